@@ -137,6 +137,7 @@ void LeftPanelView::setGeometry(int x, int y, int w, int h)
 void LeftPanelView::setVisible(bool visible)
 {
     m_d.m_bVisible = visible;
+    if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->setVisible(visible);
     if (m_video) m_video->onUpdateVisible(visible);
     if (m_toolbar) m_toolbar->onUpdateVisible(visible);
 }
@@ -182,7 +183,6 @@ void LeftPanelView::onMeetingReconnected()
 void LeftPanelView::hideMeetingViews()
 {
     setVisible(false);
-    if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->hide();
     if (m_d.m_pFloatVideoView) m_d.m_pFloatVideoView->hide();
     if (m_d.m_pBottomBar) m_d.m_pBottomBar->hide();
 }

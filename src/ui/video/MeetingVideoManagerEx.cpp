@@ -961,37 +961,18 @@ void MeetingVideoManagerEx::onUpdateGeometry()
 void MeetingVideoManagerEx::onUpdateVisible(bool visible)
 {
     if (!m_pPrivate) return;
-    QWidget* main = m_road.mainWindow ? m_road.mainWindow() : appData()->mainWindow();
-    const bool mainHidden = main && main->isHidden();
-    log(3, QStringLiteral("[%1], visible:%2, main hidden:%3, main minimized:%4.")
-               .arg("onUpdateVisible")
-               .arg(int(visible))
-               .arg(int(mainHidden))
-               .arg(int(main && main->isMinimized())));
-    const bool teaching = m_road.roomMode() == 2;
     // The operate area, the whiteboard with it, shows only in class.
-    const bool operate = teaching && visible;
+    const bool operate = m_road.roomMode() == 2 && visible;
     log(3, QStringLiteral("[%1], new bOAVisible:%2.").arg("onUpdateVisible").arg(int(operate)));
     if (auto* board = qobject_cast<QBrushHelper*>(m_pPrivate->m_pBrushHelper.data())) {
         board->setVisible(operate);
         if (operate) board->refloatWidgets();
         log(3, QStringLiteral("[%1], set brush visible:%2.").arg("onUpdateVisible").arg(int(operate)));
     }
-    // The strip goes by whether it is to be shown, not by the panel: a meeting keeps it while the
-    // main window is away (it may be on the second screen). Not before the panel was placed.
-    const QRect panelRect = m_pPrivate->m_rect;
-    if (VideoDockArea* dock = m_pPrivate->m_pVideoDockArea; dock && panelRect.width() > 0 && panelRect.height() > 0) {
-        const bool show = teaching ? (needShowGalleryView() && visible) || mainHidden
-                                   : needShowGalleryView() || appData()->currentVideoLayout == VideoLayoutFloating;
-        dock->setVisible(show);
-        dock->raise();
-    }
-    for (QWidget* w : {m_pPrivate->m_pRecordToolbar.data(), static_cast<QWidget*>(showGalleryButton())})
-        if (w) w->raise();
-    if (teaching)
+    if (m_road.roomMode() == 2)
         if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->setToolWidgetsVisible(visible);
-    if (m_pPrivate->m_pBottomBar) m_pPrivate->m_pBottomBar->raise();
-    if (!mainHidden) QTimer::singleShot(10, this, [this] { updateSideBarPos(); });
+    QWidget* main = m_road.mainWindow ? m_road.mainWindow() : appData()->mainWindow();
+    if (!main || !main->isHidden()) QTimer::singleShot(10, this, [this] { updateSideBarPos(); });
     // The panel's own hiding takes the active view with it; a meeting's operate area does not.
     if (!visible) {
         if (m_pPrivate->m_bVisible) return;

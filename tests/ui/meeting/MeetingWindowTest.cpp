@@ -1590,20 +1590,6 @@ TEST_F(MeetingWindowTest, TheVideoAreaNeverHidesItsTiles)
     }
 }
 
-// The panel hidden with the window (minimised, or while the strip is on the second screen) leaves
-// a meeting's strip to its own rule; the meeting views going at the end take it down.
-TEST_F(MeetingWindowTest, AHiddenPanelKeepsTheMeetingsStripUntilTheMeetingViewsGo)
-{
-    start();
-    LeftPanelView* panel = window->leftPanel();
-    VideoDockArea* dock = panel->d()->m_pVideoDockArea;
-    ASSERT_TRUE(waitFor([&] { return dock->isVisible(); }));
-    panel->setVisible(false);
-    EXPECT_FALSE(dock->isHidden());
-    panel->hideMeetingViews();
-    EXPECT_TRUE(dock->isHidden());
-}
-
 // At twice the DPI the strip over a share and its tiles follow the scale: eight tiles a page in
 // (1278 - 64 * 2 - 7 * 16 * 2) / 8 = 116 px, 9:16 high.
 TEST_F(MeetingWindowTest, TheVideoStripFollowsTheScreensDpi)

@@ -1805,39 +1805,6 @@ TEST_F(VideoManagerTest, TheBoardAndTheSideBarFollowThePanelsVisibility)
     d.m_pBrushHelper = nullptr;
 }
 
-// When the panel is shown or hidden the strip goes by whether it is to be shown: a meeting keeps
-// it while the panel is away (it may be on the second screen) and in float mode; a class shows it
-// with the panel, or while the main window is hidden.
-TEST_F(VideoManagerTest, TheStripFollowsWhetherItIsToBeShownNotThePanel)
-{
-    QWidget hiddenMain;
-    const struct {
-        int mode;
-        VideoLayout layout;
-        bool stripShown, panelVisible, mainHidden, shown;
-    } cases[] = {
-        {1, VideoLayoutGrid, true, false, false, true},
-        {1, VideoLayoutListTop, false, false, false, false},
-        {1, VideoLayoutFloating, false, false, false, true},
-        {2, VideoLayoutGrid, true, false, false, false},
-        {2, VideoLayoutGrid, true, false, true, true},
-    };
-    for (const auto& c : cases) {
-        meeting.roomMode = c.mode;
-        meeting.main = c.mainHidden ? &hiddenMain : nullptr;
-        Singleton<AppData>::instance()->currentVideoLayout = c.layout;
-        manager->setGalleryViewStatus(c.stripShown);
-        d.m_bVisible = c.panelVisible;
-        d.m_pVideoDockArea->setVisible(!c.shown);
-        manager->onUpdateVisible(c.panelVisible);
-        EXPECT_EQ(!d.m_pVideoDockArea->isHidden(), c.shown)
-            << "mode " << c.mode << " layout " << c.layout << " strip " << c.stripShown << " main hidden " << c.mainHidden;
-    }
-    meeting.main = nullptr;
-    d.m_bVisible = true;
-    manager->setGalleryViewStatus(true);
-}
-
 #include "VideoManagerTest.moc"
 
 namespace {
