@@ -145,8 +145,14 @@ TEST_F(Board, StrokeReachesTheOtherBoardAndARejoinRestoresIt)
         desk.moveTo(w, left, 0);
         left += desk.geometry(w).width() + 8;
     }
-    ASSERT_TRUE(a.signIn(desk, "alice", "alice-pass", "Alice", kStepMs).isEmpty());
-    ASSERT_TRUE(b.signIn(desk, "bob", "bob-pass", "Bob", kStepMs).isEmpty());
+    {
+        const QString why = a.signIn(desk, "alice", "alice-pass", "Alice", kStepMs);
+        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    }
+    {
+        const QString why = b.signIn(desk, "bob", "bob-pass", "Bob", kStepMs);
+        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    }
 
     // The class is booked for Alice; its board's snapshot is stored before anybody comes.
     const QJsonObject conference = json(service.controlPost(

@@ -158,8 +158,14 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
         desk.moveTo(w, left, 0);
         left += desk.geometry(w).width() + 8;
     }
-    ASSERT_TRUE(a.signIn(desk, "alice", "alice-pass", "Alice", kStepMs).isEmpty());
-    ASSERT_TRUE(b.signIn(desk, "bob", "bob-pass", "Bob", kStepMs).isEmpty());
+    {
+        const QString why = a.signIn(desk, "alice", "alice-pass", "Alice", kStepMs);
+        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    }
+    {
+        const QString why = b.signIn(desk, "bob", "bob-pass", "Bob", kStepMs);
+        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    }
 
     const QString listed = "document.querySelectorAll('#meeting-list li').length";
     const int before = a.page().read(listed).toInt();
