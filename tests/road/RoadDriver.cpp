@@ -851,8 +851,12 @@ bool Client::typeInto(Desk& desk, const QString& selector, const QString& text)
     // clicks again when the click did not land (a loaded display may be slow to bring the window up).
     for (int attempt = 0; attempt < 5; ++attempt) {
         if (!clickElement(desk, selector)) {
-            // The home window may not be back yet (a meeting just left): wait for it, not for a time.
-            waitUntil([&] { return homeWindow(desk) != 0; }, 5000);
+            // The home window may not be back yet (a meeting just left), or not yet placed and
+            // its page not yet laid out: wait until it could be clicked, not for a time.
+            waitUntil([&] {
+                const unsigned long window = homeWindow(desk);
+                return window != 0 && calibrate(desk, window) && elementCentre(m_page, selector).has_value();
+            }, 5000);
             continue;
         }
         if (!pageShows("document.activeElement === " + element, 5000)) continue;
