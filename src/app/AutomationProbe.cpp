@@ -70,6 +70,9 @@ QJsonObject describeRect(const QWidget* owner, const QRect& globalRect)
     o["window"] = QString::number(window->effectiveWinId());
     o["windowTitle"] = window->windowTitle();
     o["dpr"] = dpr;
+    // Pop-ups and tool tips lie above every window and take no activation.
+    const Qt::WindowType type = window->windowType();
+    o["popup"] = type == Qt::Popup || type == Qt::ToolTip;
     return o;
 }
 

@@ -214,13 +214,15 @@ public:
     // a selector is an object name, "@" and an accessible name or shown text, or a chain of those
     // separated by "/" (each an ancestor of the next, outermost first). Items of a shown menu count.
     // Each entry: "name", "class", "text", "x", "y", "width", "height" (screen pixels), "visible",
-    // "enabled", "checked", "checkable", "window" (its X window id as text), "windowTitle".
+    // "enabled", "checked", "checkable", "window" (its X window id as text), "windowTitle", "popup".
     QJsonArray widgets(const QString& selector, bool hiddenToo = false) const;
-    // The first shown match with a size, once there is one within `ms`; its place on the screen.
-    std::optional<QRect> widgetRect(const QString& selector, int ms);
-    // The first match as `widgets` gives it (hidden ones too); empty when there is none.
+    // The first shown match with a size, once there is one within `ms`; its place on the screen
+    // (and, given `found`, the whole entry).
+    std::optional<QRect> widgetRect(const QString& selector, int ms, QJsonObject* found = nullptr);
+    // The first shown match as `widgets` gives it, else the first hidden one; empty when none.
     QJsonObject widgetState(const QString& selector) const;
-    // Clicks the middle of the first shown match, once there is one within `ms`.
+    // Clicks the middle of the first shown match, once there is one within `ms`, its window
+    // brought to the front first unless it is a pop-up ("popup").
     bool clickWidget(Desk& desk, const QString& selector, int ms = 15000);
     // Where its probe listens.
     QString probeSocket() const { return m_root + "/automation.sock"; }

@@ -45,7 +45,15 @@ QJsonArray Client::widgets(const QString& selector, bool hiddenToo) const
     return askProbe(probeSocket(), request).value("widgets").toArray();
 }
 
-std::optional<QRect> Client::widgetRect(const QString& selector, int ms)
+QJsonObject Client::widgetState(const QString& selector) const
+{
+    const QJsonArray all = widgets(selector, true);
+    for (const QJsonValue& v : all)
+        if (v.toObject().value("visible").toBool()) return v.toObject();
+    return all.isEmpty() ? QJsonObject() : all.first().toObject();
+}
+
+std::optional<QRect> Client::widgetRect(const QString& selector, int ms, QJsonObject* found)
 {
     std::optional<QRect> rect;
     waitUntil([&] {
@@ -53,6 +61,7 @@ std::optional<QRect> Client::widgetRect(const QString& selector, int ms)
             const QRect r = onScreen(v.toObject());
             if (v.toObject().value("visible").toBool() && r.width() > 0 && r.height() > 0) {
                 rect = r;
+                if (found) *found = v.toObject();
                 return true;
             }
         }
@@ -61,16 +70,13 @@ std::optional<QRect> Client::widgetRect(const QString& selector, int ms)
     return rect;
 }
 
-QJsonObject Client::widgetState(const QString& selector) const
-{
-    const QJsonArray all = widgets(selector, true);
-    return all.isEmpty() ? QJsonObject() : all.first().toObject();
-}
-
 bool Client::clickWidget(Desk& desk, const QString& selector, int ms)
 {
-    const std::optional<QRect> rect = widgetRect(selector, ms);
+    QJsonObject widget;
+    const std::optional<QRect> rect = widgetRect(selector, ms, &widget);
     if (!rect) return false;
+    // A person brings a covered window to the front before clicking into it; pop-ups are in front.
+    if (!widget.value("popup").toBool()) desk.activate(widget.value("window").toString().toULong());
     desk.click(rect->center().x(), rect->center().y());
     return true;
 }
