@@ -119,19 +119,8 @@ protected:
     // Both programs started, their home windows side by side, and both people signed in.
     void startAndSignIn()
     {
-        ASSERT_TRUE(a.start());
-        ASSERT_TRUE(b.start());
-        int left = 0;
-        for (Client* c : {&a, &b}) {
-            ASSERT_TRUE(waitUntil([&] { return c->homeWindow(desk) != 0; }, kStartMs)) << c->log().toStdString();
-            const unsigned long w = c->homeWindow(desk);
-            desk.moveTo(w, left, 0);
-            left += desk.geometry(w).width() + 8;
-        }
-        const QString aliceWhy = a.signIn(desk, "alice", "alice-pass", "Alice", kStepMs);
-        ASSERT_TRUE(aliceWhy.isEmpty()) << aliceWhy.toStdString();
-        const QString bobWhy = b.signIn(desk, "bob", "bob-pass", "Bob", kStepMs);
-        ASSERT_TRUE(bobWhy.isEmpty()) << bobWhy.toStdString();
+        const QString why = zuv::road::startAndSignIn(desk, a, b, kStartMs, kStepMs);
+        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
     }
     // A class booked for Alice; its number ("" when the service refused).
     QString bookClass(const QString& name)

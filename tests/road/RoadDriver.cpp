@@ -1091,19 +1091,24 @@ QString Pair::linkOf(const QString& user) const
     return {};
 }
 
-QString Pair::meet(bool asClass)
+QString startAndSignIn(Desk& desk, Client& alice, Client& bob, int startMs, int stepMs)
 {
     if (!desk.ok()) return "no X server";
-    if (!a.start() || !b.start()) return "a client did not start";
+    if (!alice.start() || !bob.start()) return "a client did not start";
     int left = 0;
-    for (Client* c : {&a, &b}) {
-        if (!waitUntil([&] { return c->homeWindow(desk) != 0; }, kPairStartMs)) return "no home window:\n" + c->log();
+    for (Client* c : {&alice, &bob}) {
+        if (!waitUntil([&] { return c->homeWindow(desk) != 0; }, startMs)) return "no home window:\n" + c->log();
         const unsigned long w = c->homeWindow(desk);
         desk.moveTo(w, left, 0);
         left += desk.geometry(w).width() + 8;
     }
-    if (QString why = a.signIn(desk, "alice", "alice-pass", "Alice", kPairStepMs); !why.isEmpty()) return why;
-    if (QString why = b.signIn(desk, "bob", "bob-pass", "Bob", kPairStepMs); !why.isEmpty()) return why;
+    if (QString why = alice.signIn(desk, "alice", "alice-pass", "Alice", stepMs); !why.isEmpty()) return why;
+    return bob.signIn(desk, "bob", "bob-pass", "Bob", stepMs);
+}
+
+QString Pair::meet(bool asClass)
+{
+    if (QString why = startAndSignIn(desk, a, b, kPairStartMs, kPairStepMs); !why.isEmpty()) return why;
     const QString listed = "document.querySelectorAll('#meeting-list li').length";
     const int before = a.page().read(listed).toInt();
     if (!a.clickUntil(desk, asClass ? "#create-class" : "#create-meeting",

@@ -279,6 +279,10 @@ private:
 
 // Two people of a service in one meeting or class: Alice makes it on her home page and hosts,
 // Bob joins by its number; their meeting windows overlap on the screen, Alice's at the top left.
+// Starts both clients, puts their home windows side by side and signs Alice and Bob in; "" when
+// both are signed in, else what went wrong.
+QString startAndSignIn(Desk& desk, Client& alice, Client& bob, int startMs, int stepMs);
+
 class Pair {
 public:
     // Tones > 0: each client's microphone plays its own (see Client).
