@@ -152,12 +152,16 @@ struct Run {
     PathFigures chain, canceller, linear;
 };
 
-Run Measure(double near_to_echo_db, bool gain_control, bool canceller_alone)
+// echo_path false: the far talker plays but the microphone does not take it (a headset).
+Run Measure(double near_to_echo_db, bool gain_control, bool canceller_alone, bool echo_path = true)
 {
-    const Call c = MakeCall(near_to_echo_db);
+    Call c = MakeCall(near_to_echo_db);
+    if (!echo_path) c.mic = c.mic_no_echo;
     const auto far48 = Upsample3(c.far), mic48 = Upsample3(c.mic), quiet48 = Upsample3(c.mic_no_echo);
-    std::vector<float> echo(c.mic.size());
-    for (size_t i = 0; i < echo.size(); ++i) echo[i] = c.mic[i] - c.mic_no_echo[i];
+    // The echo as the room makes it, also where the microphone does not take it: it marks the
+    // windows where the far talker is heard.
+    std::vector<float> echo = MakeCall(near_to_echo_db).mic;
+    for (size_t i = 0; i < echo.size(); ++i) echo[i] -= c.mic_no_echo[i];
     const auto near48 = Upsample3(c.near), echo48 = Upsample3(echo);
     Run run;
     const std::vector<float> silent(far48.size(), 0.f);
@@ -192,10 +196,12 @@ int main(int argc, char** argv)
         PrintGoals(main_run.chain);
         bool finite = main_run.chain.Finite() && main_run.canceller.Finite() && main_run.linear.Finite();
         if (!smoke) {
-            std::printf("\nProcessing module without gain control\n");
+            std::printf("\nProcessing module without gain control, and with no echo path (the far talker plays)\n");
             PrintHeader();
             const Run quiet_agc = Measure(-3, false, false);
             PrintPath("processing module, no AGC", quiet_agc.chain);
+            const Run headset = Measure(-3, true, false, false);
+            PrintPath("processing module, no echo path", headset.chain);
             std::printf("\nNear talker against its echo\n");
             PrintHeader();
             for (const double db : {-5.0, 0.0, 5.0}) {
