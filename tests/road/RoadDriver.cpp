@@ -556,7 +556,14 @@ Client::Client(const QString& name, const zuv::test::ServiceInfo& service, int t
     m_tree = m_root + "/tree";
 }
 
-Client::~Client() { stop(); }
+Client::~Client()
+{
+    if (m_voice) {
+        m_voice->kill();
+        m_voice->waitForFinished(5000);
+    }
+    stop();
+}
 
 // The install layout with the program hard-linked (so it finds "../Resources" here) and the
 // deployment settings rewritten for the service's ports; everything else is the build's own.
@@ -868,22 +875,65 @@ bool Client::typeInto(Desk& desk, const QString& selector, const QString& text)
     return false;
 }
 
-Client::Level Client::hears(int hz, int ms) const
+QProcessEnvironment Client::soundServer() const
 {
-    QProcess rec;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("PULSE_SERVER", "unix:" + m_root + "/run/pulse/native");
     env.remove("PULSE_COOKIE");
-    rec.setProcessEnvironment(env);
+    return env;
+}
+
+QByteArray Client::record(int ms) const
+{
+    QProcess rec;
+    rec.setProcessEnvironment(soundServer());
     rec.start("parec", {"-d", "road_speaker.monitor", "--rate=48000", "--channels=1", "--format=s16le", "--raw"});
     QByteArray pcm;
-    if (!rec.waitForStarted(5000)) return {-1, -1};
+    if (!rec.waitForStarted(5000)) return pcm;
     waitUntil([&] {
         pcm += rec.readAllStandardOutput();
         return pcm.size() >= 48000 * 2 * ms / 1000;
     }, ms * 5, 20);
     rec.kill();
     rec.waitForFinished(5000);
+    return pcm;
+}
+
+bool Client::speak(const QString& name)
+{
+    if (m_voice) {
+        m_voice->kill();
+        m_voice->waitForFinished(5000);
+        m_voice.reset();
+    }
+    QProcess unload;
+    unload.setProcessEnvironment(soundServer());
+    unload.start("pactl", {"unload-module", "module-sine"});
+    // Fails harmlessly once the tone is gone.
+    if (!unload.waitForFinished(10000)) return false;
+    if (name.isEmpty()) return true;
+    m_voice = std::make_unique<QProcess>();
+    m_voice->setProcessEnvironment(soundServer());
+    m_voice->start("paplay", {"-d", "road_tone", QStringLiteral(ZUV_SOURCE_DIR "/bench/data/") + name});
+    return m_voice->waitForStarted(5000);
+}
+
+std::vector<double> Client::hearsWindows(int ms) const
+{
+    const QByteArray pcm = record(ms);
+    const auto* s = reinterpret_cast<const qint16*>(pcm.constData());
+    std::vector<double> levels;
+    for (qsizetype at = 0; at + 4800 <= pcm.size() / 2; at += 4800) {
+        double sum = 0;
+        for (qsizetype i = at; i < at + 4800; ++i) sum += double(s[i]) * s[i];
+        levels.push_back(10 * std::log10(sum / 4800 + 1e-3));
+    }
+    return levels;
+}
+
+Client::Level Client::hears(int hz, int ms) const
+{
+    const QByteArray pcm = record(ms);
     const auto* s = reinterpret_cast<const qint16*>(pcm.constData());
     const qsizetype n = pcm.size() / 2;
     if (n == 0) return {-1, -1};  // nothing recorded: the probe itself failed

@@ -258,14 +258,25 @@ public:
         int loudestHz = 0;
     };
     Level hears(int hz, int ms = 1000) const;
+    // The microphone plays the speech fixture `name` of bench/data (a WAV file) once from its
+    // start in place of its tone (the tone stops for good); an empty name silences it. Needs a
+    // sound server of its own.
+    bool speak(const QString& name);
+    // The level (dB of the RMS on the 16-bit scale) of each 100 ms the speaker played over
+    // about `ms`; empty when nothing could be recorded.
+    std::vector<double> hearsWindows(int ms) const;
 
 private:
     bool calibrate(Desk& desk, unsigned long window);
+    QProcessEnvironment soundServer() const;
+    // What the speaker played over about `ms`, 48 kHz mono 16-bit.
+    QByteArray record(int ms) const;
     bool prepareTree();
 
     QString m_name;
     const zuv::test::ServiceInfo& m_service;
     int m_toneHz;
+    std::unique_ptr<QProcess> m_voice;  // the microphone's speech while it plays
     QString m_root, m_tree;
     int m_devtoolsPort = 0;
     QProcess m_process;
