@@ -332,16 +332,20 @@ TEST_F(Board, TheSideBarsToolsChangeBothBoards)
     since = nowMs();
     strokeAcross(aliceWindow, 6);
     ASSERT_TRUE(sameOnBoth(since, 2, &seen)) << seen.toStdString();
-    const int blueBefore = inkIn(bobWindow, blue).first;
+    // The marks come from the library's model; the second line's pixels may follow a moment later.
+    int blueBefore = 0;
+    EXPECT_TRUE(waitUntil([&] { return (blueBefore = inkIn(bobWindow, blue).first) > bobBlue.first * 3 / 2; }, kStepMs))
+        << "Bob's board shows " << blueBefore << " blue pixels for two lines, " << bobBlue.first << " for one";
     ASSERT_TRUE(choose(a, "toolButtonEraser", "BrushDeletePanel", "toolButtonBigEraser")) << "no big eraser";
     EXPECT_TRUE(waitUntil([&] { return a.widgetState("SideBar/toolButtonEraser").value("checked").toBool(); }, kStepMs));
     since = nowMs();
     {
         desk.activate(aliceWindow);
         const QRect f = desk.geometry(aliceWindow);
+        // At a hand's pace (a point every 3 px): a loaded machine merges pointer moves.
         std::vector<QPoint> rub;
-        for (int i = 0; i <= 20; ++i) rub.emplace_back(f.x() + f.width() / 3 + 120, f.y() + f.height() * 4 / 10 + i * f.height() / 70);
-        desk.drag(rub);
+        for (int i = 0; i <= 70; ++i) rub.emplace_back(f.x() + f.width() / 3 + 120, f.y() + f.height() * 4 / 10 + i * f.height() / 240);
+        desk.drag(rub, 25);
     }
     EXPECT_TRUE(sameOnBoth(since, -1, &seen)) << seen.toStdString();
     int blueAfter = 0;
