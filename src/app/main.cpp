@@ -182,7 +182,7 @@ int main(int argc, char** argv)
 #endif
 
     const QStringList urls = urlArguments(QCoreApplication::arguments());
-    SingleInstanceGuard guard(SingleInstanceGuard::defaultName());
+    SingleInstanceGuard guard(SingleInstanceGuard::defaultDataFolder());
     if (!guard.claim(urls)) {
         return 0;
     }
