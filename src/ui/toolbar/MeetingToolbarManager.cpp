@@ -424,6 +424,10 @@ void MeetingToolbarManager::onMeetingStarted()
 {
     if (m_road->roomMode() == 2) createBrushHelper();
     if (IBottomBar* b = bottomBar()) b->onMeetingStarted();
+    // The role the local user joined with is not announced as a change: the bar takes it as one,
+    // so a host who made the meeting has the host's buttons (Breakout, Live) from the start.
+    if (m_pPanelData && m_pPanelData->m_pBottomBar)
+        QMetaObject::invokeMethod(m_pPanelData->m_pBottomBar, "onSlotHostChanged", Qt::QueuedConnection);
     if (m_pPanelData && m_pPanelData->m_pSideBar)
         QMetaObject::invokeMethod(m_pPanelData->m_pSideBar, "onMeetingStarted");
     raiseToolbar();

@@ -133,6 +133,39 @@ TEST_F(ToolbarTest, TheSameBottomBarInBothModes)
     }
 }
 
+// In a meeting the bar shows what the role and the rights allow, from the start: the host who made
+// it has every button; a participant without the right to go live or to open rooms has no Live and
+// no Breakout.
+TEST_F(ToolbarTest, AMeetingsBarShowsWhatTheRoleAndRightsAllow)
+{
+    const QStringList all{"toolButtonAudio", "toolButtonCamera", "toolButtonShare", "toolButtonInvite",
+                          "toolButtonMember", "toolButtonChat", "toolButtonRecord", "toolButtonLive",
+                          "toolButtonBreakout", "toolButtonMore"};
+    const struct {
+        bool host, startLive;
+        QStringList hidden;
+    } cases[] = {
+        {true, true, {}},
+        {false, false, {"toolButtonLive", "toolButtonBreakout"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        classroom.meHost = road->host = c.host;
+        classroom.startLive = c.startLive;
+        LeftPanelViewPrivate panel;
+        QWidget area;
+        MeetingToolbarManager made(road);
+        made.init(&area, &panel);
+        made.onMeetingStarted();
+        QCoreApplication::processEvents();
+        QStringList hidden;
+        for (const QString& name : all)
+            if (area.findChild<QToolButton*>(name)->isHidden()) hidden << name;
+        EXPECT_EQ(hidden, c.hidden);
+        EXPECT_FALSE(area.findChild<QPushButton*>("pushButtonExit")->isHidden());
+    }
+}
+
 // The local user's own audio and video events reach the bar's buttons, from the event loop; others'
 // do not.
 TEST_F(ToolbarTest, TheBarFollowsTheLocalUsersOwnMediaEvents)
