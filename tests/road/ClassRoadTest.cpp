@@ -110,17 +110,12 @@ protected:
         }
         return found;
     }
-    // The classroom bottom bar: its middle group holds four buttons at least (Invitation, Roster,
-    // Record, More, and Share and Live for the teacher) where a meeting's holds three (Share,
-    // Participants, Chat). A button is a run of its light face across the bar's row.
-    bool classroomBottomBar(unsigned long window) { return barMiddleButtons(desk, window).size() >= 4; }
-    // A button of Alice's bottom bar by its place in the middle group: Share, Invitation, Roster,
-    // Record, Live, Breakout, More (from the end when `at` < 0). Null while the bar is hidden.
-    QRect aliceBarButton(unsigned long window, int at)
+    // The classroom bottom bar: its Roster, Record and More show, found by their names.
+    bool classroomBottomBar(Client& who)
     {
-        const std::vector<QRect> bar = barMiddleButtons(desk, window);
-        const int i = at < 0 ? int(bar.size()) + at : at;
-        return bar.size() >= 6 && i >= 0 && i < int(bar.size()) ? bar[size_t(i)] : QRect();
+        for (const char* name : {"toolButtonMember", "toolButtonRecord", "toolButtonMore"})
+            if (!who.widgetRect(QStringLiteral("BottomBar/") + name, 1000)) return false;
+        return who.widgetState("BottomBar/toolButtonMember").value("text").toString().startsWith("Roster(");
     }
     // The student's own hand bar: the lowest of the side strip's buttons.
     QRect handBar(unsigned long window)
@@ -144,8 +139,9 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
     EXPECT_TRUE(waitUntil([&] { return sideButtons(aliceWindow).size() >= 4; }, kStepMs))
         << "Alice's window shows no side bar: " << sideButtons(aliceWindow).size();
     EXPECT_TRUE(waitUntil([&] { return !handBar(bobWindow).isNull(); }, kStepMs)) << "Bob's window shows no hand bar";
-    for (unsigned long w : {aliceWindow, bobWindow})
-        EXPECT_TRUE(waitUntil([&] { return classroomBottomBar(w); }, kStepMs)) << "no classroom bottom bar";
+    for (Client* who : {&a, &b})
+        EXPECT_TRUE(waitUntil([&] { return classroomBottomBar(*who); }, kStepMs))
+            << who->name().toStdString() << ": no classroom bottom bar";
     shoot("joined");
     std::cout << "alice: " << windows(a).toStdString() << "\nbob: " << windows(b).toStdString() << std::endl;
 
@@ -192,7 +188,7 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
     EXPECT_FALSE(listShown());
     shoot("bob-on-stage");
     const auto framesAt = [&] { return receivedFrom("u-bob").value("videoFrames").toInt(); };
-    EXPECT_TRUE(pair.clickBarUntil(bobWindow, 100, [&] { return framesAt() >= 30; }))
+    EXPECT_TRUE(pair.clickBarUntil(b, "toolButtonCamera", [&] { return framesAt() >= 30; }))
         << "Bob's pictures do not reach the server\n" << service.controlGet("/conference/media");
     EXPECT_TRUE(waitUntil([&] { return showsTestCamera(studentTile(aliceWindow)); }, kStepMs))
         << "Alice's window shows no picture of Bob";
@@ -206,10 +202,11 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
         heard = a.hears(kToneBob);
         return heard.rms > 100 && std::abs(heard.loudestHz - kToneBob) <= 10 && heard.atTone * 2 > heard.rms;
     };
-    const QRect bobAudio = [&] { const QRect f = desk.geometry(bobWindow); return QRect(f.x() + 22, f.y() + f.height() - 46, 32, 32); }();
+    const QRect bobAudio = b.widgetRect("BottomBar/toolButtonAudio", kStepMs).value_or(QRect());
+    ASSERT_FALSE(bobAudio.isNull()) << "Bob's bar shows no Audio button";
     desk.activate(bobWindow);
     const QImage micClosed = desk.grab(bobAudio);
-    EXPECT_TRUE(pair.pressBarButton(bobWindow, 38)) << "Bob's Audio button did not change";
+    EXPECT_TRUE(pair.pressBarButton(b, "toolButtonAudio")) << "Bob's Audio button did not change";
     const bool bobHeard = waitUntil(hearsBob, kStepMs);
     shoot("bob-unmuted");
     EXPECT_TRUE(bobHeard) << "Alice does not hear Bob: RMS " << heard.rms << ", loudest at " << heard.loudestHz << " Hz\n"
@@ -263,14 +260,7 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
     Desk::Window rooms;
     auto roomsShown = [&] { return (rooms = windowTitled(a, "Breakout Room")).id != 0; };
     for (int attempt = 0; attempt < 3 && !roomsShown(); ++attempt) {
-        desk.activate(aliceWindow);
-        const QRect f = desk.geometry(aliceWindow);
-        desk.pointerTo(f.x() + f.width() / 2, f.y() + f.height() / 2);  // the bar shows
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
-        const QRect breakout = aliceBarButton(aliceWindow, -2);
-        if (breakout.isNull()) continue;
-        desk.click(breakout.center().x(), breakout.center().y());
-        waitUntil(roomsShown, kStepMs / 3);
+        if (a.clickWidget(desk, "BottomBar/toolButtonBreakout")) waitUntil(roomsShown, kStepMs / 3);
     }
     ASSERT_TRUE(roomsShown()) << "Alice's Breakout showed no breakout page: " << windows(a).toStdString();
     PageProbe roomsPage;

@@ -1,5 +1,5 @@
-// A local recording as a teacher makes one: Alice holds a class with Bob and starts a local
-// recording from her window's bottom bar; Bob is told that she records. Both speak (a tone each)
+// A local recording as a host makes one: Alice holds a class (and a meeting) with Bob and starts a
+// local recording from her window's bottom bar; Bob is told that she records. Both speak (a tone each)
 // and show their cameras, she ends the recording and the class, and the transcoder turns it into
 // an MP4 whose duration, pictures and sound are checked by decoding it. And the same recording with
 // her program killed half-way: the next start converts what it kept and tells her how much.
@@ -232,29 +232,10 @@ protected:
     }
     QStringList recordings() const { return a.filesEndingIn("/tmp/audio_stream_0.pcm"); }
 
-    // The bar's places were measured on a window 756 pixels high; the bar keeps its distance from
-    // the window's bottom whatever the window's height on this screen.
-    static int barY(const QRect& f, int measured) { return f.height() - (756 - measured); }
-
-    // The middle of Alice's Record button from her window's left, found by its face: the fourth
-    // from the end of the teacher's middle group (Share, Invitation, Roster, Chat, Record, Live,
-    // Breakout, More; Chat only while the chat tool is on).
-    int recordX()
-    {
-        const QRect f = desk.geometry(aliceWindow);
-        const std::vector<QRect> bar = barMiddleButtons(desk, aliceWindow);
-        return bar.size() >= 6 ? bar[bar.size() - 4].center().x() - f.x() : 701;
-    }
-
-    // A button of a window's bottom bar at (x, y) from its top left (as measured): the pointer
-    // rests on the bar first, as a person's does, then clicks.
-    void clickBar(unsigned long window, int x, int y)
-    {
-        desk.activate(window);
-        const QRect f = desk.geometry(window);
-        y = barY(f, y);
-        desk.clickWhenSettled({f.x() + x, f.y() + y - 25}, QRect(f.x() + x - 30, f.y() + y - 25, 60, 40), {f.x() + x, f.y() + y});
-    }
+    // Alice's Record button on the screen; null while her bar is hidden.
+    QRect recordButton() { return a.widgetRect("BottomBar/toolButtonRecord", kStepMs / 4).value_or(QRect()); }
+    // What it reads: "Record", or "Complete" while she records.
+    QString recordText() { return a.widgetState("BottomBar/toolButtonRecord").value("text").toString(); }
 
     // Both sign in, Alice makes a class and both join it. Bob, a student, joins off stage; she
     // brings him on stage and he starts his camera and microphone.
@@ -267,46 +248,57 @@ protected:
         const QString staged = pair.bringBobOnStage(artifacts);
         ASSERT_TRUE(staged.isEmpty()) << staged.toStdString();
         const int framesBefore = pair.receivedFrom("u-bob").value("videoFrames").toInt();
-        EXPECT_TRUE(pair.clickBarUntil(bobWindow, 100, [&] {
+        EXPECT_TRUE(pair.clickBarUntil(b, "toolButtonCamera", [&] {
             return pair.receivedFrom("u-bob").value("videoFrames").toInt() >= framesBefore + 30;
         })) << "Bob's pictures do not reach the server";
-        EXPECT_TRUE(pair.pressBarButton(bobWindow, 38)) << "Bob's Audio button did not change";
+        EXPECT_TRUE(pair.pressBarButton(b, "toolButtonAudio")) << "Bob's Audio button did not change";
         // Both cameras reach both windows: the strip of tiles at the top of a class shows two.
         for (unsigned long w : {aliceWindow, bobWindow})
             EXPECT_TRUE(waitUntil([&] { return pair.tilesAcross(w, 80) == 2; }, kStepMs)) << pair.tilesAcross(w, 80);
         shoot("class");
     }
 
-    // Alice's Record opens the menu of recordings; she takes the local one, whose only kind in a
-    // class records every video. Her Record button turns into "Complete", and Bob is told.
-    void aliceStartsRecording()
+    // Both sign in, Alice makes a meeting and both join it, cameras and microphones on.
+    void meetingOfTwo()
     {
-        const QRect f = desk.geometry(aliceWindow);
-        const int x = recordX();
-        const QRect button(f.x() + x - 25, f.y() + barY(f, 712), 52, 16);  // its text
+        const QString met = pair.meet(false);
+        ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+        aliceWindow = pair.aliceWindow;
+        bobWindow = pair.bobWindow;
+        for (unsigned long w : {aliceWindow, bobWindow})
+            EXPECT_TRUE(waitUntil([&] { return pair.tilesAcross(w) == 2; }, kStepMs)) << pair.tilesAcross(w);
+        shoot("meeting");
+    }
+
+    // Alice's Record opens the menu of recordings; she takes the local one that records every
+    // video (a class's only kind, a meeting's second after the one of the main view). Her Record
+    // button turns into "Complete", and Bob is told.
+    void aliceStartsRecording(bool meeting)
+    {
         ASSERT_TRUE(takeMarksBefore()) << "the title bars stay covered or keep changing";
-        desk.activate(aliceWindow);
-        const QImage idle = desk.grab(button);
         bool started = false;
         for (int attempt = 0; attempt < 3 && !started; ++attempt) {
-            clickBar(aliceWindow, x, 736);  // on its text: the box above it opens the permission menu
-            // The menu is up when it covers the bar's area above the button.
-            const QRect above(f.x() + x - 25, f.y() + barY(f, 640), 140, 40);
+            const QRect r = recordButton();
+            if (r.isNull()) continue;
+            // The menu is up when it covers the meeting area above the button.
+            const QRect above(r.center().x() - 25, r.y() - 60, 140, 40);
             const QImage closed = desk.grab(above);
+            if (!a.clickWidget(desk, "BottomBar/toolButtonRecord")) continue;
             if (!waitUntil([&] { return desk.grab(above) != closed; }, 5000)) {
                 artifacts.save(desk.grab(QRect(0, 0, 1920, 1080)), "no-record-menu", "screen");
                 continue;
             }
             desk.key("Down");  // "Local record"
-            const QRect beside(f.x() + x + 159, f.y() + barY(f, 630), 150, 30);
+            const QRect beside(r.center().x() + 159, r.y() - 70, 150, 30);
             const QImage noSubmenu = desk.grab(beside);
-            desk.key("Right");  // its submenu, at "Record Every Video"
+            desk.key("Right");  // its submenu, at its first kind
             if (!waitUntil([&] { return desk.grab(beside) != noSubmenu; }, 5000)) {
                 artifacts.save(desk.grab(QRect(0, 0, 1920, 1080)), "no-record-submenu", "screen");
                 desk.key("Escape");
                 desk.key("Escape");
                 continue;
             }
+            if (meeting) desk.key("Down");  // "Record Every Video"
             desk.key("Return");
             started = waitUntil([&] { return !recordings().isEmpty(); }, kStepMs / 3);
             artifacts.save(desk.grab(QRect(0, 0, 1920, 1080)), "record-asked", "screen");
@@ -314,8 +306,8 @@ protected:
         ASSERT_TRUE(started) << "no local recording started";
         pcm = recordings().first();
         recordingSeen = Clock::now();
-        EXPECT_TRUE(waitUntil([&] { desk.activate(aliceWindow); return desk.grab(button) != idle; }, kStepMs))
-            << "Alice's Record button did not change";
+        EXPECT_TRUE(waitUntil([&] { return recordText() == "Complete"; }, kStepMs))
+            << "Alice's Record button reads " << recordText().toStdString();
         shoot("recording");
 
         // Bob is told that someone records ("Stay" or "Leave meeting"), and stays.
@@ -425,82 +417,90 @@ protected:
         EXPECT_GT(atB, 100) << "Bob's tone is not in the recording";
         EXPECT_GT(share, 0.5) << "the two tones are not most of what was recorded";
     }
+
+    // She ends the recording with the same button, which reads "Complete": the sound file stops
+    // growing, the button reads "Record" again and the title bars lose their mark. Then she ends
+    // the meeting or class for everyone (the last button of her leave dialog); Bob is told, both
+    // are home, and the transcoder makes the MP4 on her leaving, whose length, pictures and
+    // tones are checked.
+    void aliceEndsRecordingAndMeeting()
+    {
+        ASSERT_TRUE(waitUntil([&] { return recordedMs() >= 20000; }, kStepMs)) << recordedMs();
+        ASSERT_TRUE(a.clickWidget(desk, "BottomBar/toolButtonRecord")) << "Alice's Record button is not on her bar";
+        const auto stoppedAt = Clock::now();
+        qint64 last = -1;
+        ASSERT_TRUE(waitUntil([&] {
+            const qint64 now = recordedMs();
+            const bool still = now == last;
+            last = now;
+            return still;
+        }, kStepMs, 1500)) << "the recording goes on";
+        EXPECT_TRUE(waitUntil([&] { return recordText() == "Record"; }, kStepMs))
+            << "Alice's button reads " << recordText().toStdString();
+        EXPECT_TRUE(marked(false)) << "a title bar still says that it is recorded";
+        const double recordedS = double(recordedMs()) / 1000;
+        const double wallS = std::chrono::duration<double>(stoppedAt - recordingSeen).count();
+        EXPECT_NEAR(recordedS, wallS, 3.0) << "the sound file does not hold the time recorded";
+        shoot("recording-ended");
+
+        Desk::Window leave;
+        auto leaveShown = [&] {
+            leave = {};
+            for (const Desk::Window& w : desk.windowsOf(a.pid()))
+                if (w.title == QLatin1String("Exit class") || w.title == QLatin1String("Exit meeting")) leave = w;
+            return leave.id != 0;
+        };
+        for (int attempt = 0; attempt < 3 && !leaveShown(); ++attempt) {
+            if (a.clickWidget(desk, "BottomBar/pushButtonExit")) waitUntil(leaveShown, kStepMs / 3);
+        }
+        ASSERT_TRUE(leaveShown()) << "Alice's Exit opened no leave dialog";
+        desk.activate(leave.id);
+        artifacts.save(desk.grab(leave.frame), "leave-dialog", "ra");
+        for (int attempt = 0; attempt < 3 && leaveShown(); ++attempt) {
+            if (a.clickWidget(desk, "btnFinishMeeting")) waitUntil([&] { return !leaveShown(); }, kStepMs / 3);
+        }
+        EXPECT_TRUE(waitUntil([&] { return a.meetingWindow(desk) == 0 && a.homeWindow(desk) != 0; }, kStepMs))
+            << "Alice is not back home";
+        EXPECT_TRUE(waitUntil([&] {
+            for (const Desk::Window& w : desk.windowsOf(b.pid()))
+                if (w.title == QLatin1String("Warning") || w.title == QLatin1String("hint")) {
+                    desk.activate(w.id);
+                    desk.key("Return");
+                }
+            return b.meetingWindow(desk) == 0 && b.homeWindow(desk) != 0;
+        }, kStepMs)) << "Bob is not back home after it ended";
+        shoot("ended");
+
+        const QString mp4 = converted();
+        ASSERT_FALSE(mp4.isEmpty()) << "no MP4 of the recording";
+        checkRecording(mp4, recordedS);
+    }
 };
 
 TEST_F(RecordRoad, AClassRecordedLocallyConvertsToWhatWasSaidAndShown)
 {
     classOfTwo();
     if (HasFatalFailure()) return;
-    aliceStartsRecording();
+    aliceStartsRecording(false);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(waitUntil([&] { return recordedMs() >= 20000; }, kStepMs)) << recordedMs();
+    aliceEndsRecordingAndMeeting();
+}
 
-    // She ends it with the same button, which reads "Complete" now: the sound file stops growing.
-    const QRect f = desk.geometry(aliceWindow);
-    const int x = recordX();
-    const QRect button(f.x() + x - 41, f.y() + barY(f, 712), 84, 16);
-    desk.activate(aliceWindow);
-    const QImage recording = desk.grab(button);
-    clickBar(aliceWindow, x, 736);  // on its text: the box above it opens the permission menu
-    const auto stoppedAt = Clock::now();
-    qint64 last = -1;
-    ASSERT_TRUE(waitUntil([&] {
-        const qint64 now = recordedMs();
-        const bool still = now == last;
-        last = now;
-        return still;
-    }, kStepMs, 1500)) << "the recording goes on";
-    EXPECT_TRUE(waitUntil([&] { desk.activate(aliceWindow); return desk.grab(button) != recording; }, kStepMs))
-        << "Alice's button still reads Complete";
-    EXPECT_TRUE(marked(false)) << "a title bar still says that the class is recorded";
-    const double recordedS = double(recordedMs()) / 1000;
-    const double wallS = std::chrono::duration<double>(stoppedAt - recordingSeen).count();
-    EXPECT_NEAR(recordedS, wallS, 3.0) << "the sound file does not hold the time recorded";
-    shoot("recording-ended");
-
-    // She leaves, ending the class for everyone ("End Class" in her leave dialog); Bob is told.
-    Desk::Window leave;
-    auto leaveShown = [&] {
-        leave = {};
-        for (const Desk::Window& w : desk.windowsOf(a.pid()))
-            if (w.title == QLatin1String("Exit class")) leave = w;
-        return leave.id != 0;
-    };
-    for (int attempt = 0; attempt < 3 && !leaveShown(); ++attempt) {
-        clickBar(aliceWindow, 1198, 726);
-        waitUntil(leaveShown, kStepMs / 3);
-    }
-    ASSERT_TRUE(leaveShown()) << "Alice's Exit opened no leave dialog";
-    desk.activate(leave.id);
-    artifacts.save(desk.grab(leave.frame), "leave-dialog", "ra");
-    for (int attempt = 0; attempt < 3 && leaveShown(); ++attempt) {
-        desk.activate(leave.id);
-        desk.click(leave.frame.x() + 422, leave.frame.y() + 358);
-        waitUntil([&] { return !leaveShown(); }, kStepMs / 3);
-    }
-    EXPECT_TRUE(waitUntil([&] { return a.meetingWindow(desk) == 0 && a.homeWindow(desk) != 0; }, kStepMs))
-        << "Alice is not back home";
-    EXPECT_TRUE(waitUntil([&] {
-        for (const Desk::Window& w : desk.windowsOf(b.pid()))
-            if (w.title == QLatin1String("Warning") || w.title == QLatin1String("hint")) {
-                desk.activate(w.id);
-                desk.key("Return");
-            }
-        return b.meetingWindow(desk) == 0 && b.homeWindow(desk) != 0;
-    }, kStepMs)) << "Bob is not back home after the class ended";
-    shoot("class-ended");
-
-    // The transcoder made the MP4 on her leaving.
-    const QString mp4 = converted();
-    ASSERT_FALSE(mp4.isEmpty()) << "no MP4 of the recording";
-    checkRecording(mp4, recordedS);
+// The same from a meeting's bottom bar: everyone is on stage from the start.
+TEST_F(RecordRoad, AMeetingRecordedLocallyConvertsToWhatWasSaidAndShown)
+{
+    meetingOfTwo();
+    if (HasFatalFailure()) return;
+    aliceStartsRecording(true);
+    if (HasFatalFailure()) return;
+    aliceEndsRecordingAndMeeting();
 }
 
 TEST_F(RecordRoad, ARecordingKilledWithItsProgramIsConvertedAtTheNextStart)
 {
     classOfTwo();
     if (HasFatalFailure()) return;
-    aliceStartsRecording();
+    aliceStartsRecording(false);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(waitUntil([&] { return recordedMs() >= 12000; }, kStepMs)) << recordedMs();
     a.kill();
