@@ -280,6 +280,7 @@ protected:
         for (int attempt = 0; attempt < 3 && !started; ++attempt) {
             const QRect r = recordButton();
             if (r.isNull()) continue;
+            desk.activate(aliceWindow);
             // The menu is up when it covers the meeting area above the button.
             const QRect above(r.center().x() - 25, r.y() - 60, 140, 40);
             const QImage closed = desk.grab(above);

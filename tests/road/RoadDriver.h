@@ -222,7 +222,8 @@ public:
     std::optional<QRect> widgetRect(const QString& selector, int ms);
     // The first match as `widgets` gives it (hidden ones too); empty when there is none.
     QJsonObject widgetState(const QString& selector) const;
-    // Clicks the middle of the first shown match, once there is one within `ms`.
+    // Clicks the middle of the first shown match, once there is one within `ms`, its window
+    // brought to the front first.
     bool clickWidget(Desk& desk, const QString& selector, int ms = 15000);
     // Where its probe listens.
     QString probeSocket() const { return m_root + "/automation.sock"; }

@@ -71,6 +71,14 @@ bool Client::clickWidget(Desk& desk, const QString& selector, int ms)
 {
     const std::optional<QRect> rect = widgetRect(selector, ms);
     if (!rect) return false;
+    // Its window to the front first, as a person brings up a window another one covers.
+    for (const QJsonValue& v : widgets(selector)) {
+        if (!v.toObject().value("visible").toBool()) continue;
+        bool ok = false;
+        const unsigned long window = v.toObject().value("window").toString().toULong(&ok);
+        if (ok && window) desk.activate(window);
+        break;
+    }
     desk.click(rect->center().x(), rect->center().y());
     return true;
 }
