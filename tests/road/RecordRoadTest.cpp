@@ -189,45 +189,14 @@ protected:
     Clock::time_point recordingSeen;  // when its file came
 
     void shoot(const QString& step) { pair.shoot(artifacts, step); }
-    QImage recordingMarkBefore[2];  // the title bars' place of the "Recording" mark, before
 
     qint64 recordedMs() const { return QFileInfo(pcm).size() / kPcmBytesPerMs; }
-    // Whether a window of either program other than the two meeting windows (a toast, a note)
-    // lies over the area of the screen.
-    bool covered(const QRect& area) const
-    {
-        for (qint64 pid : {a.pid(), b.pid()})
-            for (const Desk::Window& w : desk.windowsOf(pid))
-                if (w.id != aliceWindow && w.id != bobWindow && w.frame.intersects(area)) return true;
-        return false;
-    }
-    // Where a window's title bar says that the meeting is recorded; none while something covers it.
-    QImage recordingMark(unsigned long window)
-    {
-        desk.activate(window);
-        const QRect f = desk.geometry(window);
-        const QRect area(f.x() + 200, f.y() + 20, 120, 28);
-        return covered(area) ? QImage() : desk.grab(area);
-    }
-    // The marks' places before the recording: once nothing covers them and the title bars hold
-    // still (a toast that just closed leaves its place to be painted again).
-    bool takeMarksBefore()
-    {
-        return waitUntil([&] {
-            const QImage now[2] = {recordingMark(aliceWindow), recordingMark(bobWindow)};
-            const bool still = !now[0].isNull() && !now[1].isNull() && now[0] == recordingMarkBefore[0] &&
-                               now[1] == recordingMarkBefore[1];
-            recordingMarkBefore[0] = now[0];
-            recordingMarkBefore[1] = now[1];
-            return still;
-        }, kStepMs);
-    }
+    // Whether both title bars show their "Recording" mark (`recording`), or neither does.
     bool marked(bool recording)
     {
         return waitUntil([&] {
-            const QImage alice = recordingMark(aliceWindow), bob = recordingMark(bobWindow);
-            return !alice.isNull() && !bob.isNull() && (alice != recordingMarkBefore[0]) == recording &&
-                   (bob != recordingMarkBefore[1]) == recording;
+            return a.widgetRect("frameRecording", 0).has_value() == recording &&
+                   b.widgetRect("frameRecording", 0).has_value() == recording;
         }, kStepMs);
     }
     QStringList recordings() const { return a.filesEndingIn("/tmp/audio_stream_0.pcm"); }
@@ -275,7 +244,7 @@ protected:
     // button turns into "Complete", and Bob is told.
     void aliceStartsRecording(bool meeting)
     {
-        ASSERT_TRUE(takeMarksBefore()) << "the title bars stay covered or keep changing";
+        ASSERT_TRUE(marked(false)) << "a title bar says that it is recorded before it is";
         bool started = false;
         for (int attempt = 0; attempt < 3 && !started; ++attempt) {
             const QRect r = recordButton();
@@ -328,7 +297,7 @@ protected:
         }
         EXPECT_FALSE(toldShown()) << "the note stayed on Bob's screen";
         EXPECT_EQ(b.meetingWindow(desk), bobWindow) << "Bob left the class instead of staying";
-        EXPECT_TRUE(marked(true)) << "a title bar does not say that the class is recorded";
+        EXPECT_TRUE(marked(true)) << "a title bar does not say that it is recorded";
         // Each hears the other while the recording runs.
         Client::Level heard;
         EXPECT_TRUE(waitUntil([&] { return hearsTone(heard = b.hears(kToneA), kToneA); }, kStepMs))
