@@ -256,12 +256,7 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
     };
     bool opened = false;
     for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
-        desk.activate(bobWindow);
-        const QRect f = desk.geometry(bobWindow);
-        desk.pointerTo(f.x() + f.width() / 2, f.y() + f.height() / 2);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
-        desk.click(f.x() + f.width() / 2 + 15, f.y() + f.height() - 30);  // "Participants"
-        opened = waitUntil(listShown, kStepMs / 3);
+        if (b.clickWidget(desk, "BottomBar/toolButtonMember")) opened = waitUntil(listShown, kStepMs / 3);
     }
     ASSERT_TRUE(opened) << "Bob's participant list did not open";
     desk.activate(list.id);
@@ -409,12 +404,7 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
         return leave.id != 0;
     };
     for (int attempt = 0; attempt < 3 && !leaveShown(); ++attempt) {
-        desk.activate(aliceWindow);
-        const QRect f = desk.geometry(aliceWindow);
-        desk.pointerTo(f.x() + f.width() / 2, f.y() + f.height() / 2);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
-        desk.click(f.x() + f.width() - 81, f.y() + f.height() - 30);  // "Exit"
-        waitUntil(leaveShown, kStepMs / 3);
+        if (a.clickWidget(desk, "BottomBar/pushButtonExit")) waitUntil(leaveShown, kStepMs / 3);
     }
     ASSERT_TRUE(leaveShown()) << "Alice's Exit opened no leave dialog";
     desk.activate(leave.id);
@@ -473,12 +463,7 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
         return end.id != 0;
     };
     for (int attempt = 0; attempt < 3 && !endShown(); ++attempt) {
-        desk.activate(bobWindow);
-        const QRect f = desk.geometry(bobWindow);
-        desk.pointerTo(f.x() + f.width() / 2, f.y() + f.height() / 2);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
-        desk.click(f.x() + f.width() - 81, f.y() + f.height() - 30);  // "Exit"
-        waitUntil(endShown, kStepMs / 3);
+        if (b.clickWidget(desk, "BottomBar/pushButtonExit")) waitUntil(endShown, kStepMs / 3);
     }
     ASSERT_TRUE(endShown()) << "Bob's Exit opened no leave dialog";
     artifacts.save(desk.grab(end.frame), "end-dialog", "sb");
