@@ -782,45 +782,6 @@
     </message>
 </context>
 <context>
-    <name>MeetingBottomBar</name>
-    <message>
-        <source>Chat</source>
-        <translation>Chat</translation>
-    </message>
-    <message>
-        <source>Exit</source>
-        <translation>Exit</translation>
-    </message>
-    <message>
-        <source>Mute</source>
-        <translation>Mute</translation>
-    </message>
-    <message>
-        <source>Participants</source>
-        <translation>Participants</translation>
-    </message>
-    <message>
-        <source>Share</source>
-        <translation>Share</translation>
-    </message>
-    <message>
-        <source>Start Video</source>
-        <translation>Start Video</translation>
-    </message>
-    <message>
-        <source>Stop Share</source>
-        <translation>Stop Share</translation>
-    </message>
-    <message>
-        <source>Stop Video</source>
-        <translation>Stop Video</translation>
-    </message>
-    <message>
-        <source>Unmute</source>
-        <translation>Unmute</translation>
-    </message>
-</context>
-<context>
     <name>MeetingChatView</name>
     <message>
         <source>CloudDrive</source>

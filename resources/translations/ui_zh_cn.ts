@@ -782,45 +782,6 @@
     </message>
 </context>
 <context>
-    <name>MeetingBottomBar</name>
-    <message>
-        <source>Chat</source>
-        <translation>聊天</translation>
-    </message>
-    <message>
-        <source>Exit</source>
-        <translation>退出</translation>
-    </message>
-    <message>
-        <source>Mute</source>
-        <translation>静音</translation>
-    </message>
-    <message>
-        <source>Participants</source>
-        <translation>参会者</translation>
-    </message>
-    <message>
-        <source>Share</source>
-        <translation>共享</translation>
-    </message>
-    <message>
-        <source>Start Video</source>
-        <translation>开启视频</translation>
-    </message>
-    <message>
-        <source>Stop Share</source>
-        <translation>停止共享</translation>
-    </message>
-    <message>
-        <source>Stop Video</source>
-        <translation>关闭视频</translation>
-    </message>
-    <message>
-        <source>Unmute</source>
-        <translation>解除静音</translation>
-    </message>
-</context>
-<context>
     <name>MeetingChatView</name>
     <message>
         <source>CloudDrive</source>

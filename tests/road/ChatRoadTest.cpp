@@ -57,19 +57,11 @@ protected:
             if (w.title == QLatin1String("Chat")) return w.id;
         return 0;
     }
-    // The bottom bar's "Chat", right of the middle; a person looks for it along the bar.
+    // The bottom bar's "Chat", found by its name.
     bool openChat(Client& c)
     {
-        const unsigned long window = c.meetingWindow(desk);
         for (int attempt = 0; attempt < 4 && !chatWindow(c); ++attempt) {
-            for (int fromCentre = 70; fromCentre <= 150 && !chatWindow(c); fromCentre += 10) {
-                desk.activate(window);
-                const QRect f = desk.geometry(window);
-                desk.pointerTo(f.x() + f.width() / 2, f.y() + f.height() / 2);
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
-                desk.click(f.x() + f.width() / 2 + fromCentre, f.y() + f.height() - 30);
-                waitUntil([&] { return chatWindow(c) != 0; }, 2000);
-            }
+            if (c.clickWidget(desk, "BottomBar/toolButtonChat")) waitUntil([&] { return chatWindow(c) != 0; }, kStepMs / 4);
         }
         return chatWindow(c) != 0;
     }

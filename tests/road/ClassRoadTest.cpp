@@ -2,8 +2,8 @@
 // layout; Bob raises his hand and Alice lowers it; Alice brings Bob on stage and his camera reaches
 // her; he opens his microphone, she mutes everyone and his microphone closes; she opens breakout
 // rooms, Bob is invited, joins his room and is back when she closes them; she ends the class and
-// Bob is told. Each step is read in the windows and off the conference server's own account.
-// Screenshots go to <build>/test-artifacts/road_online_class/.
+// Bob is told. The same breakout rooms in a meeting. Each step is read in the windows and off the
+// conference server's own account. Screenshots go to <build>/test-artifacts/road_online_class/.
 
 #include "RoadDriver.h"
 
@@ -33,7 +33,8 @@ constexpr int kStepMs = 60000;
 class OnlineClass : public ::testing::Test {
 protected:
     const zuv::test::ServiceInfo& service = zuv::test::ServiceInfo::shared();
-    Artifacts artifacts{"road_online_class"};
+    Artifacts artifacts{QStringLiteral("road_online_class/%1")
+                            .arg(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()))};
     Pair pair{service, "c", kToneAlice, kToneBob};
     Desk& desk = pair.desk;
     Client& a = pair.a;
@@ -110,18 +111,84 @@ protected:
         }
         return found;
     }
-    // The classroom bottom bar: its middle group holds four buttons at least (Invitation, Roster,
-    // Record, More, and Share and Live for the teacher) where a meeting's holds three (Share,
-    // Participants, Chat). A button is a run of its light face across the bar's row.
-    bool classroomBottomBar(unsigned long window) { return barMiddleButtons(desk, window).size() >= 4; }
-    // A button of Alice's bottom bar by its place in the middle group: Share, Invitation, Roster,
-    // Record, Live, Breakout, More (from the end when `at` < 0). Null while the bar is hidden.
-    QRect aliceBarButton(unsigned long window, int at)
+    // The classroom bottom bar: its Roster, Record and More show, found by their names.
+    bool classroomBottomBar(Client& who)
     {
-        const std::vector<QRect> bar = barMiddleButtons(desk, window);
-        const int i = at < 0 ? int(bar.size()) + at : at;
-        return bar.size() >= 6 && i >= 0 && i < int(bar.size()) ? bar[size_t(i)] : QRect();
+        for (const char* name : {"toolButtonMember", "toolButtonRecord", "toolButtonMore"})
+            if (!who.widgetRect(QStringLiteral("BottomBar/") + name, 1000)) return false;
+        return who.widgetState("BottomBar/toolButtonMember").value("text").toString().startsWith("Roster(");
     }
+    // Breakout rooms opened from Alice's breakout page with Bob joining his and coming back, each
+    // step seen at the server, on her page and on his bar.
+    void breakOutAndBack()
+    {
+        // Alice opens breakout rooms: her bar's Breakout shows her breakout page, where she lays the
+        // meeting out in one room ("Create rooms", Bob in it) and opens it ("Open rooms").
+        Desk::Window rooms;
+        auto roomsShown = [&] { return (rooms = windowTitled(a, "Breakout Room")).id != 0; };
+        for (int attempt = 0; attempt < 3 && !roomsShown(); ++attempt) {
+            if (a.clickWidget(desk, "BottomBar/toolButtonBreakout")) waitUntil(roomsShown, kStepMs / 3);
+        }
+        ASSERT_TRUE(roomsShown()) << "Alice's Breakout showed no breakout page: " << windows(a).toStdString();
+        PageProbe roomsPage;
+        ASSERT_TRUE(waitUntil([&] { return roomsPage.attached() || roomsPage.attach(a.devtoolsPort(), "/toolpages/breakout/"); }, kStepMs))
+            << "no breakout page in Alice's breakout window";
+        ASSERT_TRUE(waitUntil([&] { return roomsPage.read("!!(window.breakout && window.breakout.ready)").toBool(); }, kStepMs))
+            << "the breakout page did not read the meeting";
+        const auto pageSays = [&](const QString& expression) { return roomsPage.read(expression).toBool(); };
+        const auto clickPageUntil = [&](const QString& selector, const std::function<bool()>& done) {
+            for (int attempt = 0; attempt < 3 && !done(); ++attempt) {
+                desk.activate(rooms.id);
+                a.clickElementIn(desk, roomsPage, rooms.id, selector);
+                waitUntil(done, kStepMs / 3);
+            }
+            return done();
+        };
+        const QString pageError = "window.breakout.error";
+        const QString bobPid = participant("u-bob").value("id").toString();
+        ASSERT_FALSE(bobPid.isEmpty());
+        const QString bobInRoom =
+            QString("window.breakout.rooms.length === 1 && window.breakout.rooms[0].member.some(m => m.pid === '%1')").arg(bobPid);
+        ASSERT_TRUE(clickPageUntil("#create", [&] { return pageSays(bobInRoom); }))
+            << "the rooms were not laid out: " << roomsPage.read(pageError).toString().toStdString();
+        artifacts.save(desk.grab(rooms.frame), "breakout-rooms-laid-out", "ca");
+        // Bob's Exit as it reads in the main room.
+        const auto bobExit = [&] { return b.widgetState("BottomBar/pushButtonExit").value("text").toString(); };
+        EXPECT_EQ(bobExit(), "Exit");
+        const auto discussion = [&] { return room().value("discussionStatus").toString(); };
+        ASSERT_TRUE(clickPageUntil("#start", [&] { return discussion() == "started"; }))
+            << "the rooms did not open: " << roomsPage.read(pageError).toString().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return pageSays("document.getElementById('status').textContent === 'Open'"); }, kStepMs))
+            << "Alice's page does not show the rooms open";
+        artifacts.save(desk.grab(rooms.frame), "breakout-rooms-open", "ca");
+
+        // Bob is invited to his room ("Join discussion") and joins it: the server has him in it, and
+        // his bar's Exit turns into the room's "Leave Breakout".
+        Desk::Window invitation;
+        ASSERT_TRUE(waitUntil([&] { return (invitation = windowTitled(b, "Breakout Rooms")).id != 0; }, kStepMs))
+            << "Bob is not invited to his room: " << windows(b).toStdString();
+        artifacts.save(desk.grab(invitation.frame), "breakout-invitation", "cb");
+        EXPECT_TRUE(b.answerBox(desk, "Breakout Rooms", 80, 72));  // its "Join"
+        const auto bobsRoom = [&] { return room().value("inGroups").toObject().value(bobPid).toInt(-1); };
+        EXPECT_TRUE(waitUntil([&] { return bobsRoom() == 1; }, kStepMs)) << "Bob is not in his room at the server";
+        EXPECT_TRUE(waitUntil([&] { return bobExit() == "Leave Breakout"; }, kStepMs))
+            << "Bob's bar does not show him in a room: " << bobExit().toStdString();
+        shoot("bob-in-his-room");
+
+        // Alice closes the rooms ("Close rooms"): Bob is back in the main room at the server and in his
+        // window, and her page says the rooms are closed.
+        ASSERT_TRUE(clickPageUntil("#finish", [&] { return discussion() == "finished"; }))
+            << "the rooms did not close: " << roomsPage.read(pageError).toString().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return bobsRoom() == 0; }, kStepMs)) << "Bob is not back in the main room at the server";
+        EXPECT_TRUE(waitUntil([&] { return bobExit() == "Exit"; }, kStepMs))
+            << "Bob's bar still shows him in a room: " << bobExit().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return pageSays("document.getElementById('status').textContent === 'Closed'"); }, kStepMs))
+            << "Alice's page does not show the rooms closed";
+        shoot("bob-back-in-main-room");
+        desk.close(rooms.id);
+        EXPECT_TRUE(waitUntil([&] { return !roomsShown(); }, kStepMs)) << "Alice's breakout window stayed";
+    }
+
     // The student's own hand bar: the lowest of the side strip's buttons.
     QRect handBar(unsigned long window)
     {
@@ -144,8 +211,9 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
     EXPECT_TRUE(waitUntil([&] { return sideButtons(aliceWindow).size() >= 4; }, kStepMs))
         << "Alice's window shows no side bar: " << sideButtons(aliceWindow).size();
     EXPECT_TRUE(waitUntil([&] { return !handBar(bobWindow).isNull(); }, kStepMs)) << "Bob's window shows no hand bar";
-    for (unsigned long w : {aliceWindow, bobWindow})
-        EXPECT_TRUE(waitUntil([&] { return classroomBottomBar(w); }, kStepMs)) << "no classroom bottom bar";
+    for (Client* who : {&a, &b})
+        EXPECT_TRUE(waitUntil([&] { return classroomBottomBar(*who); }, kStepMs))
+            << who->name().toStdString() << ": no classroom bottom bar";
     shoot("joined");
     std::cout << "alice: " << windows(a).toStdString() << "\nbob: " << windows(b).toStdString() << std::endl;
 
@@ -192,7 +260,7 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
     EXPECT_FALSE(listShown());
     shoot("bob-on-stage");
     const auto framesAt = [&] { return receivedFrom("u-bob").value("videoFrames").toInt(); };
-    EXPECT_TRUE(pair.clickBarUntil(bobWindow, 100, [&] { return framesAt() >= 30; }))
+    EXPECT_TRUE(pair.clickBarUntil(b, "toolButtonCamera", [&] { return framesAt() >= 30; }))
         << "Bob's pictures do not reach the server\n" << service.controlGet("/conference/media");
     EXPECT_TRUE(waitUntil([&] { return showsTestCamera(studentTile(aliceWindow)); }, kStepMs))
         << "Alice's window shows no picture of Bob";
@@ -206,10 +274,11 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
         heard = a.hears(kToneBob);
         return heard.rms > 100 && std::abs(heard.loudestHz - kToneBob) <= 10 && heard.atTone * 2 > heard.rms;
     };
-    const QRect bobAudio = [&] { const QRect f = desk.geometry(bobWindow); return QRect(f.x() + 22, f.y() + f.height() - 46, 32, 32); }();
+    const QRect bobAudio = b.widgetRect("BottomBar/toolButtonAudio", kStepMs).value_or(QRect());
+    ASSERT_FALSE(bobAudio.isNull()) << "Bob's bar shows no Audio button";
     desk.activate(bobWindow);
     const QImage micClosed = desk.grab(bobAudio);
-    EXPECT_TRUE(pair.pressBarButton(bobWindow, 38)) << "Bob's Audio button did not change";
+    EXPECT_TRUE(pair.pressBarButton(b, "toolButtonAudio")) << "Bob's Audio button did not change";
     const bool bobHeard = waitUntil(hearsBob, kStepMs);
     shoot("bob-unmuted");
     EXPECT_TRUE(bobHeard) << "Alice does not hear Bob: RMS " << heard.rms << ", loudest at " << heard.loudestHz << " Hz\n"
@@ -258,96 +327,18 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
     shoot("all-muted");
     desk.close(aliceList.id);
 
-    // Alice opens breakout rooms: her bar's Breakout shows her breakout page, where she lays the
-    // class out in one room ("Create rooms", Bob in it) and opens it ("Open rooms").
-    Desk::Window rooms;
-    auto roomsShown = [&] { return (rooms = windowTitled(a, "Breakout Room")).id != 0; };
-    for (int attempt = 0; attempt < 3 && !roomsShown(); ++attempt) {
-        desk.activate(aliceWindow);
-        const QRect f = desk.geometry(aliceWindow);
-        desk.pointerTo(f.x() + f.width() / 2, f.y() + f.height() / 2);  // the bar shows
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
-        const QRect breakout = aliceBarButton(aliceWindow, -2);
-        if (breakout.isNull()) continue;
-        desk.click(breakout.center().x(), breakout.center().y());
-        waitUntil(roomsShown, kStepMs / 3);
-    }
-    ASSERT_TRUE(roomsShown()) << "Alice's Breakout showed no breakout page: " << windows(a).toStdString();
-    PageProbe roomsPage;
-    ASSERT_TRUE(waitUntil([&] { return roomsPage.attached() || roomsPage.attach(a.devtoolsPort(), "/toolpages/breakout/"); }, kStepMs))
-        << "no breakout page in Alice's breakout window";
-    ASSERT_TRUE(waitUntil([&] { return roomsPage.read("!!(window.breakout && window.breakout.ready)").toBool(); }, kStepMs))
-        << "the breakout page did not read the class";
-    const auto pageSays = [&](const QString& expression) { return roomsPage.read(expression).toBool(); };
-    const auto clickPageUntil = [&](const QString& selector, const std::function<bool()>& done) {
-        for (int attempt = 0; attempt < 3 && !done(); ++attempt) {
-            desk.activate(rooms.id);
-            a.clickElementIn(desk, roomsPage, rooms.id, selector);
-            waitUntil(done, kStepMs / 3);
-        }
-        return done();
-    };
-    const QString pageError = "window.breakout.error";
-    const QString bobPid = participant("u-bob").value("id").toString();
-    ASSERT_FALSE(bobPid.isEmpty());
-    const QString bobInRoom =
-        QString("window.breakout.rooms.length === 1 && window.breakout.rooms[0].member.some(m => m.pid === '%1')").arg(bobPid);
-    ASSERT_TRUE(clickPageUntil("#create", [&] { return pageSays(bobInRoom); }))
-        << "the rooms were not laid out: " << roomsPage.read(pageError).toString().toStdString();
-    artifacts.save(desk.grab(rooms.frame), "breakout-rooms-laid-out", "ca");
-    // Bob's Exit as it reads in the main room.
-    const QRect bobExit = [&] { const QRect f = desk.geometry(bobWindow); return QRect(f.x() + f.width() - 200, f.y() + f.height() - 42, 180, 24); }();
-    desk.activate(bobWindow);
-    const QImage mainExit = desk.grab(bobExit);
-    const auto discussion = [&] { return room().value("discussionStatus").toString(); };
-    ASSERT_TRUE(clickPageUntil("#start", [&] { return discussion() == "started"; }))
-        << "the rooms did not open: " << roomsPage.read(pageError).toString().toStdString();
-    EXPECT_TRUE(waitUntil([&] { return pageSays("document.getElementById('status').textContent === 'Open'"); }, kStepMs))
-        << "Alice's page does not show the rooms open";
-    artifacts.save(desk.grab(rooms.frame), "breakout-rooms-open", "ca");
-
-    // Bob is invited to his room ("Join discussion") and joins it: the server has him in it, and
-    // his bar's Exit turns into the room's "Leave Breakout".
-    Desk::Window invitation;
-    ASSERT_TRUE(waitUntil([&] { return (invitation = windowTitled(b, "Breakout Rooms")).id != 0; }, kStepMs))
-        << "Bob is not invited to his room: " << windows(b).toStdString();
-    artifacts.save(desk.grab(invitation.frame), "breakout-invitation", "cb");
-    EXPECT_TRUE(b.answerBox(desk, "Breakout Rooms", 80, 72));  // its "Join"
-    const auto bobsRoom = [&] { return room().value("inGroups").toObject().value(bobPid).toInt(-1); };
-    EXPECT_TRUE(waitUntil([&] { return bobsRoom() == 1; }, kStepMs)) << "Bob is not in his room at the server";
-    EXPECT_TRUE(waitUntil([&] { desk.activate(bobWindow); return desk.grab(bobExit) != mainExit; }, kStepMs))
-        << "Bob's bar does not show him in a room";
-    shoot("bob-in-his-room");
-
-    // Alice closes the rooms ("Close rooms"): Bob is back in the class at the server and in his
-    // window, and her page says the rooms are closed.
-    ASSERT_TRUE(clickPageUntil("#finish", [&] { return discussion() == "finished"; }))
-        << "the rooms did not close: " << roomsPage.read(pageError).toString().toStdString();
-    EXPECT_TRUE(waitUntil([&] { return bobsRoom() == 0; }, kStepMs)) << "Bob is not back in the class at the server";
-    EXPECT_TRUE(waitUntil([&] { desk.activate(bobWindow); return desk.grab(bobExit) == mainExit; }, kStepMs))
-        << "Bob's bar still shows him in a room";
-    EXPECT_TRUE(waitUntil([&] { return pageSays("document.getElementById('status').textContent === 'Closed'"); }, kStepMs))
-        << "Alice's page does not show the rooms closed";
-    shoot("bob-back-in-class");
-    desk.close(rooms.id);
-    EXPECT_TRUE(waitUntil([&] { return !roomsShown(); }, kStepMs)) << "Alice's breakout window stayed";
+    breakOutAndBack();
+    if (HasFatalFailure()) return;
 
     // Alice ends the class: her bar's Exit, then "End class" in the question.
     for (int attempt = 0; attempt < 3 && !windowTitled(a, "Exit class").id; ++attempt) {
-        desk.activate(aliceWindow);
-        const QRect f = desk.geometry(aliceWindow);
-        desk.pointerTo(f.x() + f.width() / 2, f.y() + f.height() / 2);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
-        desk.click(f.x() + f.width() - 81, f.y() + f.height() - 30);  // "Exit"
-        waitUntil([&] { return windowTitled(a, "Exit class").id != 0; }, kStepMs / 3);
+        if (a.clickWidget(desk, "BottomBar/pushButtonExit")) waitUntil([&] { return windowTitled(a, "Exit class").id != 0; }, kStepMs / 3);
     }
     const Desk::Window exitClass = windowTitled(a, "Exit class");
     ASSERT_TRUE(exitClass.id) << "Alice's Exit asked nothing: " << windows(a).toStdString();
     artifacts.save(desk.grab(exitClass.frame), "end-class-question", "ca");
     for (int attempt = 0; attempt < 3 && windowTitled(a, "Exit class").id; ++attempt) {
-        desk.activate(exitClass.id);
-        desk.click(exitClass.frame.x() + 413, exitClass.frame.y() + 358);  // "End class"
-        waitUntil([&] { return !windowTitled(a, "Exit class").id; }, kStepMs / 3);
+        if (a.clickWidget(desk, "btnFinishMeeting")) waitUntil([&] { return !windowTitled(a, "Exit class").id; }, kStepMs / 3);
     }
     // Bob is told (a box he confirms) and is back home, where the page says the meeting ended;
     // Alice is home too, the room is gone at the server, and both clients run on.
@@ -371,6 +362,18 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
     EXPECT_TRUE(a.running() && b.running()) << "a client quit when the class ended";
     shoot("ended");
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
+}
+
+// The same rooms in a meeting: its host has Breakout on her bar and everyone is back in the
+// meeting when she closes them.
+TEST_F(OnlineClass, AMeetingBreaksOutAndComesBack)
+{
+    const QString met = pair.meet(false);
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    EXPECT_EQ(room().value("mode").toString(), "meeting");
+    breakOutAndBack();
+    if (HasFatalFailure()) return;
+    shoot("meeting-after-rooms");
 }
 
 }  // namespace

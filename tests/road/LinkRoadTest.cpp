@@ -161,11 +161,7 @@ TEST(ShareRoad, AChosenWindowIsSharedAndSeen)
         return picker.id != 0;
     };
     for (int attempt = 0; attempt < 3 && !pickerShown(); ++attempt) {
-        m.desk.activate(m.aliceWindow);
-        const QRect f = m.desk.geometry(m.aliceWindow);
-        const QPoint share(f.x() + f.width() / 2 - 58, f.y() + f.height() - 30);  // "Share"
-        m.desk.clickWhenSettled({f.x() + f.width() / 2, f.y() + f.height() / 2}, QRect(share - QPoint(30, 20), QSize(60, 40)), share);
-        waitUntil(pickerShown, kStepMs / 3);
+        if (m.a.clickWidget(m.desk, "BottomBar/toolButtonShare")) waitUntil(pickerShown, kStepMs / 3);
     }
     ASSERT_TRUE(pickerShown()) << "Alice's Share opened no picker";
     // Her notes are listed (the screen first, then the windows, by their titles): she picks them.

@@ -1,5 +1,5 @@
-// A local recording as a teacher makes one: Alice holds a class with Bob and starts a local
-// recording from her window's bottom bar; Bob is told that she records. Both speak (a tone each)
+// A local recording as a host makes one: Alice holds a class (and a meeting) with Bob and starts a
+// local recording from her window's bottom bar; Bob is told that she records. Both speak (a tone each)
 // and show their cameras, she ends the recording and the class, and the transcoder turns it into
 // an MP4 whose duration, pictures and sound are checked by decoding it. And the same recording with
 // her program killed half-way: the next start converts what it kept and tells her how much. And
@@ -19,8 +19,8 @@
 #include <QProcess>
 
 #include <algorithm>
-#include <cmath>
 #include <csignal>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -192,72 +192,22 @@ protected:
     Clock::time_point recordingSeen;  // when its file came
 
     void shoot(const QString& step) { pair.shoot(artifacts, step); }
-    QImage recordingMarkBefore[2];  // the title bars' place of the "Recording" mark, before
 
     qint64 recordedMs() const { return QFileInfo(pcm).size() / kPcmBytesPerMs; }
-    // Whether a window of either program other than the two meeting windows (a toast, a note)
-    // lies over the area of the screen.
-    bool covered(const QRect& area) const
-    {
-        for (qint64 pid : {a.pid(), b.pid()})
-            for (const Desk::Window& w : desk.windowsOf(pid))
-                if (w.id != aliceWindow && w.id != bobWindow && w.frame.intersects(area)) return true;
-        return false;
-    }
-    // Where a window's title bar says that the meeting is recorded; none while something covers it.
-    QImage recordingMark(unsigned long window)
-    {
-        desk.activate(window);
-        const QRect f = desk.geometry(window);
-        const QRect area(f.x() + 200, f.y() + 20, 120, 28);
-        return covered(area) ? QImage() : desk.grab(area);
-    }
-    // The marks' places before the recording: once nothing covers them and the title bars hold
-    // still (a toast that just closed leaves its place to be painted again).
-    bool takeMarksBefore()
-    {
-        return waitUntil([&] {
-            const QImage now[2] = {recordingMark(aliceWindow), recordingMark(bobWindow)};
-            const bool still = !now[0].isNull() && !now[1].isNull() && now[0] == recordingMarkBefore[0] &&
-                               now[1] == recordingMarkBefore[1];
-            recordingMarkBefore[0] = now[0];
-            recordingMarkBefore[1] = now[1];
-            return still;
-        }, kStepMs);
-    }
+    // Whether both title bars show their "Recording" mark (`recording`), or neither does.
     bool marked(bool recording)
     {
         return waitUntil([&] {
-            const QImage alice = recordingMark(aliceWindow), bob = recordingMark(bobWindow);
-            return !alice.isNull() && !bob.isNull() && (alice != recordingMarkBefore[0]) == recording &&
-                   (bob != recordingMarkBefore[1]) == recording;
+            return a.widgetRect("frameRecording", 0).has_value() == recording &&
+                   b.widgetRect("frameRecording", 0).has_value() == recording;
         }, kStepMs);
     }
     QStringList recordings() const { return a.filesEndingIn("/tmp/audio_stream_0.pcm"); }
 
-    // The bar's places were measured on a window 756 pixels high; the bar keeps its distance from
-    // the window's bottom whatever the window's height on this screen.
-    static int barY(const QRect& f, int measured) { return f.height() - (756 - measured); }
-
-    // The middle of Alice's Record button from her window's left, found by its face: the fourth
-    // from the end of the teacher's middle group (Share, Invitation, Roster, Chat, Record, Live,
-    // Breakout, More; Chat only while the chat tool is on).
-    int recordX()
-    {
-        const QRect f = desk.geometry(aliceWindow);
-        const std::vector<QRect> bar = barMiddleButtons(desk, aliceWindow);
-        return bar.size() >= 6 ? bar[bar.size() - 4].center().x() - f.x() : 701;
-    }
-
-    // A button of a window's bottom bar at (x, y) from its top left (as measured): the pointer
-    // rests on the bar first, as a person's does, then clicks.
-    void clickBar(unsigned long window, int x, int y)
-    {
-        desk.activate(window);
-        const QRect f = desk.geometry(window);
-        y = barY(f, y);
-        desk.clickWhenSettled({f.x() + x, f.y() + y - 25}, QRect(f.x() + x - 30, f.y() + y - 25, 60, 40), {f.x() + x, f.y() + y});
-    }
+    // Alice's Record button on the screen; null while her bar is hidden.
+    QRect recordButton() { return a.widgetRect("BottomBar/toolButtonRecord", kStepMs / 4).value_or(QRect()); }
+    // What it reads: "Record", or "Complete" while she records.
+    QString recordText() { return a.widgetState("BottomBar/toolButtonRecord").value("text").toString(); }
 
     // Both sign in, Alice makes a class and both join it. Bob, a student, joins off stage; she
     // brings him on stage and he starts his camera and microphone.
@@ -270,46 +220,58 @@ protected:
         const QString staged = pair.bringBobOnStage(artifacts);
         ASSERT_TRUE(staged.isEmpty()) << staged.toStdString();
         const int framesBefore = pair.receivedFrom("u-bob").value("videoFrames").toInt();
-        EXPECT_TRUE(pair.clickBarUntil(bobWindow, 100, [&] {
+        EXPECT_TRUE(pair.clickBarUntil(b, "toolButtonCamera", [&] {
             return pair.receivedFrom("u-bob").value("videoFrames").toInt() >= framesBefore + 30;
         })) << "Bob's pictures do not reach the server";
-        EXPECT_TRUE(pair.pressBarButton(bobWindow, 38)) << "Bob's Audio button did not change";
+        EXPECT_TRUE(pair.pressBarButton(b, "toolButtonAudio")) << "Bob's Audio button did not change";
         // Both cameras reach both windows: the strip of tiles at the top of a class shows two.
         for (unsigned long w : {aliceWindow, bobWindow})
             EXPECT_TRUE(waitUntil([&] { return pair.tilesAcross(w, 80) == 2; }, kStepMs)) << pair.tilesAcross(w, 80);
         shoot("class");
     }
 
-    // Alice's Record opens the menu of recordings; she takes the local one, whose only kind in a
-    // class records every video. Her Record button turns into "Complete", and Bob is told.
-    void aliceStartsRecording()
+    // Both sign in, Alice makes a meeting and both join it, cameras and microphones on.
+    void meetingOfTwo()
     {
-        const QRect f = desk.geometry(aliceWindow);
-        const int x = recordX();
-        const QRect button(f.x() + x - 25, f.y() + barY(f, 712), 52, 16);  // its text
-        ASSERT_TRUE(takeMarksBefore()) << "the title bars stay covered or keep changing";
-        desk.activate(aliceWindow);
-        const QImage idle = desk.grab(button);
+        const QString met = pair.meet(false);
+        ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+        aliceWindow = pair.aliceWindow;
+        bobWindow = pair.bobWindow;
+        for (unsigned long w : {aliceWindow, bobWindow})
+            EXPECT_TRUE(waitUntil([&] { return pair.tilesAcross(w) == 2; }, kStepMs)) << pair.tilesAcross(w);
+        shoot("meeting");
+    }
+
+    // Alice's Record opens the menu of recordings; she takes the local one that records every
+    // video (a class's only kind, a meeting's second after the one of the main view). Her Record
+    // button turns into "Complete", and Bob is told.
+    void aliceStartsRecording(bool meeting)
+    {
+        ASSERT_TRUE(marked(false)) << "a title bar says that it is recorded before it is";
         bool started = false;
         for (int attempt = 0; attempt < 3 && !started; ++attempt) {
-            clickBar(aliceWindow, x, 736);  // on its text: the box above it opens the permission menu
-            // The menu is up when it covers the bar's area above the button.
-            const QRect above(f.x() + x - 25, f.y() + barY(f, 640), 140, 40);
+            const QRect r = recordButton();
+            if (r.isNull()) continue;
+            desk.activate(aliceWindow);
+            // The menu is up when it covers the meeting area above the button.
+            const QRect above(r.center().x() - 25, r.y() - 60, 140, 40);
             const QImage closed = desk.grab(above);
+            if (!a.clickWidget(desk, "BottomBar/toolButtonRecord")) continue;
             if (!waitUntil([&] { return desk.grab(above) != closed; }, 5000)) {
                 artifacts.save(desk.grab(QRect(0, 0, 1920, 1080)), "no-record-menu", "screen");
                 continue;
             }
             desk.key("Down");  // "Local record"
-            const QRect beside(f.x() + x + 159, f.y() + barY(f, 630), 150, 30);
+            const QRect beside(r.center().x() + 159, r.y() - 70, 150, 30);
             const QImage noSubmenu = desk.grab(beside);
-            desk.key("Right");  // its submenu, at "Record Every Video"
+            desk.key("Right");  // its submenu, at its first kind
             if (!waitUntil([&] { return desk.grab(beside) != noSubmenu; }, 5000)) {
                 artifacts.save(desk.grab(QRect(0, 0, 1920, 1080)), "no-record-submenu", "screen");
                 desk.key("Escape");
                 desk.key("Escape");
                 continue;
             }
+            if (meeting) desk.key("Down");  // "Record Every Video"
             desk.key("Return");
             started = waitUntil([&] { return !recordings().isEmpty(); }, kStepMs / 3);
             artifacts.save(desk.grab(QRect(0, 0, 1920, 1080)), "record-asked", "screen");
@@ -317,8 +279,8 @@ protected:
         ASSERT_TRUE(started) << "no local recording started";
         pcm = recordings().first();
         recordingSeen = Clock::now();
-        EXPECT_TRUE(waitUntil([&] { desk.activate(aliceWindow); return desk.grab(button) != idle; }, kStepMs))
-            << "Alice's Record button did not change";
+        EXPECT_TRUE(waitUntil([&] { return recordText() == "Complete"; }, kStepMs))
+            << "Alice's Record button reads " << recordText().toStdString();
         shoot("recording");
 
         // Bob is told that someone records ("Stay" or "Leave meeting"), and stays.
@@ -338,7 +300,7 @@ protected:
         }
         EXPECT_FALSE(toldShown()) << "the note stayed on Bob's screen";
         EXPECT_EQ(b.meetingWindow(desk), bobWindow) << "Bob left the class instead of staying";
-        EXPECT_TRUE(marked(true)) << "a title bar does not say that the class is recorded";
+        EXPECT_TRUE(marked(true)) << "a title bar does not say that it is recorded";
         // Each hears the other while the recording runs.
         Client::Level heard;
         EXPECT_TRUE(waitUntil([&] { return hearsTone(heard = b.hears(kToneA), kToneA); }, kStepMs))
@@ -447,17 +409,17 @@ protected:
         EXPECT_GT(atB, 100) << "Bob's tone is not in the recording";
         EXPECT_GT(share, 0.5) << "the two tones are not most of what was recorded";
     }
-    // She ends the recording with the same button, which reads "Complete" now: the sound file
-    // stops growing. Then she leaves, ending the class for everyone ("End Class" in her leave
-    // dialog); Bob is told. recordedS: the seconds recorded.
-    void endRecordingAndClass(double& recordedS)
+
+    // She ends the recording with the same button, which reads "Complete": the sound file stops
+    // growing, the button reads "Record" again and the title bars lose their mark. Then she ends
+    // the meeting or class for everyone (the last button of her leave dialog); Bob is told, both
+    // are home, and the transcoder makes the MP4 on her leaving, whose length, pictures and
+    // tones are checked.
+    // Without `convert` the conversion is the caller's; `recorded` gets the seconds recorded.
+    void aliceEndsRecordingAndMeeting(bool convert = true, double* recorded = nullptr)
     {
-        const QRect f = desk.geometry(aliceWindow);
-        const int x = recordX();
-        const QRect button(f.x() + x - 41, f.y() + barY(f, 712), 84, 16);
-        desk.activate(aliceWindow);
-        const QImage recording = desk.grab(button);
-        clickBar(aliceWindow, x, 736);  // on its text: the box above it opens the permission menu
+        ASSERT_TRUE(waitUntil([&] { return recordedMs() >= 20000; }, kStepMs)) << recordedMs();
+        ASSERT_TRUE(a.clickWidget(desk, "BottomBar/toolButtonRecord")) << "Alice's Record button is not on her bar";
         const auto stoppedAt = Clock::now();
         qint64 last = -1;
         ASSERT_TRUE(waitUntil([&] {
@@ -466,33 +428,29 @@ protected:
             last = now;
             return still;
         }, kStepMs, 1500)) << "the recording goes on";
-        EXPECT_TRUE(waitUntil([&] { desk.activate(aliceWindow); return desk.grab(button) != recording; }, kStepMs))
-            << "Alice's button still reads Complete";
-        EXPECT_TRUE(marked(false)) << "a title bar still says that the class is recorded";
-        recordedS = double(recordedMs()) / 1000;
+        EXPECT_TRUE(waitUntil([&] { return recordText() == "Record"; }, kStepMs))
+            << "Alice's button reads " << recordText().toStdString();
+        EXPECT_TRUE(marked(false)) << "a title bar still says that it is recorded";
+        const double recordedS = double(recordedMs()) / 1000;
         const double wallS = std::chrono::duration<double>(stoppedAt - recordingSeen).count();
         EXPECT_NEAR(recordedS, wallS, 3.0) << "the sound file does not hold the time recorded";
         shoot("recording-ended");
 
-        // She leaves, ending the class for everyone ("End Class" in her leave dialog); Bob is told.
         Desk::Window leave;
         auto leaveShown = [&] {
             leave = {};
             for (const Desk::Window& w : desk.windowsOf(a.pid()))
-                if (w.title == QLatin1String("Exit class")) leave = w;
+                if (w.title == QLatin1String("Exit class") || w.title == QLatin1String("Exit meeting")) leave = w;
             return leave.id != 0;
         };
         for (int attempt = 0; attempt < 3 && !leaveShown(); ++attempt) {
-            clickBar(aliceWindow, 1198, 726);
-            waitUntil(leaveShown, kStepMs / 3);
+            if (a.clickWidget(desk, "BottomBar/pushButtonExit")) waitUntil(leaveShown, kStepMs / 3);
         }
         ASSERT_TRUE(leaveShown()) << "Alice's Exit opened no leave dialog";
         desk.activate(leave.id);
         artifacts.save(desk.grab(leave.frame), "leave-dialog", "ra");
         for (int attempt = 0; attempt < 3 && leaveShown(); ++attempt) {
-            desk.activate(leave.id);
-            desk.click(leave.frame.x() + 422, leave.frame.y() + 358);
-            waitUntil([&] { return !leaveShown(); }, kStepMs / 3);
+            if (a.clickWidget(desk, "btnFinishMeeting")) waitUntil([&] { return !leaveShown(); }, kStepMs / 3);
         }
         EXPECT_TRUE(waitUntil([&] { return a.meetingWindow(desk) == 0 && a.homeWindow(desk) != 0; }, kStepMs))
             << "Alice is not back home";
@@ -503,8 +461,14 @@ protected:
                     desk.key("Return");
                 }
             return b.meetingWindow(desk) == 0 && b.homeWindow(desk) != 0;
-        }, kStepMs)) << "Bob is not back home after the class ended";
-        shoot("class-ended");
+        }, kStepMs)) << "Bob is not back home after it ended";
+        shoot("ended");
+        if (recorded) *recorded = recordedS;
+        if (!convert) return;
+
+        const QString mp4 = converted();
+        ASSERT_FALSE(mp4.isEmpty()) << "no MP4 of the recording";
+        checkRecording(mp4, recordedS);
     }
 };
 
@@ -512,25 +476,26 @@ TEST_F(RecordRoad, AClassRecordedLocallyConvertsToWhatWasSaidAndShown)
 {
     classOfTwo();
     if (HasFatalFailure()) return;
-    aliceStartsRecording();
+    aliceStartsRecording(false);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(waitUntil([&] { return recordedMs() >= 20000; }, kStepMs)) << recordedMs();
+    aliceEndsRecordingAndMeeting();
+}
 
-    double recordedS = 0;
-    endRecordingAndClass(recordedS);
+// The same from a meeting's bottom bar: everyone is on stage from the start.
+TEST_F(RecordRoad, AMeetingRecordedLocallyConvertsToWhatWasSaidAndShown)
+{
+    meetingOfTwo();
     if (HasFatalFailure()) return;
-
-    // The transcoder made the MP4 on her leaving.
-    const QString mp4 = converted();
-    ASSERT_FALSE(mp4.isEmpty()) << "no MP4 of the recording";
-    checkRecording(mp4, recordedS);
+    aliceStartsRecording(true);
+    if (HasFatalFailure()) return;
+    aliceEndsRecordingAndMeeting();
 }
 
 TEST_F(RecordRoad, ARecordingKilledWithItsProgramIsConvertedAtTheNextStart)
 {
     classOfTwo();
     if (HasFatalFailure()) return;
-    aliceStartsRecording();
+    aliceStartsRecording(false);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(waitUntil([&] { return recordedMs() >= 12000; }, kStepMs)) << recordedMs();
     a.kill();
@@ -558,17 +523,14 @@ TEST_F(RecordRoad, ARecordingKilledWithItsProgramIsConvertedAtTheNextStart)
     EXPECT_TRUE(waitUntil([&] { return a.homeWindow(desk) != 0; }, kStartMs)) << "Alice's client shows no home page";
 }
 
-// The transcoder killed half-way (a crash, a logout): no file under the recording's name, the
-// Recordings page says "not converted", and Alice's next start converts all of it.
 TEST_F(RecordRoad, ARecordingWhoseTranscoderIsKilledIsConvertedWholeAtTheNextStart)
 {
     classOfTwo();
     if (HasFatalFailure()) return;
-    aliceStartsRecording();
+    aliceStartsRecording(false);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(waitUntil([&] { return recordedMs() >= 20000; }, kStepMs)) << recordedMs();
     double recordedS = 0;
-    endRecordingAndClass(recordedS);
+    aliceEndsRecordingAndMeeting(false, &recordedS);
     if (HasFatalFailure()) return;
     // Killed once it has begun writing the MP4.
     ASSERT_TRUE(waitUntil([&] { return !a.filesEndingIn(".mp4.part").isEmpty(); }, kStepMs))

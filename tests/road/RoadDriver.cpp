@@ -329,27 +329,6 @@ int cameraPicturesAcross(const QImage& row)
     return pictures;
 }
 
-std::vector<QRect> barMiddleButtons(Desk& desk, unsigned long window)
-{
-    desk.activate(window);
-    const QRect f = desk.geometry(window);
-    const int y = f.y() + f.height() - 30;
-    const QImage row = desk.grab(QRect(f.x(), y, f.width(), 1));
-    std::vector<QRect> found;
-    int from = -1;
-    for (int x = 0; x <= row.width(); ++x) {
-        const bool face = x < row.width() && qGray(row.pixel(x, 0)) > 235;
-        if (face && from < 0) from = x;
-        if (!face && from >= 0) {
-            const int centre = (from + x) / 2;
-            if (x - from >= 25 && centre > row.width() / 4 && centre < row.width() * 3 / 4)
-                found.emplace_back(f.x() + from, y - 15, x - from, 30);
-            from = -1;
-        }
-    }
-    return found;
-}
-
 void Desk::clickWhenSettled(const QPoint& rest, const QRect& watch, const QPoint& at)
 {
     pointerTo(rest.x(), rest.y());
@@ -1192,15 +1171,14 @@ QJsonObject Pair::participant(const QString& user) const
     return {};
 }
 
-bool Pair::clickBarUntil(unsigned long window, int x, const std::function<bool()>& done)
+namespace {
+QString barButton(const QString& name) { return QStringLiteral("BottomBar/") + name; }
+}  // namespace
+
+bool Pair::clickBarUntil(Client& who, const QString& button, const std::function<bool()>& done)
 {
     for (int attempt = 0; attempt < 4 && !done(); ++attempt) {
-        desk.activate(window);
-        const QRect f = desk.geometry(window);
-        desk.pointerTo(f.x() + f.width() / 2, f.y() + f.height() / 2 + attempt * 5);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
-        desk.click(f.x() + x, f.y() + f.height() - 30);
-        waitUntil(done, kPairStepMs / 4);
+        if (who.clickWidget(desk, barButton(button))) waitUntil(done, kPairStepMs / 4);
     }
     return done();
 }
@@ -1225,18 +1203,18 @@ QJsonObject receivedFrom(const zuv::test::ServiceInfo& service, const QJsonObjec
 
 QJsonObject Pair::receivedFrom(const QString& user) const { return zuv::road::receivedFrom(service, room(), user); }
 
-bool Pair::pressBarButton(unsigned long window, int x)
+bool pressBarButton(Desk& desk, Client& who, const QString& button)
 {
-    desk.activate(window);
-    const QRect f = desk.geometry(window);
-    const QRect face(f.x() + x - 16, f.y() + f.height() - 46, 32, 32);
-    const QImage before = desk.grab(face);
-    const auto changed = [&] {
-        desk.activate(window);
-        return desk.grab(face) != before;
+    const std::optional<QRect> face = who.widgetRect(barButton(button), kPairStepMs / 4);
+    if (!face) return false;
+    const auto look = [&] {
+        if (const unsigned long window = who.meetingWindow(desk)) desk.activate(window);
+        return desk.grab(*face);
     };
+    const QImage before = look();
+    const auto changed = [&] { return look() != before; };
     for (int attempt = 0; attempt < 3 && !changed(); ++attempt) {
-        desk.click(f.x() + x, f.y() + f.height() - 15);  // on its text: the box above opens a menu
+        who.clickWidget(desk, barButton(button));
         waitUntil(changed, 5000);
     }
     return changed();
@@ -1246,16 +1224,9 @@ Desk::Window Pair::aliceList()
 {
     Desk::Window list;
     const auto shown = [&] { return (list = a.windowTitled(desk, "Participants")).id != 0; };
+    // Her bar's "Roster" button.
     for (int attempt = 0; attempt < 3 && !shown(); ++attempt) {
-        desk.activate(aliceWindow);
-        const QRect f = desk.geometry(aliceWindow);
-        desk.pointerTo(f.x() + f.width() / 2, f.y() + f.height() / 2);  // the bar shows
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
-        // The teacher's middle group: Share, Invitation, Roster, Record, Live, Breakout, More.
-        const std::vector<QRect> bar = barMiddleButtons(desk, aliceWindow);
-        if (bar.size() < 6) continue;
-        desk.click(bar[2].center().x(), bar[2].center().y());
-        waitUntil(shown, kPairStepMs / 3);
+        if (a.clickWidget(desk, barButton("toolButtonMember"))) waitUntil(shown, kPairStepMs / 3);
     }
     return list;
 }

@@ -23,6 +23,7 @@ class QTcpSocket;
 #include <map>
 #include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,11 +56,12 @@ bool showsTestCamera(const QImage& look);
 int cameraPicturesAcross(const QImage& row);
 
 class Desk;
+class Client;
 
-// The buttons of a bottom bar's middle group (between its media buttons and its Exit), left to
-// right, on the screen: the runs of their light faces across the bar's row 30 pixels above the
-// window's bottom. Empty while the bar is hidden. The window is brought to the front first.
-std::vector<QRect> barMiddleButtons(Desk& desk, unsigned long window);
+// Presses a button of a client's bottom bar by its object name ("toolButtonAudio"), again only
+// while its face shows no change (a click the loaded display lost): for a button that switches,
+// where a second press undoes the first. True when its face changed.
+bool pressBarButton(Desk& desk, Client& who, const QString& button);
 
 // The conference server's account of what it receives on the publish session of the person
 // with this user name in `room` (its record of the room): "videoFrames", "audioRms" (the loudest
@@ -316,15 +318,13 @@ public:
     QJsonObject participant(const QString& user) const;
     // Camera pictures across a window's row at `y` from its top (its middle when y < 0).
     int tilesAcross(unsigned long window, int y = -1);
-    // Clicks a button of a class window's bottom bar at `x` until `done` holds, as a person
-    // clicks again when nothing happened.
-    bool clickBarUntil(unsigned long window, int x, const std::function<bool()>& done);
+    // Clicks a button of a client's bottom bar, found by its object name ("toolButtonCamera"),
+    // until `done` holds, as a person clicks again when nothing happened.
+    bool clickBarUntil(Client& who, const QString& button, const std::function<bool()>& done);
     // What the conference server receives from the person with this user name in the room.
     QJsonObject receivedFrom(const QString& user) const;
-    // Presses a button of a class window's bottom bar at `x`, again only while it shows no change
-    // (a click the loaded display lost): for a button that switches, where a second press undoes
-    // the first. True when its face changed.
-    bool pressBarButton(unsigned long window, int x);
+    // `zuv::road::pressBarButton` on this pair's desk.
+    bool pressBarButton(Client& who, const QString& button) { return zuv::road::pressBarButton(desk, who, button); }
     // Alice's participant list of a class ("Roster" on her bar), opened when it is not; an empty
     // window when it did not open.
     Desk::Window aliceList();

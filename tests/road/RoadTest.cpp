@@ -309,25 +309,16 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
         const QRect f = desk.geometry(bobWindow);
         return desk.grab(QRect(f.x() + 9, f.y() + f.height() - 18 - 60, 80, 10));
     };
-    // As a person does on a slow machine: wait for the toolbar to show and settle, click, and
-    // click again when the button did not change.
+    // Her bar's Audio, found by its name; clicked again when its face did not change (a click the
+    // loaded display lost).
     auto clickMuteButton = [&] {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            desk.activate(aliceWindow);
-            const QRect f = desk.geometry(aliceWindow);
-            const QRect button(f.x() + 20, f.y() + f.height() - 46, 32, 32);
-            // the toolbar shows under a moving pointer
-            desk.pointerTo(f.x() + f.width() / 2 + attempt * 7, f.y() + f.height() / 2);
-            QImage before = desk.grab(button);
-            waitUntil([&] {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
-                const QImage now = desk.grab(button);
-                const bool settled = now == before;
-                before = now;
-                return settled;
-            }, 5000, 300);
-            desk.click(f.x() + 36, f.y() + f.height() - 30);
-            if (waitUntil([&] { return desk.grab(button) != before; }, 3000)) return;
+        const std::optional<QRect> face = a.widgetRect("BottomBar/toolButtonAudio", kStepMs);
+        ASSERT_TRUE(face) << "Alice's bar shows no Audio button";
+        desk.activate(aliceWindow);
+        const QImage before = desk.grab(*face);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            a.clickWidget(desk, "BottomBar/toolButtonAudio");
+            if (waitUntil([&] { return desk.grab(*face) != before; }, 3000)) return;
         }
     };
     QList<QImage> speaking;  // the microphone mark may move with her level
@@ -349,15 +340,8 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
         << "Alice's microphone mark did not come back on Bob's screen";
     shoot("alice-unmuted");
 
-    // Alice shares her screen: Share on her toolbar, the first source of the picker (the screen),
-    // then "Start Share".
-    auto clickToolbar = [&](unsigned long window, int fromCentre) {
-        desk.activate(window);
-        const QRect f = desk.geometry(window);
-        desk.pointerTo(f.x() + f.width() / 2, f.y() + f.height() / 2);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
-        desk.click(f.x() + f.width() / 2 + fromCentre, f.y() + f.height() - 30);
-    };
+    // Alice shares her screen: Share on her bar, the first source of the picker (the screen), then
+    // "Start Share".
     // Writing in the middle of the top bar of Bob's window.
     auto captionOnBob = [&] {
         desk.activate(bobWindow);
@@ -380,7 +364,7 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
     bool shown = false;
     for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
         if (attempt > 0) shoot(QStringLiteral("share-click-%1-no-picker").arg(attempt));
-        clickToolbar(aliceWindow, -58);  // "Share"
+        a.clickWidget(desk, "BottomBar/toolButtonShare");
         shown = waitUntil(pickerShown, kStepMs / 3);
     }
     // Her client's own account of the clicks (refused for a reason, or never heard) says why.

@@ -64,30 +64,6 @@ protected:
     // whose user name is `user`; empty while there is none.
     QJsonObject receivedFrom(const QString& user) { return zuv::road::receivedFrom(service, room(), user); }
 
-    // A toolbar button of a meeting window at `x` from its left edge: the toolbar shows under a
-    // moving pointer; the person waits for it to settle, clicks, and clicks again when the button
-    // did not change (a click lost on a loaded display).
-    bool clickToolbarButton(unsigned long window, int x)
-    {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            desk.activate(window);
-            const QRect f = desk.geometry(window);
-            const QRect button(f.x() + x - 16, f.y() + f.height() - 46, 32, 32);
-            desk.pointerTo(f.x() + f.width() / 2 + attempt * 7, f.y() + f.height() / 2);
-            QImage before = desk.grab(button);
-            waitUntil([&] {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
-                const QImage now = desk.grab(button);
-                const bool settled = now == before;
-                before = now;
-                return settled;
-            }, 5000, 300);
-            desk.click(f.x() + x, f.y() + f.height() - 30);
-            if (waitUntil([&] { return desk.grab(button) != before; }, 3000)) return true;
-        }
-        return false;
-    }
-
     // The meeting clock of a window's title bar ("Meeting Started: 00:06"), as a person reads it.
     QImage clockOf(unsigned long window)
     {
@@ -228,7 +204,7 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
         mutedMarks << secondNameBar(aliceWindow);
         return mutedMarks.size() >= 5;
     }, 3000, 100);
-    ASSERT_TRUE(clickToolbarButton(bobWindow, 36)) << "Bob's microphone button did not change";
+    ASSERT_TRUE(pressBarButton(desk, b, "toolButtonAudio")) << "Bob's microphone button did not change";
     Client::Level heard;
     EXPECT_TRUE(waitUntil([&] { return hearsTone(heard = a.hears(kToneB), kToneB); }, kStepMs))
         << "Alice does not hear Bob's tone: RMS " << heard.rms << ", loudest at " << heard.loudestHz << " Hz";
@@ -242,7 +218,7 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
 
     // Bob stops his camera: his picture leaves Alice's window and nothing comes to the server;
     // he starts it again and it comes back, moving.
-    ASSERT_TRUE(clickToolbarButton(bobWindow, 104)) << "Bob's camera button did not change";
+    ASSERT_TRUE(pressBarButton(desk, b, "toolButtonCamera")) << "Bob's camera button did not change";
     EXPECT_TRUE(waitUntil([&] { return !showsTestCamera(secondTile(aliceWindow)); }, kStepMs))
         << "Alice still sees Bob's picture after he stopped his camera";
     const auto framesAt = [&] { return receivedFrom("u-bob").value("videoFrames").toInt(); };
@@ -254,7 +230,7 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
         return still;
     }, kStepMs, 1500)) << "Bob's pictures still reach the server after he stopped his camera";
     shoot("bob-camera-stopped");
-    ASSERT_TRUE(clickToolbarButton(bobWindow, 104)) << "Bob's camera button did not change back";
+    ASSERT_TRUE(pressBarButton(desk, b, "toolButtonCamera")) << "Bob's camera button did not change back";
     EXPECT_TRUE(waitUntil([&] { return framesAt() >= stopped + 30; }, kStepMs))
         << "Bob's pictures do not reach the server again: " << service.controlGet("/conference/media");
     QImage firstLook;
@@ -270,7 +246,7 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
 
     // Bob closes his microphone again, raises his hand in the participant list, and Alice
     // answers the hand with "Please speak": his microphone opens and she hears him.
-    ASSERT_TRUE(clickToolbarButton(bobWindow, 36)) << "Bob's microphone button did not change";
+    ASSERT_TRUE(pressBarButton(desk, b, "toolButtonAudio")) << "Bob's microphone button did not change";
     EXPECT_TRUE(waitUntil([&] { return !hearsTone(a.hears(kToneB), kToneB); }, kStepMs)) << "Alice still hears Bob";
     Desk::Window list;
     auto listShown = [&] {
@@ -280,12 +256,7 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
     };
     bool opened = false;
     for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
-        desk.activate(bobWindow);
-        const QRect f = desk.geometry(bobWindow);
-        desk.pointerTo(f.x() + f.width() / 2, f.y() + f.height() / 2);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
-        desk.click(f.x() + f.width() / 2 + 15, f.y() + f.height() - 30);  // "Participants"
-        opened = waitUntil(listShown, kStepMs / 3);
+        if (b.clickWidget(desk, "BottomBar/toolButtonMember")) opened = waitUntil(listShown, kStepMs / 3);
     }
     ASSERT_TRUE(opened) << "Bob's participant list did not open";
     desk.activate(list.id);
@@ -433,12 +404,7 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
         return leave.id != 0;
     };
     for (int attempt = 0; attempt < 3 && !leaveShown(); ++attempt) {
-        desk.activate(aliceWindow);
-        const QRect f = desk.geometry(aliceWindow);
-        desk.pointerTo(f.x() + f.width() / 2, f.y() + f.height() / 2);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
-        desk.click(f.x() + f.width() - 81, f.y() + f.height() - 30);  // "Exit"
-        waitUntil(leaveShown, kStepMs / 3);
+        if (a.clickWidget(desk, "BottomBar/pushButtonExit")) waitUntil(leaveShown, kStepMs / 3);
     }
     ASSERT_TRUE(leaveShown()) << "Alice's Exit opened no leave dialog";
     desk.activate(leave.id);
@@ -497,12 +463,7 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
         return end.id != 0;
     };
     for (int attempt = 0; attempt < 3 && !endShown(); ++attempt) {
-        desk.activate(bobWindow);
-        const QRect f = desk.geometry(bobWindow);
-        desk.pointerTo(f.x() + f.width() / 2, f.y() + f.height() / 2);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
-        desk.click(f.x() + f.width() - 81, f.y() + f.height() - 30);  // "Exit"
-        waitUntil(endShown, kStepMs / 3);
+        if (b.clickWidget(desk, "BottomBar/pushButtonExit")) waitUntil(endShown, kStepMs / 3);
     }
     ASSERT_TRUE(endShown()) << "Bob's Exit opened no leave dialog";
     artifacts.save(desk.grab(end.frame), "end-dialog", "sb");

@@ -177,13 +177,9 @@ TEST_F(ClassTool, TheTeachersToolOpensAndClosesInBothWindows)
     const QRect f = desk.geometry(aliceWindow);
     bool opened = false;
     for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
-        desk.activate(aliceWindow);
-        desk.pointerTo(f.x() + f.width() / 2 + attempt * 7, f.y() + f.height() / 2);  // the bar shows
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1000);
-        const std::vector<QRect> bar = barMiddleButtons(desk, aliceWindow);
-        if (bar.empty()) continue;
-        const QPoint more(bar.back().center().x(), f.y() + 708);
-        desk.click(more.x(), more.y());
+        const std::optional<QRect> button = a.widgetRect("BottomBar/toolButtonMore", kStepMs / 4);
+        if (!button || !a.clickWidget(desk, "BottomBar/toolButtonMore")) continue;
+        const QPoint more = button->center();
         // The box pops up above the button: the only dark patch over the white board.
         const QRect above(more.x() - 200, more.y() - 250, 400, 225);
         QRect box;

@@ -40,6 +40,15 @@ T* makeButton(QWidget* parent, const char* name, const QString& text)
     return b;
 }
 
+// A named row of the form: the style sheets and the tests find the groups by these names.
+QHBoxLayout* row(const char* name, int spacing)
+{
+    auto* layout = new QHBoxLayout;
+    layout->setObjectName(QLatin1String(name));
+    layout->setSpacing(spacing);
+    return layout;
+}
+
 QPoint globalTopLeft(QWidget* w)
 {
     return w->mapToGlobal(QPoint(0, 0));
@@ -82,24 +91,25 @@ void BottomBar::buildForm()
     outer->setObjectName("horizontalLayout_6");
     outer->setSpacing(4);
     outer->setContentsMargins(12, 4, 40, 4);
-    auto* media = new QHBoxLayout;
-    media->setSpacing(4);
-    auto* audio = new QHBoxLayout;
-    audio->setSpacing(6);
+    auto* media = row("horizontalLayout_4", 4);
+    auto* audio = row("horizontalLayout_3", 6);
     audio->addWidget(m_selectAudio);
     audio->addWidget(m_audio);
-    auto* camera = new QHBoxLayout;
-    camera->setSpacing(6);
+    auto* camera = row("horizontalLayout_2", 6);
     camera->addWidget(m_camera);
     media->addLayout(audio);
     media->addLayout(camera);
     outer->addLayout(media);
     outer->addItem(new QSpacerItem(17, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    auto* middle = new QHBoxLayout;
-    middle->setSpacing(4);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_share, m_invite, m_member, m_chat, m_record, m_live,
-                                                      m_boInviteHost, m_breakout, m_more})
-        middle->addWidget(w);
+    auto* middle = row("horizontalLayout_5", 4);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_share, m_invite, m_member, m_chat}) middle->addWidget(w);
+    auto* record = row("horizontalLayout_7", 0);
+    record->addWidget(m_record);
+    middle->addLayout(record);
+    auto* live = row("horizontalLayout", 6);
+    live->addWidget(m_live);
+    middle->addLayout(live);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_boInviteHost, m_breakout, m_more}) middle->addWidget(w);
     outer->addLayout(middle);
     outer->addItem(new QSpacerItem(18, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     outer->addWidget(m_cancel);

@@ -1,7 +1,7 @@
 #pragma once
 
-// The bottom bar as the meeting window's toolbar manager drives it; the classroom's `BottomBar`
-// and the meeting's own `MeetingBottomBar` implement it.
+// The bottom bar as the meeting window's toolbar manager and left panel drive it (`BottomBar`,
+// in both room modes).
 
 #include <QPoint>
 #include <QString>

@@ -49,12 +49,10 @@ LeftPanelView::LeftPanelView(QWidget* bkWidget, MeetingServices* services)
     m_d.m_pBkWidget = bkWidget;
     m_d.m_pVideoDockArea = new VideoDockArea(bkWidget);
     m_d.m_pVideoDockArea->hide();
-    // The share manager first: the toolbar's share button goes through its source choice.
+    // The share manager first: the bottom bar's share button goes through its source choice.
     m_share = std::make_unique<MeetingShareManager>();
     m_share->init(bkWidget, &m_d);
-    m_toolbar = std::make_unique<MeetingToolbarManager>(makeDefaultToolbarRoad([this] {
-        if (m_share) m_share->showShareSelectUI();
-    }));
+    m_toolbar = std::make_unique<MeetingToolbarManager>(makeDefaultToolbarRoad());
     m_toolbar->init(bkWidget, &m_d);
     // Last: the active view connects to the bars the toolbar manager made.
     VideoManagerRoad videoRoad = makeDefaultVideoManagerRoad();

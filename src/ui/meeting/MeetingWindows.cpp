@@ -3,7 +3,6 @@
 #include "AdmissionService.h"
 #include "AppConfig.h"
 #include "AppData.h"
-#include "BottomBar.h"
 #include "BreakoutCoordinator.h"
 #include "ClassroomServices.h"
 #include "ChatHub.h"
@@ -54,12 +53,11 @@ void installMeetingHubs()
     LocalRecordService::instance();
 }
 
-// The toolbar manager of every meeting window makes its bars with these: the classroom's bottom
-// bar in a class, and the bars that show only in a class.
+// The toolbar manager of every meeting window makes its classroom bars with these, in both room
+// modes; the mode decides which of them show.
 void installClassroomBars()
 {
     ClassroomBarMakers makers;
-    makers.bottomBar = [](QWidget* parent) -> QWidget* { return new BottomBar(parent); };
     makers.handBar = [](QWidget* parent) -> QWidget* { return new HandBar(parent); };
     makers.sideTaskbar = [](QWidget* parent) -> QWidget* { return new SideTaskbar(parent); };
     makers.sideBar = [](QWidget* parent) -> QWidget* { return new SideBar(parent); };

@@ -1,8 +1,8 @@
 #pragma once
 
-// The makers of the bars around the meeting area. The meeting layer installs the classroom's at
-// start-up (`installMeetingWindows`). A meeting, or a window without them, has our own
-// `MeetingBottomBar`; without them the other bars are absent.
+// The makers of the bars around the meeting area that live above the toolbar's floor or that a
+// window may go without. The meeting layer installs them at start-up (`installMeetingWindows`);
+// without them those bars are absent. The bottom bar is the toolbar manager's own, in every window.
 
 #include <QWidget>
 #include <functional>
@@ -10,7 +10,6 @@
 #include "IBottomBar.h"
 
 struct ClassroomBarMakers {
-    std::function<QWidget*(QWidget* parent)> bottomBar;
     std::function<QWidget*(QWidget* parent)> handBar;
     std::function<QWidget*(QWidget* parent)> sideTaskbar;
     std::function<QWidget*(QWidget* parent)> moreToolPanel;

@@ -15,9 +15,9 @@
 #include <thread>
 
 #include "AppData.h"
+#include "BottomBar.h"
 #include "ClassroomBars.h"
 #include "ClassroomServices.h"
-#include "MeetingBottomBar.h"
 #include "QBrushHelper.h"
 #include "RecordToolbarWidget.h"
 #include "SideBar.h"
@@ -137,16 +137,12 @@ void MeetingToolbarManager::createBottomBar(QWidget* parent)
 {
     if (!m_pPanelData) return;
     if (!m_pPanelData->m_pBottomBar) {
-        const auto& makers = classroomBarMakers();
-        QWidget* bar = makers.bottomBar && m_road->roomMode() == 2 ? makers.bottomBar(parent)
-                                                                    : new MeetingBottomBar(parent, m_road);
+        // One bar in both room modes: what it shows follows the mode, the role and the rights.
+        auto* bar = new BottomBar(parent);
         m_pPanelData->m_pBottomBar = bar;
-        if (bar) {
-            if (bar->metaObject()->indexOfSignal("entered(bool)") >= 0)
-                connect(bar, SIGNAL(entered(bool)), this, SLOT(onBottomBarEntered(bool)));
-            if (parent) bar->installEventFilter(parent);
-            bar->installEventFilter(this);
-        }
+        connect(bar, &BottomBar::entered, this, &MeetingToolbarManager::onBottomBarEntered);
+        if (parent) bar->installEventFilter(parent);
+        bar->installEventFilter(this);
     }
     if (m_pBottomSideCtrl) return;
     m_pBottomSideCtrl = new QPushButton(parent);
@@ -162,26 +158,6 @@ void MeetingToolbarManager::createBottomBar(QWidget* parent)
         animation->setDuration(100);
     }
     connect(m_pBottomSideCtrl, &QPushButton::clicked, this, &MeetingToolbarManager::toggleBottomBar);
-}
-
-bool MeetingToolbarManager::matchBottomBarToRoomMode()
-{
-    if (!m_pPanelData || !classroomBarMakers().bottomBar) return false;
-    QWidget* bar = m_pPanelData->m_pBottomBar;
-    const bool classroom = m_road->roomMode() == 2;
-    if (bar && (qobject_cast<MeetingBottomBar*>(bar) == nullptr) == classroom) return false;
-    const QRect geometry = bar ? bar->geometry() : QRect();
-    const bool visible = bar && bar->isVisible();
-    if (m_pBottomBarAnimation) m_pBottomBarAnimation->stop();
-    delete bar;
-    createBottomBar(m_pParentWidget);
-    QWidget* made = m_pPanelData->m_pBottomBar;
-    if (!made) return false;
-    if (m_pBottomBarAnimation) m_pBottomBarAnimation->setTargetObject(made);
-    if (geometry.isValid()) made->setGeometry(geometry);
-    made->setVisible(visible);
-    if (IBottomBar* b = bottomBar()) b->setBarExpanded(!m_bBottomBarHidden);
-    return true;
 }
 
 void MeetingToolbarManager::createRecordToolbar(QWidget* parent)
@@ -447,8 +423,11 @@ void MeetingToolbarManager::onUpdateVisible(bool visible)
 void MeetingToolbarManager::onMeetingStarted()
 {
     if (m_road->roomMode() == 2) createBrushHelper();
-    matchBottomBarToRoomMode();
     if (IBottomBar* b = bottomBar()) b->onMeetingStarted();
+    // The role the local user joined with is not announced as a change: the bar takes it as one,
+    // so a host who made the meeting has the host's buttons (Breakout, Live) from the start.
+    if (m_pPanelData && m_pPanelData->m_pBottomBar)
+        QMetaObject::invokeMethod(m_pPanelData->m_pBottomBar, "onSlotHostChanged", Qt::QueuedConnection);
     if (m_pPanelData && m_pPanelData->m_pSideBar)
         QMetaObject::invokeMethod(m_pPanelData->m_pSideBar, "onMeetingStarted");
     raiseToolbar();
@@ -462,10 +441,7 @@ void MeetingToolbarManager::onMeetingModeChanged(int mode)
     if (mode == 2 && m_pPanelData && !m_pPanelData->m_pBrushHelper) createBrushHelper();
     stopAutoHideTimer();
     if (!m_bHistorySyncChecked) checkIfNeedSyncHistory();
-    const bool made = matchBottomBarToRoomMode();
     if (IBottomBar* b = bottomBar()) {
-        // A bar made during the meeting learns its state as at the start.
-        if (made) b->onMeetingStarted();
         b->setBarExpanded(true);
         b->onMeetingModeChanged(mode);
     }
@@ -564,8 +540,6 @@ void MeetingToolbarManager::hideAuthorLabel(const QString& userId)
 
 void MeetingToolbarManager::onShareStatusChanged(int status)
 {
-    if (auto* own = m_pPanelData ? qobject_cast<MeetingBottomBar*>(m_pPanelData->m_pBottomBar.data()) : nullptr)
-        own->onShareStatusChanged(status);
     QWidget* desktopTip = m_pPanelData ? m_pPanelData->m_pDesktopChatTip.data() : nullptr;
     if (status == 3) {
         onUpdateVisible(true);

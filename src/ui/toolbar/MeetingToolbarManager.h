@@ -111,9 +111,6 @@ private slots:
     void onMiniBottomBarExpanded();
 
 private:
-    // A class has the classroom's bottom bar (when its maker is installed), a meeting our own;
-    // the bar is made again when the room mode no longer matches it. True when it was.
-    bool matchBottomBarToRoomMode();
     IBottomBar* bottomBar() const;
     void connectHubs();
     float scale() const;

@@ -4,7 +4,6 @@
 #include <zuvsdk/IParticipantInfo.h>
 
 #include <QDir>
-#include <QMetaObject>
 #include <QWidget>
 
 #include "AppConfig.h"
@@ -13,15 +12,12 @@
 #include "ConferenceManager.h"
 #include "dialogs/CustomMessageBox.h"
 #include "hubs/ChatService.h"
-#include "hubs/QUIService.h"
 #include "util/Singleton.h"
 
 namespace {
 
 class ConferenceToolbarRoad : public ToolbarRoad {
 public:
-    explicit ConferenceToolbarRoad(std::function<void()> share) : m_startShare(std::move(share)) {}
-    std::function<void()> m_startShare;
     ConferenceManager* cm() { return ConferenceManager::getInstance(); }
 
     int roomMode() override { return cm()->roomMode(); }
@@ -43,51 +39,12 @@ public:
         ZUVSDK::IParticipantInfo* me = cm()->getMyselfInfo();
         return me && me->isVideoOn();
     }
-    bool isLocalMicMuted() override
-    {
-        ZUVSDK::IParticipantInfo* me = cm()->getMyselfInfo();
-        return !me || me->isAudioMuted();
-    }
-
     std::optional<QString> userName(const QString& userId) override
     {
         ZUVSDK::IParticipantInfo* p = cm()->getParticipantById(userId.toStdWString());
         if (!p) return std::nullopt;
         const wchar_t* name = p->getUserName();
         return name ? QString::fromWCharArray(name) : QString();
-    }
-    void muteMicrophone(bool mute) override { cm()->muteLocalMicrophone(mute, false); }
-    void muteVideo(bool mute) override { cm()->muteLocalVideo(mute); }
-    void startShare() override
-    {
-        if (m_startShare) {
-            m_startShare();
-            return;
-        }
-        if (!cm()->canStartShare()) return;
-        // The first display; the share picker, where installed, chooses another.
-        cm()->startMonitorShare(0, std::wstring());
-    }
-    void stopShare() override { cm()->stopShare(); }
-    void showParticipants() override
-    {
-        if (QUIService* ui = QUIService::getInstance()) emit ui->participantListBtnClicked();
-    }
-    void showChat() override
-    {
-        if (QUIService* ui = QUIService::getInstance()) emit ui->meetingChatBtnClicked();
-    }
-    void startLive() override
-    {
-        if (QUIService* ui = QUIService::getInstance()) emit ui->startLiveBtnClicked();
-    }
-    void leave(QWidget* bar) override
-    {
-        QWidget* window = bar ? bar->window() : nullptr;
-        if (!window) return;
-        // The meeting window's close button path: it decides between leaving and ending.
-        if (!QMetaObject::invokeMethod(window, "onCloseBtnClicked", Qt::QueuedConnection))
-            QMetaObject::invokeMethod(window, "close", Qt::QueuedConnection);
     }
     void sendChatTo(const QString& receiver, const QString& content, const QString& role) override
     {
@@ -126,7 +83,7 @@ public:
 
 }  // namespace
 
-std::shared_ptr<ToolbarRoad> makeDefaultToolbarRoad(std::function<void()> startShare)
+std::shared_ptr<ToolbarRoad> makeDefaultToolbarRoad()
 {
-    return std::make_shared<ConferenceToolbarRoad>(std::move(startShare));
+    return std::make_shared<ConferenceToolbarRoad>();
 }

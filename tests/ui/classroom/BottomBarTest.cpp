@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QLayout>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -49,6 +50,33 @@ struct BreakoutRow {
     const char* exitText;
     bool liveShown, recordShown;
 };
+
+// The form's rows by their names, each holding its buttons in order (the sheets select on them).
+TEST_F(BottomBarTest, TheRowsCarryTheirNames)
+{
+    const auto widgetsOf = [&](const char* name) {
+        QStringList names;
+        auto* row = bar->findChild<QLayout*>(name);
+        if (!row) return QStringList{"(none)"};
+        for (int i = 0; i < row->count(); ++i)
+            if (QWidget* w = row->itemAt(i)->widget()) names << w->objectName();
+            else if (QLayout* l = row->itemAt(i)->layout()) names << l->objectName();
+        return names;
+    };
+    EXPECT_EQ(widgetsOf("horizontalLayout_6"),
+              (QStringList{"horizontalLayout_4", "horizontalLayout_5", "pushButtonCancel", "pushButtonExit"}));
+    EXPECT_EQ(widgetsOf("horizontalLayout_4"), (QStringList{"horizontalLayout_3", "horizontalLayout_2"}));
+    EXPECT_EQ(widgetsOf("horizontalLayout_3"), (QStringList{"toolButtonSelectAudio", "toolButtonAudio"}));
+    EXPECT_EQ(widgetsOf("horizontalLayout_2"), QStringList{"toolButtonCamera"});
+    EXPECT_EQ(widgetsOf("horizontalLayout_5"),
+              (QStringList{"toolButtonShare", "toolButtonInvite", "toolButtonMember", "toolButtonChat",
+                           "horizontalLayout_7", "horizontalLayout", "toolButtonBOInviteHost", "toolButtonBreakout",
+                           "toolButtonMore"}));
+    EXPECT_EQ(widgetsOf("horizontalLayout_7"), QStringList{"toolButtonRecord"});
+    EXPECT_EQ(widgetsOf("horizontalLayout"), QStringList{"toolButtonLive"});
+    const QLayout* record = bar->findChild<QLayout*>("horizontalLayout_7");
+    EXPECT_TRUE(record && record->spacing() == 0);
+}
 
 TEST_F(BottomBarTest, BreakoutStateDecidesTheButtons)
 {

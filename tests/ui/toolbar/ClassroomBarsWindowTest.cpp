@@ -1,5 +1,4 @@
-// The meeting window as the program readies it: a class has the classroom's bars, a meeting the
-// meeting's own bottom bar.
+// The meeting window as the program readies it: every bar in both room modes, shown by the mode.
 #include <gtest/gtest.h>
 
 #include <ConferenceUiBinding.h>
@@ -20,7 +19,6 @@
 #include "HandBar.h"
 #include "LeftPanelView.h"
 #include "MeetingFakes.h"
-#include "MeetingBottomBar.h"
 #include "MeetingMainWindow.h"
 #include "MeetingToastManager.h"
 #include "MeetingWindows.h"
@@ -65,43 +63,45 @@ protected:
     MeetingMainWindow* window = nullptr;
 };
 
-TEST_F(ClassroomBarsWindowTest, AClassShowsTheClassroomBarsAndAMeetingItsOwnBottomBar)
+TEST_F(ClassroomBarsWindowTest, EveryBarInBothModesShownByTheMode)
 {
     for (const int roomMode : {2, 1}) {
         SCOPED_TRACE(roomMode);
         const bool classroom = roomMode == 2;
         start(roomMode);
-        QWidget* bar = d()->m_pBottomBar;
+        auto* bar = qobject_cast<BottomBar*>(d()->m_pBottomBar.data());
         ASSERT_NE(bar, nullptr);
-        EXPECT_EQ(qobject_cast<BottomBar*>(bar) != nullptr, classroom);
-        EXPECT_EQ(qobject_cast<MeetingBottomBar*>(bar) != nullptr, !classroom);
         EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 5000));
         auto* side = qobject_cast<SideBar*>(d()->m_pSideBar.data());
         auto* hand = qobject_cast<HandBar*>(d()->m_pHandBar.data());
         ASSERT_NE(side, nullptr);
         ASSERT_NE(hand, nullptr);
         ASSERT_NE(qobject_cast<SideTaskbar*>(d()->m_pSideTaskbar.data()), nullptr);
-        // The local user is a student: the side bar and the raise-hand bar show in a class.
+        EXPECT_NE(d()->m_pMoreToolPanel.data(), nullptr);
+        // The local user is a student: the side bar and the raise-hand bar show in a class only.
         EXPECT_EQ(side->isVisible(), classroom);
         EXPECT_EQ(hand->isVisible(), classroom);
+        // The roster button's word follows the mode.
+        const QString member = bar->button("toolButtonMember")->text();
+        EXPECT_TRUE(member.startsWith(classroom ? QLatin1String("Roster(") : QLatin1String("Participants(")))
+            << member.toStdString();
         delete window;
         window = nullptr;
         QTest::qWait(20);
     }
 }
 
-// A meeting turned into a class gets the classroom's bottom bar, which hears the meeting's events.
-TEST_F(ClassroomBarsWindowTest, AMeetingTurnedClassGetsTheClassroomBottomBar)
+// A meeting turned into a class keeps its bottom bar, which follows the new mode.
+TEST_F(ClassroomBarsWindowTest, AMeetingTurnedClassKeepsItsBottomBar)
 {
     start(1);
-    QPointer<QWidget> own = d()->m_pBottomBar.data();
-    ASSERT_TRUE(qobject_cast<MeetingBottomBar*>(own));
+    QPointer<BottomBar> bar = qobject_cast<BottomBar*>(d()->m_pBottomBar.data());
+    ASSERT_TRUE(bar);
     ConferenceManager::getInstance()->changeRoomMode(2, false, false);
     st.roomMode = 2;
     window->leftPanel()->toolbarManager()->onMeetingModeChanged(2);
-    EXPECT_FALSE(own) << "the meeting's own bar is gone";
-    auto* bar = qobject_cast<BottomBar*>(d()->m_pBottomBar.data());
-    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(d()->m_pBottomBar.data(), bar.data());
     EXPECT_TRUE(bar->isVisible());
     EXPECT_TRUE(bar->button("toolButtonMember")->text().startsWith(QLatin1String("Roster(")))
         << bar->button("toolButtonMember")->text().toStdString();
@@ -132,34 +132,45 @@ struct RecordingSettings : ZUVSDK::ISettingService {
     ZUVSDK::IChatSettingContext* getChatSettings() override { return nullptr; }
 };
 
-// The bottom bar's record button opens the record-type menu; in a class its local entry is the
-// multi-stream recording (command 20 of the menu road, which starts the local recording).
+// The bottom bar's record button opens the record-type menu in both modes; its local entries are
+// the single and the multi-stream recording in a meeting (commands 19 and 20 of the menu road,
+// which start the local recording), the multi-stream one only in a class.
 TEST_F(ClassroomBarsWindowTest, RecordOpensTheLocalRecordingMenu)
 {
     RecordingSettings settings;
     ZUVSDK::tagSDKEngine engine;
     engine.settingService = &settings;
     ConferenceManager::getInstance()->init(ZUVSDK::tagInitParam(), engine);
-    start(2);
-    auto* bar = qobject_cast<BottomBar*>(d()->m_pBottomBar.data());
-    ASSERT_NE(bar, nullptr);
-    QToolButton* record = bar->button("toolButtonRecord");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return record->isVisible(); }, 3000));
-    record->click();
-    CustomMenu* menu = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            for (CustomMenu* m : bar->findChildren<CustomMenu*>(Qt::FindDirectChildrenOnly))
-                if (m->isVisible()) menu = m;
-            return menu != nullptr;
-        },
-        3000));
-    QList<int> local;
-    for (QAction* entry : menu->actions())
-        if (QMenu* sub = entry->menu())
-            for (QAction* item : sub->actions()) local << item->property("id").toInt();
-    EXPECT_EQ(local, QList<int>{20});
-    menu->hide();
+    const struct {
+        int roomMode;
+        QList<int> local;
+    } cases[] = {{2, {20}}, {1, {19, 20}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.roomMode);
+        start(c.roomMode);
+        auto* bar = qobject_cast<BottomBar*>(d()->m_pBottomBar.data());
+        ASSERT_NE(bar, nullptr);
+        QToolButton* record = bar->button("toolButtonRecord");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return record->isVisible(); }, 3000));
+        record->click();
+        CustomMenu* menu = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (CustomMenu* m : bar->findChildren<CustomMenu*>(Qt::FindDirectChildrenOnly))
+                    if (m->isVisible()) menu = m;
+                return menu != nullptr;
+            },
+            3000));
+        QList<int> local;
+        for (QAction* entry : menu->actions())
+            if (QMenu* sub = entry->menu())
+                for (QAction* item : sub->actions()) local << item->property("id").toInt();
+        EXPECT_EQ(local, c.local);
+        menu->hide();
+        delete window;
+        window = nullptr;
+        QTest::qWait(20);
+    }
     ConferenceManager::getInstance()->init(ZUVSDK::tagInitParam(), ZUVSDK::tagSDKEngine());
 }
 

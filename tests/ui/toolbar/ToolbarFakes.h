@@ -9,7 +9,7 @@ class FakeToolbarRoad : public ToolbarRoad {
 public:
     int mode = 1;
     bool host = false, sharing = false, chatReady = false, brush = false, brushAuth = false, freeLayout = false;
-    bool videoOn = false, micMuted = true;
+    bool videoOn = false;
     QString self = "me";
     QStringList calls, logs;
 
@@ -24,20 +24,11 @@ public:
     bool isLocalFreeLayout() override { return freeLayout; }
     bool supportMultiRoomMode() override { return false; }
     bool isLocalVideoOn() override { return videoOn; }
-    bool isLocalMicMuted() override { return micMuted; }
     std::optional<QString> userName(const QString& id) override
     {
         if (id == "ann") return QString("Ann");
         return std::nullopt;
     }
-    void muteMicrophone(bool mute) override { calls << (mute ? "mute mic" : "unmute mic"); }
-    void muteVideo(bool mute) override { calls << (mute ? "stop video" : "start video"); }
-    void startShare() override { calls << "start share"; }
-    void stopShare() override { calls << "stop share"; }
-    void showParticipants() override { calls << "participants"; }
-    void startLive() override { calls << "live"; }
-    void showChat() override { calls << "chat"; }
-    void leave(QWidget*) override { calls << "leave"; }
     void sendChatTo(const QString& to, const QString& content, const QString& role) override
     {
         calls << QString("chat to %1: %2 [%3]").arg(to, content, role);

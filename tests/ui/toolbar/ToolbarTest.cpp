@@ -6,7 +6,8 @@
 #include <QToolButton>
 
 #include "AppData.h"
-#include "MeetingBottomBar.h"
+#include "BottomBar.h"
+#include "ClassroomFakes.h"
 #include "MeetingMenuManager.h"
 #include "MeetingToolbarManager.h"
 #include "RecordToolbarWidget.h"
@@ -19,6 +20,11 @@
 
 namespace {
 
+// The bars' services of a test, with the board the toolbar manager gives the meeting window.
+struct ToolbarClassroom : FakeClassroomServices {
+    QBrushHelper* meetingBoard() override { return ClassroomHost::meetingBoard(); }
+};
+
 class ToolbarTest : public testing::Test {
 protected:
     void SetUp() override
@@ -28,7 +34,7 @@ protected:
         parent->resize(1280, 720);
         manager = std::make_unique<MeetingToolbarManager>(road);
         manager->init(parent, &data);
-        bar = qobject_cast<MeetingBottomBar*>(data.m_pBottomBar.data());
+        bar = qobject_cast<BottomBar*>(data.m_pBottomBar.data());
     }
     void TearDown() override
     {
@@ -37,11 +43,12 @@ protected:
     }
     QToolButton* tool(const char* name) { return parent->findChild<QToolButton*>(name); }
 
+    ToolbarClassroom classroom;
     std::shared_ptr<FakeToolbarRoad> road;
     QWidget* parent = nullptr;
     LeftPanelViewPrivate data;
     std::unique_ptr<MeetingToolbarManager> manager;
-    MeetingBottomBar* bar = nullptr;
+    BottomBar* bar = nullptr;
 };
 
 TEST_F(ToolbarTest, BottomBarSitsOnTheAreaBottomAndScalesWithDpi)
@@ -76,14 +83,14 @@ TEST_F(ToolbarTest, CollapsedBarStaysBelowTheAreaAndTwoClicksRestoreIt)
     button->click();
     EXPECT_TRUE(manager->isBottomBarHidden());
     EXPECT_EQ(button->property("sideFlag").toString(), "up");
-    EXPECT_FALSE(bar->isBarExpanded());
+    EXPECT_FALSE(bar->m_bBarExpanded);
     manager->onSizeChanged(area);
     EXPECT_EQ(bar->y(), area.bottom() + 1);
     EXPECT_EQ(button->y(), area.bottom() - 1 - 20);
     button->click();
     EXPECT_FALSE(manager->isBottomBarHidden());
     EXPECT_EQ(button->property("sideFlag").toString(), "down");
-    EXPECT_TRUE(bar->isBarExpanded());
+    EXPECT_TRUE(bar->m_bBarExpanded);
     EXPECT_TRUE(button->isHidden());
 }
 
@@ -111,40 +118,75 @@ TEST_F(ToolbarTest, ChatTipWithoutBottomBarIsLeftAlone)
     EXPECT_EQ(tip->pos(), QPoint(5, 5));
 }
 
-TEST_F(ToolbarTest, ButtonsCallTheConferenceAndFollowItsAnswers)
+// One bottom bar in both room modes; the mode only decides what it and the other bars show.
+TEST_F(ToolbarTest, TheSameBottomBarInBothModes)
 {
-    parent->show();
-    manager->setBottomBarVisible(true);
-    ASSERT_TRUE(bar->isVisible());
-    tool("toolButtonAudio")->click();
-    tool("toolButtonCamera")->click();
-    tool("toolButtonShare")->click();
-    EXPECT_EQ(road->calls, QStringList({"unmute mic", "start video", "start share"}));
-    // Only the local user's own events reach the bar.
+    for (const int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        road->mode = classroom.mode = mode;
+        LeftPanelViewPrivate panel;
+        QWidget area;
+        MeetingToolbarManager made(road);
+        made.init(&area, &panel);
+        EXPECT_NE(qobject_cast<BottomBar*>(panel.m_pBottomBar.data()), nullptr);
+        EXPECT_NE(panel.m_pRecordToolbar.data(), nullptr);
+    }
+}
+
+// In a meeting the bar shows what the role and the rights allow, from the start: the host who made
+// it has every button; a participant without the right to go live or to open rooms has no Live and
+// no Breakout.
+TEST_F(ToolbarTest, AMeetingsBarShowsWhatTheRoleAndRightsAllow)
+{
+    const QStringList all{"toolButtonAudio", "toolButtonCamera", "toolButtonShare", "toolButtonInvite",
+                          "toolButtonMember", "toolButtonChat", "toolButtonRecord", "toolButtonLive",
+                          "toolButtonBreakout", "toolButtonMore"};
+    const struct {
+        bool host, startLive;
+        QStringList hidden;
+    } cases[] = {
+        {true, true, {}},
+        {false, false, {"toolButtonLive", "toolButtonBreakout"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        classroom.meHost = road->host = c.host;
+        classroom.startLive = c.startLive;
+        LeftPanelViewPrivate panel;
+        QWidget area;
+        MeetingToolbarManager made(road);
+        made.init(&area, &panel);
+        made.onMeetingStarted();
+        QCoreApplication::processEvents();
+        QStringList hidden;
+        for (const QString& name : all)
+            if (area.findChild<QToolButton*>(name)->isHidden()) hidden << name;
+        EXPECT_EQ(hidden, c.hidden);
+        EXPECT_FALSE(area.findChild<QPushButton*>("pushButtonExit")->isHidden());
+    }
+}
+
+// The local user's own audio and video events reach the bar's buttons, from the event loop; others'
+// do not.
+TEST_F(ToolbarTest, TheBarFollowsTheLocalUsersOwnMediaEvents)
+{
+    QToolButton* audio = tool("toolButtonAudio");
+    QToolButton* camera = tool("toolButtonCamera");
+    ASSERT_TRUE(audio && camera);
     manager->onUserAudioStatusChange(L"ann", false, false, false);
-    EXPECT_TRUE(bar->isMicMuted());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(audio->property("mute").toBool());
     manager->onUserAudioStatusChange(L"me", false, false, false);
-    EXPECT_FALSE(bar->isMicMuted());
-    EXPECT_FALSE(tool("toolButtonAudio")->property("mute").toBool());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(audio->property("mute").toBool());
     road->videoOn = true;
     manager->onUserVideoStatusChange(L"me", true, false, false);
-    EXPECT_FALSE(bar->isCameraMuted());
-    road->sharing = true;
-    manager->onShareStatusChanged(2);
-    EXPECT_TRUE(bar->isSharing());
-    road->calls.clear();
-    tool("toolButtonAudio")->click();
-    tool("toolButtonCamera")->click();
-    tool("toolButtonShare")->click();
-    tool("toolButtonMember")->click();
-    tool("toolButtonChat")->click();
-    parent->findChild<QPushButton*>("pushButtonExit")->click();
-    EXPECT_EQ(road->calls,
-              QStringList({"mute mic", "stop video", "stop share", "participants", "chat", "leave"}));
-    // The live menu's start or stop, as the share toolbar's More menu offers it.
-    road->calls.clear();
-    emit Singleton<MeetingMenuManager>::instance()->sigLiveMenuClicked();
-    EXPECT_EQ(road->calls, QStringList({"live"}));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(camera->property("mute").toBool());
+    road->videoOn = false;
+    manager->onUserVideoStatusChange(L"me", true, false, false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(camera->property("mute").toBool());
 }
 
 TEST_F(ToolbarTest, VisibilityFollowsModeShareAndMenus)

@@ -38,8 +38,9 @@ TEST(ToolbarWindowTest, BottomBarShowsOverTheVideosWhenTheMeetingStarts)
     // Stacked above the dock area: later among the siblings.
     const QObjectList& siblings = bar->parentWidget()->children();
     EXPECT_GT(siblings.indexOf(bar), siblings.indexOf(d->m_pVideoDockArea.data()));
+    // The buttons every meeting shows; the others follow the meeting's modules and rights.
     for (const char* name : {"toolButtonAudio", "toolButtonCamera", "toolButtonShare", "toolButtonMember",
-                             "toolButtonChat"}) {
+                             "toolButtonMore"}) {
         auto* button = window->findChild<QToolButton*>(name);
         ASSERT_NE(button, nullptr) << name;
         EXPECT_TRUE(button->isVisible()) << name;

@@ -364,7 +364,7 @@ function register(ctx) {
       case 'live-control': {
         if (!isHost(room, p)) return refuse('Not allowed');
         if (body.operation !== 'start' && body.operation !== 'stop') return refuse('Unknown operation');
-        room.settings.inlivecast = body.operation === 'start';
+        announceLive(room, body.operation === 'start');
         return ok();
       }
       case 'closeConference': {
@@ -426,7 +426,20 @@ function register(ctx) {
     broadcast(room, 'message', { t: 'record', data: { id, status: 'remove', reason: 'stopped' } });
   }
 
-  ctx.conferenceRoom = { login, relogin, dropped, handle, answered, recordStarted, recordEnded };
+  // The room's live flag, told to everyone as a change of the conference's settings; no news when
+  // it already holds. There is no streaming server behind it: only the flag goes live.
+  function announceLive(room, live) {
+    if (room.settings.inlivecast === live) return;
+    room.settings.inlivecast = live;
+    broadcast(room, 'conference', { action: 'update', data: { inlivecast: live } });
+  }
+  // The meeting server started or ended the conference's live broadcast.
+  function liveChanged(roomId, live) {
+    const room = rooms.get(roomId);
+    if (room) announceLive(room, live);
+  }
+
+  ctx.conferenceRoom = { login, relogin, dropped, handle, answered, recordStarted, recordEnded, liveChanged };
 
   // Test controls: room state, group messages, the whiteboard's stored snapshot (a file made by
   // the whiteboard library, standing for the batches up to "lastDataID") and the stored layouts.

@@ -273,6 +273,7 @@ function register(ctx) {
     conf.extend_json.live_url = `${ctx.hosts[0].base}/live/${conf.conference_id}`;
     conf.extend_json.live_password = crypto.randomBytes(3).toString('hex');
     res.json({ live_url: conf.extend_json.live_url });
+    if (ctx.conferenceRoom) ctx.conferenceRoom.liveChanged(conf.room_id, true);
   });
 
   app.post('/v2/api/conferences/:id/end', ...pre, (req, res) => {
@@ -284,6 +285,7 @@ function register(ctx) {
     if (!conf.live) return fail(res, 409, 'LIVE_NOT_STARTED', 'the conference is not live');
     conf.live = false;
     res.json({});
+    if (ctx.conferenceRoom) ctx.conferenceRoom.liveChanged(conf.room_id, false);
   });
 
   // ---- users

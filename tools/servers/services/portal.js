@@ -34,6 +34,8 @@ function register(ctx) {
   const onHost0 = (req, res, next) => (req.hostIndex === 0 ? next() : res.status(404).end());
   const noStore = (req, res, next) => { res.set('Cache-Control', 'no-store'); next(); };
   app.use('/portal', onHost0, noStore, express.static(PORTAL_DIR, { index: 'index.html', fallthrough: true }));
+  // The live settings page the client opens from its Live button (its LIVE_SETTING_SERVER).
+  app.get('/portal/live', onHost0, noStore, (req, res) => res.sendFile(path.join(PORTAL_DIR, 'live.html')));
 
   function json(req, res) {
     const b = req.jsonBody;

@@ -139,3 +139,17 @@ test('a local recording the meeting server started is announced to the room, and
   // A room that has never opened hears nothing and nothing breaks.
   rooms.recordStarted('r-none', { id: 'rec-2', owner: 'p-x', type: 'local' });
 });
+
+test('a live broadcast started or ended is told to the room as its live flag, once per change', () => {
+  const rooms = service();
+  const alice = connect(rooms, 'u-alice', 'p-a');
+  const bob = connect(rooms, 'u-bob', 'p-b');
+  rooms.liveChanged('r1', true);
+  rooms.liveChanged('r1', true); // already live: no news
+  assert.deepStrictEqual(ask(rooms, bob, 'live-control', { operation: 'stop' }), ['error', 'Not allowed']);
+  ask(rooms, alice, 'live-control', { operation: 'stop' });
+  const live = (who) => who.sent.filter(([e, d]) => e === 'conference' && d.action === 'update').map(([, d]) => d.data);
+  for (const who of [alice, bob]) assert.deepStrictEqual(live(who), [{ inlivecast: true }, { inlivecast: false }]);
+  // A room that has never opened hears nothing and nothing breaks.
+  rooms.liveChanged('r-none', true);
+});

@@ -1,0 +1,79 @@
+// A meeting goes live and back: Alice, its host, starts the live broadcast from her bar's Live
+// through the live settings page, the meeting server marks the conference live and the room is told;
+// her Live reads "Stop live" and both title bars show the live mark. She stops it the same way and
+// both marks go. The local meeting service has no streaming server: nothing is streamed anywhere.
+// Screenshots go to <build>/test-artifacts/road_live/.
+
+#include "RoadDriver.h"
+#include "RoadMain.h"
+
+#include <gtest/gtest.h>
+
+#include <QTcpSocket>
+
+using namespace zuv::road;
+
+namespace {
+
+constexpr int kStepMs = 60000;
+
+class LiveRoad : public ::testing::Test {
+protected:
+    Artifacts artifacts{"road_live"};
+    Pair pair{zuv::test::ServiceInfo::shared(), "l"};
+    Desk& desk = pair.desk;
+    Client& a = pair.a;
+    Client& b = pair.b;
+
+    void shoot(const QString& step) { pair.shoot(artifacts, step); }
+    bool roomLive() { return pair.room().value("inlivecast").toBool(); }
+    QString liveText(Client& who) { return who.widgetState("BottomBar/toolButtonLive").value("text").toString(); }
+    // The live mark of a window's title bar.
+    bool marked(Client& who) { return who.widgetRect("frameLiving", 0).has_value(); }
+
+    // Alice's Live opens the live settings; its page's `button` ("#start" or "#stop") asks for the
+    // change. True once the room's live flag is `live`.
+    bool aliceAsks(const QString& button, bool live)
+    {
+        for (int attempt = 0; attempt < 3 && roomLive() != live; ++attempt) {
+            Desk::Window settings;
+            const auto shown = [&] { return (settings = a.windowTitled(desk, "Live settings")).id != 0; };
+            if (!shown() && a.clickWidget(desk, "BottomBar/toolButtonLive")) waitUntil(shown, kStepMs / 3);
+            if (!shown()) continue;
+            PageProbe page;
+            if (!waitUntil([&] { return page.attached() || page.attach(a.devtoolsPort(), "/portal/live"); }, kStepMs / 3)) continue;
+            if (!waitUntil([&] { return page.read("!!(window.live && window.live.ready)").toBool(); }, kStepMs / 3)) continue;
+            desk.activate(settings.id);
+            artifacts.save(desk.grab(settings.frame), "live-settings", a.name());
+            if (a.clickElementIn(desk, page, settings.id, button)) waitUntil([&] { return roomLive() == live; }, kStepMs / 3);
+        }
+        return roomLive() == live;
+    }
+};
+
+TEST_F(LiveRoad, TheHostGoesLiveAndStopsAndBothWindowsShowIt)
+{
+    const QString met = pair.meet();
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    // Only the host may go live: her bar has Live, his has none.
+    ASSERT_TRUE(a.widgetRect("BottomBar/toolButtonLive", kStepMs)) << "Alice's bar shows no Live";
+    EXPECT_EQ(liveText(a), "Live");
+    EXPECT_FALSE(b.widgetRect("BottomBar/toolButtonLive", 0)) << "Bob, not host, has Live on his bar";
+    EXPECT_FALSE(marked(a) || marked(b)) << "a title bar says the meeting is live before it is";
+
+    ASSERT_TRUE(aliceAsks("#start", true)) << "the room never went live";
+    EXPECT_TRUE(waitUntil([&] { return liveText(a) == "Stop live"; }, kStepMs)) << liveText(a).toStdString();
+    for (Client* who : {&a, &b})
+        EXPECT_TRUE(waitUntil([&] { return marked(*who); }, kStepMs)) << who->name().toStdString() << ": no live mark";
+    shoot("live");
+
+    ASSERT_TRUE(aliceAsks("#stop", false)) << "the room stayed live";
+    EXPECT_TRUE(waitUntil([&] { return liveText(a) == "Live"; }, kStepMs)) << liveText(a).toStdString();
+    for (Client* who : {&a, &b})
+        EXPECT_TRUE(waitUntil([&] { return !marked(*who); }, kStepMs)) << who->name().toStdString() << ": the live mark stayed";
+    shoot("live-stopped");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return zuv::road::runRoadTests(argc, argv); }
