@@ -149,6 +149,35 @@ TEST_F(EngineGl, ThreeHundredUnbatchableStrokesInOneFrameAllLand)
     onRender([&] { EXPECT_EQ(batches, 300); });
 }
 
+TEST_F(EngineGl, APageFarPastTenThousandStrokesStillDrawsItsLastOne)
+{
+    // Each stroke holds a 2-D shape and a transform, as a pen stroke does; the tables once
+    // stopped at 10240 and the ink after that never appeared.
+    test::HeadlessWindow& window = makeWindow(64, 32);
+    bind(window);
+    const int strokes = 21000;
+    bool built = false;
+    view->onUpdate = [&](gfx::IWorld*) {
+        if (!built) {
+            built = true;
+            for (int i = 0; i < strokes; ++i) {
+                const bool last = i == strokes - 1;
+                gfx::Shape2dComp* c = addQuad(world, last ? 40.f : static_cast<float>(i % 30), last ? 10.f : 2.f,
+                                              last ? 8.f : 1.f, last ? 8.f : 1.f,
+                                              last ? abgr(255, 0, 0, 255) : abgr(0, 0, 255, 255),
+                                              gfx::BLEND_PREMULTIPLIED, 1, last ? 1 : 0);
+                ASSERT_NE(c, nullptr) << i;
+                ASSERT_NE(world->getDB()->getTransformTable()->newComp(c->getEntity()), nullptr) << i;
+            }
+        }
+        world->updateFrame();
+    };
+    const std::vector<uint8_t> px = test::readBack(world, 0, 0, 64, 32);
+    ASSERT_EQ(px.size(), 64u * 32u * 4u);
+    expectPixel(at(px, 64, 32, 44, 14), 255, 0, 0, 255);
+    expectPixel(at(px, 64, 32, 5, 2), 0, 0, 255, 255);
+}
+
 TEST_F(EngineGl, AStrokeUnderAVideoEffectIsBlurredOntoItsLayerAlsoAfterResize)
 {
     test::HeadlessWindow& window = makeWindow(40, 40);

@@ -87,6 +87,10 @@ void PathEffects::init()
     }
     m_entity = db->getEntityManager()->newEntity();
     gfx::Shape2dComp* main = m_shapeTable->newComp(m_entity);
+    if (!main) {
+        m_full = true;
+        return;
+    }
     main->setVisible(true);
     main->setBlend(static_cast<gfx::Blend>(m_config.blend));
     main->setLayer(static_cast<gfx::LayerType>(m_config.layer));
@@ -104,6 +108,10 @@ void PathEffects::init()
         }
         m_overlayEntity = db->getEntityManager()->newEntity();
         gfx::Shape2dComp* overlay = m_shapeTable->newComp(m_overlayEntity);
+        if (!overlay) {
+            m_full = true;
+            return;
+        }
         overlay->setVisible(true);
         overlay->setBlend(gfx::BLEND_PREMULTIPLIED);
         overlay->setTex2d(m_config.overlayTexture);
