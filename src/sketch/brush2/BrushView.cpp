@@ -24,6 +24,8 @@ namespace Brush2 {
 namespace {
 
 const char* kTag = "BrushView";
+// How long a host's synchronous query waits for the render thread before it answers busy.
+constexpr std::chrono::seconds kQueryWait(3);
 
 int64_t steadyMs()
 {
@@ -841,6 +843,13 @@ BrushResult BrushView::sendEventObtainResult(Event* event, int pageNo)
     post([self, clone, promise, pageNo] {
         promise->set_value(self->triggerEventObtainReslut(clone.get(), pageNo));
     });
+    // The host's UI waits here: a render thread stuck in a long frame must not freeze it.
+    if (future.wait_for(kQueryWait) != std::future_status::ready) {
+        BrushLog::e(kTag, "query %d: the render thread is busy", event->getEventType());
+        BrushResult busy;
+        busy.busy = true;
+        return busy;
+    }
     return future.get();
 }
 

@@ -106,7 +106,8 @@ geom::Rect MeshRender::getScissor(const Mesh& mesh, const glm::mat4& matrix, con
         lo[0] = std::min(lo[0], c.x), lo[1] = std::min(lo[1], c.y);
         hi[0] = std::max(hi[0], c.x), hi[1] = std::max(hi[1], c.y);
     }
-    auto clamp0 = [](float v) { return std::max(0, static_cast<int>(v)); };
+    // A scissor is 16-bit: far (or not finite) corners are held to it before the conversion.
+    auto clamp0 = [](float v) { return v > 0 ? static_cast<int>(std::min(v, 65535.0f)) : 0; };
     return {clamp0(lo[0]), clamp0(lo[1]), clamp0(hi[0]), clamp0(hi[1])};
 }
 
