@@ -41,6 +41,7 @@ void Shape2dComp::destroy()
 void Shape2dComp::addVertex(const PosTexColorVertex& vertex)
 {
     if (isMaxCount()) return;
+    changed();
     if (!m_vertex) m_vertex = new TinyVector<PosTexColorVertex>();
     const auto count = static_cast<uint32_t>(m_vertexCount);
     if (count >= m_vertex->getCap()) {
@@ -66,13 +67,22 @@ void Shape2dComp::addVertex(const PosTexColorVertex& vertex)
 void Shape2dComp::removeVertex(int n)
 {
     if (n <= 0) return;
+    changed();
     m_vertexCount = std::max(0, m_vertexCount - n);
 }
 
 void Shape2dComp::clear()
 {
+    changed();
     freeNoUsedVector();
     m_vertexCount = 0;
+}
+
+void Shape2dComp::changed()
+{
+    // A cached batch still holds the old vertices: a settled stroke that changes is built again
+    // (and cached again) at the next frame, or the old picture stays on screen.
+    if (getStable() == STABLE_CACHED) setStable(STABLE_DONE);
 }
 
 void Shape2dComp::freeNoUsedVector()
