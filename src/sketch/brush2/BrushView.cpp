@@ -525,6 +525,9 @@ void BrushView::setGraphicsBuilder(effects::IBrushGraphicsBuilder* builder)
         if (m_bgPage) m_bgPage->dropEffects();
     }
     m_graphicsBuilder = builder;
+    // The screenshot object reads the old builder's world: it goes with it.
+    delete m_screenShot;
+    m_screenShot = nullptr;
     if (!builder) return;
     m_screenShot = builder->newScreenShot();
     delete m_resourceCacheManager;
