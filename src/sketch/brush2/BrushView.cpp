@@ -1529,6 +1529,10 @@ void BrushView::doNetEvent(const std::string& clientUuid, Event* event, bool reg
             BrushLog::w(kTag, "NET_EVENT_OFFLINE client = %s contextId = %s", clientUuid.c_str(),
                         contextId.c_str());
             SceneManager::getInstance()->unregisterClient(businessId, clientUuid);
+            // Its lasers' particles and sprites go with it instead of staying for the meeting.
+            if (contextId != m_uuid)
+                if (StateManager* manager = getStateManager(contextId))
+                    if (StatePool* pool = manager->getStatePool()) pool->releaseEffects();
             return;
         case NET_EVENT_HISTORY_REQUEST: {
             BrushLog::w(kTag, "NET_EVENT_HISTORY_REQUEST client = %s contextId = %s", clientUuid.c_str(),
