@@ -196,10 +196,11 @@ TEST_F(EngineGl, ASettledStrokeRebuiltWithoutClosingShowsItsNewGeometry)
 TEST_F(EngineGl, APageFarPastTenThousandStrokesStillDrawsItsLastOne)
 {
     // Each stroke holds a 2-D shape and a transform, as a pen stroke does; the tables once
-    // stopped at 10240 and the ink after that never appeared.
+    // stopped at 10240 and the ink after that never appeared, and a frame's draw list once
+    // addressed no more than 65536 components of a table.
     test::HeadlessWindow& window = makeWindow(64, 32);
     bind(window);
-    const int strokes = 21000;
+    const int strokes = 70000;
     bool built = false;
     view->onUpdate = [&](gfx::IWorld*) {
         if (!built) {

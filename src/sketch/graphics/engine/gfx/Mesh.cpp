@@ -183,7 +183,7 @@ void MeshRenderFeature::beginFrame(World* world)
 void MeshRenderFeature::extract(View* view)
 {
     if (!m_meshes) return;
-    const auto base = static_cast<uint32_t>(getFeatureId()) << 16;
+    const uint64_t base = SortObject::base(getFeatureId());
     m_meshes->foreach([&](uint32_t j, MeshComp* c) {
         if (c->getVisible()) view->add(PackSortId::pack(c->getZOrder(), c->getBatchId()), base + j);
     });
@@ -194,7 +194,7 @@ void MeshRenderFeature::draw(const std::vector<SortObject>& objects, int begin, 
     if (!m_meshes) return;
     RenderSystem* rs = getRenderSystem();
     for (int i = begin; i < end; ++i) {
-        MeshComp* c = m_meshes->at(objects[static_cast<size_t>(i)].id & 0xFFFFu);
+        MeshComp* c = m_meshes->at(objects[static_cast<size_t>(i)].position());
         if (!c) continue;
         Mesh mesh;
         mesh.vertexBuffer = c->vertexBuffer;

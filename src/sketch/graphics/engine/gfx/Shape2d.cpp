@@ -154,7 +154,7 @@ void Shape2dRenderFeature::beginFrame(World* world)
 void Shape2dRenderFeature::extract(View* view)
 {
     if (!m_shapes) return;
-    const auto base = static_cast<uint32_t>(getFeatureId()) << 16;
+    const uint64_t base = SortObject::base(getFeatureId());
     m_shapes->foreach([&](uint32_t j, Shape2dComp* c) {
         if (c->getVisible() && c->getVertexCount() > 0)
             view->add(PackSortId::pack(c->getZOrder(), c->getBatchId()), base + j);
