@@ -46,7 +46,9 @@ void Shape2dComp::addVertex(const PosTexColorVertex& vertex)
     const auto count = static_cast<uint32_t>(m_vertexCount);
     if (count >= m_vertex->getCap()) {
         auto* grown = new (std::nothrow) TinyVector<PosTexColorVertex>();
-        const uint32_t cap = std::max(count + 1024u, align_16(count));
+        // Doubling from 64: a stroke's array stays within twice its vertices (a page of short
+        // strokes once reserved 1024 vertices, 20 kB, for each).
+        const uint32_t cap = std::max(64u, align_16(count + 1));
         const bool failed = s_failNextGrowth;
         s_failNextGrowth = false;
         if (!grown || failed || !grown->resize(cap)) {
