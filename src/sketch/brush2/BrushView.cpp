@@ -24,6 +24,8 @@ namespace Brush2 {
 namespace {
 
 const char* kTag = "BrushView";
+// How long a host's synchronous query waits for the render thread before it answers busy.
+constexpr std::chrono::seconds kQueryWait(3);
 
 int64_t steadyMs()
 {
@@ -523,6 +525,9 @@ void BrushView::setGraphicsBuilder(effects::IBrushGraphicsBuilder* builder)
         if (m_bgPage) m_bgPage->dropEffects();
     }
     m_graphicsBuilder = builder;
+    // The screenshot object reads the old builder's world: it goes with it.
+    delete m_screenShot;
+    m_screenShot = nullptr;
     if (!builder) return;
     m_screenShot = builder->newScreenShot();
     delete m_resourceCacheManager;
@@ -841,6 +846,13 @@ BrushResult BrushView::sendEventObtainResult(Event* event, int pageNo)
     post([self, clone, promise, pageNo] {
         promise->set_value(self->triggerEventObtainReslut(clone.get(), pageNo));
     });
+    // The host's UI waits here: a render thread stuck in a long frame must not freeze it.
+    if (future.wait_for(kQueryWait) != std::future_status::ready) {
+        BrushLog::e(kTag, "query %d: the render thread is busy", event->getEventType());
+        BrushResult busy;
+        busy.busy = true;
+        return busy;
+    }
     return future.get();
 }
 
@@ -1517,6 +1529,10 @@ void BrushView::doNetEvent(const std::string& clientUuid, Event* event, bool reg
             BrushLog::w(kTag, "NET_EVENT_OFFLINE client = %s contextId = %s", clientUuid.c_str(),
                         contextId.c_str());
             SceneManager::getInstance()->unregisterClient(businessId, clientUuid);
+            // Its lasers' particles and sprites go with it instead of staying for the meeting.
+            if (contextId != m_uuid)
+                if (StateManager* manager = getStateManager(contextId))
+                    if (StatePool* pool = manager->getStatePool()) pool->releaseEffects();
             return;
         case NET_EVENT_HISTORY_REQUEST: {
             BrushLog::w(kTag, "NET_EVENT_HISTORY_REQUEST client = %s contextId = %s", clientUuid.c_str(),

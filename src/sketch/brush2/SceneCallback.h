@@ -28,6 +28,9 @@ struct BrushResult {
     void* userData = nullptr;
     // The answer of a query that answers with text (the page data of 1022).
     std::string text;
+    // The render thread did not answer within the query's wait (a long frame); the query still
+    // runs when the thread gets to it, its answer is dropped.
+    bool busy = false;
 };
 
 // How pages reach their view. Slot order is fixed.

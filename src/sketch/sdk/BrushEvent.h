@@ -99,4 +99,6 @@ public:
     std::string str;
     // What the caller passed with its request, handed back unchanged.
     std::any userData;
+    // A query the render thread could not answer in time (a long frame); it may be asked again.
+    bool busy = false;
 };

@@ -393,6 +393,7 @@ BrushResultValue BrushV2View::sendEventObtainReslut(const BrushEvent& in)
     value.floatData1 = result.floatData1;
     value.floatData2 = result.floatData2;
     value.str = result.text;
+    value.busy = result.busy;
     return value;
 }
 

@@ -421,6 +421,7 @@ namespace {
 struct Laser : effects::ILaserBase {
     std::vector<std::string>* log;
     explicit Laser(std::vector<std::string>* l) : log(l) {}
+    ~Laser() override { log->push_back("delete"); }
     void setStayTimeOut(float) override {}
     void setTouchUpTimeOut(float) override {}
     void touchDown(float x, float, int) override { log->push_back("down" + std::to_string(int(x))); }
@@ -460,6 +461,43 @@ TEST(LaserState, DrawsAndRecordsNothing)
     int after = -1;
     onRender([&] { after = p.localA()->getOperationHistory()->getHistoryCnt(); });
     EXPECT_EQ(after, before);
+}
+
+// A peer's lasers go when the peer goes offline, and come again with its next laser.
+TEST(LaserState, APeersLasersAreReleasedWhenItGoesOffline)
+{
+    test::RecordingWorld world;
+    std::vector<std::string> log, peerLog;
+    Pair p(true);
+    auto* mine = new LaserBuilder(&world);
+    mine->log = &log;
+    auto* theirs = new LaserBuilder(&world);
+    theirs->log = &peerLog;
+    onRender([&] {
+        p.a().setGraphicsBuilder(mine);
+        p.b().setGraphicsBuilder(theirs);
+    });
+    p.tool(1037);
+    p.tool(1038);
+    p.drag({{100, 50}, {120, 60}});
+    ASSERT_EQ(theirs->made, 2);
+    const auto deletes = [](const std::vector<std::string>& l) { return std::count(l.begin(), l.end(), "delete"); };
+    EXPECT_EQ(deletes(peerLog), 0);
+    onRender([&] {
+        Brush2::Event offline(Brush2::NET_EVENT_OFFLINE);
+        offline.setContextId("uuid-A");
+        offline.setBusinessId(p.b().getBusinessId());
+        p.b().doNetEvent("client-A", &offline);
+    });
+    EXPECT_EQ(deletes(peerLog), 2);
+    EXPECT_EQ(deletes(log), 0);  // the board's own lasers stay
+    p.tool(1037);
+    p.drag({{100, 50}, {120, 60}});
+    EXPECT_EQ(theirs->made, 3);
+    onRender([&] {
+        p.a().setGraphicsBuilder(nullptr);
+        p.b().setGraphicsBuilder(nullptr);
+    });
 }
 
 // A screenshot without a render world fails through its callback; one that is not local

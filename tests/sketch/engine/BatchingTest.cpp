@@ -159,8 +159,10 @@ TEST(Shape2d, VertexArrayGrowthAndLimits)
     EXPECT_EQ(c->getVertexCount(), 0);
     PosTexColorVertex v{};
     c->addVertex(v);
-    EXPECT_EQ(c->getVertex()->getCap(), 1024u);
-    for (int i = 1; i < 1025; ++i) c->addVertex(v);
+    EXPECT_EQ(c->getVertex()->getCap(), 64u);
+    for (int i = 1; i < 65; ++i) c->addVertex(v);
+    EXPECT_EQ(c->getVertex()->getCap(), 128u);
+    for (int i = 65; i < 1025; ++i) c->addVertex(v);
     EXPECT_EQ(c->getVertex()->getCap(), 2048u);
     EXPECT_EQ(c->getVertexCount(), 1025);
 

@@ -11,6 +11,9 @@
 #include "graphics/engine/asset/TextureManager.h"
 #include "graphics/engine/gfx/Gctx.h"
 #include "graphics/engine/gfx/MainCamera.h"
+#include "graphics/engine/gfx/text/CubeAtlas.h"
+#include "textlayout/TextLayoutManager.h"
+#include "../textlayout/ResourceReader.h"
 
 using Brush2::RenderThread;
 using test::at;
@@ -61,6 +64,41 @@ TEST_F(EngineGl, BackAndFrontCompositeIntoMain)
     expectPixel(at(front, 64, 48, 5, 5), 0, 0, 0, 0);  // cleared to transparent
     expectPixel(at(front, 64, 48, 50, 5), 0x80, 0x80, 0x80, 0x80);
     onRender([&] { quad.release(); });
+}
+
+// The bound world empties its full glyph atlas at the next frame's start, and the text
+// measuring forgets its glyphs with it, so they bake again into the emptied atlas.
+TEST_F(EngineGl, AFullGlyphAtlasIsEmptiedAtTheNextFrameAndGlyphsBakeAgain)
+{
+    asset::setGlobalFileReader(std::make_shared<test::ResourceReader>());  // the text font
+    test::HeadlessWindow& window = makeWindow(32, 32);
+    bind(window);
+    view->onUpdate = [&](gfx::IWorld*) { world->updateFrame(); };
+    ASSERT_TRUE(test::pumpUntil([&] { return world->getAtlas() && engine->getTextLayoutManager()->isBound(); }));
+    gfx::Atlas* atlas = nullptr;
+    gfx::TextLayoutManager* text = nullptr;
+    gfx::FontHandle font;
+    onRender([&] {
+        atlas = world->getAtlas();
+        text = engine->getTextLayoutManager();
+        ASSERT_NE(atlas, nullptr);
+        ASSERT_NE(text, nullptr);
+        ASSERT_TRUE(text->isBound());
+        font = text->getFontHandle(20, false, false);
+        ASSERT_TRUE(isValid(font));
+        ASSERT_NE(text->getGlyphInfo(font, 'a'), nullptr);
+        // Regions until one is refused, as a page of many fonts and sizes would.
+        for (int i = 0; i < 10000 && !atlas->isFull(); ++i) atlas->addRegion(120, 120, nullptr, gfx::AtlasRegion::TYPE_GRAY);
+        ASSERT_TRUE(atlas->isFull());
+    });
+    ASSERT_TRUE(test::pumpUntil([&] { return !atlas->isFull(); }));
+    onRender([&] {
+        EXPECT_LT(atlas->getRegionCount(), 4);
+        const gfx::GlyphInfo* again = text->getGlyphInfo(font, 'a');
+        ASSERT_NE(again, nullptr);
+        EXPECT_NE(again->regionIndex, gfx::kInvalidRegion);
+        EXPECT_LT(again->regionIndex, atlas->getRegionCount()) << "an old region index of the emptied atlas";
+    });
 }
 
 TEST_F(EngineGl, RowsComeLowestFirstForATopLeftRectangle)

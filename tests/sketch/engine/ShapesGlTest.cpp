@@ -149,6 +149,80 @@ TEST_F(EngineGl, ThreeHundredUnbatchableStrokesInOneFrameAllLand)
     onRender([&] { EXPECT_EQ(batches, 300); });
 }
 
+TEST_F(EngineGl, ASettledStrokeRebuiltWithoutClosingShowsItsNewGeometry)
+{
+    // A selected rectangle is rebuilt with its frame and closed; deselected, it is rebuilt without
+    // the frame and not closed again: the cached batch must not keep the frame on screen.
+    test::HeadlessWindow& window = makeWindow(64, 32);
+    bind(window);
+    gfx::Shape2dComp* stroke = nullptr;
+    int frame = 0;
+    view->onUpdate = [&](gfx::IWorld*) {
+        if (!stroke) {
+            stroke = addQuad(world, 4, 4, 8, 8, abgr(0, 0, 255, 255), gfx::BLEND_PREMULTIPLIED);
+            const float xs[4] = {40, 48, 48, 40}, ys[4] = {4, 4, 12, 12};
+            for (int i = 0; i < 4; ++i) {
+                gfx::PosTexColorVertex v{};
+                v.init(xs[i], ys[i], -2, -2, abgr(128, 128, 128, 255));  // the "frame"
+                stroke->addVertex(v);
+            }
+            stroke->setBound({4, 4, 48, 12});
+            stroke->setStable(gfx::STABLE_DONE);
+        } else if (++frame == 3) {
+            stroke->clear();  // rebuilt without the frame, left as it was
+            const float xs[4] = {4, 12, 12, 4}, ys[4] = {4, 4, 12, 12};
+            for (int i = 0; i < 4; ++i) {
+                gfx::PosTexColorVertex v{};
+                v.init(xs[i], ys[i], -2, -2, abgr(0, 0, 255, 255));
+                stroke->addVertex(v);
+            }
+        }
+        world->updateFrame();
+    };
+    std::vector<uint8_t> px = test::readBack(world, 0, 0, 64, 32);
+    expectPixel(at(px, 64, 32, 44, 8), 128, 128, 128, 255);
+    onRender([&] { EXPECT_EQ(stroke->getStable(), gfx::STABLE_CACHED); });
+    test::eventually([&] {
+        int f = 0;
+        onRender([&] { f = frame; });
+        if (f < 3) Brush2::RenderThread::get()->requestRender();
+        return f >= 3;
+    });
+    px = test::readBack(world, 0, 0, 64, 32);
+    expectPixel(at(px, 64, 32, 44, 8), 0, 0, 0, 0);
+    expectPixel(at(px, 64, 32, 8, 8), 0, 0, 255, 255);
+}
+
+TEST_F(EngineGl, APageFarPastTenThousandStrokesStillDrawsItsLastOne)
+{
+    // Each stroke holds a 2-D shape and a transform, as a pen stroke does; the tables once
+    // stopped at 10240 and the ink after that never appeared, and a frame's draw list once
+    // addressed no more than 65536 components of a table.
+    test::HeadlessWindow& window = makeWindow(64, 32);
+    bind(window);
+    const int strokes = 70000;
+    bool built = false;
+    view->onUpdate = [&](gfx::IWorld*) {
+        if (!built) {
+            built = true;
+            for (int i = 0; i < strokes; ++i) {
+                const bool last = i == strokes - 1;
+                gfx::Shape2dComp* c = addQuad(world, last ? 40.f : static_cast<float>(i % 30), last ? 10.f : 2.f,
+                                              last ? 8.f : 1.f, last ? 8.f : 1.f,
+                                              last ? abgr(255, 0, 0, 255) : abgr(0, 0, 255, 255),
+                                              gfx::BLEND_PREMULTIPLIED, 1, last ? 1 : 0);
+                ASSERT_NE(c, nullptr) << i;
+                ASSERT_NE(world->getDB()->getTransformTable()->newComp(c->getEntity()), nullptr) << i;
+            }
+        }
+        world->updateFrame();
+    };
+    const std::vector<uint8_t> px = test::readBack(world, 0, 0, 64, 32);
+    ASSERT_EQ(px.size(), 64u * 32u * 4u);
+    expectPixel(at(px, 64, 32, 44, 14), 255, 0, 0, 255);
+    expectPixel(at(px, 64, 32, 5, 2), 0, 0, 255, 255);
+}
+
 TEST_F(EngineGl, AStrokeUnderAVideoEffectIsBlurredOntoItsLayerAlsoAfterResize)
 {
     test::HeadlessWindow& window = makeWindow(40, 40);

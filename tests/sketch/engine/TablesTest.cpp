@@ -68,28 +68,45 @@ TEST(FastMap, RemovalInsideAClusterKeepsTheRestFindable)
     FastMapImpl map;
     // Keys that all start probing at one slot form one cluster.
     std::vector<uint32_t> cluster;
-    const uint32_t home = FastMapImpl::mix(7) % FastMapImpl::kCapacity;
+    const uint32_t mask = map.slotCount() - 1;
+    const uint32_t home = FastMapImpl::mix(7) & mask;
     for (uint32_t k = 0; cluster.size() < 4 && k < 50000000; ++k)
-        if (FastMapImpl::mix(k) % FastMapImpl::kCapacity == home) cluster.push_back(k);
+        if ((FastMapImpl::mix(k) & mask) == home) cluster.push_back(k);
     ASSERT_EQ(cluster.size(), 4u);
-    for (uint16_t i = 0; i < 4; ++i) ASSERT_TRUE(map.insert(cluster[i], i));
+    for (uint32_t i = 0; i < 4; ++i) ASSERT_TRUE(map.insert(cluster[i], i));
     EXPECT_FALSE(map.insert(cluster[0], 9));  // present
     EXPECT_FALSE(map.insert(12345, FastMap::kAbsent));
     ASSERT_TRUE(map.removeByKey(cluster[1]));
     EXPECT_EQ(map.find(cluster[1]), FastMap::kAbsent);
-    EXPECT_EQ(map.find(cluster[0]), 0);
-    EXPECT_EQ(map.find(cluster[2]), 2);
-    EXPECT_EQ(map.find(cluster[3]), 3);
+    EXPECT_EQ(map.find(cluster[0]), 0u);
+    EXPECT_EQ(map.find(cluster[2]), 2u);
+    EXPECT_EQ(map.find(cluster[3]), 3u);
     EXPECT_FALSE(map.removeByKey(cluster[1]));
 }
 
-TEST(FastMap, FullMapRefusesInserts)
+TEST(FastMap, GrowsPastAnyFixedSizeAndKeepsEveryEntry)
 {
+    // Far past the 10240 entries a fixed map held, with removals on the way.
     FastMapImpl map;
-    for (uint32_t k = 0; k < FastMapImpl::kCapacity; ++k) ASSERT_TRUE(map.insert(k * 7919u, 1));
-    EXPECT_FALSE(map.insert(0xABCDEFu, 1));
-    EXPECT_EQ(map.find(5 * 7919u), 1);
-    EXPECT_EQ(map.find(0xABCDEFu), FastMap::kAbsent);  // a full turn is a miss
+    const uint32_t n = 70000;
+    for (uint32_t k = 0; k < n; ++k) ASSERT_TRUE(map.insert(k * 7919u, k));
+    EXPECT_GE(map.slotCount() * 3u, n * 4u);
+    for (uint32_t k = 0; k < n; k += 3) ASSERT_TRUE(map.removeByKey(k * 7919u));
+    for (uint32_t k = 0; k < n; ++k)
+        ASSERT_EQ(map.find(k * 7919u), k % 3 == 0 ? FastMap::kAbsent : k) << k;
+    EXPECT_EQ(map.find(0xABCDEFu), FastMap::kAbsent);
+    map.reset();
+    EXPECT_EQ(map.size(), 0u);
+    EXPECT_EQ(map.find(7919u), FastMap::kAbsent);
+}
+
+TEST(EntityManager, IndicesStopBeforeTheyWouldAliasGenerations)
+{
+    EntityManager m;
+    for (uint32_t i = 0; i < EntityManager::kMaxEntities; ++i) ASSERT_NE(m.newEntity(), kInvalidEntity);
+    EXPECT_EQ(m.newEntity(), kInvalidEntity);
+    m.destroy(5);
+    EXPECT_EQ(m.newEntity(), 1u << 24 | 5u);  // freed ones are still handed out
 }
 
 namespace {
@@ -126,13 +143,14 @@ TEST(Table, SwapRemoveGrowthAndFullMap)
     for (uint32_t e = 0; e < 1025; ++e) ASSERT_NE(growing.newComp(e), nullptr);
     EXPECT_EQ(growing.storageSize(), 1088u);
 
-    Table<Counted> full(1024);
-    for (uint32_t e = 0; e < FastMapImpl::kCapacity; ++e) ASSERT_NE(full.newComp(e), nullptr);
-    EXPECT_TRUE(full.isFull());
-    EXPECT_EQ(full.newComp(999999), nullptr);  // never a component the map cannot find
-    EXPECT_NE(full.comp(10239), nullptr);
-    full.deleteComp(0);
-    EXPECT_NE(full.newComp(999999), nullptr);
+    // Past the old fixed 10240: every component is found again, also after swap-removes.
+    Table<Counted> large(1024);
+    for (uint32_t e = 0; e < 30000; ++e) ASSERT_NE(large.newComp(e), nullptr) << e;
+    EXPECT_FALSE(large.isFull());
+    for (uint32_t e = 0; e < 30000; e += 2) large.deleteComp(e);
+    EXPECT_EQ(large.count(), 15000u);
+    for (uint32_t e = 1; e < 30000; e += 2) ASSERT_EQ(large.comp(e)->getEntity(), e);
+    EXPECT_EQ(large.newComp(kInvalidEntity), nullptr);
 }
 
 TEST(Camera, ProjectionModelAndScissor)

@@ -186,6 +186,14 @@ public:
 // Captures nothing: answers each capture at once with success.
 class RecordingShot : public IScreenShot {
 public:
+    RecordingShot() { ++alive(); }
+    ~RecordingShot() override { --alive(); }
+    // Objects not deleted yet (the view owns the one it holds).
+    static int& alive()
+    {
+        static int n = 0;
+        return n;
+    }
     struct Capture {
         std::string path;
         int x, y, w, h;

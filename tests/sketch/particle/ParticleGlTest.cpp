@@ -108,11 +108,12 @@ TEST_F(EngineGl, ParticleBurstsAreSteppedBatchedDrawnAndReported)
     onRender([&] {
         // The visible slots, with the object id rule; the invisible one is left out.
         ASSERT_EQ(listed.size(), 6u);
-        const uint32_t base = static_cast<uint32_t>(featureId) << 16;
         const uint32_t slots[] = {0, 1, 2, 4, 5, 6};
-        for (size_t i = 0; i < listed.size(); ++i) EXPECT_EQ(listed[i].id, base + slots[i]);
+        for (size_t i = 0; i < listed.size(); ++i) {
+            EXPECT_EQ(listed[i].feature(), static_cast<uint32_t>(featureId));
+            EXPECT_EQ(listed[i].position(), slots[i]);
+        }
         EXPECT_EQ(featureId, 3) << "text, sprite, mesh, then particles";
-        EXPECT_EQ(listed[4].id, 196613u);
         EXPECT_EQ(groups, 1) << "one batch for every system of one condition";
         EXPECT_GE(greenCalls, 1);
         EXPECT_EQ(blueCalls, 1) << "removed in its own callback";

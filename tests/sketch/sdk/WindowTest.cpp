@@ -128,6 +128,22 @@ TEST_F(WindowTest, QueriesCarryTheToolData)
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(path)));
 }
 
+TEST_F(WindowTest, AQueryWhileTheRenderThreadIsStuckAnswersBusyInsteadOfWaiting)
+{
+    ASSERT_TRUE(window->bindView(view));
+    for (int i = 0; i < 500 && !view->nativeView()->isBinding(); ++i) QTest::qWait(5);
+    ASSERT_TRUE(view->nativeView()->isBinding());
+    // A frame that does not end (a peer's curve once drew for minutes).
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    Brush2::RenderThread::get()->post([released] { released.wait(); });
+    const BrushResultValue stuck = view->sendEventObtainReslut(BrushToolEvent(1033, 1001));
+    EXPECT_TRUE(stuck.busy);
+    release.set_value();
+    const BrushResultValue after = view->sendEventObtainReslut(BrushToolEvent(1033, 1001));
+    EXPECT_FALSE(after.busy);
+}
+
 TEST_F(WindowTest, ACommandResultComesBackWithTheCallersData)
 {
     ASSERT_TRUE(window->bindView(view));

@@ -11,6 +11,10 @@
 #include "brush2/shape/EffectLines.h"
 #include "brush2/shape/factory/ShapeFactory.h"
 #include "brush2/shape/StrokeShapes.h"
+#include "graphics/BrushGraphicsBuilder.h"
+#include "graphics/effects/path/PathEffects.h"
+#include "graphics/engine/gfx/Shape2d.h"
+#include "graphics/engine/gfx/World.h"
 
 using namespace Brush2;
 using Calls = std::vector<std::string>;
@@ -63,6 +67,69 @@ TEST(Drawing, StrokeHandsOverOnlyNewPoints)
                                 [](const std::string& c) { return c.rfind("path.quadTo", 0) == 0; }),
                   2);
     });
+}
+
+// The pen pauses at its last point and lifts there: the up brings no new point, yet the stroke
+// must end at the pen as the peer's copy does, which gets that point only with the up.
+TEST(Drawing, AStrokeHeldAtItsLastPointEndsThereAsThePeersCopyDoes)
+{
+    effects::BrushGraphicsBuilder real;  // real geometry in an unbound world
+    test::ViewPage page;
+    test::onRender([&] {
+        page.view->setGraphicsBuilder(&real);
+        const PointF points[] = {{100, 50, 0}, {120, 52, 8}, {140, 55, 8}, {160, 55, 8}};
+        auto stroke = [&] {
+            auto line = std::make_shared<LineShape>(page.context());
+            line->init(5, HandleValue<float>{-1, 0.004f}, HandleValue<unsigned int>{-1, 0xff0000ffu}, 1);
+            return line;
+        };
+        auto vertices = [&](LineShape& line) {
+            auto* path = static_cast<effects::PathEffects*>(line.getLineEffects());
+            gfx::Shape2dComp* c =
+                static_cast<gfx::World*>(real.getWorld())->getDB()->getShape2dTable()->comp(path->getEntity());
+            std::vector<float> xy;
+            for (int i = 0; c && i < c->getVertexCount(); ++i) {
+                xy.push_back(c->getVertex()->getData()[i].x);
+                xy.push_back(c->getVertex()->getData()[i].y);
+            }
+            return xy;
+        };
+        auto local = stroke();
+        for (const PointF& p : points) local->moveTo(p);
+        frame(*local);  // the held pen: its last point drawn as a middle one
+        local->up(points[3]);
+        frame(*local);
+
+        auto peer = stroke();
+        for (int i = 0; i < 3; ++i) peer->moveTo(points[i]);
+        peer->up(points[3]);
+        frame(*peer);
+
+        const std::vector<float> mine = vertices(*local), theirs = vertices(*peer);
+        ASSERT_FALSE(theirs.empty());
+        EXPECT_EQ(mine, theirs);
+        float reach = 0;
+        for (size_t i = 0; i < mine.size(); i += 2) reach = std::max(reach, mine[i]);
+        EXPECT_GT(reach, 160.0f);  // the cap reaches past the pen; canvas and view are one scale
+        local.reset();
+        peer.reset();
+        page.view->setGraphicsBuilder(page.builder);
+    });
+}
+
+// Installing a builder again lets the screenshot object of the previous one go.
+TEST(Drawing, ReplacingTheBuilderLetsTheOldScreenshotGo)
+{
+    const int before = test::RecordingShot::alive();
+    {
+        test::ViewPage page;
+        test::onRender([&] {
+            page.view->setGraphicsBuilder(page.builder);
+            page.view->setGraphicsBuilder(page.builder);
+        });
+        EXPECT_EQ(test::RecordingShot::alive(), before + 1);
+    }
+    EXPECT_EQ(test::RecordingShot::alive(), before);
 }
 
 TEST(Drawing, EffectBrushesGetTheTouchStream)

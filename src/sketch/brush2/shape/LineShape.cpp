@@ -115,7 +115,10 @@ bool LineShape::moveTo(PointF p)
 
 void LineShape::up(PointF p)
 {
-    if (!m_points.empty() && !repeatsLast(p)) addPoint(p);
+    if (!m_points.empty() && !repeatsLast(p))
+        addPoint(p);
+    else if (!m_isClose && m_points.size() >= 2 && static_cast<size_t>(m_handedCount) == m_points.size())
+        m_endUnhanded = true;
     m_needsRebuild = true;
     m_isClose = true;
 }
@@ -148,15 +151,26 @@ void LineShape::onDraw()
         if (!m_lineEffects) return;
     }
     const int n = static_cast<int>(m_points.size());
+    if (m_endUnhanded) {
+        // The end point goes over again as the end, from the path before it: the stroke reaches
+        // the pen as a peer's copy of it does, which gets that point only at the up.
+        m_endUnhanded = false;
+        if (m_handedCount == n && n >= 2) {
+            m_lineEffects->setResult(m_beforeLast);
+            m_handedCount = n - 1;
+        }
+    }
     while (m_handedCount < n) {
         const int i = m_handedCount;
         const float width = m_isVirtualWidth ? getPointWidth(i, true) : m_lineConfig.width;
         float x = 0, y = 0;
         localToView(m_points[i], x, y);
-        if (i == 0)
+        if (i == 0) {
             m_lineEffects->moveTo(x, y, m_points[i].dt, width);
-        else
+        } else {
+            m_beforeLast = m_lineEffects->getResult();
             m_lineEffects->quadTo(x, y, m_points[i].dt, isEndPoint(i), width);
+        }
         pointResult(static_cast<unsigned>(i), m_lineEffects->getResult());
         ++m_handedCount;
     }

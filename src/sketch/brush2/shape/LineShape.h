@@ -72,6 +72,10 @@ protected:
     effects::IPathEffects* m_lineEffects = nullptr;
     std::vector<PointF> m_points;
     int m_handedCount = 0;
+    // The path before the last handed point, and whether that point was handed as a middle one
+    // before the up closed the stroke on it (a pen that pauses, then lifts where it stands).
+    effects::IPathEffects::Result m_beforeLast;
+    bool m_endUnhanded = false;
     Point m_minPoint;
     Point m_maxPoint;
     bool m_isVirtualWidth = false;

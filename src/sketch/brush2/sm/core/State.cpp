@@ -104,6 +104,11 @@ void StatePool::setupReachableStates()
     for (auto& [name, state] : m_states) state->setupReachableStates();
 }
 
+void StatePool::releaseEffects()
+{
+    for (auto& [name, state] : m_states) state->releaseEffects();
+}
+
 void StatePool::destory()
 {
     // States share the pool's map; drop it first so none of them frees it.

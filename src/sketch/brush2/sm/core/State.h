@@ -39,6 +39,8 @@ public:
     // Adopts the pool's shared code map once every state exists.
     virtual void setupReachableStates();
     virtual std::string getName() { return "State"; }
+    // Lets go of the effects the state drew with (its participant went offline).
+    virtual void releaseEffects() {}
     virtual Event* getInStateEvent() { return m_inStateEvent; }
 
     // The first registration of a code stays.
@@ -73,6 +75,7 @@ public:
     void setupReachableStates();
     // Deletes every registered state and empties both maps.
     void destory();
+    void releaseEffects();
 
 private:
     std::unordered_map<std::string, State*> m_states;

@@ -38,6 +38,20 @@ int margin(float width, float fringe)
     return static_cast<int>(width / 2.0f + fringe + 10.0f);
 }
 
+// Far-away coordinates (a peer's, scaled by a large frame) saturate: a bound never overflows and
+// a count of pieces never comes from an out-of-range conversion.
+constexpr double kCoordinateLimit = 1 << 29;
+
+int saturate(double v)
+{
+    if (!(v == v)) return 0;
+    return static_cast<int>(std::clamp(v, -kCoordinateLimit, kCoordinateLimit));
+}
+
+// Pieces of an explicit cubic: one per step along its control polygon, at most this many, as
+// the smoothing modes are bounded per segment (a peer's curve costs a bounded amount of work).
+constexpr int kMaxExplicitCubicPieces = 256;
+
 // Pieces of a smoothed cubic segment: at most 10, even.
 int cubicPieces(int steps)
 {
@@ -87,6 +101,10 @@ void PathEffects::init()
     }
     m_entity = db->getEntityManager()->newEntity();
     gfx::Shape2dComp* main = m_shapeTable->newComp(m_entity);
+    if (!main) {
+        m_full = true;
+        return;
+    }
     main->setVisible(true);
     main->setBlend(static_cast<gfx::Blend>(m_config.blend));
     main->setLayer(static_cast<gfx::LayerType>(m_config.layer));
@@ -104,6 +122,10 @@ void PathEffects::init()
         }
         m_overlayEntity = db->getEntityManager()->newEntity();
         gfx::Shape2dComp* overlay = m_shapeTable->newComp(m_overlayEntity);
+        if (!overlay) {
+            m_full = true;
+            return;
+        }
         overlay->setVisible(true);
         overlay->setBlend(gfx::BLEND_PREMULTIPLIED);
         overlay->setTex2d(m_config.overlayTexture);
@@ -172,16 +194,17 @@ void PathEffects::unionOf(gfx::Shape2dComp* comp, int left, int top, int right, 
     comp->setBound(bound);
 }
 
-void PathEffects::growBounds(int left, int top, int right, int bottom)
+void PathEffects::growBounds(double left, double top, double right, double bottom)
 {
-    unionOf(m_comp, left, top, right, bottom);
-    if (m_config.overlayTexture && m_overlayComp) unionOf(m_overlayComp, left, top, right, bottom);
+    const int l = saturate(left), t = saturate(top), r = saturate(right), b = saturate(bottom);
+    unionOf(m_comp, l, t, r, b);
+    if (m_config.overlayTexture && m_overlayComp) unionOf(m_overlayComp, l, t, r, b);
 }
 
 void PathEffects::growBoundsAround(float x, float y, float width)
 {
     const int m = margin(width, m_config.fringeWidth);
-    growBounds(static_cast<int>(x - m), static_cast<int>(y - m), static_cast<int>(x + m), static_cast<int>(y + m));
+    growBounds(x - m, y - m, x + m, y + m);
 }
 
 bool PathEffects::isRepeat(float x, float y) const
@@ -394,8 +417,8 @@ void PathEffects::line(float x1, float y1, float x2, float y2, float width, unsi
     if (std::fabs(x1 - x2) < kRepeat && std::fabs(y1 - y2) < kRepeat) return;
     if (!reloadComp() || !m_comp) return;
     const int m = margin(m_config.width, m_config.fringeWidth);
-    growBounds(static_cast<int>(std::min(x1, x2) - m), static_cast<int>(std::min(y1, y2) - m),
-               static_cast<int>(std::max(x1, x2) + m), static_cast<int>(std::max(y1, y2) + m));
+    growBounds(std::min(x1, x2) - m, std::min(y1, y2) - m,
+               std::max(x1, x2) + m, std::max(y1, y2) + m);
     const glm::vec2 a(x1, y1), b(x2, y2);
     const float h = width / 2.0f;
     const glm::vec2 n = normalOf(glm::normalize(b - a));
@@ -745,7 +768,7 @@ void PathEffects::quadTo(float x, float y, int tag, bool end, float width)
     const float wMid = (m_widths[2] + m_widths[1]) / 2.0f;
     const float length = glm::distance(glm::vec2(m_lastMid), glm::vec2(m_control)) +
                          glm::distance(glm::vec2(m_control), glm::vec2(m_nextMid));
-    const int steps = static_cast<int>(static_cast<double>(length / step()) + 0.5);
+    const int steps = saturate(static_cast<double>(length / step()) + 0.5);
     if (steps < 2) {
         if (m_bezierPoint.size() == 1)
             appendSmoothed((glm::vec2(m_lastMid) + glm::vec2(m_nextMid)) / 2.0f, (m_midWidth + wMid) / 2.0f);
@@ -803,7 +826,7 @@ void PathEffects::cubicTo(float x, float y, int tag)
         m_nextMid = (m_points[2] + m_points[3]) / 2.0f;
         const glm::vec2 p1(m_points[1]), p2(m_points[2]), last(m_lastMid), next(m_nextMid);
         const float length = glm::distance(p1, last) + glm::distance(p1, p2) + glm::distance(p2, next);
-        const int steps = static_cast<int>(length / step());
+        const int steps = saturate(length / step());
         if (steps < 2) {
             if (m_bezierPoint.size() == 1) appendSmoothed((last + next) / 2.0f);
         } else {
@@ -844,7 +867,7 @@ void PathEffects::cubicTo2(float x, float y, int tag)
         m_points[3] = glm::vec3(x, y, glm::distance(glm::vec2(x, y), glm::vec2(m_points[2])));
     }
     const float length = m_points[1].z + m_points[2].z + m_points[3].z;
-    const int steps = static_cast<int>(length / step());
+    const int steps = saturate(length / step());
     if (steps < 2) {
         if (m_bezierPoint.size() == 1) appendSmoothed((glm::vec2(m_points[1]) + glm::vec2(m_points[2])) / 2.0f);
     } else {
@@ -870,14 +893,14 @@ void PathEffects::cubicTo(float c1x, float c1y, float c2x, float c2y, float x, f
     if (!reloadComp() || !m_comp) return;
     if (std::fabs(x - m_points[0].x) < kRepeat && std::fabs(y - m_points[0].y) < kRepeat) return;
     const int m = margin(m_config.width, m_config.fringeWidth);
-    growBounds(static_cast<int>(std::min({c1x, c2x, x}) - m), static_cast<int>(std::min({c1y, c2y, y}) - m),
-               static_cast<int>(std::max({c1x, c2x, x}) + m), static_cast<int>(std::max({c1y, c2y, y}) + m));
+    growBounds(std::min({c1x, c2x, x}) - m, std::min({c1y, c2y, y}) - m,
+               std::max({c1x, c2x, x}) + m, std::max({c1y, c2y, y}) + m);
     ++m_inputCount;
     if (m_inputCount == 2) clear();
     const glm::vec2 start(m_points[0]), c1(c1x, c1y), c2(c2x, c2y), end(x, y);
-    const float length = glm::distance(start, c1) + glm::distance(c1, c2) + glm::distance(c2, end);
-    if (length < 0.5f) return;
-    const int n = std::max(static_cast<int>(length / step()), 1);
+    const double length = static_cast<double>(glm::distance(start, c1)) + glm::distance(c1, c2) + glm::distance(c2, end);
+    if (length < 0.5) return;
+    const int n = std::clamp(saturate(length / step()), 1, kMaxExplicitCubicPieces);
     glm::vec2 prev = start;
     for (int i = 1; i <= n; ++i) {
         const float t = static_cast<float>(1.0 * i / n);
@@ -895,7 +918,7 @@ void PathEffects::arcLine(float cx, float cy, float radius, float startAngle, fl
 {
     const float m = radius + m_config.width / 2.0f + m_config.fringeWidth + 10.0f;
     if (!reloadComp() || !m_comp) return;
-    growBounds(static_cast<int>(cx - m), static_cast<int>(cy - m), static_cast<int>(cx + m), static_cast<int>(cy + m));
+    growBounds(cx - m, cy - m, cx + m, cy + m);
     const float h = m_config.width / 2.0f;
     const float da = sweepAngle / 64.0f;
     const uint32_t c = m_config.getColor(0);
@@ -958,8 +981,8 @@ void PathEffects::rect(float x1, float y1, float x2, float y2, float x3, float y
                        unsigned int colour)
 {
     if (!reloadComp() || !m_comp) return;
-    growBounds(static_cast<int>(std::min({x1, x2, x3, x4})), static_cast<int>(std::min({y1, y2, y3, y4})),
-               static_cast<int>(std::max({x1, x2, x3, x4})), static_cast<int>(std::max({y1, y2, y3, y4})));
+    growBounds(std::min({x1, x2, x3, x4}), std::min({y1, y2, y3, y4}),
+               std::max({x1, x2, x3, x4}), std::max({y1, y2, y3, y4}));
     const float t = kUntextured;
     quad(vert({x1, y1}, t, t, colour), vert({x2, y2}, t, t, colour), vert({x3, y3}, t, t, colour),
          vert({x4, y4}, t, t, colour));
@@ -968,8 +991,8 @@ void PathEffects::rect(float x1, float y1, float x2, float y2, float x3, float y
 void PathEffects::rect2(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4)
 {
     if (!reloadComp() || !m_comp) return;
-    growBounds(static_cast<int>(std::min({x1, x2, x3, x4})), static_cast<int>(std::min({y1, y2, y3, y4})),
-               static_cast<int>(std::max({x1, x2, x3, x4})), static_cast<int>(std::max({y1, y2, y3, y4})));
+    growBounds(std::min({x1, x2, x3, x4}), std::min({y1, y2, y3, y4}),
+               std::max({x1, x2, x3, x4}), std::max({y1, y2, y3, y4}));
     const uint32_t c = m_config.gradient.getColor(0);
     quad(vert({x1, y1}, 0, 0, c), vert({x2, y2}, 1, 0, c), vert({x3, y3}, 1, 1, c), vert({x4, y4}, 0, 1, c));
 }
@@ -1022,7 +1045,7 @@ void PathEffects::circleFill(float cx, float cy, float radius, unsigned int colo
 {
     if (!reloadComp() || !m_comp) return;
     const float m = radius + fringeWidth + 10.0f;
-    growBounds(static_cast<int>(cx - m), static_cast<int>(cy - m), static_cast<int>(cx + m), static_cast<int>(cy + m));
+    growBounds(cx - m, cy - m, cx + m, cy + m);
     glm::vec2 rim[35], outer[35];
     for (int k = 0; k <= 34; ++k) {
         const float a = static_cast<float>(k) * 0.18479956686496735f;

@@ -84,7 +84,7 @@ private:
     void quad(const gfx::PosTexColorVertex& a, const gfx::PosTexColorVertex& b, const gfx::PosTexColorVertex& c,
               const gfx::PosTexColorVertex& d);
     // Grows the bounds of both meshes by the rectangle.
-    void growBounds(int left, int top, int right, int bottom);
+    void growBounds(double left, double top, double right, double bottom);
     void growBoundsAround(float x, float y, float width);
     void unionOf(gfx::Shape2dComp* comp, int left, int top, int right, int bottom);
     bool isRepeat(float x, float y) const;

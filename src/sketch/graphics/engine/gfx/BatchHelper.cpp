@@ -229,6 +229,9 @@ void BatchContext2::swap()
     for (BatchGroup& group : *m_cache) group.reset();
     m_cache->clear();
     std::swap(m_cache, m_drawn);
+    // The frame is rendered: the uploads have been read.
+    for (BatchGroup& group : *m_cache)
+        if (group.buffer) group.buffer->releaseStaging();
 }
 
 bool BatchContext2::getAndDelCached(BatchGroup& group)

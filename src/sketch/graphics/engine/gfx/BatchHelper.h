@@ -145,7 +145,7 @@ void batch_helper2(TableT* table, TransformTable* transforms, VideoEffectTable* 
         const SortObject& so = objects[static_cast<size_t>(i)];
         uint16_t zOrder = 0, batchId = 0;
         PackSortId::unpack(so.key, zOrder, batchId);
-        CompT* comp = table->at(so.id & 0xFFFFu);
+        CompT* comp = table->at(so.position());
         if (!comp) continue;
         Transform* transform = transforms ? transforms->comp(comp->getEntity()) : nullptr;
         VideoEffectComp* effect = effects ? effects->comp(comp->getEntity()) : nullptr;

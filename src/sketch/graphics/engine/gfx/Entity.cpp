@@ -7,6 +7,7 @@ namespace gfx {
 uint32_t EntityManager::newEntity()
 {
     if (m_free.empty()) {
+        if (m_generations.size() >= kMaxEntities) return kInvalidEntity;
         const uint32_t index = static_cast<uint32_t>(m_generations.size());
         m_generations.push_back(0);
         return index;
@@ -44,8 +45,8 @@ FastMapImpl::FastMapImpl()
 
 void FastMapImpl::reset()
 {
-    std::memset(m_keys, 0, sizeof(m_keys));
-    std::memset(m_values, 0xFF, sizeof(m_values));
+    m_keys.assign(kInitialSlots, 0);
+    m_values.assign(kInitialSlots, kAbsent);
     m_count = 0;
 }
 
@@ -58,52 +59,70 @@ uint32_t FastMapImpl::mix(uint32_t key)
     return key;
 }
 
-int FastMapImpl::findSlot(uint32_t key) const
+int64_t FastMapImpl::findSlot(uint32_t key) const
 {
-    uint32_t slot = mix(key) % kCapacity;
-    for (uint32_t step = 0; step < kCapacity; ++step) {
+    const uint32_t mask = slotCount() - 1;
+    uint32_t slot = home(key);
+    for (uint32_t step = 0; step <= mask; ++step) {
         if (m_values[slot] == kAbsent) return -1;
-        if (m_keys[slot] == key) return static_cast<int>(slot);
-        slot = (slot + 1) % kCapacity;
+        if (m_keys[slot] == key) return slot;
+        slot = (slot + 1) & mask;
     }
     return -1;
 }
 
-uint16_t FastMapImpl::find(uint32_t key) const
+uint32_t FastMapImpl::find(uint32_t key) const
 {
-    const int slot = findSlot(key);
-    return slot < 0 ? kAbsent : m_values[slot];
+    const int64_t slot = findSlot(key);
+    return slot < 0 ? kAbsent : m_values[static_cast<size_t>(slot)];
 }
 
-bool FastMapImpl::insert(uint32_t key, uint16_t value)
+void FastMapImpl::place(uint32_t key, uint32_t value)
 {
-    if (value == kAbsent || m_count >= kCapacity || findSlot(key) >= 0) return false;
-    uint32_t slot = mix(key) % kCapacity;
-    while (m_values[slot] != kAbsent) slot = (slot + 1) % kCapacity;
+    const uint32_t mask = slotCount() - 1;
+    uint32_t slot = home(key);
+    while (m_values[slot] != kAbsent) slot = (slot + 1) & mask;
     m_keys[slot] = key;
     m_values[slot] = value;
+}
+
+void FastMapImpl::grow()
+{
+    std::vector<uint32_t> keys(slotCount() * 2u, 0), values(slotCount() * 2u, kAbsent);
+    keys.swap(m_keys);
+    values.swap(m_values);
+    for (size_t i = 0; i < values.size(); ++i)
+        if (values[i] != kAbsent) place(keys[i], values[i]);
+}
+
+bool FastMapImpl::insert(uint32_t key, uint32_t value)
+{
+    if (value == kAbsent || m_count >= getMaxCapacity() || findSlot(key) >= 0) return false;
+    // Kept below three quarters full: probe runs stay short and an empty slot always ends them.
+    if ((static_cast<uint64_t>(m_count) + 1) * 4 > static_cast<uint64_t>(slotCount()) * 3) grow();
+    place(key, value);
     ++m_count;
     return true;
 }
 
 bool FastMapImpl::removeByKey(uint32_t key)
 {
-    const int found = findSlot(key);
+    const int64_t found = findSlot(key);
     if (found < 0) return false;
+    const uint32_t mask = slotCount() - 1;
     uint32_t slot = static_cast<uint32_t>(found);
     m_values[slot] = kAbsent;
     --m_count;
     // Later members of the cluster that probed past this slot are placed again.
-    uint32_t next = (slot + 1) % kCapacity;
+    uint32_t next = (slot + 1) & mask;
     while (m_values[next] != kAbsent) {
         const uint32_t k = m_keys[next];
-        const uint16_t v = m_values[next];
-        if (mix(k) % kCapacity != next) {
+        const uint32_t v = m_values[next];
+        if (home(k) != next) {
             m_values[next] = kAbsent;
-            --m_count;
-            insert(k, v);
+            place(k, v);
         }
-        next = (next + 1) % kCapacity;
+        next = (next + 1) & mask;
     }
     return true;
 }

@@ -14,6 +14,8 @@ constexpr uint32_t kInvalidEntity = 0xFFFFFFFFu;
 // Entity ids: 8-bit generation << 24 | 24-bit index. Freed indices are reused oldest first.
 class EntityManager {
 public:
+    // Indices are 24 bits: past that newEntity answers kInvalidEntity (no id may alias another).
+    static constexpr uint32_t kMaxEntities = 0xFFFFFFu;
     static EntityManager* newEntityManager() { return new EntityManager(); }
     uint32_t newEntity();
     // Ids that are not alive are ignored: destroying one twice must not free its index twice.
@@ -40,36 +42,42 @@ protected:
     uint32_t m_entity = kInvalidEntity;
 };
 
-// Entity id -> dense position; fixed capacity, 0xFFFF means absent.
+// Entity id -> dense position; kAbsent means absent.
 class FastMap {
 public:
-    static constexpr uint16_t kAbsent = 0xFFFF;
+    static constexpr uint32_t kAbsent = 0xFFFFFFFFu;
     static FastMap* New();
     virtual ~FastMap() = default;
-    virtual uint16_t find(uint32_t key) const = 0;
-    virtual bool insert(uint32_t key, uint16_t value) = 0;
+    virtual uint32_t find(uint32_t key) const = 0;
+    virtual bool insert(uint32_t key, uint32_t value) = 0;
     virtual bool removeByKey(uint32_t key) = 0;
     virtual void reset() = 0;
+    // Most entries the map takes: one per entity a world can have.
     virtual uint32_t getMaxCapacity() const = 0;
 };
 
-// Open addressing with linear probing over 10240 slots.
+// Open addressing with linear probing; the slot array doubles before it is three quarters full,
+// so a page never outgrows it (a lookup never allocates, an insert only when it doubles).
 class FastMapImpl : public FastMap {
 public:
-    static constexpr uint32_t kCapacity = 10240;
+    static constexpr uint32_t kInitialSlots = 2048;
     FastMapImpl();
-    uint16_t find(uint32_t key) const override;
-    bool insert(uint32_t key, uint16_t value) override;
+    uint32_t find(uint32_t key) const override;
+    bool insert(uint32_t key, uint32_t value) override;
     bool removeByKey(uint32_t key) override;
     void reset() override;
-    uint32_t getMaxCapacity() const override { return kCapacity; }
+    uint32_t getMaxCapacity() const override { return EntityManager::kMaxEntities; }
     uint32_t size() const { return m_count; }
+    uint32_t slotCount() const { return static_cast<uint32_t>(m_values.size()); }
     static uint32_t mix(uint32_t key);
 
 private:
-    int findSlot(uint32_t key) const;
-    uint32_t m_keys[kCapacity];
-    uint16_t m_values[kCapacity];
+    int64_t findSlot(uint32_t key) const;
+    uint32_t home(uint32_t key) const { return mix(key) & (slotCount() - 1); }
+    void place(uint32_t key, uint32_t value);
+    void grow();
+    std::vector<uint32_t> m_keys;
+    std::vector<uint32_t> m_values;
     uint32_t m_count = 0;
 };
 
@@ -83,10 +91,11 @@ public:
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;
 
-    // Null when the map is full (the component could never be found again).
+    // Null for the invalid id and when the map is full (the component could never be found again).
     T* newComp(uint32_t entity)
     {
-        const uint16_t found = m_map->find(entity);
+        if (entity == kInvalidEntity) return nullptr;
+        const uint32_t found = m_map->find(entity);
         if (found != FastMap::kAbsent) return &m_comps[found];
         if (isFull()) {
             if (!m_fullLogged) Brush2::BrushLog::e("Engine", "component table full (%u)", m_map->getMaxCapacity());
@@ -98,22 +107,22 @@ public:
         comp.setEntity(entity);
         comp.reset();
         comp.setEntity(entity);
-        m_map->insert(entity, static_cast<uint16_t>(m_count));
+        m_map->insert(entity, m_count);
         ++m_count;
         return &comp;
     }
 
     T* comp(uint32_t entity)
     {
-        const uint16_t found = m_map->find(entity);
+        const uint32_t found = m_map->find(entity);
         return found == FastMap::kAbsent ? nullptr : &m_comps[found];
     }
 
     void deleteComp(uint32_t entity)
     {
-        const uint16_t p = m_map->find(entity);
+        const uint32_t p = m_map->find(entity);
         if (p == FastMap::kAbsent) return;
-        const int last = static_cast<int>(m_count) - 1;
+        const int64_t last = static_cast<int64_t>(m_count) - 1;
         m_comps[p].destroy();
         if (p == last || last <= 0) {
             m_comps[p] = T();

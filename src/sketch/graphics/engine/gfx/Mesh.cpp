@@ -106,7 +106,8 @@ geom::Rect MeshRender::getScissor(const Mesh& mesh, const glm::mat4& matrix, con
         lo[0] = std::min(lo[0], c.x), lo[1] = std::min(lo[1], c.y);
         hi[0] = std::max(hi[0], c.x), hi[1] = std::max(hi[1], c.y);
     }
-    auto clamp0 = [](float v) { return std::max(0, static_cast<int>(v)); };
+    // A scissor is 16-bit: far (or not finite) corners are held to it before the conversion.
+    auto clamp0 = [](float v) { return v > 0 ? static_cast<int>(std::min(v, 65535.0f)) : 0; };
     return {clamp0(lo[0]), clamp0(lo[1]), clamp0(hi[0]), clamp0(hi[1])};
 }
 
@@ -182,7 +183,7 @@ void MeshRenderFeature::beginFrame(World* world)
 void MeshRenderFeature::extract(View* view)
 {
     if (!m_meshes) return;
-    const auto base = static_cast<uint32_t>(getFeatureId()) << 16;
+    const uint64_t base = SortObject::base(getFeatureId());
     m_meshes->foreach([&](uint32_t j, MeshComp* c) {
         if (c->getVisible()) view->add(PackSortId::pack(c->getZOrder(), c->getBatchId()), base + j);
     });
@@ -193,7 +194,7 @@ void MeshRenderFeature::draw(const std::vector<SortObject>& objects, int begin, 
     if (!m_meshes) return;
     RenderSystem* rs = getRenderSystem();
     for (int i = begin; i < end; ++i) {
-        MeshComp* c = m_meshes->at(objects[static_cast<size_t>(i)].id & 0xFFFFu);
+        MeshComp* c = m_meshes->at(objects[static_cast<size_t>(i)].position());
         if (!c) continue;
         Mesh mesh;
         mesh.vertexBuffer = c->vertexBuffer;

@@ -109,7 +109,7 @@ void PartSpriteFeature::beginFrame(World* world)
 void PartSpriteFeature::extract(View* view)
 {
     if (!m_parts) return;
-    const auto base = static_cast<uint32_t>(getFeatureId()) << 16;
+    const uint64_t base = SortObject::base(getFeatureId());
     m_parts->foreach([&](uint32_t j, PartSpriteComp* c) {
         if (c->getVisible()) view->add(PackSortId::pack(c->getZOrder(), c->getBatchId()), base + j);
     });

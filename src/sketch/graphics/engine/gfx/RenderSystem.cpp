@@ -97,9 +97,9 @@ public:
                          [](const SortObject& a, const SortObject& b) { return a.key < b.key; });
         const int n = static_cast<int>(list.size());
         for (int begin = 0; begin < n;) {
-            const uint32_t feature = list[begin].id >> 16;
+            const uint32_t feature = list[begin].feature();
             int end = begin + 1;
-            while (end < n && (list[end].id >> 16) == feature) ++end;
+            while (end < n && list[end].feature() == feature) ++end;
             if (feature < m_features.size()) m_features[feature]->draw(list, begin, end);
             begin = end;
         }

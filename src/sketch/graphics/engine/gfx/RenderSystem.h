@@ -31,17 +31,21 @@ namespace videoeffect {
 class GaussianBlur;
 }
 
-// One drawable of the frame: key = z order << 16 | batch id; id = feature id << 16 | position.
+// One drawable of the frame: key = z order << 16 | batch id; id = feature id << 32 | position
+// (positions are 32-bit: a table holds more than 65535 components on a large page).
 struct SortObject {
     uint32_t key = 0;
-    uint32_t id = 0;
+    uint64_t id = 0;
+    uint32_t position() const { return static_cast<uint32_t>(id & 0xFFFFFFFFu); }
+    uint32_t feature() const { return static_cast<uint32_t>(id >> 32); }
+    static uint64_t base(int feature) { return static_cast<uint64_t>(static_cast<uint32_t>(feature)) << 32; }
 };
 
 // The frame's list of sort objects.
 class View {
 public:
     View() { m_objects.reserve(1024); }
-    void add(uint32_t key, uint32_t id) { m_objects.push_back({key, id}); }
+    void add(uint32_t key, uint64_t id) { m_objects.push_back({key, id}); }
     std::vector<SortObject>& objects() { return m_objects; }
 
 private:

@@ -41,11 +41,14 @@ void Shape2dComp::destroy()
 void Shape2dComp::addVertex(const PosTexColorVertex& vertex)
 {
     if (isMaxCount()) return;
+    changed();
     if (!m_vertex) m_vertex = new TinyVector<PosTexColorVertex>();
     const auto count = static_cast<uint32_t>(m_vertexCount);
     if (count >= m_vertex->getCap()) {
         auto* grown = new (std::nothrow) TinyVector<PosTexColorVertex>();
-        const uint32_t cap = std::max(count + 1024u, align_16(count));
+        // Doubling from 64: a stroke's array stays within twice its vertices (a page of short
+        // strokes once reserved 1024 vertices, 20 kB, for each).
+        const uint32_t cap = std::max(64u, align_16(count + 1));
         const bool failed = s_failNextGrowth;
         s_failNextGrowth = false;
         if (!grown || failed || !grown->resize(cap)) {
@@ -66,13 +69,22 @@ void Shape2dComp::addVertex(const PosTexColorVertex& vertex)
 void Shape2dComp::removeVertex(int n)
 {
     if (n <= 0) return;
+    changed();
     m_vertexCount = std::max(0, m_vertexCount - n);
 }
 
 void Shape2dComp::clear()
 {
+    changed();
     freeNoUsedVector();
     m_vertexCount = 0;
+}
+
+void Shape2dComp::changed()
+{
+    // A cached batch still holds the old vertices: a settled stroke that changes is built again
+    // (and cached again) at the next frame, or the old picture stays on screen.
+    if (getStable() == STABLE_CACHED) setStable(STABLE_DONE);
 }
 
 void Shape2dComp::freeNoUsedVector()
@@ -144,7 +156,7 @@ void Shape2dRenderFeature::beginFrame(World* world)
 void Shape2dRenderFeature::extract(View* view)
 {
     if (!m_shapes) return;
-    const auto base = static_cast<uint32_t>(getFeatureId()) << 16;
+    const uint64_t base = SortObject::base(getFeatureId());
     m_shapes->foreach([&](uint32_t j, Shape2dComp* c) {
         if (c->getVisible() && c->getVertexCount() > 0)
             view->add(PackSortId::pack(c->getZOrder(), c->getBatchId()), base + j);

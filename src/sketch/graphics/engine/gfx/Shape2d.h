@@ -93,6 +93,7 @@ public:
     static bool s_failNextGrowth;
 
 private:
+    void changed();
     Tex2d* m_tex2d = nullptr;
     uint32_t m_color = 0;
     int m_vertexCount = 0;

@@ -16,7 +16,19 @@ TempBuffer::TempBuffer(const rkit::VertexLayout& layout, uint32_t count, bool re
     : m_recyclable(recyclable), m_capacity(ShareContext::roundUp(count)), m_layout(layout)
 {
     m_handle = rkit::createDynamicVertexBuffer(m_capacity, layout);
-    if (recyclable) m_data = static_cast<uint8_t*>(std::calloc(m_capacity, layout.getStride() ? layout.getStride() : 1));
+}
+
+uint8_t* TempBuffer::data()
+{
+    if (!m_data && m_recyclable)
+        m_data = static_cast<uint8_t*>(std::calloc(m_capacity, m_layout.getStride() ? m_layout.getStride() : 1));
+    return m_data;
+}
+
+void TempBuffer::releaseStaging()
+{
+    std::free(m_data);
+    m_data = nullptr;
 }
 
 TempBuffer::~TempBuffer()

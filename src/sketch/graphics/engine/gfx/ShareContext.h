@@ -21,7 +21,11 @@ public:
     void update(const void* data, uint32_t firstVertex, uint32_t count);
     uint32_t capacity() const { return m_capacity; }
     bool recyclable() const { return m_recyclable; }
-    uint8_t* data() { return m_data; }
+    // The CPU copy a batch is filled in, made when first asked for (null without memory).
+    uint8_t* data();
+    // Frees the CPU copy once the frame that uploaded it was rendered: a cached batch keeps only
+    // its GPU buffer, and a buffer filled again makes a new copy.
+    void releaseStaging();
     rkit::DynamicVertexBufferHandle handle() const { return m_handle; }
     const rkit::VertexLayout& layout() const { return m_layout; }
     int life = 0;

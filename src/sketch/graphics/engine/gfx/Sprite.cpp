@@ -84,7 +84,7 @@ void SpriteRenderFeature::beginFrame(World* world)
 void SpriteRenderFeature::extract(View* view)
 {
     if (!m_sprites) return;
-    const auto base = static_cast<uint32_t>(getFeatureId()) << 16;
+    const uint64_t base = SortObject::base(getFeatureId());
     m_sprites->foreach([&](uint32_t j, SpriteComp* c) {
         if (c->getVisible()) view->add(PackSortId::pack(c->getZOrder(), c->getBatchId()), base + j);
     });

@@ -42,7 +42,7 @@ void TextFeature::beginFrame(World* world)
 void TextFeature::extract(View* view)
 {
     if (!m_texts) return;
-    const auto base = static_cast<uint32_t>(getFeatureId()) << 16;
+    const uint64_t base = SortObject::base(getFeatureId());
     m_texts->foreach([&](uint32_t i, TextComp* c) {
         if (c->getVisible()) view->add(PackSortId::pack(c->getZOrder(), c->getBatchId()), base + i);
     });
@@ -55,7 +55,7 @@ void TextFeature::draw(const std::vector<SortObject>& objects, int begin, int en
     if (!m_texts || !m_render || !m_world || !m_world->isBind()) return;
     const glm::mat4 model = m_world->getCamera()->getModelMat();
     for (int i = begin; i < end; ++i) {
-        TextComp* c = m_texts->at(objects[static_cast<size_t>(i)].id & 0xFFFFu);
+        TextComp* c = m_texts->at(objects[static_cast<size_t>(i)].position());
         if (!c) continue;
         const uint16_t viewId = m_layers->allocViewid(m_world->getLayerFromType(c->getLayer()));
         if (viewId == 0xFFFF) continue;  // no such layer

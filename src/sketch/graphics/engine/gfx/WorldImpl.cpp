@@ -45,7 +45,8 @@ void SampleData::pushSample(float milliseconds)
 
 void unionOf(geom::Rect& r, int left, int top, int right, int bottom)
 {
-    if (right - left <= 0 || bottom - top <= 0) return;
+    // Compared, not subtracted: a far bound's width does not fit in an int.
+    if (right <= left || bottom <= top) return;
     if (r.left == r.right || r.top == r.bottom) {
         r = {left, top, right, bottom};
         return;

@@ -12,6 +12,12 @@ LaserState::~LaserState()
     delete m_operation;
 }
 
+void LaserState::releaseEffects()
+{
+    delete m_operation;
+    m_operation = nullptr;
+}
+
 State* LaserState::triggerEvent(BrushContext* context, State*, Event* event)
 {
     if (!context || !event) return this;

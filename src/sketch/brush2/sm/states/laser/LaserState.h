@@ -16,6 +16,8 @@ public:
     void setupReachableStates() override { State::setupReachableStates(); }
     std::string getName() override { return NAME; }
     LaserOperation* getOperation() const { return m_operation; }
+    // Deletes the laser effects; the next laser event makes them again.
+    void releaseEffects() override;
 
 private:
     LaserOperation* m_operation = nullptr;

@@ -141,7 +141,7 @@ void ParticleRenderFeature::beginFrame(World* world)
 void ParticleRenderFeature::extract(View* view)
 {
     if (!m_context->particles) return;
-    const auto base = static_cast<uint32_t>(getFeatureId()) << 16;
+    const uint64_t base = SortObject::base(getFeatureId());
     m_context->particles->foreach([&](uint32_t i, ParticleComp* c) {
         if (c->getVisible()) view->add(PackSortId::pack(c->getZOrder(), c->getBatchId()), base + i);
     });
