@@ -180,6 +180,7 @@
       response: { app_mode: 1 } };
     if ($('join-key').value) data.attendeeKey = $('join-key').value;
     if (!data.conferenceId) return;
+    state.joined = data.conferenceId;
     $('join-submit').disabled = true;
     post('joinConference', data);
   }
@@ -193,9 +194,18 @@
       else banner(v.errorMessage ? t('Could not join:') + ' ' + v.errorMessage : t('Could not join the meeting.'), 'bad');
     }
   });
+  // The client says only that its meeting is over; the service knows whether it still runs
+  // without us (we left) or was ended.
   on('leaveConferenceCallback', function () {
     $('join-submit').disabled = false;
-    banner(t('The meeting has ended.'), 'ok');
+    var ended = function () { banner(t('The meeting has ended.'), 'ok'); };
+    if (state.joined && state.meetingToken) {
+      api('GET', 'api/meetings/' + encodeURIComponent(state.joined) + '/state')
+        .then(function (r) { if (r.running) banner(t('You left the meeting.'), 'ok'); else ended(); })
+        .catch(ended);
+    } else {
+      ended();
+    }
     if (state.login) loadMeetings();
   });
   on('joinMeetingNativeToH5', function (v) {

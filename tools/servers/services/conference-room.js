@@ -426,7 +426,10 @@ function register(ctx) {
     broadcast(room, 'message', { t: 'record', data: { id, status: 'remove', reason: 'stopped' } });
   }
 
-  ctx.conferenceRoom = { login, relogin, dropped, handle, answered, recordStarted, recordEnded };
+  // A conference runs from its first login until its host closes it (leaving does not end it).
+  const isRunning = (roomId) => rooms.has(roomId);
+
+  ctx.conferenceRoom = { login, relogin, dropped, handle, answered, recordStarted, recordEnded, isRunning };
 
   // Test controls: room state, group messages, the whiteboard's stored snapshot (a file made by
   // the whiteboard library, standing for the batches up to "lastDataID") and the stored layouts.

@@ -79,6 +79,18 @@ function newConference(ctx, host, o) {
   return conf;
 }
 
+// The invitation as a real service words it: who invites, to what, its number and the link to join.
+function spacedNumber(id) {
+  return String(id).replace(/^(\d{3})(\d{1,3})(\d*)$/, (m, a, b, c) => [a, b, c].filter(Boolean).join('-'));
+}
+function invitation(conf, nick, url, html) {
+  const number = spacedNumber(conf.conference_id);
+  if (!html) return `${nick} invites you to ${conf.name}\nMeeting number: ${number}\nJoin link: ${url}`;
+  const esc = (t) => String(t).replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
+  return `<p>${esc(nick)} invites you to <b>${esc(conf.name)}</b></p><p>Meeting number: ${esc(number)}</p>` +
+    `<p>Join link: <a href="${esc(url)}">${esc(url)}</a></p>`;
+}
+
 function conferenceJson(conf) {
   const out = {};
   for (const [k, v] of Object.entries(conf)) {
@@ -221,8 +233,8 @@ function register(ctx) {
     res.json({
       conference_id: conf.conference_id,
       join_url: url,
-      invite_html: `<p>${nick.replace(/[<>&"]/g, '')} invites you to <b>${conf.name.replace(/[<>&"]/g, '')}</b></p>`,
-      invite_string: `${nick} invites you to ${conf.name}: ${url}`,
+      invite_html: invitation(conf, nick, url, true),
+      invite_string: invitation(conf, nick, url, false),
       code: conf.conference_id,
       tel_add_conference: '',
       extend_json: { live_url: conf.extend_json.live_url, live_password: conf.extend_json.live_password },
@@ -467,4 +479,4 @@ function register(ctx) {
   control.get('/meeting/errorlogs', (req, res) => res.json(store.errorLogs));
 }
 
-module.exports = { register, channelToken };
+module.exports = { register, channelToken, invitation };

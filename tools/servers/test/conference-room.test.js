@@ -109,6 +109,18 @@ test('a closed conference tells everyone it closed before their links go; a drop
   assert.strictEqual(connect(rooms, 'u-bob', 'p-b2').reply.role, 'presenter');
 });
 
+test('a meeting runs on after one leaves and stops when its host closes it', () => {
+  const rooms = service();
+  const alice = connect(rooms, 'u-alice', 'p-a');
+  const bob = connect(rooms, 'u-bob', 'p-b');
+  assert.strictEqual(rooms.isRunning('r1'), true);
+  rooms.dropped(bob.session, true);
+  assert.strictEqual(rooms.isRunning('r1'), true, 'one who left ends nothing');
+  assert.deepStrictEqual(ask(rooms, alice, 'closeConference', {}), ['ok']);
+  assert.strictEqual(rooms.isRunning('r1'), false);
+  assert.strictEqual(rooms.isRunning('r-never'), false);
+});
+
 test('a room opens in the mode of its meeting: a class as a class, anything else as a meeting', () => {
   const ctx = { control: { get() {}, post() {} }, onReset() {},
     store: { conferences: new Map([['c-class', { app_mode: 2 }], ['c-meeting', { app_mode: 1 }]]) } };
