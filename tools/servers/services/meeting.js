@@ -12,12 +12,9 @@ const mac = require('../lib/mac');
 const fail = accounts.sendError;
 const isStr = (v) => typeof v === 'string';
 const isInt = (v) => Number.isInteger(v);
-const pad2 = (n) => String(n).padStart(2, '0');
-function stamp(ms) {
-  const d = new Date(ms);
-  return `${d.getFullYear()}-${pad2(d.getMonth() + 1)}-${pad2(d.getDate())} ${pad2(d.getHours())}:` +
-    `${pad2(d.getMinutes())}:${pad2(d.getSeconds())}`;
-}
+// A conference's times go out as a meeting server gives them: milliseconds since the epoch, in
+// text. A local date and time without its zone or fraction is another clock for each reader.
+const stamp = (ms) => String(ms);
 
 function newConference(ctx, host, o) {
   const { store } = ctx;
@@ -479,4 +476,4 @@ function register(ctx) {
   control.get('/meeting/errorlogs', (req, res) => res.json(store.errorLogs));
 }
 
-module.exports = { register, channelToken, invitation };
+module.exports = { register, channelToken, invitation, newConference, conferenceJson };

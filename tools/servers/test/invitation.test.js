@@ -28,3 +28,16 @@ test('markup in a name or a meeting title is shown, not run', () => {
   assert.doesNotMatch(html, /<img|"><b>/);
   assert.match(html, /&#60;img/);
 });
+
+test('a conference says when it was made and begins in milliseconds since the epoch', () => {
+  const { newConference, conferenceJson } = require('../services/meeting');
+  const ctx = { store: { conferences: new Map() } };
+  const before = Date.now();
+  const conf = conferenceJson(newConference(ctx, { uid: 'u-a', tenant_id: 't', nick_name: 'A' }, { name: 'm' }));
+  const after = Date.now();
+  for (const key of ['create_time', 'begin_time']) {
+    assert.match(conf[key], /^\d+$/, key);
+    assert.ok(Number(conf[key]) >= before && Number(conf[key]) <= after, key);
+  }
+  assert.strictEqual(Number(conf.end_time) - Number(conf.begin_time), conf.duration * 1000);
+});
