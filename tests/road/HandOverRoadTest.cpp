@@ -6,6 +6,7 @@
 // the leave dialog, hands the meeting to Bob and leaves, and her home page says she left while Bob
 // goes on; she joins again, and Bob, the new host among others, leaves the same way handing it back;
 // Alice, alone now, is asked by the close dialog, which ends the meeting, and her home page says so.
+// The service answers no one the time: each clock goes by the time their sign-in brought.
 // Screenshots go to <build>/test-artifacts/road_hand_over/.
 
 #include "RoadDriver.h"
@@ -42,8 +43,10 @@ bool inside(const QRect& outer, const QRect& inner)
 
 class HandOverRoad : public ::testing::Test {
 protected:
-    const zuv::test::ServiceInfo& service = zuv::test::ServiceInfo::shared();
-    Pair pair{service, "handover", kToneAlice, kToneBob};
+    // The server's time is refused to everyone (a fault of its own service's): each meeting
+    // clock then goes by the time the sign-in brought, carried to the join.
+    zuv::test::PrivateService own;
+    Pair pair{own.info(), "handover", kToneAlice, kToneBob};
     Artifacts artifacts{"road_hand_over"};
 
     Desk& desk() { return pair.desk; }
@@ -127,23 +130,30 @@ protected:
 
 TEST_F(HandOverRoad, OneClockTheViewTheLevelsAndTheHostRoleHandedOn)
 {
-    const qint64 created = QDateTime::currentSecsSinceEpoch();
+    own.controlPost("/faults", R"({"kind":"status","status":404,"path":"^/v2/api/time"})");
     const QString met = pair.meet();
     ASSERT_TRUE(met.isEmpty()) << met.toStdString();
     Client& a = pair.a;
     Client& b = pair.b;
     shoot("met");
 
-    // One clock: both count from when the meeting began, a second apart at most.
+    // One clock: both count from when the meeting began (its record at the service), a second
+    // apart at most.
+    const QJsonObject record =
+        QJsonDocument::fromJson(QByteArray::fromStdString(own.controlGet("/meeting/conferences/" + pair.number.toStdString())))
+            .object();
+    const qint64 began = record.value("begin_time").toString().toLongLong() / 1000;
+    ASSERT_GT(began, 0) << "no begin time in the meeting's record";
     int alice = -1, bob = -1;
+    qint64 elapsed = 0;
     ASSERT_TRUE(waitUntil([&] {
         alice = clockSeconds(clockOf(a));
         bob = clockSeconds(clockOf(b));
+        elapsed = QDateTime::currentSecsSinceEpoch() - began;
         return alice >= 0 && bob >= 0;
     }, kStepMs)) << "clocks: '" << clockOf(a).toStdString() << "', '" << clockOf(b).toStdString() << "'";
-    const qint64 since = QDateTime::currentSecsSinceEpoch() - created;
-    EXPECT_LE(alice, since + 2) << "Alice's clock runs ahead of the meeting";
-    EXPECT_LE(bob, since + 2) << "Bob's clock runs ahead of the meeting";
+    EXPECT_LE(std::abs(alice - elapsed), 2) << "Alice's clock: " << clockOf(a).toStdString() << ", begun " << elapsed << " s ago";
+    EXPECT_LE(std::abs(bob - elapsed), 2) << "Bob's clock: " << clockOf(b).toStdString() << ", begun " << elapsed << " s ago";
     EXPECT_LE(std::abs(alice - bob), 1) << clockOf(a).toStdString() << " / " << clockOf(b).toStdString();
 
     // The title bar's View: the two layouts on a face of their own; a choice closes it.
