@@ -429,7 +429,21 @@ function register(ctx) {
   // A conference runs from its first login until its host closes it (leaving does not end it).
   const isRunning = (roomId) => rooms.has(roomId);
 
-  ctx.conferenceRoom = { login, relogin, dropped, handle, answered, recordStarted, recordEnded, isRunning };
+  // The meeting server removed someone (its kick-out): as the host's drop, by the user's id.
+  function dropUser(roomId, uid) {
+    const room = rooms.get(roomId);
+    let dropped = 0;
+    for (const p of room ? [...room.participants.values()] : []) {
+      if (p.user !== uid) continue;
+      const s = p.session;
+      removeParticipant(room, p);
+      if (s) dropSession(s, DROPPED_BY_HOST);
+      dropped += 1;
+    }
+    return dropped;
+  }
+
+  ctx.conferenceRoom = { login, relogin, dropped, handle, answered, recordStarted, recordEnded, isRunning, dropUser };
 
   // Test controls: room state, group messages, the whiteboard's stored snapshot (a file made by
   // the whiteboard library, standing for the batches up to "lastDataID") and the stored layouts.

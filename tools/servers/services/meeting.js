@@ -263,6 +263,8 @@ function register(ctx) {
     if (!isHost(conf, req.user)) return fail(res, 403, 'NO_PERMISSION', 'only the host may remove participants');
     conf.participants.delete(b.uid);
     if (b.type === 1) conf.kicked.set(b.uid, Date.now());
+    // Removed from the meeting is out of its room too, as a meeting server tells its conference.
+    if (ctx.conferenceRoom) ctx.conferenceRoom.dropUser(conf.room_id, b.uid);
     res.json({});
   });
 
