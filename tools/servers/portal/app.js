@@ -94,6 +94,7 @@
   }
 
   function banner(text, kind) {
+    state.bannerSeq = (state.bannerSeq || 0) + 1;
     var b = $('banner');
     b.textContent = text;
     b.className = 'banner' + (kind ? ' ' + kind : '');
@@ -196,15 +197,15 @@
   });
   // The client says only that its meeting is over; the service knows whether it still runs
   // without us (we left) or was ended.
+  // A later word (a join that failed says why) is not overwritten by the answer.
   on('leaveConferenceCallback', function () {
     $('join-submit').disabled = false;
-    var ended = function () { banner(t('The meeting has ended.'), 'ok'); };
+    banner(t('The meeting has ended.'), 'ok');
+    var shown = state.bannerSeq;
     if (state.joined && state.meetingToken) {
       api('GET', 'api/meetings/' + encodeURIComponent(state.joined) + '/state')
-        .then(function (r) { if (r.running) banner(t('You left the meeting.'), 'ok'); else ended(); })
-        .catch(ended);
-    } else {
-      ended();
+        .then(function (r) { if (r.running && state.bannerSeq === shown) banner(t('You left the meeting.'), 'ok'); })
+        .catch(function () {});
     }
     if (state.login) loadMeetings();
   });

@@ -119,6 +119,9 @@ test('a meeting runs on after one leaves and stops when its host closes it', () 
   assert.deepStrictEqual(ask(rooms, alice, 'closeConference', {}), ['ok']);
   assert.strictEqual(rooms.isRunning('r1'), false);
   assert.strictEqual(rooms.isRunning('r-never'), false);
+  connect(rooms, 'u-carol', 'p-c');
+  rooms.closeRoom('r1');
+  assert.strictEqual(rooms.isRunning('r1'), false, 'a room closed from outside is over');
 });
 
 test('a kick-out of the meeting server drops that user from the room, and only that user', () => {
