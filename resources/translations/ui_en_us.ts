@@ -2112,11 +2112,13 @@
     </message>
     <message>
         <source>invitation content</source>
-        <translation>invitation content</translation>
+        <translation>%1 invites you to the meeting &quot;%2&quot;
+Created: %3
+Meeting number: %4</translation>
     </message>
     <message>
         <source>invite url:</source>
-        <translation>invite url:</translation>
+        <translation>Join link: </translation>
     </message>
     <message>
         <source>kicked out always.</source>

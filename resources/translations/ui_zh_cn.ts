@@ -2112,7 +2112,9 @@
     </message>
     <message>
         <source>invitation content</source>
-        <translation>邀请内容</translation>
+        <translation>%1 邀请您参加会议“%2”
+创建时间：%3
+会议号：%4</translation>
     </message>
     <message>
         <source>invite url:</source>

@@ -11,6 +11,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMenu>
+#include <QTextEdit>
 #include <QWidget>
 #include <QWindow>
 
@@ -24,6 +25,7 @@ QString shownText(const QWidget* w)
     if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
     if (auto* l = qobject_cast<const QLabel*>(w)) return l->text();
     if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
+    if (auto* t = qobject_cast<const QTextEdit*>(w)) return t->toPlainText();
     if (w->isWindow()) return w->windowTitle();
     return {};
 }

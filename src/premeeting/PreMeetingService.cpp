@@ -316,6 +316,17 @@ void PreMeetingService::p_parseLoginInfo(const QJsonObject& data)
     loggerRequestUrl_ = data.value(QStringLiteral("log_url")).toString();
     loggerUploadUrl_ = data.value(QStringLiteral("file_url")).toString();
     meetingAuth_ = compact(data);
+    meetingAuthData_ = data;
+    meetingAuthAtMs_ = QDateTime::currentMSecsSinceEpoch();
+}
+
+QJsonObject PreMeetingService::loginDataAsOf(QJsonObject data, qint64 receivedAtMs, qint64 nowMs)
+{
+    const QJsonValue time = data.value(QStringLiteral("server_time"));
+    // A clock set back on our side carries nothing back.
+    if (time.isDouble() && nowMs > receivedAtMs)
+        data.insert(QStringLiteral("server_time"), time.toDouble() + double(nowMs - receivedAtMs));
+    return data;
 }
 
 void PreMeetingService::p_loginSucceeded()
@@ -422,7 +433,8 @@ void PreMeetingService::p_handleJoinConference(const QJsonObject& message)
     }
     QJsonObject request;
     if (!meetingAuth_.isEmpty())
-        request.insert(QStringLiteral("meetingAuth"), meetingAuth_);
+        request.insert(QStringLiteral("meetingAuth"),
+                       compact(loginDataAsOf(meetingAuthData_, meetingAuthAtMs_, QDateTime::currentMSecsSinceEpoch())));
     request.insert(QStringLiteral("conferenceId"), data.value(QStringLiteral("conferenceId")));
     if (data.contains(QStringLiteral("nickName")))
         request.insert(QStringLiteral("nickName"), data.value(QStringLiteral("nickName")));

@@ -65,6 +65,11 @@ public:
     QString alianName() const { return alianName_; }
     QString meetingToken() const { return meetingToken_; }
     QString meetingAuth() const { return meetingAuth_; }
+    // The login data handed to a meeting: its "server_time" (ms) is the server's clock when the
+    // data came; the meeting pairs it with its own clock when it reads it, so the time is carried
+    // forward by what passed on ours since (a later join would otherwise run the meeting clock
+    // behind by that much). Data without a number there is passed as it is.
+    static QJsonObject loginDataAsOf(QJsonObject data, qint64 receivedAtMs, qint64 nowMs);
     QString loggerRequestUrl() const { return loggerRequestUrl_; }
     QString loggerUploadUrl() const { return loggerUploadUrl_; }
     QStringList availableMethods() const { return availableMethods_; }
@@ -124,6 +129,8 @@ private:
     QString alianName_;
     QString meetingToken_;
     QString meetingAuth_;
+    QJsonObject meetingAuthData_;
+    qint64 meetingAuthAtMs_ = 0;
     QString loggerRequestUrl_;
     QString loggerUploadUrl_;
     std::map<QString, std::unique_ptr<WebviewWC>> webviews;

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -115,6 +116,19 @@ TEST(AutomationProbe, FindsTheItemsOfAShownMenu)
     menu.hide();
     QApplication::processEvents();
     EXPECT_EQ(found("recordMenu/actionLocal").size(), 0);
+}
+
+// A dialog's text shown in a text browser (an invitation, say) reads as its plain text.
+TEST(AutomationProbe, ReadsTheTextOfATextBrowser)
+{
+    QTextBrowser browser;
+    browser.setObjectName("textEditInviteInfo");
+    browser.setHtml("<p>Alice invites you</p><p>Meeting number: <b>123-456-789</b></p>");
+    browser.show();
+    QApplication::processEvents();
+    const QJsonArray shown = found("textEditInviteInfo");
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first().toObject().value("text").toString(), "Alice invites you\nMeeting number: 123-456-789");
 }
 
 TEST(AutomationProbe, RefusesWhatIsNoRequest)

@@ -6,6 +6,7 @@
 #include "Keychain.h"
 #include "MacHelper.h"
 #include "ModalAlert.h"
+#include "PreMeetingService.h"
 #include "PremeetingManager.h"
 #include "UCAuth.h"
 #include "WebProfile.h"
@@ -127,6 +128,27 @@ TEST_F(Bridge, TheSignedInUsersItemConfigurationIsAskedForAtEachPageLoadAndEachR
         EXPECT_EQ(bus.count("UPDATECONFIG"), step.expected) << step.what;
     }
     EXPECT_EQ(bus.last("UPDATECONFIG"), "u-first");
+}
+
+// The login data a join hands over tells the server's clock as of the join, not of the sign-in.
+TEST(LoginDataAsOf, CarriesTheServerClockForwardByWhatPassedSinceItCame)
+{
+    const QJsonObject data{{"token", "mt-1"}, {"server_time", 1700000000000.0}};
+    struct Case {
+        qint64 receivedAt, now;
+        double serverTime;
+    } cases[] = {
+        {5000, 5000, 1700000000000.0},     // handed over at once
+        {5000, 125000, 1700000120000.0},   // two minutes after the sign-in
+        {5000, 4000, 1700000000000.0},     // our clock set back: nothing carried back
+    };
+    for (const Case& c : cases) {
+        const QJsonObject out = PreMeetingService::loginDataAsOf(data, c.receivedAt, c.now);
+        EXPECT_EQ(out.value("server_time").toDouble(), c.serverTime) << c.now;
+        EXPECT_EQ(out.value("token").toString(), "mt-1");
+    }
+    const QJsonObject text{{"server_time", "2026-01-01T00:00:00Z"}};
+    EXPECT_EQ(PreMeetingService::loginDataAsOf(text, 0, 60000), text) << "a time it cannot read stays as it is";
 }
 
 TEST_F(Bridge, ReplyNamesFollowTheMethodTable)

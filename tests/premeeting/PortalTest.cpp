@@ -133,7 +133,10 @@ TEST(Portal, SignInJoinHideAndComeBack)
         return evaluate(view, "window.__bridgeEvents.some(function (e) { return e.name === 'leaveConferenceCallback'; })")
             .toBool();
     }));
-    EXPECT_EQ(evaluate(view, "document.getElementById('banner').textContent").toString(), "The meeting has ended.");
+    // The page asks the service whether the meeting still runs; this one never opened.
+    EXPECT_TRUE(waitFor([&] {
+        return evaluate(view, "document.getElementById('banner').textContent").toString() == "The meeting has ended.";
+    })) << evaluate(view, "document.getElementById('banner').textContent").toString().toStdString();
 
     // The portal recorded what it heard, and the sign-in asked for a log-upload command.
     std::string events;

@@ -89,7 +89,8 @@ TEST(LinkRoad, ALinkRefusedFiveTimesEndsTheMeetingForHimAlone)
     }
     EXPECT_TRUE(waitUntil([&] { return m.b.meetingWindow(m.desk) == 0 && m.b.homeWindow(m.desk) != 0; }, kStepMs))
         << "Bob is not back home";
-    EXPECT_TRUE(m.b.pageShows("document.getElementById('banner').textContent === 'The meeting has ended.'", kStepMs))
+    // The meeting goes on without him: his home page says he is out of it, not that it ended.
+    EXPECT_TRUE(m.b.pageShows("document.getElementById('banner').textContent === 'You left the meeting.'", kStepMs))
         << m.b.banner().toStdString();
     EXPECT_TRUE(m.b.running()) << "Bob's client quit";
 

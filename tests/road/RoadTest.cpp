@@ -447,13 +447,14 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
         }
     };
 
-    // Bob leaves by closing his meeting window; his home page comes back.
+    // Bob leaves by closing his meeting window; his home page comes back and says he left, as
+    // Alice's meeting goes on.
     const unsigned long bobMeeting = b.meetingWindow(desk);
     ASSERT_NE(bobMeeting, 0u);
     closeAndConfirm(b, bobMeeting);
     EXPECT_TRUE(waitUntil([&] { return b.homeWindow(desk) != 0 && b.meetingWindow(desk) == 0; }, kStepMs))
         << "Bob's home window did not come back";
-    EXPECT_TRUE(b.pageShows("document.getElementById('banner').textContent === 'The meeting has ended.'", kStepMs))
+    EXPECT_TRUE(b.pageShows("document.getElementById('banner').textContent === 'You left the meeting.'", kStepMs))
         << b.banner().toStdString();
     EXPECT_TRUE(waitUntil([&] { return room().value("connected").toArray().size() == 1; }, kStepMs))
         << service.controlGet("/conference/rooms");

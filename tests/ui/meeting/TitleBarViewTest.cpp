@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -432,4 +433,43 @@ TEST(TitleBarViewTest, TheLayoutPopUpClosesWhenThePointerLeavesButtonAndPopUp)
     EXPECT_TRUE(popUp->isVisible());
     s.bar->on_toolButtonLayoutType_clicked();
     EXPECT_FALSE(popUp->isVisible()) << "a second click closes it";
+}
+
+// The application's sheet makes every tool button under the title bar see-through, the pop-up's
+// two as well (it is the title bar's child); the pop-up's own sheet gives them a face. On a screen
+// without a compositor whatever stays see-through shows black.
+TEST(TitleBarViewTest, TheLayoutPopUpShowsBothChoicesOnAFaceOfItsOwn)
+{
+    const QString appSheet = qApp->styleSheet();
+    qApp->setStyleSheet("#TitleBarView QToolButton { border: none; background: transparent; }");
+    {
+        BarFacts f;
+        Shown s(&f);
+        DisplayModeWidget* popUp = s.bar->displayModeWidget();
+        s.bar->on_toolButtonLayoutType_clicked();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popUp));
+        const QImage face = popUp->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        int seeThrough = 0;
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = 0; x < face.width(); ++x) seeThrough += qAlpha(face.pixel(x, y)) < 255;
+        EXPECT_EQ(seeThrough, 0) << "of " << face.width() * face.height() << " pixels";
+        for (const char* name : {"toolButtonGongGe", "toolButtonSpeaker"}) {
+            auto* button = popUp->findChild<QToolButton*>(name);
+            ASSERT_TRUE(button);
+            EXPECT_FALSE(button->icon().isNull()) << name;
+            // Its picture and words stand out from its face.
+            const QImage look = button->grab().toImage();
+            QSet<QRgb> colours;
+            for (int y = 0; y < look.height(); y += 2)
+                for (int x = 0; x < look.width(); x += 2) colours.insert(look.pixel(x, y));
+            EXPECT_GT(colours.size(), 3) << name;
+        }
+        // A choice closes it and reaches the title bar.
+        QSignalSpy layouts(s.bar, &TitleBarView::layoutChanged);
+        popUp->findChild<QToolButton*>("toolButtonGongGe")->click();
+        EXPECT_FALSE(popUp->isVisible());
+        ASSERT_EQ(layouts.size(), 1);
+        EXPECT_EQ(layouts[0][0].toInt(), 0);
+    }
+    qApp->setStyleSheet(appSheet);
 }

@@ -94,6 +94,7 @@
   }
 
   function banner(text, kind) {
+    state.bannerSeq = (state.bannerSeq || 0) + 1;
     var b = $('banner');
     b.textContent = text;
     b.className = 'banner' + (kind ? ' ' + kind : '');
@@ -180,6 +181,7 @@
       response: { app_mode: 1 } };
     if ($('join-key').value) data.attendeeKey = $('join-key').value;
     if (!data.conferenceId) return;
+    state.joined = data.conferenceId;
     $('join-submit').disabled = true;
     post('joinConference', data);
   }
@@ -193,9 +195,18 @@
       else banner(v.errorMessage ? t('Could not join:') + ' ' + v.errorMessage : t('Could not join the meeting.'), 'bad');
     }
   });
+  // The client says only that its meeting is over; the service knows whether it still runs
+  // without us (we left) or was ended.
+  // A later word (a join that failed says why) is not overwritten by the answer.
   on('leaveConferenceCallback', function () {
     $('join-submit').disabled = false;
     banner(t('The meeting has ended.'), 'ok');
+    var shown = state.bannerSeq;
+    if (state.joined && state.meetingToken) {
+      api('GET', 'api/meetings/' + encodeURIComponent(state.joined) + '/state')
+        .then(function (r) { if (r.running && state.bannerSeq === shown) banner(t('You left the meeting.'), 'ok'); })
+        .catch(function () {});
+    }
     if (state.login) loadMeetings();
   });
   on('joinMeetingNativeToH5', function (v) {

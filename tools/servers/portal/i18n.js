@@ -28,7 +28,7 @@
     'The server refused the request.': '服务器拒绝了请求。', 'Something went wrong. Try again.': '出错了，请重试。',
     'Joining the meeting…': '正在加入会议…', 'You are in the meeting.': '您已进入会议。',
     'Could not join:': '无法加入：', 'Could not join the meeting.': '无法加入会议。',
-    'The meeting has ended.': '会议已结束。',
+    'The meeting has ended.': '会议已结束。', 'You left the meeting.': '您已离开会议。',
     'Open this page in ZUVMeeting to sign in and join meetings.': '请在 ZUVMeeting 中打开此页面以登录和加入会议。',
     'ZUVMeeting help': 'ZUVMeeting 帮助',
     'Join a meeting with its number on the home page, or start one of your own with': '在首页输入会议号加入会议，或用',

@@ -157,6 +157,15 @@ function withInactiveSections(answer, { inactive, rejected }) {
   return lines.join('\r\n');
 }
 
+// The ssrcs a track notice names for a section: what its sender puts on the wire. A publisher
+// sends what its offer announces; to a subscriber the service sends from its own senders, which
+// its answer announces (the subscriber's offer names only its receivers' own).
+function noticeSsrcs(kind, offer, answer, mid) {
+  const from = kind === 'publish' || !answer ? offer : answer;
+  const section = sections(from || '').find((x) => x.mid === String(mid));
+  return section ? section.ssrcs : [];
+}
+
 function register(ctx) {
   const { control } = ctx;
   const sessions = new Map(); // session id -> media session
@@ -169,13 +178,9 @@ function register(ctx) {
     s.socket.emit('progress', { id: s.id, ...body });
   }
 
-  function trackNotices(s, infos, offer, sessionType) {
-    const bySection = sections(offer);
+  function trackNotices(s, infos, offer, sessionType, answer) {
     for (const info of infos || []) {
-      const ssrcsOf = (mid) => {
-        const section = bySection.find((x) => x.mid === String(mid));
-        return section ? section.ssrcs : [];
-      };
+      const ssrcsOf = (mid) => noticeSsrcs(s.kind, offer, answer, mid);
       const kinds = [];
       if (info.audio_num > 0) kinds.push('audio');
       if (info.video_num > 0) kinds.push('video');
@@ -400,7 +405,7 @@ function register(ctx) {
       progress(s, { status: 'ready' });
     }
     if (signaling.offer_type === 'remove') return;
-    const notify = () => trackNotices(s, signaling.stream_infos, signaling.sdp, 'track-added');
+    const notify = () => trackNotices(s, signaling.stream_infos, signaling.sdp, 'track-added', pc.localDescription.sdp);
     if (noticeDelayMs > 0) setTimeout(notify, noticeDelayMs);
     else notify();
   }
@@ -529,4 +534,4 @@ function register(ctx) {
   });
 }
 
-module.exports = { register, SCRIPTED_STREAM, videoCodecOrder };
+module.exports = { register, SCRIPTED_STREAM, videoCodecOrder, noticeSsrcs };

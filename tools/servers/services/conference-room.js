@@ -439,7 +439,33 @@ function register(ctx) {
     if (room) announceLive(room, live);
   }
 
-  ctx.conferenceRoom = { login, relogin, dropped, handle, answered, recordStarted, recordEnded, liveChanged };
+
+  // A conference runs from its first login until its host closes it (leaving does not end it).
+  const isRunning = (roomId) => rooms.has(roomId);
+
+  // A room closed from outside (the tests' scripted "conference closed"): gone without drops.
+  function closeRoom(roomId) {
+    const room = rooms.get(roomId);
+    if (!room) return;
+    for (const p of room.participants.values()) clearTimeout(p.awayTimer);
+    rooms.delete(roomId);
+  }
+
+  // The meeting server removed someone (its kick-out): as the host's drop, by the user's id.
+  function dropUser(roomId, uid) {
+    const room = rooms.get(roomId);
+    let dropped = 0;
+    for (const p of room ? [...room.participants.values()] : []) {
+      if (p.user !== uid) continue;
+      const s = p.session;
+      removeParticipant(room, p);
+      if (s) dropSession(s, DROPPED_BY_HOST);
+      dropped += 1;
+    }
+    return dropped;
+  }
+
+  ctx.conferenceRoom = { login, relogin, dropped, handle, answered, recordStarted, recordEnded, liveChanged, isRunning, dropUser, closeRoom };
 
   // Test controls: room state, group messages, the whiteboard's stored snapshot (a file made by
   // the whiteboard library, standing for the batches up to "lastDataID") and the stored layouts.

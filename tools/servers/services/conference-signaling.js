@@ -240,6 +240,11 @@ function register(ctx) {
     const { event, args, sid } = req.body || {};
     const list = targets(sid);
     for (const s of list) s.socket.emit(event, ...(Array.isArray(args) ? args : []));
+    // "Conference closed" is said only of a closed conference: its room closes with the word.
+    const first = Array.isArray(args) ? args[0] : null;
+    if (event === 'drop' && first && first.code === 10013 && ctx.conferenceRoom) {
+      for (const roomId of new Set(list.map((s) => s.roomId).filter(Boolean))) ctx.conferenceRoom.closeRoom(roomId);
+    }
     res.json({ sent: list.length });
   });
   r.post('/conference/fault', (req, res) => {

@@ -12,12 +12,9 @@ const mac = require('../lib/mac');
 const fail = accounts.sendError;
 const isStr = (v) => typeof v === 'string';
 const isInt = (v) => Number.isInteger(v);
-const pad2 = (n) => String(n).padStart(2, '0');
-function stamp(ms) {
-  const d = new Date(ms);
-  return `${d.getFullYear()}-${pad2(d.getMonth() + 1)}-${pad2(d.getDate())} ${pad2(d.getHours())}:` +
-    `${pad2(d.getMinutes())}:${pad2(d.getSeconds())}`;
-}
+// A conference's times go out as a meeting server gives them: milliseconds since the epoch, in
+// text. A local date and time without its zone or fraction is another clock for each reader.
+const stamp = (ms) => String(ms);
 
 function newConference(ctx, host, o) {
   const { store } = ctx;
@@ -77,6 +74,18 @@ function newConference(ctx, host, o) {
   };
   store.conferences.set(id, conf);
   return conf;
+}
+
+// The invitation as a real service words it: who invites, to what, its number and the link to join.
+function spacedNumber(id) {
+  return String(id).replace(/^(\d{3})(\d{1,3})(\d*)$/, (m, a, b, c) => [a, b, c].filter(Boolean).join('-'));
+}
+function invitation(conf, nick, url, html) {
+  const number = spacedNumber(conf.conference_id);
+  if (!html) return `${nick} invites you to ${conf.name}\nMeeting number: ${number}\nJoin link: ${url}`;
+  const esc = (t) => String(t).replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
+  return `<p>${esc(nick)} invites you to <b>${esc(conf.name)}</b></p><p>Meeting number: ${esc(number)}</p>` +
+    `<p>Join link: <a href="${esc(url)}">${esc(url)}</a></p>`;
 }
 
 function conferenceJson(conf) {
@@ -221,8 +230,8 @@ function register(ctx) {
     res.json({
       conference_id: conf.conference_id,
       join_url: url,
-      invite_html: `<p>${nick.replace(/[<>&"]/g, '')} invites you to <b>${conf.name.replace(/[<>&"]/g, '')}</b></p>`,
-      invite_string: `${nick} invites you to ${conf.name}: ${url}`,
+      invite_html: invitation(conf, nick, url, true),
+      invite_string: invitation(conf, nick, url, false),
       code: conf.conference_id,
       tel_add_conference: '',
       extend_json: { live_url: conf.extend_json.live_url, live_password: conf.extend_json.live_password },
@@ -254,6 +263,8 @@ function register(ctx) {
     if (!isHost(conf, req.user)) return fail(res, 403, 'NO_PERMISSION', 'only the host may remove participants');
     conf.participants.delete(b.uid);
     if (b.type === 1) conf.kicked.set(b.uid, Date.now());
+    // Removed from the meeting is out of its room too, as a meeting server tells its conference.
+    if (ctx.conferenceRoom) ctx.conferenceRoom.dropUser(conf.room_id, b.uid);
     res.json({});
   });
 
@@ -469,4 +480,4 @@ function register(ctx) {
   control.get('/meeting/errorlogs', (req, res) => res.json(store.errorLogs));
 }
 
-module.exports = { register, channelToken };
+module.exports = { register, channelToken, invitation, newConference, conferenceJson };

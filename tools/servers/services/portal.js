@@ -114,6 +114,16 @@ function register(ctx) {
     res.json({ personal_conference_id: user.personal_conference_id, items: items.reverse().slice(0, 50) });
   });
 
+  // Whether a meeting the page's user was in still runs: the page tells one who left from one whose
+  // meeting was ended.
+  app.get('/portal/api/meetings/:id/state', onHost0, accounts.readBody, (req, res) => {
+    if (!meetingUser(req, res)) return;
+    const conf = store.conferences.get(req.params.id);
+    if (!conf) return fail(res, 404, 'CONFERENCE_NOT_EXIST', 'no such conference');
+    const running = !!(ctx.conferenceRoom && ctx.conferenceRoom.isRunning(conf.room_id));
+    res.json({ conference_id: conf.conference_id, running });
+  });
+
   // What the page heard from the client (names and values, credentials left out).
   app.post('/portal/api/events', onHost0, accounts.readBody, (req, res) => {
     const b = req.jsonBody;

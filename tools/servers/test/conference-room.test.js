@@ -109,6 +109,33 @@ test('a closed conference tells everyone it closed before their links go; a drop
   assert.strictEqual(connect(rooms, 'u-bob', 'p-b2').reply.role, 'presenter');
 });
 
+test('a meeting runs on after one leaves and stops when its host closes it', () => {
+  const rooms = service();
+  const alice = connect(rooms, 'u-alice', 'p-a');
+  const bob = connect(rooms, 'u-bob', 'p-b');
+  assert.strictEqual(rooms.isRunning('r1'), true);
+  rooms.dropped(bob.session, true);
+  assert.strictEqual(rooms.isRunning('r1'), true, 'one who left ends nothing');
+  assert.deepStrictEqual(ask(rooms, alice, 'closeConference', {}), ['ok']);
+  assert.strictEqual(rooms.isRunning('r1'), false);
+  assert.strictEqual(rooms.isRunning('r-never'), false);
+  connect(rooms, 'u-carol', 'p-c');
+  rooms.closeRoom('r1');
+  assert.strictEqual(rooms.isRunning('r1'), false, 'a room closed from outside is over');
+});
+
+test('a kick-out of the meeting server drops that user from the room, and only that user', () => {
+  const rooms = service();
+  const alice = connect(rooms, 'u-alice', 'p-a');
+  const bob = connect(rooms, 'u-bob', 'p-b');
+  assert.strictEqual(rooms.dropUser('r1', 'u-nobody'), 0);
+  assert.strictEqual(rooms.dropUser('r-none', 'u-bob'), 0);
+  assert.strictEqual(rooms.dropUser('r1', 'u-bob'), 1);
+  assert.deepStrictEqual(bob.sent.slice(-2), [['drop', { reason: 'dropped by host', code: 10012 }], ['(disconnected)']]);
+  assert.ok(alice.sent.some(([e, d]) => e === 'participant' && d.action === 'leave' && d.data === 'p-b'));
+  assert.ok(!alice.sent.some(([e]) => e === 'drop'));
+});
+
 test('a room opens in the mode of its meeting: a class as a class, anything else as a meeting', () => {
   const ctx = { control: { get() {}, post() {} }, onReset() {},
     store: { conferences: new Map([['c-class', { app_mode: 2 }], ['c-meeting', { app_mode: 1 }]]) } };

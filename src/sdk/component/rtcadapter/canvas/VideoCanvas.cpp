@@ -65,6 +65,9 @@ void onMain(QObject* guard, F f)
 ZUVRTCMicView::ZUVRTCMicView(QWidget* parent)
     : QWidget(parent), m_image(new QLabel(this)), m_bar(new QWidget(this))
 {
+    // Named for the style sheets and for finding a tile's level from outside.
+    setObjectName(QStringLiteral("micView"));
+    m_bar->setObjectName(QStringLiteral("levelBar"));
     m_image->setScaledContents(true);
     m_bar->setAutoFillBackground(true);
     QPalette p = m_bar->palette();
@@ -103,6 +106,8 @@ ZUVRTCVideoInfoView::ZUVRTCVideoInfoView(QWidget* parent)
       m_mic(new ZUVRTCMicView(this)),
       m_name(new QLabel(this))
 {
+    setObjectName(QStringLiteral("videoInfoView"));
+    m_name->setObjectName(QStringLiteral("labelName"));
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);

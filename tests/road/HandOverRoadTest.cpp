@@ -1,0 +1,223 @@
+// A meeting's window read and used as a person does, by the names of its parts: Alice and Bob, two
+// ZUVMeeting processes on the local meeting service, each speaking a tone. Both title bars show one
+// meeting clock, counted from when the meeting began; the title bar's View opens its two layouts on
+// a face of its own and a choice closes it; when one of them pauses and speaks again, the other's
+// window shows his level rising on his tile. Then the host role changes hands: Alice, the only host among others, is asked by
+// the leave dialog, hands the meeting to Bob and leaves, and her home page says she left while Bob
+// goes on; she joins again, and Bob, the new host among others, leaves the same way handing it back;
+// Alice, alone now, is asked by the close dialog, which ends the meeting, and her home page says so.
+// The service answers no one the time: each clock goes by the time their sign-in brought.
+// Screenshots go to <build>/test-artifacts/road_hand_over/.
+
+#include "RoadDriver.h"
+#include "RoadMain.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+#include <cstdlib>
+
+using namespace zuv::road;
+
+namespace {
+
+constexpr int kStepMs = 60000;
+
+// "Meeting Started: 01:02" (or with hours) as seconds; -1 when it says something else.
+int clockSeconds(const QString& text)
+{
+    static const QRegularExpression started(R"(^Meeting Started:\s*(?:(\d+):)?(\d\d):(\d\d)$)");
+    const QRegularExpressionMatch m = started.match(text.trimmed());
+    if (!m.hasMatch()) return -1;
+    return m.captured(1).toInt() * 3600 + m.captured(2).toInt() * 60 + m.captured(3).toInt();
+}
+
+bool inside(const QRect& outer, const QRect& inner)
+{
+    return outer.contains(inner.center());
+}
+
+class HandOverRoad : public ::testing::Test {
+protected:
+    // The server's time is refused to everyone (a fault of its own service's): each meeting
+    // clock then goes by the time the sign-in brought, carried to the join.
+    zuv::test::PrivateService own;
+    Pair pair{own.info(), "handover", kToneAlice, kToneBob};
+    Artifacts artifacts{"road_hand_over"};
+
+    Desk& desk() { return pair.desk; }
+    void shoot(const QString& step) { pair.shoot(artifacts, step); }
+
+    QString clockOf(Client& c) { return c.widgetState("TitleBarView/labelTime").value("text").toString(); }
+
+    static QRect rectOf(const QJsonObject& o)
+    {
+        return QRect(o.value("x").toInt(), o.value("y").toInt(), o.value("width").toInt(), o.value("height").toInt());
+    }
+
+    // The height of the level bar on the tile of the person named `nick` in this client's window:
+    // the bar of the tile's name strip that also holds his name; -1 while there is none.
+    int levelOf(Client& c, const QString& nick)
+    {
+        for (const QJsonValue& n : c.widgets("videoInfoView/@" + nick)) {
+            for (const QJsonValue& v : c.widgets("videoInfoView")) {
+                const QRect strip = rectOf(v.toObject());
+                if (!inside(strip, rectOf(n.toObject()))) continue;
+                for (const QJsonValue& b : c.widgets("videoInfoView/micView/levelBar", true)) {
+                    const QRect bar = rectOf(b.toObject());
+                    if (strip.contains(bar.topLeft()) || strip.contains(bar.bottomLeft())) return bar.height();
+                }
+            }
+        }
+        return -1;
+    }
+
+    // Whether the level on the tile of `nick` rises within `ms` (read every 100 ms).
+    bool levelRises(Client& c, const QString& nick, int ms)
+    {
+        return waitUntil([&] { return levelOf(c, nick) > 0; }, ms);
+    }
+
+    // He closes his microphone a while and opens it again: his tone starts anew, as a voice does
+    // after a pause. Sound that never paused is taken for the room's noise.
+    bool pauseAndSpeak(Client& c, unsigned long window)
+    {
+        desk().activate(window);
+        if (!c.clickWidget(desk(), "BottomBar/toolButtonAudio")) return false;
+        waitUntil([] { return false; }, 3000);
+        desk().activate(window);
+        return c.clickWidget(desk(), "BottomBar/toolButtonAudio");
+    }
+
+    // Closes the client's meeting window as its frame's close button does; the question it asks.
+    QString closeAndAsk(Client& c, unsigned long window)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            desk().activate(window);
+            desk().close(window);
+            QString which;
+            if (waitUntil([&] {
+                    if (c.widgetRect("MeetingLeaveDialog/btnLeaveMeeting", 0)) which = "leave";
+                    else if (c.widgetRect("MeetingCloseDialog/btnConfirm", 0)) which = "close";
+                    return !which.isEmpty();
+                }, kStepMs / 4))
+                return which;
+        }
+        return {};
+    }
+
+    // In the leave dialog: picks `nick` as the next host and leaves.
+    bool handOverAndLeave(Client& c, const QString& nick)
+    {
+        for (int attempt = 0; attempt < 3 && c.widgetRect("MeetingLeaveDialog/btnLeaveMeeting", 0); ++attempt) {
+            if (!c.clickWidget(desk(), "MeetingLeaveDialog/memberListWidget/@" + nick, 5000)) return false;
+            c.clickWidget(desk(), "MeetingLeaveDialog/btnLeaveMeeting", 5000);
+            waitUntil([&] { return !c.widgetRect("MeetingLeaveDialog/btnLeaveMeeting", 0); }, kStepMs / 4);
+        }
+        return !c.widgetRect("MeetingLeaveDialog/btnLeaveMeeting", 0);
+    }
+
+    QString roleOf(const QString& user) { return pair.participant(user).value("role").toString(); }
+    bool atHomeReading(Client& c, const QString& text)
+    {
+        return waitUntil([&] { return c.homeWindow(desk()) != 0 && c.banner() == text; }, kStepMs);
+    }
+};
+
+TEST_F(HandOverRoad, OneClockTheViewTheLevelsAndTheHostRoleHandedOn)
+{
+    own.controlPost("/faults", R"({"kind":"status","status":404,"path":"^/v2/api/time"})");
+    const QString met = pair.meet();
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    Client& a = pair.a;
+    Client& b = pair.b;
+    shoot("met");
+
+    // One clock: both count from when the meeting began (its record at the service), a second
+    // apart at most.
+    const QJsonObject record =
+        QJsonDocument::fromJson(QByteArray::fromStdString(own.controlGet("/meeting/conferences/" + pair.number.toStdString())))
+            .object();
+    const qint64 began = record.value("begin_time").toString().toLongLong() / 1000;
+    ASSERT_GT(began, 0) << "no begin time in the meeting's record";
+    int alice = -1, bob = -1;
+    qint64 elapsed = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        alice = clockSeconds(clockOf(a));
+        bob = clockSeconds(clockOf(b));
+        elapsed = QDateTime::currentSecsSinceEpoch() - began;
+        return alice >= 0 && bob >= 0;
+    }, kStepMs)) << "clocks: '" << clockOf(a).toStdString() << "', '" << clockOf(b).toStdString() << "'";
+    EXPECT_LE(std::abs(alice - elapsed), 2) << "Alice's clock: " << clockOf(a).toStdString() << ", begun " << elapsed << " s ago";
+    EXPECT_LE(std::abs(bob - elapsed), 2) << "Bob's clock: " << clockOf(b).toStdString() << ", begun " << elapsed << " s ago";
+    EXPECT_LE(std::abs(alice - bob), 1) << clockOf(a).toStdString() << " / " << clockOf(b).toStdString();
+
+    // The title bar's View: the two layouts on a face of their own; a choice closes it.
+    for (Client* c : {&a, &b}) {
+        const unsigned long window = c == &a ? pair.aliceWindow : pair.bobWindow;
+        desk().activate(window);
+        ASSERT_TRUE(c->clickWidget(desk(), "TitleBarView/toolButtonLayoutType")) << c->name().toStdString();
+        const std::optional<QRect> gallery = c->widgetRect("DisplayModeWidget/toolButtonGongGe", 10000);
+        const std::optional<QRect> speaker = c->widgetRect("DisplayModeWidget/toolButtonSpeaker", 10000);
+        ASSERT_TRUE(gallery && speaker) << c->name().toStdString() << ": View opened no layouts";
+        const QImage face = desk().grab(gallery->united(*speaker));
+        artifacts.save(face, "view-menu", c->name());
+        // Read as a person reads it: a light face, not the black of a see-through window.
+        long bright = 0;
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = 0; x < face.width(); ++x) bright += qGray(face.pixel(x, y)) > 160;
+        EXPECT_GT(bright, long(face.width()) * face.height() / 2) << c->name().toStdString() << ": View shows a dark box";
+        ASSERT_TRUE(c->clickWidget(desk(), "DisplayModeWidget/toolButtonGongGe"));
+        EXPECT_TRUE(waitUntil([&] { return !c->widgetRect("DisplayModeWidget/toolButtonGongGe", 0); }, 10000))
+            << c->name().toStdString() << ": the choice left View open";
+    }
+    shoot("gallery");
+
+    // Levels: each one's tile of the other shows his sound's level once he speaks.
+    ASSERT_GE(levelOf(a, "Bob"), 0) << "no level bar on Bob's tile in Alice's window";
+    ASSERT_GE(levelOf(b, "Alice"), 0) << "no level bar on Alice's tile in Bob's window";
+    ASSERT_TRUE(pauseAndSpeak(b, pair.bobWindow));
+    EXPECT_TRUE(levelRises(a, "Bob", 10000)) << "Bob's level stands still in Alice's window";
+    ASSERT_TRUE(pauseAndSpeak(a, pair.aliceWindow));
+    EXPECT_TRUE(levelRises(b, "Alice", 10000)) << "Alice's level stands still in Bob's window";
+    shoot("levels");
+
+    // Alice, the only host among others, is asked by the leave dialog; she hands over to Bob.
+    ASSERT_EQ(closeAndAsk(a, pair.aliceWindow), "leave") << "the only host among others was not asked who hosts next";
+    artifacts.save(a.screenshot(desk()), "alice-leave-dialog", "a");
+    ASSERT_TRUE(handOverAndLeave(a, "Bob"));
+    EXPECT_TRUE(atHomeReading(a, "You left the meeting.")) << "Alice reads: " << a.banner().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return roleOf("u-bob") == "presenter"; }, kStepMs)) << "Bob is no host at the server";
+    EXPECT_TRUE(b.meetingWindow(desk()) != 0 && b.widgetRect("TitleBarView/labelTime", 5000)) << "Bob's meeting went";
+    shoot("alice-left");
+
+    // Alice is back; Bob, the new host among others, is asked by the leave dialog and hands it back.
+    ASSERT_EQ(a.joinByNumber(desk(), pair.number, kStepMs), "");
+    ASSERT_TRUE(a.joinOutcome(kStepMs * 2).startsWith("You are in the meeting"));
+    ASSERT_TRUE(waitUntil([&] { return a.meetingWindow(desk()) != 0; }, kStepMs));
+    pair.aliceWindow = a.meetingWindow(desk());
+    ASSERT_TRUE(waitUntil([&] { return pair.room().value("connected").toArray().size() == 2; }, kStepMs));
+    ASSERT_EQ(closeAndAsk(b, pair.bobWindow), "leave") << "the new host among others was not asked who hosts next";
+    ASSERT_TRUE(handOverAndLeave(b, "Alice"));
+    EXPECT_TRUE(atHomeReading(b, "You left the meeting.")) << "Bob reads: " << b.banner().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return roleOf("u-alice") == "presenter"; }, kStepMs)) << "Alice is no host at the server";
+    shoot("bob-left");
+
+    // Alice, alone, is asked by the close dialog; confirming ends the meeting.
+    ASSERT_EQ(closeAndAsk(a, pair.aliceWindow), "close") << "one alone was not asked by the close dialog";
+    ASSERT_TRUE(a.clickWidget(desk(), "MeetingCloseDialog/btnConfirm"));
+    EXPECT_TRUE(atHomeReading(a, "The meeting has ended.")) << "Alice reads: " << a.banner().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return pair.room().isEmpty(); }, kStepMs)) << "the meeting still runs at the server";
+    shoot("ended");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return zuv::road::runRoadTests(argc, argv);
+}
