@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include "platform/json/JsonText.h"
 
 namespace util {
 
@@ -381,10 +382,7 @@ std::string json2Str(const Json::Value& value, bool styled)
 Json::Value str2Json(std::string text)
 {
     Json::Value value;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    reader->parse(text.data(), text.data() + text.size(), &value, &errors);
+    zuv::json::ParseJson(text, value);
     return value;
 }
 

@@ -1,6 +1,7 @@
 #include "SignalingMessageConversion.h"
 
 #include <limits>
+#include "platform/json/JsonText.h"
 
 namespace zuv::rtc::conference {
 
@@ -100,8 +101,7 @@ Json::Value SioArrayToJsonValue(const sio::message::ptr& message)
 
 bool ParseJsonText(const std::string& text, Json::Value& out)
 {
-    Json::Reader reader;
-    return reader.parse(text, out, true);
+    return zuv::json::ParseJson(text, out);
 }
 
 std::string StyledJsonText(const Json::Value& value)
