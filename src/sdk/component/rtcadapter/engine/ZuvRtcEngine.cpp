@@ -23,6 +23,7 @@
 #include "rtc/video/RTCWindowVideoCapturer.h"
 #include "rtcadapter/engineapi/ZUVRTCEngineManager.h"
 #include "rtcadapter/manager/ZUVRTCManager.h"
+#include "platform/json/JsonText.h"
 
 namespace zuv::rtc::native {
 
@@ -40,10 +41,7 @@ std::string lower(std::string s)
 
 bool parseJson(const std::string& text, Json::Value& out)
 {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    return reader->parse(text.data(), text.data() + text.size(), &out, &errors);
+    return zuv::json::ParseJson(text, out);
 }
 
 std::string prettyJson(const Json::Value& value)
@@ -1263,20 +1261,23 @@ void ZuvRtcEngine::updateConference(const Json::Value& data)
 
 void ZuvRtcEngine::syncConferenceInfo()
 {
-    auto client = conferenceClient();
-    if (!client || !m_myselfParticipant) return;
-    std::weak_ptr<ZuvRtcEngine> weak = weak_from_this();
-    client->getConferenceInfoWithParticipantId(
-        m_myselfParticipant->participantId(),
-        [weak](std::shared_ptr<api::ZRTCConferenceInfo> info) {
-            if (auto self = weak.lock())
-                self->post([info](ZuvRtcEngine& e) {
-                    if (!info || e.m_lifeEnded) return;
-                    std::lock_guard lock(e.m_clientMutex);
-                    e.m_conferenceInfo = info;
-                });
-        },
-        [](const api::ZRTCError& err) { rtcLog("syncConferenceInfo failed " + err.message); });
+    // Called from the workflow's threads; the own participant belongs to the working queue.
+    post([](ZuvRtcEngine& e) {
+        auto client = e.conferenceClient();
+        if (!client || !e.m_myselfParticipant || e.m_lifeEnded) return;
+        std::weak_ptr<ZuvRtcEngine> weak = e.weak_from_this();
+        client->getConferenceInfoWithParticipantId(
+            e.m_myselfParticipant->participantId(),
+            [weak](std::shared_ptr<api::ZRTCConferenceInfo> info) {
+                if (auto self = weak.lock())
+                    self->post([info](ZuvRtcEngine& x) {
+                        if (!info || x.m_lifeEnded) return;
+                        std::lock_guard lock(x.m_clientMutex);
+                        x.m_conferenceInfo = info;
+                    });
+            },
+            [](const api::ZRTCError& err) { rtcLog("syncConferenceInfo failed " + err.message); });
+    });
 }
 
 bool ZuvRtcEngine::isLocalAudioPublishAllowed()
