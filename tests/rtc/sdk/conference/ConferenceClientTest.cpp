@@ -527,20 +527,19 @@ TEST_F(ConferenceClientTest, ARoomInformationReplyCarriesWhatChangedMeanwhile)
 TEST_F(ConferenceClientTest, ARoomInformationReplyTellsWhiteboardStreamsOnlyWhenTheirIdsChange)
 {
     struct Case {
-        std::vector<std::string> held;
+        const char* held;     // as the server's whiteboard notice told it
         const char* replied;  // the room's "whiteboardStreamIds", or none
         std::vector<std::string> lines;
     } cases[] = {
-        {{}, nullptr, {"update {}"}},
-        {{"a", "b"}, R"(["b","a"])", {"update {}"}},
-        {{"a"}, R"(["a","b"])", {"update {}", R"(whiteboard ["a","b"])"}},
-        {{"a"}, "[]", {"update {}", "whiteboard "}},
-        {{"a", "b"}, R"(["a","c"])", {"update {}", R"(whiteboard ["a","c"])"}},
+        {"[]", nullptr, {"update {}"}},
+        {R"(["a","b"])", R"(["b","a"])", {"update {}"}},
+        {R"(["a"])", R"(["a","b"])", {"update {}", R"(whiteboard ["a","b"])"}},
+        {R"(["a"])", "[]", {"update {}", "whiteboard "}},
+        {R"(["a","b"])", R"(["a","c"])", {"update {}", R"(whiteboard ["a","c"])"}},
     };
     loggedIn();
     for (const auto& c : cases) {
-        auto room = client->CurrentConferenceInfo();
-        room->SetWhiteboardStreamIds(c.held);
+        client->OnWhiteboardStreams(c.held);
         std::string reply = kLoginReply;
         if (c.replied) {
             const auto at = reply.find(R"("participants":)");
