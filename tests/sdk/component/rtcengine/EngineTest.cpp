@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <mutex>
 
 #include "RecordingRtcEventHandler.h"
@@ -160,6 +162,29 @@ TEST_F(EngineTest, JoinSendsTheParticipantAndRecordsTheConference)
     EXPECT_EQ(engine->getClientRole("u-me"), 1);
     EXPECT_EQ(engine->getClientRole("u-2"), 2);
     EXPECT_EQ(engine->getClientRole("u-none"), 0);
+}
+
+// The workflow asks for the room again from its own threads, also while a join completes on the
+// working queue, which writes the own participant (the ThreadSanitizer run sees any unlocked read).
+TEST_F(EngineTest, TheRoomIsReadAgainFromAnyThreadWithTheOwnParticipant)
+{
+    std::atomic<bool> stop{false};
+    std::thread workflow([&] {
+        while (!stop) {
+            engine->syncConferenceInfo();
+            std::this_thread::yield();
+        }
+    });
+    join(false);
+    stop = true;
+    workflow.join();
+    settle();
+    const auto before = only(core->calls(), "GetConferenceInfo").size();
+    engine->syncConferenceInfo();
+    settle();
+    const auto asked = only(core->calls(), "GetConferenceInfo");
+    ASSERT_EQ(asked.size(), before + 1);
+    EXPECT_EQ(asked.back(), "GetConferenceInfo p-me");
 }
 
 TEST_F(EngineTest, TheStageFollowsTheRolesPublishRight)
