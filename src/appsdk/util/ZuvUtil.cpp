@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <sstream>
+
 #include "platform/json/JsonText.h"
 
 namespace util {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <sstream>
+
 #include "platform/json/JsonText.h"
 
 namespace zuv::recorder {

@@ -1,6 +1,7 @@
 #include "SignalingMessageConversion.h"
 
 #include <limits>
+
 #include "platform/json/JsonText.h"
 
 namespace zuv::rtc::conference {

@@ -10,6 +10,7 @@
 #include <json/json.h>
 
 #include <memory>
+
 #include "platform/json/JsonText.h"
 
 using namespace ZUVSDK;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+
 #include "platform/json/JsonText.h"
 
 using ZUVSDK::SDKError;

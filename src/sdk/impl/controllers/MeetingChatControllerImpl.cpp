@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <memory>
+
 #include "platform/json/JsonText.h"
 
 using ZUVSDK::SDKError;

@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+
 #include "platform/json/JsonText.h"
 
 namespace ZUVSDK {

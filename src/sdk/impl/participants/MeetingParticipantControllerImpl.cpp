@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cwctype>
+
 #include "platform/json/JsonText.h"
 
 namespace {
