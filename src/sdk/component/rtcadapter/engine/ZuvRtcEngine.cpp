@@ -241,7 +241,10 @@ void ZuvRtcEngine::doEndEngine()
 void ZuvRtcEngine::joinWithToken(const std::string& token, const std::string& nickName, JoinSuccess onSuccess,
                                  JoinFailure onFailure)
 {
-    m_publishPermission.clear();
+    {
+        std::lock_guard lock(m_clientMutex);
+        m_publishPermission.clear();
+    }
     initJoinProperty();
     rtcLog("[joinWithToken] start join");
     m_lifeEnded = false;
@@ -297,7 +300,10 @@ void ZuvRtcEngine::onJoined(std::shared_ptr<api::ZRTCConferenceInfo> info, const
     }
     m_hasConferenceInfo = true;
     p_parseRolePermissions(*info);
-    m_myselfParticipant = info->myself();
+    {
+        std::lock_guard lock(m_clientMutex);
+        m_myselfParticipant = info->myself();
+    }
     if (onSuccess)
         onSuccess(p_createChannelInfo(*info),
                   m_myselfParticipant ? createUserInfo(*m_myselfParticipant) : engine::ZUVRTCUserInfo{});
@@ -305,7 +311,10 @@ void ZuvRtcEngine::onJoined(std::shared_ptr<api::ZRTCConferenceInfo> info, const
     for (auto& p : info->participants()) {
         if (!p) continue;
         if (!myUserId.empty() && p->userId() == myUserId) {
-            m_myselfParticipant = p;
+            {
+                std::lock_guard lock(m_clientMutex);
+                m_myselfParticipant = p;
+            }
             p->setDelegate(shared_from_this());
         } else {
             addParticipant(p);
@@ -354,6 +363,7 @@ void ZuvRtcEngine::p_parseRolePermissions(const api::ZRTCConferenceInfo& info)
         const auto& publish = role["publish"];
         const bool audio = publish["audio"].isBool() && publish["audio"].asBool();
         const bool video = publish["video"].isBool() && publish["video"].asBool();
+        std::lock_guard lock(m_clientMutex);
         m_publishPermission[role["role"].asString()] = audio && video;
     }
 }
@@ -1284,10 +1294,19 @@ bool ZuvRtcEngine::isLocalAudioPublishAllowed()
 {
     // The host silenced everyone and nobody may speak up by himself.
     if (const auto info = infoCopy(); info && info->forceAudioMuted() && !info->allowUnmuteBySelf()) return false;
-    if (!m_myselfParticipant) return false;
-    if (m_myselfParticipant->hasPublishAudioPermission()) return true;
-    const auto role = m_publishPermission.find(m_myselfParticipant->role());
-    return role != m_publishPermission.end() && role->second;
+    // Asked from the workflow's threads: the own participant and the roles' rights are copied
+    // under the lock their writers take on the working queue.
+    std::shared_ptr<api::ZRTCConferenceParticipant> myself;
+    std::map<std::string, bool> permission;
+    {
+        std::lock_guard lock(m_clientMutex);
+        myself = m_myselfParticipant;
+        permission = m_publishPermission;
+    }
+    if (!myself) return false;
+    if (myself->hasPublishAudioPermission()) return true;
+    const auto role = permission.find(myself->role());
+    return role != permission.end() && role->second;
 }
 
 }  // namespace zuv::rtc::native
