@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <mutex>
 
@@ -170,9 +171,10 @@ TEST_F(EngineTest, TheRoomIsReadAgainFromAnyThreadWithTheOwnParticipant)
 {
     std::atomic<bool> stop{false};
     std::thread workflow([&] {
-        while (!stop) {
+        // Paced and bounded: each call is a task on the working queue the join waits behind.
+        for (int i = 0; i < 300 && !stop; ++i) {
             engine->syncConferenceInfo();
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
     join(false);
