@@ -2,7 +2,7 @@
 # `make test` (every test). Each does its own set-up first.
 BUILD ?= build
 
-.PHONY: run test build build-run setup test-asan clean
+.PHONY: run test build build-run setup test-asan test-tsan clean
 
 setup:
 	@scripts/setup
@@ -24,5 +24,9 @@ test: build
 test-asan: setup
 	@scripts/test-asan $(BUILD)-asan
 
+# Only the ThreadSanitizer run of the unit tests marked TSAN (also part of `make test`).
+test-tsan: setup
+	@scripts/test-tsan $(BUILD)-tsan
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan

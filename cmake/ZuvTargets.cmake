@@ -26,6 +26,13 @@ if(ZUV_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
 endif()
+if(ZUV_TSAN)
+    if(ZUV_SANITIZE)
+        message(FATAL_ERROR "ZUV_TSAN and ZUV_SANITIZE cannot share a build tree")
+    endif()
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+endif()
 
 # Adds every directory below <root> that holds a CMakeLists.txt, in sorted order.
 function(zuv_add_all_subdirectories root)
@@ -52,13 +59,14 @@ function(zuv_target_defaults target)
     set_target_properties(${target} PROPERTIES AUTOMOC ON AUTORCC ON AUTOUIC ON)
 endfunction()
 
-# zuv_add_test(NAME n LABELS l... SOURCES s... [LIBS l...] [SERVICE] [SANITIZE]
+# zuv_add_test(NAME n LABELS l... SOURCES s... [LIBS l...] [SERVICE] [SANITIZE] [TSAN]
 #              [TIMEOUT sec] [ENVIRONMENT K=V...] [ARGS a...])
 # One ctest test per executable; SERVICE needs the shared local meeting service;
-# SANITIZE puts the test into the ASan+UBSan run. Each test runs with HOME and XDG folders
+# SANITIZE puts the test into the ASan+UBSan run, TSAN into the ThreadSanitizer run (tests of
+# code with threads of its own). Each test runs with HOME and XDG folders
 # of its own under test-tmp/<name> (scripts/test-isolate).
 function(zuv_add_test)
-    cmake_parse_arguments(T "SERVICE;SANITIZE" "NAME;TIMEOUT" "LABELS;SOURCES;LIBS;ENVIRONMENT;ARGS" ${ARGN})
+    cmake_parse_arguments(T "SERVICE;SANITIZE;TSAN" "NAME;TIMEOUT" "LABELS;SOURCES;LIBS;ENVIRONMENT;ARGS" ${ARGN})
     if(NOT T_NAME OR NOT T_SOURCES OR NOT T_LABELS)
         message(FATAL_ERROR "zuv_add_test needs NAME, LABELS and SOURCES")
     endif()
@@ -85,6 +93,10 @@ function(zuv_add_test)
     if(T_SANITIZE)
         list(APPEND labels asan)
         add_dependencies(zuv_asan_tests ${T_NAME})
+    endif()
+    if(T_TSAN)
+        list(APPEND labels tsan)
+        add_dependencies(zuv_tsan_tests ${T_NAME})
     endif()
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)

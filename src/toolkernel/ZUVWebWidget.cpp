@@ -417,9 +417,14 @@ void ZUVWebWidget::onMessage(const ScriptMessage& message)
         if (action == QLatin1String("clicked")) emitWindowClicked();
     } else if (message.name == QLatin1String("clock")) {
         if (action == QLatin1String("start")) {
+            // A page's number: whole values in [0, 2^63) pass, anything else (and no number) is 0,
+            // since a wider double does not fit the signal's long long.
             const QJsonValue v = body.value(QLatin1String("timeValue"));
             const double d = v.toDouble(0);
-            emitOnClockStart(0, v.isDouble() && d > 0 ? static_cast<long long>(d) : 0);
+            const bool fits = v.isDouble() && d > 0 && d < 9223372036854775808.0;
+            if (v.isDouble() && !fits && d != 0)
+                qCWarning(lcWebWidget).noquote() << "clock start: timeValue out of range, taken as 0";
+            emitOnClockStart(0, fits ? static_cast<long long>(d) : 0);
         } else if (action == QLatin1String("timeup")) {
             emitOnClockTimeUp();
         } else if (action == QLatin1String("restart")) {

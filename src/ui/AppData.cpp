@@ -19,6 +19,18 @@ AppDataHooks& hookStore()
 AppData::AppData(QObject* parent) : QObject(parent) {}
 AppData::~AppData() = default;
 
+QString AppData::videoLayerType() const
+{
+    std::lock_guard lock(m_videoLayerTypeLock);
+    return m_videoLayerType;
+}
+
+void AppData::setVideoLayerType(const QString& type)
+{
+    std::lock_guard lock(m_videoLayerTypeLock);
+    m_videoLayerType = type;
+}
+
 void AppData::setHooks(AppDataHooks hooks) { hookStore() = std::move(hooks); }
 const AppDataHooks& AppData::hooks() { return hookStore(); }
 

@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <mutex>
 
 class QWidget;
 class StudentInfo;
@@ -66,7 +67,10 @@ public:
     LeftPanelView* leftPanel = nullptr;
     bool settingsSectionShown = false;
     QString appDirPath;
-    QString videoLayerType = "custom";
+    // The class's video layer type ("custom", "grid", ...): written on the UI thread, read also by
+    // the synchronised data's jobs, hence behind a lock.
+    QString videoLayerType() const;
+    void setVideoLayerType(const QString& type);
     bool videoAreaEnabled = true;
     ShareSourceInfo shareSource;
     bool multiCameraEnabled = false;
@@ -141,4 +145,8 @@ public:
 
     int GetUserNumberInCalling();
     bool IsMemberFull();
+
+private:
+    mutable std::mutex m_videoLayerTypeLock;
+    QString m_videoLayerType = QStringLiteral("custom");
 };

@@ -103,15 +103,20 @@ TEST_F(WebWidget, TheThreeChannels)
     QSignalSpy called(&web, &ZUVWebWidget::sigJsCalled);
     eval("post('dice', {action: 'clicked'}); post('dice', {action: 'other'});"
          "post('clock', {action: 'start'}); post('clock', {action: 'start', timeValue: 42});"
+         "post('clock', {action: 'start', timeValue: 2 ** 63}); post('clock', {action: 'start', timeValue: 1e300});"
+         "post('clock', {action: 'start', timeValue: -5}); post('clock', {action: 'start', timeValue: '7'});"
+         "post('clock', {action: 'start', timeValue: 2 ** 62});"
          "post('clock', {action: 'timeup'});"
          "post('commonbridge', {callbackId: 'c1', methodName: 'getToken', data: [1, 2]});"
          "post('commonbridge', {callbackId: 'c2', methodName: 'Ready', data: {a: 1}});"
          "post('commonbridge', {methodName: 'ready', data: {b: 2}});");
     ASSERT_TRUE(waitFor([&] { return ready.count() == 1 && called.count() == 2 && timeUp.count() == 1; }));
     EXPECT_EQ(clicked.count(), 1);
-    ASSERT_EQ(clock.count(), 2);
+    ASSERT_EQ(clock.count(), 7);
     EXPECT_EQ(clock[0], (QList<QVariant>{0LL, 0LL}));
     EXPECT_EQ(clock[1], (QList<QVariant>{0LL, 42LL}));
+    for (int i : {2, 3, 4, 5}) EXPECT_EQ(clock[i], (QList<QVariant>{0LL, 0LL})) << "out of range or no number, call " << i;
+    EXPECT_EQ(clock[6], (QList<QVariant>{0LL, 1LL << 62}));
     EXPECT_EQ(called[0][0].toString(), "getToken");
     EXPECT_EQ(called[0][1].toJsonObject(), QJsonObject()) << "array data becomes an empty object";
     EXPECT_EQ(called[0][2].toString(), "c1");

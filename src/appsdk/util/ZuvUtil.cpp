@@ -21,6 +21,8 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/json/JsonText.h"
+
 namespace util {
 
 const char kRandomAlphabet[65] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZjJ";
@@ -381,10 +383,7 @@ std::string json2Str(const Json::Value& value, bool styled)
 Json::Value str2Json(std::string text)
 {
     Json::Value value;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    reader->parse(text.data(), text.data() + text.size(), &value, &errors);
+    zuv::json::ParseJson(text, value);
     return value;
 }
 

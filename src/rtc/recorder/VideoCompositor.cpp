@@ -11,6 +11,8 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/json/JsonText.h"
+
 namespace zuv::recorder {
 
 namespace {
@@ -88,10 +90,7 @@ int ConvertJsonToLayout(RecordLayout* layout, const std::string& json_text)
     }
     *layout = RecordLayout();
     Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    if (!reader->parse(json_text.data(), json_text.data() + json_text.size(), &root, &errors) || !root.isObject()) {
+    if (!zuv::json::ParseJson(json_text, root) || !root.isObject()) {
         ZUV_RTC_LOG(Error, "ConvertJsonToLayout: parse layout info failed");
         return -1;
     }

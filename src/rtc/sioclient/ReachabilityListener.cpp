@@ -25,6 +25,7 @@ ReachabilityListener::~ReachabilityListener()
 
 void ReachabilityListener::replaceMonitorForTesting(std::unique_ptr<ReachabilityMonitor> monitor)
 {
+    std::lock_guard monitorLock(m_monitorMutex);
     if (m_monitor) m_monitor->stop();
     std::lock_guard lock(m_mutex);
     m_monitor = std::move(monitor);
@@ -33,6 +34,7 @@ void ReachabilityListener::replaceMonitorForTesting(std::unique_ptr<Reachability
 
 void ReachabilityListener::startMonitor()
 {
+    std::lock_guard monitorLock(m_monitorMutex);
     if (!m_monitor) return;
     bool startNow = false;
     {
@@ -50,6 +52,7 @@ void ReachabilityListener::startMonitor()
 
 void ReachabilityListener::setUnreachableBlock(const void* owner, Block block)
 {
+    std::lock_guard monitorLock(m_monitorMutex);
     bool stopNow = false;
     {
         std::lock_guard lock(m_mutex);

@@ -53,6 +53,9 @@ private:
 
     std::unique_ptr<ReachabilityMonitor> m_monitor;
     mutable std::mutex m_mutex;
+    // Held over each start and stop of the monitor, which two engines' threads may ask for at once.
+    // Never taken by the monitor's callback, so a stop may wait for that callback to end.
+    std::mutex m_monitorMutex;
     bool m_reachable = false;
     bool m_monitoring = false;
     std::map<const void*, Block> m_blocks;

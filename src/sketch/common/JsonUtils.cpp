@@ -3,6 +3,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "platform/json/JsonDepth.h"
+
 namespace Brush2 {
 namespace {
 void makeArray(JsonUtils::Value& v) {
@@ -67,7 +69,15 @@ void JsonUtils::addObjectItem(Value& target, const char* name, char* value, Docu
     addMember(target, name, v, doc);
 }
 
-void JsonUtils::strToJson(const char* text, Document& doc) { doc.Parse(text ? text : ""); }
+// Text nested past the shared limit leaves doc null, as text that is not JSON does.
+void JsonUtils::strToJson(const char* text, Document& doc) {
+    const char* t = text ? text : "";
+    if (!zuv::json::NestsWithin(t)) {
+        doc.SetNull();
+        return;
+    }
+    doc.Parse<rapidjson::kParseIterativeFlag>(t);
+}
 
 std::string JsonUtils::jsonToStr(Document& doc) {
     rapidjson::StringBuffer buffer;

@@ -135,7 +135,7 @@ void SyncDataMgr::onRecvAdded(const QJsonObject& message, bool fromList)
         emit videoAreaEnabled(enabled);
     } else if (id == QLatin1String("layer_video_id")) {
         const QString type = data.value("type").toString();
-        onMainThread([type] { Singleton<AppData>::instance()->videoLayerType = type; });
+        onMainThread([type] { Singleton<AppData>::instance()->setVideoLayerType(type); });
     } else if (component != QLatin1String("camera")) {
         QJsonObject copy = message;
         copy.insert("fromSnap", fromList);

@@ -87,12 +87,12 @@ void SyncDataMgr::sendLayerScreenCastEnabled(bool visible)
 {
     const QJsonObject layout{{"z", 300500}, {"left", 0}, {"top", 0}, {"width", 1}, {"height", 1}, {"visible", visible}};
     sendSyncData("layer_screen_cast_id", "layoutChange", "layer_screen_cast", "replace",
-                 QJsonObject{{"type", appData()->videoLayerType}}, layout);
+                 QJsonObject{{"type", appData()->videoLayerType()}}, layout);
 }
 
 void SyncDataMgr::sendVideoLayerTypeChanged(const QString& type)
 {
-    appData()->videoLayerType = type;
+    appData()->setVideoLayerType(type);
     if (!m_road.isMeHost || !m_road.isMeHost()) return;
     sendSyncData("layer_video_id", "change", "layer_video", "replace", QJsonObject{{"type", type}}, {});
 }
@@ -112,7 +112,7 @@ void SyncDataMgr::sendToolsLayerAdded()
         QJsonObject layout{{"z", z}, {"left", 0}, {"top", 0}, {"width", 1}, {"height", 1}, {"visible", true}};
         QJsonObject data;
         if (id == QLatin1String("layer_video_id")) {
-            data.insert("type", appData()->videoLayerType);
+            data.insert("type", appData()->videoLayerType());
         } else if (id == QLatin1String("screen_cast_id")) {
             data.insert("title", QStringLiteral("共享屏幕"));
             layout.insert("layer", "layer_screen_cast_id");

@@ -110,7 +110,7 @@ VideoManagerRoad makeDefaultVideoManagerRoad()
         if (RecordService* record = RecordService::getInstance()) record->mainSpeakerChanged(uid);
     };
     r.log = [cm](int level, const QString& text) { cm()->outputLog(level, text); };
-    r.layerType = [] { return Singleton<AppData>::instance()->videoLayerType; };
+    r.layerType = [] { return Singleton<AppData>::instance()->videoLayerType(); };
     r.setDualScreenEnabled = [cm](bool enable) { cm()->setDualScreenEnabled(enable); };
     r.mainWindow = [] { return Singleton<AppData>::instance()->mainWindow(); };
     r.secondWindow = [] { return Singleton<AppData>::instance()->secondMainWindow; };
@@ -876,7 +876,7 @@ void MeetingVideoManagerEx::setVideoVidewLayer(bool layered, const QString& uid,
                                                const QString& layerType, QPoint offset)
 {
     log(3, QStringLiteral("[%1], userid:%2, deviceid:%3, layerType:%4.").arg("setVideoVidewLayer", uid, deviceId, layerType));
-    const QString currentType = m_road.layerType ? m_road.layerType() : appData()->videoLayerType;
+    const QString currentType = m_road.layerType ? m_road.layerType() : appData()->videoLayerType();
     // No free placement while the windows stand in the grid.
     if (layerType == QLatin1String("custom") && currentType == QLatin1String("grid")) return;
     UserVideoPtr video = registry()->getByDeviceId(uid, deviceId);
@@ -1479,7 +1479,7 @@ void MeetingVideoManagerEx::onRecvLayerRemoved(const QString& widgetId)
 
 void MeetingVideoManagerEx::onRecvLayerStarted(const QJsonObject& message)
 {
-    appData()->videoLayerType = message.value("data").toObject().value("type").toString();
+    appData()->setVideoLayerType(message.value("data").toObject().value("type").toString());
 }
 
 void MeetingVideoManagerEx::onRecvLayoutChanged(const QJsonObject& message, const QJsonObject& layout)

@@ -97,7 +97,7 @@ void VideoContainer::mouseDoubleClicked()
     if (!m_bLayered)
         changeLayerStatus(true, QStringLiteral("grid"), QPoint(0, 0));
     else
-        changeLayerStatus(false, appData->videoLayerType, QPoint(0, 0));
+        changeLayerStatus(false, appData->videoLayerType(), QPoint(0, 0));
 }
 
 void VideoContainer::changeLayerStatus(bool layered, const QString& layerType, QPoint pos)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "rtc/sioclient/ReachabilityListener.h"
 
@@ -97,6 +99,44 @@ TEST(ReachabilityListener, MonitoringStopsWithTheLastSlot)
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(f.monitor->stops, 1);
     EXPECT_FALSE(f.listener->hasUnreachableBlock(&calls));
+}
+
+// One engine's handshake starts the monitor while another's teardown stops it: the monitor is
+// never started and stopped at once (the real one would join and replace its thread together).
+TEST(ReachabilityListener, StartAndStopFromTwoThreadsNeverOverlap)
+{
+    class OverlapMonitor final : public sio::ReachabilityMonitor {
+    public:
+        bool start(std::function<void()>) override { return enter(); }
+        void stop() override { enter(); }
+        bool isReachable() override { return true; }
+        std::atomic<bool> overlapped{false};
+
+    private:
+        bool enter()
+        {
+            if (m_inside.fetch_add(1) != 0) overlapped = true;
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+            m_inside.fetch_sub(1);
+            return true;
+        }
+        std::atomic<int> m_inside{0};
+    };
+    auto owned = std::make_unique<OverlapMonitor>();
+    OverlapMonitor* monitor = owned.get();
+    sio::ReachabilityListener listener(std::move(owned));
+    int owner = 0;
+    // Both for a while, so that each start meets a stop many times over.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    std::thread handshakes([&] {
+        while (std::chrono::steady_clock::now() < end && !monitor->overlapped) listener.startMonitor();
+    });
+    while (std::chrono::steady_clock::now() < end && !monitor->overlapped) {
+        listener.setUnreachableBlock(&owner, [] {});
+        listener.setUnreachableBlock(&owner, nullptr);
+    }
+    handshakes.join();
+    EXPECT_FALSE(monitor->overlapped);
 }
 
 TEST(NetlinkReachabilityMonitor, StartsAndStopsCleanly)

@@ -21,6 +21,9 @@ int main(int argc, char** argv)
         R"({"methodName":"assignGroup","data":{"gid":1e308,"pid":[]},"callbackId":"9"})",
         R"({"to":"others","action":"notification","data":{"id":"QA_ID","component":"qa","senderId":"x"}})",
         R"({"to":7,"action":[],"data":{"id":{"a":1},"component":null}})",
+        // Nested past every reader's limit: refused, never recursed into.
+        R"({"methodName":"onMessage","data":)" + std::string(5000, '[') + std::string(5000, ']') + "}",
+        std::string(10000, '{'),
     };
     std::mt19937 rng(2912);
     for (int i = 0; i < runs; ++i) {

@@ -40,7 +40,7 @@ class SyncDataTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        Singleton<AppData>::instance()->videoLayerType = "custom";
+        Singleton<AppData>::instance()->setVideoLayerType("custom");
         Singleton<AppData>::instance()->videoAreaEnabled = true;
     }
     FakeConference conference;
@@ -65,7 +65,7 @@ TEST_F(SyncDataTest, MessagesCarryTheirKeysAndOnlyTheHostSendsTheClassState)
     sync.sendVideoLayerTypeChanged("grid");
     sync.sendVideoAreaEnabled(false);
     EXPECT_EQ(conference.sent.size(), 1);
-    EXPECT_EQ(Singleton<AppData>::instance()->videoLayerType, "grid");
+    EXPECT_EQ(Singleton<AppData>::instance()->videoLayerType(), "grid");
     EXPECT_TRUE(Singleton<AppData>::instance()->videoAreaEnabled);
 
     conference.host = true;
@@ -126,7 +126,7 @@ TEST_F(SyncDataTest, ReceivedMessagesGoWhereTheirTypeAndIdSay)
     ASSERT_EQ(area.size(), 1);
     EXPECT_FALSE(area[0][0].toBool());
     EXPECT_FALSE(Singleton<AppData>::instance()->videoAreaEnabled);
-    EXPECT_EQ(Singleton<AppData>::instance()->videoLayerType, "grid");
+    EXPECT_EQ(Singleton<AppData>::instance()->videoLayerType(), "grid");
     ASSERT_EQ(tools.size(), 1);
     EXPECT_FALSE(tools[0][0].toJsonObject().value("fromSnap").toBool(true));
     EXPECT_EQ(started.size(), 1);

@@ -33,7 +33,7 @@ protected:
         strip.show();
         pool.setMainContainer(&strip);
         Singleton<AppData>::instance()->currentVideoLayout = LayoutListOnTop;
-        Singleton<AppData>::instance()->videoLayerType = "custom";
+        Singleton<AppData>::instance()->setVideoLayerType("custom");
     }
     void TearDown() override { TileFacts::current() = saved; }
     VideoContainer* tile()
@@ -94,7 +94,7 @@ TEST_F(TileInteractionTest, DoubleClickMovesBetweenStripAndLayerOnlyForTheClassH
         int layout;
         const char* expected;  // "layered type", or empty for nothing
     };
-    Singleton<AppData>::instance()->videoLayerType = "stage";
+    Singleton<AppData>::instance()->setVideoLayerType("stage");
     const Case cases[] = {
         {true, false, LayoutListOnTop, "1 grid"},
         {true, true, LayoutListOnTop, "0 stage"},

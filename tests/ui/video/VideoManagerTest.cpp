@@ -1141,7 +1141,7 @@ TEST_F(VideoManagerTest, TheHostLayersTilesIntoCameraWindowsSixAtMost)
     ASSERT_EQ(manager->layerList().getLayerItemCount(), 1);
     // One window fills the operate area.
     EXPECT_FLOAT_EQ(manager->layerList().items()[0].layout.width, 1.0f);
-    Singleton<AppData>::instance()->videoLayerType = "grid";
+    Singleton<AppData>::instance()->setVideoLayerType("grid");
     manager->setVideoVidewLayer(true, "s1", "0", "custom", QPoint(4, 4));
     EXPECT_EQ(manager->layerList().getLayerItemCount(), 1);
     for (int i = 1; i < 6; ++i) manager->setVideoVidewLayer(true, QString("s%1").arg(i), "0", "grid", QPoint());
@@ -1197,7 +1197,7 @@ TEST_F(VideoManagerTest, ATileDraggedOutOfTheStripGoesOnBeingDraggedAsItsWindow)
     videoBackend->participants["s0"] = ParticipantFacts{};
     addCamera("s0", "0");
     manager->onReLayoutUserVideo();
-    Singleton<AppData>::instance()->videoLayerType = "custom";
+    Singleton<AppData>::instance()->setVideoLayerType("custom");
     manager->setVideoVidewLayer(true, "s0", "0", "custom", QPoint(12, 7));
     auto* frame = dynamic_cast<PressedFrame*>(panel.windows["s0_0"].get());
     ASSERT_TRUE(frame);
@@ -1219,7 +1219,7 @@ TEST_F(VideoManagerTest, LeavingTakesOurOwnCameraWindowOffTheBoard)
     videoBackend->participants["me"] = me;
     addCamera("me", "0");
     manager->onReLayoutUserVideo();
-    Singleton<AppData>::instance()->videoLayerType = "custom";
+    Singleton<AppData>::instance()->setVideoLayerType("custom");
     manager->setVideoVidewLayer(true, "me", "0", "custom", QPoint());
     ASSERT_EQ(panel.created, QStringList{"me_0"});
     manager->onMeetingEnded();
@@ -1240,7 +1240,7 @@ TEST_F(VideoManagerTest, AReconnectionClosesTheCameraWindowsAndPutsTheirVideosBa
     meeting.host = true;
     addCamera("alice", "0");
     manager->onReLayoutUserVideo();
-    Singleton<AppData>::instance()->videoLayerType = "custom";
+    Singleton<AppData>::instance()->setVideoLayerType("custom");
     manager->setVideoVidewLayer(true, "alice", "0", "custom", QPoint());
     ASSERT_EQ(panel.created, QStringList{"alice_0"});
     QWidget* tile = panel.windows["alice_0"]->content;

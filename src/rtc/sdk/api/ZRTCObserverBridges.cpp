@@ -3,6 +3,7 @@
 #include "ZRTCConferenceClient.h"
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/webrtc/WebRtcLog.h"
+#include "platform/json/JsonText.h"
 
 namespace zuv::rtc::api {
 
@@ -35,11 +36,9 @@ void DrainReleases()
 
 ZRTCJson ParseJsonPayload(const std::string& text, const char* context)
 {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value value;
     std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors)) {
+    if (!zuv::json::ParseJson(text, value, &errors)) {
         ZUV_RTC_LOG(Warning, context << "error:" << errors);
         return std::nullopt;
     }
@@ -51,11 +50,8 @@ namespace {
 // Strict payloads: parsed only for a delegate that takes them, none unless of the wanted kind.
 ZRTCJson strictPayload(const std::string& text, Json::ValueType wanted)
 {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value value;
-    std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors) || value.type() != wanted) {
+    if (!zuv::json::ParseJson(text, value) || value.type() != wanted) {
         return std::nullopt;
     }
     return value;

@@ -677,11 +677,20 @@ void ConferenceClient::SyncConferenceInfo(const sio::message::ptr& reply,
         u["discussionGid"] = sio::int_message::create(after.discussion_gid);
     if (before.discussion_board_id != after.discussion_board_id)
         u["discussionBoardId"] = sio::int_message::create(after.discussion_board_id);
-    if (!u.empty()) OnConferenceUpdate(update);
-    // Whiteboard streams, compared in the one form the model keeps.
-    if (fresh->WhiteboardStreamIds() != current->WhiteboardStreamIds()) {
-        current->SetWhiteboardStreamIds(fresh->WhiteboardStreamIds());
-        const std::string json = MessageToJsonText(Member(room, "whiteboardStreamIds"));
+    // Sent on every synchronisation, an empty object when nothing changed: observers learn that
+    // the room was read again.
+    OnConferenceUpdate(update);
+    // Whiteboard streams: the same ids in another order are no change; an emptied list is told
+    // as empty text. The model keeps the new list, so the next synchronisation compares with it.
+    const std::vector<std::string> before_ids = current->WhiteboardStreamIds();
+    const std::vector<std::string> after_ids = fresh->WhiteboardStreamIds();
+    const bool changed = before_ids.size() != after_ids.size() ||
+                         std::any_of(after_ids.begin(), after_ids.end(), [&](const std::string& id) {
+                             return std::find(before_ids.begin(), before_ids.end(), id) == before_ids.end();
+                         });
+    if (changed) {
+        current->SetWhiteboardStreamIds(after_ids);
+        const std::string json = after_ids.empty() ? std::string() : MessageToJsonText(Member(room, "whiteboardStreamIds"));
         NotifyDirect([&](ConferenceClientObserver& o) { o.OnWhiteboardStreams(json); });
     }
 }

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "platform/json/JsonText.h"
+
 namespace zuv::rtc::conference {
 
 namespace {
@@ -100,8 +102,7 @@ Json::Value SioArrayToJsonValue(const sio::message::ptr& message)
 
 bool ParseJsonText(const std::string& text, Json::Value& out)
 {
-    Json::Reader reader;
-    return reader.parse(text, out, true);
+    return zuv::json::ParseJson(text, out);
 }
 
 std::string StyledJsonText(const Json::Value& value)

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/webrtc/WebRtcLog.h"
+#include "platform/json/JsonText.h"
 
 namespace zuv::rtc::p2p {
 
@@ -38,11 +39,8 @@ private:
 // A close is recognised by its content, whatever the writer's layout.
 bool isCloseMessage(const std::string& text)
 {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value json;
-    std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &json, &errors) || !json.isObject())
+    if (!zuv::json::ParseJson(text, json) || !json.isObject())
         return false;
     return json["type"].isString() && json["type"].asString() == "chat-closed";
 }

@@ -11,6 +11,7 @@
 #include "rtc/sdk/base/ClientSystemInfo.h"
 #include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
 #include "rtc/sdk/base/SdpRedaction.h"
+#include "platform/json/JsonText.h"
 
 namespace zuv::rtc::p2p {
 
@@ -27,10 +28,7 @@ std::string toText(const Json::Value& value)
 
 bool parse(const std::string& text, Json::Value& out)
 {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    return reader->parse(text.data(), text.data() + text.size(), &out, &errors);
+    return zuv::json::ParseJson(text, out);
 }
 
 std::string stringMember(const Json::Value& object, const char* name)

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+#include "platform/json/JsonText.h"
+
 using namespace ZUVSDK;
 
 using workflowtext::utf8;
@@ -67,11 +69,8 @@ void MeetingWorkFlowMgr::makeBlackUserList(std::vector<BlackListUser>& users, co
         return;
     }
     const std::string text = utf8(usersJson.c_str());
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isObject())
+    if (!zuv::json::ParseJson(text, root) || !root.isObject())
         return;
     if (root.isMember("users")) {
         const Json::Value& list = root["users"];

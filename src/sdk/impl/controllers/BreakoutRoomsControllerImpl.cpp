@@ -9,6 +9,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "platform/json/JsonText.h"
+
 using ZUVSDK::SDKError;
 
 namespace {
@@ -362,11 +364,9 @@ void BreakoutRoomsControllerImpl::parseGroupMessage(std::string command, std::st
         return;
     }
 
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value doc;
     std::string errors;
-    if (!reader->parse(data.data(), data.data() + data.size(), &doc, &errors) || !errors.empty()) {
+    if (!zuv::json::ParseJson(data, doc, &errors)) {
         DbgPrint("[%s]:parse json err=%s.", "parseGroupMessage", errors.c_str());
         return;
     }

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/json/JsonText.h"
+
 using ZUVSDK::SDKError;
 
 namespace {
@@ -81,11 +83,8 @@ void MeetingChatControllerImpl::notifyChatResetNotification(const char* json)
 {
     if (!json)
         return;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value doc;
-    std::string errors;
-    if (!reader->parse(json, json + std::strlen(json), &doc, &errors) || !doc.isObject())
+    if (!zuv::json::ParseJson(json, doc) || !doc.isObject())
         return;
     std::string gid = doc["gid"].isString() ? doc["gid"].asString() : std::string();
     std::string convid = doc["convid"].isString() ? doc["convid"].asString() : std::string();

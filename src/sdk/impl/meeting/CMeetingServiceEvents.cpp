@@ -29,6 +29,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/json/JsonText.h"
+
 namespace ZUVSDK {
 
 namespace {
@@ -37,13 +39,7 @@ const char* nn(const char* text) { return text ? text : ""; }
 
 bool parseJson(const std::string& text, Json::Value& out, std::string* errors = nullptr)
 {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string err;
-    bool ok = reader->parse(text.data(), text.data() + text.size(), &out, &err);
-    if (errors)
-        *errors = err;
-    return ok && err.empty();
+    return zuv::json::ParseJson(text, out, errors);
 }
 
 // A JSON number as a 32-bit int; anything that is not a whole number in range reads as 0.

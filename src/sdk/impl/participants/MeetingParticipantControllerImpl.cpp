@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "platform/json/JsonText.h"
+
 namespace {
 
 using ZUVSDK::SDKError;
@@ -27,13 +29,7 @@ bool parseObject(const char* text, Json::Value& out)
 {
     if (!text || !*text)
         return false;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    size_t n = std::strlen(text);
-    if (!reader->parse(text, text + n, &out, &errors))
-        return false;
-    return out.isObject();
+    return zuv::json::ParseJson(text, out) && out.isObject();
 }
 
 std::string jsonText(const Json::Value& value)

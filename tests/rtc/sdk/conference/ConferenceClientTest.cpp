@@ -3,6 +3,7 @@
 // what they tell the observers, and release from the client's own queue.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -519,6 +520,39 @@ TEST_F(ConferenceClientTest, ARoomInformationReplyCarriesWhatChangedMeanwhile)
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find(R"("linkNum":3)"), std::string::npos) << lines[0];
     p2->RemoveObserver(heard);
+}
+
+// A reply the model already holds still says the room was read (an empty update); the
+// whiteboard streams are told only when an id came or went, not when their order moved.
+TEST_F(ConferenceClientTest, ARoomInformationReplyTellsWhiteboardStreamsOnlyWhenTheirIdsChange)
+{
+    struct Case {
+        const char* held;     // as the server's whiteboard notice told it
+        const char* replied;  // the room's "whiteboardStreamIds", or none
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"[]", nullptr, {"update {}"}},
+        {R"(["a","b"])", R"(["b","a"])", {"update {}"}},
+        {R"(["a"])", R"(["a","b"])", {"update {}", R"(whiteboard ["a","b"])"}},
+        {R"(["a"])", "[]", {"update {}", "whiteboard "}},
+        {R"(["a","b"])", R"(["a","c"])", {"update {}", R"(whiteboard ["a","c"])"}},
+    };
+    loggedIn();
+    for (const auto& c : cases) {
+        client->OnWhiteboardStreams(c.held);
+        std::string reply = kLoginReply;
+        if (c.replied) {
+            const auto at = reply.find(R"("participants":)");
+            reply.insert(at, std::string(R"("whiteboardStreamIds":)") + c.replied + ",");
+        }
+        log.take();
+        client->GetConferenceInfo(nullptr, nullptr);
+        channel->info_answers.back()(msg(reply));
+        drain();
+        auto lines = log.take();
+        std::sort(lines.begin(), lines.end());
+        EXPECT_EQ(lines, c.lines) << (c.replied ? c.replied : "none");
+    }
 }
 
 TEST_F(ConferenceClientTest, AnObserverMayRemoveItselfInsideADirectNotification)

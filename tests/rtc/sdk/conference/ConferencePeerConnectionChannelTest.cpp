@@ -96,6 +96,11 @@ public:
     int remoteDescriptions = 0;
     bool closed = false;
     bool rejectRemote = false;
+    // What CreateOffer answers; the engine writes a section's mid once per codec.
+    std::string offerSdp = kOfferSdp;
+    // The applied description as read back, when the engine writes it in its own way again.
+    std::string appliedExtra;
+    std::string lastLocalSet;
 
     std::shared_ptr<RtpSender> AddTrack(std::shared_ptr<MediaStreamTrack>,
                                         const std::vector<std::string>&) override
@@ -126,7 +131,7 @@ public:
                      const OfferAnswerOptions&) override
     {
         ++offers;
-        observer->OnSuccess({SdpType::Offer, kOfferSdp});
+        observer->OnSuccess({SdpType::Offer, offerSdp});
     }
     void CreateAnswer(std::shared_ptr<CreateSessionDescriptionObserver> observer,
                       const OfferAnswerOptions&) override
@@ -137,6 +142,8 @@ public:
                              const SessionDescription& description) override
     {
         m_local = description;
+        lastLocalSet = description.sdp;
+        m_local->sdp += appliedExtra;
         move(SignalingState::HaveLocalOffer);
         observer->OnSuccess();
     }
@@ -939,6 +946,34 @@ TEST_F(ConferenceChannelTest, StreamControlGoesToTheSessionsDirection)
     EXPECT_FALSE(subscriber->IsAllSubscribedStreamsNoVideoFrame());
     subscriber->SetStreamVideoFrameStatus("R", false);
     EXPECT_TRUE(subscriber->IsAllSubscribedStreamsNoVideoFrame());
+}
+
+// Each section's repeated lines go before the description is applied, and again from what the
+// engine reads back before it is sent: a strict server refuses a section with two mids.
+TEST_F(ConferenceChannelTest, RepeatedLinesOfASectionAreNeitherAppliedNorSent)
+{
+    const std::string clean = "v=0\r\nm=audio 9\r\na=mid:0\r\na=rtpmap:111 opus/48000/2\r\n"
+                              "m=video 9\r\na=mid:1\r\n";
+    struct Case {
+        const char* what;
+        std::string offer, readBack;
+    } cases[] = {
+        {"the offer repeats a mid", "v=0\r\nm=audio 9\r\na=mid:0\r\na=rtpmap:111 opus/48000/2\r\na=mid:0\r\n"
+                                    "m=video 9\r\na=mid:1\r\n",
+         ""},
+        {"the read-back repeats a mid", clean, "a=mid:1\r\n"},
+    };
+    for (const auto& c : cases) {
+        signaling->sent.clear();
+        auto channel = make();
+        fake->offerSdp = c.offer;
+        fake->appliedExtra = c.readBack;
+        publishAcked(*channel, localStream("A", 1, 1));
+        EXPECT_EQ(fake->lastLocalSet, clean) << c.what;
+        ASSERT_EQ(signaling->bodies("soac").size(), 1u) << c.what;
+        sio::message::ptr soac = parsed(signaling->bodies("soac")[0]);
+        EXPECT_EQ(soac->get_map()["signaling"]->get_map()["sdp"]->get_string(), clean) << c.what;
+    }
 }
 
 TEST(SdpRedaction, HidesPasswordsAndFingerprints)

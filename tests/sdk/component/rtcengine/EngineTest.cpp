@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <mutex>
 
 #include "RecordingRtcEventHandler.h"
@@ -160,6 +163,30 @@ TEST_F(EngineTest, JoinSendsTheParticipantAndRecordsTheConference)
     EXPECT_EQ(engine->getClientRole("u-me"), 1);
     EXPECT_EQ(engine->getClientRole("u-2"), 2);
     EXPECT_EQ(engine->getClientRole("u-none"), 0);
+}
+
+// The workflow asks for the room again from its own threads, also while a join completes on the
+// working queue, which writes the own participant (the ThreadSanitizer run sees any unlocked read).
+TEST_F(EngineTest, TheRoomIsReadAgainFromAnyThreadWithTheOwnParticipant)
+{
+    std::atomic<bool> stop{false};
+    std::thread workflow([&] {
+        // Paced and bounded: each call is a task on the working queue the join waits behind.
+        for (int i = 0; i < 300 && !stop; ++i) {
+            engine->syncConferenceInfo();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    join(false);
+    stop = true;
+    workflow.join();
+    settle();
+    const auto before = only(core->calls(), "GetConferenceInfo").size();
+    engine->syncConferenceInfo();
+    settle();
+    const auto asked = only(core->calls(), "GetConferenceInfo");
+    ASSERT_EQ(asked.size(), before + 1);
+    EXPECT_EQ(asked.back(), "GetConferenceInfo p-me");
 }
 
 TEST_F(EngineTest, TheStageFollowsTheRolesPublishRight)

@@ -260,9 +260,9 @@ public:
         note("UpdateParticipant " + json);
         later(ok);
     }
-    void GetConferenceInfo(const std::string&, InfoDone, Failure f) override
+    void GetConferenceInfo(const std::string& participant, InfoDone, Failure f) override
     {
-        refuse("GetConferenceInfo", f);
+        refuse("GetConferenceInfo " + participant, f);
     }
     void DropPartitipant(const std::string& json, Done ok, Failure) override
     {

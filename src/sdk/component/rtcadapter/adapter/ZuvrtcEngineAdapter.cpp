@@ -13,6 +13,7 @@
 #include "rtc/video/RTCCameraVideoCapturer.h"
 #include "rtcadapter/engineapi/ZUVRTCEngineManager.h"
 #include "rtcadapter/manager/ZUVRTCManager.h"
+#include "platform/json/JsonText.h"
 
 namespace zuv::rtc::adapter {
 
@@ -37,11 +38,7 @@ VideoRenderHooks g_hooks;
 bool parseObject(const char* text, Json::Value& out)
 {
     if (!text) return false;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    const char* end = text + std::strlen(text);
-    return reader->parse(text, end, &out, &errors);
+    return zuv::json::ParseJson(text, out);
 }
 
 }  // namespace

@@ -9,16 +9,14 @@
 #include <algorithm>
 
 #include "rtcadapter/manager/ZUVRTCManager.h"
+#include "platform/json/JsonText.h"
 
 namespace zuv::rtc::engine {
 
 namespace {
 bool readJson(const std::string& text, Json::Value& out)
 {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    return reader->parse(text.data(), text.data() + text.size(), &out, &errors);
+    return zuv::json::ParseJson(text, out);
 }
 }  // namespace
 

@@ -7,6 +7,7 @@
 
 #include "ZuvRtcEngine.h"
 #include "rtcadapter/manager/ZUVRTCManager.h"
+#include "platform/json/JsonText.h"
 
 namespace zuv::rtc::native {
 
@@ -16,10 +17,7 @@ namespace {
 
 bool parseObject(const std::string& text, Json::Value& out)
 {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    return reader->parse(text.data(), text.data() + text.size(), &out, &errors) && out.isObject();
+    return zuv::json::ParseJson(text, out) && out.isObject();
 }
 
 std::string pretty(const Json::Value& value)

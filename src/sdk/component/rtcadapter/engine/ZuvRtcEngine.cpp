@@ -23,6 +23,7 @@
 #include "rtc/video/RTCWindowVideoCapturer.h"
 #include "rtcadapter/engineapi/ZUVRTCEngineManager.h"
 #include "rtcadapter/manager/ZUVRTCManager.h"
+#include "platform/json/JsonText.h"
 
 namespace zuv::rtc::native {
 
@@ -40,10 +41,7 @@ std::string lower(std::string s)
 
 bool parseJson(const std::string& text, Json::Value& out)
 {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    return reader->parse(text.data(), text.data() + text.size(), &out, &errors);
+    return zuv::json::ParseJson(text, out);
 }
 
 std::string prettyJson(const Json::Value& value)
@@ -243,7 +241,10 @@ void ZuvRtcEngine::doEndEngine()
 void ZuvRtcEngine::joinWithToken(const std::string& token, const std::string& nickName, JoinSuccess onSuccess,
                                  JoinFailure onFailure)
 {
-    m_publishPermission.clear();
+    {
+        std::lock_guard lock(m_clientMutex);
+        m_publishPermission.clear();
+    }
     initJoinProperty();
     rtcLog("[joinWithToken] start join");
     m_lifeEnded = false;
@@ -299,7 +300,10 @@ void ZuvRtcEngine::onJoined(std::shared_ptr<api::ZRTCConferenceInfo> info, const
     }
     m_hasConferenceInfo = true;
     p_parseRolePermissions(*info);
-    m_myselfParticipant = info->myself();
+    {
+        std::lock_guard lock(m_clientMutex);
+        m_myselfParticipant = info->myself();
+    }
     if (onSuccess)
         onSuccess(p_createChannelInfo(*info),
                   m_myselfParticipant ? createUserInfo(*m_myselfParticipant) : engine::ZUVRTCUserInfo{});
@@ -307,7 +311,10 @@ void ZuvRtcEngine::onJoined(std::shared_ptr<api::ZRTCConferenceInfo> info, const
     for (auto& p : info->participants()) {
         if (!p) continue;
         if (!myUserId.empty() && p->userId() == myUserId) {
-            m_myselfParticipant = p;
+            {
+                std::lock_guard lock(m_clientMutex);
+                m_myselfParticipant = p;
+            }
             p->setDelegate(shared_from_this());
         } else {
             addParticipant(p);
@@ -356,6 +363,7 @@ void ZuvRtcEngine::p_parseRolePermissions(const api::ZRTCConferenceInfo& info)
         const auto& publish = role["publish"];
         const bool audio = publish["audio"].isBool() && publish["audio"].asBool();
         const bool video = publish["video"].isBool() && publish["video"].asBool();
+        std::lock_guard lock(m_clientMutex);
         m_publishPermission[role["role"].asString()] = audio && video;
     }
 }
@@ -1263,30 +1271,42 @@ void ZuvRtcEngine::updateConference(const Json::Value& data)
 
 void ZuvRtcEngine::syncConferenceInfo()
 {
-    auto client = conferenceClient();
-    if (!client || !m_myselfParticipant) return;
-    std::weak_ptr<ZuvRtcEngine> weak = weak_from_this();
-    client->getConferenceInfoWithParticipantId(
-        m_myselfParticipant->participantId(),
-        [weak](std::shared_ptr<api::ZRTCConferenceInfo> info) {
-            if (auto self = weak.lock())
-                self->post([info](ZuvRtcEngine& e) {
-                    if (!info || e.m_lifeEnded) return;
-                    std::lock_guard lock(e.m_clientMutex);
-                    e.m_conferenceInfo = info;
-                });
-        },
-        [](const api::ZRTCError& err) { rtcLog("syncConferenceInfo failed " + err.message); });
+    // Called from the workflow's threads; the own participant belongs to the working queue.
+    post([](ZuvRtcEngine& e) {
+        auto client = e.conferenceClient();
+        if (!client || !e.m_myselfParticipant || e.m_lifeEnded) return;
+        std::weak_ptr<ZuvRtcEngine> weak = e.weak_from_this();
+        client->getConferenceInfoWithParticipantId(
+            e.m_myselfParticipant->participantId(),
+            [weak](std::shared_ptr<api::ZRTCConferenceInfo> info) {
+                if (auto self = weak.lock())
+                    self->post([info](ZuvRtcEngine& x) {
+                        if (!info || x.m_lifeEnded) return;
+                        std::lock_guard lock(x.m_clientMutex);
+                        x.m_conferenceInfo = info;
+                    });
+            },
+            [](const api::ZRTCError& err) { rtcLog("syncConferenceInfo failed " + err.message); });
+    });
 }
 
 bool ZuvRtcEngine::isLocalAudioPublishAllowed()
 {
     // The host silenced everyone and nobody may speak up by himself.
     if (const auto info = infoCopy(); info && info->forceAudioMuted() && !info->allowUnmuteBySelf()) return false;
-    if (!m_myselfParticipant) return false;
-    if (m_myselfParticipant->hasPublishAudioPermission()) return true;
-    const auto role = m_publishPermission.find(m_myselfParticipant->role());
-    return role != m_publishPermission.end() && role->second;
+    // Asked from the workflow's threads: the own participant and the roles' rights are copied
+    // under the lock their writers take on the working queue.
+    std::shared_ptr<api::ZRTCConferenceParticipant> myself;
+    std::map<std::string, bool> permission;
+    {
+        std::lock_guard lock(m_clientMutex);
+        myself = m_myselfParticipant;
+        permission = m_publishPermission;
+    }
+    if (!myself) return false;
+    if (myself->hasPublishAudioPermission()) return true;
+    const auto role = permission.find(myself->role());
+    return role != permission.end() && role->second;
 }
 
 }  // namespace zuv::rtc::native

@@ -448,6 +448,7 @@ protected:
     std::shared_ptr<api::ZRTCConferenceClient> m_conferenceClient;
     std::shared_ptr<api::ZRTCConferenceInfo> m_conferenceInfo;
     std::atomic<bool> m_hasConferenceInfo{false};
+    // Written on the working queue under m_clientMutex (with m_publishPermission), read there freely.
     std::shared_ptr<api::ZRTCConferenceParticipant> m_myselfParticipant;
     std::vector<std::shared_ptr<api::ZRTCConferenceParticipant>> m_participants;
     std::map<std::string, bool> m_publishPermission;

@@ -11,6 +11,7 @@
 #include "brush2/operation/creation/ShapeOperations.h"
 #include "brush2/shape/Shape.h"
 #include "brush2/sm/states/StateEvents.h"
+#include "common/JsonUtils.h"
 
 namespace Brush2 {
 
@@ -101,8 +102,8 @@ State* DragRectState::triggerEvent(BrushContext* context, State* current, Event*
         revertOperation(context);
         m_group = std::make_shared<OperationGroup>(context, std::vector<std::shared_ptr<Operation>>{});
         rapidjson::Document doc;
-        doc.Parse(tool->getAdditional());
-        if (!doc.HasParseError() && doc.IsObject() && doc.HasMember("count") && doc["count"].IsInt() &&
+        JsonUtils::strToJson(tool->getAdditional(), doc);
+        if (doc.IsObject() && doc.HasMember("count") && doc["count"].IsInt() &&
             doc.HasMember("shapes") && doc["shapes"].IsArray()) {
             const auto& shapes = doc["shapes"];
             const int count = doc["count"].GetInt();
