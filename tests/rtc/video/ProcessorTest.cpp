@@ -24,11 +24,46 @@ namespace {
 
 using CollectingSink = test::FrameCollector;
 
+// Keeps an engine inside its work until released, and tells when the engine is gone.
+struct Hold {
+    std::mutex m;
+    std::condition_variable cv;
+    bool entered = false, released = false, gone = false;
+    void enterAndWait()
+    {
+        std::unique_lock lock(m);
+        entered = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return released; });
+    }
+    bool waitFor(bool Hold::*flag)
+    {
+        std::unique_lock lock(m);
+        return cv.wait_for(lock, 10s, [&] { return this->*flag; });
+    }
+    void set(bool Hold::*flag)
+    {
+        std::lock_guard lock(m);
+        this->*flag = true;
+        cv.notify_all();
+    }
+};
+
+struct CountingDelegate : ZUVVideoProcessorDelegate {
+    std::atomic<int> frames{0};
+    void onProcessedVideoFrame(const media::VideoFrame&) override { ++frames; }
+};
+
 // Writes 200 into every luma byte, so a processed frame is easy to tell.
 struct FakeReplace : ReplaceEngine {
     bool initResult = true;
     std::atomic<int> inits{0}, processed{0}, deinits{0};
     std::vector<std::string> images;
+    std::shared_ptr<Hold> hold;
+    ~FakeReplace() override
+    {
+        if (hold) hold->set(&Hold::gone);
+    }
     bool init(const std::string&, const std::string&, const std::string& bgPath) override
     {
         ++inits;
@@ -40,6 +75,7 @@ struct FakeReplace : ReplaceEngine {
         std::int32_t w, h;
         std::memcpy(&w, record + 4, 4);
         std::memcpy(&h, record + 8, 4);
+        if (hold) hold->enterAndWait();
         EXPECT_EQ(size, unsigned(w * h * 3 / 2 + 16));
         std::memset(record + 12, 200, std::size_t(w) * h);
         ++processed;
@@ -56,6 +92,11 @@ struct FakeReplace : ReplaceEngine {
 // Hands back the planes with luma 50.
 struct FakeBeauty : BeautyEngine {
     std::atomic<int> starts{0}, stops{0}, frames{0};
+    std::shared_ptr<Hold> hold;
+    ~FakeBeauty() override
+    {
+        if (hold) hold->set(&Hold::gone);
+    }
     void start() override { ++starts; }
     void stop() override { ++stops; }
     int isDealing() const override { return 0; }
@@ -63,6 +104,7 @@ struct FakeBeauty : BeautyEngine {
                 BeautyResultCallback callback) override
     {
         ++frames;
+        if (hold) hold->enterAndWait();
         std::vector<std::uint8_t> y(std::size_t(width) * height, 50);
         std::vector<std::uint8_t> u(planes[1], planes[1] + (width / 2) * (height / 2));
         std::vector<std::uint8_t> v(planes[2], planes[2] + (width / 2) * (height / 2));
@@ -88,6 +130,12 @@ struct Fixture : ::testing::Test {
     }
     std::shared_ptr<ZUVVideoProcessor> install(bool withBeauty = true)
     {
+        auto processor = make(withBeauty);
+        source->setVideoProcessor(processor);
+        return processor;
+    }
+    std::shared_ptr<ZUVVideoProcessor> make(bool withBeauty = true)
+    {
         VideoEffectEngineMakers makers;
         if (withBeauty)
             makers.makeBeauty = [this](const std::string&, const std::string&) {
@@ -102,9 +150,7 @@ struct Fixture : ::testing::Test {
             return engine;
         };
         auto folders = ZUVVideoProcessor::Folders{"/nonexistent/Resources", tmp.string()};
-        auto processor = ZUVVideoProcessor::create(makers, folders);
-        source->setVideoProcessor(processor);
-        return processor;
+        return ZUVVideoProcessor::create(makers, folders);
     }
     void capture(int w, int h, int index = 0, std::int64_t ts = 1234)
     {
@@ -277,4 +323,35 @@ TEST_F(Fixture, NoBeautyEngineAvailableKeepsFramesFlowing)
     source->didCaptureVideoFrame(nullptr, frame);
     ASSERT_EQ(sink.count(), 1u);
     EXPECT_EQ(sink.frames[0].buffer, frame.buffer);
+}
+
+TEST_F(Fixture, AFrameInsideAnEngineWhenItsEffectGoesOffIsDiscarded)
+{
+    for (bool replacement : {false, true}) {
+        auto hold = std::make_shared<Hold>();
+        auto delegate = std::make_shared<CountingDelegate>();
+        {
+            auto processor = make();
+            processor->setVideoProcessorDelegate(delegate);
+            if (replacement) {
+                processor->switchReplaceMode(true);
+                replace->hold = hold;
+            } else {
+                processor->switchBeautyMode(true);
+                beauty->hold = hold;
+            }
+            // Two warm-up frames for the replacement, then one reaches the engine.
+            for (int i = 0; i < (replacement ? 3 : 1); ++i)
+                processor->onVideoFrame(media::TestPattern::movingBar(64, 48, i, 7));
+            ASSERT_TRUE(hold->waitFor(&Hold::entered)) << replacement;
+            if (replacement)
+                processor->switchReplaceMode(false);
+            else
+                processor->switchBeautyMode(false);
+        }
+        // The queued work holds the processor: it goes, and its engines with it, once the frame is through.
+        hold->set(&Hold::released);
+        ASSERT_TRUE(hold->waitFor(&Hold::gone)) << replacement;
+        EXPECT_EQ(delegate->frames, 0) << (replacement ? "replacement" : "beauty");
+    }
 }

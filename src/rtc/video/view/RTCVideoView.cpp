@@ -26,6 +26,16 @@ void RTCVideoViewGate::render(const media::VideoFrame& frame)
     if (m_view) m_view->renderFrame(frame);
 }
 
+void RTCVideoViewGate::post(std::function<void(RTCVideoView&)> task)
+{
+    // Under the lock the view cannot be half destroyed; once queued, Qt drops the call with it.
+    std::lock_guard lock(m_mutex);
+    if (!m_view) return;
+    QPointer<RTCVideoView> view(m_view);
+    QMetaObject::invokeMethod(
+        m_view, [view, task = std::move(task)] { if (view) task(*view); }, Qt::QueuedConnection);
+}
+
 bool RTCVideoViewGate::isOpen()
 {
     std::lock_guard lock(m_mutex);
@@ -101,27 +111,25 @@ void RTCVideoView::drawFrame()
         m_frameIsNew = false;
     }
     m_converting = true;
-    QPointer<RTCVideoView> self(this);
     // Two images per view take turns: the worker fills the spare while the other is painted,
     // and they change places on this thread, so a paint never sees a half-written picture.
     QImage spare = std::move(m_spare);
     m_spare = QImage();
     // At most the size it is shown at: a gallery tile holds no frame-sized pictures.
     const QSize drawn = (QSizeF(size()) * devicePixelRatioF()).toSize();
-    VideoRenderManager::shareInstance().convert(frame, std::move(spare), drawn, [self, frame](QImage image) {
-        if (!self) return;
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, image = std::move(image)] {
-                if (!self) return;
-                self->m_converting = false;
-                // A clear while converting wins: the picture stays empty.
-                if (!self->hasFrame()) return;
-                self->m_spare = std::move(self->m_image);
-                self->m_image = std::move(image);
-                self->update();
-            },
-            Qt::QueuedConnection);
+    // The result comes back through the gate: the view may go while the worker converts.
+    std::weak_ptr<RTCVideoViewGate> gate = m_gate;
+    VideoRenderManager::shareInstance().convert(frame, std::move(spare), drawn, [gate](QImage image) {
+        auto open = gate.lock();
+        if (!open) return;
+        open->post([image = std::move(image)](RTCVideoView& view) mutable {
+            view.m_converting = false;
+            // A clear while converting wins: the picture stays empty.
+            if (!view.hasFrame()) return;
+            view.m_spare = std::move(view.m_image);
+            view.m_image = std::move(image);
+            view.update();
+        });
     });
 }
 

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -25,6 +26,8 @@ public:
     explicit RTCVideoViewGate(RTCVideoView* view) : m_view(view) {}
     void render(const media::VideoFrame& frame);
     bool isOpen();
+    // Runs `task` on the view's thread if the view is still there when it runs.
+    void post(std::function<void(RTCVideoView&)> task);
 
 private:
     friend class RTCVideoView;
