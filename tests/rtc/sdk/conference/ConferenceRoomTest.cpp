@@ -215,7 +215,8 @@ TEST_F(ConferenceRoom, TwoClientsMeetTalkAreControlledAndLeave)
         EXPECT_EQ(fetched["7"]->status, "assigned");
     }
 
-    // Live streaming is the host's; the room remembers it for whoever joins later.
+    // Live streaming is the host's; everyone in the room is told, and the room remembers it for
+    // whoever joins later.
     Result live, notHost, mixed;
     host.client->LiveControl(R"({"operation":"start"})", live.ok(), live.fail());
     guest.client->LiveControl(R"({"operation":"stop"})", notHost.ok(), notHost.fail());
@@ -225,7 +226,7 @@ TEST_F(ConferenceRoom, TwoClientsMeetTalkAreControlledAndLeave)
     EXPECT_EQ(notHost.failures, 1);
     EXPECT_EQ(mixed.successes, 1) << mixed.text;
     EXPECT_TRUE(host.client->CurrentConferenceInfo()->Settings().in_livecast);
-    EXPECT_FALSE(guest.client->CurrentConferenceInfo()->Settings().in_livecast);
+    EXPECT_TRUE(waitFor([&] { return guest.client->CurrentConferenceInfo()->Settings().in_livecast; }));
 
     const std::string firstGuestId = guest.id;
     Result left;
