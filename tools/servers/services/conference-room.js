@@ -465,7 +465,20 @@ function register(ctx) {
     return dropped;
   }
 
-  ctx.conferenceRoom = { login, relogin, dropped, handle, answered, recordStarted, recordEnded, liveChanged, isRunning, dropUser, closeRoom };
+  // News for the room's hosts alone (a live viewer's link request and its withdrawal).
+  function toHosts(roomId, event, data) {
+    const room = rooms.get(roomId);
+    if (!room) return 0;
+    let sent = 0;
+    for (const p of room.participants.values()) {
+      if (!isHost(room, p) || !p.session || !p.session.socket) continue;
+      p.session.socket.emit(event, data);
+      sent += 1;
+    }
+    return sent;
+  }
+
+  ctx.conferenceRoom = { login, relogin, dropped, handle, answered, recordStarted, recordEnded, liveChanged, isRunning, dropUser, closeRoom, toHosts };
 
   // Test controls: room state, group messages, the whiteboard's stored snapshot (a file made by
   // the whiteboard library, standing for the batches up to "lastDataID") and the stored layouts.

@@ -13,7 +13,7 @@ function hostBases(ctx) {
 
 function pcConfig() {
   return JSON.stringify({ app_mode: 1, project_name: 'ZUV Meeting', app_name: 'ZUVMeeting', if_feedback: 1,
-    if_invite: 1, if_cloud_record: 1, if_local_record: 1, if_live: 1, link_req_max: 50,
+    if_invite: 1, if_cloud_record: 1, if_local_record: 1, if_live: 1, if_link_supported: 1, link_req_max: 50,
     max_video_num_per_page: 9, max_video_num_in_float: 4, mode_config: { class: { if_authorize: 1 } } });
 }
 

@@ -68,6 +68,8 @@ function newConference(ctx, host, o) {
     live: false,
     participants: new Map(), // uid -> {hid, joined}
     applications: [],
+    linkRequests: new Map(), // uid -> a live viewer's request to link in, and its answer
+    nextBid: 1,
     kicked: new Map(),
     chat: { black: new Map(), white: new Map(), whole: false, messages: [] },
     recordings: new Map(),
@@ -212,6 +214,10 @@ function register(ctx) {
         return fail(res, 400, 'INVALID_ARGUMENT', 'extend_json');
       }
       if (e.if_link !== undefined) conf.extend_json.if_link = String(e.if_link);
+      // Closing the link ends every request still waiting.
+      if (conf.extend_json.if_link !== '1') {
+        for (const r of conf.linkRequests.values()) if (r.state === 'waiting') r.state = 'closed';
+      }
     }
     res.json({ conference_id: conf.conference_id });
   });
@@ -250,6 +256,10 @@ function register(ctx) {
       return fail(res, 400, 'INVALID_ARGUMENT', 'cmd and data are required');
     }
     if (!isHost(conf, req.user)) return fail(res, 403, 'NO_PERMISSION', 'only the host may admit');
+    // Only a request still waiting can be answered: a withdrawn, answered or expired one is gone.
+    const request = conf.linkRequests.get(d.uid);
+    if (!request || request.state !== 'waiting') return fail(res, 404, 'APPLICATION_NOT_EXIST', 'no such link request');
+    request.state = b.cmd === 'accept' ? 'accepted' : 'rejected';
     conf.applications.push({ cmd: b.cmd, uid: d.uid, user_id: d.user_id, bid: d.extend.bid, at: Date.now() });
     res.json({});
   });
@@ -478,6 +488,48 @@ function register(ctx) {
     }));
   });
   control.get('/meeting/errorlogs', (req, res) => res.json(store.errorLogs));
+
+  // ---- control: a live viewer asks to link in (the live page's button) or withdraws; the
+  // request reaches the hosts in the conference's room as a "link" or "unlink" message.
+  function linkRequestOf(req, res) {
+    const b = req.jsonBody || {};
+    const conf = store.conferences.get(b.conference_id);
+    if (!conf) { res.status(404).json({ error: 'no such conference' }); return null; }
+    const user = isStr(b.uid) && store.users.get(b.uid);
+    if (!user) { res.status(404).json({ error: 'no such user' }); return null; }
+    return { conf, user };
+  }
+  const hostsHear = (conf, t, data) => (ctx.conferenceRoom ? ctx.conferenceRoom.toHosts(conf.room_id, 'message', { t, data }) : 0);
+  control.post('/meeting/link/apply', accounts.readBody, (req, res) => {
+    const found = linkRequestOf(req, res);
+    if (!found) return;
+    const { conf, user } = found;
+    if (conf.extend_json.if_link !== '1') return res.status(409).json({ error: 'the link is closed' });
+    // A viewer asking again keeps the request he has, as the host's list keeps his row.
+    const held = conf.linkRequests.get(user.uid);
+    const request = held && held.state === 'waiting' ? held : { uid: user.uid, user_id: user.user_id,
+      account_type: String(user.account_type || ''), user_name: user.nick_name, avatar_url: user.avatar_url || '',
+      bid: conf.nextBid++, state: 'waiting', at: Date.now() };
+    conf.linkRequests.set(user.uid, request);
+    const sent = hostsHear(conf, 'link', { uid: request.uid, user_id: request.user_id, account_type: request.account_type,
+      user_name: request.user_name, avatar_url: request.avatar_url, extend: { bid: request.bid } });
+    res.json({ bid: request.bid, sent });
+  });
+  control.post('/meeting/link/withdraw', accounts.readBody, (req, res) => {
+    const found = linkRequestOf(req, res);
+    if (!found) return;
+    const { conf, user } = found;
+    const request = conf.linkRequests.get(user.uid);
+    if (!request || request.state !== 'waiting') return res.status(404).json({ error: 'no waiting request' });
+    request.state = 'withdrawn';
+    const sent = hostsHear(conf, 'unlink', { uid: request.uid, user_id: request.user_id, extend: { bid: request.bid } });
+    res.json({ sent });
+  });
+  control.get('/meeting/link/requests/:id', (req, res) => {
+    const conf = store.conferences.get(req.params.id);
+    if (!conf) return res.status(404).json({ error: 'no such conference' });
+    res.json([...conf.linkRequests.values()]);
+  });
 }
 
 module.exports = { register, channelToken, invitation, newConference, conferenceJson };

@@ -268,7 +268,10 @@ TEST_F(SharedService, HostActionsRecordingChatAndLive)
     EXPECT_TRUE(api.getLogUploadCommand(command));
     EXPECT_TRUE(parse(command.toStdString()).contains("commands"));
     api.getResourcesList();
+    // A live viewer asks to link in (the link is open now); the host's answer takes his request.
+    svc.controlPost("/meeting/link/apply", R"({"conference_id":")" + id + R"(","uid":"u-bob"})");
     EXPECT_TRUE(api.replyApplyJoin(id, true, "u-bob", "100002", "org", "Bob", 9007199254740993ull));
+    EXPECT_FALSE(api.replyApplyJoin(id, false, "u-bob", "100002", "org", "Bob", 1)) << "answered twice";
     EXPECT_TRUE(api.kickoutParticipant(QString::fromStdString(id), 1, "u-bob", result));
     const QJsonObject after = parse(svc.controlGet("/meeting/conferences/" + id));
     EXPECT_TRUE(after.value("kicked").toArray().contains(QString("u-bob")));

@@ -1,0 +1,284 @@
+// Who comes in and who comes back. Alice opens her list of link requests from the bar's More
+// menu and starts taking them; viewers of her live class ask (the service's control stands for
+// the live page's buttons): she rejects Carol and agrees to Bob, whose row waits for him; Carol
+// asks again and withdraws; Dave's request goes when she stops taking them. Bob's link drops and the
+// server no longer knows him: his window stays and joins the same meeting again. With tickets of
+// a short life his client refreshes its ticket, so a link dropped after the first one expired
+// resumes as the same participant. Screenshots go to <build>/test-artifacts/road_link_requests/.
+
+#include "RoadDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <iostream>
+#include <memory>
+#include <optional>
+
+using namespace zuv::road;
+
+namespace {
+
+constexpr int kStartMs = 120000;
+constexpr int kStepMs = 60000;
+
+QJsonObject json(const std::string& text) { return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object(); }
+QJsonArray jsonArray(const std::string& text) { return QJsonDocument::fromJson(QByteArray::fromStdString(text)).array(); }
+std::string text(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString(); }
+std::string tellWhy(const QString& why) { return why.toStdString(); }
+
+class Admission : public ::testing::Test {
+protected:
+    const zuv::test::ServiceInfo& service = zuv::test::ServiceInfo::shared();
+    Desk desk;
+    Artifacts artifacts{QStringLiteral("road_link_requests/admission")};
+    Client a{"aa", service};
+    Client b{"ab", service};
+    QString number;
+
+    void shoot(const QString& step)
+    {
+        for (Client* c : {&a, &b}) {
+            if (!c->running()) continue;
+            const unsigned long front = c->meetingWindow(desk) ? c->meetingWindow(desk) : c->homeWindow(desk);
+            if (front) desk.activate(front);
+            artifacts.save(c->screenshot(desk), step, c->name());
+        }
+    }
+    QString join(Client& c)
+    {
+        if (QString why = c.joinByNumber(desk, number, kStepMs); !why.isEmpty()) return why;
+        const QString outcome = c.joinOutcome(kStepMs * 2);
+        if (!outcome.startsWith("You are in the meeting")) return "join: " + outcome;
+        if (!waitUntil([&] { return c.meetingWindow(desk) != 0 && c.homeWindow(desk) == 0; }, kStepMs))
+            return "no meeting window";
+        return {};
+    }
+    QJsonObject conference() const { return json(service.controlGet("/meeting/conferences/" + number.toStdString())); }
+    QString linkSwitch() const
+    {
+        return json(conference().value("extend_json").toString().toStdString()).value("if_link").toString();
+    }
+    // The service's account of a viewer's request ("waiting", "accepted", ...); "" when none.
+    QString request(const QString& uid) const
+    {
+        for (const QJsonValue& r : jsonArray(service.controlGet("/meeting/link/requests/" + number.toStdString())))
+            if (r.toObject().value("uid").toString() == uid) return r.toObject().value("state").toString();
+        return {};
+    }
+    QJsonObject apply(const QString& uid)
+    {
+        return json(service.controlPost("/meeting/link/apply", text({{"conference_id", number}, {"uid", uid}})));
+    }
+    // The row of Alice's list that names `name`: its `part` (a button or label of the row), as
+    // the probe shows it; empty when there is no such row.
+    QJsonObject rowPart(const QString& name, const QString& part) const
+    {
+        std::optional<QRect> row;
+        for (const QJsonValue& v : a.widgets("MeetingApplyJoinListView/ApplyJoinItem/nameLabel")) {
+            const QJsonObject l = v.toObject();
+            if (l.value("visible").toBool() && l.value("text").toString() == name)
+                row = QRect(l.value("x").toInt(), l.value("y").toInt(), l.value("width").toInt(), l.value("height").toInt());
+        }
+        if (!row) return {};
+        for (const QJsonValue& v : a.widgets("MeetingApplyJoinListView/ApplyJoinItem/" + part)) {
+            const QJsonObject w = v.toObject();
+            const int mid = w.value("y").toInt() + w.value("height").toInt() / 2;
+            if (w.value("visible").toBool() && mid >= row->top() - 32 && mid <= row->bottom() + 32) return w;
+        }
+        return {};
+    }
+    bool clickRow(const QString& name, const QString& button)
+    {
+        QJsonObject w;
+        if (!waitUntil([&] { return !(w = rowPart(name, button)).isEmpty() && w.value("enabled").toBool(); }, kStepMs))
+            return false;
+        desk.activate(w.value("window").toString().toULong());
+        desk.click(w.value("x").toInt() + w.value("width").toInt() / 2, w.value("y").toInt() + w.value("height").toInt() / 2);
+        return true;
+    }
+    bool rowShows(const QString& name, const QString& part, int ms = kStepMs)
+    {
+        return waitUntil([&] { return !rowPart(name, part).isEmpty(); }, ms);
+    }
+};
+
+TEST_F(Admission, TheHostRejectsAgreesAndRemovesFromHerList)
+{
+    ASSERT_TRUE(desk.ok()) << "no X server (run inside scripts/test-env)";
+    const QString started = startAndSignIn(desk, a, b, kStartMs, kStepMs);
+    ASSERT_TRUE(started.isEmpty()) << tellWhy(started);
+    number = json(service.controlPost("/meeting/conferences", R"({"host_uid":"u-alice","name":"Live class","app_mode":2})"))
+                 .value("conference_id").toString();
+    ASSERT_FALSE(number.isEmpty());
+    ASSERT_EQ(join(a), "");
+    const unsigned long aliceWindow = a.meetingWindow(desk);
+    desk.moveTo(aliceWindow, 0, 0);
+
+    // Her list, from the bar's More menu: nobody asks while she takes no requests.
+    // A click the sliding bar lost opens nothing: she closes what did open and clicks again.
+    bool listed = false;
+    for (int attempt = 0; attempt < 3 && !listed; ++attempt) {
+        ASSERT_TRUE(a.clickWidget(desk, "BottomBar/toolButtonMore", kStepMs)) << "no More on Alice's bar";
+        listed = a.clickWidget(desk, "@Requests to Speak", kStepMs / 6);
+        if (!listed) desk.key("Escape");
+    }
+    if (!listed) artifacts.save(a.screenshot(desk), "more-menu", a.name());
+    ASSERT_TRUE(listed) << "no requests entry in the More menu";
+    ASSERT_TRUE(a.widgetRect("MeetingApplyJoinListView/switchButton", kStepMs)) << "the list did not open";
+    EXPECT_TRUE(waitUntil([&] { return a.widgetState("MeetingApplyJoinListView/switchButton").value("text") == "Take Requests"; }, kStepMs))
+        << text(a.widgetState("MeetingApplyJoinListView/switchButton"));
+    EXPECT_TRUE(a.widgetState("MeetingApplyJoinListView/lbHint").value("visible").toBool());
+    EXPECT_EQ(json(service.controlPost("/meeting/link/apply", text({{"conference_id", number}, {"uid", "u-carol"}}))).value("sent").toInt(), 0)
+        << "a request got through while the link was closed";
+
+    // She starts taking them: the service's link opens and her button says she may stop.
+    ASSERT_TRUE(a.clickWidget(desk, "MeetingApplyJoinListView/switchButton"));
+    EXPECT_TRUE(waitUntil([&] { return linkSwitch() == "1"; }, kStepMs)) << text(conference());
+    EXPECT_TRUE(waitUntil([&] { return a.widgetState("MeetingApplyJoinListView/switchButton").value("text") == "Stop Taking Requests"; }, kStepMs))
+        << text(a.widgetState("MeetingApplyJoinListView/switchButton"));
+
+    // Carol and Bob ask; both rows show, in that order.
+    EXPECT_EQ(apply("u-carol").value("sent").toInt(), 1);
+    EXPECT_EQ(apply("u-bob").value("sent").toInt(), 1);
+    ASSERT_TRUE(rowShows("Carol", "agreeBtn")) << "no row for Carol";
+    ASSERT_TRUE(rowShows("Bob", "agreeBtn")) << "no row for Bob";
+    EXPECT_LT(rowPart("Carol", "nameLabel").value("y").toInt(), rowPart("Bob", "nameLabel").value("y").toInt());
+    shoot("two-ask");
+
+    // She rejects Carol: the row goes and the service has the answer.
+    ASSERT_TRUE(clickRow("Carol", "rejectBtn"));
+    EXPECT_TRUE(waitUntil([&] { return request("u-carol") == "rejected"; }, kStepMs)) << request("u-carol").toStdString();
+    EXPECT_TRUE(waitUntil([&] { return rowPart("Carol", "nameLabel").isEmpty(); }, kStepMs)) << "Carol's row stayed";
+
+    // She agrees to Bob: the service has her answer and his row waits for him to come in.
+    ASSERT_TRUE(clickRow("Bob", "agreeBtn"));
+    EXPECT_TRUE(waitUntil([&] { return request("u-bob") == "accepted"; }, kStepMs)) << request("u-bob").toStdString();
+    EXPECT_TRUE(rowShows("Bob", "lbConnection")) << "Bob's row does not wait for him";
+    EXPECT_TRUE(rowPart("Bob", "lbConnection").value("text").toString().startsWith("Connecting("))
+        << text(rowPart("Bob", "lbConnection"));
+    EXPECT_TRUE(rowPart("Bob", "agreeBtn").isEmpty());
+    shoot("bob-agreed");
+
+    // Carol asks again and thinks better of it: her row comes and goes.
+    EXPECT_EQ(apply("u-carol").value("sent").toInt(), 1);
+    ASSERT_TRUE(rowShows("Carol", "agreeBtn")) << "no row for Carol's second request";
+    EXPECT_EQ(json(service.controlPost("/meeting/link/withdraw", text({{"conference_id", number}, {"uid", "u-carol"}})))
+                  .value("sent").toInt(), 1);
+    EXPECT_TRUE(waitUntil([&] { return rowPart("Carol", "nameLabel").isEmpty(); }, kStepMs)) << "Carol's withdrawn row stayed";
+
+    // Dave asks; she stops taking requests: his waiting row goes, the service's link is closed
+    // and ends his request, and her list says nobody may ask.
+    EXPECT_EQ(apply("u-dave").value("sent").toInt(), 1);
+    ASSERT_TRUE(rowShows("Dave", "rejectBtn")) << "no row for Dave";
+    ASSERT_TRUE(a.clickWidget(desk, "MeetingApplyJoinListView/switchButton"));
+    EXPECT_TRUE(waitUntil([&] { return linkSwitch() == "0"; }, kStepMs)) << text(conference());
+    EXPECT_TRUE(waitUntil([&] { return rowPart("Dave", "nameLabel").isEmpty(); }, kStepMs)) << "Dave's row stayed";
+    EXPECT_EQ(request("u-dave"), "closed");
+    EXPECT_TRUE(waitUntil([&] { return a.widgetState("MeetingApplyJoinListView/switchButton").value("text") == "Take Requests"; }, kStepMs));
+    EXPECT_EQ(apply("u-carol").value("sent").toInt(), 0) << "a request got through after the link closed";
+    shoot("closed");
+    std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
+}
+
+// The conference server's scripted faults meet every link: a service of each test's own.
+class Rejoin : public ::testing::Test {
+protected:
+    zuv::test::PrivateService own;
+    std::unique_ptr<Pair> m;
+    Artifacts artifacts{QStringLiteral("road_link_requests/") +
+                        QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())};
+
+    QJsonArray events() const { return jsonArray(own.controlGet("/conference/events")); }
+    void dropBobsLink()
+    {
+        const QString sid = m->linkOf("u-bob");
+        ASSERT_FALSE(sid.isEmpty()) << own.controlGet("/conference/sessions");
+        own.controlPost("/conference/fault", QStringLiteral("{\"kind\":\"reset\",\"sid\":\"%1\"}").arg(sid).toStdString());
+    }
+    // Both see each other's camera again, and the server holds both links.
+    void bothSeeBothAgain()
+    {
+        EXPECT_TRUE(waitUntil([&] { return m->room().value("connected").toArray().size() == 2; }, kStepMs))
+            << own.controlGet("/conference/rooms");
+        EXPECT_TRUE(waitUntil([&] { return m->tilesAcross(m->bobWindow) == 2; }, kStepMs)) << m->tilesAcross(m->bobWindow);
+        EXPECT_TRUE(waitUntil([&] { return m->tilesAcross(m->aliceWindow) == 2; }, kStepMs)) << m->tilesAcross(m->aliceWindow);
+        EXPECT_EQ(m->b.meetingWindow(m->desk), m->bobWindow) << "Bob's meeting window went";
+    }
+};
+
+TEST_F(Rejoin, AnUnknownClientJoinsTheSameMeetingAgainInItsWindow)
+{
+    m = std::make_unique<Pair>(own.info(), "rj");
+    const QString met = m->meet();
+    ASSERT_TRUE(met.isEmpty()) << tellWhy(met);
+    EXPECT_TRUE(waitUntil([&] { return m->tilesAcross(m->bobWindow) == 2; }, kStepMs)) << m->tilesAcross(m->bobWindow);
+    const QString before = m->participant("u-bob").value("id").toString();
+
+    // The link drops and the server answers his relogin that it knows him no more.
+    own.controlPost("/conference/ack",
+                    R"({"event":"relogin","policy":{"kind":"errorObject","reason":"client does not exist","code":200003},"times":1})");
+    dropBobsLink();
+    if (HasFatalFailure()) return;
+
+    // He is in the same meeting again as a new participant, his window kept.
+    QString after;
+    EXPECT_TRUE(waitUntil([&] {
+        after = m->participant("u-bob").value("id").toString();
+        return !after.isEmpty() && after != before;
+    }, kStepMs)) << "Bob did not join again: " << own.controlGet("/conference/rooms");
+    bool refused = false;
+    for (const QJsonValue& e : events()) refused |= e.toObject().value("event").toString() == "relogin";
+    EXPECT_TRUE(refused) << "he never tried to relogin";
+    // The server holds both links and his window shows her camera again. (His own camera and
+    // microphone come back off: the join again asks for them closed, see the tests' README.)
+    EXPECT_TRUE(waitUntil([&] { return m->room().value("connected").toArray().size() == 2; }, kStepMs))
+        << own.controlGet("/conference/rooms");
+    EXPECT_TRUE(waitUntil([&] { return m->tilesAcross(m->bobWindow) >= 1; }, kStepMs)) << m->tilesAcross(m->bobWindow);
+    EXPECT_EQ(m->b.meetingWindow(m->desk), m->bobWindow) << "Bob's meeting window went";
+    m->shoot(artifacts, "joined-again");
+}
+
+TEST_F(Rejoin, ARefreshedTicketResumesTheLinkAfterTheFirstExpired)
+{
+    constexpr int kLifetimeMs = 20000;
+    own.controlPost("/conference/settings", QStringLiteral("{\"ticketLifetimeMs\":%1}").arg(kLifetimeMs).toStdString());
+    m = std::make_unique<Pair>(own.info(), "rt");
+    const QString met = m->meet();
+    ASSERT_TRUE(met.isEmpty()) << tellWhy(met);
+    const QString bob = m->participant("u-bob").value("id").toString();
+    const QString sid = m->linkOf("u-bob");
+
+    // His first ticket came with his login; his client asks for new ones before each runs out.
+    qint64 loggedIn = 0;
+    for (const QJsonValue& e : events())
+        if (e.toObject().value("sid").toString() == sid && e.toObject().value("event").toString() == "login")
+            loggedIn = e.toObject().value("time").toVariant().toLongLong();
+    ASSERT_GT(loggedIn, 0) << own.controlGet("/conference/events");
+    auto lastRefresh = [&] {
+        qint64 at = 0;
+        for (const QJsonValue& e : events())
+            if (e.toObject().value("sid").toString() == sid && e.toObject().value("event").toString() == "refreshReconnectionTicket")
+                at = e.toObject().value("time").toVariant().toLongLong();
+        return at;
+    };
+    ASSERT_TRUE(waitUntil([&] { return lastRefresh() > loggedIn + kLifetimeMs + 1000; }, kLifetimeMs * 3, 500))
+        << "no refresh after the first ticket ran out: " << own.controlGet("/conference/events");
+
+    // The link drops: the relogin with the refreshed ticket takes him up as the same participant.
+    dropBobsLink();
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(waitUntil([&] {
+        const QString now = m->linkOf("u-bob");
+        return !now.isEmpty() && now != sid;
+    }, kStepMs)) << own.controlGet("/conference/sessions");
+    EXPECT_EQ(m->participant("u-bob").value("id").toString(), bob) << "Bob came back as someone else";
+    bothSeeBothAgain();
+    m->shoot(artifacts, "resumed");
+}
+
+}  // namespace
