@@ -96,7 +96,7 @@ bool meetOnce(int n, int settleSeconds, Figures& out)
         }
     }
     const QJsonObject conf = QJsonDocument::fromJson(QByteArray::fromStdString(
-        service.controlPost("/meeting/conferences", R"({"host_uid":"u-alice"})"))).object();
+        service.controlPost("/meeting/conferences", R"({"host_uid":"ualice"})"))).object();
     const QString number = conf.value("conference_id").toString();
     if (number.isEmpty()) return false;
 

@@ -40,9 +40,9 @@ TEST(JoinRoad, JoinReachesTheServerSignedAndReportsOnTheBus)
     }
     ZUVApp::getInstance()->openSettings(settings);
 
-    const Json::Value token = parse(service().controlPost("/usercenter/token", R"({"uid":"u-alice"})"));
+    const Json::Value token = parse(service().controlPost("/usercenter/token", R"({"uid":"ualice"})"));
     ASSERT_TRUE(token.isMember("access_token"));
-    const Json::Value conference = parse(service().controlPost("/meeting/conferences", R"({"host_uid":"u-alice"})"));
+    const Json::Value conference = parse(service().controlPost("/meeting/conferences", R"({"host_uid":"ualice"})"));
     std::string conferenceId;
     for (const char* key : {"conference_id", "id", "conferenceId"}) {
         if (conference[key].isString()) {

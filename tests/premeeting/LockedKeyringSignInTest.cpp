@@ -57,7 +57,7 @@ TEST(LockedKeyringSignIn, CompletesWithTheTokenInThePrivateFile)
                    "document.getElementById('signin-password').value = 'alice-pass';"
                    "document.getElementById('signin-submit').click();");
     PreMeetingService* pageService = wc->vc()->preMeetingService();
-    ASSERT_TRUE(waitFor([&] { return pageService->userId() == "u-alice"; }, 30000)) << "the page did not sign in";
+    ASSERT_TRUE(waitFor([&] { return pageService->userId() == "ualice"; }, 30000)) << "the page did not sign in";
     ASSERT_TRUE(waitFor([&] { return !evaluate(view, "document.getElementById('view-home').hidden").toBool(); }))
         << "the home view never showed";
     EXPECT_TRUE(evaluate(view, "document.getElementById('signin-error').hidden").toBool())

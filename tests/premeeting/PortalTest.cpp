@@ -81,7 +81,7 @@ TEST(Portal, SignInJoinHideAndComeBack)
                    "document.getElementById('signin-password').value = 'alice-pass';"
                    "document.getElementById('signin-submit').click();");
     PreMeetingService* pageService = wc->vc()->preMeetingService();
-    ASSERT_TRUE(waitFor([&] { return pageService->userId() == "u-alice"; })) << "the page did not sign in";
+    ASSERT_TRUE(waitFor([&] { return pageService->userId() == "ualice"; })) << "the page did not sign in";
     ASSERT_TRUE(waitFor([] { return !UCAuth::instance()->accessToken.isEmpty(); }));
     EXPECT_FALSE(UCAuth::instance()->macKey.isEmpty());
     EXPECT_TRUE(waitFor([&] {
@@ -115,7 +115,7 @@ TEST(Portal, SignInJoinHideAndComeBack)
     EXPECT_TRUE(request.value("attendeeKey").isString());
     const QJsonObject auth = QJsonDocument::fromJson(request.value("meetingAuth").toString().toUtf8()).object();
     EXPECT_EQ(auth.value("token").toString(), pageService->meetingToken());
-    EXPECT_EQ(auth.value("user_info").toObject().value("uid").toString(), "u-alice");
+    EXPECT_EQ(auth.value("user_info").toObject().value("uid").toString(), "ualice");
 
     // A failed join tells the user why.
     ZUVApp::notify("JOINMEETINGRESULT", R"({"result": false, "errorMessage": "the media engine is unavailable"})");

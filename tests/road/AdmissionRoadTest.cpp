@@ -112,7 +112,7 @@ TEST_F(Admission, TheHostRejectsAgreesAndRemovesFromHerList)
     ASSERT_TRUE(desk.ok()) << "no X server (run inside scripts/test-env)";
     const QString started = startAndSignIn(desk, a, b, kStartMs, kStepMs);
     ASSERT_TRUE(started.isEmpty()) << tellWhy(started);
-    number = json(service.controlPost("/meeting/conferences", R"({"host_uid":"u-alice","name":"Live class","app_mode":2})"))
+    number = json(service.controlPost("/meeting/conferences", R"({"host_uid":"ualice","name":"Live class","app_mode":2})"))
                  .value("conference_id").toString();
     ASSERT_FALSE(number.isEmpty());
     ASSERT_EQ(join(a), "");
@@ -133,7 +133,7 @@ TEST_F(Admission, TheHostRejectsAgreesAndRemovesFromHerList)
     EXPECT_TRUE(waitUntil([&] { return a.widgetState("MeetingApplyJoinListView/switchButton").value("text") == "Take Requests"; }, kStepMs))
         << text(a.widgetState("MeetingApplyJoinListView/switchButton"));
     EXPECT_TRUE(a.widgetState("MeetingApplyJoinListView/lbHint").value("visible").toBool());
-    EXPECT_EQ(json(service.controlPost("/meeting/link/apply", text({{"conference_id", number}, {"uid", "u-carol"}}))).value("sent").toInt(), 0)
+    EXPECT_EQ(json(service.controlPost("/meeting/link/apply", text({{"conference_id", number}, {"uid", "ucarol"}}))).value("sent").toInt(), 0)
         << "a request got through while the link was closed";
 
     // She starts taking them: the service's link opens and her button says she may stop.
@@ -143,8 +143,8 @@ TEST_F(Admission, TheHostRejectsAgreesAndRemovesFromHerList)
         << text(a.widgetState("MeetingApplyJoinListView/switchButton"));
 
     // Carol and Bob ask; both rows show, in that order.
-    EXPECT_EQ(apply("u-carol").value("sent").toInt(), 1);
-    EXPECT_EQ(apply("u-bob").value("sent").toInt(), 1);
+    EXPECT_EQ(apply("ucarol").value("sent").toInt(), 1);
+    EXPECT_EQ(apply("ubob").value("sent").toInt(), 1);
     ASSERT_TRUE(rowShows("Carol", "agreeBtn")) << "no row for Carol";
     ASSERT_TRUE(rowShows("Bob", "agreeBtn")) << "no row for Bob";
     EXPECT_LT(rowPart("Carol", "nameLabel").value("y").toInt(), rowPart("Bob", "nameLabel").value("y").toInt());
@@ -152,12 +152,12 @@ TEST_F(Admission, TheHostRejectsAgreesAndRemovesFromHerList)
 
     // She rejects Carol: the row goes and the service has the answer.
     ASSERT_TRUE(clickRow("Carol", "rejectBtn"));
-    EXPECT_TRUE(waitUntil([&] { return request("u-carol") == "rejected"; }, kStepMs)) << request("u-carol").toStdString();
+    EXPECT_TRUE(waitUntil([&] { return request("ucarol") == "rejected"; }, kStepMs)) << request("ucarol").toStdString();
     EXPECT_TRUE(waitUntil([&] { return rowPart("Carol", "nameLabel").isEmpty(); }, kStepMs)) << "Carol's row stayed";
 
     // She agrees to Bob: the service has her answer and his row waits for him to come in.
     ASSERT_TRUE(clickRow("Bob", "agreeBtn"));
-    EXPECT_TRUE(waitUntil([&] { return request("u-bob") == "accepted"; }, kStepMs)) << request("u-bob").toStdString();
+    EXPECT_TRUE(waitUntil([&] { return request("ubob") == "accepted"; }, kStepMs)) << request("ubob").toStdString();
     EXPECT_TRUE(rowShows("Bob", "lbConnection")) << "Bob's row does not wait for him";
     EXPECT_TRUE(rowPart("Bob", "lbConnection").value("text").toString().startsWith("Connecting("))
         << text(rowPart("Bob", "lbConnection"));
@@ -165,22 +165,22 @@ TEST_F(Admission, TheHostRejectsAgreesAndRemovesFromHerList)
     shoot("bob-agreed");
 
     // Carol asks again and thinks better of it: her row comes and goes.
-    EXPECT_EQ(apply("u-carol").value("sent").toInt(), 1);
+    EXPECT_EQ(apply("ucarol").value("sent").toInt(), 1);
     ASSERT_TRUE(rowShows("Carol", "agreeBtn")) << "no row for Carol's second request";
-    EXPECT_EQ(json(service.controlPost("/meeting/link/withdraw", text({{"conference_id", number}, {"uid", "u-carol"}})))
+    EXPECT_EQ(json(service.controlPost("/meeting/link/withdraw", text({{"conference_id", number}, {"uid", "ucarol"}})))
                   .value("sent").toInt(), 1);
     EXPECT_TRUE(waitUntil([&] { return rowPart("Carol", "nameLabel").isEmpty(); }, kStepMs)) << "Carol's withdrawn row stayed";
 
     // Dave asks; she stops taking requests: his waiting row goes, the service's link is closed
     // and ends his request, and her list says nobody may ask.
-    EXPECT_EQ(apply("u-dave").value("sent").toInt(), 1);
+    EXPECT_EQ(apply("udave").value("sent").toInt(), 1);
     ASSERT_TRUE(rowShows("Dave", "rejectBtn")) << "no row for Dave";
     ASSERT_TRUE(a.clickWidget(desk, "MeetingApplyJoinListView/switchButton"));
     EXPECT_TRUE(waitUntil([&] { return linkSwitch() == "0"; }, kStepMs)) << text(conference());
     EXPECT_TRUE(waitUntil([&] { return rowPart("Dave", "nameLabel").isEmpty(); }, kStepMs)) << "Dave's row stayed";
-    EXPECT_EQ(request("u-dave"), "closed");
+    EXPECT_EQ(request("udave"), "closed");
     EXPECT_TRUE(waitUntil([&] { return a.widgetState("MeetingApplyJoinListView/switchButton").value("text") == "Take Requests"; }, kStepMs));
-    EXPECT_EQ(apply("u-carol").value("sent").toInt(), 0) << "a request got through after the link closed";
+    EXPECT_EQ(apply("ucarol").value("sent").toInt(), 0) << "a request got through after the link closed";
     shoot("closed");
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
 }
@@ -196,7 +196,7 @@ protected:
     QJsonArray events() const { return jsonArray(own.controlGet("/conference/events")); }
     void dropBobsLink()
     {
-        const QString sid = m->linkOf("u-bob");
+        const QString sid = m->linkOf("ubob");
         ASSERT_FALSE(sid.isEmpty()) << own.controlGet("/conference/sessions");
         own.controlPost("/conference/fault", QStringLiteral("{\"kind\":\"reset\",\"sid\":\"%1\"}").arg(sid).toStdString());
     }
@@ -217,7 +217,7 @@ TEST_F(Rejoin, AnUnknownClientJoinsTheSameMeetingAgainInItsWindow)
     const QString met = m->meet();
     ASSERT_TRUE(met.isEmpty()) << tellWhy(met);
     EXPECT_TRUE(waitUntil([&] { return m->tilesAcross(m->bobWindow) == 2; }, kStepMs)) << m->tilesAcross(m->bobWindow);
-    const QString before = m->participant("u-bob").value("id").toString();
+    const QString before = m->participant("ubob").value("id").toString();
 
     // The link drops and the server answers his relogin that it knows him no more.
     own.controlPost("/conference/ack",
@@ -228,7 +228,7 @@ TEST_F(Rejoin, AnUnknownClientJoinsTheSameMeetingAgainInItsWindow)
     // He is in the same meeting again as a new participant, his window kept.
     QString after;
     EXPECT_TRUE(waitUntil([&] {
-        after = m->participant("u-bob").value("id").toString();
+        after = m->participant("ubob").value("id").toString();
         return !after.isEmpty() && after != before;
     }, kStepMs)) << "Bob did not join again: " << own.controlGet("/conference/rooms");
     bool refused = false;
@@ -250,8 +250,8 @@ TEST_F(Rejoin, ARefreshedTicketResumesTheLinkAfterTheFirstExpired)
     m = std::make_unique<Pair>(own.info(), "rt");
     const QString met = m->meet();
     ASSERT_TRUE(met.isEmpty()) << tellWhy(met);
-    const QString bob = m->participant("u-bob").value("id").toString();
-    const QString sid = m->linkOf("u-bob");
+    const QString bob = m->participant("ubob").value("id").toString();
+    const QString sid = m->linkOf("ubob");
 
     // His first ticket came with his login; his client asks for new ones before each runs out.
     qint64 loggedIn = 0;
@@ -273,10 +273,10 @@ TEST_F(Rejoin, ARefreshedTicketResumesTheLinkAfterTheFirstExpired)
     dropBobsLink();
     if (HasFatalFailure()) return;
     EXPECT_TRUE(waitUntil([&] {
-        const QString now = m->linkOf("u-bob");
+        const QString now = m->linkOf("ubob");
         return !now.isEmpty() && now != sid;
     }, kStepMs)) << own.controlGet("/conference/sessions");
-    EXPECT_EQ(m->participant("u-bob").value("id").toString(), bob) << "Bob came back as someone else";
+    EXPECT_EQ(m->participant("ubob").value("id").toString(), bob) << "Bob came back as someone else";
     bothSeeBothAgain();
     m->shoot(artifacts, "resumed");
 }

@@ -127,7 +127,7 @@ protected:
     {
         const QJsonObject conference = json(service.controlPost(
             "/meeting/conferences",
-            QJsonDocument(QJsonObject{{"host_uid", "u-alice"}, {"name", name}, {"app_mode", 2}}).toJson().toStdString()));
+            QJsonDocument(QJsonObject{{"host_uid", "ualice"}, {"name", name}, {"app_mode", 2}}).toJson().toStdString()));
         return conference.value("conference_id").toString();
     }
     // Pixels of the ink's colour in the middle half of a window's board, and the white ones there.

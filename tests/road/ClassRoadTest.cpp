@@ -145,7 +145,7 @@ protected:
             return done();
         };
         const QString pageError = "window.breakout.error";
-        const QString bobPid = participant("u-bob").value("id").toString();
+        const QString bobPid = participant("ubob").value("id").toString();
         ASSERT_FALSE(bobPid.isEmpty());
         const QString bobInRoom =
             QString("window.breakout.rooms.length === 1 && window.breakout.rooms[0].member.some(m => m.pid === '%1')").arg(bobPid);
@@ -205,7 +205,7 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
     const unsigned long aliceWindow = pair.aliceWindow, bobWindow = pair.bobWindow;
     // A class at the server, Bob a student off stage there.
     EXPECT_EQ(room().value("mode").toString(), "class");
-    EXPECT_EQ(participant("u-bob").value("role").toString(), "viewer");
+    EXPECT_EQ(participant("ubob").value("role").toString(), "viewer");
     // Both windows in the class layout: the classroom bottom bar, Alice's side bar with its
     // whiteboard tools, Bob's hand bar.
     EXPECT_TRUE(waitUntil([&] { return sideButtons(aliceWindow).size() >= 4; }, kStepMs))
@@ -225,11 +225,11 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
     auto toastShown = [&] { return (toast = windowTitled(a, "Hand Raise Toast")).id != 0; };
     for (int attempt = 0; attempt < 3 && !toastShown(); ++attempt) {
         desk.activate(bobWindow);
-        if (participant("u-bob").value("handL").toString() != "up") desk.click(hand.center().x(), hand.center().y());
+        if (participant("ubob").value("handL").toString() != "up") desk.click(hand.center().x(), hand.center().y());
         waitUntil(toastShown, kStepMs / 3);
     }
     ASSERT_TRUE(toastShown()) << "Alice's window shows no raised hand\n" << service.controlGet("/conference/rooms");
-    EXPECT_EQ(participant("u-bob").value("handL").toString(), "up");
+    EXPECT_EQ(participant("ubob").value("handL").toString(), "up");
     artifacts.save(desk.grab(toast.frame), "hand-toast", "ca");
     // Alice's participant list ("Roster" on her bar) shows the hand on Bob's row.
     Desk::Window aliceList;
@@ -248,7 +248,7 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
         waitUntil([&] { return !toastShown(); }, kStepMs / 3);
     }
     EXPECT_FALSE(toastShown()) << "the raised-hand note stayed on Alice's screen";
-    EXPECT_TRUE(waitUntil([&] { return participant("u-bob").value("handL").toString() == "down"; }, kStepMs));
+    EXPECT_TRUE(waitUntil([&] { return participant("ubob").value("handL").toString() == "down"; }, kStepMs));
     desk.activate(aliceList.id);
     artifacts.save(desk.grab(aliceList.frame), "participants-hand-down", "ca");
     shoot("hand-lowered");
@@ -259,7 +259,7 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
     ASSERT_TRUE(staged.isEmpty()) << staged.toStdString();
     EXPECT_FALSE(listShown());
     shoot("bob-on-stage");
-    const auto framesAt = [&] { return receivedFrom("u-bob").value("videoFrames").toInt(); };
+    const auto framesAt = [&] { return receivedFrom("ubob").value("videoFrames").toInt(); };
     EXPECT_TRUE(pair.clickBarUntil(b, "toolButtonCamera", [&] { return framesAt() >= 30; }))
         << "Bob's pictures do not reach the server\n" << service.controlGet("/conference/media");
     EXPECT_TRUE(waitUntil([&] { return showsTestCamera(studentTile(aliceWindow)); }, kStepMs))
@@ -282,7 +282,7 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
     const bool bobHeard = waitUntil(hearsBob, kStepMs);
     shoot("bob-unmuted");
     EXPECT_TRUE(bobHeard) << "Alice does not hear Bob: RMS " << heard.rms << ", loudest at " << heard.loudestHz << " Hz\n"
-                            << QJsonDocument(receivedFrom("u-bob")).toJson().toStdString();
+                            << QJsonDocument(receivedFrom("ubob")).toJson().toStdString();
     ASSERT_TRUE(openList()) << "Alice's participant list did not open again";
     // Each move waits on its answer: the list drawn with its mute-all, the question shown, the
     // server's record of the mute; a click goes again only while its answer has not come.

@@ -191,7 +191,7 @@ TEST_F(HandOverRoad, OneClockTheViewTheLevelsAndTheHostRoleHandedOn)
     artifacts.save(a.screenshot(desk()), "alice-leave-dialog", "a");
     ASSERT_TRUE(handOverAndLeave(a, "Bob"));
     EXPECT_TRUE(atHomeReading(a, "You left the meeting.")) << "Alice reads: " << a.banner().toStdString();
-    EXPECT_TRUE(waitUntil([&] { return roleOf("u-bob") == "presenter"; }, kStepMs)) << "Bob is no host at the server";
+    EXPECT_TRUE(waitUntil([&] { return roleOf("ubob") == "presenter"; }, kStepMs)) << "Bob is no host at the server";
     EXPECT_TRUE(b.meetingWindow(desk()) != 0 && b.widgetRect("TitleBarView/labelTime", 5000)) << "Bob's meeting went";
     shoot("alice-left");
 
@@ -204,7 +204,7 @@ TEST_F(HandOverRoad, OneClockTheViewTheLevelsAndTheHostRoleHandedOn)
     ASSERT_EQ(closeAndAsk(b, pair.bobWindow), "leave") << "the new host among others was not asked who hosts next";
     ASSERT_TRUE(handOverAndLeave(b, "Alice"));
     EXPECT_TRUE(atHomeReading(b, "You left the meeting.")) << "Bob reads: " << b.banner().toStdString();
-    EXPECT_TRUE(waitUntil([&] { return roleOf("u-alice") == "presenter"; }, kStepMs)) << "Alice is no host at the server";
+    EXPECT_TRUE(waitUntil([&] { return roleOf("ualice") == "presenter"; }, kStepMs)) << "Alice is no host at the server";
     shoot("bob-left");
 
     // Alice, alone, is asked by the close dialog; confirming ends the meeting.

@@ -40,7 +40,7 @@ TEST(LinkRoad, ALinkRefusedFiveTimesEndsTheMeetingForHimAlone)
     artifacts.save(m.b.screenshot(m.desk), "met", "b");
 
     // Bob's link goes without a close frame, and every new link of the next five is refused.
-    const QString sid = m.linkOf("u-bob");
+    const QString sid = m.linkOf("ubob");
     ASSERT_FALSE(sid.isEmpty()) << own.controlGet("/conference/sessions");
     own.controlPost("/conference/fault", R"({"kind":"refuseUpgrades","count":5})");
     own.controlPost("/conference/fault", QStringLiteral("{\"kind\":\"reset\",\"sid\":\"%1\"}").arg(sid).toStdString());

@@ -219,9 +219,9 @@ protected:
         bobWindow = pair.bobWindow;
         const QString staged = pair.bringBobOnStage(artifacts);
         ASSERT_TRUE(staged.isEmpty()) << staged.toStdString();
-        const int framesBefore = pair.receivedFrom("u-bob").value("videoFrames").toInt();
+        const int framesBefore = pair.receivedFrom("ubob").value("videoFrames").toInt();
         EXPECT_TRUE(pair.clickBarUntil(b, "toolButtonCamera", [&] {
-            return pair.receivedFrom("u-bob").value("videoFrames").toInt() >= framesBefore + 30;
+            return pair.receivedFrom("ubob").value("videoFrames").toInt() >= framesBefore + 30;
         })) << "Bob's pictures do not reach the server";
         EXPECT_TRUE(pair.pressBarButton(b, "toolButtonAudio")) << "Bob's Audio button did not change";
         // Both cameras reach both windows: the strip of tiles at the top of a class shows two.

@@ -1233,7 +1233,7 @@ Desk::Window Pair::aliceList()
 
 QString Pair::bringBobOnStage(Artifacts& artifacts)
 {
-    const auto role = [&] { return participant("u-bob").value("role").toString(); };
+    const auto role = [&] { return participant("ubob").value("role").toString(); };
     const Desk::Window list = aliceList();
     if (!list.id) return "Alice's participant list did not open";
     // The only student's row; the menu button beside his name shows under the pointer.

@@ -314,7 +314,7 @@ public:
     QJsonObject room() const;
     // The logged-in conference link of the person with this user name; "" while there is none.
     QString linkOf(const QString& user) const;
-    // A participant of the room at the conference server, by user name ("u-bob"); empty if none.
+    // A participant of the room at the conference server, by user name ("ubob"); empty if none.
     QJsonObject participant(const QString& user) const;
     // Camera pictures across a window's row at `y` from its top (its middle when y < 0).
     int tilesAcross(unsigned long window, int y = -1);

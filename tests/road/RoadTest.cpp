@@ -205,7 +205,7 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
     const std::string confPath = "/meeting/conferences/" + number.toStdString();
     EXPECT_TRUE(waitUntil([&] {
         const QJsonArray who = json(service.controlGet(confPath)).value("participants").toArray();
-        return who.contains(QJsonValue("u-alice")) && who.contains(QJsonValue("u-bob"));
+        return who.contains(QJsonValue("ualice")) && who.contains(QJsonValue("ubob"));
     }, kStepMs)) << service.controlGet(confPath);
 
     // Camera and microphone of each reach the other through the conference server: each

@@ -190,13 +190,13 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
     if (!started.isNull()) expectStarted(bobsFirstClocks, started, "sb");
 
     // Bob's camera reaches the server and Alice's window; his microphone sends silence.
-    ASSERT_TRUE(waitUntil([&] { return receivedFrom("u-bob").value("videoFrames").toInt() >= 30; }, kStepMs))
+    ASSERT_TRUE(waitUntil([&] { return receivedFrom("ubob").value("videoFrames").toInt() >= 30; }, kStepMs))
         << service.controlGet("/conference/rooms") << "\n" << service.controlGet("/conference/media");
     EXPECT_TRUE(waitUntil([&] { return showsTestCamera(secondTile(aliceWindow)); }, kStepMs))
         << "Alice's window shows no picture of Bob";
     const Client::Level closed = a.hears(kToneB, 1500);
     EXPECT_FALSE(hearsTone(closed, kToneB)) << "Alice hears Bob before he opened his microphone: RMS " << closed.rms;
-    const int quietRms = receivedFrom("u-bob").value("audioRms").toInt();
+    const int quietRms = receivedFrom("ubob").value("audioRms").toInt();
 
     // Bob opens his microphone with his toolbar's first button ("Unmute").
     QList<QImage> mutedMarks;  // the mark as Alice's window shows it closed
@@ -208,7 +208,7 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
     Client::Level heard;
     EXPECT_TRUE(waitUntil([&] { return hearsTone(heard = a.hears(kToneB), kToneB); }, kStepMs))
         << "Alice does not hear Bob's tone: RMS " << heard.rms << ", loudest at " << heard.loudestHz << " Hz";
-    const int openRms = receivedFrom("u-bob").value("audioRms").toInt();
+    const int openRms = receivedFrom("ubob").value("audioRms").toInt();
     std::cout << "Bob's audio at the server: " << quietRms << " closed, " << openRms << " open" << std::endl;
     RecordProperty("bob_audio_rms", std::to_string(quietRms) + " " + std::to_string(openRms));
     EXPECT_GT(openRms, std::max(1000, quietRms * 4)) << service.controlGet("/conference/media");
@@ -221,7 +221,7 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
     ASSERT_TRUE(pressBarButton(desk, b, "toolButtonCamera")) << "Bob's camera button did not change";
     EXPECT_TRUE(waitUntil([&] { return !showsTestCamera(secondTile(aliceWindow)); }, kStepMs))
         << "Alice still sees Bob's picture after he stopped his camera";
-    const auto framesAt = [&] { return receivedFrom("u-bob").value("videoFrames").toInt(); };
+    const auto framesAt = [&] { return receivedFrom("ubob").value("videoFrames").toInt(); };
     int stopped = framesAt();
     EXPECT_TRUE(waitUntil([&] {
         const int now = framesAt();
@@ -290,7 +290,7 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
     // the hand once the server has told his client, which may come after Alice's note.
     const auto handUp = [&] {
         for (const QJsonValue& p : room().value("participants").toArray())
-            if (p.toObject().value("user").toString() == "u-bob") return p.toObject().value("handL").toString() == "up";
+            if (p.toObject().value("user").toString() == "ubob") return p.toObject().value("handL").toString() == "up";
         return false;
     };
     bool raised = false;
@@ -359,7 +359,7 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
         const QJsonObject r = room();
         QString participant;
         for (const QJsonValue& p : r.value("participants").toArray())
-            if (p.toObject().value("user").toString() == "u-bob") participant = p.toObject().value("id").toString();
+            if (p.toObject().value("user").toString() == "ubob") participant = p.toObject().value("id").toString();
         for (const QJsonValue& s : QJsonDocument::fromJson(QByteArray::fromStdString(service.controlGet("/conference/sessions"))).array())
             if (s.toObject().value("participantId").toString() == participant && s.toObject().value("loggedIn").toBool())
                 return s.toObject().value("sid").toString();
@@ -426,7 +426,7 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
             if (p.toObject().value("user").toString() == user) return p.toObject().value("role").toString();
         return QString();
     };
-    EXPECT_TRUE(waitUntil([&] { return room().value("connected").toArray().size() == 1 && role("u-bob") == "presenter"; },
+    EXPECT_TRUE(waitUntil([&] { return room().value("connected").toArray().size() == 1 && role("ubob") == "presenter"; },
                           kStepMs))
         << service.controlGet("/conference/rooms");
     auto crownOnFirstTile = [&](unsigned long window) {

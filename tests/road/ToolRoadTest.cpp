@@ -137,11 +137,11 @@ TEST_F(ClassTool, TheTeachersToolOpensAndClosesInBothWindows)
     const QJsonObject tools = toolList(base + "/itemconfig/files/" + kPage);
     // Two people of their own: the tool list is kept per user on the shared service, and the
     // other roads' people keep the default one (with the chat page) while this road runs.
-    for (const char* uid : {"u-carol", "u-dave"})
+    for (const char* uid : {"ucarol", "udave"})
         service.controlPost("/itemconfig", compact({{"uid", uid}, {"pluginConfig", tools}}));
     // A class (room mode 2) that the teacher holds.
     const QJsonObject conf = json(service.controlPost(
-        "/meeting/conferences", compact({{"host_uid", "u-carol"}, {"app_mode", 2}, {"name", "Class with a tool"}})));
+        "/meeting/conferences", compact({{"host_uid", "ucarol"}, {"app_mode", 2}, {"name", "Class with a tool"}})));
     const QString number = conf.value("conference_id").toString();
     ASSERT_FALSE(number.isEmpty()) << compact(conf);
 

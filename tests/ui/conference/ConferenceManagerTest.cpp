@@ -1195,7 +1195,7 @@ TEST_F(ConferenceFixture, TheTilesRemoveAsksHowAndRemovesThatWay)
     const struct {
         const char* button;  // none: the dialog is closed
         std::vector<std::string> calls;
-    } rows[] = {{"btnKick", {"expelUser(u-bob,0)"}}, {"btnKickForever", {"expelUser(u-bob,1)"}}, {nullptr, {}}};
+    } rows[] = {{"btnKick", {"expelUser(ubob,0)"}}, {"btnKickForever", {"expelUser(ubob,1)"}}, {nullptr, {}}};
     std::shared_ptr<MenuRoad> road = makeDefaultMenuRoad();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.button ? row.button : "closed");
@@ -1210,7 +1210,7 @@ TEST_F(ConferenceFixture, TheTilesRemoveAsksHowAndRemovesThatWay)
             else
                 box->close();
         });
-        road->kickout(nullptr, "u-bob");
+        road->kickout(nullptr, "ubob");
         EXPECT_EQ(asked, "RosterKickDialog");
         std::vector<std::string> expels;
         for (const std::string& call : log.take())

@@ -38,7 +38,7 @@ function deviceIdPrefix(config, mac) {
 
 function addUser(store, config, u) {
   const user = {
-    uid: u.uid || `u-${crypto.randomBytes(6).toString('hex')}`,
+    uid: u.uid || `u${crypto.randomBytes(6).toString('hex')}`,
     user_id: u.user_id || `${100000 + store.users.size + 1}`,
     login_name: u.login_name,
     org_code: u.org_code,
@@ -76,14 +76,14 @@ function init(ctx) {
   store.conferences = store.conferences || new Map();
   store.errorLogs = [];
   store.tokenExpiryOverrides = []; // lifetimes for the next issued meeting tokens, set by tests
-  addUser(store, config, { uid: 'u-alice', user_id: '100001', login_name: 'alice', org_code: 'zuv',
+  addUser(store, config, { uid: 'ualice', user_id: '100001', login_name: 'alice', org_code: 'zuv',
     password: 'alice-pass', nick_name: 'Alice' });
-  addUser(store, config, { uid: 'u-bob', user_id: '100002', login_name: 'bob', org_code: 'zuv',
+  addUser(store, config, { uid: 'ubob', user_id: '100002', login_name: 'bob', org_code: 'zuv',
     password: 'bob-pass', nick_name: 'Bob' });
   // Two more, for a test that changes what the service keeps per user while others run beside it.
-  addUser(store, config, { uid: 'u-carol', user_id: '100003', login_name: 'carol', org_code: 'zuv',
+  addUser(store, config, { uid: 'ucarol', user_id: '100003', login_name: 'carol', org_code: 'zuv',
     password: 'carol-pass', nick_name: 'Carol' });
-  addUser(store, config, { uid: 'u-dave', user_id: '100004', login_name: 'dave', org_code: 'zuv',
+  addUser(store, config, { uid: 'udave', user_id: '100004', login_name: 'dave', org_code: 'zuv',
     password: 'dave-pass', nick_name: 'Dave' });
 }
 

@@ -153,7 +153,7 @@ function register(ctx) {
     // The room decides the role: the first one in hosts it, in a class the others watch until the
     // host brings them on stage; a participant's own claim counts for nothing.
     const role = room.owner ? (room.settings.mode === 'class' ? 'viewer' : 'guest') : 'presenter';
-    const p = { id: session.participantId, user: issued.uid || 'u-anonymous', role,
+    const p = { id: session.participantId, user: issued.uid || 'uanonymous', role,
       userId: issued.uid || '', nickname: typeof asked.nickname === 'string' ? asked.nickname : '',
       createtime: Date.now(), extension: {}, updateBy: '', session, groupId: 0,
       permission: { publish: { audio: true, video: true, freeLayout: false },

@@ -108,7 +108,7 @@ function register(ctx) {
   // Issues a meeting token for a user directly, for tests that start past the sign-in.
   control.post('/login/token', accounts.readBody, (req, res) => {
     const b = req.jsonBody || {};
-    const user = store.users.get(b.uid || 'u-alice');
+    const user = store.users.get(b.uid || 'ualice');
     if (!user) return res.status(404).json({ error: 'no such user' });
     res.json(issueMeetingToken(ctx, user));
   });

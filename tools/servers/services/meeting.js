@@ -117,7 +117,7 @@ function register(ctx) {
 
   // Seed conference so a fresh machine can join at once.
   if (!store.conferences.has('123456789')) {
-    newConference(ctx, store.users.get('u-alice'), { conference_id: '123456789', name: 'Daily meeting' });
+    newConference(ctx, store.users.get('ualice'), { conference_id: '123456789', name: 'Daily meeting' });
   }
 
   // The gateway check of every authenticated call; puts the caller's account on req.user.
@@ -468,7 +468,7 @@ function register(ctx) {
   // ---- control: conferences and what the server received
   control.post('/meeting/conferences', accounts.readBody, (req, res) => {
     const b = req.jsonBody || {};
-    const host = store.users.get(b.host_uid || 'u-alice');
+    const host = store.users.get(b.host_uid || 'ualice');
     if (!host) return res.status(404).json({ error: 'no such user' });
     const conf = newConference(ctx, host, b);
     for (const k of ['conf_lock', 'conference_status']) if (isInt(b[k])) conf[k] = b[k];

@@ -90,7 +90,7 @@ function register(ctx) {
   // A user-centre token made without the session road, as a page that signed in elsewhere hands it over.
   control.post('/usercenter/token', accounts.readBody, (req, res) => {
     const b = req.jsonBody || {};
-    const user = store.users.get(b.uid || 'u-alice');
+    const user = store.users.get(b.uid || 'ualice');
     if (!user) return res.status(404).json({ error: 'no such user' });
     const accessToken = crypto.randomBytes(16).toString('hex');
     const macKey = crypto.randomBytes(12).toString('base64');

@@ -26,9 +26,9 @@ const roomNow = (rooms, who) => ask(rooms, who, 'conferenceInfo', {})[1].room;
 
 function classOf() {
   const rooms = service();
-  const alice = connect(rooms, 'u-alice', 'p-a', 2);
-  const bob = connect(rooms, 'u-bob', 'p-b', 2);
-  const carol = connect(rooms, 'u-carol', 'p-c', 2);
+  const alice = connect(rooms, 'ualice', 'p-a', 2);
+  const bob = connect(rooms, 'ubob', 'p-b', 2);
+  const carol = connect(rooms, 'ucarol', 'p-c', 2);
   return { rooms, alice, bob, carol };
 }
 
@@ -45,8 +45,8 @@ test('a class room: the teacher hosts, students join off stage, a meeting room k
   assert.deepStrictEqual(roles.guest, { audio: true, video: true });
 
   const meeting = service();
-  connect(meeting, 'u-alice', 'p-a', 1);
-  const guest = connect(meeting, 'u-bob', 'p-b', 1);
+  connect(meeting, 'ualice', 'p-a', 1);
+  const guest = connect(meeting, 'ubob', 'p-b', 1);
   assert.strictEqual(guest.reply.room.mode, 'meeting');
   assert.strictEqual(guest.reply.room.ifStage, false);
   assert.strictEqual(guest.reply.role, 'guest');
@@ -85,7 +85,7 @@ test('a hand: the student raises his own, the host lowers it, another student ca
   assert.deepStrictEqual(received(bob, 'participant').at(-1).data, { id: 'p-b', updateBy: 'p-a', handL: 'down' });
   // Whoever joins while a hand is up sees it up.
   ask(rooms, carol, 'updateParticipant', { id: 'p-c', handL: 'up' });
-  const dave = connect(rooms, 'u-dave', 'p-d', 2);
+  const dave = connect(rooms, 'udave', 'p-d', 2);
   const hands = Object.fromEntries(dave.reply.room.participants.map((p) => [p.id, p.handL]));
   assert.deepStrictEqual(hands, { 'p-a': 'down', 'p-b': 'down', 'p-c': 'up', 'p-d': 'down' });
 });
@@ -99,7 +99,7 @@ test('mute-all: the host mutes everyone, with or without their own unmute, and a
     assert.deepStrictEqual(received(who, 'conference').at(-1),
       { action: 'update', data: { audioMuted: true, allowUnmuteBySelf: false, updateBy: 'p-a' } });
   }
-  const dave = connect(rooms, 'u-dave', 'p-d', 2);
+  const dave = connect(rooms, 'udave', 'p-d', 2);
   assert.strictEqual(dave.reply.room.audioMuted, true);
   assert.strictEqual(dave.reply.room.allowUnmuteBySelf, false);
   ask(rooms, alice, 'updateConference', { audioMuted: false, allowUnmuteBySelf: true, requestUnmute: true });

@@ -29,8 +29,8 @@ const updates = (who) => who.sent.filter(([e, d]) => e === 'participant' && d.ac
 
 test('the first one in hosts; later ones join with a role that may publish both tracks', () => {
   const rooms = service();
-  const alice = connect(rooms, 'u-alice', 'p-a');
-  const bob = connect(rooms, 'u-bob', 'p-b');
+  const alice = connect(rooms, 'ualice', 'p-a');
+  const bob = connect(rooms, 'ubob', 'p-b');
   assert.strictEqual(alice.reply.role, 'presenter');
   assert.strictEqual(bob.reply.role, 'guest');
   const roles = Object.fromEntries(bob.reply.room.roles.map((r) => [r.role, r.publish]));
@@ -40,8 +40,8 @@ test('the first one in hosts; later ones join with a role that may publish both 
 
 test('participant control: devices asked open or muted, only by the host', () => {
   const rooms = service();
-  const alice = connect(rooms, 'u-alice', 'p-a');
-  const bob = connect(rooms, 'u-bob', 'p-b');
+  const alice = connect(rooms, 'ualice', 'p-a');
+  const bob = connect(rooms, 'ubob', 'p-b');
   const cases = [
     // [asker, body, answer status, what bob receives]
     [alice, { id: 'p-b', operation: 'unmute', data: { track: 'audio' } }, 'ok',
@@ -61,9 +61,9 @@ test('participant control: devices asked open or muted, only by the host', () =>
 
 test('the host role handed over: the giver steps down first, then the other is promoted', () => {
   const rooms = service();
-  const alice = connect(rooms, 'u-alice', 'p-a');
-  const bob = connect(rooms, 'u-bob', 'p-b');
-  const carol = connect(rooms, 'u-carol', 'p-c');
+  const alice = connect(rooms, 'ualice', 'p-a');
+  const bob = connect(rooms, 'ubob', 'p-b');
+  const carol = connect(rooms, 'ucarol', 'p-c');
   assert.strictEqual(ask(rooms, bob, 'participant-control', { id: 'p-c', operation: 'setPresenter' })[0], 'error');
   assert.strictEqual(ask(rooms, alice, 'participant-control', { id: 'p-b', operation: 'setPresenter', data: { track: '' } })[0], 'ok');
   assert.deepStrictEqual(updates(carol), [
@@ -75,12 +75,12 @@ test('the host role handed over: the giver steps down first, then the other is p
   assert.strictEqual(ask(rooms, bob, 'participant-control', { id: 'p-c', operation: 'mute' })[0], 'ok');
   // The host leaving after the handover leaves the room hosted: the next one in is a guest.
   rooms.dropped(alice.session, true);
-  assert.strictEqual(connect(rooms, 'u-dave', 'p-d').reply.role, 'guest');
+  assert.strictEqual(connect(rooms, 'udave', 'p-d').reply.role, 'guest');
 
   // The creator takes it back from whoever holds it; nobody else may.
   carol.sent.length = 0;
   assert.strictEqual(ask(rooms, carol, 'participant-control', { id: 'p-b', operation: 'recyclePresenter' })[0], 'error');
-  const again = connect(rooms, 'u-alice', 'p-a2');
+  const again = connect(rooms, 'ualice', 'p-a2');
   assert.strictEqual(ask(rooms, again, 'participant-control', { id: 'p-b', operation: 'recyclePresenter' })[0], 'ok');
   assert.deepStrictEqual(updates(carol), [
     { id: 'p-b', role: 'guest', updateBy: 'p-a2' },
@@ -90,9 +90,9 @@ test('the host role handed over: the giver steps down first, then the other is p
 
 test('a closed conference tells everyone it closed before their links go; a dropped one is told why', async () => {
   const rooms = service();
-  const alice = connect(rooms, 'u-alice', 'p-a');
-  const bob = connect(rooms, 'u-bob', 'p-b');
-  const carol = connect(rooms, 'u-carol', 'p-c');
+  const alice = connect(rooms, 'ualice', 'p-a');
+  const bob = connect(rooms, 'ubob', 'p-b');
+  const carol = connect(rooms, 'ucarol', 'p-c');
   assert.strictEqual(ask(rooms, bob, 'closeConference', {})[0], 'error');
   assert.deepStrictEqual(ask(rooms, alice, 'dropParticipant', { id: 'p-c' }), ['ok', { id: 'p-c' }]);
   assert.deepStrictEqual(carol.sent.slice(-2), [['drop', { reason: 'dropped by host', code: 10012 }], ['(disconnected)']]);
@@ -106,31 +106,31 @@ test('a closed conference tells everyone it closed before their links go; a drop
   }
   // The room is gone: a link that drops now leaves nothing waiting, and a new login opens a new meeting.
   rooms.dropped(bob.session, false);
-  assert.strictEqual(connect(rooms, 'u-bob', 'p-b2').reply.role, 'presenter');
+  assert.strictEqual(connect(rooms, 'ubob', 'p-b2').reply.role, 'presenter');
 });
 
 test('a meeting runs on after one leaves and stops when its host closes it', () => {
   const rooms = service();
-  const alice = connect(rooms, 'u-alice', 'p-a');
-  const bob = connect(rooms, 'u-bob', 'p-b');
+  const alice = connect(rooms, 'ualice', 'p-a');
+  const bob = connect(rooms, 'ubob', 'p-b');
   assert.strictEqual(rooms.isRunning('r1'), true);
   rooms.dropped(bob.session, true);
   assert.strictEqual(rooms.isRunning('r1'), true, 'one who left ends nothing');
   assert.deepStrictEqual(ask(rooms, alice, 'closeConference', {}), ['ok']);
   assert.strictEqual(rooms.isRunning('r1'), false);
   assert.strictEqual(rooms.isRunning('r-never'), false);
-  connect(rooms, 'u-carol', 'p-c');
+  connect(rooms, 'ucarol', 'p-c');
   rooms.closeRoom('r1');
   assert.strictEqual(rooms.isRunning('r1'), false, 'a room closed from outside is over');
 });
 
 test('a kick-out of the meeting server drops that user from the room, and only that user', () => {
   const rooms = service();
-  const alice = connect(rooms, 'u-alice', 'p-a');
-  const bob = connect(rooms, 'u-bob', 'p-b');
+  const alice = connect(rooms, 'ualice', 'p-a');
+  const bob = connect(rooms, 'ubob', 'p-b');
   assert.strictEqual(rooms.dropUser('r1', 'u-nobody'), 0);
-  assert.strictEqual(rooms.dropUser('r-none', 'u-bob'), 0);
-  assert.strictEqual(rooms.dropUser('r1', 'u-bob'), 1);
+  assert.strictEqual(rooms.dropUser('r-none', 'ubob'), 0);
+  assert.strictEqual(rooms.dropUser('r1', 'ubob'), 1);
   assert.deepStrictEqual(bob.sent.slice(-2), [['drop', { reason: 'dropped by host', code: 10012 }], ['(disconnected)']]);
   assert.ok(alice.sent.some(([e, d]) => e === 'participant' && d.action === 'leave' && d.data === 'p-b'));
   assert.ok(!alice.sent.some(([e]) => e === 'drop'));
@@ -143,16 +143,16 @@ test('a room opens in the mode of its meeting: a class as a class, anything else
   const rooms = ctx.conferenceRoom;
   const modes = [['r-class', 'c-class'], ['r-meeting', 'c-meeting'], ['r-unknown', 'c-none']].map(([roomId, conferenceId]) => {
     const socket = { connected: true, emit() {}, disconnect() {} };
-    const session = { socket, participantId: `p-${roomId}`, roomId, uid: 'u-alice' };
-    return rooms.login(session, { roomId, conferenceId, uid: 'u-alice' }, {}).room.mode;
+    const session = { socket, participantId: `p-${roomId}`, roomId, uid: 'ualice' };
+    return rooms.login(session, { roomId, conferenceId, uid: 'ualice' }, {}).room.mode;
   });
   assert.deepStrictEqual(modes, ['class', 'meeting', 'meeting']);
 });
 
 test('a local recording the meeting server started is announced to the room, and its end too', () => {
   const rooms = service();
-  const alice = connect(rooms, 'u-alice', 'p-a');
-  const bob = connect(rooms, 'u-bob', 'p-b');
+  const alice = connect(rooms, 'ualice', 'p-a');
+  const bob = connect(rooms, 'ubob', 'p-b');
   rooms.recordStarted('r1', { id: 'rec-1', owner: 'p-a', type: 'local' });
   rooms.recordEnded('r1', 'rec-1');
   rooms.recordEnded('r1', 'rec-1'); // ended once: the second end is no news
@@ -169,8 +169,8 @@ test('a local recording the meeting server started is announced to the room, and
 
 test('a live broadcast started or ended is told to the room as its live flag, once per change', () => {
   const rooms = service();
-  const alice = connect(rooms, 'u-alice', 'p-a');
-  const bob = connect(rooms, 'u-bob', 'p-b');
+  const alice = connect(rooms, 'ualice', 'p-a');
+  const bob = connect(rooms, 'ubob', 'p-b');
   rooms.liveChanged('r1', true);
   rooms.liveChanged('r1', true); // already live: no news
   assert.deepStrictEqual(ask(rooms, bob, 'live-control', { operation: 'stop' }), ['error', 'Not allowed']);

@@ -35,8 +35,8 @@ const itemNames = (entry) => entry.data.items.map((i) => Buffer.from(i.data, 'ba
 
 test('tool windows and the whiteboard are everybody\'s; layers, camera windows and layouts the host\'s', () => {
   const { rooms } = service();
-  const alice = connect(rooms, 'u-alice', 'p-a');
-  const bob = connect(rooms, 'u-bob', 'p-b');
+  const alice = connect(rooms, 'ualice', 'p-a');
+  const bob = connect(rooms, 'ubob', 'p-b');
   const cases = [
     // [message, may a participant send it]
     [message('add', 'w1', 'clock', { t: 1 }), true],
@@ -70,8 +70,8 @@ test('tool windows and the whiteboard are everybody\'s; layers, camera windows a
 
 test('the full list: the latest message per id, appended items, removed windows gone, no sender', () => {
   const { rooms } = service();
-  const alice = connect(rooms, 'u-alice', 'p-a');
-  const bob = connect(rooms, 'u-bob', 'p-b');
+  const alice = connect(rooms, 'ualice', 'p-a');
+  const bob = connect(rooms, 'ubob', 'p-b');
   const send = (who, m) => assert.strictEqual(ask(rooms, who, 'freeLayout', m)[0], 'ok');
   send(alice, message('add', 'layer_default_id', 'layer_default', {}, { layout: { z: 300100 } }));
   send(bob, message('add', 'w1', 'vote', { items: ['a'] }, { changeMode: 'append' }));
@@ -92,8 +92,8 @@ test('the full list: the latest message per id, appended items, removed windows 
 
 test('whiteboard batches are numbered; the full list holds the batches after the snapshot', () => {
   const { rooms, controls } = service();
-  const alice = connect(rooms, 'u-alice', 'p-a');
-  const bob = connect(rooms, 'u-bob', 'p-b');
+  const alice = connect(rooms, 'ualice', 'p-a');
+  const bob = connect(rooms, 'ubob', 'p-b');
   const creation = message('add', 'main-big-blackboard', 'big-blackboard', { businessId: 1, WHRatio: 1.8 },
     { changeMode: 'append', layout: { z: 300000, layer: 'layer_blackboard_id' } });
   ask(rooms, alice, 'freeLayout', creation);
@@ -126,7 +126,7 @@ test('whiteboard batches are numbered; the full list holds the batches after the
 
 test('a snapshot asked for comes in Base64 chunks after the answer; an unknown one is refused', async () => {
   const { rooms, controls } = service();
-  const alice = connect(rooms, 'u-alice', 'p-a');
+  const alice = connect(rooms, 'ualice', 'p-a');
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'snap-'));
   const file = path.join(dir, 'board.zip');
   const bytes = Buffer.alloc(150 * 1024);
@@ -164,7 +164,7 @@ test('a class meeting\'s room is in class mode, also when its snapshot came befo
   const store = { conferences: new Map([['c-class', { app_mode: 2 }], ['c-meet', { app_mode: 1 }]]) };
   for (const [conference, mode] of [['c-class', 'class'], ['c-meet', 'meeting'], ['c-none', 'meeting']]) {
     const { rooms } = service(store);
-    assert.strictEqual(connect(rooms, 'u-alice', 'p-a', conference).reply.room.mode, mode, conference);
+    assert.strictEqual(connect(rooms, 'ualice', 'p-a', conference).reply.room.mode, mode, conference);
   }
   const { rooms, controls } = service(store);
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'snap-'));
@@ -172,7 +172,7 @@ test('a class meeting\'s room is in class mode, also when its snapshot came befo
   const res = { status() { return res; }, json() { return res; } };
   controls['POST /conference/room/snap']({ body: { roomId: 'r1', conferenceId: 'c-class', snapId: 's1',
     path: path.join(dir, 'board.zip') } }, res);
-  const alice = connect(rooms, 'u-alice', 'p-a', 'c-meet');
+  const alice = connect(rooms, 'ualice', 'p-a', 'c-meet');
   assert.deepStrictEqual([alice.reply.role, alice.reply.room.mode], ['presenter', 'class'], 'the room was made for the class');
   assert.strictEqual(ask(rooms, alice, 'getFreeLayouts', {})[1].result[0].snapId, 's1');
 });

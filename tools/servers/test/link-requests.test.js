@@ -38,16 +38,16 @@ function joined(ctx, uid, participantId, roomId) {
 
 function meetingOf() {
   const s = service();
-  const alice = s.ctx.store.users.get('u-alice');
-  const bob = s.ctx.store.users.get('u-bob');
-  const made = s.call('control', 'post', '/meeting/conferences', { body: { host_uid: 'u-alice', name: 'Live' } });
+  const alice = s.ctx.store.users.get('ualice');
+  const bob = s.ctx.store.users.get('ubob');
+  const made = s.call('control', 'post', '/meeting/conferences', { body: { host_uid: 'ualice', name: 'Live' } });
   const id = made.body.conference_id;
-  const host = joined(s.ctx, 'u-alice', 'p-a', `room-${id}`);
-  const guest = joined(s.ctx, 'u-carol', 'p-c', `room-${id}`);
+  const host = joined(s.ctx, 'ualice', 'p-a', `room-${id}`);
+  const guest = joined(s.ctx, 'ucarol', 'p-c', `room-${id}`);
   const setLink = (v) => s.call('app', 'patch', '/v2/api/conferences/:id',
     { params: { id }, body: { extend_json: { if_link: v } }, user: alice });
-  const apply = (uid = 'u-bob') => s.call('control', 'post', '/meeting/link/apply', { body: { conference_id: id, uid } });
-  const answer = (cmd, uid = 'u-bob', by = alice) => s.call('app', 'post', '/v2/api/conferences/:id/commands',
+  const apply = (uid = 'ubob') => s.call('control', 'post', '/meeting/link/apply', { body: { conference_id: id, uid } });
+  const answer = (cmd, uid = 'ubob', by = alice) => s.call('app', 'post', '/v2/api/conferences/:id/commands',
     { params: { id }, user: by, body: { cmd, data: { uid, user_id: '100002', account_type: 'org', user_name: 'Bob', extend: { bid: 1 } } } });
   const requests = () => s.call('control', 'get', '/meeting/link/requests/:id', { params: { id } }).body;
   return { s, id, alice, bob, host, guest, setLink, apply, answer, requests };
@@ -61,35 +61,35 @@ test('a request waits for the open link and reaches the hosts alone, with the vi
   assert.strictEqual(first.status, 200);
   assert.strictEqual(first.body.sent, 1);
   const [link] = m.host.news('link');
-  assert.deepStrictEqual(link, { uid: 'u-bob', user_id: m.bob.user_id, account_type: m.bob.account_type,
+  assert.deepStrictEqual(link, { uid: 'ubob', user_id: m.bob.user_id, account_type: m.bob.account_type,
     user_name: m.bob.nick_name, avatar_url: '', extend: { bid: first.body.bid } });
   assert.deepStrictEqual(m.guest.news('link'), []);
   // Asking again keeps the one request.
   assert.strictEqual(m.apply().body.bid, first.body.bid);
   assert.strictEqual(m.requests().length, 1);
   assert.strictEqual(m.s.call('control', 'post', '/meeting/link/apply', { body: { conference_id: m.id, uid: 'u-nobody' } }).status, 404);
-  assert.strictEqual(m.s.call('control', 'post', '/meeting/link/apply', { body: { conference_id: '1', uid: 'u-bob' } }).status, 404);
+  assert.strictEqual(m.s.call('control', 'post', '/meeting/link/apply', { body: { conference_id: '1', uid: 'ubob' } }).status, 404);
 });
 
 test('the host answers a waiting request once; a withdrawn or closed one cannot be answered', () => {
   const m = meetingOf();
   m.setLink(1);
   m.apply();
-  assert.strictEqual(m.answer('accept', 'u-bob', m.bob).status, 403); // only the host admits
+  assert.strictEqual(m.answer('accept', 'ubob', m.bob).status, 403); // only the host admits
   assert.strictEqual(m.answer('accept').status, 200);
   assert.strictEqual(m.requests()[0].state, 'accepted');
   assert.strictEqual(m.answer('reject').status, 404); // answered already
-  assert.strictEqual(m.answer('accept', 'u-carol').status, 404); // never asked
+  assert.strictEqual(m.answer('accept', 'ucarol').status, 404); // never asked
 
-  m.apply('u-carol');
-  assert.strictEqual(m.s.call('control', 'post', '/meeting/link/withdraw', { body: { conference_id: m.id, uid: 'u-carol' } }).status, 200);
-  assert.deepStrictEqual(m.host.news('unlink').map((d) => d.uid), ['u-carol']);
-  assert.strictEqual(m.answer('accept', 'u-carol').status, 404);
+  m.apply('ucarol');
+  assert.strictEqual(m.s.call('control', 'post', '/meeting/link/withdraw', { body: { conference_id: m.id, uid: 'ucarol' } }).status, 200);
+  assert.deepStrictEqual(m.host.news('unlink').map((d) => d.uid), ['ucarol']);
+  assert.strictEqual(m.answer('accept', 'ucarol').status, 404);
 
-  m.apply('u-carol');
+  m.apply('ucarol');
   m.setLink(0);
-  assert.strictEqual(m.requests().find((r) => r.uid === 'u-carol').state, 'closed');
-  assert.strictEqual(m.answer('reject', 'u-carol').status, 404);
+  assert.strictEqual(m.requests().find((r) => r.uid === 'ucarol').state, 'closed');
+  assert.strictEqual(m.answer('reject', 'ucarol').status, 404);
   const conf = m.s.call('control', 'get', '/meeting/conferences/:id', { params: { id: m.id } }).body;
   assert.deepStrictEqual(conf.applications.map((a) => a.cmd), ['accept']);
 });

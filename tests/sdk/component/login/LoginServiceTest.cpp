@@ -120,7 +120,7 @@ TEST_F(LoginService, AccountLoginThenJoin)
     qInstallMessageHandler(nullptr);
     ASSERT_TRUE(results.last().first) << results.last().second;
     const ZUVSDK::ZUVUser u = wf.accountCopy();
-    EXPECT_EQ(u.uid, L"u-alice");
+    EXPECT_EQ(u.uid, L"ualice");
     EXPECT_EQ(u.nickName, L"Alice");
     ASSERT_FALSE(u.meetingToken.empty());
     EXPECT_TRUE(client.hasUCToken());
@@ -191,12 +191,12 @@ TEST_F(LoginService, ShortLivedTokenIsRefreshedAtOnce)
 
 TEST_F(LoginService, TokenLoginAndRefreshFailOver)
 {
-    const QJsonObject uc = parse(svc->controlPost("/usercenter/token", R"({"uid":"u-bob"})"));
+    const QJsonObject uc = parse(svc->controlPost("/usercenter/token", R"({"uid":"ubob"})"));
     client.login(uc.value("access_token").toString().toStdString(), uc.value("mac_key").toString().toStdString(),
                  QString::number(static_cast<qint64>(uc.value("server_time").toDouble())).toStdString(), "");
     ASSERT_EQ(results.count(), 1u);
     ASSERT_TRUE(results.last().first) << results.last().second;
-    EXPECT_EQ(wf.accountCopy().uid, L"u-bob");
+    EXPECT_EQ(wf.accountCopy().uid, L"ubob");
 
     // The first login host answers 503: the refresh moves on to the next one.
     svc->controlPost("/faults", R"({"host":0,"path":"/v2/api/refresh_token","kind":"status","status":503})");

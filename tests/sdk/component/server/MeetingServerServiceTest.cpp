@@ -28,7 +28,7 @@ using zuv::test::TokenAuth;
 QJsonObject parse(const std::string& text) { return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object(); }
 
 template <class Service>
-std::string meetingToken(const Service& svc, const char* uid = "u-alice")
+std::string meetingToken(const Service& svc, const char* uid = "ualice")
 {
     return parse(svc.controlPost("/login/token", std::string("{\"uid\":\"") + uid + "\"}"))
         .value("token")
@@ -128,7 +128,7 @@ TEST_F(SharedService, JoinsAndReadsTheConference)
 
     // A second account sees what the first created.
     const QJsonObject record = parse(svc.controlGet("/meeting/conferences/" + id));
-    EXPECT_TRUE(record.value("participants").toArray().contains(QString("u-alice")));
+    EXPECT_TRUE(record.value("participants").toArray().contains(QString("ualice")));
 }
 
 TEST_F(SharedService, RefusedCallsCarryTheServersError)
@@ -164,7 +164,7 @@ std::string utf8(const std::wstring& w) { return QString::fromStdWString(w).toSt
 TEST_F(SharedService, HostActionsRecordingChatAndLive)
 {
     const std::string id = newConference(svc);
-    TokenAuth host(meetingToken(svc, "u-alice"));
+    TokenAuth host(meetingToken(svc, "ualice"));
     MeetingServerApiHelper api;
     MeetingInfo info;
     configure(api, info, host, svc);
@@ -223,7 +223,7 @@ TEST_F(SharedService, HostActionsRecordingChatAndLive)
     black.conferenceId = id;
     black.roomId = room;
     black.conferenceUid = confUid;
-    black.users = {BlackListUser{L"u-bob", L"100002", L"Bob"}};
+    black.users = {BlackListUser{L"ubob", L"100002", L"Bob"}};
     black.operatorId = "100001";
     black.operatorName = "Alice";
     EXPECT_TRUE(api.updateBlackList(black));
@@ -238,7 +238,7 @@ TEST_F(SharedService, HostActionsRecordingChatAndLive)
     msg.roomId = room;
     msg.conferenceUid = confUid;
     msg.platform = "1";
-    msg.uid = "u-alice";
+    msg.uid = "ualice";
     msg.tag = "all";
     msg.type = "text";
     msg.content = "hello";
@@ -269,19 +269,19 @@ TEST_F(SharedService, HostActionsRecordingChatAndLive)
     EXPECT_TRUE(parse(command.toStdString()).contains("commands"));
     api.getResourcesList();
     // A live viewer asks to link in (the link is open now); the host's answer takes his request.
-    svc.controlPost("/meeting/link/apply", R"({"conference_id":")" + id + R"(","uid":"u-bob"})");
-    EXPECT_TRUE(api.replyApplyJoin(id, true, "u-bob", "100002", "org", "Bob", 9007199254740993ull));
-    EXPECT_FALSE(api.replyApplyJoin(id, false, "u-bob", "100002", "org", "Bob", 1)) << "answered twice";
-    EXPECT_TRUE(api.kickoutParticipant(QString::fromStdString(id), 1, "u-bob", result));
+    svc.controlPost("/meeting/link/apply", R"({"conference_id":")" + id + R"(","uid":"ubob"})");
+    EXPECT_TRUE(api.replyApplyJoin(id, true, "ubob", "100002", "org", "Bob", 9007199254740993ull));
+    EXPECT_FALSE(api.replyApplyJoin(id, false, "ubob", "100002", "org", "Bob", 1)) << "answered twice";
+    EXPECT_TRUE(api.kickoutParticipant(QString::fromStdString(id), 1, "ubob", result));
     const QJsonObject after = parse(svc.controlGet("/meeting/conferences/" + id));
-    EXPECT_TRUE(after.value("kicked").toArray().contains(QString("u-bob")));
+    EXPECT_TRUE(after.value("kicked").toArray().contains(QString("ubob")));
     EXPECT_EQ(parse(after.value("extend_json").toString().toStdString()).value("if_link").toString(), "1");
 
     // Another account may not kick out.
-    TokenAuth guest(meetingToken(svc, "u-bob"));
+    TokenAuth guest(meetingToken(svc, "ubob"));
     api.setAuthService(&guest);
     HttpResult refused;
-    EXPECT_FALSE(api.kickoutParticipant(QString::fromStdString(id), 0, "u-alice", refused));
+    EXPECT_FALSE(api.kickoutParticipant(QString::fromStdString(id), 0, "ualice", refused));
     EXPECT_STREQ(refused.code, "NO_PERMISSION");
 
     CreateConferenceOption create;
@@ -296,7 +296,7 @@ TEST_F(SharedService, HostActionsRecordingChatAndLive)
 
 TEST_F(SharedService, UserServiceProfiles)
 {
-    TokenAuth auth(meetingToken(svc, "u-bob"));
+    TokenAuth auth(meetingToken(svc, "ubob"));
     UserServiceHelperImpl users;
     MeetingInfo info;
     fillHosts(info, svc.restBases());
@@ -306,13 +306,13 @@ TEST_F(SharedService, UserServiceProfiles)
     ZUVUser me;
     HttpResult result;
     ASSERT_TRUE(users.getUser(me, result));
-    EXPECT_EQ(me.uid, L"u-bob");
+    EXPECT_EQ(me.uid, L"ubob");
     EXPECT_EQ(me.broadcastNum, "0");
-    std::vector<std::string> uids = {"u-alice", "nobody"};
+    std::vector<std::string> uids = {"ualice", "nobody"};
     std::vector<ZUVUser> found;
     EXPECT_TRUE(users.getUsers(uids, found, result));
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].uidUtf8, "u-alice");
+    EXPECT_EQ(found[0].uidUtf8, "ualice");
     UpdateUserOption empty;
     EXPECT_FALSE(users.updateUser(empty, result));  // no body: the server wants a name
 }
@@ -381,7 +381,7 @@ TEST_F(PrivateServiceTest, SwitchedHostServesUntilTheHoldRunsOut)
 
 TEST_F(PrivateServiceTest, TooManyRequestsFailsOverAndLastHostResets)
 {
-    TokenAuth auth(meetingToken(*svc, "u-bob"));
+    TokenAuth auth(meetingToken(*svc, "ubob"));
     UserServiceHelperImpl users;
     MeetingInfo info;
     fillHosts(info, svc->restBases());

@@ -32,14 +32,14 @@ protected:
     void SetUp() override
     {
         WorkflowTest::SetUp();
-        token = object(svc.controlPost("/login/token", R"({"uid":"u-alice"})")).value("token").toString().toStdString();
+        token = object(svc.controlPost("/login/token", R"({"uid":"ualice"})")).value("token").toString().toStdString();
         ASSERT_FALSE(token.empty());
         auth = std::make_unique<zuv::test::TokenAuth>(token);
         wf->setAuthService(auth.get());
         wf->setSettingService(&settings);
         wf->withRecords([](MeetingInfo& m, TenantInfo&, ZUVUser& a) {
             m.clearServerLists();
-            a.uid = L"u-alice";
+            a.uid = L"ualice";
             a.nickName = L"Alice";
         });
         for (const std::string& base : svc.restBases()) {
@@ -105,7 +105,7 @@ TEST_F(WorkflowServiceTest, JoinFailsOverThenJoinsTheChannelAndLeaves)
     zuv::rtc::copyText(channel.roomMode, "class");
     zuv::test::FakeRtcAdapter::JoinScript script;
     script.channel = channel;
-    zuv::rtc::copyText(script.user.userId, "u-alice-rtc");
+    zuv::rtc::copyText(script.user.userId, "ualice-rtc");
     adapter->setJoinScript(script);
 
     const std::wstring wid = wide(id);
@@ -201,7 +201,7 @@ TEST_F(WorkflowServiceTest, ErrorLogIsUploadedGzipped)
         if (log.value("tag").toString().toStdString() != tag)
             continue;
         found = true;
-        EXPECT_EQ(entry.value("uid").toString(), QStringLiteral("u-alice"));
+        EXPECT_EQ(entry.value("uid").toString(), QStringLiteral("ualice"));
         EXPECT_EQ(log.value("message").toString(), QStringLiteral("join channel failed"));
         EXPECT_EQ(log.value("extend").toString(), QStringLiteral(R"({"code":17})"));
     }
@@ -239,7 +239,7 @@ TEST_F(WorkflowServiceTest, TheProfileFetchedAfterTheLoginKeepsTheServerClockMea
 {
     const int since = int(array(svc.controlGet("/log")).size());
     svc.controlPost("/faults", R"({"host":0,"method":"GET","path":"/v2/api/user$","count":1,"kind":"stall",)"
-                               R"("delayMs":2000,"body":{"uid":"u-alice","user_id":"100001","nick_name":"Alice"}})");
+                               R"("delayMs":2000,"body":{"uid":"ualice","user_id":"100001","nick_name":"Alice"}})");
     wf->withRecords([](MeetingInfo&, TenantInfo&, ZUVUser& a) {
         a.serverTime = 1000;  // the sign-in's
         a.beginTime = 9000;
@@ -275,16 +275,16 @@ TEST_F(WorkflowServiceTest, ChatListsAndMessagesReachTheRoom)
     wf->withRecords([&](MeetingInfo& m, TenantInfo&, ZUVUser&) {
         m.conference_id = wide(id);
         m.room_id = wide(conference.value("room_id").toString().toStdString());
-        m.uid = L"u-alice";
+        m.uid = L"ualice";
         m.chat_white_list = false;
     });
-    Participant& bob = roster.add(L"r-bob", L"u-bob", L"Bob");
+    Participant& bob = roster.add(L"r-bob", L"ubob", L"Bob");
     bob.setThirdPartyUid(L"100002");
     roster.iAmHost = true;
     auto chat = [&] { return object(svc.controlGet("/meeting/conferences/" + id)).value("chat").toObject(); };
 
     EXPECT_EQ(wf->muteUserChat(L"r-bob", nullptr, nullptr), SDKERR_SUCCESS);
-    EXPECT_EQ(chat().value("black").toArray(), QJsonArray{"u-bob"});
+    EXPECT_EQ(chat().value("black").toArray(), QJsonArray{"ubob"});
     EXPECT_EQ(wf->unmuteUserChat(nullptr, LR"({"uids":["r-bob"]})", nullptr), SDKERR_SUCCESS);
     EXPECT_TRUE(chat().value("black").toArray().isEmpty());
 
@@ -294,7 +294,7 @@ TEST_F(WorkflowServiceTest, ChatListsAndMessagesReachTheRoom)
     EXPECT_EQ(wf->muteAllChat(""), SDKERR_SUCCESS);
     EXPECT_TRUE(wf->meetingData().chat_white_list);
     EXPECT_TRUE(chat().value("whole").toBool());
-    EXPECT_EQ(chat().value("white").toArray(), QJsonArray{"u-alice"});
+    EXPECT_EQ(chat().value("white").toArray(), QJsonArray{"ualice"});
     // In white-list mode unmuting a user adds him to the white list.
     EXPECT_EQ(wf->unmuteUserChat(L"r-bob", nullptr, nullptr), SDKERR_SUCCESS);
     EXPECT_EQ(chat().value("white").toArray().size(), 2);
@@ -339,7 +339,7 @@ TEST_F(WorkflowServiceTest, RecordingReportsAndExpulsion)
     const std::string room = conference.value("room_id").toString().toStdString();
     wf->withRecords([&](MeetingInfo& m, TenantInfo&, ZUVUser& a) {
         m.conference_id = wide(id);
-        m.uid = L"u-alice";
+        m.uid = L"ualice";
         a.uidUtf8 = "alice-rtc";
     });
     adapter->setUserInfo("alice-rtc", "participantID", "p-alice");
@@ -365,10 +365,10 @@ TEST_F(WorkflowServiceTest, RecordingReportsAndExpulsion)
 
     // The host expels a participant through the server.
     roster.iAmHost = true;
-    roster.add(L"r-bob", L"u-bob", L"Bob");
+    roster.add(L"r-bob", L"ubob", L"Bob");
     EXPECT_EQ(wf->kickoutUser(L"r-bob", EXPEL_FOREVER, L""), SDKERR_SUCCESS);
     wf->waitForWorkers();
-    EXPECT_EQ(object(svc.controlGet("/meeting/conferences/" + id)).value("kicked").toArray(), QJsonArray{"u-bob"});
+    EXPECT_EQ(object(svc.controlGet("/meeting/conferences/" + id)).value("kicked").toArray(), QJsonArray{"ubob"});
     EXPECT_EQ(errors.all().size(), 2u);
 }
 
@@ -387,7 +387,7 @@ TEST_F(WorkflowServiceTest, ConferenceCreationUpdatesAndLookups)
     const std::wstring personal = wf->getPersonalMeetingId(nullptr, nullptr);
     EXPECT_EQ(std::wstring(wf->getPersonalMeetingId(L"a", L"b")), personal);
 
-    EXPECT_STREQ(wf->getAttendeeUserName(L"u-bob"), L"Bob");
+    EXPECT_STREQ(wf->getAttendeeUserName(L"ubob"), L"Bob");
     EXPECT_STREQ(wf->getAttendeeUserName(L"u-nobody"), L"");
     EXPECT_NE(wf->getMeetingTypes().find("Webinar"), std::string::npos);
 
@@ -413,7 +413,7 @@ TEST_F(WorkflowServiceTest, ConferenceCreationUpdatesAndLookups)
     EXPECT_EQ(wf->modifyUserName(L"alice-rtc", L"Alice B.", true), SDKERR_SUCCESS);
     EXPECT_EQ(adapter->callsNamed("updateParticipant"),
               std::vector<std::string>{"updateParticipant(alice-rtc,nickname,Alice B.)"});
-    EXPECT_STREQ(wf->getAttendeeUserName(L"u-alice"), L"Alice B.");
+    EXPECT_STREQ(wf->getAttendeeUserName(L"ualice"), L"Alice B.");
     // The shared service's account gets its name back for the other tests.
     EXPECT_EQ(wf->modifyUserName(L"alice-rtc", L"Alice", true), SDKERR_SUCCESS);
 }

@@ -93,7 +93,7 @@ TEST_F(AuthRoad, AccountLoginReachesTheListenerAndTheWorkflow)
     EXPECT_NE(listener.thread, std::this_thread::get_id());
     EXPECT_EQ(auth->getLoginStatus(), ZUVSDK::LOGIN_SUCCESS);
     EXPECT_EQ(wf.logined.load(), 1);
-    EXPECT_EQ(std::wstring(auth->getAccountInfo()->getUid()), L"u-alice");
+    EXPECT_EQ(std::wstring(auth->getAccountInfo()->getUid()), L"ualice");
 
     // The meeting token goes to the servers it names, not elsewhere.
     const std::string token = auth->getAuthorization("GET", svc->restBase(1) + "/v2/api/user");
@@ -105,7 +105,7 @@ TEST_F(AuthRoad, AccountLoginReachesTheListenerAndTheWorkflow)
 TEST_F(AuthRoad, TokenLoginAndFailures)
 {
     const QJsonObject uc =
-        QJsonDocument::fromJson(QByteArray::fromStdString(svc->controlPost("/usercenter/token", R"({"uid":"u-bob"})")))
+        QJsonDocument::fromJson(QByteArray::fromStdString(svc->controlPost("/usercenter/token", R"({"uid":"ubob"})")))
             .object();
     const std::wstring access = uc.value("access_token").toString().toStdWString();
     const std::wstring mac = uc.value("mac_key").toString().toStdWString();
@@ -116,7 +116,7 @@ TEST_F(AuthRoad, TokenLoginAndFailures)
     EXPECT_EQ(auth->login(p), ZUVSDK::SDKERR_SUCCESS);
     ASSERT_TRUE(spinUntil([&] { return listener.calls() == 1; }));
     EXPECT_EQ(listener.status, ZUVSDK::LOGIN_SUCCESS);
-    EXPECT_EQ(wf.accountCopy().uid, L"u-bob");
+    EXPECT_EQ(wf.accountCopy().uid, L"ubob");
 
     ZUVSDK::tagLoginParam bad;
     bad.type = 1;
