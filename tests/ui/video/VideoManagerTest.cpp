@@ -339,6 +339,15 @@ TEST_F(VideoManagerTest, FloatLayoutOpensTheFloatWindowWithTheGallery)
     EXPECT_TRUE(manager->activeView()->userId().isEmpty());
 }
 
+TEST_F(VideoManagerTest, TheFloatWindowPagesItsThumbnailsUpAndDown)
+{
+    d.m_pVideoDockArea->setVideoLayoutMode(VideoLayoutGrid);
+    ASSERT_FALSE(d.m_pVideoDockArea->isVerticalMode());
+    manager->setFloatVideoMode(true);
+    EXPECT_TRUE(d.m_pVideoDockArea->isVerticalMode());
+    manager->setFloatVideoMode(false);
+}
+
 }  // namespace
 
 namespace {
@@ -514,6 +523,7 @@ TEST_F(VideoManagerTest, TheSecondScreenTakesTheGalleryAndGivesItBack)
 TEST_F(VideoManagerTest, TheActiveViewFollowsTheCameraItShows)
 {
     addCamera("alice", "cam-a");
+    registry()->onUserVideoStatusChanged("alice", "cam-a", true);
     manager->spotlightVideo(false, "alice", "cam-a", false);
     ShareContainer* active = manager->activeView();
     EXPECT_TRUE(active->showsAvatar());
@@ -523,6 +533,26 @@ TEST_F(VideoManagerTest, TheActiveViewFollowsTheCameraItShows)
     EXPECT_FALSE(active->showsAvatar());
     manager->onUserVideoStatusChange("alice", "cam-a", true);
     EXPECT_TRUE(active->showsAvatar());
+}
+
+// The active view starts with what the stream's record says of its camera, whatever the stream
+// it showed before.
+TEST_F(VideoManagerTest, TheActiveViewShowsASpotlightedCameraAsItsRecordSays)
+{
+    addCamera("alice", "cam-a");
+    addCamera("bob", "cam-b");
+    shareFacts.add("bob", "Bob");
+    shareFacts.add("carol", "Carol");
+    registry()->onUserVideoStatusChanged("bob", "cam-b", true);
+    ShareContainer* active = manager->activeView();
+    manager->spotlightVideo(false, "alice", "cam-a", false);
+    EXPECT_FALSE(active->showsAvatar()) << "camera on";
+    manager->spotlightVideo(false, "bob", "cam-b", false);
+    EXPECT_TRUE(active->showsAvatar()) << "camera off";
+    manager->spotlightVideo(false, "alice", "cam-a", false);
+    EXPECT_FALSE(active->showsAvatar()) << "camera on after one that was off";
+    manager->spotlightVideo(false, "carol", "cam-c", false);
+    EXPECT_TRUE(active->showsAvatar()) << "no record";
 }
 
 TEST_F(VideoManagerTest, TheShowGalleryButtonHidesTheStripOrTheClassArea)
