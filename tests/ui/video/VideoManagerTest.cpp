@@ -175,6 +175,52 @@ TEST_F(VideoManagerTest, InitMakesTheWindowSet)
     EXPECT_EQ(manager->activeView()->parentWidget(), area);
 }
 
+namespace {
+QJsonObject cameraAddMessage(const QString& uid, const QString& did)
+{
+    return QJsonObject{{"type", "add"}, {"component", "camera"}, {"id", uid + "_" + did},
+                       {"data", QJsonObject{{"uid", uid}, {"did", did}}}};
+}
+}  // namespace
+
+// The strip starts 98 pixels high at the panel's scale and as wide as the video area.
+TEST_F(VideoManagerTest, TheDockStartsAsHighAsTheScaleSays)
+{
+    EXPECT_EQ(d.m_pVideoDockArea->geometry(), QRect(0, 0, 1280, 98));
+    LeftPanelViewPrivate twice;
+    twice.m_scale = 2.0f;
+    twice.m_pSyncData = sync;
+    QWidget other;
+    other.resize(800, 600);
+    MeetingVideoManagerEx second(meeting.road());
+    second.init(&other, &twice);
+    ASSERT_TRUE(twice.m_pVideoDockArea);
+    EXPECT_EQ(twice.m_pVideoDockArea->geometry(), QRect(0, 0, 800, 196));
+    second.unInit();
+    delete twice.m_pFloatVideoView.data();
+}
+
+// A rejoined meeting starts without the last one's videos, layer, spotlight or pin.
+TEST_F(VideoManagerTest, ReInitForgetsTheLastMeeting)
+{
+    addCamera("alice", "cam-a");
+    Singleton<AppData>::instance()->currentVideoLayout = VideoLayoutListTop;
+    manager->onReLayoutUserVideo();
+    manager->onTileClicked("alice", "cam-a", false);
+    ASSERT_TRUE(manager->isPinned());
+    manager->onRecvLayerAdded(cameraAddMessage("bob", "cam-b"), LayerLayout(), true);
+    ASSERT_EQ(manager->layerList().getLayerItemCount(), 1);
+    manager->resetGalleryVideoLayout();
+    manager->reInit();
+    EXPECT_FALSE(manager->isPinned());
+    EXPECT_FALSE(manager->isReLayoutPending());
+    EXPECT_EQ(manager->layerList().getLayerItemCount(), 0);
+    EXPECT_TRUE(manager->videoContainers().isEmpty());
+    EXPECT_EQ(registry()->getCount(), 0);
+    EXPECT_TRUE(Singleton<AppData>::instance()->spotlightUserId.isEmpty());
+    EXPECT_TRUE(manager->showGalleryButton()) << "the window set stays";
+}
+
 TEST_F(VideoManagerTest, ARemoteShareFillsTheActiveViewUnderTheStrip)
 {
     addCamera("alice", "cam-a");
