@@ -599,6 +599,13 @@ TEST_F(VideoManagerTest, TheActiveViewShowsASpotlightedCameraAsItsRecordSays)
     EXPECT_FALSE(active->showsAvatar()) << "camera on after one that was off";
     manager->spotlightVideo(false, "carol", "cam-c", false);
     EXPECT_TRUE(active->showsAvatar()) << "no record";
+    // A camera that stops and starts again comes back into the view that showed it.
+    manager->spotlightVideo(false, "alice", "cam-a", false);
+    manager->onUserVideoRemoved("alice", "cam-a", 0);
+    EXPECT_TRUE(active->showsAvatar());
+    manager->onUserVideoAdded("alice", "cam-a2");
+    EXPECT_EQ(active->deviceId(), "cam-a2");
+    EXPECT_FALSE(active->showsAvatar()) << "camera started again";
 }
 
 TEST_F(VideoManagerTest, TheShowGalleryButtonHidesTheStripOrTheClassArea)
