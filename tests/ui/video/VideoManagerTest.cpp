@@ -1863,6 +1863,29 @@ struct Board : QBrushHelper {
 };
 }  // namespace
 
+// The side bar hangs 3 pixels inside the right edge, centred between the strip and the bottom
+// bar's reserve (ceil(56 x scale)).
+TEST_F(VideoManagerTest, TheSideBarHangsBetweenTheStripAndTheBottomBar)
+{
+    struct Bar : QWidget {
+        using QWidget::QWidget;
+        QSize sizeHint() const override { return QSize(40, 300); }
+    };
+    auto* side = new Bar(area);
+    side->setGeometry(0, 0, 40, 300);
+    d.m_pSideBar = side;
+    d.m_scale = 1.5f;
+    d.m_rect = QRect(0, 0, 1280, 800);
+    manager->onVideoDockAreaResized(QRect(0, 0, 1280, 147));
+    manager->updateSideBarPos();
+    EXPECT_EQ(side->pos(), QPoint(1279 - 40 - 3, 147 + (799 - 147 - 84 - 300 + 1) / 2));
+    manager->setGalleryViewStatus(false);
+    manager->updateSideBarPos();
+    EXPECT_EQ(side->y(), (799 - 84 - 300 + 1) / 2) << "no strip";
+    d.m_pSideBar = nullptr;
+    delete side;
+}
+
 // The whiteboard shows with the panel in class only, and the side bar takes its place at the
 // right edge once the panel has settled.
 TEST_F(VideoManagerTest, TheBoardAndTheSideBarFollowThePanelsVisibility)
