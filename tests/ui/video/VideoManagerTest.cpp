@@ -253,6 +253,20 @@ TEST_F(VideoManagerTest, ARemoteShareFillsTheActiveViewUnderTheStrip)
     EXPECT_TRUE(active->shareLabel()->isHidden());
 }
 
+// A share that stops while a screen-cast source still shares hands the share entry to that
+// source, whatever the case of its id; the view is left to the next share event.
+TEST_F(VideoManagerTest, AShareThatStopsWhileAScreenCastStillSharesHandsItTheShareEntry)
+{
+    meeting.sharer = "SCREEN_CAST_alice";
+    manager->onShareStatusChanged(4, "SCREEN_CAST_alice");
+    ASSERT_TRUE(registry()->shareVideo());
+    meeting.sharer = "screen_cast_bob";
+    manager->onShareStatusChanged(5, "SCREEN_CAST_alice");
+    ASSERT_TRUE(registry()->shareVideo());
+    EXPECT_EQ(registry()->shareVideo()->m_uid, "screen_cast_bob");
+    EXPECT_EQ(manager->activeView()->userId(), "SCREEN_CAST_alice");
+}
+
 TEST_F(VideoManagerTest, AShareOfAnUnknownUserFallsBackToTheSpeaker)
 {
     addCamera("bob", "cam-b");
