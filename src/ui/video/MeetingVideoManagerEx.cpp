@@ -1046,6 +1046,9 @@ void MeetingVideoManagerEx::spotlightVideo(bool, const QString& userId, const QS
     UserVideoPtr next = registry()->getByDeviceId(userId, streamId);
     const bool isShare = next ? next->m_bIsShare : (m_road.isSharingStream && m_road.isSharingStream(userId, streamId));
     active->setShareVideo(isShare);
+    // The view shows the camera or the avatar as the stream's record says; a stream without one
+    // shows the avatar until its video status comes.
+    active->setVideoOff(next ? next->m_bVideoOff : true);
     const quint64 viewId = renderHandle(active);
     // The stream the active view leaves lets go of it, pinned or not: otherwise it stays
     // subscribed for a view that no longer shows it.
@@ -1148,6 +1151,8 @@ void MeetingVideoManagerEx::setFloatVideoMode(bool enter)
     if (!view) return;
     QWidget* dock = m_pPrivate->m_pVideoDockArea;
     if (enter) {
+        // The float window's thumbnails page up and down, whatever the dock's last layout.
+        if (auto* area = qobject_cast<VideoDockArea*>(dock)) area->setVerticalMode(true);
         view->enterMode(dock);
         view->show();
         view->raise();

@@ -123,6 +123,8 @@ public:
     virtual void onAudioVolumeIndication(const QString& uid, unsigned int volume, int);
 
     bool videoOff() const { return m_bVideoOff; }
+    // The video manager says whether the stream it binds next has its camera off.
+    void setVideoOff(bool off) { m_bVideoOff = off; }
     // 1 video, 2 avatar: the last type given to the element.
     bool showsAvatar() const { return m_avatarShown; }
     ShareLabelView* shareLabel() const { return m_shareLabelView; }

@@ -175,6 +175,52 @@ TEST_F(VideoManagerTest, InitMakesTheWindowSet)
     EXPECT_EQ(manager->activeView()->parentWidget(), area);
 }
 
+namespace {
+QJsonObject cameraAddMessage(const QString& uid, const QString& did)
+{
+    return QJsonObject{{"type", "add"}, {"component", "camera"}, {"id", uid + "_" + did},
+                       {"data", QJsonObject{{"uid", uid}, {"did", did}}}};
+}
+}  // namespace
+
+// The strip starts 98 pixels high at the panel's scale and as wide as the video area.
+TEST_F(VideoManagerTest, TheDockStartsAsHighAsTheScaleSays)
+{
+    EXPECT_EQ(d.m_pVideoDockArea->geometry(), QRect(0, 0, 1280, 98));
+    LeftPanelViewPrivate twice;
+    twice.m_scale = 2.0f;
+    twice.m_pSyncData = sync;
+    QWidget other;
+    other.resize(800, 600);
+    MeetingVideoManagerEx second(meeting.road());
+    second.init(&other, &twice);
+    ASSERT_TRUE(twice.m_pVideoDockArea);
+    EXPECT_EQ(twice.m_pVideoDockArea->geometry(), QRect(0, 0, 800, 196));
+    second.unInit();
+    delete twice.m_pFloatVideoView.data();
+}
+
+// A rejoined meeting starts without the last one's videos, layer, spotlight or pin.
+TEST_F(VideoManagerTest, ReInitForgetsTheLastMeeting)
+{
+    addCamera("alice", "cam-a");
+    Singleton<AppData>::instance()->currentVideoLayout = VideoLayoutListTop;
+    manager->onReLayoutUserVideo();
+    manager->onTileClicked("alice", "cam-a", false);
+    ASSERT_TRUE(manager->isPinned());
+    manager->onRecvLayerAdded(cameraAddMessage("bob", "cam-b"), LayerLayout(), true);
+    ASSERT_EQ(manager->layerList().getLayerItemCount(), 1);
+    manager->resetGalleryVideoLayout();
+    manager->reInit();
+    EXPECT_FALSE(manager->isPinned());
+    EXPECT_FALSE(manager->isReLayoutPending());
+    EXPECT_EQ(manager->layerList().getLayerItemCount(), 0);
+    EXPECT_TRUE(manager->videoContainers().isEmpty());
+    EXPECT_EQ(registry()->getCount(), 0);
+    EXPECT_TRUE(Singleton<AppData>::instance()->spotlightUserId.isEmpty());
+    EXPECT_TRUE(manager->showGalleryButton()) << "the window set stays";
+}
+
 TEST_F(VideoManagerTest, ARemoteShareFillsTheActiveViewUnderTheStrip)
 {
     addCamera("alice", "cam-a");
@@ -205,6 +251,20 @@ TEST_F(VideoManagerTest, ARemoteShareFillsTheActiveViewUnderTheStrip)
     EXPECT_EQ(active->deviceId(), "cam-a");
     EXPECT_FALSE(active->isShareVideo());
     EXPECT_TRUE(active->shareLabel()->isHidden());
+}
+
+// A share that stops while a screen-cast source still shares hands the share entry to that
+// source, whatever the case of its id; the view is left to the next share event.
+TEST_F(VideoManagerTest, AShareThatStopsWhileAScreenCastStillSharesHandsItTheShareEntry)
+{
+    meeting.sharer = "SCREEN_CAST_alice";
+    manager->onShareStatusChanged(4, "SCREEN_CAST_alice");
+    ASSERT_TRUE(registry()->shareVideo());
+    meeting.sharer = "screen_cast_bob";
+    manager->onShareStatusChanged(5, "SCREEN_CAST_alice");
+    ASSERT_TRUE(registry()->shareVideo());
+    EXPECT_EQ(registry()->shareVideo()->m_uid, "screen_cast_bob");
+    EXPECT_EQ(manager->activeView()->userId(), "SCREEN_CAST_alice");
 }
 
 TEST_F(VideoManagerTest, AShareOfAnUnknownUserFallsBackToTheSpeaker)
@@ -337,6 +397,15 @@ TEST_F(VideoManagerTest, FloatLayoutOpensTheFloatWindowWithTheGallery)
     EXPECT_EQ(d.m_pVideoDockArea->geometry(), QRect(0, 0, 1280, 720));
     // Grid without another's share empties the active view.
     EXPECT_TRUE(manager->activeView()->userId().isEmpty());
+}
+
+TEST_F(VideoManagerTest, TheFloatWindowPagesItsThumbnailsUpAndDown)
+{
+    d.m_pVideoDockArea->setVideoLayoutMode(VideoLayoutGrid);
+    ASSERT_FALSE(d.m_pVideoDockArea->isVerticalMode());
+    manager->setFloatVideoMode(true);
+    EXPECT_TRUE(d.m_pVideoDockArea->isVerticalMode());
+    manager->setFloatVideoMode(false);
 }
 
 }  // namespace
@@ -514,6 +583,7 @@ TEST_F(VideoManagerTest, TheSecondScreenTakesTheGalleryAndGivesItBack)
 TEST_F(VideoManagerTest, TheActiveViewFollowsTheCameraItShows)
 {
     addCamera("alice", "cam-a");
+    registry()->onUserVideoStatusChanged("alice", "cam-a", true);
     manager->spotlightVideo(false, "alice", "cam-a", false);
     ShareContainer* active = manager->activeView();
     EXPECT_TRUE(active->showsAvatar());
@@ -523,6 +593,33 @@ TEST_F(VideoManagerTest, TheActiveViewFollowsTheCameraItShows)
     EXPECT_FALSE(active->showsAvatar());
     manager->onUserVideoStatusChange("alice", "cam-a", true);
     EXPECT_TRUE(active->showsAvatar());
+}
+
+// The active view starts with what the stream's record says of its camera, whatever the stream
+// it showed before.
+TEST_F(VideoManagerTest, TheActiveViewShowsASpotlightedCameraAsItsRecordSays)
+{
+    addCamera("alice", "cam-a");
+    addCamera("bob", "cam-b");
+    shareFacts.add("bob", "Bob");
+    shareFacts.add("carol", "Carol");
+    registry()->onUserVideoStatusChanged("bob", "cam-b", true);
+    ShareContainer* active = manager->activeView();
+    manager->spotlightVideo(false, "alice", "cam-a", false);
+    EXPECT_FALSE(active->showsAvatar()) << "camera on";
+    manager->spotlightVideo(false, "bob", "cam-b", false);
+    EXPECT_TRUE(active->showsAvatar()) << "camera off";
+    manager->spotlightVideo(false, "alice", "cam-a", false);
+    EXPECT_FALSE(active->showsAvatar()) << "camera on after one that was off";
+    manager->spotlightVideo(false, "carol", "cam-c", false);
+    EXPECT_TRUE(active->showsAvatar()) << "no record";
+    // A camera that stops and starts again comes back into the view that showed it.
+    manager->spotlightVideo(false, "alice", "cam-a", false);
+    manager->onUserVideoRemoved("alice", "cam-a", 0);
+    EXPECT_TRUE(active->showsAvatar());
+    manager->onUserVideoAdded("alice", "cam-a2");
+    EXPECT_EQ(active->deviceId(), "cam-a2");
+    EXPECT_FALSE(active->showsAvatar()) << "camera started again";
 }
 
 TEST_F(VideoManagerTest, TheShowGalleryButtonHidesTheStripOrTheClassArea)
@@ -1779,6 +1876,29 @@ struct Board : QBrushHelper {
     void setVisible(bool visible) override { shown << visible; }
 };
 }  // namespace
+
+// The side bar hangs 3 pixels inside the right edge, centred between the strip and the bottom
+// bar's reserve (ceil(56 x scale)).
+TEST_F(VideoManagerTest, TheSideBarHangsBetweenTheStripAndTheBottomBar)
+{
+    struct Bar : QWidget {
+        using QWidget::QWidget;
+        QSize sizeHint() const override { return QSize(40, 300); }
+    };
+    auto* side = new Bar(area);
+    side->setGeometry(0, 0, 40, 300);
+    d.m_pSideBar = side;
+    d.m_scale = 1.5f;
+    d.m_rect = QRect(0, 0, 1280, 800);
+    manager->onVideoDockAreaResized(QRect(0, 0, 1280, 147));
+    manager->updateSideBarPos();
+    EXPECT_EQ(side->pos(), QPoint(1279 - 40 - 3, 147 + (799 - 147 - 84 - 300 + 1) / 2));
+    manager->setGalleryViewStatus(false);
+    manager->updateSideBarPos();
+    EXPECT_EQ(side->y(), (799 - 84 - 300 + 1) / 2) << "no strip";
+    d.m_pSideBar = nullptr;
+    delete side;
+}
 
 // The whiteboard shows with the panel in class only, and the side bar takes its place at the
 // right edge once the panel has settled.
