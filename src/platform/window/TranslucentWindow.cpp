@@ -18,8 +18,8 @@ const char kLookName[] = "zuvTranslucentLook";
 class TranslucentLook : public QObject {
     Q_OBJECT
 public:
-    TranslucentLook(QWidget* window, int radius, const QColor& background)
-        : QObject(window), m_window(window), m_radius(radius), m_background(background)
+    TranslucentLook(QWidget* window, int radius, std::function<QRegion()> outline, const QColor& background)
+        : QObject(window), m_window(window), m_radius(radius), m_outline(std::move(outline)), m_background(background)
     {
         setObjectName(QLatin1String(kLookName));
         m_window->installEventFilter(this);
@@ -28,10 +28,11 @@ public:
         apply();
     }
 
-    bool opaque() const { return !CompositorWatch::instance()->isRunning(); }
-    void set(int radius, const QColor& background)
+    bool opaque() const { return m_window->isWindow() && !CompositorWatch::instance()->isRunning(); }
+    void set(int radius, std::function<QRegion()> outline, const QColor& background)
     {
         m_radius = radius;
+        m_outline = std::move(outline);
         m_background = background;
         apply();
     }
@@ -40,11 +41,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched != m_window) return false;
-        if (event->type() == QEvent::Resize && opaque()) {
+        if (event->type() == QEvent::Resize) {
             updateMask();
         } else if (event->type() == QEvent::Paint && opaque()) {
-            // Under the window's own painting, which follows this filter.
+            // Under the window's own painting, which follows this filter; only where the window is.
             QPainter painter(m_window);
+            if (!m_window->mask().isEmpty()) painter.setClipRegion(m_window->mask());
             painter.fillRect(m_window->rect(), colour());
         }
         return false;
@@ -60,47 +62,71 @@ private:
 
     void apply()
     {
-        if (opaque()) {
-            updateMask();
-        } else {
-            m_window->clearMask();
-        }
+        updateMask();
         m_window->update();
     }
 
     void updateMask()
     {
-        if (m_radius <= 0) {
+        if (!m_window->isWindow()) return;
+        if (m_outline) {
+            m_window->setMask(m_outline());
+            return;
+        }
+        // With a compositor the window's own antialiased corners show; a mask would cut them hard.
+        if (m_radius <= 0 || !opaque()) {
             m_window->clearMask();
             return;
         }
-        QBitmap shape(m_window->size());
-        shape.fill(Qt::color0);
-        QPainter painter(&shape);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::color1);
-        painter.drawRoundedRect(m_window->rect(), m_radius, m_radius);
-        painter.end();
-        m_window->setMask(shape);
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(m_window->rect()), m_radius, m_radius);
+        m_window->setMask(shapeOf(rounded, m_window->size()));
     }
 
     QWidget* m_window;
     int m_radius;
+    std::function<QRegion()> m_outline;
     QColor m_background;
 };
 
 }  // namespace
 
-void makeTranslucentWindow(QWidget* window, int cornerRadius, const QColor& background)
+namespace {
+
+void lookAfter(QWidget* window, int cornerRadius, std::function<QRegion()> outline, const QColor& background)
 {
     if (!window) return;
     // The window is made with an alpha channel whatever runs now: a compositor may start later.
     window->setAttribute(Qt::WA_TranslucentBackground);
     if (auto* look = window->findChild<TranslucentLook*>(QLatin1String(kLookName), Qt::FindDirectChildrenOnly)) {
-        look->set(cornerRadius, background);
+        look->set(cornerRadius, std::move(outline), background);
         return;
     }
-    new TranslucentLook(window, cornerRadius, background);
+    new TranslucentLook(window, cornerRadius, std::move(outline), background);
+}
+
+}  // namespace
+
+QRegion shapeOf(const QPainterPath& outline, const QSize& size)
+{
+    QBitmap shape(size);
+    shape.fill(Qt::color0);
+    QPainter painter(&shape);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::color1);
+    painter.drawPath(outline);
+    painter.end();
+    return QRegion(shape);
+}
+
+void makeTranslucentWindow(QWidget* window, int cornerRadius, const QColor& background)
+{
+    lookAfter(window, cornerRadius, nullptr, background);
+}
+
+void makeTranslucentWindow(QWidget* window, std::function<QRegion()> outline, const QColor& background)
+{
+    lookAfter(window, 0, std::move(outline), background);
 }
 
 bool paintsOpaqueBackground(const QWidget* window)

@@ -20,6 +20,7 @@
 #include "labels/AvatarLabel.h"
 #include "util/Singleton.h"
 #include "util/Utils.h"
+#include "window/TranslucentWindow.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QString& text =
 MeetingDetailsView::MeetingDetailsView(QWidget* parent) : QDialog(parent)
 {
     buildForm();
-    setAttribute(Qt::WA_TranslucentBackground);
+    zuv::platform::makeTranslucentWindow(this, 8);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     ReloadStyleSheet(this, QStringLiteral(":/qss/%1.qss").arg("MeetingDetailsView"),
                      Singleton<AppData>::instance()->GetDPI(this));

@@ -16,6 +16,7 @@
 #include "labels/AutoElideLabel.h"
 #include "native/MacWindowPicker.h"
 #include "util/Singleton.h"
+#include "window/TranslucentWindow.h"
 
 // --- worker -------------------------------------------------------------------------------------
 
@@ -68,7 +69,7 @@ ShareListItem::ShareListItem(QWidget* parent) : QWidget(parent)
     iconOverlay = new QLabel(this);
     iconOverlay->setGeometry(0, 0, 32, 32);
     iconOverlay->setScaledContents(true);
-    iconOverlay->setAttribute(Qt::WA_TranslucentBackground);
+    zuv::platform::makeTranslucentWindow(iconOverlay);
     resize(180, 146);
 }
 
@@ -123,7 +124,7 @@ ScreenMarkDlg::ScreenMarkDlg(const QString& text, QWidget* parent) : QDialog(par
     // stand at its screen's corner.
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
     setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_TranslucentBackground);
+    zuv::platform::makeTranslucentWindow(this, 6);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 8, 14, 8);
     row->setSpacing(8);
