@@ -41,7 +41,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched != m_window) return false;
-        if (event->type() == QEvent::Resize) {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::ParentChange) {
             updateMask();
         } else if (event->type() == QEvent::Paint && opaque()) {
             // Under the window's own painting, which follows this filter; only where the window is.
@@ -68,14 +68,16 @@ private:
 
     void updateMask()
     {
-        if (!m_window->isWindow()) return;
-        if (m_outline) {
-            m_window->setMask(m_outline());
+        // A window put into another as its child (a tool bar into its panel) drops the shape it had.
+        if (!m_window->isWindow() || (!m_outline && (m_radius <= 0 || !opaque()))) {
+            // With a compositor the window's own antialiased corners show; a mask would cut them hard.
+            if (m_masked) m_window->clearMask();
+            m_masked = false;
             return;
         }
-        // With a compositor the window's own antialiased corners show; a mask would cut them hard.
-        if (m_radius <= 0 || !opaque()) {
-            m_window->clearMask();
+        m_masked = true;
+        if (m_outline) {
+            m_window->setMask(m_outline());
             return;
         }
         QPainterPath rounded;
@@ -87,6 +89,7 @@ private:
     int m_radius;
     std::function<QRegion()> m_outline;
     QColor m_background;
+    bool m_masked = false;
 };
 
 }  // namespace

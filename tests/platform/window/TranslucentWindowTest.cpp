@@ -118,6 +118,20 @@ TEST(TranslucentWindow, TakesTheStyleSheetColourAndASecondCallReplacesTheFirst)
     EXPECT_TRUE(showsSoon(bubble.geometry().topLeft(), QColor(32, 128, 64)));
 }
 
+// A window put into another as its child (a tool bar into its panel) is painted whole: the shape
+// it had as a window goes.
+TEST(TranslucentWindow, AWindowMadeAChildDropsItsShape)
+{
+    QWidget panel;
+    Bubble bar;
+    zuv::platform::makeTranslucentWindow(&bar, 16);
+    bar.resize(200, 60);
+    ASSERT_FALSE(bar.mask().isEmpty());
+    bar.setParent(&panel);
+    EXPECT_TRUE(bar.mask().isEmpty());
+    EXPECT_FALSE(zuv::platform::paintsOpaqueBackground(&bar));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)

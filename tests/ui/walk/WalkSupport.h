@@ -146,7 +146,8 @@ inline std::pair<double, double> blackAndWhite(const QImage& picture, const QRec
 inline QRect inkArea(QWidget* w)
 {
     if (auto* l = qobject_cast<QLabel*>(w)) {
-        if (!l->pixmap().isNull()) return l->contentsRect();
+        // An avatar paints its round picture, never its text.
+        if (!l->pixmap().isNull() || l->inherits("AvatarLabel")) return l->contentsRect();
         const QString text = plain(l->text()).trimmed();
         if (text.isEmpty()) return {};
         const int flags = int(l->alignment()) | (l->wordWrap() ? Qt::TextWordWrap : 0);
