@@ -1,5 +1,6 @@
 #include "ShareSelectDialog.h"
 
+#include <QEvent>
 #include <QCheckBox>
 #include <QDir>
 #include <QGuiApplication>
@@ -56,6 +57,8 @@ ShareListItem::ShareListItem(QWidget* parent) : QWidget(parent)
     lbThumbnail->setAlignment(Qt::AlignCenter);
     lbThumbnail->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     lbThumbnail->setMinimumSize(1, 1);
+    // The picture fills the label once the layout has given it its size.
+    lbThumbnail->installEventFilter(this);
     column->addWidget(lbThumbnail, 1);
     auto* row = new QHBoxLayout;
     lbName = new AutoElideLabel(bgFrame);
@@ -94,7 +97,13 @@ void ShareListItem::updateThumbnail()
     if (m_thumbnail.isEmpty()) return;
     const QPixmap pixmap(QDir::cleanPath(m_thumbnail));
     if (pixmap.isNull()) return;
-    lbThumbnail->setPixmap(pixmap.scaled(lbThumbnail->size(), Qt::KeepAspectRatio, Qt::FastTransformation));
+    lbThumbnail->setPixmap(pixmap.scaled(lbThumbnail->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+bool ShareListItem::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lbThumbnail && event->type() == QEvent::Resize) updateThumbnail();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ShareListItem::onUpdateImage(int screenIndex, const QString& path)
