@@ -242,6 +242,12 @@ inline QStringList read(QWidget* top, bool english)
                 if (kRawKey.match(word).hasMatch() && word == t) faults << describe(w) + ": raw key " + t;
             if (english && kChinese.match(t).hasMatch()) faults << describe(w) + ": Chinese text " + t;
         }
+        // A field's hint is read whole: a cut one ends in "...".
+        if (auto* e = qobject_cast<QLineEdit*>(w); e && e->text().isEmpty() && !e->placeholderText().isEmpty()) {
+            const int room = e->width() - 8 - e->textMargins().left() - e->textMargins().right();
+            if (e->fontMetrics().horizontalAdvance(e->placeholderText()) > room)
+                faults << describe(w) + ": its hint is cut: " + e->placeholderText();
+        }
         // A check box or button says what it does by its text or its picture.
         if (auto* b = qobject_cast<QAbstractButton*>(w)) {
             const bool box = qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w);
