@@ -1,5 +1,6 @@
-// Echo canceller cost per 10 ms frame of one 48 kHz stream (goal: at most 0.2 ms of one core),
-// for each kernel family, and its echo removal on a recorded far-end/near-end pair: ERLE from 5 s
+// Echo canceller cost per 10 ms frame of one 48 kHz stream for each kernel family (goal: at most
+// 0.2 ms of one core for SSE2 and AVX2, the families an x86-64 processor is given; the plain one is
+// the reference), and its echo removal on a recorded far-end/near-end pair: ERLE from 5 s
 // to 10 s (far-end single talk) and the convergence time, when 0.5 s windows first reach 20 dB.
 
 #include <benchmark/benchmark.h>

@@ -12,6 +12,10 @@
         <translation>Failed to delete record file.</translation>
     </message>
     <message>
+        <source>RecordingIsIn</source>
+        <translation>The recording is in %1</translation>
+    </message>
+    <message>
         <source>FileNotExist</source>
         <translation>The recording&apos;s folder does not exist.</translation>
     </message>

@@ -12,6 +12,10 @@
         <translation>删除录制文件失败。</translation>
     </message>
     <message>
+        <source>RecordingIsIn</source>
+        <translation>录制文件在 %1</translation>
+    </message>
+    <message>
         <source>FileNotExist</source>
         <translation>录制文件所在的文件夹不存在。</translation>
     </message>

@@ -1678,6 +1678,10 @@
         <translation>The recording&apos;s folder does not exist.</translation>
     </message>
     <message>
+        <source>FolderIsHere</source>
+        <translation>The folder is:</translation>
+    </message>
+    <message>
         <source>FolderNotExist</source>
         <translation>The folder does not exist.</translation>
     </message>

@@ -1678,6 +1678,10 @@
         <translation>录制文件所在的文件夹不存在。</translation>
     </message>
     <message>
+        <source>FolderIsHere</source>
+        <translation>文件夹位于：</translation>
+    </message>
+    <message>
         <source>FolderNotExist</source>
         <translation>文件夹不存在。</translation>
     </message>

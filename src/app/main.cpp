@@ -1,6 +1,7 @@
 // Program entry of ZUVMeeting: application object, framework, pre-meeting and in-meeting
 // managers, the menu, "APPSTARTED", event loop.
 
+#include "AutomationProbe.h"
 #include "SingleInstanceGuard.h"
 #include "UnixSignalBridge.h"
 
@@ -181,7 +182,7 @@ int main(int argc, char** argv)
 #endif
 
     const QStringList urls = urlArguments(QCoreApplication::arguments());
-    SingleInstanceGuard guard(SingleInstanceGuard::defaultName());
+    SingleInstanceGuard guard(SingleInstanceGuard::defaultDataFolder());
     if (!guard.claim(urls)) {
         return 0;
     }
@@ -190,6 +191,7 @@ int main(int argc, char** argv)
         return 0;
     }
     g_previousMessageHandler = qInstallMessageHandler(&onMessage);
+    AutomationProbe::startFromEnvironment(&app);
 #ifdef ZUV_HAVE_PREMEETING
     StartupMark::stage("framework");
 #endif

@@ -1,5 +1,7 @@
 #include "DBManager.h"
 
+#include "RecordingConversion.h"
+
 #include "dispatch/SerialQueue.h"
 
 #include <QDir>
@@ -12,6 +14,9 @@
 #include <QVariant>
 
 #include <atomic>
+#include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -245,6 +250,7 @@ QJsonArray DBManager::getRecordingList(int offset, int count)
         return {};
     }
     QJsonArray items;
+    std::vector<std::pair<qint64, quint64>> corrected;  // record id, length of its file
     runSync([&] {
         QSqlQuery q(db(connectionName));
         q.setForwardOnly(true);
@@ -276,11 +282,28 @@ QJsonArray DBManager::getRecordingList(int offset, int count)
                 item.insert(QStringLiteral("file_size"), QString::number(info.size()));
             else
                 qInfo().noquote() << "file not exist:" << path;
+            // The recording's temporary files wait for a conversion that never ended: listed as
+            // not converted (a file begun by a conversion cut off is no recording).
+            const bool playable = !path.isEmpty() && RecordingConversion::playable(path);
+            item.insert(QStringLiteral("unconverted"),
+                        !playable && RecordingConversion::hasTemporaryFiles(info.absolutePath()) ? QStringLiteral("1")
+                                                                                                : QStringLiteral("0"));
+            // The stored length is the recording's counter (written every few seconds, so a
+            // crash loses the last ones); the converted file knows the recording's own.
+            const double seconds = playable ? RecordingConversion::mp4Seconds(path) : -1;
+            if (seconds >= 0) {
+                const quint64 length = static_cast<quint64>(std::llround(seconds));
+                if (length != static_cast<quint64>(q.value(5).toLongLong())) {
+                    corrected.emplace_back(q.value(0).toLongLong(), length);
+                    item.insert(QStringLiteral("duration"), QString::number(length));
+                }
+            }
             // Rows from before the scene column have no scene: an empty text.
             item.insert(QStringLiteral("scene_id"), q.value(7).isNull() ? QString() : q.value(7).toString());
             items.append(item);
         }
     });
+    for (const auto& [id, length] : corrected) updateDuration(id, length);
     return items;
 }
 

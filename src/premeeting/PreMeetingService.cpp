@@ -8,6 +8,8 @@
 #include "StartupMark.h"
 #include "PreMeetingWC.h"
 #include "analytics/SensorsDataInMeeting.h"
+#include "RecordingConversion.h"
+#include "platform/system/FileManager.h"
 #include "platform/system/TimeMarks.h"
 #include "Trailpost.h"
 #include "TypeConverter.h"
@@ -81,6 +83,8 @@ QString alertText(const char* key)
         return QStringLiteral("This meeting has no local recording.");
     if (qstrcmp(key, "FileNotExist") == 0)
         return QStringLiteral("The recording's folder does not exist.");
+    if (qstrcmp(key, "RecordingIsIn") == 0)
+        return QStringLiteral("The recording is in %1");
     if (qstrcmp(key, "LinkMeetingIdTooLong") == 0)
         return QStringLiteral("The link's meeting number is too long to be a meeting. Ask for the link again.");
     return text;
@@ -683,12 +687,27 @@ void PreMeetingService::handleOpenNativeFile(const QJsonObject& message, bool fo
         qWarning() << "open refused: not a listed recording";
         return;
     }
-    const QFileInfo info(path);
-    if (info.exists()) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folderOnly ? info.absolutePath() : info.absoluteFilePath()));
+    // An MP4 whose writing never ended (its conversion was cut off) is converted again, not played.
+    if (!RecordingConversion::playable(path)) {
+        p_openRecordFile(path);
         return;
     }
-    p_openRecordFile(path);
+    const QFileInfo info(path);
+    if (folderOnly)
+        p_openFolder(info.absolutePath());
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+}
+
+void PreMeetingService::p_openFolder(const QString& folder)
+{
+    // Where no file manager takes folders, the desktop's opener would hand it to a browser.
+    if (zuv::platform::desktopHasFileManager()) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        return;
+    }
+    ModalAlert::show(alertText(QT_TRANSLATE_NOOP("QApplication", "Warning")),
+                     alertText(QT_TRANSLATE_NOOP("QApplication", "RecordingIsIn")).arg(folder));
 }
 
 void PreMeetingService::handleOpenFolder(const QJsonObject& message)
@@ -701,9 +720,8 @@ void PreMeetingService::handleOpenFolder(const QJsonObject& message)
                          alertText(QT_TRANSLATE_NOOP("QApplication", "DoesNotHaveLocalRecord")));
         return;
     }
-    const QFileInfo info(path);
-    if (info.exists())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()));
+    if (RecordingConversion::playable(path))
+        p_openFolder(QFileInfo(path).absolutePath());
     else
         p_openRecordFile(path);
 }

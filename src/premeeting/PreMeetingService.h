@@ -112,6 +112,8 @@ private:
     void p_changeNativeFileName(const QJsonObject& message);
     void p_openSystemApp(const QJsonObject& message);
     void p_openRecordFile(const QString& path);
+    // The folder in the file manager, or a message naming it where the desktop has none.
+    void p_openFolder(const QString& folder);
     bool isListedRecordingPath(const QString& path, bool allowFolder) const;
 
     QPointer<zuv::platform::WebView> webview;

@@ -1,8 +1,10 @@
 #include "RecordTranscoding.h"
 
 #include "RecorderApi.h"
+#include "RecordingConversion.h"
 #include "TranscodeDialogs.h"
 #include "TranscodeLog.h"
+#include "platform/system/FileManager.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -10,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLockFile>
 #include <QPointer>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -113,6 +116,17 @@ void RecordTranscoding::on_sig_delayed_show_Trigger()
         endProgram();
         return;
     }
+    // One conversion per recording: a second (the Recordings page's Open, a start of the program
+    // while the first still runs) leaves it to the first.
+    if (RecordingConversion::hasTemporaryFiles(m_recordFolder)) {
+        m_lock = std::make_unique<QLockFile>(RecordingConversion::lockPath(m_recordFolder));
+        m_lock->setStaleLockTime(0);
+        if (!m_lock->tryLock(0) && m_lock->error() == QLockFile::LockFailedError) {
+            PrintLog("[%s]:another conversion of this recording runs", "on_sig_delayed_show_Trigger");
+            endProgram();
+            return;
+        }
+    }
     if (!p_beforeTranscode()) {
         // Nothing was converted, so earlier outputs of this recording stay.
         endProgram();
@@ -125,6 +139,8 @@ void RecordTranscoding::on_sig_delayed_show_Trigger()
     for (const QFileInfo& f : QDir(m_recordFolder).entryInfoList(QDir::Files))
         if (isOutputName(f.fileName(), clean)) m_outputsBefore.insert(f.fileName(), f.lastModified());
     m_recordName = clean;
+    // Until this run says it has ended, the recording counts as not converted.
+    RecordingConversion::clearFinished(m_recordFolder);
     transcodeThreadMain();
 }
 
@@ -247,19 +263,16 @@ void RecordTranscoding::onSig_recordTranscodingCallback(int type, QString text)
         PrintLog("[%s]:transcode finished type=%d", "onSig_recordTranscodingCallback", 1);
         m_progress->setValue(100);
         // The recording ended without its stop (the program was killed) or its files were
-        // damaged: the user hears how much of it was kept.
-        if (text.startsWith(QLatin1String("kept "))) {
-            const qint64 seconds = text.mid(5).toLongLong() / 1000;
-            const QString kept = QStringLiteral("%1:%2:%3")
-                                     .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-                                     .arg(seconds % 3600 / 60, 2, 10, QLatin1Char('0'))
-                                     .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-            MessageDialog dialog(QApplication::translate("QApplication", "RecordingKeptUpToItsEnd").arg(kept));
+        // damaged: the user hears what of it was kept.
+        const QString kept = keptText(text);
+        if (!kept.isEmpty()) {
+            MessageDialog dialog(kept);
             dialog.setModal(true);
             dialog.exec();
             if (m_ended) return;
         }
-        openRecordFolder();
+        RecordingConversion::markFinished(m_recordFolder);
+        openRecordFolder(true);
         endProgram();
         return;
     }
@@ -268,9 +281,11 @@ void RecordTranscoding::onSig_recordTranscodingCallback(int type, QString text)
     dialog.setModal(true);
     dialog.exec();
     if (m_ended) return;
+    // The user has heard it: the next start does not try again (the Recordings page's Open does).
+    RecordingConversion::markFinished(m_recordFolder);
     if (!m_recordFolder.isEmpty()) {
         p_removeAllMp4(m_recordFolder);
-        openRecordFolder();
+        openRecordFolder(false);
     }
     endProgram();
 }
@@ -308,9 +323,42 @@ void RecordTranscoding::on_sig_transcodeCallReturned()
     }
 }
 
-void RecordTranscoding::openRecordFolder()
+QString RecordTranscoding::keptText(const QString& report)
 {
-    if (!m_recordFolder.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(m_recordFolder));
+    QStringList lines;
+    for (const QString& item : report.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype space = item.lastIndexOf(QLatin1Char(' '));
+        const QString what = item.left(space);
+        const qint64 value = item.mid(space + 1).toLongLong();
+        if (what == QLatin1String("kept")) {
+            const qint64 seconds = value / 1000;
+            const QString kept = QStringLiteral("%1:%2:%3")
+                                     .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+                                     .arg(seconds % 3600 / 60, 2, 10, QLatin1Char('0'))
+                                     .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+            lines << QApplication::translate("QApplication", "RecordingKeptUpToItsEnd").arg(kept);
+        } else if (what == QLatin1String("layout")) {
+            lines << QApplication::translate("QApplication", "RecordingLayoutLost").arg(value);
+        } else if (what == QLatin1String("sound only")) {
+            lines << QApplication::translate("QApplication", "RecordingPicturesLost");
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void RecordTranscoding::openRecordFolder(bool sayWhere)
+{
+    if (m_recordFolder.isEmpty()) return;
+    if (zuv::platform::desktopHasFileManager()) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(m_recordFolder));
+        return;
+    }
+    PrintLog("[%s]:no file manager for folders", "openRecordFolder");
+    if (!sayWhere) return;
+    MessageDialog dialog(
+        QApplication::translate("QApplication", "RecordingSavedIn").arg(QDir::cleanPath(m_recordFolder)));
+    dialog.setModal(true);
+    dialog.exec();
 }
 
 void RecordTranscoding::endProgram()

@@ -5,7 +5,10 @@
 #include <QMap>
 #include <QString>
 
+#include <memory>
+
 class QLabel;
+class QLockFile;
 class QProgressBar;
 class QTimer;
 class TranscodeRelay;
@@ -28,6 +31,9 @@ public:
     // The output-name test: prefix, digits, ".mp4" or ".mp3".
     static bool isOutputName(const QString& fileName, const QString& recordName);
     static QString cleanRecordName(QString name);
+    // What the user is told of a conversion's finish report ("kept <ms>;layout <streams>;sound
+    // only <segments>"); empty when all of the recording was whole.
+    static QString keptText(const QString& report);
 
     QString recordName() const { return m_recordName; }
     int progress() const;
@@ -50,7 +56,8 @@ private slots:
 private:
     void transcodeThreadMain();
     void endProgram();
-    void openRecordFolder();
+    // In the file manager where the desktop has one; otherwise, when sayWhere, a message names it.
+    void openRecordFolder(bool sayWhere);
     TranscodeRelay* relay();
 
     QLabel* m_title = nullptr;
@@ -66,5 +73,6 @@ private:
     bool m_ended = false;
     QDateTime m_runStart;
     QMap<QString, QDateTime> m_outputsBefore;
-    TranscodeRelay* m_relay = nullptr;  // this recording's outputs before the run
+    TranscodeRelay* m_relay = nullptr;
+    std::unique_ptr<QLockFile> m_lock;  // held while this program converts the recording
 };

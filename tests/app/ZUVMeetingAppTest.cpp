@@ -118,6 +118,35 @@ TEST(ZUVMeetingApp, StaleSocketOfACrashedRunDoesNotBlockTheNextStart)
     EXPECT_EQ(again.exitCode(), 0);
 }
 
+// One program per data folder: a second launch on the same data with another runtime folder hands
+// its link over; a launch on other data runs beside it, whatever runtime folder the two share.
+TEST(ZUVMeetingApp, OneProgramPerDataFolderWhateverItsRuntimeFolder)
+{
+    Launch first("app_guard_first");
+    QProcess app;
+    first.start(app);
+    ASSERT_TRUE(first.waitForLog("name:APPSTARTED")) << first.log().toStdString();
+
+    Launch elsewhere("app_guard_runtime");  // its runtime folder, the first one's data
+    elsewhere.env.insert("XDG_DATA_HOME", first.data);
+    QProcess second;
+    elsewhere.start(second, {"zuvmeeting://open?action=join&conference_id=654321"});
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(first.waitForLog("conference_id=654321")) << first.log().toStdString();
+    EXPECT_EQ(first.log().count("name:APPSTARTED"), 1);
+
+    Launch other("app_guard_other");  // other data, the first one's runtime folder
+    other.env.insert("XDG_RUNTIME_DIR", first.runtime);
+    QProcess third;
+    other.start(third);
+    EXPECT_TRUE(other.waitForLog("name:APPSTARTED")) << other.log().toStdString();
+    for (QProcess* p : {&app, &third}) {
+        ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
+        EXPECT_TRUE(p->waitForFinished(15000));
+    }
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);

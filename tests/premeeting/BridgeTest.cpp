@@ -511,11 +511,30 @@ TEST_F(Bridge, RecordingCommandsTouchOnlyListedRecordings)
     evaluate(view, R"(window.send({methodName: "openSystemApp", data: {url: "file:///etc/passwd"}}))");
     evaluate(view, R"(window.send({methodName: "openSystemApp", data: {url: "https://example.org/help"}}))");
     evaluate(view, R"(window.send({methodName: "openSystemApp", data: {url: ""}}))");
+    // A converted recording: an MP4 with its movie header (one second).
     QFile listed(folder + "/f3_1.mp4");
     ASSERT_TRUE(listed.open(QIODevice::WriteOnly));
+    listed.write(QByteArray::fromHex("000000106674797069736f6d00000200000000746d6f6f760000006c6d76686400000000"
+                                     "0000000000000000000003e8000003e8") +
+                 QByteArray(80, '\0'));
     listed.close();
+    // The desktop's file manager for folders, as xdg-mime names it; none while ZUV_TEST_NO_FILE_MANAGER is set.
+    QTemporaryDir bin;
+    QFile mime(bin.filePath("xdg-mime"));
+    ASSERT_TRUE(mime.open(QIODevice::WriteOnly));
+    mime.write("#!/bin/sh\n[ -n \"$ZUV_TEST_NO_FILE_MANAGER\" ] && exit 0\necho files.desktop\n");
+    mime.close();
+    mime.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8() + ":" + path);
     evaluate(view, QString(R"(window.send({methodName: "openNativeFile", data: {url: %1}}))").arg(zuv::platform::WebView::jsString(listed.fileName())));
     evaluate(view, QString(R"(window.send({methodName: "openNative", data: {url: %1}}))").arg(zuv::platform::WebView::jsString(listed.fileName())));
+    // Without a file manager the folder is named, not handed to the desktop's opener.
+    qputenv("ZUV_TEST_NO_FILE_MANAGER", "1");
+    evaluate(view, QString(R"(window.send({methodName: "openNative", data: {url: %1}}))").arg(zuv::platform::WebView::jsString(listed.fileName())));
+    ASSERT_TRUE(waitFor([&] { return !alerts->empty() && alerts->back().contains(folder); }));
+    qunsetenv("ZUV_TEST_NO_FILE_MANAGER");
+    qputenv("PATH", path);
     evaluate(view, R"(window.send({methodName: "deleteLocalFile", data: {file_id: 25}}))");
     evaluate(view, R"(window.send({methodName: "changeNativeFileName", data: {file_id: "24", name: "renamed"}}))");
     waitFor([] { return false; }, 500);
@@ -553,7 +572,12 @@ TEST_F(Bridge, ARecordingNotConvertedYetStartsTheTranscoderOnItsFolder)
         {at12.path() + "/R_0.mp4", "openNativeFile", "R"},
         {at11.path() + "/S_0.mp4", "openNativeFile", ""},
         {deep + "/Meet_1.mp4", "OpenFolder", "Meet"},
+        {deep + "/Cut_0.mp4", "openNativeFile", "Cut"},  // begun by a conversion that was killed
     };
+    QFile cut(deep + "/Cut_0.mp4");
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(QByteArray::fromHex("000000106674797069736f6d00000200") + QByteArray(32, 'x'));
+    cut.close();
     int started = 0;
     for (const Case& c : cases) {
         const QString conference = "conv-" + QFileInfo(c.file).baseName();
@@ -577,7 +601,7 @@ TEST_F(Bridge, ARecordingNotConvertedYetStartsTheTranscoderOnItsFolder)
         EXPECT_EQ(QString::fromUtf8(QByteArray::fromBase64(args[3].toLatin1())), MacHelper::getLogFolder());
         EXPECT_TRUE(alerts->empty());
     }
-    EXPECT_EQ(transcoder.runs().size(), 4);
+    EXPECT_EQ(transcoder.runs().size(), 5);
     post(R"({methodName: "logout"})", 0, 300);
 }
 

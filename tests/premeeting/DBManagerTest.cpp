@@ -231,6 +231,91 @@ TEST_F(Store, ServiceUpdatesItsOwnRecordAndClearsOnlyKnownFolders)
     EXPECT_FALSE(service->deleteRecord(mine.fileId));
 }
 
+namespace {
+
+// An MP4 of only its type and movie header, the header giving `ms` milliseconds; no movie header
+// at all when ms is negative (the start of a file whose writing was cut off).
+void writeMp4(const QString& path, qint64 ms)
+{
+    auto be32 = [](QByteArray& b, quint32 v) {
+        for (int shift : {24, 16, 8, 0}) b.append(char((v >> shift) & 0xff));
+    };
+    QByteArray data;
+    be32(data, 16);
+    data += "ftypisom";
+    be32(data, 0x200);
+    if (ms >= 0) {
+        QByteArray mvhd(100, '\0');
+        QByteArray fields;
+        be32(fields, 0);     // version, flags
+        be32(fields, 0);     // created
+        be32(fields, 0);     // modified
+        be32(fields, 1000);  // time scale
+        be32(fields, quint32(ms));
+        mvhd.replace(0, fields.size(), fields);
+        be32(data, 8 + 8 + 100);
+        data += "moov";
+        be32(data, 8 + 100);
+        data += "mvhd";
+        data += mvhd;
+    } else {
+        be32(data, 40);
+        data += "mdat";
+        data += QByteArray(32, 'x');
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+} // namespace
+
+// The list tells a recording waiting for its conversion from a converted one, and takes the
+// length of a converted one from its file (the stored counter is written every few seconds and
+// misses the last ones after a crash).
+TEST_F(Store, TheListSaysWhatIsNotConvertedAndTheConvertedFilesLength)
+{
+    ASSERT_TRUE(db->initWithDBFolder(folder(), "u1"));
+    const QString converted = dir.path() + "/rec/converted", cut = dir.path() + "/rec/cut",
+                  waiting = dir.path() + "/rec/waiting", moved = dir.path() + "/rec/moved";
+    for (const QString& f : {converted, cut, waiting}) QDir().mkpath(f + "/tmp");
+    QDir().mkpath(moved);
+    writeMp4(converted + "/m_0.mp4", 18400);
+    writeMp4(cut + "/m_0.mp4", -1);  // a conversion killed half-way
+    struct Row { QString path; QString unconverted, duration; };
+    const Row rows[] = {{converted + "/m_0.mp4", "0", "18"},
+                        {cut + "/m_0.mp4", "1", "15"},
+                        {waiting + "/m_0.mp4", "1", "15"},
+                        {moved + "/m_0.mp4", "0", "15"}};
+    for (const Row& r : rows)
+        db->insertRecord("c", "n", "m_0.mp4", "2024-01-01T10:00:00+01:00", 15, r.path, {});
+    for (int pass = 0; pass < 2; ++pass) {
+        const QJsonArray items = db->getRecordingList(0, 10);
+        ASSERT_EQ(items.size(), 4);
+        for (int i = 0; i < 4; ++i) {
+            const QJsonObject item = items.at(3 - i).toObject();
+            const Row& r = rows[i];
+            EXPECT_EQ(item.value("url").toString(), r.path);
+            EXPECT_EQ(item.value("unconverted").toString(), r.unconverted) << r.path.toStdString();
+            EXPECT_EQ(item.value("duration").toString(), r.duration) << r.path.toStdString();
+        }
+    }
+    // The corrected length is stored, not only listed.
+    QStringList stored;
+    db->uninit();
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", "lengths");
+        d.setDatabaseName(file("u1"));
+        ASSERT_TRUE(d.open());
+        QSqlQuery lengths(d);
+        ASSERT_TRUE(lengths.exec("select duration from LOCALRECORD order by id"));
+        while (lengths.next()) stored << lengths.value(0).toString();
+        d.close();
+    }
+    QSqlDatabase::removeDatabase("lengths");
+    EXPECT_EQ(stored, (QStringList{"18", "15", "15", "15"}));
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);

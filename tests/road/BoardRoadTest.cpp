@@ -20,7 +20,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <iostream>
+#include <optional>
 
 using namespace zuv::road;
 
@@ -89,7 +91,8 @@ class Board : public ::testing::Test {
 protected:
     const zuv::test::ServiceInfo& service = zuv::test::ServiceInfo::shared();
     Desk desk;
-    Artifacts artifacts{"road_board_shared"};
+    Artifacts artifacts{QStringLiteral("road_board_shared/") +
+                        QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())};
     Client a{"wa", service};
     Client b{"wb", service};
 
@@ -113,6 +116,55 @@ protected:
             return "no meeting window";
         return {};
     }
+    // Both programs started, their home windows side by side, and both people signed in.
+    void startAndSignIn()
+    {
+        const QString why = zuv::road::startAndSignIn(desk, a, b, kStartMs, kStepMs);
+        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    }
+    // A class booked for Alice; its number ("" when the service refused).
+    QString bookClass(const QString& name)
+    {
+        const QJsonObject conference = json(service.controlPost(
+            "/meeting/conferences",
+            QJsonDocument(QJsonObject{{"host_uid", "u-alice"}, {"name", name}, {"app_mode", 2}}).toJson().toStdString()));
+        return conference.value("conference_id").toString();
+    }
+    // Pixels of the ink's colour in the middle half of a window's board, and the white ones there.
+    std::pair<int, int> inkIn(unsigned long window, const std::function<bool(const QColor&)>& isInk)
+    {
+        desk.activate(window);
+        const QRect g = desk.geometry(window);
+        const QImage board = desk.grab(QRect(g.x() + g.width() / 4, g.y() + g.height() / 4, g.width() / 2, g.height() / 2));
+        int near = 0, white = 0;
+        for (int y = 0; y < board.height(); ++y)
+            for (int x = 0; x < board.width(); ++x) {
+                const QColor c = board.pixelColor(x, y);
+                near += isInk(c);
+                white += c.red() > 240 && c.green() > 240 && c.blue() > 240;
+            }
+        return {near, white};
+    }
+    // A stroke across the board of a window, `row` tenths of its height down the middle.
+    void strokeAcross(unsigned long window, int row)
+    {
+        desk.activate(window);
+        const QRect f = desk.geometry(window);
+        std::vector<QPoint> stroke;
+        for (int i = 0; i <= 20; ++i) stroke.emplace_back(f.x() + f.width() / 3 + i * 12, f.y() + f.height() * row / 10);
+        desk.drag(stroke);
+    }
+    // Opens a side bar button's settings panel the way a person does (the pointer rests on the
+    // button), then clicks `choice` in it.
+    bool choose(Client& c, const QString& button, const QString& panel, const QString& choice)
+    {
+        const std::optional<QRect> at = c.widgetRect("SideBar/" + button, kStepMs);
+        if (!at) return false;
+        desk.activate(c.meetingWindow(desk));
+        desk.pointerTo(at->center().x(), at->center().y());
+        return c.widgetRect(panel, kStepMs).has_value() && c.clickWidget(desk, panel + "/" + choice, kStepMs);
+    }
+
     // Times the board was made drawable after its history (the toolbar's line in the UI log,
     // which the meeting's log service writes beside the engine's).
     int boardsEnabled(const Client& c)
@@ -136,28 +188,11 @@ TEST_F(Board, StrokeReachesTheOtherBoardAndARejoinRestoresIt)
     const QString snapLines = writeSnapshot(snapFile);
     ASSERT_EQ(linesOf(snapLines), 1) << "the library wrote no snapshot with the stroke";
 
-    ASSERT_TRUE(a.start());
-    ASSERT_TRUE(b.start());
-    int left = 0;
-    for (Client* c : {&a, &b}) {
-        ASSERT_TRUE(waitUntil([&] { return c->homeWindow(desk) != 0; }, kStartMs)) << c->log().toStdString();
-        const unsigned long w = c->homeWindow(desk);
-        desk.moveTo(w, left, 0);
-        left += desk.geometry(w).width() + 8;
-    }
-    {
-        const QString why = a.signIn(desk, "alice", "alice-pass", "Alice", kStepMs);
-        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
-    }
-    {
-        const QString why = b.signIn(desk, "bob", "bob-pass", "Bob", kStepMs);
-        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
-    }
+    startAndSignIn();
+    if (HasFatalFailure()) return;
 
     // The class is booked for Alice; its board's snapshot is stored before anybody comes.
-    const QJsonObject conference = json(service.controlPost(
-        "/meeting/conferences", R"({"host_uid":"u-alice","name":"Drawing class","app_mode":2})"));
-    const QString number = conference.value("conference_id").toString();
+    const QString number = bookClass("Drawing class");
     ASSERT_FALSE(number.isEmpty());
     const QString roomId = "room-" + number;
     const QJsonObject snap{{"roomId", roomId}, {"conferenceId", number}, {"snapId", "snap-1"},
@@ -199,24 +234,12 @@ TEST_F(Board, StrokeReachesTheOtherBoardAndARejoinRestoresIt)
         return linesOf(bobHas = boardLines(b, drawn)) == 2 && bobHas == (aliceHas = boardLines(a, drawn));
     }, kStepMs))
         << "Bob's board: " << bobHas.toStdString() << ", Alice's: " << aliceHas.toStdString();
-    // And both boards draw them: the ink's red on the board's white, in each window.
-    auto inkIn = [&](unsigned long window) {
-        desk.activate(window);
-        const QRect g = desk.geometry(window);
-        const QImage board = desk.grab(QRect(g.x() + g.width() / 4, g.y() + g.height() / 4, g.width() / 2, g.height() / 2));
-        int ink = 0, white = 0;
-        for (int y = 0; y < board.height(); ++y)
-            for (int x = 0; x < board.width(); ++x) {
-                const QColor c = board.pixelColor(x, y);
-                ink += c.red() > 180 && c.green() < 140 && c.blue() < 140;
-                white += c.red() > 240 && c.green() > 240 && c.blue() > 240;
-            }
-        return std::pair{ink, white};
-    };
+    // And both boards draw them: the pen's red on the board's white, in each window.
+    const auto red = [](const QColor& c) { return c.red() > 180 && c.green() < 140 && c.blue() < 140; };
     std::pair<int, int> aliceInk, bobInk;
-    EXPECT_TRUE(waitUntil([&] { return (aliceInk = inkIn(aliceWindow)).first > 100; }, kStepMs))
+    EXPECT_TRUE(waitUntil([&] { return (aliceInk = inkIn(aliceWindow, red)).first > 100; }, kStepMs))
         << "Alice's board shows " << aliceInk.first << " ink pixels, " << aliceInk.second << " white";
-    EXPECT_TRUE(waitUntil([&] { return (bobInk = inkIn(bobWindow)).first > 100; }, kStepMs))
+    EXPECT_TRUE(waitUntil([&] { return (bobInk = inkIn(bobWindow, red)).first > 100; }, kStepMs))
         << "Bob's board shows " << bobInk.first << " ink pixels, " << bobInk.second << " white";
     EXPECT_GT(bobInk.second, bobInk.first * 10) << "the board is not white under the ink";
     shoot("alice-drew");
@@ -258,6 +281,87 @@ TEST_F(Board, StrokeReachesTheOtherBoardAndARejoinRestoresIt)
     EXPECT_TRUE(waitUntil([&] { return (bobHas = boardLines(b, rejoined)) == (aliceHas = boardLines(a, drawn)); }, kStepMs))
         << "Bob's board after joining again: " << bobHas.toStdString() << ", Alice's: " << aliceHas.toStdString();
     shoot("bob-back");
+    std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
+}
+
+// The teacher's side bar tools, each seen on both boards: a pen of another colour and width, the
+// eraser, and clearing the board after its question.
+TEST_F(Board, TheSideBarsToolsChangeBothBoards)
+{
+    ASSERT_TRUE(desk.ok()) << "no X server (run inside scripts/test-env)";
+    startAndSignIn();
+    if (HasFatalFailure()) return;
+    const QString number = bookClass("Tools class");
+    ASSERT_FALSE(number.isEmpty());
+    ASSERT_EQ(join(a, number), "");
+    const unsigned long aliceWindow = a.meetingWindow(desk);
+    desk.moveTo(aliceWindow, 0, 0);
+    ASSERT_TRUE(waitUntil([&] { return boardsEnabled(a) > 0; }, kStepMs)) << "Alice's board never became drawable";
+    ASSERT_EQ(join(b, number), "");
+    const unsigned long bobWindow = b.meetingWindow(desk);
+    desk.moveTo(bobWindow, 960, 324);
+
+    // The same lines on both boards, once both marked them after `since`; how many.
+    auto sameOnBoth = [&](qint64 since, int lines, QString* seen) {
+        const bool same = waitUntil([&] {
+            const QString alice = boardLines(a, since), bob = boardLines(b, since);
+            *seen = "Alice's board " + alice + ", Bob's " + bob;
+            return !alice.isEmpty() && alice == bob && (lines < 0 || linesOf(alice) == lines);
+        }, kStepMs);
+        return same;
+    };
+    QString seen;
+
+    // A blue pen, the widest: Bob's board shows the blue line too.
+    const auto blue = [](const QColor& c) { return c.blue() > 180 && c.red() < 140 && c.green() < 140; };
+    ASSERT_TRUE(choose(a, "toolButtonPen", "PenSettingsPanel", "penColor_2736FF")) << "no blue in the pen's panel";
+    ASSERT_TRUE(choose(a, "toolButtonPen", "PenSettingsPanel", "penWidth_16")) << "no widest pen in the panel";
+    EXPECT_TRUE(waitUntil([&] { return a.widgetState("SideBar/toolButtonPen").value("checked").toBool(); }, kStepMs));
+    qint64 since = nowMs();
+    strokeAcross(aliceWindow, 5);
+    ASSERT_TRUE(sameOnBoth(since, 1, &seen)) << seen.toStdString();
+    std::pair<int, int> aliceBlue, bobBlue;
+    EXPECT_TRUE(waitUntil([&] { return (aliceBlue = inkIn(aliceWindow, blue)).first > 400; }, kStepMs))
+        << "Alice's board shows " << aliceBlue.first << " blue pixels";
+    EXPECT_TRUE(waitUntil([&] { return (bobBlue = inkIn(bobWindow, blue)).first > 400; }, kStepMs))
+        << "Bob's board shows " << bobBlue.first << " blue pixels";
+    shoot("blue-pen");
+
+    // A second line, then the big eraser across both: what is left is the same on both boards,
+    // and less blue shows.
+    since = nowMs();
+    strokeAcross(aliceWindow, 6);
+    ASSERT_TRUE(sameOnBoth(since, 2, &seen)) << seen.toStdString();
+    // The marks come from the library's model; the second line's pixels may follow a moment later.
+    int blueBefore = 0;
+    EXPECT_TRUE(waitUntil([&] { return (blueBefore = inkIn(bobWindow, blue).first) > bobBlue.first * 3 / 2; }, kStepMs))
+        << "Bob's board shows " << blueBefore << " blue pixels for two lines, " << bobBlue.first << " for one";
+    ASSERT_TRUE(choose(a, "toolButtonEraser", "BrushDeletePanel", "toolButtonBigEraser")) << "no big eraser";
+    EXPECT_TRUE(waitUntil([&] { return a.widgetState("SideBar/toolButtonEraser").value("checked").toBool(); }, kStepMs));
+    since = nowMs();
+    {
+        desk.activate(aliceWindow);
+        const QRect f = desk.geometry(aliceWindow);
+        // At a hand's pace (a point every 3 px): a loaded machine merges pointer moves.
+        std::vector<QPoint> rub;
+        for (int i = 0; i <= 70; ++i) rub.emplace_back(f.x() + f.width() / 3 + 120, f.y() + f.height() * 4 / 10 + i * f.height() / 240);
+        desk.drag(rub, 25);
+    }
+    EXPECT_TRUE(sameOnBoth(since, -1, &seen)) << seen.toStdString();
+    int blueAfter = 0;
+    EXPECT_TRUE(waitUntil([&] { return (blueAfter = inkIn(bobWindow, blue).first) < blueBefore; }, kStepMs))
+        << "Bob's board kept " << blueAfter << " of " << blueBefore << " blue pixels after the eraser";
+    shoot("erased");
+
+    // Clearing asks first; once confirmed, both boards are empty.
+    ASSERT_TRUE(choose(a, "toolButtonEraser", "BrushDeletePanel", "toolButtonClear")) << "no clear in the eraser's panel";
+    ASSERT_TRUE(a.widgetRect("BrushClearPromptDlg", kStepMs)) << "clearing asked nothing";
+    since = nowMs();
+    ASSERT_TRUE(a.clickWidget(desk, "BrushClearPromptDlg/pushButtonYes"));
+    EXPECT_TRUE(sameOnBoth(since, 0, &seen)) << seen.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return inkIn(bobWindow, blue).first < 50 && inkIn(aliceWindow, blue).first < 50; }, kStepMs))
+        << "blue left after clearing: Alice " << inkIn(aliceWindow, blue).first << ", Bob " << inkIn(bobWindow, blue).first;
+    shoot("cleared");
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
 }
 

@@ -2,7 +2,9 @@
 // recording from her window's bottom bar; Bob is told that she records. Both speak (a tone each)
 // and show their cameras, she ends the recording and the class, and the transcoder turns it into
 // an MP4 whose duration, pictures and sound are checked by decoding it. And the same recording with
-// her program killed half-way: the next start converts what it kept and tells her how much.
+// her program killed half-way: the next start converts what it kept and tells her how much. And
+// the same recording with its transcoder killed half-way: the Recordings page says it is not
+// converted, and her next start converts all of it.
 // Screenshots and the decoded pictures go to <build>/test-artifacts/road_local_recording/.
 
 #include "RoadDriver.h"
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -377,16 +380,35 @@ protected:
         return out;
     }
 
-    // The MP4 the transcoder made of Alice's recording once it has ended; "" when none came.
-    QString converted()
+    // A note of the transcoder (what a damaged recording kept, where the recording is), not its
+    // progress window; none: an empty one.
+    Desk::Window transcoderNote()
+    {
+        for (qint64 pid : a.helpersNamed("zuvtranscode"))
+            for (const Desk::Window& w : desk.windowsOf(pid))
+                if (w.title != QLatin1String("Alice's class")) return w;
+        return {};
+    }
+    // The MP4 the transcoder made of Alice's recording once it has ended; "" when none came. The
+    // test environment has no file manager: the transcoder names the folder in a note, answered
+    // here; notes before (what was kept) are the caller's.
+    QString converted(bool answerNotes = true)
     {
         QString mp4;
+        bool toldWhere = false;
         waitUntil([&] {
             const QStringList found = a.filesEndingIn(".mp4");
+            if (const Desk::Window note = transcoderNote(); note.id && !found.isEmpty() && answerNotes) {
+                toldWhere = true;
+                artifacts.save(desk.grab(note.frame), "transcoder-where", "ra");
+                desk.activate(note.id);
+                desk.key("Return");
+            }
             if (found.isEmpty() || !a.helpersNamed("zuvtranscode").empty()) return false;
             mp4 = found.first();
             return true;
         }, kStepMs * 2);
+        EXPECT_TRUE(mp4.isEmpty() || toldWhere) << "the transcoder did not say where the recording is";
         return mp4;
     }
 
@@ -425,6 +447,65 @@ protected:
         EXPECT_GT(atB, 100) << "Bob's tone is not in the recording";
         EXPECT_GT(share, 0.5) << "the two tones are not most of what was recorded";
     }
+    // She ends the recording with the same button, which reads "Complete" now: the sound file
+    // stops growing. Then she leaves, ending the class for everyone ("End Class" in her leave
+    // dialog); Bob is told. recordedS: the seconds recorded.
+    void endRecordingAndClass(double& recordedS)
+    {
+        const QRect f = desk.geometry(aliceWindow);
+        const int x = recordX();
+        const QRect button(f.x() + x - 41, f.y() + barY(f, 712), 84, 16);
+        desk.activate(aliceWindow);
+        const QImage recording = desk.grab(button);
+        clickBar(aliceWindow, x, 736);  // on its text: the box above it opens the permission menu
+        const auto stoppedAt = Clock::now();
+        qint64 last = -1;
+        ASSERT_TRUE(waitUntil([&] {
+            const qint64 now = recordedMs();
+            const bool still = now == last;
+            last = now;
+            return still;
+        }, kStepMs, 1500)) << "the recording goes on";
+        EXPECT_TRUE(waitUntil([&] { desk.activate(aliceWindow); return desk.grab(button) != recording; }, kStepMs))
+            << "Alice's button still reads Complete";
+        EXPECT_TRUE(marked(false)) << "a title bar still says that the class is recorded";
+        recordedS = double(recordedMs()) / 1000;
+        const double wallS = std::chrono::duration<double>(stoppedAt - recordingSeen).count();
+        EXPECT_NEAR(recordedS, wallS, 3.0) << "the sound file does not hold the time recorded";
+        shoot("recording-ended");
+
+        // She leaves, ending the class for everyone ("End Class" in her leave dialog); Bob is told.
+        Desk::Window leave;
+        auto leaveShown = [&] {
+            leave = {};
+            for (const Desk::Window& w : desk.windowsOf(a.pid()))
+                if (w.title == QLatin1String("Exit class")) leave = w;
+            return leave.id != 0;
+        };
+        for (int attempt = 0; attempt < 3 && !leaveShown(); ++attempt) {
+            clickBar(aliceWindow, 1198, 726);
+            waitUntil(leaveShown, kStepMs / 3);
+        }
+        ASSERT_TRUE(leaveShown()) << "Alice's Exit opened no leave dialog";
+        desk.activate(leave.id);
+        artifacts.save(desk.grab(leave.frame), "leave-dialog", "ra");
+        for (int attempt = 0; attempt < 3 && leaveShown(); ++attempt) {
+            desk.activate(leave.id);
+            desk.click(leave.frame.x() + 422, leave.frame.y() + 358);
+            waitUntil([&] { return !leaveShown(); }, kStepMs / 3);
+        }
+        EXPECT_TRUE(waitUntil([&] { return a.meetingWindow(desk) == 0 && a.homeWindow(desk) != 0; }, kStepMs))
+            << "Alice is not back home";
+        EXPECT_TRUE(waitUntil([&] {
+            for (const Desk::Window& w : desk.windowsOf(b.pid()))
+                if (w.title == QLatin1String("Warning") || w.title == QLatin1String("hint")) {
+                    desk.activate(w.id);
+                    desk.key("Return");
+                }
+            return b.meetingWindow(desk) == 0 && b.homeWindow(desk) != 0;
+        }, kStepMs)) << "Bob is not back home after the class ended";
+        shoot("class-ended");
+    }
 };
 
 TEST_F(RecordRoad, AClassRecordedLocallyConvertsToWhatWasSaidAndShown)
@@ -435,60 +516,9 @@ TEST_F(RecordRoad, AClassRecordedLocallyConvertsToWhatWasSaidAndShown)
     if (HasFatalFailure()) return;
     ASSERT_TRUE(waitUntil([&] { return recordedMs() >= 20000; }, kStepMs)) << recordedMs();
 
-    // She ends it with the same button, which reads "Complete" now: the sound file stops growing.
-    const QRect f = desk.geometry(aliceWindow);
-    const int x = recordX();
-    const QRect button(f.x() + x - 41, f.y() + barY(f, 712), 84, 16);
-    desk.activate(aliceWindow);
-    const QImage recording = desk.grab(button);
-    clickBar(aliceWindow, x, 736);  // on its text: the box above it opens the permission menu
-    const auto stoppedAt = Clock::now();
-    qint64 last = -1;
-    ASSERT_TRUE(waitUntil([&] {
-        const qint64 now = recordedMs();
-        const bool still = now == last;
-        last = now;
-        return still;
-    }, kStepMs, 1500)) << "the recording goes on";
-    EXPECT_TRUE(waitUntil([&] { desk.activate(aliceWindow); return desk.grab(button) != recording; }, kStepMs))
-        << "Alice's button still reads Complete";
-    EXPECT_TRUE(marked(false)) << "a title bar still says that the class is recorded";
-    const double recordedS = double(recordedMs()) / 1000;
-    const double wallS = std::chrono::duration<double>(stoppedAt - recordingSeen).count();
-    EXPECT_NEAR(recordedS, wallS, 3.0) << "the sound file does not hold the time recorded";
-    shoot("recording-ended");
-
-    // She leaves, ending the class for everyone ("End Class" in her leave dialog); Bob is told.
-    Desk::Window leave;
-    auto leaveShown = [&] {
-        leave = {};
-        for (const Desk::Window& w : desk.windowsOf(a.pid()))
-            if (w.title == QLatin1String("Exit class")) leave = w;
-        return leave.id != 0;
-    };
-    for (int attempt = 0; attempt < 3 && !leaveShown(); ++attempt) {
-        clickBar(aliceWindow, 1198, 726);
-        waitUntil(leaveShown, kStepMs / 3);
-    }
-    ASSERT_TRUE(leaveShown()) << "Alice's Exit opened no leave dialog";
-    desk.activate(leave.id);
-    artifacts.save(desk.grab(leave.frame), "leave-dialog", "ra");
-    for (int attempt = 0; attempt < 3 && leaveShown(); ++attempt) {
-        desk.activate(leave.id);
-        desk.click(leave.frame.x() + 422, leave.frame.y() + 358);
-        waitUntil([&] { return !leaveShown(); }, kStepMs / 3);
-    }
-    EXPECT_TRUE(waitUntil([&] { return a.meetingWindow(desk) == 0 && a.homeWindow(desk) != 0; }, kStepMs))
-        << "Alice is not back home";
-    EXPECT_TRUE(waitUntil([&] {
-        for (const Desk::Window& w : desk.windowsOf(b.pid()))
-            if (w.title == QLatin1String("Warning") || w.title == QLatin1String("hint")) {
-                desk.activate(w.id);
-                desk.key("Return");
-            }
-        return b.meetingWindow(desk) == 0 && b.homeWindow(desk) != 0;
-    }, kStepMs)) << "Bob is not back home after the class ended";
-    shoot("class-ended");
+    double recordedS = 0;
+    endRecordingAndClass(recordedS);
+    if (HasFatalFailure()) return;
 
     // The transcoder made the MP4 on her leaving.
     const QString mp4 = converted();
@@ -512,28 +542,52 @@ TEST_F(RecordRoad, ARecordingKilledWithItsProgramIsConvertedAtTheNextStart)
     // Her next start finds the recording and converts it; the transcoder says how much it kept.
     ASSERT_TRUE(a.start());
     Desk::Window told;
-    auto toldShown = [&] {
-        told = {};
-        for (qint64 pid : a.helpersNamed("zuvtranscode"))
-            for (const Desk::Window& w : desk.windowsOf(pid))
-                if (w.title != QLatin1String("Alice's class")) told = w;  // the note, not the progress window
-        return told.id != 0;
-    };
+    auto toldShown = [&] { return (told = transcoderNote()).id != 0; };
     EXPECT_TRUE(waitUntil(toldShown, kStartMs)) << "the transcoder did not say what it kept";
     if (told.id) {
         std::cout << "the transcoder's note: " << told.title.toStdString() << std::endl;
         desk.activate(told.id);
         artifacts.save(desk.grab(told.frame), "transcoder-kept", "ra");
-        for (int attempt = 0; attempt < 3 && toldShown(); ++attempt) {
-            desk.activate(told.id);
-            desk.key("Return");
-            waitUntil([&] { return !toldShown(); }, kStepMs / 3);
-        }
+        desk.activate(told.id);
+        desk.key("Return");
+        waitUntil([&] { return !toldShown() || transcoderNote().id != told.id; }, kStepMs / 3);
     }
     const QString mp4 = converted();
     ASSERT_FALSE(mp4.isEmpty()) << "no MP4 of the killed recording";
     checkRecording(mp4, keptS);
     EXPECT_TRUE(waitUntil([&] { return a.homeWindow(desk) != 0; }, kStartMs)) << "Alice's client shows no home page";
+}
+
+// The transcoder killed half-way (a crash, a logout): no file under the recording's name, the
+// Recordings page says "not converted", and Alice's next start converts all of it.
+TEST_F(RecordRoad, ARecordingWhoseTranscoderIsKilledIsConvertedWholeAtTheNextStart)
+{
+    classOfTwo();
+    if (HasFatalFailure()) return;
+    aliceStartsRecording();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitUntil([&] { return recordedMs() >= 20000; }, kStepMs)) << recordedMs();
+    double recordedS = 0;
+    endRecordingAndClass(recordedS);
+    if (HasFatalFailure()) return;
+    // Killed once it has begun writing the MP4.
+    ASSERT_TRUE(waitUntil([&] { return !a.filesEndingIn(".mp4.part").isEmpty(); }, kStepMs))
+        << "the transcoder wrote nothing";
+    for (qint64 pid : a.helpersNamed("zuvtranscode")) ::kill(static_cast<pid_t>(pid), SIGKILL);
+    EXPECT_TRUE(waitUntil([&] { return a.helpersNamed("zuvtranscode").empty(); }, kStepMs));
+    EXPECT_TRUE(a.filesEndingIn(".mp4").isEmpty()) << "a file begun by the conversion has the recording's name";
+    shoot("transcoder-killed");
+
+    ASSERT_TRUE(a.clickElement(desk, "a[data-route=recordings]"));
+    EXPECT_TRUE(a.pageShows("document.getElementById('rec-body').textContent.includes('not converted')", kStepMs))
+        << "the Recordings page does not say the recording is not converted";
+    shoot("recordings-not-converted");
+
+    ASSERT_TRUE(a.stop());
+    ASSERT_TRUE(a.start());
+    const QString mp4 = converted();
+    ASSERT_FALSE(mp4.isEmpty()) << "the next start did not convert the recording";
+    checkRecording(mp4, recordedS);
 }
 
 }  // namespace

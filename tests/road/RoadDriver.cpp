@@ -556,7 +556,14 @@ Client::Client(const QString& name, const zuv::test::ServiceInfo& service, int t
     m_tree = m_root + "/tree";
 }
 
-Client::~Client() { stop(); }
+Client::~Client()
+{
+    if (m_voice) {
+        m_voice->kill();
+        m_voice->waitForFinished(5000);
+    }
+    stop();
+}
 
 // The install layout with the program hard-linked (so it finds "../Resources" here) and the
 // deployment settings rewritten for the service's ports; everything else is the build's own.
@@ -619,6 +626,7 @@ bool Client::start()
     env.insert("ZUV_CA_FILE", QString::fromStdString(m_service.caFile()));
     QFile::remove(marksFile());
     env.insert("ZUV_TIME_MARKS", marksFile());
+    env.insert("ZUV_AUTOMATION_SOCKET", probeSocket());
     if (m_toneHz > 0) env.insert("ZUV_ROAD_TONE_HZ", QString::number(m_toneHz));
     m_devtoolsPort = freePort();
     env.insert("QTWEBENGINE_REMOTE_DEBUGGING", "127.0.0.1:" + QString::number(m_devtoolsPort));
@@ -867,22 +875,65 @@ bool Client::typeInto(Desk& desk, const QString& selector, const QString& text)
     return false;
 }
 
-Client::Level Client::hears(int hz, int ms) const
+QProcessEnvironment Client::soundServer() const
 {
-    QProcess rec;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("PULSE_SERVER", "unix:" + m_root + "/run/pulse/native");
     env.remove("PULSE_COOKIE");
-    rec.setProcessEnvironment(env);
+    return env;
+}
+
+QByteArray Client::record(int ms) const
+{
+    QProcess rec;
+    rec.setProcessEnvironment(soundServer());
     rec.start("parec", {"-d", "road_speaker.monitor", "--rate=48000", "--channels=1", "--format=s16le", "--raw"});
     QByteArray pcm;
-    if (!rec.waitForStarted(5000)) return {-1, -1};
+    if (!rec.waitForStarted(5000)) return pcm;
     waitUntil([&] {
         pcm += rec.readAllStandardOutput();
         return pcm.size() >= 48000 * 2 * ms / 1000;
     }, ms * 5, 20);
     rec.kill();
     rec.waitForFinished(5000);
+    return pcm;
+}
+
+bool Client::speak(const QString& name)
+{
+    if (m_voice) {
+        m_voice->kill();
+        m_voice->waitForFinished(5000);
+        m_voice.reset();
+    }
+    QProcess unload;
+    unload.setProcessEnvironment(soundServer());
+    unload.start("pactl", {"unload-module", "module-sine"});
+    // Fails harmlessly once the tone is gone.
+    if (!unload.waitForFinished(10000)) return false;
+    if (name.isEmpty()) return true;
+    m_voice = std::make_unique<QProcess>();
+    m_voice->setProcessEnvironment(soundServer());
+    m_voice->start("paplay", {"-d", "road_tone", QStringLiteral(ZUV_SOURCE_DIR "/bench/data/") + name});
+    return m_voice->waitForStarted(5000);
+}
+
+std::vector<double> Client::hearsWindows(int ms) const
+{
+    const QByteArray pcm = record(ms);
+    const auto* s = reinterpret_cast<const qint16*>(pcm.constData());
+    std::vector<double> levels;
+    for (qsizetype at = 0; at + 4800 <= pcm.size() / 2; at += 4800) {
+        double sum = 0;
+        for (qsizetype i = at; i < at + 4800; ++i) sum += double(s[i]) * s[i];
+        levels.push_back(10 * std::log10(sum / 4800 + 1e-3));
+    }
+    return levels;
+}
+
+Client::Level Client::hears(int hz, int ms) const
+{
+    const QByteArray pcm = record(ms);
     const auto* s = reinterpret_cast<const qint16*>(pcm.constData());
     const qsizetype n = pcm.size() / 2;
     if (n == 0) return {-1, -1};  // nothing recorded: the probe itself failed
@@ -1090,19 +1141,24 @@ QString Pair::linkOf(const QString& user) const
     return {};
 }
 
-QString Pair::meet(bool asClass)
+QString startAndSignIn(Desk& desk, Client& alice, Client& bob, int startMs, int stepMs)
 {
     if (!desk.ok()) return "no X server";
-    if (!a.start() || !b.start()) return "a client did not start";
+    if (!alice.start() || !bob.start()) return "a client did not start";
     int left = 0;
-    for (Client* c : {&a, &b}) {
-        if (!waitUntil([&] { return c->homeWindow(desk) != 0; }, kPairStartMs)) return "no home window:\n" + c->log();
+    for (Client* c : {&alice, &bob}) {
+        if (!waitUntil([&] { return c->homeWindow(desk) != 0; }, startMs)) return "no home window:\n" + c->log();
         const unsigned long w = c->homeWindow(desk);
         desk.moveTo(w, left, 0);
         left += desk.geometry(w).width() + 8;
     }
-    if (QString why = a.signIn(desk, "alice", "alice-pass", "Alice", kPairStepMs); !why.isEmpty()) return why;
-    if (QString why = b.signIn(desk, "bob", "bob-pass", "Bob", kPairStepMs); !why.isEmpty()) return why;
+    if (QString why = alice.signIn(desk, "alice", "alice-pass", "Alice", stepMs); !why.isEmpty()) return why;
+    return bob.signIn(desk, "bob", "bob-pass", "Bob", stepMs);
+}
+
+QString Pair::meet(bool asClass)
+{
+    if (QString why = startAndSignIn(desk, a, b, kPairStartMs, kPairStepMs); !why.isEmpty()) return why;
     const QString listed = "document.querySelectorAll('#meeting-list li').length";
     const int before = a.page().read(listed).toInt();
     if (!a.clickUntil(desk, asClass ? "#create-class" : "#create-meeting",

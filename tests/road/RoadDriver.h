@@ -7,6 +7,7 @@
 #include "TestService.h"
 
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QPoint>
@@ -20,6 +21,7 @@ class QTcpSocket;
 #include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -208,6 +210,23 @@ public:
 
     QImage screenshot(Desk& desk) const;
 
+    // Widgets of the program found by name through its automation probe (src/app/AutomationProbe.h):
+    // a selector is an object name, "@" and an accessible name or shown text, or a chain of those
+    // separated by "/" (each an ancestor of the next, outermost first). Items of a shown menu count.
+    // Each entry: "name", "class", "text", "x", "y", "width", "height" (screen pixels), "visible",
+    // "enabled", "checked", "checkable", "window" (its X window id as text), "windowTitle", "popup".
+    QJsonArray widgets(const QString& selector, bool hiddenToo = false) const;
+    // The first shown match with a size, once there is one within `ms`; its place on the screen
+    // (and, given `found`, the whole entry).
+    std::optional<QRect> widgetRect(const QString& selector, int ms, QJsonObject* found = nullptr);
+    // The first shown match as `widgets` gives it, else the first hidden one; empty when none.
+    QJsonObject widgetState(const QString& selector) const;
+    // Clicks the middle of the first shown match, once there is one within `ms`, its window
+    // brought to the front first unless it is a pop-up ("popup").
+    bool clickWidget(Desk& desk, const QString& selector, int ms = 15000);
+    // Where its probe listens.
+    QString probeSocket() const { return m_root + "/automation.sock"; }
+
     // What a person does on the home page. Each returns "" when done, else what went wrong.
     QString signIn(Desk& desk, const QString& account, const QString& password, const QString& nick, int ms);
     // Types the number, sets camera and microphone as told (both ticked by default), clicks Join.
@@ -239,14 +258,25 @@ public:
         int loudestHz = 0;
     };
     Level hears(int hz, int ms = 1000) const;
+    // The microphone plays the speech fixture `name` of bench/data (a WAV file) once from its
+    // start in place of its tone (the tone stops for good); an empty name silences it. Needs a
+    // sound server of its own.
+    bool speak(const QString& name);
+    // The level (dB of the RMS on the 16-bit scale) of each 100 ms the speaker played over
+    // about `ms`; empty when nothing could be recorded.
+    std::vector<double> hearsWindows(int ms) const;
 
 private:
     bool calibrate(Desk& desk, unsigned long window);
+    QProcessEnvironment soundServer() const;
+    // What the speaker played over about `ms`, 48 kHz mono 16-bit.
+    QByteArray record(int ms) const;
     bool prepareTree();
 
     QString m_name;
     const zuv::test::ServiceInfo& m_service;
     int m_toneHz;
+    std::unique_ptr<QProcess> m_voice;  // the microphone's speech while it plays
     QString m_root, m_tree;
     int m_devtoolsPort = 0;
     QProcess m_process;
@@ -260,6 +290,10 @@ private:
 
 // Two people of a service in one meeting or class: Alice makes it on her home page and hosts,
 // Bob joins by its number; their meeting windows overlap on the screen, Alice's at the top left.
+// Starts both clients, puts their home windows side by side and signs Alice and Bob in; "" when
+// both are signed in, else what went wrong.
+QString startAndSignIn(Desk& desk, Client& alice, Client& bob, int startMs, int stepMs);
+
 class Pair {
 public:
     // Tones > 0: each client's microphone plays its own (see Client).

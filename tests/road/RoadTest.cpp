@@ -81,6 +81,65 @@ protected:
         shoot("started");
     }
 
+    // While both speak at once, each hears the other as loud as while the other speaks alone: the
+    // 100 ms windows of speech (within 30 dB of the loudest) within 3 dB at the median and 10 dB
+    // in the worst tenth, the double-talk bounds of bench/audio's zuv_doubletalk_bench. Each
+    // listens from the start of the other's words, so both runs hear the same words. No sound path
+    // joins one's speaker to the other's microphone here: the echo canceller plays the far talker
+    // with no echo of it to take out.
+    void expectSpeechKeptInDoubleTalk()
+    {
+        constexpr int kHearMs = 6000;
+        constexpr double kMedianLossDb = 3, kWorstTenthLossDb = 10;
+        const auto quiet = [](Client& listener) {
+            return waitUntil([&] {
+                const std::vector<double> w = listener.hearsWindows(300);
+                return !w.empty() && *std::max_element(w.begin(), w.end()) < 40;  // RMS below 100
+            }, kStepMs);
+        };
+        // The speech windows `listener` hears while `talker` says `says` and it says `answers`.
+        const auto hear = [&](Client& talker, const QString& says, Client& listener, const QString& answers) {
+            std::vector<double> w;
+            if (!talker.speak("") || !listener.speak("") || !quiet(listener)) return w;
+            if (!talker.speak(says) || (!answers.isEmpty() && !listener.speak(answers))) return w;
+            w = listener.hearsWindows(kHearMs);
+            talker.speak("");
+            listener.speak("");
+            if (w.empty()) return w;
+            const double loudest = *std::max_element(w.begin(), w.end());
+            std::erase_if(w, [&](double l) { return l < loudest - 30; });
+            std::sort(w.begin(), w.end());
+            return w;
+        };
+        const QString aliceSays = "doubletalk_near.wav", bobSays = "doubletalk_far.wav";
+        struct Way {
+            Client& talker;
+            QString says;
+            Client& listener;
+            QString answers;
+            const char* name;
+        };
+        for (const Way& way : {Way{a, aliceSays, b, bobSays, "Bob hearing Alice"},
+                               Way{b, bobSays, a, aliceSays, "Alice hearing Bob"}}) {
+            const std::vector<double> alone = hear(way.talker, way.says, way.listener, "");
+            const std::vector<double> atOnce = hear(way.talker, way.says, way.listener, way.answers);
+            std::ostringstream heard;
+            heard << way.name << ": " << alone.size() << " speech windows alone, " << atOnce.size() << " at once";
+            if (alone.size() < 20 || atOnce.size() < 20) {
+                ADD_FAILURE() << heard.str() << " (too few to judge)";
+                continue;
+            }
+            const auto median = [](const std::vector<double>& w) { return w[w.size() / 2]; };
+            const auto tenth = [](const std::vector<double>& w) { return w[w.size() / 10]; };
+            heard << "; median " << median(alone) << " / " << median(atOnce) << " dB, worst tenth " << tenth(alone)
+                  << " / " << tenth(atOnce) << " dB";
+            std::cout << heard.str() << std::endl;
+            RecordProperty(way.name, heard.str());
+            EXPECT_GE(median(atOnce), median(alone) - kMedianLossDb) << heard.str();
+            EXPECT_GE(tenth(atOnce), tenth(alone) - kWorstTenthLossDb) << heard.str();
+        }
+    }
+
     void signIn(Client& c, const Person& p)
     {
         const QString why = c.signIn(desk, p.account, p.password, p.nick, kStepMs);
@@ -137,6 +196,10 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
     if (a.meetingWindow(desk)) desk.moveTo(a.meetingWindow(desk), 0, 0);
     if (b.meetingWindow(desk)) desk.moveTo(b.meetingWindow(desk), 640, 324);
     shoot("in-meeting");
+    // Each program's widgets are found by name (every click on a button below relies on it).
+    for (Client* c : {&a, &b})
+        EXPECT_TRUE(c->widgetRect("MeetingMainWindow/TitleBarView", kStepMs))
+            << c->name().toStdString() << ": no title bar found by name";
 
     // Both joined the meeting server for this number, each as its own person.
     const std::string confPath = "/meeting/conferences/" + number.toStdString();
@@ -202,6 +265,7 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
     EXPECT_TRUE(bobHearsAlice) << "Bob does not hear Alice's " << kToneA << " Hz tone: " << heard.str();
     EXPECT_TRUE(aliceHearsBob) << "Alice does not hear Bob's " << kToneB << " Hz tone: " << heard.str();
     shoot("media");
+    expectSpeechKeptInDoubleTalk();
 
     // Bob sees Alice's moving camera picture: her tile fills the middle of his video area (his own
     // camera has no tile there). The test camera draws a white bar moving over a dark ground: a

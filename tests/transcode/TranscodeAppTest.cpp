@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLockFile>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QProcess>
@@ -24,6 +25,7 @@
 #include "MacHelper.h"
 #include "RecordTranscoding.h"
 #include "RecorderApi.h"
+#include "RecordingConversion.h"
 #include "RecordingFixture.h"
 #include "TranscodeDialogs.h"
 #include "TranscodeLog.h"
@@ -533,6 +535,76 @@ TEST(TranscodeApp, TheLaunchersHelperStartsTheInstalledProgram)
     EXPECT_TRUE(test::Probe(f.root.string() + "/Talk_0.mp3").opened);
 }
 
+TEST(TranscodeApp, WhatACutOffOrDamagedRecordingKeptIsSaid)
+{
+    const QString kept = QApplication::translate("QApplication", "RecordingKeptUpToItsEnd").arg("00:01:05");
+    const QString layout = QApplication::translate("QApplication", "RecordingLayoutLost").arg(3);
+    const QString sound = QApplication::translate("QApplication", "RecordingPicturesLost");
+    const std::pair<const char*, QString> rows[] = {
+        {"", QString()},
+        {"kept 65400", kept},
+        {"layout 3", layout},
+        {"kept 65400;layout 3;sound only 1", kept + "\n" + layout + "\n" + sound},
+        {"something new 4", QString()},
+    };
+    for (const auto& [report, said] : rows) EXPECT_EQ(RecordTranscoding::keptText(report), said) << report;
+    EXPECT_TRUE(layout.contains("3"));
+}
+
+// The conversion's end is marked in the recording's folder (so the next start of the program
+// does not take it up again); while one conversion runs, a second of the same recording ends
+// without touching it.
+TEST(TranscodeApp, OneConversionARecordingAndItsEndMarked)
+{
+    Folder f;
+    BrowserNotes browser(f);
+    f.record(2);
+    {
+        QLockFile running(RecordingConversion::lockPath(f.path));
+        ASSERT_TRUE(running.tryLock(0));
+        RecordTranscoding window("Talk", f.path, f.path + "log");
+        DialogAnswerer answers(true);
+        window.show();
+        ASSERT_TRUE(RunUntilQuit(20000));
+        EXPECT_TRUE(answers.texts.isEmpty());
+        EXPECT_FALSE(f.exists("Talk_0.mp4"));
+        EXPECT_TRUE(RecordingConversion::pending(f.path));
+    }
+    RecordingConversion::markFinished(f.path);  // of an earlier conversion
+    RecordTranscoding window("Talk", f.path, f.path + "log");
+    DialogAnswerer answers(true);
+    bool markedBeforeTheEnd = true;
+    QObject::connect(&window, &RecordTranscoding::sig_recordTranscodingCallback, [&](int type, QString) {
+        if (type == 0) markedBeforeTheEnd = markedBeforeTheEnd && RecordingConversion::finished(f.path);
+    });
+    window.show();
+    ASSERT_TRUE(RunUntilQuit(120000));
+    EXPECT_FALSE(markedBeforeTheEnd);
+    EXPECT_TRUE(RecordingConversion::finished(f.path));
+    EXPECT_TRUE(test::Probe(f.root.string() + "/Talk_0.mp4").opened);
+}
+
+// Where the desktop has no file manager for folders, the desktop's opener is not run: the user
+// is told where the recording is.
+TEST(TranscodeApp, WithoutAFileManagerTheFolderIsNamedNotOpened)
+{
+    Folder f;
+    BrowserNotes browser(f);
+    qputenv("ZUV_TEST_NO_FILE_MANAGER", "1");
+    f.record(2);
+    RecordTranscoding window("Talk", f.path, f.path + "log");
+    DialogAnswerer answers(true);
+    window.show();
+    const bool ended = RunUntilQuit(120000);
+    qunsetenv("ZUV_TEST_NO_FILE_MANAGER");
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(answers.texts.size(), 1);
+    EXPECT_EQ(answers.texts[0],
+              QApplication::translate("QApplication", "RecordingSavedIn").arg(QDir::cleanPath(f.path)));
+    EXPECT_TRUE(test::Probe(f.root.string() + "/Talk_0.mp4").opened);
+    EXPECT_FALSE(f.exists("opened.txt"));
+}
+
 int main(int argc, char** argv)
 {
     // The desktop's folder opener is looked up once per process: every folder the windows of
@@ -544,6 +616,13 @@ int main(int argc, char** argv)
             opener.write("#!/bin/sh\n[ -n \"$ZUV_TEST_OPENED\" ] && echo \"$1\" >> \"$ZUV_TEST_OPENED\"\nexit 0\n");
             opener.close();
             opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        // The desktop's file manager for folders, unless ZUV_TEST_NO_FILE_MANAGER says there is none.
+        QFile mime(browser.filePath("xdg-mime"));
+        if (mime.open(QIODevice::WriteOnly)) {
+            mime.write("#!/bin/sh\n[ -n \"$ZUV_TEST_NO_FILE_MANAGER\" ] && exit 0\necho files.desktop\n");
+            mime.close();
+            mime.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         }
         qputenv("PATH", browser.path().toUtf8() + ":" + qgetenv("PATH"));
     }

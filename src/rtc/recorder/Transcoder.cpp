@@ -15,12 +15,19 @@ extern "C" {
 #include <cstdio>
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace zuv::recorder {
 
 #define TLOG(sev, op, expr) ZUV_RTC_LOG(sev, "transcoder " << op << ": " << expr)
 
 namespace {
 std::mutex g_transcoderMutex;
+
+// A file is written under a passing name and takes its own only once it is whole: a conversion
+// cut off (killed, a power cut) leaves no file that a player or the recordings list would take
+// for the recording.
+std::string PartName(const std::string& path) { return path + ".part"; }
 }
 
 Transcoder* Transcoder::GetInstance()
@@ -104,10 +111,10 @@ int Transcoder::Transcode(const std::string& tmp, const std::string& out, const 
 
     // A quit request belongs to the run that sees it: taken here, cleared when this run ends.
     rebuilt_kept_ms_ = -1;
+    default_layout_streams_ = -1;
+    sound_only_segments_ = 0;
     auto finish = [this](int code, int result) {
-        // A conversion of files cut off or damaged says how much of the recording it kept.
-        const bool rebuilt = code == 1 && rebuilt_kept_ms_ >= 0;
-        progress_callback_(code, rebuilt ? "kept " + std::to_string(rebuilt_kept_ms_) : std::string());
+        progress_callback_(code, code == 1 ? KeptReport() : std::string());
         TranscodeCallback quitCallback;
         {
             std::lock_guard lock(quit_mutex_);
@@ -153,11 +160,12 @@ int Transcoder::Transcode(const std::string& tmp, const std::string& out, const 
                 break;
             }
             TLOG(Info, "Transcode", "======= transcode the recording time " << i << " =======" << (hardware_encoded_ ? 1 : 0));
-            int r = Init(i, Pass::Mp4, audio);
+            bool soundOnly = false;
+            int r = Init(i, Pass::Mp4, audio, &soundOnly);
             if (r != 0) {
                 TLOG(Error, "Transcode", "init failed: " << r);
                 FreeAudio(audio);
-                ClosePass(i);
+                ClosePass(i, false);
                 result = r;
                 continue;
             }
@@ -174,8 +182,11 @@ int Transcoder::Transcode(const std::string& tmp, const std::string& out, const 
                 av_packet_free(&audioPacket);
             });
             TLOG(Info, "Transcode", "transcode video ");
-            int v;
-            if (hardware_encoded_) {
+            int v = 0;
+            if (soundOnly) {
+                TLOG(Warning, "Transcode", "segment " << i << " has no pictures to convert: its sound only");
+                ++sound_only_segments_;
+            } else if (hardware_encoded_) {
                 v = TranscodeVideoMsdk(i);
             } else if (summaries_[si].single != 0) {
                 v = summaries_[si].frames != 0 ? TranscodeVideo(i) : InterpolateDefaultVideoFrames(i);
@@ -200,7 +211,7 @@ int Transcoder::Transcode(const std::string& tmp, const std::string& out, const 
                 result = r;
             }
             FreeAudio(audio);
-            ClosePass(i);
+            if (ClosePass(i, r >= 0) != 0) result = -1;
             if (quitRequested()) {
                 TLOG(Warning, "Transcode", "forced to quit transcoding");
                 break;
@@ -238,8 +249,14 @@ int Transcoder::ReadVideoSummaries()
         // writes ends where its files end.
         if (s.time_stop == -1 || s.time_start < 0 || s.time_stop < s.time_start ||
             s.time_stop - s.time_start > AudioTranscoder::kMaxSegmentMs) {
-            s.max_w = 1920;
-            s.max_h = 1080;
+            // The size comes from the files, as the recorder would have written it at the stop.
+            s.max_w = s.max_h = 0;
+            if (s.encode_device >= 1) {
+                s.max_w = 1920;
+                s.max_h = 1080;
+            } else if (s.single == 0) {
+                LayoutCanvas(static_cast<int>(i), &s.max_w, &s.max_h);
+            }
             getVideoSumFromInfo(static_cast<int>(i), s.single != 0);
         }
         for (PauseInterval& p : s.pauses)
@@ -284,8 +301,8 @@ int Transcoder::getVideoSumFromInfo(int i, bool single)
     AudioTranscoder::RecordedSpan(tmp_path_, i, &audioFirst, &audioEnd);
     // A pause file cut inside the segment's first lines: the audio says when it began.
     if (s.time_start < 0) s.time_start = audioFirst;
-    // A single stream's pictures keep their size (within 1080p); a composite keeps the 1080p canvas.
-    if (single && largestW >= 16 && largestH >= 16 && largestW <= 1920 && largestH <= 1080) {
+    // A single stream's pictures keep their size (within 1080p).
+    if (single && s.encode_device < 1 && largestW >= 16 && largestH >= 16 && largestW <= 1920 && largestH <= 1080) {
         s.max_w = static_cast<std::int32_t>(largestW);
         s.max_h = static_cast<std::int32_t>(largestH);
     }
@@ -352,11 +369,16 @@ void Transcoder::Totals()
 
 int Transcoder::OpenOutput(AVFormatContext* muxer, const std::string& path)
 {
-    const int r = avio_open(&muxer->pb, path.c_str(), AVIO_FLAG_WRITE);
+    const std::string part = PartName(path);
+    // A folder in the file's place: the file could never take its name.
+    struct stat st {};
+    const int r = ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)
+                      ? AVERROR(EISDIR)
+                      : avio_open(&muxer->pb, part.c_str(), AVIO_FLAG_WRITE);
     if (r < 0) {
         char text[256] = {};
         av_strerror(r, text, sizeof text);
-        TLOG(Error, "Init", "avio_open failed: " << r << " detail:" << text << " url:" << path);
+        TLOG(Error, "Init", "avio_open failed: " << r << " detail:" << text << " url:" << part);
         return r;
     }
     std::lock_guard lock(mux_mutex_);
@@ -364,7 +386,31 @@ int Transcoder::OpenOutput(AVFormatContext* muxer, const std::string& path)
     return 0;
 }
 
-int Transcoder::Init(int i, Pass pass, AudioOutputStream& audio)
+int Transcoder::CloseOutput(AVFormatContext* muxer, const std::string& path, bool whole)
+{
+    if (!muxer || !muxer->pb) return whole ? -1 : 0;
+    const int closed = avio_closep(&muxer->pb);
+    const std::string part = PartName(path);
+    if (whole && closed >= 0 && std::rename(part.c_str(), path.c_str()) == 0) return 0;
+    if (whole) TLOG(Error, "CloseOutput", "could not finish " << path << ": " << closed);
+    std::remove(part.c_str());
+    return whole ? -1 : 0;
+}
+
+std::string Transcoder::KeptReport() const
+{
+    // What a conversion of files cut off or damaged kept, for the user: "kept <ms>" (of
+    // segments rebuilt from their files), "layout <streams>" (placed in the default layout),
+    // "sound only <segments>", separated by ";".
+    std::string text;
+    auto add = [&text](const std::string& item) { text += (text.empty() ? "" : ";") + item; };
+    if (rebuilt_kept_ms_ >= 0) add("kept " + std::to_string(rebuilt_kept_ms_));
+    if (default_layout_streams_ >= 0) add("layout " + std::to_string(default_layout_streams_));
+    if (sound_only_segments_ > 0) add("sound only " + std::to_string(sound_only_segments_));
+    return text;
+}
+
+int Transcoder::Init(int i, Pass pass, AudioOutputStream& audio, bool* soundOnly)
 {
     const std::string path = SegmentOutput(i, pass == Pass::Mp4 ? ".mp4" : ".mp3");
     if (path.empty()) {
@@ -388,7 +434,11 @@ int Transcoder::Init(int i, Pass pass, AudioOutputStream& audio)
     }
     if (pass == Pass::Mp4 && (r = InitVideo(i)) != 0) {
         TLOG(Error, "Init", "init video failed: " << r);
-        return r;
+        // Pictures that cannot be read take nothing of the sound with them; a track already
+        // in the container can only fail it.
+        if (video_stream_ || !soundOnly) return r;
+        DeinitVideo(i);
+        *soundOnly = true;
     }
     if ((r = OpenOutput(format_context_, path)) != 0) return r;
     if ((r = avformat_write_header(format_context_, nullptr)) < 0) {
@@ -407,6 +457,7 @@ int Transcoder::Mp3Pass(int i, AVPacket* packet)
     }
     AudioOutputStream out;
     int result = 0;
+    bool whole = false;
     int r = avformat_alloc_output_context2(&out.muxer, nullptr, nullptr, path.c_str());
     if (r < 0 || !out.muxer) {
         TLOG(Error, "Init", "avformat_alloc_output_context2 failed: " << r);
@@ -431,26 +482,29 @@ int Transcoder::Mp3Pass(int i, AVPacket* packet)
             TLOG(Error, "Transcode", "av_write_trailer failed: " << r);
             result = r;
         }
+        whole = r >= 0;
     }
     FreeAudio(out);
     mp3_audio_.Close();
     if (out.muxer) {
-        if (out.muxer->pb) avio_closep(&out.muxer->pb);
+        if (CloseOutput(out.muxer, path, whole) != 0) result = -1;
         avformat_free_context(out.muxer);
     }
     return result;
 }
 
-void Transcoder::ClosePass(int i)
+int Transcoder::ClosePass(int i, bool whole)
 {
     audio_.Close();
     DeinitVideo(i);
+    int r = 0;
     if (format_context_) {
-        if (format_context_->pb) avio_closep(&format_context_->pb);
+        r = CloseOutput(format_context_, SegmentOutput(i, ".mp4"), whole);
         avformat_free_context(format_context_);
         format_context_ = nullptr;
     }
     video_stream_ = nullptr;
+    return r;
 }
 
 void Transcoder::RemoveMediaFiles()
@@ -458,6 +512,7 @@ void Transcoder::RemoveMediaFiles()
     // Only what this run wrote: conversions of earlier runs stay.
     for (const std::string& path : created_outputs_) {
         if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".mp3") == 0 && !audio_names_.empty()) continue;
+        std::remove(PartName(path).c_str());
         if (std::remove(path.c_str()) != 0) TLOG(Error, "RemoveMediaFiles", "failed to remove file: " << path);
     }
     created_outputs_.clear();

@@ -118,9 +118,13 @@ private:
     int getVideoSumFromInfo(int i, bool single);
     int ReadAudioRecordInfoSum();
     void Totals();
-    int Init(int i, Pass pass, AudioOutputStream& audio);
-    void ClosePass(int i);
+    // soundOnly (MP4 pass): set instead of failing when the segment's pictures cannot be read.
+    int Init(int i, Pass pass, AudioOutputStream& audio, bool* soundOnly = nullptr);
+    // whole: the trailer is written, so the file takes its name; otherwise it is removed.
+    int ClosePass(int i, bool whole);
     int OpenOutput(AVFormatContext* muxer, const std::string& path);
+    int CloseOutput(AVFormatContext* muxer, const std::string& path, bool whole);
+    std::string KeptReport() const;
     int Mp3Pass(int i, AVPacket* packet);  // beside the segment's video
     void RemoveMediaFiles();
     // Counts units done (audio frames, pictures, composite steps) from any thread and reports
@@ -173,6 +177,11 @@ private:
 
     // composite
     int OpenComposite(int i);
+    // The largest canvas of the segment's readable layouts (the recorder's rule), else the
+    // default layout's.
+    void LayoutCanvas(int i, std::int32_t* width, std::int32_t* height);
+    // The streams found, side by side in a grid, where no layout reads.
+    void DefaultLayout(int i);
     void ReleaseComposite();
     int ReadVideoLayouts();
     int OpenVideoTmpFiles(int i);
@@ -220,6 +229,8 @@ private:
     std::int64_t video_write_error_ = 0;
     std::set<std::string> created_outputs_;  // opened for writing by this run
     std::int64_t rebuilt_kept_ms_ = -1;       // of the segments rebuilt from their files; -1 none
+    int default_layout_streams_ = -1;          // streams placed where no layout read; -1 none
+    int sound_only_segments_ = 0;              // segments whose pictures could not be read
 
     std::mutex video_queue_mutex_;
     std::condition_variable video_queue_cond_;

@@ -293,18 +293,20 @@ std::int64_t Transcoder::TranscodeOnlyAudio()
             TLOG(Error, "TranscodeOnlyAudio", "audio file is not exist " << name);
             continue;
         }
-        auto closePass = [&] {
+        auto closePass = [&](bool whole) {
             FreeAudio(out);
             audio_.Close();
+            int r = 0;
             if (format_context_) {
-                if (format_context_->pb) avio_closep(&format_context_->pb);
+                r = CloseOutput(format_context_, AudioOnlyOutput(name), whole);
                 avformat_free_context(format_context_);
                 format_context_ = nullptr;
             }
+            return r;
         };
         // A stream whose output cannot be opened is skipped; nothing is encoded into it.
         if (OnlyAudioInit(out, name) != 0) {
-            closePass();
+            closePass(false);
             continue;
         }
         bool failed = false;
@@ -326,7 +328,7 @@ std::int64_t Transcoder::TranscodeOnlyAudio()
         }
         if (failed || EncodeAudioSamples(out, packet, true) < 0) {
             TLOG(Error, "TranscodeOnlyAudio", "audio Process failed");
-            closePass();
+            closePass(false);
             result = -1;
             break;
         }
@@ -336,7 +338,7 @@ std::int64_t Transcoder::TranscodeOnlyAudio()
             TLOG(Error, "TranscodeOnlyAudio", "av_write_trailer failed: " << r);
             result = -1;
         }
-        closePass();
+        if (closePass(r >= 0) != 0) result = -1;
         ++finished;
         progress_callback_(0, std::to_string(static_cast<std::int16_t>(static_cast<float>(k + 1) * 100.0f / n)));
     }

@@ -10,6 +10,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
 #include <climits>
 #include <chrono>
 #include <cmath>
@@ -53,15 +54,13 @@ Transcoder::~Transcoder() { task_queue_->shutdown(); }
 
 int Transcoder::OpenComposite(int i)
 {
-    if (OpenLayoutFile(&layout_file_, tmp_path_, i, false) != 0) {
+    if (OpenLayoutFile(&layout_file_, tmp_path_, i, false) != 0)
         TLOG(Error, "InitVideo", "failed to open layout files");
-        return -1;
-    }
-    if (ReadVideoLayouts() != 0) {
+    else if (ReadVideoLayouts() != 0)
         TLOG(Error, "InitVideo", "failed to read layouts");
-        return -1;
-    }
     OpenVideoTmpFiles(i);
+    // A layout file lost or damaged keeps the pictures: every stream of the segment is shown.
+    if (layouts_.empty()) DefaultLayout(i);
     for (auto& [id, stream] : streams_) {
         if (InitVideoDecoder(&stream->decoder, stream->codec) != 0) {
             TLOG(Error, "InitVideo", "init video decoder failed: " << -1);
@@ -70,6 +69,59 @@ int Transcoder::OpenComposite(int i)
     }
     default_picture_ = DefaultPicture();
     return 0;
+}
+
+namespace {
+constexpr std::int32_t kDefaultCanvasWidth = 1280, kDefaultCanvasHeight = 720;
+}
+
+void Transcoder::LayoutCanvas(int i, std::int32_t* width, std::int32_t* height)
+{
+    *width = kDefaultCanvasWidth;
+    *height = kDefaultCanvasHeight;
+    FILE* file = nullptr;
+    if (OpenLayoutFile(&file, tmp_path_, i, false) != 0) return;
+    std::int64_t largest = 0;
+    for (int guard = 0; guard < 1000000; ++guard) {
+        RecordLayout layout;
+        const int r = ReadLayoutInfo(file, &layout);
+        if (r == 1) break;
+        if (r != 0 || layout.canvas_width > 1920 || layout.canvas_height > 1080) continue;
+        const std::int64_t area = static_cast<std::int64_t>(layout.canvas_width) * layout.canvas_height;
+        if (area > largest || (area == largest && layout.canvas_width > *width)) {
+            largest = area;
+            *width = layout.canvas_width;
+            *height = layout.canvas_height;
+        }
+    }
+    CloseFile(&file);
+}
+
+void Transcoder::DefaultLayout(int i)
+{
+    RecordLayout layout;
+    layout.timestamp = summaries_[i].time_start;
+    layout.canvas_width = kDefaultCanvasWidth;
+    layout.canvas_height = kDefaultCanvasHeight;
+    const int n = static_cast<int>(streams_.size());
+    const int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n)))));
+    const int rows = std::max(1, (n + columns - 1) / columns);
+    int k = 0;
+    for (const auto& [id, stream] : streams_) {
+        RecordRegion r;
+        r.stream_id = id;
+        r.width = 1.0 / columns;
+        r.height = 1.0 / rows;
+        r.left = (k % columns) * r.width;
+        r.top = (k / columns) * r.height;
+        layout.regions.push_back(std::move(r));
+        ++k;
+    }
+    // No stream at all: the canvas shows the default picture.
+    if (layout.regions.empty()) layout.regions.push_back(RecordRegion{{}, {}, {}, 0, 0, 1, 1, nullptr});
+    TLOG(Warning, "InitVideo", "segment " << i << ": no layout reads, " << n << " streams in the default layout");
+    layouts_.push_back(std::move(layout));
+    default_layout_streams_ = std::max(default_layout_streams_, n);
 }
 
 void Transcoder::ReleaseComposite()

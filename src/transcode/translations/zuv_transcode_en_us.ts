@@ -16,6 +16,18 @@
         <translation>The recording was cut off or damaged; %1 of it was converted.</translation>
     </message>
     <message>
+        <source>RecordingLayoutLost</source>
+        <translation>The recording&apos;s layout could not be read: its sound and the pictures of its %1 streams were kept, side by side.</translation>
+    </message>
+    <message>
+        <source>RecordingPicturesLost</source>
+        <translation>The recording&apos;s pictures could not be read: its sound was kept.</translation>
+    </message>
+    <message>
+        <source>RecordingSavedIn</source>
+        <translation>The recording is saved in %1</translation>
+    </message>
+    <message>
         <source>TranscodeFailed</source>
         <translation>The recording could not be converted.</translation>
     </message>

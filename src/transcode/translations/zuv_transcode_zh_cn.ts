@@ -16,6 +16,18 @@
         <translation>录制文件不完整或已损坏，已转换其中的 %1。</translation>
     </message>
     <message>
+        <source>RecordingLayoutLost</source>
+        <translation>录制的画面布局无法读取：已保留其声音和 %1 路画面，并排显示。</translation>
+    </message>
+    <message>
+        <source>RecordingPicturesLost</source>
+        <translation>录制的画面无法读取：已保留其声音。</translation>
+    </message>
+    <message>
+        <source>RecordingSavedIn</source>
+        <translation>录制文件保存在 %1</translation>
+    </message>
+    <message>
         <source>TranscodeFailed</source>
         <translation>录制文件转换失败。</translation>
     </message>

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QDir>
 #include <QProcess>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -267,11 +268,16 @@ void startPendingTranscodes(MeetingServices& services, const QString& applicatio
     QSettings settings;
     const QList<QVariant> list = settings.value(kPendingKey).toList();
     settings.remove(kPendingKey);
-    for (const QVariant& args : list)
-        services.startDetached(transcoderProgram(applicationDir), args.toStringList());
-    // Recordings of a run that ended without converting them (it was killed or crashed).
+    QSet<QString> started;
+    for (const QVariant& args : list) {
+        const QStringList a = args.toStringList();
+        services.startDetached(transcoderProgram(applicationDir), a);
+        if (a.size() > 1) started.insert(a[1]);
+    }
+    // Recordings whose conversion has not ended (the program or the transcoder was killed).
     for (const LocalRecordService::Unconverted& r : LocalRecordService::takeUnconverted()) {
         const QStringList args = transcoderArguments(r.name, r.folder, services.languageId(), services.logFolder());
+        if (started.contains(args[1])) continue;
         if (!services.startDetached(transcoderProgram(applicationDir), args)) services.rememberPendingTranscode(args);
     }
 }

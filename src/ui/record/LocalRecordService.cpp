@@ -1,6 +1,7 @@
 #include "LocalRecordService.h"
 
 #include "RecordLayoutGenerator.h"
+#include "RecordingConversion.h"
 
 #include <QCoreApplication>
 
@@ -128,6 +129,12 @@ QString LocalRecordService::cleanName(const QString& name)
     QString out = name;
     out.remove(QRegularExpression(QStringLiteral("[/\":*?<>|]")));
     out.remove(QLatin1Char('\\'));
+    // Line breaks and other control characters have no place in a folder or file name (the
+    // transcoder refuses such a name, so the recording would never convert).
+    out.removeIf([](QChar c) {
+        const QChar::Category k = c.category();
+        return k == QChar::Other_Control || k == QChar::Separator_Line || k == QChar::Separator_Paragraph;
+    });
     return out;
 }
 
@@ -150,7 +157,7 @@ bool LocalRecordService::takeRecording(QString& name, QString& folder)
     hasLocalRecord = false;
     name = recordName;
     folder = recordFolder;
-    if (m_road.keepUnconverted) m_road.keepUnconverted(recordFolder, recordName, false);
+    // The recording stays kept as unconverted until the transcoder marks its conversion ended.
     return true;
 }
 
@@ -158,10 +165,17 @@ QList<LocalRecordService::Unconverted> LocalRecordService::takeUnconverted()
 {
     QSettings settings;
     const QVariantMap kept = settings.value(QLatin1String(kUnconvertedRecordsKey)).toMap();
-    settings.remove(QLatin1String(kUnconvertedRecordsKey));
+    QVariantMap still;
     QList<Unconverted> out;
-    for (auto it = kept.constBegin(); it != kept.constEnd(); ++it)
-        if (QFileInfo(it.key() + QStringLiteral("tmp")).isDir()) out.append({it.value().toString(), it.key()});
+    for (auto it = kept.constBegin(); it != kept.constEnd(); ++it) {
+        if (!RecordingConversion::pending(it.key())) continue;  // converted, or its files are gone
+        still.insert(it.key(), it.value());
+        out.append({it.value().toString(), it.key()});
+    }
+    if (still.isEmpty())
+        settings.remove(QLatin1String(kUnconvertedRecordsKey));
+    else
+        settings.setValue(QLatin1String(kUnconvertedRecordsKey), still);
     return out;
 }
 

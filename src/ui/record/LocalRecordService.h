@@ -103,10 +103,11 @@ public:
 
     void reset();
     // The meeting's recording for the transcoder, once: false when none was made (or it was
-    // already taken). The recording is no longer kept as unconverted.
+    // already taken). It stays kept as unconverted until its conversion has ended.
     bool takeRecording(QString& name, QString& folder);
-    // Recordings whose meeting ended without handing them to the transcoder (the program was
-    // killed or crashed): taken from the settings, so each is offered once.
+    // Kept recordings whose conversion has not ended: never handed to the transcoder (the
+    // program was killed or crashed) or cut off (the transcoder was killed). Those converted or
+    // gone are forgotten; the others stay kept until their conversion ends.
     struct Unconverted {
         QString name, folder;
     };

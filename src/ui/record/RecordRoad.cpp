@@ -16,6 +16,7 @@
 #include "LocalRecordService.h"
 #include "RecordLayoutGenerator.h"
 #include "RecordStore.h"
+#include "RecordingConversion.h"
 
 namespace {
 
@@ -153,10 +154,13 @@ RecordRoad RecordRoad::conference()
     r.keepUnconverted = [](const QString& folder, const QString& name, bool keep) {
         QSettings settings;
         QVariantMap kept = settings.value(QLatin1String(kUnconvertedRecordsKey)).toMap();
-        if (keep)
+        if (keep) {
             kept.insert(folder, name);
-        else
+            // A mark of an earlier conversion does not cover what is recorded now.
+            RecordingConversion::clearFinished(folder);
+        } else {
             kept.remove(folder);
+        }
         settings.setValue(QLatin1String(kUnconvertedRecordsKey), kept);
     };
     return r;

@@ -27,6 +27,8 @@
 #include <QTimer>
 #include <QCursor>
 #include <QDesktopServices>
+
+#include "platform/system/FileManager.h"
 #include <QTemporaryFile>
 #include <QUrl>
 #include <QDateTime>
@@ -483,7 +485,10 @@ SettingsDialog::SettingsDialog(QWidget* parent) : BaseDialogEx(parent)
     btnChangePath->hide();
     checkBoxEnableMirror->hide();
     initDialog();
-    openFolder = [](const QString& folder) { return QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+    // Where no file manager takes folders, the desktop's opener would hand it to a browser.
+    openFolder = [](const QString& folder) {
+        return zuv::platform::desktopHasFileManager() && QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    };
     chooseFolder = [](QWidget* parent, const QString& start) {
         return QFileDialog::getExistingDirectory(parent, QString(), start, QFileDialog::ShowDirsOnly);
     };
@@ -1415,7 +1420,9 @@ void SettingsDialog::on_btnOpenPath_clicked()
 {
     const QString folder = lineEditSavePath->text();
     if (!folder.isEmpty() && (QDir(folder).exists() || QDir().mkpath(folder))) {
-        if (openFolder) openFolder(folder);
+        if (openFolder && !openFolder(folder) && showMessage)
+            showMessage(this, QCoreApplication::translate("QApplication", "Warning"),
+                        QCoreApplication::translate("QApplication", "FolderIsHere") + QLatin1Char('\n') + folder);
         return;
     }
     if (showMessage)

@@ -30,6 +30,8 @@ QButtonGroup* choiceRow(QWidget* owner, QBoxLayout* row, const QList<int>& value
     for (int i = 0; i < values.size(); ++i) {
         const int v = values[i];
         auto* b = new QToolButton(owner);
+        // "penWidth_8": found by name by the road tests and the style sheets.
+        b->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(property)).arg(v));
         b->setProperty(property, v);
         b->setStyleSheet(sheet(i, v));
         b->setCheckable(true);
@@ -54,6 +56,7 @@ QButtonGroup* colorGrid(QWidget* owner, QGridLayout* grid, const char* property,
     const QList<int>& colors = boardColors();
     for (int i = 0; i < colors.size(); ++i) {
         auto* b = new QPushButton(owner);
+        b->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(property), colorName(colors[i])));
         b->setProperty(property, colors[i]);
         b->setStyleSheet(
             QStringLiteral("QPushButton { qproperty-icon: url(:/res/tools/color/%1.png); }").arg(colorName(colors[i])));

@@ -148,9 +148,90 @@ TEST(RecordingKilled, ConvertsEverythingUpToTheKill)
     fs::remove_all(root);
 }
 
+namespace {
+
+// Converts the recording in folder/tmp/ as the transcoder program does, until it is killed; each
+// progress step is announced with a line "<percent>" on the standard output.
+int ConvertUntilKilled(const std::string& folder)
+{
+    Transcoder t;
+    t.SetVideoLanes(1);
+    return t.Transcode(folder + "tmp/", folder, "talk", [](int code, const std::string& text) {
+        if (code == 0) std::printf("%s\n", text.c_str());
+        std::fflush(stdout);
+    });
+}
+
+}  // namespace
+
+// The transcoder killed half-way (a crash, a logout, a power cut): it leaves no file under the
+// recording's name, only its passing files, and a new conversion of the same folder gets all of
+// the recording.
+TEST(RecordingKilled, ATranscoderKilledHalfWayLeavesNoRecordingAndTheNextConvertsItAll)
+{
+    const fs::path root = fs::temp_directory_path() / ("zuv_kill_tc_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "tmp");
+    const std::string out = root.string() + "/", tmp = out + "tmp/";
+    constexpr std::int64_t T = 1700000000000;
+    test::RecordingFixture fx(tmp);
+    std::vector<std::int64_t> times;
+    for (std::int64_t t = T; t <= T + 20000; t += 40) times.push_back(t);
+    fx.frames(0, -1, "cam", times, 640, 360);
+    VideoSummary s;
+    s.single = 1;
+    s.frames = times.size();
+    s.max_w = 640;
+    s.max_h = 360;
+    s.time_start = T;
+    s.time_stop = T + 20000;
+    fx.segment(s);
+    fx.audio(0, T, 20000);
+
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>("--convert"), const_cast<char*>(out.c_str()),
+                    nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(::posix_spawn(&child, self.c_str(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    // Killed once it says it has done 30 %.
+    FILE* said = ::fdopen(pipeFds[0], "r");
+    int percent = 0;
+    char line[32];
+    while (percent < 30 && std::fgets(line, sizeof line, said)) percent = std::atoi(line);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    std::fclose(said);
+    ASSERT_GE(percent, 30) << "the conversion ended before it was killed";
+    EXPECT_FALSE(fs::exists(out + "talk_0.mp4"));
+    EXPECT_FALSE(fs::exists(out + "talk_0.mp3"));
+    EXPECT_TRUE(fs::exists(out + "talk_0.mp4.part"));
+
+    Transcoder again;
+    int final = 0;
+    EXPECT_EQ(again.Transcode(tmp, out, "talk", [&](int code, const std::string&) { if (code) final = code; }), 0);
+    EXPECT_EQ(final, 1);
+    const test::MediaFacts mp4 = test::Probe(out + "talk_0.mp4");
+    ASSERT_TRUE(mp4.opened && mp4.video() && mp4.audio());
+    EXPECT_NEAR(mp4.duration_s, 20.0, 0.2);
+    EXPECT_NEAR(test::Probe(out + "talk_0.mp3").duration_s, 20.0, 0.2);
+    EXPECT_FALSE(fs::exists(out + "talk_0.mp4.part"));
+    EXPECT_EQ(test::DecodeErrors(out + "talk_0.mp4"), "");
+    fs::remove_all(root);
+}
+
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::string(argv[1]) == "--record") return RecordUntilKilled(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "--convert") return ConvertUntilKilled(argv[2]);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

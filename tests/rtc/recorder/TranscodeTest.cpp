@@ -102,6 +102,55 @@ std::vector<std::int64_t> Every(std::int64_t from, std::int64_t to, std::int64_t
 
 }  // namespace
 
+namespace {
+
+// Runs a conversion that must end by itself; a watchdog asks it to quit after a generous
+// deadline, so a conversion that would run for ever fails the test instead of hanging it.
+struct Bounded {
+    int result = 0;
+    std::vector<int> finals;
+    std::string finalText;  // what the finish report says was kept
+    bool stoppedByWatchdog = false;
+};
+Bounded RunBounded(Transcoder& t, const std::string& tmp, const std::string& out)
+{
+    Bounded b;
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(m);
+        if (!cv.wait_for(lock, std::chrono::seconds(90), [&] { return done; })) {
+            b.stoppedByWatchdog = true;
+            t.Quit(nullptr);
+        }
+    });
+    b.result = t.Transcode(tmp, out, "rec", [&](int code, const std::string& text) {
+        if (code == 0) return;
+        b.finals.push_back(code);
+        b.finalText = text;
+    });
+    {
+        std::lock_guard lock(m);
+        done = true;
+    }
+    cv.notify_all();
+    watchdog.join();
+    return b;
+}
+
+// One more single-stream frame record of one byte, as damage leaves it.
+void AppendRecord(const std::string& tmp, int index, std::int64_t timestamp, std::int64_t duration)
+{
+    std::ofstream(tmp + "video_info_0.bin", std::ios::app)
+        << "frame_index:    " << index << "\nstream_id:      cam\nis_main_stream: 1\nis_key_frame:   0\n"
+        << "length:         1\nwidth:          320\nheight:         240\ntimestamp:      " << timestamp
+        << "\nduration:       " << duration << "\n\n";
+    std::ofstream(tmp + "video_stream_0.bin", std::ios::app | std::ios::binary) << '\0';
+}
+
+}  // namespace
+
 TEST_F(Transcode, SingleStreamSegmentsFillGapsAndCutPauses)
 {
     RecordingFixture fx(tmp);
@@ -300,10 +349,20 @@ TEST_F(Transcode, RefusedAndFailingRecordings)
     fx.segment(Summary(1, T, T + 1000, {}, 320, 240, 11, /*device*/ 1));
     fx.audio(0, T, 1000);
     Transcoder t;
-    // Marked as hardware-encoded: "h264_qsv" cannot open here, so the MP4 pass fails.
-    const Run hw = run(t);
-    EXPECT_LT(hw.result, 0);
-    EXPECT_EQ(hw.finals, std::vector<int>{-1});
+    // Marked as hardware-encoded: "h264_qsv" cannot open here, so the pictures cannot be
+    // converted; the sound still is, and the finish says so.
+    {
+        const Bounded hw = RunBounded(t, tmp, out);
+        EXPECT_EQ(hw.result, 0);
+        EXPECT_EQ(hw.finals, std::vector<int>{1});
+        EXPECT_EQ(hw.finalText, "sound only 1");
+        const MediaFacts mp4 = Probe(out + "rec_0.mp4");
+        ASSERT_TRUE(mp4.opened && mp4.audio());
+        EXPECT_FALSE(mp4.video());
+        EXPECT_NEAR(mp4.audio()->duration_s, 1.0, 0.15);
+        fs::remove(out + "rec_0.mp4");
+        fs::remove(out + "rec_0.mp3");
+    }
 
     // A record name that would leave the output folder writes nothing.
     fs::remove(tmp + "pauseInfo.bin");
@@ -437,7 +496,7 @@ TEST_F(Transcode, QuitDuringASplitStreamFinishesAnUnbrokenFile)
         if (!asked && p >= 40) {
             asked = true;
             // The run's file goes at the quit; a second name keeps what was finished.
-            fs::create_hard_link(out + "rec_0.mp4", root / "kept.mp4");
+            fs::create_hard_link(out + "rec_0.mp4.part", root / "kept.mp4");
             t.Quit(nullptr);
         }
     });
@@ -456,51 +515,6 @@ TEST_F(Transcode, QuitDuringASplitStreamFinishesAnUnbrokenFile)
     EXPECT_TRUE(std::equal(pts.begin(), pts.end(), whole.video()->pts_ms.begin()));
 }
 
-namespace {
-
-// Runs a conversion that must end by itself; a watchdog asks it to quit after a generous
-// deadline, so a conversion that would run for ever fails the test instead of hanging it.
-struct Bounded {
-    int result = 0;
-    std::vector<int> finals;
-    bool stoppedByWatchdog = false;
-};
-Bounded RunBounded(Transcoder& t, const std::string& tmp, const std::string& out)
-{
-    Bounded b;
-    std::mutex m;
-    std::condition_variable cv;
-    bool done = false;
-    std::thread watchdog([&] {
-        std::unique_lock lock(m);
-        if (!cv.wait_for(lock, std::chrono::seconds(90), [&] { return done; })) {
-            b.stoppedByWatchdog = true;
-            t.Quit(nullptr);
-        }
-    });
-    b.result = t.Transcode(tmp, out, "rec", [&](int code, const std::string&) {
-        if (code != 0) b.finals.push_back(code);
-    });
-    {
-        std::lock_guard lock(m);
-        done = true;
-    }
-    cv.notify_all();
-    watchdog.join();
-    return b;
-}
-
-// One more single-stream frame record of one byte, as damage leaves it.
-void AppendRecord(const std::string& tmp, int index, std::int64_t timestamp, std::int64_t duration)
-{
-    std::ofstream(tmp + "video_info_0.bin", std::ios::app)
-        << "frame_index:    " << index << "\nstream_id:      cam\nis_main_stream: 1\nis_key_frame:   0\n"
-        << "length:         1\nwidth:          320\nheight:         240\ntimestamp:      " << timestamp
-        << "\nduration:       " << duration << "\n\n";
-    std::ofstream(tmp + "video_stream_0.bin", std::ios::app | std::ios::binary) << '\0';
-}
-
-}  // namespace
 
 TEST_F(Transcode, NothingRecordedIsAFailureNotAFinish)
 {
@@ -542,6 +556,7 @@ TEST_F(Transcode, CutOffAndDamagedSegmentsKeepWhatTheFilesHold)
         const char* name;
         std::function<void(RecordingFixture&, const std::string& tmp)> make;
         double seconds;
+        int width = 0, height = 0;  // of the pictures, as a recording stopped normally has them
     };
     const std::vector<Case> cases = {
         {"killed with the camera off",
@@ -551,14 +566,14 @@ TEST_F(Transcode, CutOffAndDamagedSegmentsKeepWhatTheFilesHold)
              fx.text("video_stream_0.bin", "");
              fx.audio(0, T, 3000, /*closed*/ false);
          },
-         3.0},
+         3.0, 640, 480},
         {"killed with pictures and a pause running",
          [](RecordingFixture& fx, const std::string&) {
              fx.frames(0, -1, "cam", Every(T + 10, T + 2000, 66));
              fx.segment(Summary(1, T, -1, {{T + 3000, -1}}, 320, 240, 0));
              fx.audio(0, T, 3000);  // the pause closed the packet
          },
-         3.0},
+         3.0, 320, 240},
         {"composite, killed",
          [](RecordingFixture& fx, const std::string&) {
              fx.frames(0, 0, "alice", Every(T + 20, T + 2500, 40));
@@ -567,7 +582,7 @@ TEST_F(Transcode, CutOffAndDamagedSegmentsKeepWhatTheFilesHold)
              fx.segment(Summary(0, T, -1, {}, 640, 240, 0));
              fx.audio(0, T, 3000, false);
          },
-         3.0},
+         3.0, 640, 240},  // the canvas of its layout
         {"killed, the frame stream cut short",
          [](RecordingFixture& fx, const std::string& tmp) {
              fx.frames(0, -1, "cam", Every(T + 10, T + 2000, 66));
@@ -592,6 +607,14 @@ TEST_F(Transcode, CutOffAndDamagedSegmentsKeepWhatTheFilesHold)
              fx.audio(0, T, 3000);
          },
          3.0},
+        {"finished, a record inside it claiming a year's gap",
+         [](RecordingFixture& fx, const std::string& tmp) {
+             fx.frames(0, -1, "cam", Every(T + 10, T + 2000, 66));
+             AppendRecord(tmp, 31, T + 2500, 31536000000);
+             fx.segment(Summary(1, T, T + 3000, {}, 320, 240, 32));
+             fx.audio(0, T, 3000);
+         },
+         3.0},
     };
     for (const Case& c : cases) {
         fs::remove_all(tmp);
@@ -608,8 +631,82 @@ TEST_F(Transcode, CutOffAndDamagedSegmentsKeepWhatTheFilesHold)
         ASSERT_TRUE(mp4.opened && mp4.video() && mp4.audio()) << c.name;
         EXPECT_NEAR(mp4.duration_s, c.seconds, 0.15) << c.name;
         EXPECT_NEAR(mp4.audio()->duration_s, c.seconds, 0.15) << c.name;
+        if (c.width) {
+            EXPECT_EQ(mp4.video()->width, c.width) << c.name;
+            EXPECT_EQ(mp4.video()->height, c.height) << c.name;
+        }
         EXPECT_EQ(DecodeErrors(out + "rec_0.mp4"), "") << c.name;
     }
+}
+
+TEST_F(Transcode, ALayoutFileCutInHalfKeepsTheSoundAndShowsEveryStream)
+{
+    // The streams and the sound are whole; of the layout file only its first half is left, where
+    // no layout record reads whole. The streams go side by side, and the user hears so.
+    struct Case {
+        const char* name;
+        std::int64_t stop;
+        int width, height;
+    };
+    for (const Case& c : {Case{"finished", T + 3000, 640, 240}, Case{"killed", -1, 1280, 720}}) {
+        fs::remove_all(tmp);
+        fs::create_directories(tmp);
+        fs::remove(out + "rec_0.mp4");
+        RecordingFixture fx(tmp);
+        fx.frames(0, 0, "alice", Every(T + 20, T + 3000, 40), 320, 240);
+        fx.frames(0, 1, "bob", Every(T + 30, T + 3000, 40), 320, 240);
+        fx.layout(0, {SideBySide()});
+        const std::string layoutFile = tmp + "video_layout_0.bin";
+        fs::resize_file(layoutFile, fs::file_size(layoutFile) / 2);
+        fx.segment(Summary(0, T, c.stop, {}, 640, 240, 0));
+        fx.audio(0, T, 3000, c.stop != -1);
+        Transcoder t;
+        const Bounded r = RunBounded(t, tmp, out);
+        EXPECT_FALSE(r.stoppedByWatchdog) << c.name;
+        EXPECT_EQ(r.finals, std::vector<int>{1}) << c.name;
+        EXPECT_NE(r.finalText.find("layout 2"), std::string::npos) << c.name << ": " << r.finalText;
+        const MediaFacts mp4 = Probe(out + "rec_0.mp4");
+        ASSERT_TRUE(mp4.opened && mp4.video() && mp4.audio()) << c.name;
+        EXPECT_NEAR(mp4.audio()->duration_s, 3.0, 0.15) << c.name;
+        EXPECT_TRUE(Probe(out + "rec_0.mp3").opened) << c.name;
+        int w = 0, h = 0;
+        const std::vector<std::uint8_t> luma = DecodeLumaAt(out + "rec_0.mp4", 2000, &w, &h);
+        ASSERT_EQ(w, c.width) << c.name;
+        ASSERT_EQ(h, c.height) << c.name;
+        // The outer edges of each half, halfway down: the picture's ground there, black beside
+        // a default picture.
+        for (int half = 0; half < 2; ++half) {
+            int ground = 0;
+            for (int y : {h / 2 - h / 8, h / 2 + h / 8})
+                for (int x : {half * w / 2 + 8, (half + 1) * w / 2 - 9}) ground += luma[y * w + x] > 24;
+            EXPECT_EQ(ground, 4) << c.name << (half ? ": Bob's side" : ": Alice's side");
+        }
+    }
+}
+
+// Every output is written under a passing name and takes its own only once whole: a conversion
+// stopped half-way leaves no file a player would take for the recording.
+TEST_F(Transcode, AnOutputTakesItsNameOnlyWhenWhole)
+{
+    RecordingFixture fx(tmp);
+    fx.frames(0, -1, "cam", Every(T, T + 8000, 40));
+    fx.segment(Summary(1, T, T + 8000, {}, 320, 240, 201));
+    fx.audio(0, T, 8000);
+    Transcoder t;
+    t.SetVideoLanes(1);
+    bool sawPart = false, sawFinalEarly = false;
+    const Run r = run(t, "rec", [&](int percent) {
+        if (percent < 20 || percent > 60) return;
+        sawPart = sawPart || fs::exists(out + "rec_0.mp4.part");
+        sawFinalEarly = sawFinalEarly || fs::exists(out + "rec_0.mp4");
+    });
+    EXPECT_EQ(r.finals, std::vector<int>{1});
+    EXPECT_TRUE(sawPart);
+    EXPECT_FALSE(sawFinalEarly);
+    EXPECT_TRUE(Probe(out + "rec_0.mp4").opened);
+    EXPECT_TRUE(Probe(out + "rec_0.mp3").opened);
+    for (const auto& e : fs::directory_iterator(root))
+        EXPECT_EQ(e.path().extension().string() == ".part", false) << e.path();
 }
 
 // A segment whose MP4 cannot be written does not stop the next: segment 1, recorded without

@@ -5,6 +5,7 @@
 #include <DBService.h>
 #include <LocalRecordService.h>
 #include <RecordDBEntity.h>
+#include <RecordingConversion.h>
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -101,25 +102,38 @@ TEST(RecordDisk, TheSpaceWatchStopsTheRecordingAndItsRowKeepsItsDuration)
     DBManager::shareInstance()->uninit();
 }
 
-TEST(RecordDisk, AnUnconvertedRecordingIsFoundOnceAtTheNextStart)
+TEST(RecordDisk, ARecordingIsTakenUpAtEachStartUntilItsConversionHasEnded)
 {
     QTemporaryDir root;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root.path() + "/settings");
     const QString kept = root.path() + "/2026-kept-Weekly-c42/";
     const QString gone = root.path() + "/2026-gone-Weekly-c43/";
-    const QString taken = root.path() + "/2026-taken-Weekly-c44/";
-    ASSERT_TRUE(QDir().mkpath(kept + "tmp"));
-    ASSERT_TRUE(QDir().mkpath(taken + "tmp"));
+    const QString converted = root.path() + "/2026-converted-Weekly-c44/";
+    const QString cut = root.path() + "/2026-cut-Weekly-c45/";
+    for (const QString& f : {kept, converted, cut}) ASSERT_TRUE(QDir().mkpath(f + "tmp"));
     RecordRoad road = RecordRoad::conference();
-    road.keepUnconverted(kept, "Weekly", true);
-    road.keepUnconverted(gone, "Weekly", true);  // its folder was removed since
-    road.keepUnconverted(taken, "Weekly", true);
-    road.keepUnconverted(taken, "Weekly", false);  // handed to the transcoder
-    const QList<LocalRecordService::Unconverted> found = LocalRecordService::takeUnconverted();
-    ASSERT_EQ(found.size(), 1);
-    EXPECT_EQ(found[0].folder, kept);
-    EXPECT_EQ(found[0].name, "Weekly");
+    for (const QString& f : {kept, gone, converted, cut}) road.keepUnconverted(f, "Weekly", true);
+    RecordingConversion::markFinished(converted);  // the transcoder said it ended
+    // A conversion begun and killed: a file under the passing name, no mark.
+    QFile part(cut + "Weekly_0.mp4.part");
+    ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+    part.write(QByteArray(48, 'x'));
+    part.close();
+    for (int start = 0; start < 2; ++start) {
+        QStringList folders;
+        for (const LocalRecordService::Unconverted& u : LocalRecordService::takeUnconverted()) {
+            folders << u.folder;
+            EXPECT_EQ(u.name, "Weekly");
+        }
+        folders.sort();
+        EXPECT_EQ(folders.join('|').toStdString(), (cut + "|" + kept).toStdString()) << "start " << start;
+    }
+    RecordingConversion::markFinished(cut);
+    RecordingConversion::markFinished(kept);
     EXPECT_TRUE(LocalRecordService::takeUnconverted().isEmpty());
+    // Recording again in a converted folder: the old mark does not cover it.
+    road.keepUnconverted(converted, "Weekly", true);
+    ASSERT_EQ(LocalRecordService::takeUnconverted().size(), 1);
 }
 
 }  // namespace

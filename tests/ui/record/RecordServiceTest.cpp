@@ -126,6 +126,8 @@ TEST(RecordText, DurationAndNames)
                                                 {86400, "24:00:00"}, {90061, "25:01:01"}};
     for (const auto& [s, text] : rows) EXPECT_EQ(LocalRecordService::formatDuration(s), text) << s;
     EXPECT_EQ(LocalRecordService::cleanName(R"(a/b"c:d*e?f<g>h|i\j k)"), "abcdefghij k");
+    // Line breaks and control characters would make a folder the transcoder refuses.
+    EXPECT_EQ(LocalRecordService::cleanName(QString::fromUtf8("Weekly\nsync\r\t\x01\x7f\u2028 ok")), "Weeklysync ok");
 }
 
 TEST_F(Fixture, SpaceCheckAtTheStartMeasuresAnExistingFolder)
@@ -369,7 +371,8 @@ TEST_F(Fixture, TheMeetingsRecordingIsHandedOverOnceAndKeptUntilThen)
     ASSERT_TRUE(service.takeRecording(name, folder));
     EXPECT_EQ(name, "Weekly ab");
     EXPECT_EQ(folder, service.recordFolder);
-    EXPECT_TRUE(rec.unconverted.isEmpty());
+    // Still kept: the conversion may be cut off; only its end forgets it.
+    EXPECT_EQ(rec.unconverted, (QMap<QString, QString>{{service.recordFolder, "Weekly ab"}}));
     EXPECT_FALSE(service.takeRecording(name, folder));
 }
 

@@ -213,7 +213,7 @@ protected:
         dialog = std::make_unique<SettingsDialog>();
         dialog->openFolder = [this](const QString& folder) {
             opened << folder;
-            return true;
+            return canOpen;
         };
         dialog->chooseFolder = [this](QWidget*, const QString&) { return chosen; };
         dialog->showMessage = [this](QWidget*, const QString& title, const QString& text) {
@@ -233,6 +233,7 @@ protected:
     LocalRecordService record;
     std::unique_ptr<SettingsDialog> dialog;
     QStringList opened, messages;
+    bool canOpen = true;  // false: the desktop has no file manager
     QString chosen;
 };
 
@@ -248,6 +249,12 @@ TEST_F(RecordFolderTest, ShownOnOpenAndOpenedEvenWhenItWasMissing)
     dialog->lineEditSavePath->setText(root.path() + "/file/sub");  // cannot be made under a file
     dialog->on_btnOpenPath_clicked();
     EXPECT_EQ(messages, QStringList({"Warning:FolderNotExist"}));
+    // No file manager: the folder is named instead.
+    canOpen = false;
+    messages.clear();
+    dialog->lineEditSavePath->setText(folder);
+    dialog->on_btnOpenPath_clicked();
+    EXPECT_EQ(messages, QStringList({"Warning:FolderIsHere\n" + folder}));
 }
 
 TEST_F(RecordFolderTest, ChangedOnlyToAWritableFolderAndNeverAfterALocalRecording)

@@ -266,7 +266,8 @@
       body.textContent = '';
       ((v && v.items) || []).forEach(function (item) {
         var tr = document.createElement('tr');
-        [item.name, item.conference_id, fmtTime(item.begin_time), fmtDuration(item.duration), fmtSize(item.file_size)]
+        [item.name, item.conference_id, fmtTime(item.begin_time), fmtDuration(item.duration),
+         item.unconverted === '1' ? t('not converted') : fmtSize(item.file_size)]
           .forEach(function (t) { var td = document.createElement('td'); td.textContent = t || ''; tr.appendChild(td); });
         var actions = document.createElement('td');
         actions.className = 'actions';

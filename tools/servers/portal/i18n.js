@@ -14,7 +14,7 @@
     'My meetings': '我的会议', 'New meeting': '新建会议', 'New class': '新建课堂',
     'Personal meeting number:': '个人会议号：', 'No meetings yet.': '还没有会议。', 'Meeting': '会议',
     'Local recordings': '本地录制', 'Name': '名称', 'Started': '开始时间', 'Length': '时长', 'Size': '大小',
-    'No local recordings.': '没有本地录制。', 'Newer': '较新', 'Older': '较早',
+    'No local recordings.': '没有本地录制。', 'not converted': '未转换', 'Newer': '较新', 'Older': '较早',
     'Open': '打开', 'Show folder': '打开文件夹', 'Rename': '重命名', 'Delete': '删除', 'New name': '新名称',
     'Delete this recording?': '删除这个录制吗？',
     'Name in meetings': '会议中的名字', 'Join with the camera on': '入会时开启摄像头',
