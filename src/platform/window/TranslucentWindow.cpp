@@ -78,11 +78,15 @@ private:
         m_masked = true;
         if (m_outline) {
             m_window->setMask(m_outline());
+            m_window->update();
             return;
         }
         QPainterPath rounded;
         rounded.addRoundedRect(QRectF(m_window->rect()), m_radius, m_radius);
         m_window->setMask(shapeOf(rounded, m_window->size()));
+        // What the new shape lets show is painted again: a window resized while it is shown
+        // would keep the black of its new part.
+        m_window->update();
     }
 
     QWidget* m_window;

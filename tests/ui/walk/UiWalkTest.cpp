@@ -58,6 +58,7 @@
 #include "ZUVWebWidget.h"
 #include "dialogs/meeting/MeetingInvitationDialog.h"
 #include "dialogs/meeting/MeetingLeaveDialog.h"
+#include "native/MacVAManager.h"
 #include "native/MeetingShareManagerMac.h"
 #include "settings/OtherSettingContexts.h"
 #include "MeetingMainWindow.h"
@@ -376,6 +377,15 @@ TEST_P(UiWalk, SharePickerAndToolbars)
         manager->showShareToolbar();
         walk.look(manager->window(), "share-toolbar-panel");
         manager->window()->hide();
+
+        // Who is talking, in the corner while sharing.
+        MacVAManager* talking = MacVAManager::shareInstance();
+        talking->initWindows(0);
+        ASSERT_NE(talking->window(), nullptr);
+        talking->showNormal();
+        talking->updateSpeakerContent(MacVAManager::talkingText({"Bob"}));
+        walk.look(talking->window(), "share-talking");
+        talking->window()->hide();
     }
     QUIService::setInstance(nullptr);
     ConferenceManager::getInstance()->init(param, ZUVSDK::tagSDKEngine{});

@@ -197,9 +197,21 @@ struct PaintCount : QObject {
 // compositor draw on their own time).
 inline QImage displayPicture(QWidget* top)
 {
-    const QRect g = top->geometry();
-    auto grab = [&] { return QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), g.width(), g.height()).toImage(); };
+    // Where the window is now: a window manager places a new window after it is shown.
+    auto grab = [&] {
+        const QRect g = top->geometry();
+        return QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), g.width(), g.height()).toImage();
+    };
+    // A window the display has not drawn yet shows black for a moment: while the window's own
+    // painting is not black, the display is given the time to show it.
+    const QImage own = top->grab().toImage();
+    const bool ownBlack = blackAndWhite(own, own.rect()).first > 0.9;
     QImage last = grab();
+    (void)QTest::qWaitFor([&] {
+        if (ownBlack || blackAndWhite(last, last.rect()).first <= 0.9) return true;
+        last = grab();
+        return false;
+    }, 3000);
     // A screen that keeps changing (a clock, a level bar) is taken as it last was.
     (void)QTest::qWaitFor([&] {
         QCoreApplication::processEvents();

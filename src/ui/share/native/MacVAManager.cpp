@@ -64,6 +64,8 @@ void darkBackground(QWidget* w)
     QPalette p = w->palette();
     p.setColor(QPalette::Window, QColor(27, 32, 34));
     w->setPalette(p);
+    // Its lines are light on it ("talking:", the count, the names), whatever the sheets around say.
+    w->setStyleSheet(QStringLiteral("QLabel { color: #ebebeb; background: transparent; }"));
 }
 
 }  // namespace
