@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QWidget>
 
 namespace zuv::platform {
@@ -41,8 +42,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched != m_window) return false;
-        if (event->type() == QEvent::Resize || event->type() == QEvent::ParentChange) {
+        if (event->type() == QEvent::ParentChange) {
             updateMask();
+        } else if (event->type() == QEvent::Resize) {
+            // Shaped when the resize is through: a window sized as it is shown, shaped within
+            // the resize, kept black in the part of its new size.
+            QTimer::singleShot(0, this, [this] { updateMask(); });
         } else if (event->type() == QEvent::Paint && opaque()) {
             // Under the window's own painting, which follows this filter; only where the window is.
             QPainter painter(m_window);

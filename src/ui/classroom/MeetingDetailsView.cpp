@@ -263,8 +263,12 @@ void MeetingDetailsView::on_pushButtonCopyInfo_clicked()
     copyDetails(m_copyInfo->property("invite").toString());
 }
 
-void MeetingDetailsView::showEvent(QShowEvent* event)
+void MeetingDetailsView::setVisible(bool visible)
 {
+    if (!visible || isVisible()) {
+        QDialog::setVisible(visible);
+        return;
+    }
     ClassroomServices* s = ClassroomServices::instance();
     const bool teaching = s->roomMode() == 2;
     m_id->setText(teaching ? tr("Class ID") : tr("Meeting ID"));
@@ -276,7 +280,7 @@ void MeetingDetailsView::showEvent(QShowEvent* event)
         if (m_mobile->isHidden()) applyMobile(m->telNumber, m->inviteCode);
         setFixedSize(sizeHint());
     }
-    QDialog::showEvent(event);
+    QDialog::setVisible(true);
 }
 
 bool MeetingDetailsView::event(QEvent* event)

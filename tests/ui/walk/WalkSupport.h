@@ -195,23 +195,38 @@ struct PaintCount : QObject {
 
 // The display's picture of a top-level widget once it stops changing (the window system and a
 // compositor draw on their own time).
-inline QImage displayPicture(QWidget* top)
+// Whether the display shows what a window paints, where the window paints opaque pixels.
+inline bool showsOwnPainting(const QImage& shown, const QImage& own)
+{
+    if (shown.size() != own.size()) return false;
+    qint64 opaque = 0, same = 0;
+    for (int y = 0; y < own.height(); y += 2)
+        for (int x = 0; x < own.width(); x += 2) {
+            const QRgb o = own.pixel(x, y), d = shown.pixel(x, y);
+            if (qAlpha(o) != 255) continue;
+            ++opaque;
+            if (qAbs(qRed(o) - qRed(d)) + qAbs(qGreen(o) - qGreen(d)) + qAbs(qBlue(o) - qBlue(d)) < 24) ++same;
+        }
+    return opaque == 0 || same >= opaque * 97 / 100;
+}
+
+// The display's picture of a top-level widget once the display shows the window's painting (the
+// window system and a compositor draw on their own time) and it stops changing. `drawnElsewhere`:
+// part of it (a web page) is not the widget's own painting.
+inline QImage displayPicture(QWidget* top, bool drawnElsewhere = false)
 {
     // Where the window is now: a window manager places a new window after it is shown.
     auto grab = [&] {
         const QRect g = top->geometry();
         return QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), g.width(), g.height()).toImage();
     };
-    // A window the display has not drawn yet shows black for a moment: while the window's own
-    // painting is not black, the display is given the time to show it.
-    const QImage own = top->grab().toImage();
-    const bool ownBlack = blackAndWhite(own, own.rect()).first > 0.9;
+    const QImage own = top->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     QImage last = grab();
-    (void)QTest::qWaitFor([&] {
-        if (ownBlack || blackAndWhite(last, last.rect()).first <= 0.9) return true;
-        last = grab();
-        return false;
-    }, 3000);
+    if (!drawnElsewhere)
+        (void)QTest::qWaitFor([&] {
+            last = grab();
+            return showsOwnPainting(last, own);
+        }, 5000);
     // A screen that keeps changing (a clock, a level bar) is taken as it last was.
     (void)QTest::qWaitFor([&] {
         QCoreApplication::processEvents();
@@ -384,12 +399,12 @@ public:
         const QString file = QStringLiteral("%1/%2.png").arg(m_folder, name);
         // The picture is the display's: what a window leaves see-through shows as the desktop
         // shows it, and a web page draws itself outside the widget's own painting.
-        QImage picture = displayPicture(screen);
+        QImage picture = displayPicture(screen, page != nullptr);
         if (page) {
             QWidget* view = page;
             const QRect area(view->mapTo(screen, QPoint(0, 0)), view->size());
             EXPECT_TRUE(QTest::qWaitFor([&] {
-                picture = displayPicture(screen);
+                picture = displayPicture(screen, true);
                 return !blank(picture, area);
             }, 20000)) << name.toStdString() << ": the page shows nothing";
         }
