@@ -45,8 +45,9 @@ protected:
         if (event->type() == QEvent::ParentChange) {
             updateMask();
         } else if (event->type() == QEvent::Resize) {
-            // Shaped when the resize is through: a window sized as it is shown, shaped within
-            // the resize, kept black in the part of its new size.
+            updateMask();
+            // Once more when the resize is through: a window sized as it is shown, shaped within
+            // the resize, could keep black in the part of its new size.
             QTimer::singleShot(0, this, [this] { updateMask(); });
         } else if (event->type() == QEvent::Paint && opaque()) {
             // Under the window's own painting, which follows this filter; only where the window is.
