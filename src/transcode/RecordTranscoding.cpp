@@ -50,6 +50,9 @@ RecordTranscoding::RecordTranscoding(QString name, QString folder, QString logFo
     m_description = new QLabel(tr("您有一份录制文件需要进行转换才能观看"), content);
     m_description->setObjectName(QStringLiteral("lbl_description"));
     m_description->setAlignment(Qt::AlignCenter);
+    // The dialog keeps its size: a longer line, as in English, wraps rather than being cut.
+    m_description->setWordWrap(true);
+    m_title->setWordWrap(true);
     m_progress = new QProgressBar(content);
     m_progress->setObjectName(QStringLiteral("progressBar"));
     m_progress->setRange(0, 100);

@@ -49,19 +49,6 @@ QJsonObject toolList(const QString& pageUrl)
     return QJsonObject{{"widgets", QJsonArray{pane, page}}};
 }
 
-// The box of the pixels of one colour in a look (the tool box pops up black without a compositor).
-QRect colourBox(const QImage& look, QRgb colour)
-{
-    int left = look.width(), top = look.height(), right = -1, bottom = -1;
-    for (int y = 0; y < look.height(); ++y)
-        for (int x = 0; x < look.width(); ++x)
-            if ((look.pixel(x, y) & 0xFFFFFF) == colour) {
-                left = std::min(left, x), right = std::max(right, x);
-                top = std::min(top, y), bottom = std::max(bottom, y);
-            }
-    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
 // The top right corner of the tool window's title bar on a look, left of its buttons: where a run
 // of the bar's face as wide as a title bar ends at the same place on the rows of the whole bar.
 // The face is the light grey (#D3D3D3) or, with the skin's picture behind it, a run of one even
@@ -177,16 +164,12 @@ TEST_F(ClassTool, TheTeachersToolOpensAndClosesInBothWindows)
     const QRect f = desk.geometry(aliceWindow);
     bool opened = false;
     for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
-        const std::optional<QRect> button = a.widgetRect("BottomBar/toolButtonMore", kStepMs / 4);
-        if (!button || !a.clickWidget(desk, "BottomBar/toolButtonMore")) continue;
-        const QPoint more = button->center();
-        // The box pops up above the button: the only dark patch over the white board.
-        const QRect above(more.x() - 200, more.y() - 250, 400, 225);
-        QRect box;
-        waitUntil([&] { return (box = colourBox(desk.grab(above), 0x000000)).width() > 40; }, 5000, 200);
-        if (box.width() <= 40) continue;
+        if (!a.clickWidget(desk, "BottomBar/toolButtonMore", kStepMs / 4)) continue;
+        // The box pops up above the button; its page tool's button is found by its name.
+        const QString tool = QStringLiteral("MoreToolPanel/ClassPage");
+        if (!a.widgetRect(tool, 5000)) continue;
         artifacts.save(desk.grab(f), "tool-box", "a");
-        desk.click(above.x() + box.center().x(), above.y() + box.center().y());
+        if (!a.clickWidget(desk, tool, 5000)) continue;
         opened = waitUntil([&] { return showsPage(a); }, kStepMs / 4, 500);
     }
     ASSERT_TRUE(opened) << "the page tool did not open in Alice's window";

@@ -48,6 +48,15 @@ bool PrivateXServer::startClient(const std::vector<std::string>& argv)
     return pid > 0;
 }
 
+bool PrivateXServer::stopLastClient()
+{
+    if (m_pids.size() < 2) return false;  // the server is no client
+    const pid_t pid = m_pids.back();
+    m_pids.pop_back();
+    kill(pid, SIGTERM);
+    return waitpid(pid, nullptr, 0) == pid;
+}
+
 bool PrivateXServer::startWindowManager()
 {
     if (!startClient({"openbox", "--sm-disable"})) return false;

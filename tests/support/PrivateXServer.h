@@ -21,6 +21,8 @@ public:
     const std::string& display() const { return m_display; }
     // Starts a program (a window manager, say) with DISPLAY set to this server.
     bool startClient(const std::vector<std::string>& argv);
+    // Stops the client started last (a compositing manager, say) and waits until it ended.
+    bool stopLastClient();
     // Starts openbox and waits until it manages the screen (the window lists come from it).
     bool startWindowManager();
 

@@ -283,6 +283,23 @@ TEST(Avatar, DownloadedPictureReplacesTheDefaultHead)
     AppData::setHooks({});
 }
 
+// The round picture has a smooth edge (pixels part covered along it) and nothing outside the circle.
+TEST(Avatar, PaintsASmoothCircleAndNothingAroundIt)
+{
+    AvatarLabel avatar;
+    avatar.resize(96, 96);
+    QImage shown(avatar.size(), QImage::Format_ARGB32_Premultiplied);
+    shown.fill(Qt::transparent);
+    avatar.render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(qAlpha(shown.pixel(2, 2)), 0);
+    EXPECT_EQ(qAlpha(shown.pixel(48, 48)), 255);
+    int edge = 0;
+    for (int x = 0; x < 96; ++x)
+        for (int y = 0; y < 48; ++y)
+            if (const int a = qAlpha(shown.pixel(x, y)); a > 20 && a < 235) ++edge;
+    EXPECT_GT(edge, 40) << "the circle's edge is cut hard";
+}
+
 TEST(ImageView, FittingAndZoomSteps)
 {
     const QSize window(1280, 720);

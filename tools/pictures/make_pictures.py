@@ -89,6 +89,9 @@ G = {
     "copy": '<rect x="8.5" y="8.5" width="11" height="11" rx="1.5"/><path d="M15.5 8.5V5a1.5 1.5 0 0 0-1.5-1.5H5'
             'A1.5 1.5 0 0 0 3.5 5v9A1.5 1.5 0 0 0 5 15.5h3.5"/>',
     "caret_up": '<path d="M8 14l4-4 4 4"/>',
+    "gallery": '<rect x="3.5" y="5" width="7.5" height="6" rx="1"/><rect x="13" y="5" width="7.5" height="6" rx="1"/>'
+               '<rect x="3.5" y="13" width="7.5" height="6" rx="1"/><rect x="13" y="13" width="7.5" height="6" rx="1"/>',
+    "warning": '<path d="M12 3.5l9 16H3z"/><path d="M12 10v4.5M12 17h.01"/>',
 }
 
 
@@ -258,6 +261,11 @@ def pictures():
     add("resources/ui/res/settings/none.svg", G["none"], PALE)
     add("resources/ui/res/share/zoom_b.svg", G["zoom"], INK)
     add("resources/ui/res/video/callAccpet.svg", disc(G["phone"], GREEN), WHITE)
+    # The video area's gallery switch, over any video: white on a dark disc, blue while shown.
+    add("resources/ui/res/video/gallery.svg", disc(G["gallery"], "#333333"), WHITE)
+    add("resources/ui/res/video/gallery_checked.svg", disc(G["gallery"], BLUE), WHITE)
+    # The reconnecting bar's sign.
+    add("resources/ui/res/common/warning.svg", G["warning"], "#e08a00")
     add("resources/ui/res/applyjoin/agreelink.png", disc(G["check"], GREEN), WHITE, (48, 48))
     add("resources/ui/res/applyjoin/rejectlink.png", disc(G["close"], RED), WHITE, (48, 48))
     add("resources/ui/res/applyjoin/kickoutlink.png", disc(G["kick"], "#8a8f98"), WHITE, (48, 48))

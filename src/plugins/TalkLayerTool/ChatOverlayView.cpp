@@ -18,6 +18,7 @@
 #include "ChatMsgItem.h"
 #include "ChatTooltip.h"
 #include "ReloadStyleSheet.h"
+#include "ToolWindowLook.h"
 
 namespace {
 QString text(const char* source) { return QApplication::translate("QApplication", source); }
@@ -142,7 +143,7 @@ void ChatOverlayView::showChatMsg(const QString& key, const QString& name, const
         }
         item = new ChatMsgItem(nullptr);
         item->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-        item->setAttribute(Qt::WA_TranslucentBackground);
+        makeToolTranslucentWindow(item, 8);
         item->setAttribute(Qt::WA_ShowWithoutActivating);
         ReloadStyleSheet(item, QStringLiteral(":/resource/ChatMsgItem.qss"));
         m_messages.append(item);

@@ -5,13 +5,14 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include "ToolWindowLook.h"
 
 ChatTooltip::ChatTooltip(QWidget* parent) : QWidget(parent)
 {
     // A child of a 32-pixel bar masked to its own shape could not be seen: a window of its own,
     // owned by the bar, placed in screen coordinates.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
-    setAttribute(Qt::WA_TranslucentBackground);
+    makeToolTranslucentWindow(this, 8);
     setAttribute(Qt::WA_ShowWithoutActivating);
     m_hideTimer.setSingleShot(true);
     m_hideTimer.setInterval(3000);

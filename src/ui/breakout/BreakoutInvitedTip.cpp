@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "BreakoutCoordinator.h"
+#include "window/TranslucentWindow.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ BreakoutInvitedTip::BreakoutInvitedTip(QWidget* parent, std::function<void(int)>
     QMetaObject::connectSlotsByName(this);
 
     setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_TranslucentBackground);
+    zuv::platform::makeTranslucentWindow(this, 8);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     SetDropShadowEffect(this, 8);
     m_later->setProperty("role", "cancel");

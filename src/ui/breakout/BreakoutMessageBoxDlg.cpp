@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "window/TranslucentWindow.h"
 
 BreakoutMessageBoxDlg::BreakoutMessageBoxDlg(QWidget* parent, std::function<int()> roomMode)
     : QDialog(parent), m_roomMode(std::move(roomMode))
@@ -62,7 +63,7 @@ BreakoutMessageBoxDlg::BreakoutMessageBoxDlg(QWidget* parent, std::function<int(
     inner->addLayout(buttons);
     QMetaObject::connectSlotsByName(this);
 
-    setAttribute(Qt::WA_TranslucentBackground);
+    zuv::platform::makeTranslucentWindow(this, 8);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     SetDropShadowEffect(frame, 8);
     m_confirm->setProperty("role", "confirm");

@@ -26,7 +26,13 @@ QRect ZUVMenuButton::levelGeometry(int w, double x, double y, double width, doub
 void ZUVMenuButton::placeParts()
 {
     m_menu->move(width() - m_menu->width() - m_menuX, m_menuY);
-    m_level->setGeometry(levelGeometry(width(), m_gx * scale, m_gy * scale, m_gw * scale, m_gh * scale));
+    m_level->setGeometry(levelGeometry(width(), m_gx * m_scale, m_gy * m_scale, m_gw * m_scale, m_gh * m_scale));
+}
+
+void ZUVMenuButton::setScale(double scale)
+{
+    m_scale = scale;
+    placeParts();
 }
 
 void ZUVMenuButton::setMenuButtonVisible(bool visible) { m_menu->setVisible(visible); }
@@ -48,7 +54,7 @@ void ZUVMenuButton::setVolumeGeometry(double x, double y, double width, double h
     m_gy = y;
     m_gw = width;
     m_gh = height;
-    m_level->setGeometry(levelGeometry(this->width(), m_gx, m_gy, m_gw, m_gh));
+    placeParts();
 }
 
 void ZUVMenuButton::resizeEvent(QResizeEvent* event)

@@ -19,8 +19,9 @@ public:
     QPushButton* menuButton() const { return m_menu; }
     ZUVAduioLabel* levelBar() const { return m_level; }
     static QRect levelGeometry(int buttonWidth, double x, double y, double width, double height);
-    // Multiplies the volume bar's place and size the next time it is laid out (DPI / 96).
-    double scale = 1.0;
+    // Multiplies the volume bar's place and size (DPI / 96); lays it out again at once.
+    void setScale(double scale);
+    double scale() const { return m_scale; }
 
 signals:
     void sgnClicked(QPoint globalPos);
@@ -36,4 +37,5 @@ private:
     Qt::Alignment m_alignment = Qt::AlignRight | Qt::AlignTop;
     ZUVAduioLabel* m_level = nullptr;
     double m_gx = 4.0, m_gy = 6.0, m_gw = 8.0, m_gh = 12.0;
+    double m_scale = 1.0;
 };

@@ -11,6 +11,7 @@
 
 #include "AppData.h"
 #include "util/Singleton.h"
+#include "window/TranslucentWindow.h"
 
 namespace {
 
@@ -49,6 +50,17 @@ BalloonShape sideShape(int side, int p, QSize size)
 
 }  // namespace
 
+QPainterPath balloonPath(const BalloonShape& shape)
+{
+    QPainterPath path;
+    if (shape.empty) return path;
+    const QPoint& tl = shape.bodyTopLeft;
+    const QPoint& br = shape.bodyBottomRight;
+    path.addRoundedRect(QRectF(tl.x(), tl.y(), br.x() - tl.x() + 1, br.y() - tl.y() + 1), 4, 4);
+    path.addPolygon(QPolygonF(shape.triangle));
+    return path;
+}
+
 void paintBalloon(QWidget* widget, const BalloonShape& shape, const QColor& fill)
 {
     if (shape.empty) return;
@@ -56,19 +68,18 @@ void paintBalloon(QWidget* widget, const BalloonShape& shape, const QColor& fill
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
-    const QPoint& tl = shape.bodyTopLeft;
-    const QPoint& br = shape.bodyBottomRight;
-    QPainterPath path;
-    path.addRoundedRect(QRectF(tl.x(), tl.y(), br.x() - tl.x() + 1, br.y() - tl.y() + 1), 4, 4);
-    path.addPolygon(QPolygonF(shape.triangle));
-    painter.fillPath(path, painter.brush());
+    painter.fillPath(balloonPath(shape), painter.brush());
 }
 
 ArrowTooltip::ArrowTooltip(const QString& text, ArrowPos pos, QWidget* parent)
     : QWidget(parent), m_arrowPos(pos)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Without a compositor the balloon's own outline is the window; its half-dark fill over the
+    // light grey reads as it does over a light desktop.
+    zuv::platform::makeTranslucentWindow(
+        this, [this] { return zuv::platform::shapeOf(balloonPath(shape(int(m_arrowPos), m_startPos, size())), size()); },
+        QColor(214, 214, 214));
     setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
     setContentsMargins(16, 12, 16, 12);
     m_label = new QLabel(text, this);

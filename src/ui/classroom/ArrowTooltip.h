@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPainterPath>
+
 #include <QLabel>
 #include <QPointer>
 #include <QPolygon>
@@ -66,5 +68,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// Fills the balloon outline with the brush.
+// The balloon's outline, and the outline filled with the brush.
+QPainterPath balloonPath(const BalloonShape& shape);
 void paintBalloon(QWidget* widget, const BalloonShape& shape, const QColor& fill);

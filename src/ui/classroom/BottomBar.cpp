@@ -243,7 +243,7 @@ void BottomBar::updateMemberCount()
 void BottomBar::onDPIChanged(int dpi)
 {
     m_micScale = double(float(dpi) / 96);
-    m_audio->setProperty("scale", m_micScale);
+    m_audio->setScale(m_micScale);
 }
 
 void BottomBar::onUserJoinNotification(const QString& uid)

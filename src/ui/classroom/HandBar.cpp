@@ -8,6 +8,7 @@
 #include "hubs/QUIService.h"
 #include "util/Singleton.h"
 #include "util/Utils.h"
+#include "window/TranslucentWindow.h"
 
 HandBar::HandBar(QWidget* parent) : ZUVWidget(parent)
 {
@@ -23,7 +24,7 @@ HandBar::HandBar(QWidget* parent) : ZUVWidget(parent)
     layout->addWidget(m_countdown);
     layout->addWidget(m_hand);
 
-    setAttribute(Qt::WA_TranslucentBackground);
+    zuv::platform::makeTranslucentWindow(this, 8);
     m_hand->installEventFilter(this);
     m_hand->setCursor(Qt::PointingHandCursor);
     m_countdown->setText("3");

@@ -20,6 +20,7 @@
 #include "labels/AvatarLabel.h"
 #include "util/Singleton.h"
 #include "util/Utils.h"
+#include "window/TranslucentWindow.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QString& text =
 MeetingDetailsView::MeetingDetailsView(QWidget* parent) : QDialog(parent)
 {
     buildForm();
-    setAttribute(Qt::WA_TranslucentBackground);
+    zuv::platform::makeTranslucentWindow(this, 8);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     ReloadStyleSheet(this, QStringLiteral(":/qss/%1.qss").arg("MeetingDetailsView"),
                      Singleton<AppData>::instance()->GetDPI(this));
@@ -262,8 +263,12 @@ void MeetingDetailsView::on_pushButtonCopyInfo_clicked()
     copyDetails(m_copyInfo->property("invite").toString());
 }
 
-void MeetingDetailsView::showEvent(QShowEvent* event)
+void MeetingDetailsView::setVisible(bool visible)
 {
+    if (!visible || isVisible()) {
+        QDialog::setVisible(visible);
+        return;
+    }
     ClassroomServices* s = ClassroomServices::instance();
     const bool teaching = s->roomMode() == 2;
     m_id->setText(teaching ? tr("Class ID") : tr("Meeting ID"));
@@ -275,7 +280,7 @@ void MeetingDetailsView::showEvent(QShowEvent* event)
         if (m_mobile->isHidden()) applyMobile(m->telNumber, m->inviteCode);
         setFixedSize(sizeHint());
     }
-    QDialog::showEvent(event);
+    QDialog::setVisible(true);
 }
 
 bool MeetingDetailsView::event(QEvent* event)

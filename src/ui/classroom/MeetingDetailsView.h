@@ -32,7 +32,9 @@ public slots:
 
 protected:
     bool event(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    // Fills and sizes the view before it shows: a window resized within its showing, without a
+    // compositor, could keep black in its new part.
+    void setVisible(bool visible) override;
 
 private:
     void buildForm();

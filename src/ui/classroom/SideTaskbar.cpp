@@ -8,6 +8,7 @@
 #include "ClassroomServices.h"
 #include "bridge/ClassroomToolPanel.h"
 #include "util/Utils.h"
+#include "window/TranslucentWindow.h"
 
 SideTaskbar::SideTaskbar(QWidget* parent) : ZUVWidget(parent)
 {
@@ -28,7 +29,7 @@ SideTaskbar::SideTaskbar(QWidget* parent) : ZUVWidget(parent)
 
 void SideTaskbar::initWidgets()
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    zuv::platform::makeTranslucentWindow(this, 8);
     setAttribute(Qt::WA_AlwaysShowToolTips, false);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     m_button->setToolTip(tr("Restore"));
@@ -72,7 +73,7 @@ void MoreRestoreBar::initWidgets()
     };
     add("toolButtonShareRestore", 1);
     add("toolButtonOtherRestore", 2);
-    setAttribute(Qt::WA_TranslucentBackground);
+    zuv::platform::makeTranslucentWindow(this, 8);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(sizeHint());
     installEventFilter(this);

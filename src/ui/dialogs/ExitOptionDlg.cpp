@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include "window/TranslucentWindow.h"
 
 ExitOptionDlg::ExitOptionDlg(QWidget* parent) : QDialog(parent)
 {
@@ -43,7 +44,7 @@ ExitOptionDlg::ExitOptionDlg(QWidget* parent) : QDialog(parent)
                   "\tcolor: #9A9BA3;\n\tbackground-color:transparent;\n}");
     QMetaObject::connectSlotsByName(this);
     setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_TranslucentBackground);
+    zuv::platform::makeTranslucentWindow(this, 8);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     SetDropShadowEffect(this, 4);
 }

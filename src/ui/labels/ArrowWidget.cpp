@@ -4,11 +4,15 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include "window/TranslucentWindow.h"
 
 ArrowWidget::ArrowWidget(const QString& text, QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Without a compositor the bubble's outline is the window; its half-dark fill over the light
+    // grey reads as it does over a light desktop.
+    zuv::platform::makeTranslucentWindow(
+        this, [this] { return zuv::platform::shapeOf(bubblePath(), size()); }, QColor(214, 214, 214));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setContentsMargins(15, 15, 15, 15);
@@ -51,11 +55,16 @@ void ArrowWidget::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 160));
+    painter.drawPath(bubblePath());
+}
+
+QPainterPath ArrowWidget::bubblePath() const
+{
     QPainterPath path;
     path.addRoundedRect(QRectF(m_arrowSize, 0, width() - m_arrowSize, height()), 4, 4);
     QPolygonF triangle;
     triangle << QPointF(8, height() / 2) << QPointF(m_arrowSize, (height() + m_arrowSize) / 2)
              << QPointF(m_arrowSize, (height() - m_arrowSize) / 2);
     path.addPolygon(triangle);
-    painter.drawPath(path);
+    return path;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPainterPath>
 #include <QWidget>
 
 class QLabel;
@@ -19,6 +20,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QPainterPath bubblePath() const;
     int m_textInset = 20;
     int m_arrowSize = 16;
     int m_x = 0;

@@ -162,10 +162,12 @@ void AvatarLabel::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     const QRect inner(1, 1, width() - 2, height() - 2);
-    QPainterPath clip;
-    clip.addEllipse(inner);
-    painter.setClipPath(clip);
-    painter.drawPixmap((width() - m_display.width()) / 2, (height() - m_display.height()) / 2, m_display);
+    // The picture fills the circle as a brush: a clip path would cut its edge without smoothing.
+    QBrush picture(m_display);
+    picture.setTransform(QTransform::fromTranslate((width() - m_display.width()) / 2, (height() - m_display.height()) / 2));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(picture);
+    painter.drawEllipse(QRectF(inner));
     if (m_mask) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(21, 21, 21, 120));

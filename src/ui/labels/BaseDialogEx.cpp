@@ -7,10 +7,11 @@
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWindow>
+#include "window/TranslucentWindow.h"
 
 BaseDialogEx::BaseDialogEx(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    zuv::platform::makeTranslucentWindow(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     winId(); // the native window exists at once, so its screen changes can be followed
     if (QWindow* handle = windowHandle())

@@ -826,7 +826,7 @@ void MeetingMainWindow::resizeWidget()
     if (m_pWarningBoard)
         m_pWarningBoard->setGeometry(content.left() + 1,
                                      content.top() + (m_pTitleBarView ? m_pTitleBarView->height() : 0),
-                                     content.width() - 2, m_pWarningBoard->height());
+                                     content.width() - 2, m_pWarningBoard->sizeHint().height());
     moveFloatWidget();
 }
 

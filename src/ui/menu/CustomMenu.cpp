@@ -9,6 +9,7 @@
 #include "AppData.h"
 #include "util/Singleton.h"
 #include "util/Utils.h"
+#include "window/TranslucentWindow.h"
 
 CustomIconStyle::CustomIconStyle() : QProxyStyle() {}
 
@@ -22,7 +23,7 @@ int CustomIconStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
 CustomMenu::CustomMenu(QWidget* parent, QToolButton* anchor, int dpi) : QMenu(parent), m_anchor(anchor)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_TranslucentBackground);
+    zuv::platform::makeTranslucentWindow(this, 6);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     connect(this, &QMenu::aboutToHide, this, &CustomMenu::on_sig_aboutToHide);
     if (dpi == -1) dpi = Singleton<AppData>::instance()->GetDPI(parent);

@@ -17,12 +17,13 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QWheelEvent>
+#include "window/TranslucentWindow.h"
 
 ImageView::ImageView(QWidget* parent) : ZUVWidgetExt(parent)
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     ZUVWidgetExt::setFixedSize(1280, 720);
-    setAttribute(Qt::WA_TranslucentBackground);
+    zuv::platform::makeTranslucentWindow(this);
     MacWidgetHelper::putItOnScreenTop(this);
     hide();
     m_close = new QPushButton(this);

@@ -18,7 +18,10 @@
 #include <QPushButton>
 #include <thread>
 
+#include "AppData.h"
+#include "CustomMenu.h"
 #include "RosterNameLabel.h"
+#include "util/Singleton.h"
 
 namespace {
 
@@ -390,36 +393,41 @@ void RosterItem::on_sig_nameMoreBtn_clicked(QMenu* menu, QPoint pos)
     const bool host = m_road.isMeHost();
     const bool self = m_road.isMySelf(s.userId);
     const bool teaching = m_road.roomMode() == 2;
+    // Each entry is a row of its own; the help tip hangs off the stage entry's icon.
     auto add = [menu](int id, const QString& text) {
-        QAction* a = menu->addAction(text);
+        auto* a = new CustomMenuItemAction(text, menu);
         a->setProperty("id", id);
+        menu->addAction(a);
         return a;
     };
+    auto* iconStyle = new CustomIconStyle;
+    iconStyle->setParent(menu);
+    iconStyle->SetCustomSize(Singleton<AppData>::instance()->Scale(24, menu));
+    menu->setStyle(iconStyle);
     if (self || m_road.isNameLabelEditable()) add(0, tr("Modify nickname"));
     if (host && !s.sipUser) add(1, teaching ? tr("Set as teacher") : tr("Set as host"));
     if (host && m_road.isMeetingStageEnabled() && !s.sipUser) {
         const QString text =
             s.onStage ? tr("Set as Audience") : (teaching ? tr("Set as attendee") : tr("Set as Participant"));
-        QAction* stage = add(2, text);
-        stage->setIcon(QIcon(QStringLiteral(":/res/roster/help.svg")));
+        CustomMenuItemAction* stage = add(2, text);
+        stage->setIcon(QIcon(QStringLiteral(":/res/roster/help.svg")).pixmap(24, 24));
         const QString tip =
             s.onStage ? tr("Viewers without permission to turn on microphones and cameras can raise their "
                            "hands to apply")
                       : (teaching ? tr("Attendee can turn on microphones and cameras,and showed on list")
                                   : tr("Participant can turn on microphones and cameras,and showed on list"));
-        connect(stage, &QAction::hovered, this, [this, tip] {
+        connect(stage, &CustomMenuItemAction::hovered, this, [this, tip](QPoint at) {
             if (g_stageTip) return;
-            QWidget* w = window();
-            auto* arrow = new ArrowWidget(tip, w);
+            // The tip is a window of its own: it is placed on the screen, beside the icon.
+            auto* arrow = new ArrowWidget(tip, window());
             arrow->setAttribute(Qt::WA_DeleteOnClose);
-            const QPoint at = w->mapFromGlobal(QCursor::pos()) + QPoint(34, 12);
-            arrow->setPos(at.x(), at.y());
+            arrow->setPos(at.x() + 34, at.y() + 12);
             arrow->show();
             arrow->raise();
             g_stageTip = arrow;
         });
-        connect(menu, &QMenu::hovered, this, [stage](QAction* a) {
-            if (a != stage && g_stageTip) g_stageTip->close();
+        connect(stage, &CustomMenuItemAction::leaved, this, [] {
+            if (g_stageTip) g_stageTip->close();
         });
         connect(menu, &QMenu::aboutToHide, this, [] {
             if (g_stageTip) g_stageTip->close();

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+
+#include "CustomMenu.h"
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QStackedWidget>
@@ -121,9 +123,8 @@ bool RosterNameLabel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_more && event->type() == QEvent::MouseButtonPress) {
         if (m_menu) return true;
-        auto* menu = new QMenu(this);
+        auto* menu = new CustomMenu(this);
         menu->setFocusPolicy(Qt::NoFocus);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
         m_menu = menu;
         connect(menu, &QMenu::aboutToHide, this, [this] {
             m_menu = nullptr;

@@ -13,13 +13,15 @@
 #include "native/MacWindowPicker.h"
 #include "native/MeetingShareManagerMac.h"
 #include "util/Singleton.h"
+#include "window/TranslucentWindow.h"
 
 ShareFrameWidget::ShareFrameWidget(QWidget* parent) : QWidget(parent)
 {
     setObjectName("ShareFrameWidget");
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool | Qt::WindowTransparentForInput |
                    Qt::WindowDoesNotAcceptFocus);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Only the corner arms are the window, with a compositor or without one.
+    zuv::platform::makeTranslucentWindow(this, [this] { return armsRegion(); }, QColor(52, 199, 36));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -128,12 +130,6 @@ QRegion ShareFrameWidget::armsRegion() const
                              QRect(W - t, H - a, t, a)})
         r += arm;
     return r;
-}
-
-void ShareFrameWidget::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    setMask(armsRegion());
 }
 
 void ShareFrameWidget::showEvent(QShowEvent* event)

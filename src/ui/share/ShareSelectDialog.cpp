@@ -1,5 +1,6 @@
 #include "ShareSelectDialog.h"
 
+#include <QEvent>
 #include <QCheckBox>
 #include <QDir>
 #include <QGuiApplication>
@@ -16,6 +17,7 @@
 #include "labels/AutoElideLabel.h"
 #include "native/MacWindowPicker.h"
 #include "util/Singleton.h"
+#include "window/TranslucentWindow.h"
 
 // --- worker -------------------------------------------------------------------------------------
 
@@ -55,6 +57,8 @@ ShareListItem::ShareListItem(QWidget* parent) : QWidget(parent)
     lbThumbnail->setAlignment(Qt::AlignCenter);
     lbThumbnail->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     lbThumbnail->setMinimumSize(1, 1);
+    // The picture fills the label once the layout has given it its size.
+    lbThumbnail->installEventFilter(this);
     column->addWidget(lbThumbnail, 1);
     auto* row = new QHBoxLayout;
     lbName = new AutoElideLabel(bgFrame);
@@ -68,7 +72,7 @@ ShareListItem::ShareListItem(QWidget* parent) : QWidget(parent)
     iconOverlay = new QLabel(this);
     iconOverlay->setGeometry(0, 0, 32, 32);
     iconOverlay->setScaledContents(true);
-    iconOverlay->setAttribute(Qt::WA_TranslucentBackground);
+    zuv::platform::makeTranslucentWindow(iconOverlay);
     resize(180, 146);
 }
 
@@ -93,7 +97,13 @@ void ShareListItem::updateThumbnail()
     if (m_thumbnail.isEmpty()) return;
     const QPixmap pixmap(QDir::cleanPath(m_thumbnail));
     if (pixmap.isNull()) return;
-    lbThumbnail->setPixmap(pixmap.scaled(lbThumbnail->size(), Qt::KeepAspectRatio, Qt::FastTransformation));
+    lbThumbnail->setPixmap(pixmap.scaled(lbThumbnail->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+bool ShareListItem::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lbThumbnail && event->type() == QEvent::Resize) updateThumbnail();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ShareListItem::onUpdateImage(int screenIndex, const QString& path)
@@ -123,7 +133,7 @@ ScreenMarkDlg::ScreenMarkDlg(const QString& text, QWidget* parent) : QDialog(par
     // stand at its screen's corner.
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
     setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_TranslucentBackground);
+    zuv::platform::makeTranslucentWindow(this, 6);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 8, 14, 8);
     row->setSpacing(8);

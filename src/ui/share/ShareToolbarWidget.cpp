@@ -30,6 +30,7 @@
 #include "ChatHub.h"
 #include "LocalRecordService.h"
 #include "MeetingMenuManager.h"
+#include "window/TranslucentWindow.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ ShareToolbarWidget::ShareToolbarWidget(QWidget* parent) : ZUVWidgetExt(parent)
         w->hide();
     labelAudio->setMargins(6, 2, 6, 6.5);
     toolButtonShareStop->setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_TranslucentBackground);
+    zuv::platform::makeTranslucentWindow(this, 8);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     initWidgets();
     moveByDrag = false;

@@ -19,6 +19,7 @@
 #include "util/MacWidgetHelper.h"
 #include "util/Singleton.h"
 #include "util/Utils.h"
+#include "window/TranslucentWindow.h"
 
 namespace {
 constexpr int kTipText = 30;
@@ -75,7 +76,7 @@ CommonToastWidget::CommonToastWidget(QWidget* parent, std::shared_ptr<ToastRoad>
     connect(m_open, &QPushButton::clicked, this, &CommonToastWidget::on_pushButtonOpen_clicked);
 
     setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_TranslucentBackground);
+    zuv::platform::makeTranslucentWindow(this, 8);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_ShowWithoutActivating);
     MacWidgetHelper::putItOnScreenTop(this);
@@ -236,7 +237,7 @@ RaiseHandToastWidget::RaiseHandToastWidget(Qt::Alignment alignment, QWidget* par
     connect(m_btnAllowSpeak, &QPushButton::clicked, this, &RaiseHandToastWidget::on_btnAllowSpeak_clicked);
 
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    zuv::platform::makeTranslucentWindow(this, 8);
     setAttribute(Qt::WA_DeleteOnClose);
     SetDropShadowEffect(this, 8);
     if (alignment == Qt::AlignTop)
@@ -378,7 +379,7 @@ ExitScreenToastWidget::ExitScreenToastWidget(QWidget* parent) : QWidget(parent)
     row->addWidget(esc);
     row->addWidget(hint);
     row->addStretch(1);
-    setAttribute(Qt::WA_TranslucentBackground);
+    zuv::platform::makeTranslucentWindow(this, 8);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     m_closeTimer = new QTimer(this);

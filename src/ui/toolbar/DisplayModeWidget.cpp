@@ -8,6 +8,7 @@
 #include "AppData.h"
 #include "util/Singleton.h"
 #include "util/Utils.h"
+#include "window/TranslucentWindow.h"
 
 DisplayModeWidget::DisplayModeWidget(QWidget* parent) : QWidget(parent)
 {
@@ -53,7 +54,7 @@ DisplayModeWidget::DisplayModeWidget(QWidget* parent) : QWidget(parent)
     row->addWidget(m_speaker);
     QMetaObject::connectSlotsByName(this);
 
-    setAttribute(Qt::WA_TranslucentBackground);
+    zuv::platform::makeTranslucentWindow(this, 8);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     ReloadStyleSheet(this, QStringLiteral(":/qss/%1.qss").arg(QLatin1String(metaObject()->className())),
                      Singleton<AppData>::instance()->GetDPI(this));

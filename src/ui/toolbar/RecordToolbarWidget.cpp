@@ -11,6 +11,7 @@
 #include "LocalRecordService.h"
 #include "hubs/QMeetingService.h"
 #include "hubs/RecordService.h"
+#include "window/TranslucentWindow.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ RecordToolbarWidget::RecordToolbarWidget(QWidget* parent, std::shared_ptr<Record
     QMetaObject::connectSlotsByName(this);
 
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    zuv::platform::makeTranslucentWindow(this, 8);
     m_lbTimer->hide();
     m_lbRecording->show();
     m_pause->setToolTip(rt("Pause Recording"));

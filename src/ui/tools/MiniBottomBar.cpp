@@ -64,7 +64,7 @@ void MiniBottomBar::setMicophoneMute(bool mute)
 
 void MiniBottomBar::onDPIChanged(int dpi)
 {
-    m_audio->scale = dpi / 96.0;
+    m_audio->setScale(dpi / 96.0);
 }
 
 void MiniBottomBar::onAudioVolumeIndication(QString, uint volume, int)

@@ -26,6 +26,7 @@
 #include "util/MacWidgetHelper.h"
 #include "util/Singleton.h"
 #include "util/Utils.h"
+#include "window/TranslucentWindow.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ MoreToolPanel::MoreToolPanel(QWidget* parent, ToolHostRoad road, ToolPluginMgr* 
     setObjectName(QStringLiteral("MoreToolPanel"));
     m_mainGrid = new QGridLayout;
     if (m_road.meetingPlugins && m_road.meetingPlugins()) m_mainGrid->setSizeConstraint(QLayout::SetFixedSize);
-    setAttribute(Qt::WA_TranslucentBackground);
+    zuv::platform::makeTranslucentWindow(this, 8);
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     if (QUIService* ui = QUIService::getInstance()) {
         connect(ui, &QUIService::openNoteMenuClicked, this, &MoreToolPanel::onMyNoteMenuClicked);

@@ -23,6 +23,7 @@
 #include "hubs/RosterService.h"
 #include "util/Singleton.h"
 #include "util/Utils.h"
+#include "window/TranslucentWindow.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ FloatModeView::FloatModeView(QWidget* parent, int dpi)
     m_titleHeight = int(m_dpi * 38.0 / 96.0);
     m_width = int(std::ceil(m_dpi * 226.0 / 96.0));
     buildForm();
-    setAttribute(Qt::WA_TranslucentBackground);
+    zuv::platform::makeTranslucentWindow(this, 8);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint);
     m_btnTalking->hide();
     m_activeLayout->setContentsMargins(1, 1, 1, 1);

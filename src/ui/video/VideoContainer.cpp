@@ -68,7 +68,8 @@ VideoContainer::VideoContainer(int elementType, QWidget* parent) : IVideoContain
     m_avatar = new AvatarLabel(this);
     m_avatar->setObjectName("iconAvatar");
     m_avatar->setAlignment(Qt::AlignCenter);
-    m_avatar->setStyleSheet("background: #555; color: white; border-radius: 4px;");
+    // The round picture stands on the tile itself, with no square behind it.
+    m_avatar->setStyleSheet("background: transparent; color: white;");
     if (VideoElementFactory::current().create)
         m_element = VideoElementFactory::current().create(elementType, this);
     // The render element of this system is a widget painting frames; it fills the tile.

@@ -14,6 +14,7 @@
 
 #include "AppConfig.h"
 #include "util/Singleton.h"
+#include "window/TranslucentWindow.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ const QList<int>& boardColors()
 
 void popupWindow(QWidget* w)
 {
-    w->setAttribute(Qt::WA_TranslucentBackground);
+    zuv::platform::makeTranslucentWindow(w, 8);
     w->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
 }
 

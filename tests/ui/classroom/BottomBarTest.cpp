@@ -14,6 +14,7 @@
 #include "ClassroomFakes.h"
 #include "buttons/IconButton.h"
 #include "buttons/ZUVMenuButton.h"
+#include "labels/ZUVAduioLabel.h"
 #include "util/Singleton.h"
 #include "util/Utils.h"
 
@@ -396,6 +397,20 @@ TEST_F(BottomBarTest, OpenMenuKeepsTheBarFromHiding)
     QApplication::sendEvent(bar, &leave);
     ASSERT_EQ(entered.count(), 1);
     EXPECT_FALSE(entered.at(0).at(0).toBool());
+}
+
+// A DPI change reaches the microphone button's level bar: its place and size follow the scale.
+TEST_F(BottomBarTest, MicrophoneLevelBarFollowsTheDpi)
+{
+    auto* audio = qobject_cast<ZUVMenuButton*>(bar->button("toolButtonAudio"));
+    ASSERT_NE(audio, nullptr);
+    const QRect before = audio->levelBar()->geometry();
+    bar->onDPIChanged(192);
+    EXPECT_DOUBLE_EQ(audio->scale(), 2.0);
+    const QRect after = audio->levelBar()->geometry();
+    EXPECT_NEAR(after.height(), 2 * before.height(), 1);
+    EXPECT_NEAR(after.width(), 2 * before.width(), 1);
+    EXPECT_NEAR(after.y(), 2 * before.y(), 1);
 }
 
 TEST_F(BottomBarTest, AllWhiteSkinPaintsPlainWhite)

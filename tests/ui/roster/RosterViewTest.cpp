@@ -3,6 +3,8 @@
 #include "dialogs/RosterKickDialog.h"
 #include <RosterListView.h>
 #include <RosterNameLabel.h>
+#include "CustomMenu.h"
+#include "labels/ArrowWidget.h"
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -407,6 +409,55 @@ TEST_F(Fixture, RowButtonsFollowTheRecordAndTheRole)
     hostView.on_forbidBtn_clicked();
     EXPECT_TRUE(QTest::qWaitFor([&] { return meeting.calls.size() == 2; }, 5000));
     EXPECT_EQ(meeting.take(), (QStringList{"reward:off:1", "chat:off:1"}));
+}
+
+// The host's more-menu on a row: every entry is a row entry with its id, and the stage entry's help
+// tip stands beside its icon on the screen (the tip is a window of its own), wherever the
+// participant list's window stands; leaving the icon closes it.
+TEST_F(Fixture, MoreMenuEntriesAndTheStageTipBesideItsIcon)
+{
+    registry.notifyUserJoined(record("off", "Off", 2, false));
+    QCoreApplication::processEvents();
+    meeting.meHost = true;
+    QWidget window(nullptr, Qt::Tool);
+    window.setGeometry(320, 240, 500, 120);
+    auto* item = new RosterItem(registry.getStudentByRtcUid("off"), nullptr, &window, &registry, meeting.road());
+    item->setGeometry(0, 0, 500, 60);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_NE(window.mapToGlobal(QPoint(0, 0)), QPoint(0, 0));
+
+    auto* menu = new CustomMenu(item);
+    item->on_sig_nameMoreBtn_clicked(menu, item->mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+    QList<int> ids;
+    CustomMenuItemAction* stage = nullptr;
+    for (QAction* a : menu->actions()) {
+        auto* entry = qobject_cast<CustomMenuItemAction*>(a);
+        ASSERT_NE(entry, nullptr) << qPrintable(a->text());
+        ids << a->property("id").toInt();
+        if (ids.back() == 2) stage = entry;
+    }
+    EXPECT_EQ(ids, (QList<int>{0, 1, 2, 3}));
+    ASSERT_NE(stage, nullptr);
+    EXPECT_EQ(stage->row()->textLabel()->text(), "Set as Participant");
+    QLabel* icon = stage->row()->iconLabel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return icon->isVisible(); }));
+    ASSERT_FALSE(icon->pixmap().isNull());
+
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(icon, &enter);
+    ArrowWidget* tip = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* a = qobject_cast<ArrowWidget*>(w); a && a->isVisible()) tip = a;
+    ASSERT_NE(tip, nullptr);
+    const QPoint at = icon->mapToGlobal(QPoint(0, 0)) + QPoint(34, 12);
+    EXPECT_EQ(tip->pos(), ArrowWidget::placeFor(at.x(), at.y(), tip->height()));
+    QPointer<ArrowWidget> gone(tip);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(icon, &leave);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }));
+    menu->close();
 }
 
 TEST_F(Fixture, AudioEventsFromAWorkerReachTheRow)

@@ -120,6 +120,13 @@ TEST_F(ShareSelectDialogTest, ScreensOnlyWithMarkersWhenWindowsAreNotAllowed)
         EXPECT_EQ(shown->size(), QSize(180, 146)) << "item " << i;
         EXPECT_TRUE(shown->isVisible()) << "item " << i;
     }
+    // The screen's picture fills its label as the layout sizes it, not the label's first size.
+    auto* first = qobject_cast<ShareListItem*>(dialog.listWidget->itemWidget(dialog.listWidget->item(0)));
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !first->lbThumbnail->pixmap().isNull(); }, 10000));
+    const QSize picture = first->lbThumbnail->pixmap().size(), room = first->lbThumbnail->size();
+    EXPECT_TRUE(picture.width() == room.width() || picture.height() == room.height())
+        << picture.width() << "x" << picture.height() << " in " << room.width() << "x" << room.height();
 
     const auto markers = dialog.findChildren<ScreenMarkDlg*>();
     ASSERT_EQ(markers.size(), screens.size());

@@ -1056,7 +1056,7 @@ TEST(MiniBottomBar, TwoQuickClicksAskOnceAndTheLevelIsDoubled)
     bar.onAudioVolumeIndication("u", 50, 0);
     EXPECT_EQ(bar.audioButton()->levelBar()->volume(), 100);
     bar.onDPIChanged(144);
-    EXPECT_DOUBLE_EQ(bar.audioButton()->scale, 1.5);
+    EXPECT_DOUBLE_EQ(bar.audioButton()->scale(), 1.5);
     QSignalSpy expanded(&bar, &MiniBottomBar::expanded);
     bar.showBarButton()->click();
     EXPECT_EQ(expanded.size(), 1);

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QLocale>
 
+#include "DBRecordStore.h"
 #include "Keychain.h"
 #include "PremeetingManager.h"
 #include "PremeetingTestEnv.h"
@@ -34,6 +36,18 @@ TEST(HomeWalk, SignInAndHomeInBothLanguages)
     zuv::platform::Keychain(QStringLiteral("ZUVMeeting")).removeSecret("UC_TOKEN");
     PremeetingManager::getInstance()->init();
     ZUVApp::notify("APPSTARTED", "");
+    // One local recording, begun at a moment written in UTC as the database may hold it.
+    DBRecordStore::install();
+    RecordRow row;
+    row.conferenceId = "123456789";
+    row.conferenceName = "Physics(123456789)";
+    row.fileName = "physics.mp4";
+    row.beginTime = "2026-12-28T15:45:35Z";
+    row.seconds = 75;
+    row.fullPath = QDir::temp().filePath("physics.mp4");
+    bool added = false;
+    const QString localStart =
+        QDateTime::fromString(row.beginTime, Qt::ISODate).toLocalTime().toString("yyyy-MM-dd HH:mm:ss");
     PreMeetingWC* home = PreMeetingWC::shareInstance();
     home->resize(960, 640);
     zuv::platform::WebView* view = home->vc()->webView();
@@ -66,6 +80,26 @@ TEST(HomeWalk, SignInAndHomeInBothLanguages)
                 << "the page did not sign in";
         }
         walk.look(home, "home", view);
+        // The recordings page: the start in the user's local date and time. The signed-in user's
+        // database opens once the page has signed in.
+        if (!added) {
+            added = waitFor([&] { return !RecordStore::installed()->addRow(row).isEmpty(); }, 30000);
+            ASSERT_TRUE(added) << "the signed-in user's database did not open";
+        }
+        evaluate(view, "location.hash = '#/recordings'");
+        ASSERT_TRUE(waitFor([&] {
+            return viewShown(view, "view-recordings") &&
+                   evaluate(view, "document.querySelectorAll('#rec-body tr').length").toInt() >= 1;
+        }, 30000)) << "the recordings page did not show the recording: "
+                   << evaluate(view, "document.getElementById('view-recordings').hidden + ' ' +"
+                                     " document.querySelectorAll('#rec-body tr').length + ' ' +"
+                                     " document.getElementById('rec-count').textContent + ' ' + location.hash")
+                          .toString()
+                          .toStdString();
+        EXPECT_EQ(evaluate(view, "document.querySelector('#rec-body tr').children[2].textContent").toString(),
+                  localStart);
+        walk.look(home, "recordings", view);
+        evaluate(view, "location.hash = '#/'");
     }
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }

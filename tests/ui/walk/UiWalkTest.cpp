@@ -56,7 +56,9 @@
 #include "WebView.h"
 #include "WalkSupport.h"
 #include "ZUVWebWidget.h"
+#include "dialogs/meeting/MeetingInvitationDialog.h"
 #include "dialogs/meeting/MeetingLeaveDialog.h"
+#include "native/MacVAManager.h"
 #include "native/MeetingShareManagerMac.h"
 #include "settings/OtherSettingContexts.h"
 #include "MeetingMainWindow.h"
@@ -212,6 +214,16 @@ TEST_P(UiWalk, MeetingWindow)
     window.onSlotMeetingStatusChanged(3, {}, 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.loadingWidget()->isVisible(); }, 20000));
     walk.look(&window, "meeting");
+    // The link drops: the bar across the top says so, sized to its line.
+    st.reconnecting = false;
+    window.onSlotMeetingStatusChanged(5, {}, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.warningBoard()->isVisible(); }));
+    walk.look(&window, "reconnecting");
+    auto* line = window.warningBoard()->findChild<QLabel*>("labelText");
+    ASSERT_NE(line, nullptr);
+    EXPECT_GE(line->height(), line->sizeHint().height()) << "the reconnecting line is cut";
+    EXPECT_GE(window.warningBoard()->height(), window.warningBoard()->sizeHint().height());
+    window.warningBoard()->hide();
     // The settings open over the meeting window, and take its look.
     auto* settings = new SettingsDialog(&window);
     settings->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -365,6 +377,15 @@ TEST_P(UiWalk, SharePickerAndToolbars)
         manager->showShareToolbar();
         walk.look(manager->window(), "share-toolbar-panel");
         manager->window()->hide();
+
+        // Who is talking, in the corner while sharing.
+        MacVAManager* talking = MacVAManager::shareInstance();
+        talking->initWindows(0);
+        ASSERT_NE(talking->window(), nullptr);
+        talking->showNormal();
+        talking->updateSpeakerContent(MacVAManager::talkingText({"Bob"}));
+        walk.look(talking->window(), "share-talking");
+        talking->window()->hide();
     }
     QUIService::setInstance(nullptr);
     ConferenceManager::getInstance()->init(param, ZUVSDK::tagSDKEngine{});
@@ -424,6 +445,82 @@ TEST_P(UiWalk, ChatDialog)
         return QTest::qWaitFor([&] { return got; }, 5000) && ready.toBool();
     }, 30000)) << "the chat page did not load";
     walk.look(&chat, "chat", page);
+}
+
+// The class window as a teacher has it, with the settings' pages over it (the debug page too),
+// and the invitation.
+TEST_P(UiWalk, ClassWindowSettingsAndInvitation)
+{
+    Translations t(language());
+    Walk walk(language());
+    InClass inClass;
+    FakeMeetingServices::State st;
+    st.roomMode = 2;
+    st.names = {{"me", "Alice"}};
+    MeetingMainWindow window(std::make_unique<FakeMeetingServices>(&st));
+    window.resize(1280, 720);
+    window.show();
+    window.onSlotMeetingStatusChanged(3, {}, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.loadingWidget()->isVisible(); }, 20000));
+    walk.look(&window, "class-window");
+
+    AppData* app = Singleton<AppData>::instance();
+    const bool debug = app->debugPageEnabled;
+    app->debugPageEnabled = true;
+    auto* settings = new SettingsDialog(&window);
+    settings->setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* stack = settings->findChild<QStackedWidget*>(QStringLiteral("stackedWidget"));
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(stack->count(), 5);
+    const char* pages[] = {"class-settings-general", "class-settings-audio", "class-settings-video",
+                           "class-settings-recording", "class-settings-debug"};
+    for (int i = 0; i < 5; ++i) {
+        settings->setCurrPageIndex(i);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return stack->currentIndex() == i; }, 10000)) << pages[i];
+        walk.look(settings, pages[i]);
+    }
+    delete settings;
+    app->debugPageEnabled = debug;
+
+    MeetingInvitationDialog invite(&window, MeetingInvitationDialog::Invitation{
+        "Alice", "Physics", "2026-12-28 15:45", "123456789", "https://meet.example/j/1", {}});
+    walk.look(&invite, "invitation");
+}
+
+// The sharer's toolbar menus: devices, the tools and "more".
+TEST_P(UiWalk, ShareToolbarMenus)
+{
+    Translations t(language());
+    Walk walk(language());
+    auto road = std::make_shared<FakeMenuRoad>();
+    road->state.localRecordEnabled = true;
+    road->state.invitationEnabled = true;
+    road->users["me"] = MenuUser{"me", "Alice", true, true};
+    road->host = true;
+    road->micList = QList<MenuDevice>{{"mic0", "Built-in Microphone", true}, {"mic1", "Headset Microphone"}};
+    road->speakerList = QList<MenuDevice>{{"spk0", "Built-in Speakers", true}};
+    road->cameraList = QList<MenuDevice>{{"cam0", "Integrated Camera", true}};
+    MeetingMenuManager manager(road);
+    QWidget bar;
+    bar.resize(640, 80);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    const QPoint at = bar.mapToGlobal(QPoint(200, 400));
+    std::pair<CustomMenu*, const char*> menus[] = {
+        {manager.showAudioDeviceMenu(&bar, nullptr, at, Qt::AlignTop), "share-menu-audio"},
+        {manager.showVideoDeviceMenu(&bar, nullptr, at, Qt::AlignTop), "share-menu-video"},
+        {manager.showShareMoreMenu(&bar, nullptr, at, Qt::AlignTop), "share-menu-more"},
+    };
+    for (auto& [menu, name] : menus) {
+        if (!menu) {
+            ADD_FAILURE() << name << ": no menu";
+            continue;
+        }
+        menu->setAttribute(Qt::WA_DeleteOnClose, false);
+        walk.look(menu, name);
+        menu->hide();
+        delete menu;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, UiWalk, ::testing::Values(0, 1),

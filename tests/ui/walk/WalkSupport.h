@@ -3,7 +3,8 @@
 // Reading a screen as a user would: its picture under <build>/test-artifacts/ui_screens_walk/<language>/,
 // raw translation keys, Chinese in the English run, check boxes and buttons with neither text nor
 // picture, buttons that show as an empty box, widgets of one layout lying over each other, and the
-// texts of a web page on it.
+// texts of a web page on it; from the display's picture of the screen, a window or a widget with a
+// text or a picture that shows nearly all black or nearly all white.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,6 +20,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -25,6 +28,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTranslator>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -33,6 +37,14 @@
 namespace ui_walk {
 
 inline const QString kResources = QStringLiteral(ZUV_BINARY_DIR "/Resources");
+
+// Whether the walk's desktop runs a compositing manager (its pictures go to a folder of their own).
+inline bool& composited()
+{
+    static bool on = false;
+    return on;
+}
+inline void setComposited(bool on) { composited() = on; }
 
 struct Language {
     const char* name;
@@ -114,6 +126,118 @@ inline bool blank(const QImage& screen, const QRect& where)
     return true;
 }
 
+// The share of a rectangle's pixels that are nearly black, and nearly white.
+inline std::pair<double, double> blackAndWhite(const QImage& picture, const QRect& where)
+{
+    const QRect r = where.intersected(picture.rect());
+    if (r.isEmpty()) return {0, 0};
+    qint64 black = 0, white = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            if (std::max({qRed(p), qGreen(p), qBlue(p)}) < 56) ++black;
+            else if (std::min({qRed(p), qGreen(p), qBlue(p)}) > 232) ++white;
+        }
+    const double n = double(r.width()) * r.height();
+    return {black / n, white / n};
+}
+
+// Where a widget's text or picture is drawn, in its own coordinates; empty when it shows neither.
+inline QRect inkArea(QWidget* w)
+{
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+        // An avatar paints its round picture, never its text.
+        if (!l->pixmap().isNull() || l->inherits("AvatarLabel")) return l->contentsRect();
+        const QString text = plain(l->text()).trimmed();
+        if (text.isEmpty()) return {};
+        const int flags = int(l->alignment()) | (l->wordWrap() ? Qt::TextWordWrap : 0);
+        return l->fontMetrics().boundingRect(l->contentsRect(), flags, text).intersected(l->rect());
+    }
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        if (b->text().trimmed().isEmpty() && b->icon().isNull() && !b->styleSheet().contains("image")) return {};
+        return b->rect();
+    }
+    return {};
+}
+
+// From the display's picture of a window (what the user sees, compositor or not): the window black
+// as a whole, or a text or picture in it that shows nearly all black or nearly all white.
+inline QStringList readInk(QWidget* top, const QImage& shown)
+{
+    QStringList faults;
+    bool inked = false;
+    const qreal ratio = shown.devicePixelRatio();
+    QList<QWidget*> widgets = top->findChildren<QWidget*>();
+    for (QWidget* w : widgets) {
+        if (!w->isVisible() || w->window() != top || w->visibleRegion().isEmpty()) continue;
+        const QRect ink = inkArea(w).intersected(w->visibleRegion().boundingRect());
+        if (ink.width() < 4 || ink.height() < 4) continue;
+        inked = true;
+        const QRect at(QRectF(QRectF(ink).translated(w->mapTo(top, QPoint(0, 0))).topLeft() * ratio,
+                              QSizeF(ink.size()) * ratio).toRect());
+        const auto [black, white] = blackAndWhite(shown, at);
+        if (black > 0.99) faults << describe(w) + ": its text or picture shows nearly all black";
+        if (white > 0.99) faults << describe(w) + ": its text or picture shows nearly all white";
+    }
+    if (inked && blackAndWhite(shown, shown.rect()).first > 0.9) faults << describe(top) + ": nearly all black";
+    return faults;
+}
+
+// Counts the paint events a window gets.
+struct PaintCount : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
+// The display's picture of a top-level widget once it stops changing (the window system and a
+// compositor draw on their own time).
+// Whether the display shows what a window paints, where the window paints opaque pixels.
+inline bool showsOwnPainting(const QImage& shown, const QImage& own)
+{
+    if (shown.size() != own.size()) return false;
+    qint64 opaque = 0, same = 0;
+    for (int y = 0; y < own.height(); y += 2)
+        for (int x = 0; x < own.width(); x += 2) {
+            const QRgb o = own.pixel(x, y), d = shown.pixel(x, y);
+            if (qAlpha(o) != 255) continue;
+            ++opaque;
+            if (qAbs(qRed(o) - qRed(d)) + qAbs(qGreen(o) - qGreen(d)) + qAbs(qBlue(o) - qBlue(d)) < 24) ++same;
+        }
+    return opaque == 0 || same >= opaque * 97 / 100;
+}
+
+// The display's picture of a top-level widget once the display shows the window's painting (the
+// window system and a compositor draw on their own time) and it stops changing. `drawnElsewhere`:
+// part of it (a web page) is not the widget's own painting.
+inline QImage displayPicture(QWidget* top, bool drawnElsewhere = false)
+{
+    // Where the window is now: a window manager places a new window after it is shown.
+    auto grab = [&] {
+        const QRect g = top->geometry();
+        return QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), g.width(), g.height()).toImage();
+    };
+    const QImage own = top->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    QImage last = grab();
+    if (!drawnElsewhere)
+        (void)QTest::qWaitFor([&] {
+            last = grab();
+            return showsOwnPainting(last, own);
+        }, 5000);
+    // A screen that keeps changing (a clock, a level bar) is taken as it last was.
+    (void)QTest::qWaitFor([&] {
+        QCoreApplication::processEvents();
+        QImage next = grab();
+        const bool still = next == last;
+        last = std::move(next);
+        return still;
+    }, 5000);
+    return last;
+}
+
 // What a user would call wrong on the screen: one line per finding.
 inline QStringList read(QWidget* top, bool english)
 {
@@ -144,6 +268,12 @@ inline QStringList read(QWidget* top, bool english)
             for (const QString& word : t.split(QRegularExpression(QStringLiteral("[\\s:,()]+")), Qt::SkipEmptyParts))
                 if (kRawKey.match(word).hasMatch() && word == t) faults << describe(w) + ": raw key " + t;
             if (english && kChinese.match(t).hasMatch()) faults << describe(w) + ": Chinese text " + t;
+        }
+        // A field's hint is read whole: a cut one ends in "...".
+        if (auto* e = qobject_cast<QLineEdit*>(w); e && e->text().isEmpty() && !e->placeholderText().isEmpty()) {
+            const int room = e->width() - 8 - e->textMargins().left() - e->textMargins().right();
+            if (e->fontMetrics().horizontalAdvance(e->placeholderText()) > room)
+                faults << describe(w) + ": its hint is cut: " + e->placeholderText();
         }
         // A check box or button says what it does by its text or its picture.
         if (auto* b = qobject_cast<QAbstractButton*>(w)) {
@@ -241,30 +371,46 @@ class Walk {
 public:
     explicit Walk(const Language& language) : m_language(language)
     {
-        m_folder = QStringLiteral(ZUV_BINARY_DIR "/test-artifacts/ui_screens_walk/") + language.name;
+        m_folder = QStringLiteral(ZUV_BINARY_DIR "/test-artifacts/%1/%2")
+                       .arg(composited() ? QStringLiteral("ui_screens_walk_composited") : QStringLiteral("ui_screens_walk"),
+                            QLatin1String(language.name));
         QDir().mkpath(m_folder);
     }
     // Shows the screen, saves its picture and reads it, and the web page on it if one is given.
     void look(QWidget* screen, const QString& name, zuv::platform::WebView* page = nullptr)
     {
+        // The screen before goes unless this one stands on it: its picture is the display's.
+        bool onIt = false;
+        for (QWidget* p = screen; p && !onIt; p = p->parentWidget()) onIt = p == m_last;
+        if (m_last && !onIt) m_last->hide();
+        m_last = screen;
         screen->show();
         screen->raise();
+        screen->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(screen)) << name.toStdString();
         QCoreApplication::processEvents();
+        // Painted as it stands now, before the display is read.
+        PaintCount paints;
+        screen->installEventFilter(&paints);
+        screen->update();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count > 0; }, 10000)) << name.toStdString() << ": no paint";
+        screen->removeEventFilter(&paints);
+        QCoreApplication::processEvents();
         const QString file = QStringLiteral("%1/%2.png").arg(m_folder, name);
-        // A web page draws itself outside the widget's own painting: the picture of a screen
-        // with one is taken from the display.
-        QPixmap picture = screen->grab();
+        // The picture is the display's: what a window leaves see-through shows as the desktop
+        // shows it, and a web page draws itself outside the widget's own painting.
+        QImage picture = displayPicture(screen, page != nullptr);
         if (page) {
             QWidget* view = page;
             const QRect area(view->mapTo(screen, QPoint(0, 0)), view->size());
             EXPECT_TRUE(QTest::qWaitFor([&] {
-                picture = screen->screen()->grabWindow(screen->winId());
-                return !blank(picture.toImage(), area);
+                picture = displayPicture(screen, true);
+                return !blank(picture, area);
             }, 20000)) << name.toStdString() << ": the page shows nothing";
         }
         EXPECT_TRUE(picture.save(file)) << file.toStdString();
         QStringList faults = read(screen, m_language.english);
+        faults += readInk(screen, picture);
         if (page) faults += readPage(page, m_language.english);
         for (const QString& fault : faults)
             ADD_FAILURE() << m_language.name << " " << name.toStdString() << ": " << fault.toStdString();
@@ -273,6 +419,7 @@ public:
 private:
     const Language& m_language;
     QString m_folder;
+    QPointer<QWidget> m_last;
 };
 
 }  // namespace ui_walk

@@ -261,6 +261,15 @@
     if (b > 1 << 20) return (b / (1 << 20)).toFixed(1) + ' MB';
     return Math.round(b / 1024) + ' KB';
   }
+  // A recording's start as the user's local date and time ("2026-12-28 16:45:35"); a value that is
+  // no time is shown as it came.
+  function fmtTime(s) {
+    var d = new Date(s);
+    if (!s || isNaN(d.getTime())) return s || '';
+    var p = function (n) { return String(n).padStart(2, '0'); };
+    return d.getFullYear() + '-' + p(d.getMonth() + 1) + '-' + p(d.getDate()) + ' ' +
+      p(d.getHours()) + ':' + p(d.getMinutes()) + ':' + p(d.getSeconds());
+  }
   function loadRecordings() {
     ask('getRecordList', { $limit: state.recLimit, $offset: state.recOffset }).then(function (v) {
       state.recCount = (v && v.count) || 0;
@@ -268,7 +277,7 @@
       body.textContent = '';
       ((v && v.items) || []).forEach(function (item) {
         var tr = document.createElement('tr');
-        [item.name, item.conference_id, item.begin_time, fmtDuration(item.duration),
+        [item.name, item.conference_id, fmtTime(item.begin_time), fmtDuration(item.duration),
          item.unconverted === '1' ? t('not converted') : fmtSize(item.file_size)]
           .forEach(function (t) { var td = document.createElement('td'); td.textContent = t || ''; tr.appendChild(td); });
         var actions = document.createElement('td');

@@ -127,6 +127,8 @@ MeetingLeaveDialog::MeetingLeaveDialog(QWidget* parent) : ZUVDialogExt(parent)
     lineEditSearch = new QLineEdit(frameSearch);
     lineEditSearch->setObjectName("lineEditSearch");
     lineEditSearch->setPlaceholderText(text("Please input user name"));
+    // Wide enough for its whole hint, in either language.
+    lineEditSearch->setMinimumWidth(lineEditSearch->fontMetrics().horizontalAdvance(lineEditSearch->placeholderText()) + 24);
     lineEditSearch->setAttribute(Qt::WA_MacShowFocusRect, false);
     toolButtonClear = new QToolButton(frameSearch);
     toolButtonClear->setObjectName("toolButtonClear");

@@ -14,6 +14,7 @@
 #include "ConferenceManager.h"
 #include "ISDKMeetingEventWrapper.h"
 #include "util/MacWidgetHelper.h"
+#include "window/TranslucentWindow.h"
 
 namespace {
 
@@ -63,6 +64,8 @@ void darkBackground(QWidget* w)
     QPalette p = w->palette();
     p.setColor(QPalette::Window, QColor(27, 32, 34));
     w->setPalette(p);
+    // Its lines are light on it ("talking:", the count, the names), whatever the sheets around say.
+    w->setStyleSheet(QStringLiteral("QLabel { color: #ebebeb; background: transparent; }"));
 }
 
 }  // namespace
@@ -72,7 +75,7 @@ void darkBackground(QWidget* w)
 VoiceActiveVC::VoiceActiveVC(QWidget* parent) : QWidget(parent)
 {
     setObjectName("VoiceActiveVC");
-    setAttribute(Qt::WA_TranslucentBackground);
+    zuv::platform::makeTranslucentWindow(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -322,7 +325,7 @@ void MacVAManager::initWindows(int screenIndex)
                                             Qt::WindowDoesNotAcceptFocus);
         m_window->setObjectName("VoiceActivePanel");
         m_window->setAttribute(Qt::WA_ShowWithoutActivating);
-        m_window->setAttribute(Qt::WA_TranslucentBackground);
+        zuv::platform::makeTranslucentWindow(m_window, 8);
         auto* layout = new QVBoxLayout(m_window);
         layout->setContentsMargins(0, 0, 0, 0);
         if (!m_vc) m_vc = new VoiceActiveVC;

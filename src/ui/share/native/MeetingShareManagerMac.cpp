@@ -13,6 +13,7 @@
 #include "native/DesktopAudio.h"
 #include "native/MacWindowPicker.h"
 #include "native/ShareToolbarVC.h"
+#include "window/TranslucentWindow.h"
 
 namespace {
 bool g_pausedByUser = false;
@@ -71,7 +72,7 @@ void MacShareManager::initWindows(int screenIndex)
         m_window->setObjectName("ShareToolbarPanel");
         m_window->setWindowTitle(QCoreApplication::translate("ShareToolbarWidget", "Meeting Share Controls"));
         m_window->setAttribute(Qt::WA_ShowWithoutActivating);
-        m_window->setAttribute(Qt::WA_TranslucentBackground);
+        zuv::platform::makeTranslucentWindow(m_window, 8);
         auto* layout = new QVBoxLayout(m_window);
         layout->setContentsMargins(0, 0, 0, 0);
         toolbar->setParent(m_window);

@@ -41,6 +41,7 @@
 #include "platform/system/UserDefaults.h"
 #include "rtcadapter/manager/ZUVRTCPrivacyManager.h"
 #include "util/Singleton.h"
+#include "window/TranslucentWindow.h"
 
 #define TB_LOG(...) \
     qInfo("(%s:%d %s): %s", "ShareToolbarVC.cpp", __LINE__, __func__, qPrintable(QString::asprintf(__VA_ARGS__)))
@@ -99,7 +100,7 @@ ShareToolbarVC::ShareToolbarVC(QWidget* parent) : QWidget(parent)
     setObjectName("ShareToolbarVC");
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_TranslucentBackground);
+    zuv::platform::makeTranslucentWindow(this, 8);
     infoColor = QColor::fromRgbF(69 / 255.0, 74 / 255.0, 87 / 266.0, 1);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
