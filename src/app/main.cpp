@@ -1,6 +1,7 @@
 // Program entry of ZUVMeeting: application object, framework, pre-meeting and in-meeting
 // managers, the menu, "APPSTARTED", event loop.
 
+#include "AutomationProbe.h"
 #include "SingleInstanceGuard.h"
 #include "UnixSignalBridge.h"
 
@@ -190,6 +191,7 @@ int main(int argc, char** argv)
         return 0;
     }
     g_previousMessageHandler = qInstallMessageHandler(&onMessage);
+    AutomationProbe::startFromEnvironment(&app);
 #ifdef ZUV_HAVE_PREMEETING
     StartupMark::stage("framework");
 #endif

@@ -632,6 +632,7 @@ bool Client::start()
     env.insert("ZUV_CA_FILE", QString::fromStdString(m_service.caFile()));
     QFile::remove(marksFile());
     env.insert("ZUV_TIME_MARKS", marksFile());
+    env.insert("ZUV_AUTOMATION_SOCKET", probeSocket());
     if (m_toneHz > 0) env.insert("ZUV_ROAD_TONE_HZ", QString::number(m_toneHz));
     m_devtoolsPort = freePort();
     env.insert("QTWEBENGINE_REMOTE_DEBUGGING", "127.0.0.1:" + QString::number(m_devtoolsPort));

@@ -7,6 +7,7 @@
 #include "TestService.h"
 
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QPoint>
@@ -20,6 +21,7 @@ class QTcpSocket;
 #include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -207,6 +209,21 @@ public:
     bool clickUntil(Desk& desk, const QString& selector, const QString& expression, int ms);
 
     QImage screenshot(Desk& desk) const;
+
+    // Widgets of the program found by name through its automation probe (src/app/AutomationProbe.h):
+    // a selector is an object name, "@" and an accessible name or shown text, or a chain of those
+    // separated by "/" (each an ancestor of the next, outermost first). Items of a shown menu count.
+    // Each entry: "name", "class", "text", "x", "y", "width", "height" (screen pixels), "visible",
+    // "enabled", "checked", "checkable", "window" (its X window id as text), "windowTitle".
+    QJsonArray widgets(const QString& selector, bool hiddenToo = false) const;
+    // The first shown match with a size, once there is one within `ms`; its place on the screen.
+    std::optional<QRect> widgetRect(const QString& selector, int ms);
+    // The first match as `widgets` gives it (hidden ones too); empty when there is none.
+    QJsonObject widgetState(const QString& selector) const;
+    // Clicks the middle of the first shown match, once there is one within `ms`.
+    bool clickWidget(Desk& desk, const QString& selector, int ms = 15000);
+    // Where its probe listens.
+    QString probeSocket() const { return m_root + "/automation.sock"; }
 
     // What a person does on the home page. Each returns "" when done, else what went wrong.
     QString signIn(Desk& desk, const QString& account, const QString& password, const QString& nick, int ms);

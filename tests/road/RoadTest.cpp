@@ -137,6 +137,10 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
     if (a.meetingWindow(desk)) desk.moveTo(a.meetingWindow(desk), 0, 0);
     if (b.meetingWindow(desk)) desk.moveTo(b.meetingWindow(desk), 640, 324);
     shoot("in-meeting");
+    // Each program's widgets are found by name (every click on a button below relies on it).
+    for (Client* c : {&a, &b})
+        EXPECT_TRUE(c->widgetRect("MeetingMainWindow/TitleBarView", kStepMs))
+            << c->name().toStdString() << ": no title bar found by name";
 
     // Both joined the meeting server for this number, each as its own person.
     const std::string confPath = "/meeting/conferences/" + number.toStdString();

@@ -1,0 +1,201 @@
+#include "AutomationProbe.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QMenu>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+// A request line longer than this is no request of a test driver.
+constexpr qsizetype kMaxRequest = 4096;
+
+QString shownText(const QWidget* w)
+{
+    if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
+    if (auto* l = qobject_cast<const QLabel*>(w)) return l->text();
+    if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
+    if (w->isWindow()) return w->windowTitle();
+    return {};
+}
+
+QString withoutMnemonic(QString text)
+{
+    return text.remove(QLatin1Char('&'));
+}
+
+bool partMatches(const QString& part, const QString& name, const QString& accessible, const QString& text)
+{
+    if (part.startsWith(QLatin1Char('@'))) {
+        const QString wanted = part.mid(1);
+        return !wanted.isEmpty() && (accessible == wanted || withoutMnemonic(text) == wanted);
+    }
+    return !part.isEmpty() && name == part;
+}
+
+bool widgetMatches(const QString& part, const QWidget* w)
+{
+    return partMatches(part, w->objectName(), w->accessibleName(), shownText(w));
+}
+
+// `above` are the parts before the target, outermost first; each must name a widget on the way
+// up from `from` (inclusive), in that order.
+bool ancestorsMatch(const QStringList& above, const QWidget* from)
+{
+    qsizetype i = above.size() - 1;
+    for (const QWidget* up = from; up && i >= 0; up = up->parentWidget()) {
+        if (widgetMatches(above[i], up)) --i;
+    }
+    return i < 0;
+}
+
+QJsonObject describeRect(const QWidget* owner, const QRect& globalRect)
+{
+    const QWidget* window = owner->window();
+    const qreal dpr = window->windowHandle() ? window->windowHandle()->devicePixelRatio() : 1.0;
+    QJsonObject o;
+    o["x"] = globalRect.x();
+    o["y"] = globalRect.y();
+    o["width"] = globalRect.width();
+    o["height"] = globalRect.height();
+    o["window"] = QString::number(window->effectiveWinId());
+    o["windowTitle"] = window->windowTitle();
+    o["dpr"] = dpr;
+    return o;
+}
+
+QJsonObject describe(const QWidget* w)
+{
+    QJsonObject o = describeRect(w, QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+    o["name"] = w->objectName();
+    o["class"] = QString::fromLatin1(w->metaObject()->className());
+    o["text"] = shownText(w);
+    o["accessibleName"] = w->accessibleName();
+    o["visible"] = w->isVisible();
+    o["enabled"] = w->isEnabled();
+    const auto* b = qobject_cast<const QAbstractButton*>(w);
+    o["checkable"] = b && b->isCheckable();
+    o["checked"] = b && b->isChecked();
+    return o;
+}
+
+QJsonObject describe(const QMenu* menu, const QAction* a)
+{
+    const QRect local = menu->actionGeometry(const_cast<QAction*>(a));
+    QJsonObject o = describeRect(menu, QRect(menu->mapToGlobal(local.topLeft()), local.size()));
+    o["name"] = a->objectName();
+    o["class"] = QStringLiteral("QAction");
+    o["text"] = withoutMnemonic(a->text());
+    o["accessibleName"] = QString();
+    o["visible"] = a->isVisible();
+    o["enabled"] = a->isEnabled();
+    o["checkable"] = a->isCheckable();
+    o["checked"] = a->isChecked();
+    return o;
+}
+
+QJsonArray find(const QString& selector, bool hiddenToo)
+{
+    QJsonArray found;
+    QStringList parts = selector.split(QLatin1Char('/'));
+    const QString last = parts.takeLast();
+    if (last.isEmpty()) return found;
+    for (QWidget* w : QApplication::allWidgets()) {
+        if (!hiddenToo && !w->isVisible()) continue;
+        if (widgetMatches(last, w) && ancestorsMatch(parts, w->parentWidget())) found.append(describe(w));
+        // The items of a shown menu are actions, not widgets: the menu stands as their parent.
+        auto* menu = qobject_cast<QMenu*>(w);
+        if (!menu || !menu->isVisible() || !ancestorsMatch(parts, menu)) continue;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator() || !a->isVisible()) continue;
+            if (partMatches(last, a->objectName(), QString(), a->text())) found.append(describe(menu, a));
+        }
+    }
+    return found;
+}
+
+QJsonArray listNamed()
+{
+    QJsonArray all;
+    for (QWidget* w : QApplication::allWidgets()) {
+        if (w->isVisible() && (!w->objectName().isEmpty() || !w->accessibleName().isEmpty())) all.append(describe(w));
+    }
+    return all;
+}
+
+}  // namespace
+
+AutomationProbe::AutomationProbe(QObject* parent) : QObject(parent) {}
+
+AutomationProbe* AutomationProbe::startFromEnvironment(QObject* parent)
+{
+    const QString path = qEnvironmentVariable("ZUV_AUTOMATION_SOCKET");
+    if (path.isEmpty()) return nullptr;
+    auto* probe = new AutomationProbe(parent);
+    if (!probe->listen(path)) {
+        delete probe;
+        return nullptr;
+    }
+    return probe;
+}
+
+bool AutomationProbe::listen(const QString& path)
+{
+    m_server = new QLocalServer(this);
+    // Only this user may ask; the path lies in the test's own folder.
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    QFile::remove(path);
+    if (!m_server->listen(path)) {
+        qWarning("automation probe: cannot listen on %s: %s", qPrintable(path), qPrintable(m_server->errorString()));
+        return false;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, &AutomationProbe::onConnection);
+    return true;
+}
+
+void AutomationProbe::onConnection()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadable(socket); });
+    }
+}
+
+void AutomationProbe::onReadable(QLocalSocket* socket)
+{
+    while (socket->canReadLine()) {
+        const QByteArray line = socket->readLine(kMaxRequest + 1);
+        socket->write(answer(line.trimmed()));
+        socket->write("\n");
+    }
+    if (socket->bytesAvailable() > kMaxRequest) {
+        socket->write("{\"error\":\"request too long\"}\n");
+        socket->disconnectFromServer();
+    }
+}
+
+QByteArray AutomationProbe::answer(const QByteArray& requestLine)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(requestLine, &error);
+    QJsonObject reply;
+    if (!doc.isObject()) {
+        reply["error"] = QStringLiteral("not a JSON object");
+    } else if (doc.object().value("list").toBool()) {
+        reply["widgets"] = listNamed();
+    } else if (doc.object().value("find").isString()) {
+        reply["widgets"] = find(doc.object().value("find").toString(), doc.object().value("all").toBool());
+    } else {
+        reply["error"] = QStringLiteral("expected \"find\" or \"list\"");
+    }
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+}

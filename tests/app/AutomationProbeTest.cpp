@@ -1,0 +1,158 @@
+// What a test driver reads of the widgets through the probe: found by name, by an ancestor's name,
+// by shown text, and the items of a shown menu; hidden ones only when asked; bad requests refused.
+
+#include "AutomationProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace {
+
+QJsonObject ask(const QByteArray& line)
+{
+    return QJsonDocument::fromJson(AutomationProbe::answer(line)).object();
+}
+
+QJsonArray found(const QString& selector, bool all = false)
+{
+    QJsonObject request{{"find", selector}};
+    if (all) request["all"] = true;
+    return ask(QJsonDocument(request).toJson(QJsonDocument::Compact)).value("widgets").toArray();
+}
+
+struct Bars {
+    QWidget window;
+    QWidget* left = new QWidget(&window);
+    QWidget* right = new QWidget(&window);
+    QPushButton* leftMute = new QPushButton(QStringLiteral("&Mute"), left);
+    QPushButton* rightMute = new QPushButton(QStringLiteral("Mute"), right);
+    QPushButton* hidden = new QPushButton(QStringLiteral("Hidden"), right);
+    Bars()
+    {
+        window.setObjectName("MeetingWindow");
+        left->setObjectName("BottomBar");
+        right->setObjectName("SideBar");
+        leftMute->setObjectName("toolButtonAudio");
+        rightMute->setObjectName("toolButtonAudio");
+        rightMute->setCheckable(true);
+        rightMute->setChecked(true);
+        hidden->setObjectName("toolButtonHidden");
+        auto* row = new QVBoxLayout(&window);
+        row->addWidget(left);
+        row->addWidget(right);
+        leftMute->move(0, 0);
+        rightMute->move(0, 0);
+        window.resize(300, 200);
+        window.show();
+        hidden->hide();
+        QApplication::processEvents();
+    }
+};
+
+}  // namespace
+
+TEST(AutomationProbe, FindsShownWidgetsByNameAncestorAndText)
+{
+    Bars bars;
+    struct Case {
+        const char* selector;
+        int count;
+    } cases[] = {
+        {"toolButtonAudio", 2},
+        {"BottomBar/toolButtonAudio", 1},
+        {"MeetingWindow/SideBar/toolButtonAudio", 1},
+        {"SideBar/MeetingWindow/toolButtonAudio", 0},  // parts go outermost first
+        {"@Mute", 2},                                   // the mnemonic is not part of the text
+        {"BottomBar/@Mute", 1},
+        {"toolButtonHidden", 0},
+        {"nothing", 0},
+        {"", 0},
+        {"BottomBar/", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(found(c.selector).size(), c.count) << c.selector;
+
+    const QJsonObject right = found("SideBar/toolButtonAudio").first().toObject();
+    EXPECT_EQ(right.value("class").toString(), "QPushButton");
+    EXPECT_TRUE(right.value("checked").toBool());
+    const QPoint at = bars.rightMute->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(right.value("x").toInt(), at.x());
+    EXPECT_EQ(right.value("y").toInt(), at.y());
+    EXPECT_EQ(right.value("width").toInt(), bars.rightMute->width());
+    EXPECT_EQ(right.value("windowTitle").toString(), bars.window.windowTitle());
+
+    const QJsonArray hiddenToo = found("toolButtonHidden", true);
+    ASSERT_EQ(hiddenToo.size(), 1);
+    EXPECT_FALSE(hiddenToo.first().toObject().value("visible").toBool());
+}
+
+TEST(AutomationProbe, FindsTheItemsOfAShownMenu)
+{
+    QWidget owner;
+    owner.setObjectName("BottomBar");
+    QMenu menu(&owner);
+    menu.setObjectName("recordMenu");
+    menu.addAction(QStringLiteral("Record on this &Computer"))->setObjectName("actionLocal");
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Record to the Cloud"));
+    menu.popup(QPoint(50, 50));
+    QApplication::processEvents();
+
+    const QJsonArray byName = found("recordMenu/actionLocal");
+    ASSERT_EQ(byName.size(), 1);
+    EXPECT_EQ(byName.first().toObject().value("text").toString(), "Record on this Computer");
+    EXPECT_GT(byName.first().toObject().value("height").toInt(), 0);
+    EXPECT_EQ(found("BottomBar/@Record to the Cloud").size(), 1);
+    menu.hide();
+    QApplication::processEvents();
+    EXPECT_EQ(found("recordMenu/actionLocal").size(), 0);
+}
+
+TEST(AutomationProbe, RefusesWhatIsNoRequest)
+{
+    for (const QByteArray& line : {QByteArray("not json"), QByteArray("[1,2]"), QByteArray("{\"find\":3}"),
+                                  QByteArray(10000, '['), QByteArray()}) {
+        EXPECT_TRUE(ask(line).contains("error")) << line.left(20).constData();
+    }
+    EXPECT_TRUE(ask("{\"list\":true}").value("widgets").isArray());
+}
+
+TEST(AutomationProbe, AnswersOverItsSocketOnlyWhenTheEnvironmentAsks)
+{
+    qunsetenv("ZUV_AUTOMATION_SOCKET");
+    EXPECT_EQ(AutomationProbe::startFromEnvironment(nullptr), nullptr);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("probe.sock");
+    qputenv("ZUV_AUTOMATION_SOCKET", path.toLocal8Bit());
+    std::unique_ptr<AutomationProbe> probe(AutomationProbe::startFromEnvironment(nullptr));
+    ASSERT_NE(probe, nullptr);
+    Bars bars;
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    socket.write("{\"find\":\"BottomBar/toolButtonAudio\"}\n");
+    QByteArray reply;
+    for (int i = 0; i < 100 && !reply.contains('\n'); ++i) {
+        QApplication::processEvents();
+        socket.waitForReadyRead(50);
+        reply += socket.readAll();
+    }
+    EXPECT_EQ(QJsonDocument::fromJson(reply).object().value("widgets").toArray().size(), 1);
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,78 @@
+// Finding the program's widgets by name through its automation probe, and clicking them.
+
+#include "RoadDriver.h"
+
+#include <QJsonDocument>
+#include <QLocalSocket>
+
+#include <cmath>
+
+namespace zuv::road {
+
+namespace {
+
+// One request, one answer line; empty when the program does not answer (not started, busy, gone).
+QJsonObject askProbe(const QString& socketPath, const QJsonObject& request)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    if (!socket.waitForConnected(2000)) return {};
+    socket.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + "\n");
+    if (!socket.waitForBytesWritten(2000)) return {};
+    QByteArray reply;
+    while (!reply.contains('\n')) {
+        if (!socket.waitForReadyRead(5000)) return {};
+        reply += socket.readAll();
+    }
+    return QJsonDocument::fromJson(reply.left(reply.indexOf('\n'))).object();
+}
+
+QRect onScreen(const QJsonObject& w)
+{
+    // Qt's places are in device-independent pixels; the X server's in device pixels.
+    const double dpr = w.value("dpr").toDouble(1.0);
+    return QRect(int(std::lround(w.value("x").toDouble() * dpr)), int(std::lround(w.value("y").toDouble() * dpr)),
+                 int(std::lround(w.value("width").toDouble() * dpr)),
+                 int(std::lround(w.value("height").toDouble() * dpr)));
+}
+
+}  // namespace
+
+QJsonArray Client::widgets(const QString& selector, bool hiddenToo) const
+{
+    QJsonObject request{{"find", selector}};
+    if (hiddenToo) request["all"] = true;
+    return askProbe(probeSocket(), request).value("widgets").toArray();
+}
+
+std::optional<QRect> Client::widgetRect(const QString& selector, int ms)
+{
+    std::optional<QRect> rect;
+    waitUntil([&] {
+        for (const QJsonValue& v : widgets(selector)) {
+            const QRect r = onScreen(v.toObject());
+            if (v.toObject().value("visible").toBool() && r.width() > 0 && r.height() > 0) {
+                rect = r;
+                return true;
+            }
+        }
+        return false;
+    }, ms);
+    return rect;
+}
+
+QJsonObject Client::widgetState(const QString& selector) const
+{
+    const QJsonArray all = widgets(selector, true);
+    return all.isEmpty() ? QJsonObject() : all.first().toObject();
+}
+
+bool Client::clickWidget(Desk& desk, const QString& selector, int ms)
+{
+    const std::optional<QRect> rect = widgetRect(selector, ms);
+    if (!rect) return false;
+    desk.click(rect->center().x(), rect->center().y());
+    return true;
+}
+
+}  // namespace zuv::road
