@@ -51,6 +51,11 @@ SHOTS = [
     ("ui_screens_walk/zh/class-leave.png", "class-leave-zh.png"),
     ("ui_screens_walk/en/class-end.png", "class-end-en.png"),
     ("ui_screens_walk/zh/class-details.png", "class-details-zh.png"),
+] + [
+    # The tools' screens walk (ui_screens_walk_tools).
+    (f"ui_screens_walk/{lang}/tool-{name}.png", f"tool-{name}-{lang}.png")
+    for name in ("box", "exercise", "rollcall", "buzzer", "webpage", "browser", "chat-overlay", "question")
+    for lang in ("en", "zh")
 ]
 WIDTH = 480
 

@@ -8,7 +8,6 @@
   var pending = {};
   var nextId = 0;
   var query = new URLSearchParams(location.search);
-  var zh = /^zh/i.test(query.get('lang') || navigator.language || '');
 
   function post(body) { window.webkit.messageHandlers.commonbridge.postMessage(body); }
   function parsed(text) {
@@ -48,7 +47,7 @@
   if (user && typeof user === 'object') me = { uid: String(user.uid || user.id || ''), name: String(user.name || '') };
 
   window.classroom = {
-    zh: zh,
+    zh: false,
     student: location.pathname.indexOf('/quick-join/') >= 0 || query.has('lessonCode'),
     lessonCode: lessonFromAddress(),
     on: function (name, fn) { (handlers[name] = handlers[name] || []).push(fn); },
@@ -79,7 +78,23 @@
       }
       post({ methodName: 'ready', data: data });
     },
-    text: function (en, cn) { return zh ? cn : en; },
+    // Once loaded, in the user's language (the address's "lang", else the bridge's
+    // "getLanguageType"): runs `setup` and says "ready".
+    begin: function (setup) {
+      window.addEventListener('load', function () {
+        var room = window.classroom;
+        var lang = query.get('lang');
+        var decided = lang ? Promise.resolve(lang) : Promise.race([
+          room.call('getLanguageType').then(function (a) { return a && typeof a.data === 'string' ? a.data : ''; }),
+          new Promise(function (resolve) { setTimeout(function () { resolve(''); }, 3000); })]);
+        decided.then(function (l) {
+          room.zh = /^zh/i.test(l || navigator.language || '');
+          setup();
+          room.ready();
+        });
+      });
+    },
+    text: function (en, cn) { return window.classroom.zh ? cn : en; },
     el: function (id) { return document.getElementById(id); },
   };
 })();
