@@ -769,9 +769,11 @@ namespace {
 
 // Where a page's (0, 0) is on the screen: found through the page's own report of two pointer
 // moves over its window, so nothing of the page's layout is assumed.
-bool calibratePage(Desk& desk, PageProbe& page, unsigned long window, QPoint& origin, QRect& calibratedFor)
+// `area`, when given, is where on the screen the page lies (a page that does not fill its window).
+bool calibratePage(Desk& desk, PageProbe& page, unsigned long window, QPoint& origin, QRect& calibratedFor,
+                   const QRect& area = QRect())
 {
-    const QRect g = desk.geometry(window);
+    const QRect g = area.isValid() ? area : desk.geometry(window);
     if (g == calibratedFor) return true;
     calibratedFor = QRect();
     page.read("if (!window.__roadWatch) { window.__roadWatch = true; document.addEventListener('mousemove',"
@@ -833,11 +835,16 @@ bool Client::clickElement(Desk& desk, const QString& selector)
     return true;
 }
 
-bool Client::clickElementIn(Desk& desk, PageProbe& page, unsigned long window, const QString& selector)
+bool Client::clickElementIn(Desk& desk, PageProbe& page, unsigned long window, const QString& selector,
+                            const QRect& area)
 {
     QPoint origin;
     QRect calibratedFor;
-    if (!window || !desk.activate(window) || !calibratePage(desk, page, window, origin, calibratedFor)) return false;
+    if (!window) return false;
+    // A page inside a meeting window (a tool window's): the window is raised, and the page's own
+    // report of the pointer tells whether it is under it, whatever the window manager calls active.
+    if (!desk.activate(window) && !area.isValid()) return false;
+    if (!calibratePage(desk, page, window, origin, calibratedFor, area)) return false;
     const std::optional<QPoint> at = elementCentre(page, selector);
     if (!at) return false;
     desk.click(origin.x() + at->x(), origin.y() + at->y());

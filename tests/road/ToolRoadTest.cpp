@@ -51,6 +51,8 @@ protected:
     {
         ASSERT_TRUE(pair().desk.ok()) << "no X server (run inside scripts/test-env)";
         ASSERT_TRUE(g_class->trouble.isEmpty()) << g_class->trouble.toStdString();
+        // A tool a failed test left open goes first.
+        if (alice().widgetRect("ToolWidget", 500)) closeTool([] { return !alice().widgetRect("ToolWidget", 500); });
     }
 
     static Pair& pair() { return g_class->pair; }
@@ -60,14 +62,25 @@ protected:
     static unsigned long windowOf(Client& c) { return &c == &alice() ? pair().aliceWindow : pair().bobWindow; }
     static void shoot(const QString& step) { pair().shoot(g_class->artifacts, step); }
 
-    // The person's meeting window to the front, the pointer over it so its bottom bar shows.
+    // The person's meeting window to the front, the pointer over its class area (left of where the
+    // tool windows open) so its bottom bar shows.
     static void bringUp(Client& c)
     {
         const unsigned long w = windowOf(c);
         desk().activate(w);
         const QRect f = desk().geometry(w);
-        desk().pointerTo(f.x() + f.width() / 2, f.y() + f.height() / 2);
+        for (int dx : {0, 9}) desk().pointerTo(f.x() + f.width() / 12 + dx, f.y() + f.height() * 3 / 5);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
+    }
+    // Where the page of the person's open tool window lies: the frame below its title bar.
+    static QRect toolPageArea(Client& c)
+    {
+        const std::optional<QRect> frame = c.widgetRect("ToolWidget", 5000);
+        if (!frame) return {};
+        const std::optional<QRect> title = c.widgetRect("ToolWidget/ToolTitle", 500);
+        QRect page = *frame;
+        if (title) page.setTop(title->bottom() + 1);
+        return page.adjusted(2, 2, -2, -2);
     }
     // The tool box, opened with the bottom bar's More (again while it does not show).
     static bool openBox(Client& c)
@@ -75,7 +88,7 @@ protected:
         for (int attempt = 0; attempt < 4; ++attempt) {
             if (c.widgetRect("MoreToolPanel", 500)) return true;
             bringUp(c);
-            c.clickWidget(desk(), "toolButtonMore");
+            c.clickWidget(desk(), "BottomBar/toolButtonMore");
             if (c.widgetRect("MoreToolPanel", 5000)) return true;
         }
         return false;
@@ -124,12 +137,13 @@ protected:
     {
         return waitUntil([&] { return page.read(expression, 3000).toBool(); }, kStepMs, 500);
     }
-    // Clicks a page element in the person's meeting window until `done` holds in the page.
+    // Clicks a page element until `done` holds in the page: in the person's tool window when
+    // `window` is the meeting window, else in that window.
     static bool clickUntil(Client& c, PageProbe& page, unsigned long window, const QString& selector, const QString& done)
     {
         for (int attempt = 0; attempt < 5; ++attempt) {
             desk().activate(window);
-            c.clickElementIn(desk(), page, window, selector);
+            c.clickElementIn(desk(), page, window, selector, window == windowOf(c) ? toolPageArea(c) : QRect());
             if (waitUntil([&] { return page.read(done, 3000).toBool(); }, 5000, 300)) return true;
         }
         return false;
@@ -251,7 +265,7 @@ TEST_F(ClassTools, WebPageAndBrowserOpenMoveOnAndClose)
         shoot(tool + "-opened");
 
         desk().activate(pair().aliceWindow);
-        ASSERT_TRUE(alice().clickElementIn(desk(), mine, pair().aliceWindow, "#next"));
+        ASSERT_TRUE(alice().clickElementIn(desk(), mine, pair().aliceWindow, "#next", toolPageArea(alice())));
         // The pages load anew: read again from fresh probes.
         PageProbe mineNext, hisNext;
         EXPECT_TRUE(attachWhen(mineNext, alice(), "page=2", "!!window.webpage && window.webpage.page === 2"))
@@ -285,7 +299,7 @@ TEST_F(ClassTools, ChatOverlayShowsBobsMessageOverAlicesClass)
     unsigned long bobChat = 0;
     for (int attempt = 0; attempt < 4 && !bobChat; ++attempt) {
         bringUp(bob());
-        bob().clickWidget(desk(), "toolButtonChat");
+        bob().clickWidget(desk(), "BottomBar/toolButtonChat");
         waitUntil([&] { return (bobChat = chatWindowOf(desk(), bob())) != 0; }, 5000);
     }
     ASSERT_NE(bobChat, 0u) << "Bob's chat did not open";
@@ -315,7 +329,7 @@ TEST_F(ClassTools, QuestionAskedByBobAnsweredByAlice)
     for (Client* c : {&bob(), &alice()}) {
         for (int attempt = 0; attempt < 4 && !chatOf[i]; ++attempt) {
             bringUp(*c);
-            c->clickWidget(desk(), "toolButtonChat");
+            c->clickWidget(desk(), "BottomBar/toolButtonChat");
             waitUntil([&] { return (chatOf[i] = chatWindowOf(desk(), *c)) != 0; }, 5000);
         }
         ASSERT_NE(chatOf[i], 0u) << c->name().toStdString() << ": the chat did not open";
