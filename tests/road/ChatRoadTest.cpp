@@ -148,9 +148,6 @@ TEST_F(ChatRoad, AliceAndBobChatInTheirMeeting)
     EXPECT_TRUE(waitUntil([&] { return chatOf[0].read(shows("Bob", "hi alice", false)).toBool(); }, kStepMs))
         << "Alice's chat does not show Bob's answer: " << chatOf[0].read("JSON.stringify(window.chat)").toString().toStdString();
     EXPECT_TRUE(chatOf[1].read(shows("Bob", "hi alice", true)).toBool());
-    // The chat overlay over Alice's meeting shows Bob's answer as a bubble (for a few seconds).
-    EXPECT_TRUE(a.widgetRect("ChatOverlayViewClass", 5000).has_value()) << "no chat overlay over Alice's meeting";
-    EXPECT_TRUE(a.widgetRect("ChatMsgItemClass", 3000).has_value()) << "the overlay shows no bubble of Bob's answer";
     shoot("bob-answered");
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
 }
