@@ -1563,6 +1563,10 @@
         <translation>Chat</translation>
     </message>
     <message>
+        <source>ChatOverlay</source>
+        <translation>Chat overlay</translation>
+    </message>
+    <message>
         <source>Class has been closed by host</source>
         <translation>Class has been closed by host</translation>
     </message>
@@ -1665,6 +1669,10 @@
     <message>
         <source>Hide</source>
         <translation>Hide</translation>
+    </message>
+    <message>
+        <source>Html</source>
+        <translation>Web page</translation>
     </message>
     <message>
         <source>Ignore</source>
@@ -1819,6 +1827,10 @@
         <translation>Random Roll Call</translation>
     </message>
     <message>
+        <source>RandomRollCall</source>
+        <translation>Roll call</translation>
+    </message>
+    <message>
         <source>Reconnecting, try later</source>
         <translation>Reconnecting, try later</translation>
     </message>
@@ -1865,6 +1877,10 @@
     <message>
         <source>RosterList</source>
         <translation>Participants</translation>
+    </message>
+    <message>
+        <source>RushToAnswer</source>
+        <translation>Buzzer</translation>
     </message>
     <message>
         <source>Say something...</source>
@@ -1947,6 +1963,10 @@
         <translation>The teacher has not joined yet.</translation>
     </message>
     <message>
+        <source>TemporaryQuestion</source>
+        <translation>Exercise</translation>
+    </message>
+    <message>
         <source>The meeting has been banned</source>
         <translation>The meeting has been banned</translation>
     </message>
@@ -2013,6 +2033,14 @@
     <message>
         <source>Warning</source>
         <translation>Warning</translation>
+    </message>
+    <message>
+        <source>WebBrowser</source>
+        <translation>Browser</translation>
+    </message>
+    <message>
+        <source>WebPage</source>
+        <translation>Web page</translation>
     </message>
     <message>
         <source>Whiteboard</source>

@@ -1563,6 +1563,10 @@
         <translation>聊天</translation>
     </message>
     <message>
+        <source>ChatOverlay</source>
+        <translation>聊天浮层</translation>
+    </message>
+    <message>
         <source>Class has been closed by host</source>
         <translation>课堂已被主持人结束</translation>
     </message>
@@ -1665,6 +1669,10 @@
     <message>
         <source>Hide</source>
         <translation>隐藏</translation>
+    </message>
+    <message>
+        <source>Html</source>
+        <translation>网页</translation>
     </message>
     <message>
         <source>Ignore</source>
@@ -1819,6 +1827,10 @@
         <translation>随机点名</translation>
     </message>
     <message>
+        <source>RandomRollCall</source>
+        <translation>随机点名</translation>
+    </message>
+    <message>
         <source>Reconnecting, try later</source>
         <translation>正在重连，请稍后再试</translation>
     </message>
@@ -1865,6 +1877,10 @@
     <message>
         <source>RosterList</source>
         <translation>成员列表</translation>
+    </message>
+    <message>
+        <source>RushToAnswer</source>
+        <translation>抢答</translation>
     </message>
     <message>
         <source>Say something...</source>
@@ -1947,6 +1963,10 @@
         <translation>老师尚未加入。</translation>
     </message>
     <message>
+        <source>TemporaryQuestion</source>
+        <translation>随堂练习</translation>
+    </message>
+    <message>
         <source>The meeting has been banned</source>
         <translation>会议已被封禁</translation>
     </message>
@@ -2013,6 +2033,14 @@
     <message>
         <source>Warning</source>
         <translation>警告</translation>
+    </message>
+    <message>
+        <source>WebBrowser</source>
+        <translation>浏览器</translation>
+    </message>
+    <message>
+        <source>WebPage</source>
+        <translation>网页</translation>
     </message>
     <message>
         <source>Whiteboard</source>

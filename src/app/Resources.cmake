@@ -10,6 +10,8 @@ function(zuv_copy_resource src dst)
 endfunction()
 
 zuv_copy_resource(${res}/AppSettings.ini ${ZUV_RESOURCES_DIR}/AppSettings.ini)
+# The classroom tools' portals, read beside the program (not beside the tests: they write their own).
+zuv_copy_resource(${res}/MeetConfig.ini ${ZUV_BIN_DIR}/MeetConfig.ini)
 zuv_copy_resource(${res}/skins/0.jpg ${ZUV_RESOURCES_DIR}/skins/0.jpg)
 zuv_copy_resource(${res}/styles/app.ico ${ZUV_RESOURCES_DIR}/styles/app.ico)
 zuv_copy_resource(${res}/styles/app.png ${ZUV_RESOURCES_DIR}/styles/app.png)
@@ -70,4 +72,4 @@ install(DIRECTORY ${ZUV_RESOURCES_DIR}/translations/ DESTINATION ${ZUV_INSTALL_R
         FILES_MATCHING PATTERN "*.qm")
 install(FILES ${res}/config/setting.json ${res}/config/net_server_conf_for_zrtc.json
         DESTINATION ${CMAKE_INSTALL_BINDIR}/config)
-install(FILES ${res}/Version.dat DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${res}/Version.dat ${res}/MeetConfig.ini DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -557,34 +557,47 @@ bool Client::prepareTree()
     fs::create_hard_link(build / "bin" / "ZUVMeeting", tree / "bin" / "ZUVMeeting", ec);
     if (ec) fs::copy_file(build / "bin" / "ZUVMeeting", tree / "bin" / "ZUVMeeting", ec);
     if (ec) return false;
+    // The deployment's settings name the service's hosts: written for this service below.
     for (const auto& e : fs::directory_iterator(build / "bin"))
-        if (e.path().filename() != "ZUVMeeting") fs::create_symlink(e.path(), tree / "bin" / e.path().filename(), ec);
+        if (e.path().filename() != "ZUVMeeting" && e.path().filename() != "MeetConfig.ini")
+            fs::create_symlink(e.path(), tree / "bin" / e.path().filename(), ec);
     for (const char* dir : {"lib", "ClassPlugIns", "MeetingPlugIns"})
         if (fs::exists(build / dir)) fs::create_directory_symlink(build / dir, tree / dir, ec);
     for (const auto& e : fs::directory_iterator(build / "Resources"))
         if (e.path().filename() != "AppSettings.ini")
             fs::create_symlink(e.path(), tree / "Resources" / e.path().filename(), ec);
 
-    QFile in(buildTree() + "/Resources/AppSettings.ini");
-    if (!in.open(QIODevice::ReadOnly)) return false;
-    QString text = QString::fromUtf8(in.readAll());
     const auto& rest = m_service.restBases();
-    const char* fixed[] = {"https://127.0.0.1:18441", "https://127.0.0.1:18442", "https://127.0.0.1:18443"};
-    for (size_t i = 0; i < 3; ++i) {
-        QString base = QString::fromStdString(rest.at(std::min(i, rest.size() - 1)));
-        while (base.endsWith('/')) base.chop(1);
-        text.replace(fixed[i], base);
-    }
-    text.replace("127.0.0.1:18450", "127.0.0.1:" + QString::number(m_service.conferencePort()));
-    for (const auto& [key, value] : m_appSettings) {
-        const QRegularExpression line("^" + QRegularExpression::escape(key) + "=.*$", QRegularExpression::MultilineOption);
-        if (text.contains(line))
-            text.replace(line, key + "=" + value);
-        else
-            text.replace("[APP]\n", "[APP]\n" + key + "=" + value + "\n");
-    }
-    QFile out(m_tree + "/Resources/AppSettings.ini");
-    return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(text.toUtf8()) > 0;
+    const auto forService = [&](QString text) {
+        const char* fixed[] = {"https://127.0.0.1:18441", "https://127.0.0.1:18442", "https://127.0.0.1:18443"};
+        for (size_t i = 0; i < 3; ++i) {
+            QString base = QString::fromStdString(rest.at(std::min(i, rest.size() - 1)));
+            while (base.endsWith('/')) base.chop(1);
+            text.replace(fixed[i], base);
+        }
+        return text.replace("127.0.0.1:18450", "127.0.0.1:" + QString::number(m_service.conferencePort()));
+    };
+    const auto rewrite = [&](const QString& from, const QString& to, const std::function<void(QString&)>& edit) {
+        QFile in(from);
+        if (!in.open(QIODevice::ReadOnly)) return false;
+        QString text = forService(QString::fromUtf8(in.readAll()));
+        edit(text);
+        QFile out(to);
+        return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(text.toUtf8()) > 0;
+    };
+    if (QFile::exists(buildTree() + "/bin/MeetConfig.ini") &&
+        !rewrite(buildTree() + "/bin/MeetConfig.ini", m_tree + "/bin/MeetConfig.ini", [](QString&) {}))
+        return false;
+    return rewrite(buildTree() + "/Resources/AppSettings.ini", m_tree + "/Resources/AppSettings.ini", [&](QString& text) {
+        for (const auto& [key, value] : m_appSettings) {
+            const QRegularExpression line("^" + QRegularExpression::escape(key) + "=.*$",
+                                          QRegularExpression::MultilineOption);
+            if (text.contains(line))
+                text.replace(line, key + "=" + value);
+            else
+                text.replace("[APP]\n", "[APP]\n" + key + "=" + value + "\n");
+        }
+    });
 }
 
 bool Client::start()
@@ -742,9 +755,11 @@ namespace {
 
 // Where a page's (0, 0) is on the screen: found through the page's own report of two pointer
 // moves over its window, so nothing of the page's layout is assumed.
-bool calibratePage(Desk& desk, PageProbe& page, unsigned long window, QPoint& origin, QRect& calibratedFor)
+// `area`, when given, is where on the screen the page lies (a page that does not fill its window).
+bool calibratePage(Desk& desk, PageProbe& page, unsigned long window, QPoint& origin, QRect& calibratedFor,
+                   const QRect& area = QRect())
 {
-    const QRect g = desk.geometry(window);
+    const QRect g = area.isValid() ? area : desk.geometry(window);
     if (g == calibratedFor) return true;
     calibratedFor = QRect();
     page.read("if (!window.__roadWatch) { window.__roadWatch = true; document.addEventListener('mousemove',"
@@ -806,11 +821,16 @@ bool Client::clickElement(Desk& desk, const QString& selector)
     return true;
 }
 
-bool Client::clickElementIn(Desk& desk, PageProbe& page, unsigned long window, const QString& selector)
+bool Client::clickElementIn(Desk& desk, PageProbe& page, unsigned long window, const QString& selector,
+                            const QRect& area)
 {
     QPoint origin;
     QRect calibratedFor;
-    if (!window || !desk.activate(window) || !calibratePage(desk, page, window, origin, calibratedFor)) return false;
+    if (!window) return false;
+    // A page inside a meeting window (a tool window's): the window is raised, and the page's own
+    // report of the pointer tells whether it is under it, whatever the window manager calls active.
+    if (!desk.activate(window) && !area.isValid()) return false;
+    if (!calibratePage(desk, page, window, origin, calibratedFor, area)) return false;
     const std::optional<QPoint> at = elementCentre(page, selector);
     if (!at) return false;
     desk.click(origin.x() + at->x(), origin.y() + at->y());

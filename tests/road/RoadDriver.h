@@ -202,7 +202,9 @@ public:
     // report of a pointer move, so nothing of the page's layout is assumed.
     bool clickElement(Desk& desk, const QString& selector);
     // The same for a page of another of its windows (the meeting's chat, say), read through `page`.
-    bool clickElementIn(Desk& desk, PageProbe& page, unsigned long window, const QString& selector);
+    // `area`: where the page lies on the screen when it does not fill the window (a tool window's).
+    bool clickElementIn(Desk& desk, PageProbe& page, unsigned long window, const QString& selector,
+                        const QRect& area = QRect());
     // When the last of those clicks was made.
     Clock::time_point lastClick() const { return m_lastClick; }
     bool typeInto(Desk& desk, const QString& selector, const QString& text);

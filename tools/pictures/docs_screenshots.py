@@ -71,6 +71,11 @@ SHOTS = [
     ("ui_screens_walk_composited/en/class-tip.png", "class-tip-composited.png"),
     ("ui_screens_walk/en/share-toolbar-panel.png", "share-toolbar-panel-plain.png"),
     ("ui_screens_walk_composited/en/share-toolbar-panel.png", "share-toolbar-panel-composited.png"),
+] + [
+    # The tools' screens walk (ui_screens_walk_tools).
+    (f"ui_screens_walk/{lang}/tool-{name}.png", f"tool-{name}-{lang}.png")
+    for name in ("box", "exercise", "rollcall", "buzzer", "webpage", "browser", "chat-overlay", "question")
+    for lang in ("en", "zh")
 ]
 WIDTH = 480
 

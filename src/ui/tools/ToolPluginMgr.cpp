@@ -247,8 +247,20 @@ void ToolPluginMgr::addLibraryTool(const IToolPlugin::Config& config)
 
 void ToolPluginMgr::loadNativePlugins()
 {
-    for (const QString& text : {cameraConfig(), shareConfig()})
-        addLibraryTool(readConfig(QJsonDocument::fromJson(text.toUtf8()).object()));
+    for (const QString& text : {cameraConfig(), shareConfig()}) {
+        const IToolPlugin::Config config = readConfig(QJsonDocument::fromJson(text.toUtf8()).object());
+        // A built-in tool whose library is not installed is left out, said once.
+        const QString fileName = libraryFileName(config.dll);
+        if (!QFileInfo(m_pluginFolder + QLatin1Char('/') + fileName).isFile()) {
+            if (!m_reportedMissing.contains(config.id)) {
+                m_reportedMissing.insert(config.id);
+                qInfo().noquote() << "built-in tool" << config.id << "left out:" << fileName << "is not installed in"
+                                  << m_pluginFolder;
+            }
+            continue;
+        }
+        addLibraryTool(config);
+    }
 }
 
 bool ToolPluginMgr::loadFromJson(const QByteArray& text)
@@ -347,7 +359,7 @@ QMap<QString, ToolConfig> ToolPluginMgr::customPluginConfigs()
 QString ToolPluginMgr::cameraConfig()
 {
     return QStringLiteral(
-        R"({"id":"camera","component":"Camera","dll":"libLensTool.dylib","singletonId":"tool-camera",)"
+        R"({"id":"camera","component":"Camera","dll":"libLensTool.so","singletonId":"tool-camera",)"
         R"("description":{"zh-CN":"\u6444\u50cf\u5934\u5de5\u5177","default":"camera tool"},"type":1,"arouse":1,)"
         R"("showInToolBox":false,"window":true,"singleton":false,"enable":true,)"
         R"("layout":{"x":0.1,"y":0.1,"z":300400,"margin":0,"layer":"layer_video_id","width":0.4,"height":0.4,)"
@@ -358,7 +370,7 @@ QString ToolPluginMgr::cameraConfig()
 QString ToolPluginMgr::shareConfig()
 {
     return QStringLiteral(
-        R"({"id":"share","component":"Share","dll":"libSendOutTool.dylib",)"
+        R"({"id":"share","component":"Share","dll":"libSendOutTool.so",)"
         R"("description":{"zh-CN":"\u5171\u4eab\u6e32\u67d3\u5de5\u5177","default":"Share tool"},"type":1,"arouse":1,)"
         R"("showInToolBox":false,"window":true,"singleton":false,"enable":true,)"
         R"("layout":{"x":0.0,"y":0.0,"z":300500,"margin":0,"layer":"layer_screen_cast_id","width":1.0,"height":1.0,)"

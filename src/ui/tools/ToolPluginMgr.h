@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -81,6 +82,7 @@ private:
     QString m_language;
     QString m_environment;
     QString m_pluginFolder;
+    QSet<QString> m_reportedMissing;  // built-in tools whose missing library the log named
 };
 
 // The application's registry (created on first use).

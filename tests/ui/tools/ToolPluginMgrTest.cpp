@@ -75,7 +75,9 @@ TEST(ToolRegistry, LoadsTheConfigurationAndTheRealPlugins)
     EXPECT_TRUE(mgr.find("share")->m_config.layout.maximized);
     EXPECT_EQ(mgr.find("share")->m_config.description, "Share tool");
     EXPECT_TRUE(log.has(R"(不重复初始化DLL "Share2")"));
-    EXPECT_TRUE(log.has(R"(make plugin failed "libLensTool.dylib")"));
+    // The camera's library is not installed: left out with one line that names the Linux library.
+    EXPECT_FALSE(g_log.filter("libLensTool").filter("make plugin failed").size());
+    EXPECT_EQ(g_log.filter("built-in tool camera left out: libLensTool.so is not installed in").size(), 1);
     EXPECT_EQ(g_log.count(R"(make plugin failed "libSendOutTool.dylib")"), 2);  // types 5 and -1
     EXPECT_TRUE(log.has(R"(make plugin failed "libAbsentTool.dylib")"));
 
@@ -236,6 +238,24 @@ TEST(ToolRegistry, PluginFailuresAndRefusedNames)
         EXPECT_FALSE(mgr.isPluginExist("probe")) << c.dll;
         EXPECT_TRUE(log.has(QString("%1 \"%2\"").arg(c.warning, c.dll))) << c.dll;
     }
+}
+
+// The built-in entries name Linux libraries: the camera's loads where it is installed, and a
+// missing one is said once however often the configuration loads.
+TEST(ToolRegistry, BuiltInToolsLoadWhereInstalledAndAreLeftOutOnceElse)
+{
+    for (const QString& text : {ToolPluginMgr::cameraConfig(), ToolPluginMgr::shareConfig()})
+        EXPECT_FALSE(text.contains(".dylib")) << text.toStdString();
+
+    ToolPluginMgr mgr(QStringLiteral(ZUV_TOOL_TEST_LENS_PLUGINS));
+    LogCapture log;
+    for (int load = 0; load < 3; ++load) ASSERT_TRUE(mgr.loadFromJson(json(R"({"widgets":[]})")));
+    ASSERT_TRUE(mgr.find("camera"));
+    EXPECT_EQ(mgr.find("camera")->m_config.layout.layer, "layer_video_id");
+    EXPECT_FALSE(mgr.find("share"));
+    EXPECT_EQ(g_log.filter("left out").size(), 1) << g_log.join('\n').toStdString();
+    EXPECT_EQ(g_log.filter("built-in tool share left out: libSendOutTool.so is not installed in").size(), 1);
+    EXPECT_TRUE(g_log.filter("make plugin failed").isEmpty());
 }
 
 TEST(ToolRegistry, PluginObjectsBelongToTheirLoader)

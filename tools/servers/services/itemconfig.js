@@ -5,10 +5,44 @@ const path = require('path');
 // Tests script per-user answers (gray or not, tool icons, the pre-meeting web package) through
 // /control/itemconfig and upload packages and icons that the same REST hosts then serve.
 
-// The tool list: the tools the bundle ships (resources/Plugins/Config.json), and the meeting's chat
-// page and the host's breakout rooms page (services/tool-pages.js) on the first route host, the
-// meeting's own server. The breakout page is opened from the class bar, not from the tool box.
+// The tool list: the tools the bundle ships (resources/Plugins/Config.json: the page hosts, the chat
+// overlay, the exercise, the roll call and the buzzer), and what a school's meeting server adds on
+// the first route host, the meeting's own server: the meeting's chat page, the chat panel's question
+// page, the host's breakout rooms page (opened from the class bar, not from the tool box), a web page
+// tool and a browser tool (the teacher's), and the settings (everybody's, as the bottom bar's More
+// shows this box in place of its menu).
 const BUNDLED_TOOLS = path.join(__dirname, '..', '..', '..', 'resources', 'Plugins', 'Config.json');
+
+const WINDOW_LAYOUT = { x: 0.2, y: 0.12, width: 0.6, height: 0.7, layer: 'layer_tools_id', titlebar: true,
+  movable: true, closable: true, resizable: true, minimizable: true, maximizable: true, reloadable: true };
+
+function servedTools(base) {
+  return [{
+    id: 'chat_id', type: 3, enable: true, component: 'chat', showInToolBox: false,
+    url: `${base}/toolpages/chat/?conferenceId={conferenceId}&uid={uid}&lang={lang}`,
+  }, {
+    id: 'qa_id', type: 3, enable: true, component: 'qa', showInToolBox: false,
+    url: `${base}/toolpages/question/?conferenceId={conferenceId}&uid={uid}&lang={lang}`,
+  }, {
+    id: 'group_discussion_id', type: 3, enable: true, component: 'breakout', showInToolBox: false,
+    url: `${base}/toolpages/breakout/?conferenceId={conferenceId}&uid={uid}&lang={lang}`,
+  }, {
+    id: 'web_page_id', type: 2, enable: true, component: 'WebPage', visibleMode: 'host',
+    title: { 'zh-CN': '网页', default: 'Web page' },
+    description: { 'zh-CN': '课堂网页', default: 'A web page for the class' },
+    url: `${base}/toolpages/webpage/?tool=page&page=1&lang={lang}`, layout: { ...WINDOW_LAYOUT, sort: 1 },
+  }, {
+    id: 'web_browser_id', type: 4, enable: true, component: 'WebBrowser', visibleMode: 'host',
+    title: { 'zh-CN': '浏览器', default: 'Browser' },
+    description: { 'zh-CN': '课堂浏览器', default: 'A browser for the class' },
+    url: `${base}/toolpages/webpage/?tool=browser&page=1&lang={lang}`, layout: { ...WINDOW_LAYOUT, sort: 2 },
+    browserbar: { back: true, forward: true, reload: true, home: true, url: true, share: false, max: true },
+  }, {
+    id: 'setting', type: 2, enable: true, component: 'Settings', visibleMode: 'all',
+    title: { 'zh-CN': '设置', default: 'Settings' },
+    description: { 'zh-CN': '设置', default: 'Settings' }, layout: { sort: 9 },
+  }];
+}
 
 function toolList(ctx) {
   let widgets = [];
@@ -19,13 +53,7 @@ function toolList(ctx) {
     widgets = [];
   }
   const base = ctx.hosts && ctx.hosts.length ? ctx.hosts[0].base : '';
-  return widgets.concat([{
-    id: 'chat_id', type: 3, enable: true, component: 'chat', showInToolBox: false,
-    url: `${base}/toolpages/chat/?conferenceId={conferenceId}&uid={uid}&lang={lang}`,
-  }, {
-    id: 'group_discussion_id', type: 3, enable: true, component: 'breakout', showInToolBox: false,
-    url: `${base}/toolpages/breakout/?conferenceId={conferenceId}&uid={uid}&lang={lang}`,
-  }]);
+  return widgets.concat(servedTools(base));
 }
 
 function defaultAnswer(ctx) {

@@ -5,6 +5,12 @@
 // Every page there is the same recording page (toolpages/portal.html). /toolpages/chat/ is the
 // meeting's chat page (toolpages/chat.html) and /toolpages/breakout/ the host's breakout rooms page
 // (toolpages/breakout.html); the default tool list names them "chat_id" and "group_discussion_id".
+// The classroom tools of the default deployment (resources/MeetConfig.ini, the meeting-tools server
+// of AppSettings.ini) are ours too: the exercise and the roll call at /toolpages/exercise/ and
+// /toolpages/rollcall/ (teacher/, student/quick-join/<lesson code>), the buzzer at
+// /toolpages/meeting-tools/ (#/rushanswer), with the script they share (/toolpages/classroom.js);
+// /toolpages/question/ is the chat panel's question page ("qa_id") and /toolpages/webpage/ the
+// numbered page of the web page and browser tools.
 
 const path = require('path');
 
@@ -18,6 +24,14 @@ function register(ctx) {
   });
   app.get('/toolpages/chat/', noStore, (req, res) => res.sendFile(path.join(PAGES_DIR, 'chat.html')));
   app.get('/toolpages/breakout/', noStore, (req, res) => res.sendFile(path.join(PAGES_DIR, 'breakout.html')));
+  app.get(/^\/toolpages\/exercise\/(teacher|student\/quick-join\/[^/]*)$/, noStore,
+    (req, res) => res.sendFile(path.join(PAGES_DIR, 'exercise.html')));
+  app.get(/^\/toolpages\/rollcall\/(teacher|student\/quick-join\/[^/]*)$/, noStore,
+    (req, res) => res.sendFile(path.join(PAGES_DIR, 'rollcall.html')));
+  app.get('/toolpages/meeting-tools/', noStore, (req, res) => res.sendFile(path.join(PAGES_DIR, 'buzzer.html')));
+  app.get('/toolpages/classroom.js', noStore, (req, res) => res.sendFile(path.join(PAGES_DIR, 'classroom.js')));
+  app.get('/toolpages/question/', noStore, (req, res) => res.sendFile(path.join(PAGES_DIR, 'question.html')));
+  app.get('/toolpages/webpage/', noStore, (req, res) => res.sendFile(path.join(PAGES_DIR, 'webpage.html')));
 }
 
 module.exports = { register };
