@@ -260,11 +260,7 @@ TEST_F(Board, StrokeReachesTheOtherBoardAndARejoinRestoresIt)
         box = leaveQuestion(desk, b.pid(), bobWindow);
         return box.id != 0 || b.meetingWindow(desk) == 0;
     }, kStepMs);
-    if (box.id) {
-        desk.activate(box.id);
-        const QPoint confirm = leaveQuestionConfirm(box.frame);
-        desk.click(confirm.x(), confirm.y());
-    }
+    if (box.id) b.answerBox(desk, box.title, kLeaveQuestionConfirm);
     ASSERT_TRUE(waitUntil([&] { return b.homeWindow(desk) != 0 && b.meetingWindow(desk) == 0; }, kStepMs))
         << "Bob's home window did not come back";
     auto connected = [&] {

@@ -62,54 +62,13 @@ protected:
     }
     Desk::Window windowTitled(Client& c, const QString& title) { return c.windowTitled(desk, title); }
 
-    // The class layout as a person sees it: right of the whiteboard the side bar's buttons. The
-    // whiteboard's side bar is a light card (taller than 40 pixels) whose buttons are its icons,
-    // marks 8 to 40 pixels high one under another; the student's hand bar is white squares
-    // 20 to 40 pixels high on whatever lies under the bar (the skin's picture); a video tile's
-    // white bar is taller and holds no column of three icons. Read near the buttons' right edge,
-    // clear of their icons. Answers the buttons' places on the screen.
-    std::vector<QRect> sideButtons(unsigned long window)
+    // The class layout: right of the whiteboard the side bar's drawing tools, found by their names.
+    int sideButtons(Client& who)
     {
-        desk.activate(window);
-        const QRect f = desk.geometry(window);
-        const int x = f.x() + f.width() - 9, top = f.y() + 140;
-        const QImage strip = desk.grab(QRect(x - 30, top, 31, f.height() - 140 - 70));
-        // Light: white, or the chosen tool's pale tint inside the card.
-        auto white = [](QRgb p) { return std::min({qRed(p), qGreen(p), qBlue(p)}) > 225; };
-        // Ink: an icon's grey strokes, or the chosen tool's blue one.
-        auto inkAt = [&](int y) {
-            for (int i = 0; i < strip.width() - 4; ++i)
-                if (std::min({qRed(strip.pixel(i, y)), qGreen(strip.pixel(i, y)), qBlue(strip.pixel(i, y))}) < 150)
-                    return true;
-            return false;
-        };
-        std::vector<QRect> found;
-        int from = -1;
-        const int edge = strip.width() - 1;
-        for (int y = 0; y <= strip.height(); ++y) {
-            const bool light = y < strip.height() && white(strip.pixel(edge, y));
-            if (light && from < 0) from = y;
-            if (light || from < 0) continue;
-            if (y - from >= 20 && y - from <= 40) {
-                found.emplace_back(x - 25, top + from, 28, y - from);
-            } else if (y - from > 40) {
-                std::vector<QRect> icons;
-                int mark = -1, last = -1;
-                for (int r = from; r <= y; ++r) {
-                    const bool ink = r < y && inkAt(r);
-                    if (ink && mark < 0) mark = r;
-                    if (ink) last = r;
-                    if (mark >= 0 && (r == y || r - last > 3)) {
-                        if (last - mark + 1 >= 8 && last - mark + 1 <= 40)
-                            icons.emplace_back(x - 25, top + (mark + last) / 2 - 14, 28, 28);
-                        mark = -1;
-                    }
-                }
-                if (icons.size() >= 3) found.insert(found.end(), icons.begin(), icons.end());
-            }
-            from = -1;
-        }
-        return found;
+        int shown = 0;
+        for (const char* name : {"toolButtonMouse", "toolButtonSelection", "toolButtonPen", "toolButtonText", "toolButtonEraser"})
+            shown += !who.widgets(QStringLiteral("SideBar/") + name).isEmpty();
+        return shown;
     }
     // The classroom bottom bar: its Roster, Record and More show, found by their names.
     bool classroomBottomBar(Client& who)
@@ -168,7 +127,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return (invitation = windowTitled(b, "Breakout Rooms")).id != 0; }, kStepMs))
             << "Bob is not invited to his room: " << windows(b).toStdString();
         artifacts.save(desk.grab(invitation.frame), "breakout-invitation", "cb");
-        EXPECT_TRUE(b.answerBox(desk, "Breakout Rooms", 80, 72));  // its "Join"
+        EXPECT_TRUE(b.answerBox(desk, "Breakout Rooms", "pushButtonConfirm"));  // its "Join"
         const auto bobsRoom = [&] { return room().value("inGroups").toObject().value(bobPid).toInt(-1); };
         EXPECT_TRUE(waitUntil([&] { return bobsRoom() == 1; }, kStepMs)) << "Bob is not in his room at the server";
         EXPECT_TRUE(waitUntil([&] { return bobExit() == "Leave Breakout"; }, kStepMs))
@@ -189,12 +148,8 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return !roomsShown(); }, kStepMs)) << "Alice's breakout window stayed";
     }
 
-    // The student's own hand bar: the lowest of the side strip's buttons.
-    QRect handBar(unsigned long window)
-    {
-        const std::vector<QRect> buttons = sideButtons(window);
-        return buttons.empty() ? QRect() : buttons.back();
-    }
+    // The student's own hand bar's hand.
+    static constexpr const char* kHand = "HandBar/toolButtonHand";
 };
 
 TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
@@ -208,9 +163,9 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
     EXPECT_EQ(participant("ubob").value("role").toString(), "viewer");
     // Both windows in the class layout: the classroom bottom bar, Alice's side bar with its
     // whiteboard tools, Bob's hand bar.
-    EXPECT_TRUE(waitUntil([&] { return sideButtons(aliceWindow).size() >= 4; }, kStepMs))
-        << "Alice's window shows no side bar: " << sideButtons(aliceWindow).size();
-    EXPECT_TRUE(waitUntil([&] { return !handBar(bobWindow).isNull(); }, kStepMs)) << "Bob's window shows no hand bar";
+    EXPECT_TRUE(waitUntil([&] { return sideButtons(a) >= 4; }, kStepMs))
+        << "Alice's window shows no side bar: " << sideButtons(a);
+    EXPECT_TRUE(waitUntil([&] { return b.widgetRect(kHand, 0).has_value(); }, kStepMs)) << "Bob's window shows no hand bar";
     for (Client* who : {&a, &b})
         EXPECT_TRUE(waitUntil([&] { return classroomBottomBar(*who); }, kStepMs))
             << who->name().toStdString() << ": no classroom bottom bar";
@@ -219,13 +174,10 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
 
     // Bob raises his hand with his hand bar: the server has it up, Alice's window shows the
     // raised hand, and so does her participant list.
-    const QRect hand = handBar(bobWindow);
-    ASSERT_FALSE(hand.isNull());
     Desk::Window toast;
     auto toastShown = [&] { return (toast = windowTitled(a, "Hand Raise Toast")).id != 0; };
     for (int attempt = 0; attempt < 3 && !toastShown(); ++attempt) {
-        desk.activate(bobWindow);
-        if (participant("ubob").value("handL").toString() != "up") desk.click(hand.center().x(), hand.center().y());
+        if (participant("ubob").value("handL").toString() != "up") b.clickWidget(desk, kHand);
         waitUntil(toastShown, kStepMs / 3);
     }
     ASSERT_TRUE(toastShown()) << "Alice's window shows no raised hand\n" << service.controlGet("/conference/rooms");
@@ -240,11 +192,10 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
     artifacts.save(desk.grab(aliceList.frame), "participants-hand-up", "ca");
     shoot("hand-raised");
 
-    // She lowers it ("Lower hand", the left of the note's two buttons): the server has it down,
+    // She lowers it ("Lower hand" on the note): the server has it down,
     // the note goes, Bob's hand bar is dark again.
     for (int attempt = 0; attempt < 3 && toastShown(); ++attempt) {
-        desk.activate(toast.id);
-        desk.click(toast.frame.x() + 45, toast.frame.y() + toast.frame.height() - 28);
+        a.clickWidget(desk, "RaiseHandToastWidget/btnHandDown", 5000);
         waitUntil([&] { return !toastShown(); }, kStepMs / 3);
     }
     EXPECT_FALSE(toastShown()) << "the raised-hand note stayed on Alice's screen";
@@ -267,7 +218,7 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
     shoot("bob-camera-on");
 
     // Bob opens his microphone (his bar's Audio) and Alice hears his tone; she mutes everyone
-    // (her list's mute-all, the button with the red stroke, and "Mute all" in the question): the
+    // (her list's "Mute Everyone" and "Mute all" in the question): the
     // conference is muted at the server, Bob's microphone closes and she no longer hears him.
     Client::Level heard;
     const auto hearsBob = [&] {
@@ -287,36 +238,24 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
     // Each move waits on its answer: the list drawn with its mute-all, the question shown, the
     // server's record of the mute; a click goes again only while its answer has not come.
     const auto allMuted = [&] { return room().value("audioMuted").toBool(); };
-    const auto muteAllButton = [&]() -> QPoint {
-        // Read where the list is now: the window manager may still be placing it.
-        const Desk::Window list = windowTitled(a, "Participants");
-        if (!list.id) return {};
-        desk.activate(list.id);
-        const QImage controls = desk.grab(QRect(list.frame.x(), list.frame.y() + kRosterControlsY - 15, list.frame.width(), 30));
-        int reds = 0, sumX = 0;
-        for (int y = 0; y < controls.height(); ++y)
-            for (int x = 0; x < controls.width(); ++x) {
-                const QRgb p = controls.pixel(x, y);
-                if (qRed(p) > 180 && qGreen(p) < 110 && qBlue(p) < 110) ++reds, sumX += x;
-            }
-        return reds ? QPoint(list.frame.x() + sumX / reds, list.frame.y() + kRosterControlsY) : QPoint();
-    };
+    // Her list's "Mute Everyone".
+    const QString muteAllButton = QStringLiteral("RosterListView/audioControlBtn");
     bool questionSaved = false;
     int muteAllClicks = 0, questionAnswers = 0;
     for (const auto end = Clock::now() + std::chrono::milliseconds(kStepMs * 2); !allMuted() && Clock::now() < end;) {
         if (const Desk::Window ask = windowTitled(a, "Mute all"); ask.id) {
             if (!std::exchange(questionSaved, true)) artifacts.save(desk.grab(ask.frame), "mute-all-question", "ca");
             ++questionAnswers;
-            a.answerBox(desk, "Mute all", 64, 80);  // its "Mute all"
+            a.answerBox(desk, "Mute all", "btnConfirm");  // its "Mute all"
             waitUntil(allMuted, kStepMs / 2);
-        } else if (const QPoint at = muteAllButton(); !at.isNull()) {
+        } else if (a.widgetRect(muteAllButton, 0)) {
             ++muteAllClicks;
-            desk.click(at.x(), at.y());
+            a.clickWidget(desk, muteAllButton, 0);
             waitUntil([&] { return allMuted() || windowTitled(a, "Mute all").id != 0; }, kStepMs / 3);
         } else if (!windowTitled(a, "Participants").id) {
             openList();
         } else {
-            waitUntil([&] { return !muteAllButton().isNull(); }, 1000);  // the list still drawing
+            waitUntil([&] { return a.widgetRect(muteAllButton, 0).has_value(); }, 1000);  // the list still drawing
         }
     }
     std::cout << "mute-all clicks " << muteAllClicks << ", questions answered " << questionAnswers << std::endl;

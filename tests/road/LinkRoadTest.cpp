@@ -179,8 +179,8 @@ TEST(ShareRoad, AChosenWindowIsSharedAndSeen)
     EXPECT_TRUE(waitUntil([&] { m.desk.activate(picker.id); return greenIn(m.desk.grab(notesCell)) > 0.05; }, kStepMs))
         << "the picker shows no picture of her notes";
     artifacts.save(m.desk.grab(picker.frame), "picker", "a");
-    m.desk.click(notesCell.center().x(), notesCell.center().y());
-    m.desk.click(picker.frame.x() + 353, picker.frame.y() + 475);  // "Start Share"
+    ASSERT_TRUE(m.a.clickWidget(m.desk, "ShareSelectDialog/@Road notes")) << "the picker does not name her notes";
+    ASSERT_TRUE(m.a.clickWidget(m.desk, "ShareSelectDialog/btnShareSelected")) << "the picker has no Start Share";
 
     // The server gets pictures of the window's size from her, and Bob's window shows them large.
     auto sharedWidth = [&] {
@@ -218,11 +218,11 @@ TEST(ShareRoad, AChosenWindowIsSharedAndSeen)
 
     // She stops; Bob's window goes back to the cameras.
     for (int attempt = 0; attempt < 3 && controls.id && sharedWidth() != 0; ++attempt) {
-        const QPoint stop(controls.frame.x() + 696, controls.frame.y() + 12);  // "Stop Share"
-        m.desk.clickWhenSettled(stop, QRect(stop - QPoint(40, 10), QSize(80, 20)), stop);
+        m.a.clickWidget(m.desk, "ShareToolbarPanel/stopShareBtn");
         waitUntil([&] { return sharedWidth() == 0; }, kStepMs / 3);
     }
-    EXPECT_EQ(sharedWidth(), 0) << m.service.controlGet("/conference/media");
+    EXPECT_EQ(sharedWidth(), 0) << "Stop Share: "
+                                << QJsonDocument(m.a.widgetState("ShareToolbarPanel/stopShareBtn")).toJson().toStdString();
     EXPECT_TRUE(waitUntil([&] { return greenIn(bobsView()) < 0.01; }, kStepMs)) << "Bob still sees her notes";
 }
 

@@ -63,9 +63,7 @@ QString end(Ending ending, const zuv::test::ServiceInfo& service, Client& c, std
             Desk::Window box;
             if (!waitUntil([&] { return (box = leaveQuestion(desk, pid, meeting)).id != 0; }, kStepMs))
                 return "closing the meeting window asked nothing";
-            desk.activate(box.id);
-            const QPoint confirm = leaveQuestionConfirm(box.frame);
-            desk.click(confirm.x(), confirm.y());
+            c.answerBox(desk, box.title, kLeaveQuestionConfirm);
             if (!waitUntil([&] { return c.meetingWindow(desk) == 0 && c.homeWindow(desk) != 0; }, kStepMs))
                 return "not back home after leaving";
             desk.close(c.homeWindow(desk));

@@ -294,8 +294,7 @@ protected:
         EXPECT_TRUE(waitUntil(toldShown, kStepMs)) << "Bob is not told that Alice records";
         if (told.id) artifacts.save(desk.grab(told.frame), "told-recording", "rb");
         for (int attempt = 0; attempt < 3 && toldShown(); ++attempt) {
-            desk.activate(told.id);
-            desk.click(told.frame.x() + told.frame.width() * 28 / 100, told.frame.y() + told.frame.height() * 79 / 100);
+            b.clickWidget(desk, "MeetingCloseDialog/btnCancel", 5000);  // "Stay"
             waitUntil([&] { return !toldShown(); }, kStepMs / 3);
         }
         EXPECT_FALSE(toldShown()) << "the note stayed on Bob's screen";

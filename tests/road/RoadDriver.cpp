@@ -133,11 +133,6 @@ Desk::Window leaveQuestion(const Desk& desk, qint64 pid, unsigned long except)
     return {};
 }
 
-QPoint leaveQuestionConfirm(const QRect& frame)
-{
-    return {frame.x() + frame.width() * 70 / 100, frame.y() + frame.height() * 72 / 100};
-}
-
 QRect Desk::geometry(unsigned long window) const
 {
     Display* d = dpy(m_display);
@@ -327,19 +322,6 @@ int cameraPicturesAcross(const QImage& row)
         inRun = inPicture;
     }
     return pictures;
-}
-
-void Desk::clickWhenSettled(const QPoint& rest, const QRect& watch, const QPoint& at)
-{
-    pointerTo(rest.x(), rest.y());
-    QImage before = grab(watch);
-    waitUntil([&] {
-        const QImage now = grab(watch);
-        const bool settled = now == before;
-        before = now;
-        return settled;
-    }, 5000, 300);
-    click(at.x(), at.y());
 }
 
 QImage Desk::grab(const QRect& area) const
@@ -731,13 +713,13 @@ Desk::Window Client::windowTitled(Desk& desk, const QString& title) const
     return {};
 }
 
-bool Client::answerBox(Desk& desk, const QString& title, int xPercent, int yPercent)
+bool Client::answerBox(Desk& desk, const QString& title, const QString& button)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
         const Desk::Window box = windowTitled(desk, title);
         if (!box.id) return attempt > 0;
-        desk.activate(box.id);
-        desk.click(box.frame.x() + box.frame.width() * xPercent / 100, box.frame.y() + box.frame.height() * yPercent / 100);
+        // The box is the button's window: its title stands as the outermost ancestor.
+        if (!clickWidget(desk, QStringLiteral("@%1/%2").arg(box.title, button), 5000)) continue;
         waitUntil([&] { return windowTitled(desk, title).id == 0; }, 20000);
     }
     return windowTitled(desk, title).id == 0;
@@ -1256,59 +1238,20 @@ QString Pair::bringBobOnStage(Artifacts& artifacts)
     const auto role = [&] { return participant("ubob").value("role").toString(); };
     const Desk::Window list = aliceList();
     if (!list.id) return "Alice's participant list did not open";
-    // The only student's row; the menu button beside his name shows under the pointer.
-    const QPoint bobName(list.frame.x() + 60, list.frame.y() + kFirstRosterRowY);
+    // His row (named after him); the menu button beside his name shows while the pointer is on it.
+    const QString name = QStringLiteral("RosterListView/@Bob/nameContainer");
     for (int attempt = 0; attempt < 3 && role() != "guest"; ++attempt) {
+        const std::optional<QRect> row = a.widgetRect(name, kPairStepMs / 6);
+        if (!row) continue;
         desk.activate(list.id);
-        desk.pointerTo(bobName.x() + 200, bobName.y() + 60);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
-        const QImage row = desk.grab(QRect(list.frame.x() + 20, bobName.y() - 10, 120, 20));
-        desk.pointerTo(bobName.x() + attempt, bobName.y());
-        // The menu button appears right of the name.
-        QRect more;
-        waitUntil([&] {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-            const QImage now = desk.grab(QRect(list.frame.x() + 20, bobName.y() - 10, 120, 20));
-            int left = -1, right = -1;
-            for (int x = 0; x < now.width(); ++x)
-                for (int y = 0; y < now.height(); ++y)
-                    if (now.pixel(x, y) != row.pixel(x, y)) {
-                        if (left < 0) left = x;
-                        right = x;
-                    }
-            if (left < 0) return false;
-            more = QRect(list.frame.x() + 20 + left, bobName.y() - 10, right - left + 1, 20);
-            return true;
-        }, 5000, 200);
-        if (more.isNull()) continue;
-        // The menu opens above or below the row, over what the list showed there.
-        const QRect around(list.frame.x() + 20, bobName.y() - 110, 300, 220);
-        const QImage closed = desk.grab(around);
-        desk.click(more.right() - 4, more.center().y());
-        const bool menu = waitUntil([&] {
-            const QImage now = desk.grab(around);
-            for (int y = 0; y < now.height(); ++y)
-                if (std::abs(y - 110) > 12)  // the row itself changes under the pointer
-                    for (int x = 0; x < now.width(); ++x)
-                        if (now.pixel(x, y) != closed.pixel(x, y)) return true;
-            return false;
-        }, kPairStepMs / 6);
-        // It is drawn in steps on a busy display; the keys wait for the whole of it.
-        QImage shown = desk.grab(around);
-        waitUntil([&] {
-            const QImage now = desk.grab(around);
-            const bool settled = now == shown;
-            shown = now;
-            return settled;
-        }, 5000, 300);
+        desk.pointerTo(row->center().x(), row->center().y());
+        if (!a.clickWidget(desk, name + "/moreBtn", 5000)) continue;
+        const bool menu = a.widgetRect("@Set as attendee", kPairStepMs / 6).has_value();
         artifacts.save(desk.grab(list.frame.adjusted(0, 0, 200, 0)), QStringLiteral("stage-menu-%1").arg(attempt), a.name());
-        if (!menu) {
+        if (!menu || !a.clickWidget(desk, "@Set as attendee", 0)) {
             desk.key("Escape");  // a menu that comes late goes
             continue;
         }
-        // Its third entry, after "Modify nickname" and "Set as teacher".
-        for (int step = 0; step < 3; ++step) desk.key("Down");
-        desk.key("Return");
         waitUntil([&] { return role() == "guest"; }, kPairStepMs / 3);
     }
     if (role() != "guest") return "Alice could not bring Bob on stage: his role is \"" + role() + "\"";
@@ -1316,7 +1259,7 @@ QString Pair::bringBobOnStage(Artifacts& artifacts)
     if (!waitUntil([&] { return b.windowTitled(desk, "hint").id != 0; }, kPairStepMs)) return "Bob is not told he is on stage";
     if (const Desk::Window told = b.windowTitled(desk, "hint"); told.id)
         artifacts.save(desk.grab(told.frame), "told-on-stage", b.name());
-    if (!b.answerBox(desk, "hint", 50, 82)) return "Bob's note that he is on stage stayed";
+    if (!b.answerBox(desk, "hint", "btnConfirm")) return "Bob's note that he is on stage stayed";
     // Her list goes, so that her video row shows.
     desk.close(list.id);
     if (!waitUntil([&] { return a.windowTitled(desk, "Participants").id == 0; }, kPairStepMs))

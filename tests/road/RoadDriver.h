@@ -31,11 +31,6 @@ namespace zuv::road {
 
 using Clock = std::chrono::steady_clock;
 
-// Heights, from the top of the participant list's window, of the middle of the host's room-wide
-// control buttons and of the middle of the list's first row.
-constexpr int kRosterControlsY = 25;
-constexpr int kFirstRosterRowY = 157;
-
 // The two people's microphone tones. Both play at once, each hearing the other's: an echo
 // canceller takes a steady near-end tone for echo when the far end's tone leaks into its bin or
 // stays phase-locked to it block after block (440 and 660 Hz are both), and holds it 26-36 dB
@@ -102,9 +97,6 @@ public:
     void key(const char* keysymName, bool control = false);
 
     QImage grab(const QRect& area) const;
-    // Rests the pointer at `rest`, waits until `watch` on the screen stops changing (a bar that
-    // slides in under the pointer, a button that lights up), then clicks at `at`.
-    void clickWhenSettled(const QPoint& rest, const QRect& watch, const QPoint& at);
 
 private:
     void* m_display = nullptr;
@@ -113,8 +105,8 @@ private:
 // The leave question a meeting window asks on close ("Leave Meeting", or "Leave Class" in a
 // class): one of the process's windows other than `except`, or none.
 Desk::Window leaveQuestion(const Desk& desk, qint64 pid, unsigned long except);
-// Where its confirm button (the right one) sits.
-QPoint leaveQuestionConfirm(const QRect& frame);
+// The object name of its confirm button.
+inline constexpr const char* kLeaveQuestionConfirm = "btnConfirm";
 
 // A page of a client's web engine, read through its DevTools port.
 class PageProbe {
@@ -191,9 +183,9 @@ public:
     unsigned long meetingWindow(Desk& desk) const;
     // A window of it whose title starts with `title`; none: an empty one.
     Desk::Window windowTitled(Desk& desk, const QString& title) const;
-    // Answers its box titled `title` with the button at (x, y) in hundredths of the box's size,
-    // clicking again while the box stays; true when the box is gone.
-    bool answerBox(Desk& desk, const QString& title, int xPercent, int yPercent);
+    // Answers its box titled `title` with its button `button` (a selector inside the box: an
+    // object name or "@" and its text), clicking again while the box stays; true when it is gone.
+    bool answerBox(Desk& desk, const QString& title, const QString& button);
     PageProbe& page() { return m_page; }
     // Reads the page until `expression` is true.
     bool pageShows(const QString& expression, int ms);
@@ -330,10 +322,10 @@ public:
     // Alice's participant list of a class ("Roster" on her bar), opened when it is not; an empty
     // window when it did not open.
     Desk::Window aliceList();
-    // In a class, Alice brings Bob on stage: his row's menu in her participant list, "Set as
-    // attendee". The server makes him a guest, who may publish; Bob is told and answers "got it",
-    // and her list closes. Starting his camera and microphone is his own step. "" when done, else
-    // what went wrong.
+    // In a class, Alice brings Bob on stage: his row's menu in her participant list (the row
+    // found by his name), "Set as attendee". The server makes him a guest, who may publish; Bob
+    // is told and answers "got it", and her list closes. Starting his camera and microphone is
+    // his own step. "" when done, else what went wrong.
     QString bringBobOnStage(Artifacts& artifacts);
     // Each running client's front window, brought up and photographed.
     void shoot(Artifacts& artifacts, const QString& step);

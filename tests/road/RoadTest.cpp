@@ -375,8 +375,9 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
     ASSERT_TRUE(shown) << "Alice's share button opened no source picker; her log on sharing:\n" << shareLog();
     desk.activate(picker.id);
     artifacts.save(desk.grab(picker.frame), "share-picker", "a");
-    desk.click(picker.frame.x() + 122, picker.frame.y() + 99);  // the first source: the screen
-    desk.click(picker.frame.x() + 353, picker.frame.y() + 475);  // "Start Share"
+    // The first source, the screen, by its name; then "Start Share".
+    ASSERT_TRUE(a.clickWidget(desk, "ShareSelectDialog/@screen 1")) << "the picker offers no screen";
+    ASSERT_TRUE(a.clickWidget(desk, "ShareSelectDialog/btnShareSelected")) << "the picker has no Start Share";
     // The server gets a picture of the screen's size from her.
     auto sharing = [&] {
         for (const QJsonValue& s : media()) {
@@ -419,9 +420,7 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
         if (w.title == QLatin1String("Meeting Share Controls")) controls = w;
     ASSERT_NE(controls.id, 0u) << "no share controls on Alice's screen";
     artifacts.save(desk.grab(controls.frame), "share-controls", "a");
-    desk.pointerTo(controls.frame.x() + 696, controls.frame.y() + 12);
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 500);
-    desk.click(controls.frame.x() + 696, controls.frame.y() + 12);
+    EXPECT_TRUE(a.clickWidget(desk, "ShareToolbarPanel/stopShareBtn")) << "the share controls have no Stop Share";
     EXPECT_TRUE(waitUntil([&] { return !sharing(); }, kStepMs)) << service.controlGet("/conference/media");
     EXPECT_TRUE(waitUntil([&] { return !captionOnBob() && tilesAcross(bobWindow) == 2; }, kStepMs))
         << "Bob: " << tilesAcross(bobWindow);
@@ -435,14 +434,7 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
         for (int attempt = 0; attempt < 4 && who.meetingWindow(desk) != 0; ++attempt) {
             desk.close(meetingWindow);
             if (!waitUntil([&] { return openBox().id != 0 || who.meetingWindow(desk) == 0; }, kStepMs / 4)) continue;
-            for (int click = 0; click < 6; ++click) {
-                const Desk::Window box = openBox();
-                if (!box.id) break;
-                desk.activate(box.id);
-                const QPoint confirm = leaveQuestionConfirm(box.frame);
-                desk.click(confirm.x(), confirm.y());
-                if (waitUntil([&] { return openBox().id == 0; }, 5000)) break;
-            }
+            if (const Desk::Window box = openBox(); box.id) who.answerBox(desk, box.title, kLeaveQuestionConfirm);
             waitUntil([&] { return who.meetingWindow(desk) == 0; }, kStepMs / 4);
         }
     };

@@ -261,12 +261,12 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
     ASSERT_TRUE(opened) << "Bob's participant list did not open";
     desk.activate(list.id);
     artifacts.save(desk.grab(list.frame), "participants", "sb");
-    // His own row's hand, under "Handup" (the list has a size of its own).
-    // The chat tool is on at the local service, so the list has its Chat column before "Handup".
-    const QRect hand(list.frame.x() + 565 - 12, list.frame.y() + kFirstRosterRowY - 12, 24, 24);
+    // His own row (named after him): its hand, under "Handup", and its microphone, under
+    // "Microphone", struck through in red while it is closed.
+    const QRect hand = b.widgetRect("RosterListView/@Bob/handupBtn", kStepMs).value_or(QRect());
+    const QRect micCell = b.widgetRect("RosterListView/@Bob/microphoneBtn", kStepMs).value_or(QRect());
+    ASSERT_FALSE(hand.isNull() || micCell.isNull()) << "Bob's list has no row of his with hand and microphone";
     const QImage handDown = desk.grab(hand);
-    // His own row's microphone, under "Microphone": struck through in red while it is closed.
-    const QRect micCell(list.frame.x() + 219 - 12, list.frame.y() + kFirstRosterRowY - 12, 24, 24);
     const auto struckThrough = [&] {
         desk.activate(list.id);
         const QImage look = desk.grab(micCell);
@@ -295,8 +295,7 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
     };
     bool raised = false;
     for (int attempt = 0; attempt < 3 && !raised; ++attempt) {
-        desk.activate(list.id);
-        if (!handUp()) desk.click(hand.center().x(), hand.center().y());
+        if (!handUp()) b.clickWidget(desk, "RosterListView/@Bob/handupBtn");
         raised = waitUntil(toastShown, kStepMs / 3);
     }
     EXPECT_TRUE(handUp()) << service.controlGet("/conference/rooms");
@@ -305,15 +304,14 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
     artifacts.save(desk.grab(list.frame), "hand-raised", "sb");
     ASSERT_TRUE(raised) << "Alice's window shows no raised hand";
     artifacts.save(desk.grab(toast.frame), "hand-toast", "sa");
-    // "Please speak", the right one of the note's two buttons.
+    // "Please speak" on the note.
     QList<QImage> closedMarks;
     waitUntil([&] {
         closedMarks << secondNameBar(aliceWindow);
         return closedMarks.size() >= 5;
     }, 3000, 100);
     for (int attempt = 0; attempt < 3 && toastShown(); ++attempt) {
-        desk.activate(toast.id);
-        desk.click(toast.frame.x() + toast.frame.width() - 65, toast.frame.y() + toast.frame.height() - 28);
+        a.clickWidget(desk, "RaiseHandToastWidget/btnAllowSpeak", 5000);
         waitUntil([&] { return !toastShown(); }, kStepMs / 3);
     }
     EXPECT_FALSE(toastShown()) << "the raised-hand note stayed on Alice's screen";
@@ -327,7 +325,7 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
         }
         return out.toStdString();
     };
-    // Bob is asked, and turns his microphone on ("Turn on microphone", the right button).
+    // Bob is asked, and turns his microphone on ("Turn on microphone").
     Desk::Window asked;
     auto askedShown = [&] {
         asked = {};
@@ -339,8 +337,7 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
     desk.activate(asked.id);
     artifacts.save(desk.grab(asked.frame), "asked-to-speak", "sb");
     for (int attempt = 0; attempt < 3 && askedShown(); ++attempt) {
-        desk.activate(asked.id);
-        desk.click(asked.frame.x() + asked.frame.width() * 65 / 100, asked.frame.y() + asked.frame.height() * 80 / 100);
+        b.clickWidget(desk, "CustomMessageDialog/btnConfirm", 5000);
         waitUntil([&] { return !askedShown(); }, kStepMs / 3);
     }
     EXPECT_TRUE(waitUntil([&] { return hearsTone(heard = a.hears(kToneB), kToneB); }, kStepMs))
@@ -410,10 +407,9 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
     desk.activate(leave.id);
     artifacts.save(desk.grab(leave.frame), "leave-dialog", "sa");
     // Bob, the only one she can hand the meeting to, then "Leave Meeting".
-    desk.click(leave.frame.x() + 126, leave.frame.y() + 220);
     for (int attempt = 0; attempt < 3 && leaveShown(); ++attempt) {
-        desk.activate(leave.id);
-        desk.click(leave.frame.x() + 309, leave.frame.y() + 358);
+        if (!a.clickWidget(desk, "MeetingLeaveDialog/memberListWidget/@Bob", 5000)) continue;
+        a.clickWidget(desk, "MeetingLeaveDialog/btnLeaveMeeting", 5000);
         waitUntil([&] { return !leaveShown(); }, kStepMs / 3);
     }
     EXPECT_TRUE(waitUntil([&] { return a.homeWindow(desk) != 0 && a.meetingWindow(desk) == 0; }, kStepMs))
@@ -468,8 +464,7 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
     ASSERT_TRUE(endShown()) << "Bob's Exit opened no leave dialog";
     artifacts.save(desk.grab(end.frame), "end-dialog", "sb");
     for (int attempt = 0; attempt < 3 && endShown(); ++attempt) {
-        desk.activate(end.id);
-        desk.click(end.frame.x() + 422, end.frame.y() + 358);
+        b.clickWidget(desk, "MeetingLeaveDialog/btnFinishMeeting", 5000);
         waitUntil([&] { return !endShown(); }, kStepMs / 3);
     }
     // Alice is told (a box she confirms, if one comes) and is back home with her client running;

@@ -143,6 +143,8 @@ void RosterItem::p_updateName()
     const StudentState s = state();
     const bool self = m_road.isMySelf(s.userId);
     m_name->setText(s.userName, GlobalService::getInstance()->getUserRoleInRoster(self, s.onStage));
+    // The row stands for its person to assistive tools (and to the road tests, which find it so).
+    setAccessibleName(s.userName);
     m_name->setEditable(self || m_road.isMeHost());
 }
 
