@@ -110,6 +110,9 @@ protected:
 TEST_F(Admission, TheHostRejectsAgreesAndRemovesFromHerList)
 {
     ASSERT_TRUE(desk.ok()) << "no X server (run inside scripts/test-env)";
+    // The host's list of requests is an entry of the bar's More menu, which a deployment with the
+    // tool box (the default one) replaces by the box: this host's deployment has no tool box.
+    a.setAppSetting("CONFIG_VERSION", "4");
     const QString started = startAndSignIn(desk, a, b, kStartMs, kStepMs);
     ASSERT_TRUE(started.isEmpty()) << tellWhy(started);
     number = json(service.controlPost("/meeting/conferences", R"({"host_uid":"ualice","name":"Live class","app_mode":2})"))

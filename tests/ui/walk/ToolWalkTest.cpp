@@ -7,8 +7,10 @@
 #include "WalkSupport.h"
 
 #include <QFile>
+#include <QFocusEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QResource>
 #include <QSettings>
 #include <QTabWidget>
@@ -205,7 +207,7 @@ TEST_P(ToolWalk, TheToolBoxAndEachToolOpen)
         ASSERT_TRUE(page);
         EXPECT_TRUE(pageShows(page->view(), QString("document.readyState === 'complete' && %1").arg(tool.ready)))
             << "the tool's page did not load: " << page->view()->url().toString().toStdString();
-        walk.look(&main, tool.shot, page->view());
+        walk.look(&main, tool.shot, page->view(), false);
         panel.clearToolWidgets();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -222,7 +224,13 @@ TEST_P(ToolWalk, TheToolBoxAndEachToolOpen)
         {"content", language().english ? "Is the answer five?" : "答案是五吗？"},
         {"sender", QJsonObject{{"uid", "ubob"}, {"name", "Bob"}, {"thirdPartyUid", ""}}}}}}});
     bar->show();
-    walk.look(&main, "tool-chat-overlay");
+    // As the student about to type sees it: the field widens while it has the focus (narrow, its
+    // hint is cut, as the bar is drawn).
+    if (auto* field = bar->findChild<QLineEdit*>("lineEdit")) {
+        QFocusEvent in(QEvent::FocusIn);
+        QApplication::sendEvent(field, &in);
+    }
+    walk.look(&main, "tool-chat-overlay", nullptr, false);
 }
 
 TEST_P(ToolWalk, QuestionTabOfTheChat)

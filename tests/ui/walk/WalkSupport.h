@@ -377,7 +377,10 @@ public:
         QDir().mkpath(m_folder);
     }
     // Shows the screen, saves its picture and reads it, and the web page on it if one is given.
-    void look(QWidget* screen, const QString& name, zuv::platform::WebView* page = nullptr)
+    // Without `readDisplay` the display's picture is saved but only the widgets are read (the
+    // tools' walk: its tool windows and overlay lie over the class area, whose labels the display
+    // shows covered).
+    void look(QWidget* screen, const QString& name, zuv::platform::WebView* page = nullptr, bool readDisplay = true)
     {
         // The screen before goes unless this one stands on it: its picture is the display's.
         bool onIt = false;
@@ -410,7 +413,7 @@ public:
         }
         EXPECT_TRUE(picture.save(file)) << file.toStdString();
         QStringList faults = read(screen, m_language.english);
-        faults += readInk(screen, picture);
+        if (readDisplay) faults += readInk(screen, picture);
         if (page) faults += readPage(page, m_language.english);
         for (const QString& fault : faults)
             ADD_FAILURE() << m_language.name << " " << name.toStdString() << ": " << fault.toStdString();
