@@ -15,6 +15,9 @@
 namespace {
 
 std::mutex g_queueMutex;
+// The recording layer is one object: a data thread left behind by a timed-out shutdown may still
+// flush or shut it down while a new sign-in sets it up again, so every call into it is serialised.
+std::mutex g_sdkMutex;
 // Every event is kept, also several of one name within one cycle; names still go out in order.
 std::multimap<std::string, sensors_analytics::PropertiesNode> g_pending;
 std::atomic<int> g_tracked{0};
@@ -148,6 +151,9 @@ void SensorsData::Init(const std::string& serverUrl, const std::string& distinct
     logLine(QString::fromStdString("distinct_id: " + id));
     // The recording layer is ready before the data thread starts, so that events already waiting
     // are not handed to it uninitialised (and lost) by the thread's first cycle.
+    // Under the layer's lock up to the new thread's generation, so a thread left behind sees the
+    // newer generation before it may shut the layer down again.
+    std::lock_guard<std::mutex> sdk(g_sdkMutex);
     sensors_analytics::Sdk::Init(stagingPath, serverUrl, id, !distinctId.empty(), 200);
     sensors_analytics::Sdk::EnableLog(true);
     if (!g_running.load()) {
@@ -216,6 +222,7 @@ void SensorsData::RegisterSuperProperties(std::vector<EventProperty>& properties
     logLine("RegisterSuperProperties");
     sensors_analytics::PropertiesNode node;
     convertScalars(properties, node);
+    std::lock_guard<std::mutex> sdk(g_sdkMutex);
     sensors_analytics::Sdk::RegisterSuperProperties(node);
 }
 
@@ -223,6 +230,7 @@ bool SensorsData::Flush()
 {
     logLine("Flush");
     g_tracked.store(0);
+    std::lock_guard<std::mutex> sdk(g_sdkMutex);
     return sensors_analytics::Sdk::Flush();
 }
 
@@ -248,6 +256,7 @@ void SensorsData::dataThread(unsigned generation)
             taken.swap(g_pending);
         }
         for (const auto& [name, properties] : taken) {
+            std::lock_guard<std::mutex> sdk(g_sdkMutex);
             sensors_analytics::Sdk::Track(name, properties);
             g_tracked.fetch_add(1);
         }
@@ -255,6 +264,7 @@ void SensorsData::dataThread(unsigned generation)
         const bool requested = g_flushRequest.exchange(false);
         if (g_tracked.load() > g_autoFlushCount.load() || requested) {
             g_tracked.store(0);
+            std::lock_guard<std::mutex> sdk(g_sdkMutex);
             sensors_analytics::Sdk::Flush();
         }
         if (!keepGoing)
@@ -262,6 +272,7 @@ void SensorsData::dataThread(unsigned generation)
         // A thread left behind by a timed-out shutdown ends when a newer one has started.
         keepGoing = g_running.load() && g_generation.load() == generation;
     }
+    std::unique_lock<std::mutex> sdk(g_sdkMutex);
     if (g_generation.load() == generation) {
         logLine("flush begin");
         sensors_analytics::Sdk::Flush();
