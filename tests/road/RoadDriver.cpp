@@ -1214,10 +1214,17 @@ bool pressBarButton(Desk& desk, Client& who, const QString& button)
         return desk.grab(*face);
     };
     const QImage before = look();
-    const auto changed = [&] { return look() != before; };
-    for (int attempt = 0; attempt < 3 && !changed(); ++attempt) {
+    const QJsonObject was = who.widgetState(barButton(button));
+    const auto changed = [&] {
+        const QJsonObject now = who.widgetState(barButton(button));
+        return now.value("text") != was.value("text") || now.value("checked") != was.value("checked") ||
+               look() != before;
+    };
+    // A toggle clicked again too soon turns back: a second click only after a long wait (a camera
+    // or microphone may take seconds to open on a loaded machine).
+    for (int attempt = 0; attempt < 2 && !changed(); ++attempt) {
         who.clickWidget(desk, barButton(button));
-        waitUntil(changed, 5000);
+        waitUntil(changed, kPairStepMs / 3);
     }
     return changed();
 }
@@ -1248,10 +1255,14 @@ QString Pair::bringBobOnStage(Artifacts& artifacts)
         if (!a.clickWidget(desk, name + "/moreBtn", 5000)) continue;
         const bool menu = a.widgetRect("@Set as attendee", kPairStepMs / 6).has_value();
         artifacts.save(desk.grab(list.frame.adjusted(0, 0, 200, 0)), QStringLiteral("stage-menu-%1").arg(attempt), a.name());
-        if (!menu || !a.clickWidget(desk, "@Set as attendee", 0)) {
+        if (!menu) {
             desk.key("Escape");  // a menu that comes late goes
             continue;
         }
+        // Its rows are widgets of their own: the entry is taken with the keys, the third after
+        // "Modify nickname" and "Set as teacher".
+        for (int step = 0; step < 3; ++step) desk.key("Down");
+        desk.key("Return");
         waitUntil([&] { return role() == "guest"; }, kPairStepMs / 3);
     }
     if (role() != "guest") return "Alice could not bring Bob on stage: his role is \"" + role() + "\"";
