@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <vector>
 
@@ -414,8 +415,10 @@ protected:
     // the meeting or class for everyone (the last button of her leave dialog); Bob is told, both
     // are home, and the transcoder makes the MP4 on her leaving, whose length, pictures and
     // tones are checked.
-    // Without `convert` the conversion is the caller's; `recorded` gets the seconds recorded.
-    void aliceEndsRecordingAndMeeting(bool convert = true, double* recorded = nullptr)
+    // Without `convert` the conversion is the caller's; `recorded` gets the seconds recorded;
+    // `onceHome` runs as soon as Alice is home, while her transcoder converts.
+    void aliceEndsRecordingAndMeeting(bool convert = true, double* recorded = nullptr,
+                                      const std::function<void()>& onceHome = {})
     {
         ASSERT_TRUE(waitUntil([&] { return recordedMs() >= 20000; }, kStepMs)) << recordedMs();
         ASSERT_TRUE(a.clickWidget(desk, "BottomBar/toolButtonRecord")) << "Alice's Record button is not on her bar";
@@ -453,6 +456,7 @@ protected:
         }
         EXPECT_TRUE(waitUntil([&] { return a.meetingWindow(desk) == 0 && a.homeWindow(desk) != 0; }, kStepMs))
             << "Alice is not back home";
+        if (onceHome) onceHome();
         EXPECT_TRUE(waitUntil([&] {
             for (const Desk::Window& w : desk.windowsOf(b.pid()))
                 if (w.title == QLatin1String("Warning") || w.title == QLatin1String("hint")) {
@@ -529,12 +533,14 @@ TEST_F(RecordRoad, ARecordingWhoseTranscoderIsKilledIsConvertedWholeAtTheNextSta
     aliceStartsRecording(false);
     if (HasFatalFailure()) return;
     double recordedS = 0;
-    aliceEndsRecordingAndMeeting(false, &recordedS);
+    // Killed once it has begun writing the MP4, as soon as she is home.
+    bool begun = false;
+    aliceEndsRecordingAndMeeting(false, &recordedS, [&] {
+        begun = waitUntil([&] { return !a.filesEndingIn(".mp4.part").isEmpty(); }, kStepMs, 20);
+        for (qint64 pid : a.helpersNamed("zuvtranscode")) ::kill(static_cast<pid_t>(pid), SIGKILL);
+    });
     if (HasFatalFailure()) return;
-    // Killed once it has begun writing the MP4.
-    ASSERT_TRUE(waitUntil([&] { return !a.filesEndingIn(".mp4.part").isEmpty(); }, kStepMs))
-        << "the transcoder wrote nothing";
-    for (qint64 pid : a.helpersNamed("zuvtranscode")) ::kill(static_cast<pid_t>(pid), SIGKILL);
+    ASSERT_TRUE(begun) << "the transcoder wrote nothing";
     EXPECT_TRUE(waitUntil([&] { return a.helpersNamed("zuvtranscode").empty(); }, kStepMs));
     EXPECT_TRUE(a.filesEndingIn(".mp4").isEmpty()) << "a file begun by the conversion has the recording's name";
     shoot("transcoder-killed");

@@ -267,6 +267,9 @@ TEST_F(WebWidget, PointerEventsFollowTheEnabledState)
         QTest::mouseClick(input, Qt::LeftButton, {}, input->rect().center());
     };
     ASSERT_TRUE(waitFor([&] { return web.view()->focusProxy() && web.view()->focusProxy()->isVisible(); }));
+    // The page takes input once it has drawn: two animation frames after it asked for them.
+    eval("window.drawn = false; requestAnimationFrame(() => requestAnimationFrame(() => { window.drawn = true; }))");
+    ASSERT_TRUE(waitFor([&] { return eval("window.drawn").toBool(); })) << "the page never drew";
     click();
     ASSERT_TRUE(waitFor([&] { return eval("window.clicks || 0").toInt() == 1; }));
     web.setEnabled(false);
