@@ -13,7 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -370,6 +373,18 @@ protected:
             mp4 = found.first();
             return true;
         }, kStepMs * 2);
+        // The note may come and go between two looks on a loaded machine: then the transcoder's
+        // log of this conversion says it named the folder for want of a file manager.
+        if (!mp4.isEmpty() && !toldWhere) {
+            const QDateTime made = QFileInfo(mp4).lastModified().addSecs(-2);
+            QDirIterator logs(a.root() + "/home/.local/share/ZUVMeeting/log/Transcode", {"zuvtranscode.log"},
+                              QDir::Files, QDirIterator::Subdirectories);
+            while (logs.hasNext() && !toldWhere) {
+                QFile log(logs.next());
+                toldWhere = QFileInfo(log).lastModified() >= made && log.open(QIODevice::ReadOnly) &&
+                            log.readAll().contains("no file manager for folders");
+            }
+        }
         EXPECT_TRUE(mp4.isEmpty() || toldWhere) << "the transcoder did not say where the recording is";
         return mp4;
     }
