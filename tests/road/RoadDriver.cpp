@@ -1253,7 +1253,18 @@ QString Pair::bringBobOnStage(Artifacts& artifacts)
         desk.activate(list.id);
         desk.pointerTo(row->center().x(), row->center().y());
         if (!a.clickWidget(desk, name + "/moreBtn", 5000)) continue;
-        const bool menu = a.widgetRect("@Set as attendee", kPairStepMs / 6).has_value();
+        const std::optional<QRect> entry = a.widgetRect("@Set as attendee", kPairStepMs / 6);
+        const bool menu = entry.has_value();
+        if (menu) {
+            // It is drawn in steps on a busy display; the keys wait for the whole of it.
+            QImage shown = desk.grab(*entry);
+            waitUntil([&] {
+                const QImage now = desk.grab(*entry);
+                const bool settled = now == shown;
+                shown = now;
+                return settled;
+            }, 5000, 300);
+        }
         artifacts.save(desk.grab(list.frame.adjusted(0, 0, 200, 0)), QStringLiteral("stage-menu-%1").arg(attempt), a.name());
         if (!menu) {
             desk.key("Escape");  // a menu that comes late goes
