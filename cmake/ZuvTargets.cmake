@@ -10,6 +10,7 @@ set(ZUV_RESOURCES_DIR ${CMAKE_BINARY_DIR}/Resources)
 set(ZUV_CLASSPLUGINS_DIR ${CMAKE_BINARY_DIR}/ClassPlugIns)
 set(ZUV_MEETINGPLUGINS_DIR ${CMAKE_BINARY_DIR}/MeetingPlugIns)
 set(ZUV_SERVICE_STATE_DIR ${CMAKE_BINARY_DIR}/meeting-service)
+set(ZUV_ROAD_PROCESSORS 3 CACHE STRING "cores a road test counts for in a parallel ctest run")
 file(MAKE_DIRECTORY ${ZUV_RESOURCES_DIR} ${ZUV_CLASSPLUGINS_DIR} ${ZUV_MEETINGPLUGINS_DIR})
 
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${ZUV_BIN_DIR})
@@ -103,6 +104,11 @@ function(zuv_add_test)
     endif()
     set(env ${T_ENVIRONMENT})
     set_tests_properties(${T_NAME} PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT})
+    if(T_SERVICE AND "road" IN_LIST labels)
+        # Two whole clients with their web pages, media and the service: ctest counts a road as the
+        # cores it keeps busy, so a run never starts more roads at once than the machine can drive.
+        set_tests_properties(${T_NAME} PROPERTIES PROCESSORS ${ZUV_ROAD_PROCESSORS})
+    endif()
     if(T_SERVICE)
         list(APPEND env "ZUV_TEST_SERVICE_INFO=${ZUV_SERVICE_STATE_DIR}/info.json"
                         "ZUV_CA_FILE=${ZUV_SERVICE_STATE_DIR}/ca.pem")
