@@ -62,7 +62,6 @@ public:
     // While the join is still running.
     bool isJoining() const { return !m_bJoined && !m_bMeetingFinished; }
     // Keeps the content at 16:9 (teaching mode).
-    void setKeepRatio(bool keep) { m_bKeepRatio = keep; }
 
     // The text shown for a meeting error code; `message` is the SDK's own (already translated).
     static QString meetingErrorText(int code, const QString& message);

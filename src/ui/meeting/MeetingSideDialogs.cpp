@@ -219,6 +219,9 @@ void MeetingMainWindow::onRoleChangeNotification(const QString& userId)
 
 void MeetingMainWindow::onChatPanelBtnClicked()
 {
+    log(3, QStringLiteral("[%1]").arg(QStringLiteral("onChatPanelBtnClicked")));
+    // A meeting without the chat module has no chat to open, whoever asks.
+    if (!ChatPanel::enabled()) return;
     MeetingChatView* chat = ChatPanel::make();
     auto* dialog = qobject_cast<MeetingDialog*>(m_pChatDialog.data());
     if (!dialog) {

@@ -57,13 +57,18 @@ MeetingChatView* ChatPanel::view()
     return g_view;
 }
 
+bool ChatPanel::enabled()
+{
+    const ChatPanelRoad r = road();
+    return !r.chatEnabled || r.chatEnabled();
+}
+
 void ChatPanel::onTextMessageReceived(const QString& senderId, QJsonObject& message)
 {
     // A chat message makes the chat (not shown): its page keeps the message for when it opens. A
     // meeting without a chat never makes one.
     const ChatPanelRoad r = road();
-    const bool chat = !r.chatEnabled || r.chatEnabled();
-    if (g_view || (chat && MeetingChatView::isForChatPage(r, senderId, message)))
+    if (g_view || (enabled() && MeetingChatView::isForChatPage(r, senderId, message)))
         make()->onTextMessageReceived(senderId, message);
     else
         MeetingChatView::deliverWithoutPanel(r, senderId, message);

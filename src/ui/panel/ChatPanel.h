@@ -18,6 +18,8 @@ public:
     // Makes the chat on first use without showing it.
     static MeetingChatView* make();
     static MeetingChatView* view();
+    // Whether the meeting has a chat at all; without one no chat is ever made.
+    static bool enabled();
     // A custom message from a participant. Before the first opening, notifications, the cloud drive,
     // web windows and tools still get theirs; the chat is made (not shown) only for a chat message.
     static void onTextMessageReceived(const QString& senderId, QJsonObject& message);

@@ -1437,6 +1437,7 @@ TEST_F(MeetingWindowTest, TheChatOpensInItsWindowWhoseExtendButtonIsTheHosts)
     start();
     QStringList told;
     ChatPanelRoad road = ChatPanelRoad::conference();
+    road.chatEnabled = [] { return true; };
     road.isMeHost = [&] { return st.meHost; };
     road.allowedOrigins = [] { return QSet<QString>(); };
     road.participantJson = [&](const QString& uid) -> std::optional<QJsonObject> {
@@ -1467,6 +1468,19 @@ TEST_F(MeetingWindowTest, TheChatOpensInItsWindowWhoseExtendButtonIsTheHosts)
     told.clear();
     window->onNameChangeNotification("ann", "Annie");
     EXPECT_EQ(told, QStringList{"ann"}) << "the chat hears the rename";
+    ChatPanel::setRoad(nullptr);
+}
+
+TEST_F(MeetingWindowTest, WithoutTheChatModuleTheChatCommandOpensNothing)
+{
+    start();
+    ChatPanelRoad road = ChatPanelRoad::conference();
+    road.chatEnabled = [] { return false; };
+    ChatPanel::setRoad(&road);
+    if (QUIService* ui = QUIService::getInstance()) emit ui->meetingChatBtnClicked();
+    window->onChatPanelBtnClicked();
+    EXPECT_FALSE(window->chatDialog());
+    EXPECT_FALSE(ChatPanel::view());
     ChatPanel::setRoad(nullptr);
 }
 

@@ -133,6 +133,24 @@ TEST_F(TileTest, TileFollowsTheRecordAndGivesItBack)
     EXPECT_EQ(pool.totalCount(), 1);
 }
 
+// A tile that stops being seen (its page or window hidden) still holds the record, but the stream
+// is let go once the quiet time has passed, and asked for again when the tile shows again.
+TEST_F(TileTest, AHiddenTileLetsGoOfItsStreamUntilItShowsAgain)
+{
+    VideoContainer* tile = pool.getNormalContainer();
+    tile->subscribe(registry.getByDeviceId("a", "cam"));
+    tile->setPos(QRect(0, 0, 320, 180));
+    fake->elapse();
+    ASSERT_EQ(fake->calls, (QStringList{"sub a/cam"}));
+
+    tile->hide();
+    fake->elapse();
+    EXPECT_EQ(fake->calls, (QStringList{"sub a/cam", "unsub a/cam"}));
+    tile->show();
+    fake->elapse();
+    EXPECT_EQ(fake->calls, (QStringList{"sub a/cam", "unsub a/cam", "sub a/cam"}));
+}
+
 // The render view is one handle: the registry's record and the element know the tile by it, and a
 // share tile's is its video pane's, the widget its element was made for.
 TEST_F(TileTest, TheRenderViewIsTheHandleTheRecordAndTheElementKnow)
