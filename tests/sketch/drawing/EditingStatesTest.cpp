@@ -606,6 +606,49 @@ TEST(RangeSelectionState, LassoMakesACombinationPeersShare)
     EXPECT_TRUE(p.selected(p.localA()).empty());
 }
 
+// The sub-state the selection tool's own machine is in ("SelectingState" when idle).
+std::string selectionStep(Pair& p)
+{
+    std::string name;
+    onRender([&] {
+        auto* selecting = dynamic_cast<StateMachine*>(
+            p.a().getStateManager("uuid-A")->getStatePool()->getState("SelectingState"));
+        State* step = selecting ? selecting->getCurrentState() : nullptr;
+        name = step ? step->getName() : "";
+    });
+    return name;
+}
+
+// The entry event's options: range mode turns a press on an unselected shape into a lasso, the
+// second option hides the outlines of 2-D shapes; a simulated press (version 2) is no press.
+TEST(SelectingState, EntryOptionsAndSimulatedPresses)
+{
+    Pair p(false);
+    p.tool(1004);
+    p.drag({{100, 100}, {200, 200}, {200, 200}});
+    struct Case {
+        int range, outline;
+        int version;
+        const char* step;  // taken by a press on the rectangle
+        bool outer;
+    };
+    for (const Case& c : {Case{1, 1, 3, "RangeSelectionState", false}, Case{0, 0, 3, "PressShapeState", true},
+                          Case{0, 0, 2, "SelectingState", true}}) {
+        SCOPED_TRACE(std::string(c.step) + " v" + std::to_string(c.version));
+        p.tool(1001, c.range, c.outline);
+        p.tool(3009);  // nothing selected before the press
+        p.tool(1001, c.range, c.outline);
+        EXPECT_EQ(p.a().getGlobalProperty()->showShapeOuter, c.outer);
+        MotionEvent press(EventType(2001), 150, 150, 0, 0, 0);
+        press.setVersion(c.version);
+        p.a().sendMotionEvent(&press, -1);
+        drain();
+        EXPECT_EQ(selectionStep(p), c.step);
+        p.motion(2003, 150, 150);
+        EXPECT_EQ(selectionStep(p), "SelectingState");
+    }
+}
+
 // The snapshot of a gesture in progress brings it back: a restored press continues into a drag.
 TEST(SelectingState, SnapshotRestoresAGestureInProgress)
 {
