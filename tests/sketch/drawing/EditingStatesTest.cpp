@@ -606,6 +606,26 @@ TEST(RangeSelectionState, LassoMakesACombinationPeersShare)
     EXPECT_TRUE(p.selected(p.localA()).empty());
 }
 
+// With the drag preview on, the moves carry the shadow's frame; the peer still ends on the
+// shape's final frame, and one undo takes the move back on both boards.
+TEST(PressShapeState, DragWithThePreviewEndsAlikeOnBothBoards)
+{
+    Pair p;
+    p.tool(1041, 1);
+    p.tool(1004);
+    p.drag({{100, 100}, {200, 200}, {200, 200}});
+    p.tool(1001);
+    p.drag({{150, 150}, {170, 160}, {250, 190}, {250, 190}});
+    auto a = Pair::shapes(p.a()), b = Pair::shapes(p.b());
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_NEAR(frameOf(a[0]).x1, 200, 1e-3);
+    expectSameFrame(a[0], b[0]);
+    p.tool(1015);
+    EXPECT_NEAR(frameOf(a[0]).x1, 100, 1e-3);
+    expectSameFrame(a[0], b[0]);
+}
+
 // The sub-state the selection tool's own machine is in ("SelectingState" when idle).
 std::string selectionStep(Pair& p)
 {
