@@ -712,6 +712,27 @@ TEST(SvgState, KeepOrRevertAndPeersAgree)
     EXPECT_TRUE(Pair::shapes(p.b()).empty());
 }
 
+// Clearing the basic shapes takes the rectangle and spares the SVG shape on both boards, and
+// leaves no undo step: the next undo takes back the SVG shape drawn before it.
+TEST(PressKeyState, ClearBasicShapesSparesSvgShapesWithoutAnUndoStep)
+{
+    Pair p;
+    p.tool(1004);
+    p.drag({{400, 100}, {450, 150}, {450, 150}});
+    p.tool(1010, 0, 0, 0, 0, kSvg);
+    p.drag({{100, 100}, {130, 130}, {160, 160}, {160, 160}});
+    ASSERT_EQ(Pair::shapes(p.a()).size(), 2u);
+    p.key(3008);
+    for (BrushView* v : {&p.a(), &p.b()}) {
+        auto left = Pair::shapes(*v);
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left[0]->getShapeType(), 1002);
+    }
+    p.tool(1015);
+    EXPECT_TRUE(Pair::shapes(p.a()).empty());
+    EXPECT_TRUE(Pair::shapes(p.b()).empty());
+}
+
 // A press that makes no shape (an unreadable description) leaves the tool usable.
 TEST(SvgState, PressWithoutShapeDoesNotLockTheTool)
 {
