@@ -733,6 +733,30 @@ TEST(PressKeyState, ClearBasicShapesSparesSvgShapesWithoutAnUndoStep)
     EXPECT_TRUE(Pair::shapes(p.b()).empty());
 }
 
+// The page's root is not a shape a command can name (a late joiner's snapshot gives it the
+// saver's id): copying, deleting or selecting it by id changes nothing, and the undo after such
+// a command takes back the rectangle as usual.
+TEST(EditingStates, CommandsNamingThePageRootChangeNothing)
+{
+    for (int code : {1062, 1058, 1059}) {
+        SCOPED_TRACE(code);
+        Pair p;
+        p.tool(1004);
+        p.drag({{400, 100}, {450, 150}, {450, 150}});
+        std::string root;
+        onRender([&] { root = p.a().getCurScene()->getRootShape()->getShapeId(); });
+        p.tool(code, 3002, 1, 0, 0, root.c_str());
+        EXPECT_EQ(Pair::shapes(p.a()).size(), 1u);
+        EXPECT_EQ(Pair::shapes(p.b()).size(), 1u);
+        std::shared_ptr<Shape> found;
+        onRender([&] { found = p.a().getCurScene()->findShape(root); });
+        EXPECT_EQ(found, nullptr);
+        p.tool(1015);
+        EXPECT_TRUE(Pair::shapes(p.a()).empty());
+        EXPECT_TRUE(Pair::shapes(p.b()).empty());
+    }
+}
+
 // A press that makes no shape (an unreadable description) leaves the tool usable.
 TEST(SvgState, PressWithoutShapeDoesNotLockTheTool)
 {
