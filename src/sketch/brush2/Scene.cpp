@@ -261,7 +261,10 @@ bool Scene::isLastShape(const std::shared_ptr<Shape>& shape) const
 std::shared_ptr<Shape> Scene::findShape(const std::string& id) const
 {
     if (id.empty()) return nullptr;
-    return m_rootShape->findShape(id);
+    // The root holds the page; no command by id (a peer's, a file's) may copy, delete, select
+    // or move it, so its own id names nothing here.
+    std::shared_ptr<Shape> shape = m_rootShape->findShape(id);
+    return shape == m_rootShape ? nullptr : shape;
 }
 
 std::vector<std::shared_ptr<Shape>>* Scene::getShapes()

@@ -13,7 +13,11 @@ class BVector {
 public:
     BVector() = default;
     BVector(const BVector& other) { assign(other); }
-    virtual ~BVector() { clear(); }
+    // Slots reserved by resize and never filled are released too.
+    virtual ~BVector() {
+        clear();
+        growTo(0);
+    }
 
     BVector& operator=(const BVector& other) {
         if (this != &other) assign(other);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "../brush2/TwoBoards.h"
+#include "BrushEvent.pb.h"
 #include "LogCapture.h"
 #include "RecordingWorld.h"
 #include "brush2/BrushContext.h"
@@ -232,6 +233,39 @@ TEST(CanvasTools, DragTool)
     EXPECT_NEAR(c.scale(), 1.6f, 1e-4);
     EXPECT_EQ(c.boards.channel->sentCode(1013).size(), 1u);
     EXPECT_EQ(c.boards.channel->sentCode(1014).size(), 1u);
+}
+
+// A saved drag opens where it was left: the file holds the drag's pointer events (kept, not
+// sent) and its final canvas step, and only the step moves the canvas again.
+TEST(CanvasTools, AnOpenedDragLandsWhereItWasLeft)
+{
+    Installed installed;
+    test::Boards boards{false};
+    boards.a->getGlobalProperty()->saveEventHistory = true;
+    ToolEvent drag(EventType(1064), 0x3, 0, 0, 0, "", nullptr);
+    boards.a->postToolEvent(&drag, -1);
+    test::drain();
+    for (auto m : {MotionEvent(MOTION_DOWN, 100, 100, 0, 0, 0), MotionEvent(MOTION_MOVE, 130, 140, 0, 0, 0),
+                   MotionEvent(MOTION_UP, 130, 140, 0, 0, 0)})
+        boards.a->sendMotionEvent(&m, -1);
+    test::drain();
+    auto origin = [](Brush2::BrushView& v) {
+        std::pair<float, float> o;
+        test::onRender([&] { v.getCurScene()->getCanvas()->canvasToView(0, 0, &o.first, &o.second); });
+        return o;
+    };
+    const auto moved = origin(*boards.a);
+    EXPECT_NEAR(moved.second, 40, 1e-3);
+    const std::string path = "opened-drag.zuvi";
+    int r = 0;
+    test::onRender([&] { r = boards.a->saveFile(path); });
+    ASSERT_EQ(r, 1);
+    test::onRender([&] { r = boards.b->openProject(path, false); });
+    test::drain();
+    std::remove(path.c_str());
+    const auto opened = origin(*boards.b);
+    EXPECT_NEAR(opened.first, moved.first, 1e-3);
+    EXPECT_NEAR(opened.second, moved.second, 1e-3);
 }
 
 // The gesture switches of 6032 install exactly the gestures they name in the view's real

@@ -606,6 +606,69 @@ TEST(RangeSelectionState, LassoMakesACombinationPeersShare)
     EXPECT_TRUE(p.selected(p.localA()).empty());
 }
 
+// With the drag preview on, the moves carry the shadow's frame; the peer still ends on the
+// shape's final frame, and one undo takes the move back on both boards.
+TEST(PressShapeState, DragWithThePreviewEndsAlikeOnBothBoards)
+{
+    Pair p;
+    p.tool(1041, 1);
+    p.tool(1004);
+    p.drag({{100, 100}, {200, 200}, {200, 200}});
+    p.tool(1001);
+    p.drag({{150, 150}, {170, 160}, {250, 190}, {250, 190}});
+    auto a = Pair::shapes(p.a()), b = Pair::shapes(p.b());
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_NEAR(frameOf(a[0]).x1, 200, 1e-3);
+    expectSameFrame(a[0], b[0]);
+    p.tool(1015);
+    EXPECT_NEAR(frameOf(a[0]).x1, 100, 1e-3);
+    expectSameFrame(a[0], b[0]);
+}
+
+// The sub-state the selection tool's own machine is in ("SelectingState" when idle).
+std::string selectionStep(Pair& p)
+{
+    std::string name;
+    onRender([&] {
+        auto* selecting = dynamic_cast<StateMachine*>(
+            p.a().getStateManager("uuid-A")->getStatePool()->getState("SelectingState"));
+        State* step = selecting ? selecting->getCurrentState() : nullptr;
+        name = step ? step->getName() : "";
+    });
+    return name;
+}
+
+// The entry event's options: range mode turns a press on an unselected shape into a lasso, the
+// second option hides the outlines of 2-D shapes; a simulated press (version 2) is no press.
+TEST(SelectingState, EntryOptionsAndSimulatedPresses)
+{
+    Pair p(false);
+    p.tool(1004);
+    p.drag({{100, 100}, {200, 200}, {200, 200}});
+    struct Case {
+        int range, outline;
+        int version;
+        const char* step;  // taken by a press on the rectangle
+        bool outer;
+    };
+    for (const Case& c : {Case{1, 1, 3, "RangeSelectionState", false}, Case{0, 0, 3, "PressShapeState", true},
+                          Case{0, 0, 2, "SelectingState", true}}) {
+        SCOPED_TRACE(std::string(c.step) + " v" + std::to_string(c.version));
+        p.tool(1001, c.range, c.outline);
+        p.tool(3009);  // nothing selected before the press
+        p.tool(1001, c.range, c.outline);
+        EXPECT_EQ(p.a().getGlobalProperty()->showShapeOuter, c.outer);
+        MotionEvent press(EventType(2001), 150, 150, 0, 0, 0);
+        press.setVersion(c.version);
+        p.a().sendMotionEvent(&press, -1);
+        drain();
+        EXPECT_EQ(selectionStep(p), c.step);
+        p.motion(2003, 150, 150);
+        EXPECT_EQ(selectionStep(p), "SelectingState");
+    }
+}
+
 // The snapshot of a gesture in progress brings it back: a restored press continues into a drag.
 TEST(SelectingState, SnapshotRestoresAGestureInProgress)
 {
@@ -647,6 +710,51 @@ TEST(SvgState, KeepOrRevertAndPeersAgree)
     p.tool(1015);
     EXPECT_TRUE(Pair::shapes(p.a()).empty());
     EXPECT_TRUE(Pair::shapes(p.b()).empty());
+}
+
+// Clearing the basic shapes takes the rectangle and spares the SVG shape on both boards, and
+// leaves no undo step: the next undo takes back the SVG shape drawn before it.
+TEST(PressKeyState, ClearBasicShapesSparesSvgShapesWithoutAnUndoStep)
+{
+    Pair p;
+    p.tool(1004);
+    p.drag({{400, 100}, {450, 150}, {450, 150}});
+    p.tool(1010, 0, 0, 0, 0, kSvg);
+    p.drag({{100, 100}, {130, 130}, {160, 160}, {160, 160}});
+    ASSERT_EQ(Pair::shapes(p.a()).size(), 2u);
+    p.key(3008);
+    for (BrushView* v : {&p.a(), &p.b()}) {
+        auto left = Pair::shapes(*v);
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left[0]->getShapeType(), 1002);
+    }
+    p.tool(1015);
+    EXPECT_TRUE(Pair::shapes(p.a()).empty());
+    EXPECT_TRUE(Pair::shapes(p.b()).empty());
+}
+
+// The page's root is not a shape a command can name (a late joiner's snapshot gives it the
+// saver's id): copying, deleting or selecting it by id changes nothing, and the undo after such
+// a command takes back the rectangle as usual.
+TEST(EditingStates, CommandsNamingThePageRootChangeNothing)
+{
+    for (int code : {1062, 1058, 1059}) {
+        SCOPED_TRACE(code);
+        Pair p;
+        p.tool(1004);
+        p.drag({{400, 100}, {450, 150}, {450, 150}});
+        std::string root;
+        onRender([&] { root = p.a().getCurScene()->getRootShape()->getShapeId(); });
+        p.tool(code, 3002, 1, 0, 0, root.c_str());
+        EXPECT_EQ(Pair::shapes(p.a()).size(), 1u);
+        EXPECT_EQ(Pair::shapes(p.b()).size(), 1u);
+        std::shared_ptr<Shape> found;
+        onRender([&] { found = p.a().getCurScene()->findShape(root); });
+        EXPECT_EQ(found, nullptr);
+        p.tool(1015);
+        EXPECT_TRUE(Pair::shapes(p.a()).empty());
+        EXPECT_TRUE(Pair::shapes(p.b()).empty());
+    }
 }
 
 // A press that makes no shape (an unreadable description) leaves the tool usable.

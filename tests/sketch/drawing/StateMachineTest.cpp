@@ -377,6 +377,19 @@ TEST(StateManager, SaveAndRestore)
     test::onRender([&] { restored.deserialize(f.context, unknown); });
     EXPECT_TRUE(logs.has("StateMachine::deserialize state name = PageState can't find"));
     EXPECT_EQ(restored.getCurrentState(), pen);
+
+    // A record (a late joiner's downloaded snapshot) naming the root machine itself is refused:
+    // as its own current state the machine would hand every event to itself.
+    BrushProto::StateMachine itself;
+    itself.mutable_currentstate()->set_name("BrushStateMachine");
+    test::onRender([&] { restored.deserialize(f.context, itself); });
+    EXPECT_TRUE(logs.has("refused state name = BrushStateMachine"));
+    EXPECT_EQ(restored.getCurrentState(), pen);
+    restored.setCurrentState("BrushStateMachine");
+    EXPECT_EQ(restored.getCurrentState(), pen);  // as an unknown name: the base
+    f.send(restored, MotionEvent(EventType(2001), 5, 5, 0, 0, 0));
+    f.send(restored, tool(1004));
+    EXPECT_EQ(restored.getCurrentState()->getName(), "RectState");
 }
 
 // Entering a tool tells the host; a re-selected pen is told again.

@@ -70,6 +70,10 @@ TEST(BVector, ResizeLeavesNullSlotsThatSetDataFills) {
     list.resize(2);
     list.set_data(1, Shape2dInfo(0, 0, 1, 1, "n", "p", 0, false, false, false, IMAGE_ALIGN_STRETCH));
     EXPECT_STREQ(list.at(1).getName(), "n");
+    // Reserved and never filled: the slots go with the list (an ASan run with detect_leaks=1 sees it).
+    BVector<Shape2dInfo> reserved;
+    reserved.resize(3);
+    EXPECT_NE(reserved.buffer(), nullptr);
 }
 
 TEST(Event, DefaultsOfTheKinds) {

@@ -99,8 +99,8 @@ bool SelectionManager::hasShape(const Shape* shape) const
 
 std::shared_ptr<Shape> SelectionManager::findShape(const std::string& id) const
 {
-    std::shared_ptr<Shape> root = m_context->getRootShape();
-    return root ? root->findShape(id) : nullptr;
+    Scene* page = m_context->getScene();
+    return page ? page->findShape(id) : nullptr;
 }
 
 Anchor* SelectionManager::findAnchor(const std::shared_ptr<Shape>& shape, const std::string& name) const

@@ -137,11 +137,10 @@ MoveSelectedShapesOperation2::MoveSelectedShapesOperation2(BrushContext* context
 {
     Scene* page = context->getScene();
     const float w = page->getCanvas()->getCanvasWidth(), h = page->getCanvas()->getCanvasHeight();
-    std::shared_ptr<Shape> root = context->getRootShape();
     BrushGlobalProperty* global = context->getGlobalProperty();
     for (int i = 0; i < frames.size(); ++i) {
         const ShapeFrame& frame = frames[static_cast<unsigned>(i)];
-        std::shared_ptr<Shape> shape = root ? root->findShape(frame.getShapeId()) : nullptr;
+        std::shared_ptr<Shape> shape = page->findShape(frame.getShapeId());
         if (!shape) {
             BrushLog::e("MoveSelectedShapesOperation2", "MoveSelectedShapesOperation2 find shape error id = %s",
                         frame.getShapeId());

@@ -208,6 +208,12 @@ bool StateMachine::deserialize(BrushContext* context, const BrushProto::StateMac
         BrushLog::e("", "StateMachine::deserialize state name = %s can't find", record.name().c_str());
         return true;
     }
+    // A machine that is its own current state would hand every event to itself without end.
+    if (found == this) {
+        BrushLog::e("", "StateMachine::deserialize refused state name = %s: the machine itself",
+                    record.name().c_str());
+        return true;
+    }
     if (record.has_instateevent()) {
         BrushProto::Event message = record.instateevent();
         if (Event* event = ProtoEventHelper::getInstance()->fromProtoEvent(&message, true)) {
@@ -227,7 +233,7 @@ bool StateMachine::deserialize(BrushContext* context, const BrushProto::StateMac
 void StateMachine::setCurrentState(const std::string& name)
 {
     State* state = m_pool ? m_pool->getState(name) : nullptr;
-    m_current = state ? state : baseState();
+    m_current = state && state != this ? state : baseState();
 }
 
 State* BrushStateMachine::baseState()

@@ -166,6 +166,9 @@ State* CanvasDragState::triggerEvent(BrushContext* context, State*, Event* event
         return this;
     }
     motion->setIsSend(false);
+    // A drag replayed from a history or a project, or another participant's, already carries its
+    // result in the recorded canvas steps (1012-1014); acting it out again would move twice.
+    if (m_eventSource != EVENT_SOURCE_LOCAL) return this;
     float vx = 0, vy = 0;
     context->getScene()->getCanvas()->canvasToView(motion->getX(), motion->getY(), &vx, &vy);
     IdPoint point(motion->getPointId(), vx, vy);

@@ -35,7 +35,6 @@ void ImageState::place(BrushContext* context, Event* event, bool onBackgroundPag
     const bool local = m_eventSource == EVENT_SOURCE_LOCAL;
     std::string url = info.getUrl();
     if (url.empty() && local) url = std::string("file://") + info.getPath();
-    // A peer's address is fetched, never opened on this machine's disk.
     // A peer's address is fetched, never opened on this machine's disk: the picture waits
     // for the address the sender's upload reports (1044).
     if (!local && !isNetworkUrl(url)) {

@@ -18,8 +18,7 @@ namespace Brush2 {
 namespace {
 std::shared_ptr<Shape> topLevel(BrushContext* context, const char* id)
 {
-    std::shared_ptr<Shape> root = context->getRootShape();
-    return root && id && *id ? root->findShape(id) : nullptr;
+    return id && *id ? context->getScene()->findShape(id) : nullptr;
 }
 }  // namespace
 
