@@ -42,9 +42,9 @@ TEST_F(DialogsRoad, TheMeetingDetailsInBothWindowsAndTheAboutBox)
         EXPECT_EQ(textOf(*c, "MeetingDetailsViewClass/labelTopic"), "Alice's meeting") << c->name().toStdString();
         EXPECT_EQ(textOf(*c, "MeetingDetailsViewClass/labelCreatorName"), "Alice") << c->name().toStdString();
         artifacts.save(c->screenshot(desk()), "details", c->name());
-        // A click elsewhere closes it, as a pop-up closes.
-        const QRect window = desk().geometry(c == &a ? pair.aliceWindow : pair.bobWindow);
-        desk().click(window.center().x(), window.center().y());
+        // A click elsewhere (on the title bar's clock, which does nothing of its own) closes it, as a
+        // pop-up closes.
+        ASSERT_TRUE(c->clickWidget(desk(), "TitleBarView/labelTime")) << c->name().toStdString() << ": no clock";
         EXPECT_TRUE(waitUntil([&] { return !c->widgetRect("MeetingDetailsViewClass/labelIDValue", 0); }, 10000))
             << c->name().toStdString() << ": the details stayed";
     }
