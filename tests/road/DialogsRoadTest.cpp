@@ -1,7 +1,7 @@
 // A meeting's smaller dialogs as its two people use them, by the names of their parts: Alice and
 // Bob, two ZUVMeeting processes on the local meeting service. Each opens the meeting details from
 // the title bar and reads the meeting's name, number and creator; Alice opens the about box from
-// the title bar's "more" menu and closes it.
+// the title bar's "more" menu and closes it. Bob renames himself and both windows show it.
 // Screenshots go to <build>/test-artifacts/road_dialogs/.
 
 #include "RoadDriver.h"
@@ -59,6 +59,62 @@ TEST_F(DialogsRoad, TheMeetingDetailsInBothWindowsAndTheAboutBox)
     ASSERT_TRUE(a.clickWidget(desk(), "AboutDialogClass/pushButtonClose"));
     EXPECT_TRUE(waitUntil([&] { return !a.widgetRect("AboutDialogClass/labelVersion", 0); }, 10000)) << "the about box stayed";
 
+}
+
+// Bob renames himself from his own row of the participant list ("Modify nickname" in its menu):
+// his window and Alice's show the new name on his tile and in the participant list.
+TEST_F(DialogsRoad, BobRenamesHimselfAndBothWindowsShowTheNewName)
+{
+    const QString met = pair.meet();
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    Client& a = pair.a;
+    Client& b = pair.b;
+    const QString renamed = QStringLiteral("Robert");
+
+    desk().activate(pair.bobWindow);
+    Desk::Window list;
+    const auto listShown = [&] { return (list = b.windowTitled(desk(), "Participants")).id != 0; };
+    for (int attempt = 0; attempt < 3 && !listShown(); ++attempt)
+        if (b.clickWidget(desk(), "BottomBar/toolButtonMember")) waitUntil(listShown, 10000);
+    ASSERT_TRUE(listShown()) << "Bob's participant list did not open";
+
+    // The menu button beside his name shows while the pointer rests on his row.
+    const QString row = QStringLiteral("RosterListView/@Bob/nameContainer");
+    bool editing = false;
+    for (int attempt = 0; attempt < 3 && !editing; ++attempt) {
+        const std::optional<QRect> at = b.widgetRect(row, 10000);
+        ASSERT_TRUE(at) << "no row of Bob's in his list";
+        desk().activate(list.id);
+        desk().pointerTo(at->center().x(), at->center().y());
+        if (!b.clickWidget(desk(), row + "/moreBtn", 5000)) continue;
+        if (!b.clickWidget(desk(), "@Modify nickname", 5000)) {
+            desk().key("Escape");  // a menu that came late goes
+            continue;
+        }
+        editing = b.widgetRect("RosterListView/lineEditName", 5000).has_value();
+    }
+    ASSERT_TRUE(editing) << "Bob's name did not turn into a field";
+    artifacts.save(desk().grab(list.frame), "rename-field", "b");
+    desk().key("a", true);  // the field holds his name: the typing replaces it
+    desk().type(renamed);
+    desk().key("Return");
+
+    // Both windows: his tile and the participant list.
+    EXPECT_TRUE(b.widgetRect("RosterListView/@" + renamed, 15000)) << "Bob's list does not show his new name";
+    desk().close(list.id);
+    for (Client* c : {&b, &a}) {
+        EXPECT_TRUE(c->widgetRect("videoInfoView/@" + renamed, 15000))
+            << c->name().toStdString() << ": Bob's tile does not show his new name";
+        artifacts.save(c->screenshot(desk()), "renamed", c->name());
+    }
+    desk().activate(pair.aliceWindow);
+    for (int attempt = 0; attempt < 3 && !(list = a.windowTitled(desk(), "Participants")).id; ++attempt)
+        if (a.clickWidget(desk(), "BottomBar/toolButtonMember"))
+            waitUntil([&] { return (list = a.windowTitled(desk(), "Participants")).id != 0; }, 10000);
+    ASSERT_TRUE(list.id) << "Alice's participant list did not open";
+    EXPECT_TRUE(a.widgetRect("RosterListView/@" + renamed, 15000)) << "Alice's list does not show Bob's new name";
+    EXPECT_FALSE(a.widgetRect("RosterListView/@Bob", 0)) << "Alice's list still shows Bob's old name";
+    artifacts.save(desk().grab(list.frame), "renamed-list", "a");
 }
 
 }  // namespace
