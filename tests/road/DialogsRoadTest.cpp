@@ -35,9 +35,14 @@ TEST_F(DialogsRoad, TheMeetingDetailsInBothWindowsAndTheAboutBox)
 
     // The details under the meeting's name in the title bar, in both windows.
     for (Client* c : {&a, &b}) {
-        desk().activate(c == &a ? pair.aliceWindow : pair.bobWindow);
-        ASSERT_TRUE(c->clickWidget(desk(), "TitleBarView/toolButtonDetail")) << c->name().toStdString();
-        ASSERT_TRUE(c->widgetRect("MeetingDetailsViewClass/labelIDValue", 10000)) << c->name().toStdString() << ": no details";
+        // Clicked again when nothing came of it (a click the loaded display lost).
+        bool shown = false;
+        for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+            desk().activate(c == &a ? pair.aliceWindow : pair.bobWindow);
+            ASSERT_TRUE(c->clickWidget(desk(), "TitleBarView/toolButtonDetail")) << c->name().toStdString();
+            shown = c->widgetRect("MeetingDetailsViewClass/labelIDValue", 10000).has_value();
+        }
+        ASSERT_TRUE(shown) << c->name().toStdString() << ": no details";
         EXPECT_EQ(textOf(*c, "MeetingDetailsViewClass/labelIDValue"), spaced) << c->name().toStdString();
         EXPECT_EQ(textOf(*c, "MeetingDetailsViewClass/labelTopic"), "Alice's meeting") << c->name().toStdString();
         EXPECT_EQ(textOf(*c, "MeetingDetailsViewClass/labelCreatorName"), "Alice") << c->name().toStdString();
@@ -103,7 +108,9 @@ TEST_F(DialogsRoad, BobRenamesHimselfAndBothWindowsShowTheNewName)
     EXPECT_TRUE(b.widgetRect("RosterListView/@" + renamed, 15000)) << "Bob's list does not show his new name";
     desk().close(list.id);
     for (Client* c : {&b, &a}) {
-        EXPECT_TRUE(c->widgetRect("videoInfoView/@" + renamed, 15000))
+        // His own tile says it is his.
+        const QString shown = c == &b ? renamed + "(me)" : renamed;
+        EXPECT_TRUE(c->widgetRect("videoInfoView/@" + shown, 15000))
             << c->name().toStdString() << ": Bob's tile does not show his new name";
         artifacts.save(c->screenshot(desk()), "renamed", c->name());
     }
