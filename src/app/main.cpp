@@ -1,7 +1,7 @@
 // Program entry of ZUVMeeting: application object, framework, pre-meeting and in-meeting
 // managers, the menu, "APPSTARTED", event loop.
 
-#include "AutomationProbe.h"
+#include "automation/AutomationProbe.h"
 #include "SingleInstanceGuard.h"
 #include "UnixSignalBridge.h"
 

@@ -63,6 +63,7 @@ QLabel* BuildForm(QDialog* dialog, const QString& text, const QList<QPushButton*
 
 MessageDialog::MessageDialog(const QString& text, QWidget* parent) : QDialog(parent)
 {
+    setObjectName(QStringLiteral("MessageDialog"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setFixedSize(400, 200);
     auto* confirm = new QPushButton(tr("确定"));
@@ -78,6 +79,7 @@ void MessageDialog::on_btnConfirm_clicked() { accept(); }
 
 TranscodingCloseDialog::TranscodingCloseDialog(QWidget* parent) : QDialog(parent)
 {
+    setObjectName(QStringLiteral("TranscodingCloseDialog"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     resize(420, 213);
     auto* confirm = new QPushButton(tr("放弃转码"));

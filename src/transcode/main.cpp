@@ -6,6 +6,8 @@
 #include <QResource>
 #include <QTranslator>
 
+#include "automation/AutomationProbe.h"
+
 namespace {
 
 QString DecodeArgument(int argc, char** argv, int index)
@@ -47,6 +49,8 @@ int main(int argc, char** argv)
     const QString logFolder = DecodeArgument(argc, argv, 4);
     loadLanguage();
     client_setQssStyle(QStringLiteral(":/Resources/common.qss"));
+    // Started by the program, it answers a test driver beside the program's own probe.
+    AutomationProbe::startFromEnvironment(&app, QStringLiteral("zuvtranscode"));
     auto* window = new RecordTranscoding(name, folder, logFolder);
     window->setWindowTitle(name);
     window->show();

@@ -1,7 +1,7 @@
 // A meeting's smaller dialogs as its two people use them, by the names of their parts: Alice and
 // Bob, two ZUVMeeting processes on the local meeting service. Each opens the meeting details from
 // the title bar and reads the meeting's name, number and creator; Alice opens the about box from
-// the title bar's "more" menu and closes it.
+// the title bar's "more" menu and closes it. Bob renames himself and both windows show it.
 // Screenshots go to <build>/test-artifacts/road_dialogs/.
 
 #include "RoadDriver.h"
@@ -35,16 +35,21 @@ TEST_F(DialogsRoad, TheMeetingDetailsInBothWindowsAndTheAboutBox)
 
     // The details under the meeting's name in the title bar, in both windows.
     for (Client* c : {&a, &b}) {
-        desk().activate(c == &a ? pair.aliceWindow : pair.bobWindow);
-        ASSERT_TRUE(c->clickWidget(desk(), "TitleBarView/toolButtonDetail")) << c->name().toStdString();
-        ASSERT_TRUE(c->widgetRect("MeetingDetailsViewClass/labelIDValue", 10000)) << c->name().toStdString() << ": no details";
+        // Clicked again when nothing came of it (a click the loaded display lost).
+        bool shown = false;
+        for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+            desk().activate(c == &a ? pair.aliceWindow : pair.bobWindow);
+            ASSERT_TRUE(c->clickWidget(desk(), "TitleBarView/toolButtonDetail")) << c->name().toStdString();
+            shown = c->widgetRect("MeetingDetailsViewClass/labelIDValue", 10000).has_value();
+        }
+        ASSERT_TRUE(shown) << c->name().toStdString() << ": no details";
         EXPECT_EQ(textOf(*c, "MeetingDetailsViewClass/labelIDValue"), spaced) << c->name().toStdString();
         EXPECT_EQ(textOf(*c, "MeetingDetailsViewClass/labelTopic"), "Alice's meeting") << c->name().toStdString();
         EXPECT_EQ(textOf(*c, "MeetingDetailsViewClass/labelCreatorName"), "Alice") << c->name().toStdString();
         artifacts.save(c->screenshot(desk()), "details", c->name());
-        // A click elsewhere closes it, as a pop-up closes.
-        const QRect window = desk().geometry(c == &a ? pair.aliceWindow : pair.bobWindow);
-        desk().click(window.center().x(), window.center().y());
+        // A click elsewhere (on the title bar's clock, which does nothing of its own) closes it, as a
+        // pop-up closes.
+        ASSERT_TRUE(c->clickWidget(desk(), "TitleBarView/labelTime")) << c->name().toStdString() << ": no clock";
         EXPECT_TRUE(waitUntil([&] { return !c->widgetRect("MeetingDetailsViewClass/labelIDValue", 0); }, 10000))
             << c->name().toStdString() << ": the details stayed";
     }
@@ -59,6 +64,64 @@ TEST_F(DialogsRoad, TheMeetingDetailsInBothWindowsAndTheAboutBox)
     ASSERT_TRUE(a.clickWidget(desk(), "AboutDialogClass/pushButtonClose"));
     EXPECT_TRUE(waitUntil([&] { return !a.widgetRect("AboutDialogClass/labelVersion", 0); }, 10000)) << "the about box stayed";
 
+}
+
+// Bob renames himself from his own row of the participant list ("Modify nickname" in its menu):
+// his window and Alice's show the new name on his tile and in the participant list.
+TEST_F(DialogsRoad, BobRenamesHimselfAndBothWindowsShowTheNewName)
+{
+    const QString met = pair.meet();
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    Client& a = pair.a;
+    Client& b = pair.b;
+    const QString renamed = QStringLiteral("Robert");
+
+    desk().activate(pair.bobWindow);
+    Desk::Window list;
+    const auto listShown = [&] { return (list = b.windowTitled(desk(), "Participants")).id != 0; };
+    for (int attempt = 0; attempt < 3 && !listShown(); ++attempt)
+        if (b.clickWidget(desk(), "BottomBar/toolButtonMember")) waitUntil(listShown, 10000);
+    ASSERT_TRUE(listShown()) << "Bob's participant list did not open";
+
+    // The menu button beside his name shows while the pointer rests on his row.
+    const QString row = QStringLiteral("RosterListView/@Bob/nameContainer");
+    bool editing = false;
+    for (int attempt = 0; attempt < 3 && !editing; ++attempt) {
+        const std::optional<QRect> at = b.widgetRect(row, 10000);
+        ASSERT_TRUE(at) << "no row of Bob's in his list";
+        desk().activate(list.id);
+        desk().pointerTo(at->center().x(), at->center().y());
+        if (!b.clickWidget(desk(), row + "/moreBtn", 5000)) continue;
+        if (!b.clickWidget(desk(), "@Modify nickname", 5000)) {
+            desk().key("Escape");  // a menu that came late goes
+            continue;
+        }
+        editing = b.widgetRect("RosterListView/lineEditName", 5000).has_value();
+    }
+    ASSERT_TRUE(editing) << "Bob's name did not turn into a field";
+    artifacts.save(desk().grab(list.frame), "rename-field", "b");
+    desk().key("a", true);  // the field holds his name: the typing replaces it
+    desk().type(renamed);
+    desk().key("Return");
+
+    // Both windows: his tile and the participant list.
+    EXPECT_TRUE(b.widgetRect("RosterListView/@" + renamed, 15000)) << "Bob's list does not show his new name";
+    desk().close(list.id);
+    for (Client* c : {&b, &a}) {
+        // His own tile says it is his.
+        const QString shown = c == &b ? renamed + "(me)" : renamed;
+        EXPECT_TRUE(c->widgetRect("videoInfoView/@" + shown, 15000))
+            << c->name().toStdString() << ": Bob's tile does not show his new name";
+        artifacts.save(c->screenshot(desk()), "renamed", c->name());
+    }
+    desk().activate(pair.aliceWindow);
+    for (int attempt = 0; attempt < 3 && !(list = a.windowTitled(desk(), "Participants")).id; ++attempt)
+        if (a.clickWidget(desk(), "BottomBar/toolButtonMember"))
+            waitUntil([&] { return (list = a.windowTitled(desk(), "Participants")).id != 0; }, 10000);
+    ASSERT_TRUE(list.id) << "Alice's participant list did not open";
+    EXPECT_TRUE(a.widgetRect("RosterListView/@" + renamed, 15000)) << "Alice's list does not show Bob's new name";
+    EXPECT_FALSE(a.widgetRect("RosterListView/@Bob", 0)) << "Alice's list still shows Bob's old name";
+    artifacts.save(desk().grab(list.frame), "renamed-list", "a");
 }
 
 }  // namespace

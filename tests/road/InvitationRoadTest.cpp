@@ -68,12 +68,8 @@ TEST_F(InvitationRoad, BothReadTheNumberAndTheLinkToJoin)
         EXPECT_TRUE(text.contains(grouped(number))) << "no meeting number in: " << text.toStdString();
         static const QRegularExpression link(R"(https://127\.0\.0\.1:\d+/j/(\d+))");
         const QRegularExpressionMatch m = link.match(text);
-        // The participant's invitation sometimes comes without its link (the meeting information his
-        // join gave holds none then; not found yet): it is recorded, the host's is required.
-        if (c == &pair.a)
-            EXPECT_TRUE(m.hasMatch() && m.captured(1) == number) << "no join link in: " << text.toStdString();
-        else
-            RecordProperty("participant_join_link", m.hasMatch() && m.captured(1) == number ? "yes" : "no");
+        EXPECT_TRUE(m.hasMatch() && m.captured(1) == number)
+            << c->name().toStdString() << ": no join link in: " << text.toStdString();
         // Closed as its frame's close button closes it.
         const std::optional<QRect> dialog = c->widgetRect("MeetingInvitationDialog", 5000);
         ASSERT_TRUE(dialog);

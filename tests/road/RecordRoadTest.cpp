@@ -208,9 +208,7 @@ protected:
     }
     QStringList recordings() const { return a.filesEndingIn("/tmp/audio_stream_0.pcm"); }
 
-    // Alice's Record button on the screen; null while her bar is hidden.
-    QRect recordButton() { return a.widgetRect("BottomBar/toolButtonRecord", kStepMs / 4).value_or(QRect()); }
-    // What it reads: "Record", or "Complete" while she records.
+    // What her Record button reads: "Record", or "Complete" while she records.
     QString recordText() { return a.widgetState("BottomBar/toolButtonRecord").value("text").toString(); }
 
     // Both sign in, Alice makes a class and both join it. Bob, a student, joins off stage; she
@@ -249,34 +247,20 @@ protected:
     // Alice's Record opens the menu of recordings; she takes the local one that records every
     // video (a class's only kind, a meeting's second after the one of the main view). Her Record
     // button turns into "Complete", and Bob is told.
-    void aliceStartsRecording(bool meeting)
+    void aliceStartsRecording()
     {
         ASSERT_TRUE(marked(false)) << "a title bar says that it is recorded before it is";
         bool started = false;
         for (int attempt = 0; attempt < 3 && !started; ++attempt) {
-            const QRect r = recordButton();
-            if (r.isNull()) continue;
             desk.activate(aliceWindow);
-            // The menu is up when it covers the meeting area above the button.
-            const QRect above(r.center().x() - 25, r.y() - 60, 140, 40);
-            const QImage closed = desk.grab(above);
             if (!a.clickWidget(desk, "BottomBar/toolButtonRecord")) continue;
-            if (!waitUntil([&] { return desk.grab(above) != closed; }, 5000)) {
+            // "Local record" opens its submenu; its "Record Every Video" starts the recording.
+            if (!a.clickWidget(desk, "@Local record", 5000) || !a.clickWidget(desk, "@Record Every Video", 5000)) {
                 artifacts.save(desk.grab(QRect(0, 0, 1920, 1080)), "no-record-menu", "screen");
-                continue;
-            }
-            desk.key("Down");  // "Local record"
-            const QRect beside(r.center().x() + 159, r.y() - 70, 150, 30);
-            const QImage noSubmenu = desk.grab(beside);
-            desk.key("Right");  // its submenu, at its first kind
-            if (!waitUntil([&] { return desk.grab(beside) != noSubmenu; }, 5000)) {
-                artifacts.save(desk.grab(QRect(0, 0, 1920, 1080)), "no-record-submenu", "screen");
-                desk.key("Escape");
+                desk.key("Escape");  // a menu that came late goes
                 desk.key("Escape");
                 continue;
             }
-            if (meeting) desk.key("Down");  // "Record Every Video"
-            desk.key("Return");
             started = waitUntil([&] { return !recordings().isEmpty(); }, kStepMs / 3);
             artifacts.save(desk.grab(QRect(0, 0, 1920, 1080)), "record-asked", "screen");
         }
@@ -347,6 +331,8 @@ protected:
 
     // A note of the transcoder (what a damaged recording kept, where the recording is), not its
     // progress window; none: an empty one.
+    // The OK of a note of the transcoder, found through its own probe.
+    static constexpr const char* kNoteConfirm = "MessageDialog/btnConfirm";
     Desk::Window transcoderNote()
     {
         for (qint64 pid : a.helpersNamed("zuvtranscode"))
@@ -366,8 +352,7 @@ protected:
             if (const Desk::Window note = transcoderNote(); note.id && !found.isEmpty() && answerNotes) {
                 toldWhere = true;
                 artifacts.save(desk.grab(note.frame), "transcoder-where", "ra");
-                desk.activate(note.id);
-                desk.key("Return");
+                a.clickWidget(desk, kNoteConfirm, 2000, "zuvtranscode");
             }
             if (found.isEmpty() || !a.helpersNamed("zuvtranscode").empty()) return false;
             mp4 = found.first();
@@ -494,7 +479,7 @@ TEST_F(RecordRoad, AClassRecordedLocallyConvertsToWhatWasSaidAndShown)
 {
     classOfTwo();
     if (HasFatalFailure()) return;
-    aliceStartsRecording(false);
+    aliceStartsRecording();
     if (HasFatalFailure()) return;
     aliceEndsRecordingAndMeeting();
 }
@@ -504,7 +489,7 @@ TEST_F(RecordRoad, AMeetingRecordedLocallyConvertsToWhatWasSaidAndShown)
 {
     meetingOfTwo();
     if (HasFatalFailure()) return;
-    aliceStartsRecording(true);
+    aliceStartsRecording();
     if (HasFatalFailure()) return;
     aliceEndsRecordingAndMeeting();
 }
@@ -513,7 +498,7 @@ TEST_F(RecordRoad, ARecordingKilledWithItsProgramIsConvertedAtTheNextStart)
 {
     classOfTwo();
     if (HasFatalFailure()) return;
-    aliceStartsRecording(false);
+    aliceStartsRecording();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(waitUntil([&] { return recordedMs() >= 12000; }, kStepMs)) << recordedMs();
     a.kill();
@@ -531,8 +516,7 @@ TEST_F(RecordRoad, ARecordingKilledWithItsProgramIsConvertedAtTheNextStart)
         std::cout << "the transcoder's note: " << told.title.toStdString() << std::endl;
         desk.activate(told.id);
         artifacts.save(desk.grab(told.frame), "transcoder-kept", "ra");
-        desk.activate(told.id);
-        desk.key("Return");
+        EXPECT_TRUE(a.clickWidget(desk, kNoteConfirm, 5000, "zuvtranscode")) << "the transcoder's note has no OK";
         waitUntil([&] { return !toldShown() || transcoderNote().id != told.id; }, kStepMs / 3);
     }
     const QString mp4 = converted();
@@ -545,7 +529,7 @@ TEST_F(RecordRoad, ARecordingWhoseTranscoderIsKilledIsConvertedWholeAtTheNextSta
 {
     classOfTwo();
     if (HasFatalFailure()) return;
-    aliceStartsRecording(false);
+    aliceStartsRecording();
     if (HasFatalFailure()) return;
     double recordedS = 0;
     // Killed once it has begun writing the MP4, as soon as she is home.

@@ -1256,7 +1256,7 @@ QString Pair::bringBobOnStage(Artifacts& artifacts)
         const std::optional<QRect> entry = a.widgetRect("@Set as attendee", kPairStepMs / 6);
         const bool menu = entry.has_value();
         if (menu) {
-            // It is drawn in steps on a busy display; the keys wait for the whole of it.
+            // It is drawn in steps on a busy display; the click waits for the whole of it.
             QImage shown = desk.grab(*entry);
             waitUntil([&] {
                 const QImage now = desk.grab(*entry);
@@ -1270,10 +1270,7 @@ QString Pair::bringBobOnStage(Artifacts& artifacts)
             desk.key("Escape");  // a menu that comes late goes
             continue;
         }
-        // Its rows are widgets of their own: the entry is taken with the keys, the third after
-        // "Modify nickname" and "Set as teacher".
-        for (int step = 0; step < 3; ++step) desk.key("Down");
-        desk.key("Return");
+        a.clickWidget(desk, "@Set as attendee", 0);
         waitUntil([&] { return role() == "guest"; }, kPairStepMs / 3);
     }
     if (role() != "guest") return "Alice could not bring Bob on stage: his role is \"" + role() + "\"";

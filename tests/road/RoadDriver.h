@@ -206,22 +206,28 @@ public:
 
     QImage screenshot(Desk& desk) const;
 
-    // Widgets of the program found by name through its automation probe (src/app/AutomationProbe.h):
+    // Widgets of the program found by name through its automation probe
+    // (src/platform/automation/AutomationProbe.h):
     // a selector is an object name, "@" and an accessible name or shown text, or a chain of those
     // separated by "/" (each an ancestor of the next, outermost first). Items of a shown menu count.
     // Each entry: "name", "class", "text", "x", "y", "width", "height" (screen pixels), "visible",
     // "enabled", "checked", "checkable", "window" (its X window id as text), "windowTitle", "popup".
-    QJsonArray widgets(const QString& selector, bool hiddenToo = false) const;
+    // `program`: a helper program it started ("zuvtranscode"), whose probe listens beside its own.
+    QJsonArray widgets(const QString& selector, bool hiddenToo = false, const QString& program = QString()) const;
     // The first shown match with a size, once there is one within `ms`; its place on the screen
     // (and, given `found`, the whole entry).
-    std::optional<QRect> widgetRect(const QString& selector, int ms, QJsonObject* found = nullptr);
+    std::optional<QRect> widgetRect(const QString& selector, int ms, QJsonObject* found = nullptr,
+                                    const QString& program = QString());
     // The first shown match as `widgets` gives it, else the first hidden one; empty when none.
     QJsonObject widgetState(const QString& selector) const;
     // Clicks the middle of the first shown match, once there is one within `ms`, its window
     // brought to the front first unless it is a pop-up ("popup").
-    bool clickWidget(Desk& desk, const QString& selector, int ms = 15000);
-    // Where its probe listens.
-    QString probeSocket() const { return m_root + "/automation.sock"; }
+    bool clickWidget(Desk& desk, const QString& selector, int ms = 15000, const QString& program = QString());
+    // Where its probe (or that of its helper program) listens.
+    QString probeSocket(const QString& program = QString()) const
+    {
+        return m_root + "/automation.sock" + (program.isEmpty() ? QString() : "." + program);
+    }
 
     // What a person does on the home page. Each returns "" when done, else what went wrong.
     QString signIn(Desk& desk, const QString& account, const QString& password, const QString& nick, int ms);

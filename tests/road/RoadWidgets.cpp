@@ -38,11 +38,11 @@ QRect onScreen(const QJsonObject& w)
 
 }  // namespace
 
-QJsonArray Client::widgets(const QString& selector, bool hiddenToo) const
+QJsonArray Client::widgets(const QString& selector, bool hiddenToo, const QString& program) const
 {
     QJsonObject request{{"find", selector}};
     if (hiddenToo) request["all"] = true;
-    return askProbe(probeSocket(), request).value("widgets").toArray();
+    return askProbe(probeSocket(program), request).value("widgets").toArray();
 }
 
 QJsonObject Client::widgetState(const QString& selector) const
@@ -53,11 +53,11 @@ QJsonObject Client::widgetState(const QString& selector) const
     return all.isEmpty() ? QJsonObject() : all.first().toObject();
 }
 
-std::optional<QRect> Client::widgetRect(const QString& selector, int ms, QJsonObject* found)
+std::optional<QRect> Client::widgetRect(const QString& selector, int ms, QJsonObject* found, const QString& program)
 {
     std::optional<QRect> rect;
     waitUntil([&] {
-        for (const QJsonValue& v : widgets(selector)) {
+        for (const QJsonValue& v : widgets(selector, false, program)) {
             const QRect r = onScreen(v.toObject());
             if (v.toObject().value("visible").toBool() && r.width() > 0 && r.height() > 0) {
                 rect = r;
@@ -70,10 +70,10 @@ std::optional<QRect> Client::widgetRect(const QString& selector, int ms, QJsonOb
     return rect;
 }
 
-bool Client::clickWidget(Desk& desk, const QString& selector, int ms)
+bool Client::clickWidget(Desk& desk, const QString& selector, int ms, const QString& program)
 {
     QJsonObject widget;
-    const std::optional<QRect> rect = widgetRect(selector, ms, &widget);
+    const std::optional<QRect> rect = widgetRect(selector, ms, &widget, program);
     if (!rect) return false;
     // A person brings a covered window to the front before clicking into it; pop-ups are in front.
     if (!widget.value("popup").toBool()) desk.activate(widget.value("window").toString().toULong());

@@ -67,6 +67,8 @@ async function main() {
     log.add({ kind: 'http', host: req.hostIndex, method: req.method, url: req.originalUrl,
       headers: req.headers, body: frame.loggedBody(req) });
     const rule = faults.match(req);
+    // A late answer is the real one, given after the delay (a slow server, not a broken one).
+    if (rule && rule.kind === 'late') return setTimeout(next, Math.min(Number(rule.delayMs) || 0, 60000));
     if (rule) return frame.applyFault(rule, req, res);
     next();
   });

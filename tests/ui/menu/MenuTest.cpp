@@ -272,6 +272,31 @@ TEST_F(MenuTest, AddMenuActionAndCustomMenuBasics)
     EXPECT_EQ(hovered.count(), 1);
 }
 
+// A row that is a widget of its own is taken by a click on it (on its text or beside it), as a
+// plain entry is: the pointer comes over it, the button goes down and up there.
+TEST_F(MenuTest, AClickOnARowOfItsOwnTakesItsEntry)
+{
+    for (const bool onText : {true, false}) {
+        auto* menu = new CustomMenu(parent, nullptr, -1);
+        auto* first = new CustomMenuItemAction("Modify nickname", menu);
+        auto* stage = new CustomMenuItemAction("Set as attendee", menu);
+        menu->addAction(first);
+        menu->addAction(stage);
+        QSignalSpy taken(menu, &QMenu::triggered);
+        QSignalSpy stageTaken(stage, &QAction::triggered);
+        menu->popup(QPoint(200, 200));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        QWidget* target = onText ? static_cast<QWidget*>(stage->row()->textLabel()) : stage->row();
+        const QPoint at = onText ? target->rect().center() : QPoint(target->width() - 3, target->height() / 2);
+        QTest::mouseMove(target, at);
+        QTest::mouseClick(target, Qt::LeftButton, {}, at);
+        ASSERT_EQ(taken.count(), 1) << (onText ? "on its text" : "beside its text");
+        EXPECT_EQ(taken.at(0).at(0).value<QAction*>(), stage);
+        EXPECT_EQ(stageTaken.count(), 1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 2000)) << "the menu stayed";
+    }
+}
+
 TEST(MenuLinksTest, ToolIconNamesThatLeaveTheFolderAreRefused)
 {
     QTemporaryDir dir;

@@ -342,6 +342,7 @@ QString MeetingWorkFlowMgr::parseZRTCToken(const QString& joinAnswer)
         }
         MeetingServerApiHelper::parseConferenceInfo(response, parsed);
         std::lock_guard lock(m_recordMutex);
+        parsed.takeInvitationFrom(m_meeting);
         m_meeting.setData(parsed.data());
     }
     const QJsonValue token = response.value(QStringLiteral("token"));
@@ -367,6 +368,8 @@ void MeetingWorkFlowMgr::threadJoinMeeting(QString meetingId, QString userName, 
         if (getRtcChannelToken(meetingId.toStdString(), attendeeKey.toStdString(), true, ticket, info, result)) {
             std::lock_guard lock(m_recordMutex);
             m_ticket = ticket;
+            // The invitation request (started with the join) may have answered while this one ran.
+            info.takeInvitationFrom(m_meeting);
             m_meeting.setData(info.data());
             token = ticket.token;
         }

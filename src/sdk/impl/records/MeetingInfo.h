@@ -83,6 +83,19 @@ struct MeetingData {
     int discussion_status = 0;
     int board_id = 1;
     int not_3d = 1;  // 0 when the client type is "3D"
+
+    // The invitation's fields, which only the invitation request writes: a join that filled a
+    // copy of the record meanwhile keeps what that request wrote into the record.
+    void takeInvitationFrom(const MeetingData& current)
+    {
+        join_url = current.join_url;
+        invite_string = current.invite_string;
+        invite_html = current.invite_html;
+        tel_add_conference = current.tel_add_conference;
+        invite_code = current.invite_code;
+        live_url = current.live_url;
+        live_password = current.live_password;
+    }
 };
 
 // The current (or last created) meeting's record plus the session's server host lists.

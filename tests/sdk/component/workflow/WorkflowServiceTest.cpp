@@ -171,6 +171,27 @@ TEST_F(WorkflowServiceTest, JoinAnswerWithATokenSkipsTheServer)
     EXPECT_EQ(wf->meetingData().name, L"From answer");
 }
 
+// The invitation is asked for a second after the join starts; a join answered later still keeps
+// its link, number and text (the join fills a copy of the record taken before).
+TEST_F(WorkflowServiceTest, ASlowJoinKeepsTheInvitationThatCameMeanwhile)
+{
+    const QJsonObject conference = object(svc.controlPost("/meeting/conferences", R"({"name":"Slow join"})"));
+    const std::string id = conference.value("conference_id").toString().toStdString();
+    ASSERT_FALSE(id.empty());
+    svc.controlPost("/faults", R"({"method":"POST","path":"/v3/api/conferences/)" + id +
+                                   R"(/adds","kind":"late","delayMs":3000,"count":1})");
+    const std::wstring wid = wide(id);
+    tagMeetingStartParam start;
+    start.meetingId = wid.c_str();
+    ASSERT_EQ(wf->start(start), SDKERR_SUCCESS);
+    ASSERT_TRUE(adapter->waitForCall("joinChannel", 1, 15000));
+    ASSERT_FALSE(hostsServing("/conferences/" + id + "/invite").empty()) << "no invitation asked for";
+    const MeetingData data = wf->meetingData();
+    EXPECT_EQ(data.name, L"Slow join");  // the join's answer is in
+    EXPECT_NE(data.join_url.find(L"/j/" + wid), std::wstring::npos) << std::string(data.join_url.begin(), data.join_url.end());
+    EXPECT_FALSE(data.invite_html.empty());
+}
+
 TEST_F(WorkflowServiceTest, UnknownConferenceReportsAJoinFailure)
 {
     std::promise<std::tuple<int, int, QString>> status;

@@ -20,7 +20,9 @@ class AutomationProbe : public QObject {
     Q_OBJECT
 public:
     // Starts listening when the environment asks for it; nullptr otherwise or on failure (logged).
-    static AutomationProbe* startFromEnvironment(QObject* parent);
+    // A helper program that the main one starts (it inherits the variable) gives its own name and
+    // listens beside it, at "<path>.<program>", so the two never take each other's socket.
+    static AutomationProbe* startFromEnvironment(QObject* parent, const QString& program = QString());
 
     // The answer to one request line (exposed for its test).
     static QByteArray answer(const QByteArray& requestLine);

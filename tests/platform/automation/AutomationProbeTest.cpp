@@ -1,7 +1,7 @@
 // What a test driver reads of the widgets through the probe: found by name, by an ancestor's name,
 // by shown text, and the items of a shown menu; hidden ones only when asked; bad requests refused.
 
-#include "AutomationProbe.h"
+#include "automation/AutomationProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +140,27 @@ TEST(AutomationProbe, RefusesWhatIsNoRequest)
     EXPECT_TRUE(ask("{\"list\":true}").value("widgets").isArray());
 }
 
+namespace {
+
+// The widgets a probe at `path` answers for `selector`; -1 when it does not answer.
+int foundOver(const QString& path, const QByteArray& selector)
+{
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(5000)) return -1;
+    socket.write("{\"find\":\"" + selector + "\"}\n");
+    QByteArray reply;
+    for (int i = 0; i < 100 && !reply.contains('\n'); ++i) {
+        QApplication::processEvents();
+        socket.waitForReadyRead(50);
+        reply += socket.readAll();
+    }
+    if (!reply.contains('\n')) return -1;
+    return int(QJsonDocument::fromJson(reply).object().value("widgets").toArray().size());
+}
+
+}  // namespace
+
 TEST(AutomationProbe, AnswersOverItsSocketOnlyWhenTheEnvironmentAsks)
 {
     qunsetenv("ZUV_AUTOMATION_SOCKET");
@@ -151,17 +172,14 @@ TEST(AutomationProbe, AnswersOverItsSocketOnlyWhenTheEnvironmentAsks)
     std::unique_ptr<AutomationProbe> probe(AutomationProbe::startFromEnvironment(nullptr));
     ASSERT_NE(probe, nullptr);
     Bars bars;
-    QLocalSocket socket;
-    socket.connectToServer(path);
-    ASSERT_TRUE(socket.waitForConnected(5000));
-    socket.write("{\"find\":\"BottomBar/toolButtonAudio\"}\n");
-    QByteArray reply;
-    for (int i = 0; i < 100 && !reply.contains('\n'); ++i) {
-        QApplication::processEvents();
-        socket.waitForReadyRead(50);
-        reply += socket.readAll();
-    }
-    EXPECT_EQ(QJsonDocument::fromJson(reply).object().value("widgets").toArray().size(), 1);
+    EXPECT_EQ(foundOver(path, "BottomBar/toolButtonAudio"), 1);
+
+    // A program it starts inherits the variable and listens beside it under its own name: both
+    // answer, neither took the other's socket.
+    std::unique_ptr<AutomationProbe> helper(AutomationProbe::startFromEnvironment(nullptr, "zuvtranscode"));
+    ASSERT_NE(helper, nullptr);
+    EXPECT_EQ(foundOver(path + ".zuvtranscode", "BottomBar/toolButtonAudio"), 1);
+    EXPECT_EQ(foundOver(path, "BottomBar/toolButtonAudio"), 1) << "the helper took the program's socket";
 }
 
 int main(int argc, char** argv)

@@ -1,4 +1,4 @@
-#include "AutomationProbe.h"
+#include "automation/AutomationProbe.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -141,10 +141,11 @@ QJsonArray listNamed()
 
 AutomationProbe::AutomationProbe(QObject* parent) : QObject(parent) {}
 
-AutomationProbe* AutomationProbe::startFromEnvironment(QObject* parent)
+AutomationProbe* AutomationProbe::startFromEnvironment(QObject* parent, const QString& program)
 {
-    const QString path = qEnvironmentVariable("ZUV_AUTOMATION_SOCKET");
+    QString path = qEnvironmentVariable("ZUV_AUTOMATION_SOCKET");
     if (path.isEmpty()) return nullptr;
+    if (!program.isEmpty()) path += QLatin1Char('.') + program;
     auto* probe = new AutomationProbe(parent);
     if (!probe->listen(path)) {
         delete probe;
