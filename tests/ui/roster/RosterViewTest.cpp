@@ -250,6 +250,25 @@ TEST_F(Fixture, SearchWithoutMatchShowsTheEmptyArea)
     EXPECT_FALSE(view->listWidget()->isHidden());
 }
 
+// Matches leave while a later search page is shown: the last page that still has matches, not an
+// empty list beside a page label that counts them.
+TEST_F(Fixture, ASearchPageThatNoLongerExistsShowsTheLastPageOfMatches)
+{
+    joinOnWorker(registry, 0, 25);
+    view->show();
+    child<QLineEdit>(view.get(), "searchEdit")->setText("user 1");  // u1, u10..u19
+    view->on_refresh_timeout();
+    view->on_nextBtn_clicked();
+    EXPECT_EQ(pageText(), "2/2");
+    for (int i = 10; i < 13; ++i) registry.notifyUserOffline(QStringLiteral("u%1").arg(i), {});
+    QCoreApplication::processEvents();
+    view->on_refresh_timeout();
+    EXPECT_EQ(pageText(), "1/1");
+    EXPECT_EQ(view->currentPage(), 0u);
+    EXPECT_EQ(view->listWidget()->count(), 8);
+    EXPECT_TRUE(child<QWidget>(view.get(), "emptyWidget")->isHidden());
+}
+
 // At the panel's size the rows take the spare height: the search field stays one line high.
 TEST_F(Fixture, TheRowsNotTheSearchFieldTakeTheSpareHeight)
 {
