@@ -3,11 +3,13 @@
 #include "dialogs/RosterKickDialog.h"
 #include <RosterListView.h>
 #include <RosterNameLabel.h>
+#include <RosterPanel.h>
 #include "CustomMenu.h"
 #include "labels/ArrowWidget.h"
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -267,6 +269,30 @@ TEST_F(Fixture, ASearchPageThatNoLongerExistsShowsTheLastPageOfMatches)
     EXPECT_EQ(view->currentPage(), 0u);
     EXPECT_EQ(view->listWidget()->count(), 8);
     EXPECT_TRUE(child<QWidget>(view.get(), "emptyWidget")->isHidden());
+}
+
+// The list opens in the meeting's own window, not a bare dialog: Escape leaves it open and its title
+// is the list's.
+TEST(RosterPanelTest, TheListOpensInTheMeetingWindowThatEscapeDoesNotClose)
+{
+    TestUi ui;
+    QUIService::setInstance(&ui);
+    {
+        QWidget owner;
+        owner.show();
+        RosterPanel::open(&owner);
+        QDialog* dialog = RosterPanel::dialog();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        EXPECT_EQ(dialog->objectName(), "MeetingDialog");
+        EXPECT_EQ(dialog->windowTitle(), RosterPanel::view()->windowTitle());
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        EXPECT_TRUE(dialog->isVisible());
+        RosterPanel::open(&owner);
+        EXPECT_EQ(RosterPanel::dialog(), dialog);  // kept for the meeting
+    }
+    EXPECT_EQ(RosterPanel::dialog(), nullptr);
+    QUIService::setInstance(nullptr);
 }
 
 // At the panel's size the rows take the spare height: the search field stays one line high.
