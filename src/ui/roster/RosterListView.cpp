@@ -310,12 +310,15 @@ void RosterListView::p_updateList(unsigned page, const QString& text)
 {
     m_road.log(
         2, QStringLiteral("[%1],page:%2 text:%3").arg(QStringLiteral("p_updateList")).arg(page).arg(text));
-    const StudentPage result = text.isEmpty() ? m_registry->getStudents(page, kPerPage)
-                                              : m_registry->searchStudents(text, page, kPerPage);
-    p_refreshStudents(result.first);
+    StudentPage result = text.isEmpty() ? m_registry->getStudents(page, kPerPage)
+                                        : m_registry->searchStudents(text, page, kPerPage);
     const unsigned total = result.second > 0 ? unsigned(result.second) : 0u;
     const unsigned pages = (total + kPerPage - 1) / kPerPage;
     if (pages > 0 && m_currentPage >= pages) m_currentPage = pages - 1;
+    // A search page past the end comes back empty; show the last page of matches instead.
+    if (!text.isEmpty() && result.first.isEmpty() && page > m_currentPage && total > 0)
+        result = m_registry->searchStudents(text, m_currentPage, kPerPage);
+    p_refreshStudents(result.first);
     m_pageLabel->setText(QStringLiteral("%1/%2").arg(pages > 0 ? m_currentPage + 1 : 0).arg(pages));
     m_preBtn->setEnabled(m_currentPage > 0);
     m_nextBtn->setEnabled(m_currentPage + 1 < pages);

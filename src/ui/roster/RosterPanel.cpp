@@ -1,9 +1,9 @@
 #include "RosterPanel.h"
 
 #include <QUIService.h>
+#include <MeetingDialog.h>
 
 #include <QDialog>
-#include <QVBoxLayout>
 
 #include "RosterListView.h"
 
@@ -24,14 +24,16 @@ void RosterPanel::install(QWidget* owner)
 void RosterPanel::open(QWidget* owner)
 {
     if (!g_dialog) {
-        g_dialog = new QDialog(owner);
-        g_view = new RosterListView(g_dialog);
-        auto* layout = new QVBoxLayout(g_dialog);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(g_view);
-        g_dialog->setFixedSize(760, 660);
-        g_dialog->setWindowTitle(g_view->windowTitle());
-        QObject::connect(g_view, &QWidget::windowTitleChanged, g_dialog, &QWidget::setWindowTitle);
+        // The meeting's own window: its title follows the list's, Escape and Alt+F4 keep it open.
+        g_view = new RosterListView(nullptr);
+        auto* dialog = new MeetingDialog(g_view, g_view->windowTitle(), owner, false);
+        dialog->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+        dialog->setChatWndStyle();
+        dialog->resize(760, 660);
+        g_dialog = dialog;
+        // Sized for the screen at its first show, then kept at that size.
+        g_dialog->show();
+        g_dialog->setFixedSize(g_dialog->size());
     }
     g_dialog->show();
     g_dialog->raise();

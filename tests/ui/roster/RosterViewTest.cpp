@@ -3,11 +3,13 @@
 #include "dialogs/RosterKickDialog.h"
 #include <RosterListView.h>
 #include <RosterNameLabel.h>
+#include <RosterPanel.h>
 #include "CustomMenu.h"
 #include "labels/ArrowWidget.h"
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -248,6 +250,49 @@ TEST_F(Fixture, SearchWithoutMatchShowsTheEmptyArea)
     view->on_refresh_timeout();
     EXPECT_EQ(view->listWidget()->count(), 1);
     EXPECT_FALSE(view->listWidget()->isHidden());
+}
+
+// Matches leave while a later search page is shown: the last page that still has matches, not an
+// empty list beside a page label that counts them.
+TEST_F(Fixture, ASearchPageThatNoLongerExistsShowsTheLastPageOfMatches)
+{
+    joinOnWorker(registry, 0, 25);
+    view->show();
+    child<QLineEdit>(view.get(), "searchEdit")->setText("user 1");  // u1, u10..u19
+    view->on_refresh_timeout();
+    view->on_nextBtn_clicked();
+    EXPECT_EQ(pageText(), "2/2");
+    for (int i = 10; i < 13; ++i) registry.notifyUserOffline(QStringLiteral("u%1").arg(i), {});
+    QCoreApplication::processEvents();
+    view->on_refresh_timeout();
+    EXPECT_EQ(pageText(), "1/1");
+    EXPECT_EQ(view->currentPage(), 0u);
+    EXPECT_EQ(view->listWidget()->count(), 8);
+    EXPECT_TRUE(child<QWidget>(view.get(), "emptyWidget")->isHidden());
+}
+
+// The list opens in the meeting's own window, not a bare dialog: Escape leaves it open and its title
+// is the list's.
+TEST(RosterPanelTest, TheListOpensInTheMeetingWindowThatEscapeDoesNotClose)
+{
+    TestUi ui;
+    QUIService::setInstance(&ui);
+    {
+        QWidget owner;
+        owner.show();
+        RosterPanel::open(&owner);
+        QDialog* dialog = RosterPanel::dialog();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        EXPECT_EQ(dialog->objectName(), "MeetingDialog");
+        EXPECT_EQ(dialog->windowTitle(), RosterPanel::view()->windowTitle());
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        EXPECT_TRUE(dialog->isVisible());
+        RosterPanel::open(&owner);
+        EXPECT_EQ(RosterPanel::dialog(), dialog);  // kept for the meeting
+    }
+    EXPECT_EQ(RosterPanel::dialog(), nullptr);
+    QUIService::setInstance(nullptr);
 }
 
 // At the panel's size the rows take the spare height: the search field stays one line high.
