@@ -299,6 +299,8 @@ public:
     Desk desk;
     Client a, b;
     QString number;
+    // The meeting windows as found on joining. A window is made anew (another X window) when its
+    // first page view shows (a tool window's): after that, Client::meetingWindow finds it.
     unsigned long aliceWindow = 0, bobWindow = 0;
 
     // Both start, sign in and join, cameras and microphones on; "" when both are in, else what
