@@ -115,7 +115,11 @@ protected:
     {
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (!openBox(alice())) continue;
-            if (attempt == 0) g_class->artifacts.save(alice().screenshot(desk()), "tool-box-" + button, alice().name());
+            if (attempt == 0) {
+                g_class->artifacts.save(alice().screenshot(desk()), "tool-box-" + button, alice().name());
+                EXPECT_TRUE(alice().widgetState("MoreToolPanel/" + button).value("icon").toBool())
+                    << button.toStdString() << " has no picture in Alice's box";
+            }
             alice().clickWidget(desk(), "MoreToolPanel/" + button);
             if (waitUntil(opened, kStepMs / 3, 500)) return true;
         }
@@ -186,7 +190,8 @@ protected:
     {
         ASSERT_TRUE(openBox(bob())) << "Bob's tool box did not open";
         EXPECT_TRUE(bob().widgetRect("MoreToolPanel/Settings", 5000)) << "Bob's box has no settings";
-        for (const char* teachers : {"temporary_question_id", "random_roll_call_id", "rush_to_answer_id", "WebPage", "WebBrowser"})
+        EXPECT_TRUE(bob().widgetState("MoreToolPanel/Settings").value("icon").toBool()) << "Bob's settings have no picture";
+        for (const char* teachers : {"temporary_question_id", "random_roll_call_id", "rush_to_answer_id", "WebPage", "WebBrowser", "live_link"})
             EXPECT_FALSE(bob().widgetRect(QString("MoreToolPanel/") + teachers, 500)) << "Bob's box offers " << teachers;
         g_class->artifacts.save(bob().screenshot(desk()), "student-box", bob().name());
         closeBox(bob());
