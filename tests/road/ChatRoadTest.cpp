@@ -132,14 +132,19 @@ TEST_F(ChatRoad, AliceAndBobChatInTheirMeeting)
         if (c == &b) {
             ASSERT_TRUE(say(b, chat, "look here")) << "Bob could not write";
             EXPECT_TRUE(waitUntil([&] { return chat.read(shows("Bob", "look here", true)).toBool(); }, kStepMs));
+            // The bubble, laid out on her meeting window (both read again until then: the window is
+            // made anew when its first page view shows).
             QJsonObject bubble;
+            QRect meeting;
             EXPECT_TRUE(waitUntil([&] {
                 bubble = a.widgetState("ChatMsgItemClass/textEdit");
-                return bubble.value("visible").toBool() && bubble.value("text").toString().contains("look here");
-            }, kStepMs)) << "no bubble of Bob's message over Alice's meeting: " << QJsonDocument(bubble).toJson().toStdString();
-            const QRect over(bubble.value("x").toInt(), bubble.value("y").toInt(), bubble.value("width").toInt(),
-                             bubble.value("height").toInt());
-            EXPECT_TRUE(desk.geometry(a.meetingWindow(desk)).intersects(over)) << "the bubble is not over her meeting";
+                meeting = desk.geometry(a.meetingWindow(desk));
+                const QRect at(bubble.value("x").toInt(), bubble.value("y").toInt(), bubble.value("width").toInt(),
+                               bubble.value("height").toInt());
+                return bubble.value("visible").toBool() && bubble.value("text").toString().contains("look here") &&
+                       meeting.intersects(at);
+            }, kStepMs)) << "no bubble of Bob's message over Alice's meeting: " << QJsonDocument(bubble).toJson().toStdString()
+                         << " her meeting at " << meeting.x() << "," << meeting.y() << " " << meeting.width() << "x" << meeting.height();
             shoot("overlay");
         }
     }
