@@ -1,5 +1,5 @@
-// Who comes in and who comes back. Alice opens her list of link requests from the bar's More
-// menu and starts taking them; viewers of her live class ask (the service's control stands for
+// Who comes in and who comes back. Alice's class goes live, she opens her list of link requests
+// from the tool box (the bar's More) and starts taking them; viewers of her live class ask (the service's control stands for
 // the live page's buttons): she rejects Carol and agrees to Bob, whose row waits for him; Carol
 // asks again and withdraws; Dave's request goes when she stops taking them. Bob's link drops and the
 // server no longer knows him: his window stays and joins the same meeting again. With tickets of
@@ -110,9 +110,6 @@ protected:
 TEST_F(Admission, TheHostRejectsAgreesAndRemovesFromHerList)
 {
     ASSERT_TRUE(desk.ok()) << "no X server (run inside scripts/test-env)";
-    // The host's list of requests is an entry of the bar's More menu, which a deployment with the
-    // tool box (the default one) replaces by the box: this host's deployment has no tool box.
-    a.setAppSetting("CONFIG_VERSION", "4");
     const QString started = startAndSignIn(desk, a, b, kStartMs, kStepMs);
     ASSERT_TRUE(started.isEmpty()) << tellWhy(started);
     number = json(service.controlPost("/meeting/conferences", R"({"host_uid":"ualice","name":"Live class","app_mode":2})"))
@@ -122,16 +119,27 @@ TEST_F(Admission, TheHostRejectsAgreesAndRemovesFromHerList)
     const unsigned long aliceWindow = a.meetingWindow(desk);
     desk.moveTo(aliceWindow, 0, 0);
 
-    // Her list, from the bar's More menu: nobody asks while she takes no requests.
+    // Viewers ask while the class is live: she goes live from her bar's Live.
+    ASSERT_TRUE(askLive(desk, a, "#start", [&] { return conference().value("live").toBool(); }, &artifacts, kStepMs))
+        << "the class never went live: " << text(conference());
+    // Her list, from the tool box (the bar's More): its requests button is on once she is live.
     // A click the sliding bar lost opens nothing: she closes what did open and clicks again.
     bool listed = false;
     for (int attempt = 0; attempt < 3 && !listed; ++attempt) {
+        desk.activate(a.meetingWindow(desk));
         ASSERT_TRUE(a.clickWidget(desk, "BottomBar/toolButtonMore", kStepMs)) << "no More on Alice's bar";
-        listed = a.clickWidget(desk, "@Requests to Speak", kStepMs / 6);
+        if (!waitUntil([&] { return a.widgetState("MoreToolPanel/live_link").value("enabled").toBool(); }, kStepMs / 6)) {
+            artifacts.save(a.screenshot(desk), "tool-box", a.name());
+            desk.key("Escape");
+            continue;
+        }
+        EXPECT_EQ(a.widgetState("MoreToolPanel/live_link").value("text").toString(), "Requests to Speak");
+        EXPECT_TRUE(a.widgetState("MoreToolPanel/live_link").value("icon").toBool()) << "the requests button has no picture";
+        listed = a.clickWidget(desk, "MoreToolPanel/live_link", kStepMs / 6) &&
+                 a.widgetRect("MeetingApplyJoinListView/switchButton", kStepMs / 6).has_value();
         if (!listed) desk.key("Escape");
     }
-    if (!listed) artifacts.save(a.screenshot(desk), "more-menu", a.name());
-    ASSERT_TRUE(listed) << "no requests entry in the More menu";
+    ASSERT_TRUE(listed) << "no requests button in the tool box: " << text(a.widgetState("MoreToolPanel/live_link"));
     ASSERT_TRUE(a.widgetRect("MeetingApplyJoinListView/switchButton", kStepMs)) << "the list did not open";
     EXPECT_TRUE(waitUntil([&] { return a.widgetState("MeetingApplyJoinListView/switchButton").value("text") == "Take Requests"; }, kStepMs))
         << text(a.widgetState("MeetingApplyJoinListView/switchButton"));

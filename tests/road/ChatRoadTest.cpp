@@ -1,6 +1,7 @@
 // Two people chat in a meeting: Alice and Bob, two ZUVMeeting processes against the local meeting
-// service, each opens the meeting's chat from the bottom bar; Alice writes, Bob's chat shows it
-// and he answers, Alice's shows the answer. Every action is X input; the chat pages are only read.
+// service, each opens the meeting's chat from the bottom bar. Bob writes first, while Alice's chat
+// is closed: the chat overlay shows his message over her meeting. Alice writes, Bob's chat shows
+// it and he answers, Alice's shows the answer. Every action is X input; the chat pages are only read.
 // Screenshots go to <build>/test-artifacts/road_chat/.
 
 #include "RoadDriver.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QJsonDocument>
 #include <QTcpSocket>
 
 #include <iostream>
@@ -117,16 +119,34 @@ TEST_F(ChatRoad, AliceAndBobChatInTheirMeeting)
     desk.moveTo(b.meetingWindow(desk), 960, 0);
     shoot("in-meeting");
 
-    // Each opens the chat; its page is the meeting's chat page of the tool list.
-    int i = 0;
-    for (Client* c : {&a, &b}) {
+    // Each opens the chat; its page is the meeting's chat page of the tool list. Bob first: he
+    // writes while Alice's chat is closed, and the chat overlay shows his message over her meeting.
+    for (Client* c : {&b, &a}) {
+        PageProbe& chat = chatOf[c == &a ? 0 : 1];
         ASSERT_TRUE(openChat(*c)) << c->name().toStdString() << ": no chat window\n" << c->log().toStdString();
         desk.moveTo(chatWindow(*c), c == &a ? 0 : 960, 500);
-        ASSERT_TRUE(waitUntil([&] { return chatOf[i].attach(c->devtoolsPort(), "/toolpages/chat/"); }, kStepMs))
+        ASSERT_TRUE(waitUntil([&] { return chat.attached() || chat.attach(c->devtoolsPort(), "/toolpages/chat/"); }, kStepMs))
             << c->name().toStdString() << ": the chat page did not load";
-        ASSERT_TRUE(waitUntil([&] { return chatOf[i].read("!!window.chat && document.readyState === 'complete'").toBool(); },
+        ASSERT_TRUE(waitUntil([&] { return chat.read("!!window.chat && document.readyState === 'complete'").toBool(); },
                               kStepMs));
-        ++i;
+        if (c == &b) {
+            ASSERT_TRUE(say(b, chat, "look here")) << "Bob could not write";
+            EXPECT_TRUE(waitUntil([&] { return chat.read(shows("Bob", "look here", true)).toBool(); }, kStepMs));
+            // The bubble, laid out on her meeting window (both read again until then: the window is
+            // made anew when its first page view shows).
+            QJsonObject bubble;
+            QRect meeting;
+            EXPECT_TRUE(waitUntil([&] {
+                bubble = a.widgetState("ChatMsgItemClass/textEdit");
+                meeting = desk.geometry(a.meetingWindow(desk));
+                const QRect at(bubble.value("x").toInt(), bubble.value("y").toInt(), bubble.value("width").toInt(),
+                               bubble.value("height").toInt());
+                return bubble.value("visible").toBool() && bubble.value("text").toString().contains("look here") &&
+                       meeting.intersects(at);
+            }, kStepMs)) << "no bubble of Bob's message over Alice's meeting: " << QJsonDocument(bubble).toJson().toStdString()
+                         << " her meeting at " << meeting.x() << "," << meeting.y() << " " << meeting.width() << "x" << meeting.height();
+            shoot("overlay");
+        }
     }
     shoot("chats-open");
 

@@ -31,23 +31,11 @@ protected:
     // The live mark of a window's title bar.
     bool marked(Client& who) { return who.widgetRect("frameLiving", 0).has_value(); }
 
-    // Alice's Live opens the live settings; its page's `button` ("#start" or "#stop") asks for the
-    // change. True once the room's live flag is `live`.
+    // Alice asks through her live settings (`button`: "#start" or "#stop"); true once the room's
+    // live flag is `live`.
     bool aliceAsks(const QString& button, bool live)
     {
-        for (int attempt = 0; attempt < 3 && roomLive() != live; ++attempt) {
-            Desk::Window settings;
-            const auto shown = [&] { return (settings = a.windowTitled(desk, "Live settings")).id != 0; };
-            if (!shown() && a.clickWidget(desk, "BottomBar/toolButtonLive")) waitUntil(shown, kStepMs / 3);
-            if (!shown()) continue;
-            PageProbe page;
-            if (!waitUntil([&] { return page.attached() || page.attach(a.devtoolsPort(), "/portal/live"); }, kStepMs / 3)) continue;
-            if (!waitUntil([&] { return page.read("!!(window.live && window.live.ready)").toBool(); }, kStepMs / 3)) continue;
-            desk.activate(settings.id);
-            artifacts.save(desk.grab(settings.frame), "live-settings", a.name());
-            if (a.clickElementIn(desk, page, settings.id, button)) waitUntil([&] { return roomLive() == live; }, kStepMs / 3);
-        }
-        return roomLive() == live;
+        return askLive(desk, a, button, [&] { return roomLive() == live; }, &artifacts, kStepMs);
     }
 };
 

@@ -1205,6 +1205,24 @@ QJsonObject receivedFrom(const zuv::test::ServiceInfo& service, const QJsonObjec
 
 QJsonObject Pair::receivedFrom(const QString& user) const { return zuv::road::receivedFrom(service, room(), user); }
 
+bool askLive(Desk& desk, Client& host, const QString& button, const std::function<bool()>& done, Artifacts* artifacts,
+             int stepMs)
+{
+    for (int attempt = 0; attempt < 3 && !done(); ++attempt) {
+        Desk::Window settings;
+        const auto shown = [&] { return (settings = host.windowTitled(desk, "Live settings")).id != 0; };
+        if (!shown() && host.clickWidget(desk, "BottomBar/toolButtonLive")) waitUntil(shown, stepMs / 3);
+        if (!shown()) continue;
+        PageProbe page;
+        if (!waitUntil([&] { return page.attached() || page.attach(host.devtoolsPort(), "/portal/live"); }, stepMs / 3)) continue;
+        if (!waitUntil([&] { return page.read("!!(window.live && window.live.ready)").toBool(); }, stepMs / 3)) continue;
+        desk.activate(settings.id);
+        if (artifacts) artifacts->save(desk.grab(settings.frame), "live-settings", host.name());
+        if (host.clickElementIn(desk, page, settings.id, button)) waitUntil(done, stepMs / 3);
+    }
+    return done();
+}
+
 bool pressBarButton(Desk& desk, Client& who, const QString& button)
 {
     const std::optional<QRect> face = who.widgetRect(barButton(button), kPairStepMs / 4);

@@ -50,6 +50,7 @@ bool showsTestCamera(const QImage& look);
 // hold some of its ground, between stretches of the skin's tinted backgrounds.
 int cameraPicturesAcross(const QImage& row);
 
+class Artifacts;
 class Desk;
 class Client;
 
@@ -57,6 +58,12 @@ class Client;
 // while its face shows no change (a click the loaded display lost): for a button that switches,
 // where a second press undoes the first. True when its face changed.
 bool pressBarButton(Desk& desk, Client& who, const QString& button);
+
+// The host's bar's Live opens the live settings, whose page's `button` ("#start" or "#stop") asks
+// the meeting server for the change; again while `done` does not hold. True once it holds. The
+// settings window's picture goes to `artifacts` when given.
+bool askLive(Desk& desk, Client& host, const QString& button, const std::function<bool()>& done,
+             Artifacts* artifacts = nullptr, int stepMs = 60000);
 
 // The conference server's account of what it receives on the publish session of the person
 // with this user name in `room` (its record of the room): "videoFrames", "audioRms" (the loudest
@@ -305,6 +312,8 @@ public:
     Desk desk;
     Client a, b;
     QString number;
+    // The meeting windows as found on joining. A window is made anew (another X window) when its
+    // first page view shows (a tool window's): after that, Client::meetingWindow finds it.
     unsigned long aliceWindow = 0, bobWindow = 0;
 
     // Both start, sign in and join, cameras and microphones on; "" when both are in, else what

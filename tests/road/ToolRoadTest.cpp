@@ -59,7 +59,9 @@ protected:
     static Desk& desk() { return g_class->pair.desk; }
     static Client& alice() { return g_class->pair.a; }
     static Client& bob() { return g_class->pair.b; }
-    static unsigned long windowOf(Client& c) { return &c == &alice() ? pair().aliceWindow : pair().bobWindow; }
+    // The person's meeting window as it is now: the window is made anew (another X window) when
+    // its first tool page shows, so the one the pair found on joining goes stale.
+    static unsigned long windowOf(Client& c) { return c.meetingWindow(desk()); }
     static void shoot(const QString& step) { pair().shoot(g_class->artifacts, step); }
 
     // The person's meeting window to the front, the pointer over its class area (left of where the
@@ -113,7 +115,11 @@ protected:
     {
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (!openBox(alice())) continue;
-            if (attempt == 0) g_class->artifacts.save(alice().screenshot(desk()), "tool-box-" + button, alice().name());
+            if (attempt == 0) {
+                g_class->artifacts.save(alice().screenshot(desk()), "tool-box-" + button, alice().name());
+                EXPECT_TRUE(alice().widgetState("MoreToolPanel/" + button).value("icon").toBool())
+                    << button.toStdString() << " has no picture in Alice's box";
+            }
             alice().clickWidget(desk(), "MoreToolPanel/" + button);
             if (waitUntil(opened, kStepMs / 3, 500)) return true;
         }
@@ -147,13 +153,15 @@ protected:
         return waitUntil([&] { return page.read(expression, 3000).toBool(); }, kStepMs, 500);
     }
     // Clicks a page element until `done` holds in the page: in the person's tool window when
-    // `window` is the meeting window, else in that window.
+    // `window` is 0, else in that window.
     static bool clickUntil(Client& c, PageProbe& page, unsigned long window, const QString& selector, const QString& done)
     {
         for (int attempt = 0; attempt < 5; ++attempt) {
-            if (window == windowOf(c)) bringUp(c);
-            desk().activate(window);
-            c.clickElementIn(desk(), page, window, selector, window == windowOf(c) ? toolPageArea(c) : QRect());
+            const bool inTool = window == 0;
+            if (inTool) bringUp(c);
+            const unsigned long target = inTool ? windowOf(c) : window;
+            desk().activate(target);
+            if (!c.clickElementIn(desk(), page, target, selector, inTool ? toolPageArea(c) : QRect())) continue;
             if (waitUntil([&] { return page.read(done, 3000).toBool(); }, 5000, 300)) return true;
         }
         return false;
@@ -182,17 +190,15 @@ protected:
     {
         ASSERT_TRUE(openBox(bob())) << "Bob's tool box did not open";
         EXPECT_TRUE(bob().widgetRect("MoreToolPanel/Settings", 5000)) << "Bob's box has no settings";
-        for (const char* teachers : {"temporary_question_id", "random_roll_call_id", "rush_to_answer_id", "WebPage", "WebBrowser"})
+        EXPECT_TRUE(bob().widgetState("MoreToolPanel/Settings").value("icon").toBool()) << "Bob's settings have no picture";
+        for (const char* teachers : {"temporary_question_id", "random_roll_call_id", "rush_to_answer_id", "WebPage", "WebBrowser", "live_link"})
             EXPECT_FALSE(bob().widgetRect(QString("MoreToolPanel/") + teachers, 500)) << "Bob's box offers " << teachers;
         g_class->artifacts.save(bob().screenshot(desk()), "student-box", bob().name());
         closeBox(bob());
     }
 };
 
-// DISABLED: the student's click inside his tool window (the answer, "Here!", the press) does not
-// reach the page yet on the road's desk, though his page sees the pointer; the teacher's side, the
-// sync and the close are checked by the steps before it. To be enabled once that click lands.
-TEST_F(ClassTools, DISABLED_ExerciseAskedAnsweredAndClosed)
+TEST_F(ClassTools, ExerciseAskedAnsweredAndClosed)
 {
     const QString teacherPage = "/toolpages/exercise/teacher", studentPage = "/toolpages/exercise/student/quick-join/";
     ASSERT_TRUE(openTool("temporary_question_id", [&] { return hasPage(alice(), teacherPage); }))
@@ -202,10 +208,10 @@ TEST_F(ClassTools, DISABLED_ExerciseAskedAnsweredAndClosed)
     ASSERT_TRUE(attachWhen(student, bob(), studentPage, "!!window.exercise")) << "the exercise did not open in Bob's window";
     shoot("exercise-opened");
 
-    ASSERT_TRUE(clickUntil(alice(), teacher, pair().aliceWindow, "#ask", "!!window.exercise.question"));
+    ASSERT_TRUE(clickUntil(alice(), teacher, 0, "#ask", "!!window.exercise.question"));
     ASSERT_TRUE(reads(student, "window.exercise.question && window.exercise.question.text === '2 + 3 = ?'"))
         << "Bob's page has no question: " << dump(student, "exercise").toStdString();
-    ASSERT_TRUE(clickUntil(bob(), student, pair().bobWindow, "#choice-B", "window.exercise.answered === 'B'"));
+    ASSERT_TRUE(clickUntil(bob(), student, 0, "#choice-B", "window.exercise.answered === 'B'"));
     EXPECT_TRUE(reads(teacher, "window.exercise.answers.some(function (a) { return a.name === 'Bob' && a.choice === 'B'; })"))
         << "Bob's answer did not reach Alice: " << dump(teacher, "exercise").toStdString();
     shoot("exercise-answered");
@@ -215,10 +221,7 @@ TEST_F(ClassTools, DISABLED_ExerciseAskedAnsweredAndClosed)
     shoot("exercise-closed");
 }
 
-// DISABLED: the student's click inside his tool window (the answer, "Here!", the press) does not
-// reach the page yet on the road's desk, though his page sees the pointer; the teacher's side, the
-// sync and the close are checked by the steps before it. To be enabled once that click lands.
-TEST_F(ClassTools, DISABLED_RollCallPicksBobWhoAnswers)
+TEST_F(ClassTools, RollCallPicksBobWhoAnswers)
 {
     const QString teacherPage = "/toolpages/rollcall/teacher", studentPage = "/toolpages/rollcall/student/quick-join/";
     ASSERT_TRUE(openTool("random_roll_call_id", [&] { return hasPage(alice(), teacherPage); }))
@@ -230,10 +233,10 @@ TEST_F(ClassTools, DISABLED_RollCallPicksBobWhoAnswers)
     ASSERT_TRUE(reads(teacher, "window.rollcall.present.some(function (p) { return p.name === 'Bob'; })"))
         << "Bob is not on Alice's roll: " << dump(teacher, "rollcall").toStdString();
     shoot("rollcall-opened");
-    ASSERT_TRUE(clickUntil(alice(), teacher, pair().aliceWindow, "#pick", "!!window.rollcall.picked"));
+    ASSERT_TRUE(clickUntil(alice(), teacher, 0, "#pick", "!!window.rollcall.picked"));
     ASSERT_TRUE(reads(student, "window.rollcall.picked && window.rollcall.picked.name === 'Bob' && !document.getElementById('here').disabled"))
         << "Bob was not told he is picked: " << dump(student, "rollcall").toStdString();
-    ASSERT_TRUE(clickUntil(bob(), student, pair().bobWindow, "#here", "document.getElementById('here').disabled"));
+    ASSERT_TRUE(clickUntil(bob(), student, 0, "#here", "document.getElementById('here').disabled"));
     EXPECT_TRUE(reads(teacher, "window.rollcall.replies.some(function (r) { return r.name === 'Bob'; })"))
         << "Bob's answer did not reach Alice: " << dump(teacher, "rollcall").toStdString();
     shoot("rollcall-answered");
@@ -242,10 +245,7 @@ TEST_F(ClassTools, DISABLED_RollCallPicksBobWhoAnswers)
     EXPECT_TRUE(waitUntil([&] { return !hasPage(bob(), studentPage); }, kStepMs, 500)) << "the roll call stayed open in Bob's window";
 }
 
-// DISABLED: the student's click inside his tool window (the answer, "Here!", the press) does not
-// reach the page yet on the road's desk, though his page sees the pointer; the teacher's side, the
-// sync and the close are checked by the steps before it. To be enabled once that click lands.
-TEST_F(ClassTools, DISABLED_BuzzerPressedByBobReachesAlice)
+TEST_F(ClassTools, BuzzerPressedByBobReachesAlice)
 {
     const QString teacherPage = "/toolpages/meeting-tools/#/rushanswer", studentPage = "/toolpages/meeting-tools/?lessonCode=";
     ASSERT_TRUE(openTool("rush_to_answer_id", [&] { return hasPage(alice(), teacherPage); }))
@@ -255,10 +255,10 @@ TEST_F(ClassTools, DISABLED_BuzzerPressedByBobReachesAlice)
     ASSERT_TRUE(attachWhen(student, bob(), studentPage, "!!window.buzzer")) << "the buzzer did not open in Bob's window";
     shoot("buzzer-opened");
 
-    ASSERT_TRUE(clickUntil(alice(), teacher, pair().aliceWindow, "#start", "!!window.buzzer.round"));
+    ASSERT_TRUE(clickUntil(alice(), teacher, 0, "#start", "!!window.buzzer.round"));
     ASSERT_TRUE(reads(student, "!!window.buzzer.round && !document.getElementById('press').disabled"))
         << "Bob's buzzer did not start: " << dump(student, "buzzer").toStdString();
-    ASSERT_TRUE(clickUntil(bob(), student, pair().bobWindow, "#press", "document.getElementById('press').disabled"));
+    ASSERT_TRUE(clickUntil(bob(), student, 0, "#press", "document.getElementById('press').disabled"));
     EXPECT_TRUE(reads(teacher, "window.buzzer.presses.length === 1 && window.buzzer.presses[0].name === 'Bob'"))
         << "Bob's press did not reach Alice: " << dump(teacher, "buzzer").toStdString();
     shoot("buzzer-pressed");
@@ -283,7 +283,7 @@ TEST_F(ClassTools, WebPageAndBrowserOpenMoveOnAndClose)
         shoot(tool + "-opened");
 
         bringUp(alice());
-        ASSERT_TRUE(alice().clickElementIn(desk(), mine, pair().aliceWindow, "#next", toolPageArea(alice())));
+        ASSERT_TRUE(alice().clickElementIn(desk(), mine, windowOf(alice()), "#next", toolPageArea(alice())));
         // The pages load anew: read again from fresh probes.
         PageProbe mineNext, hisNext;
         EXPECT_TRUE(attachWhen(mineNext, alice(), "page=2", "!!window.webpage && window.webpage.page === 2"))

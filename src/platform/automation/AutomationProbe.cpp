@@ -90,6 +90,7 @@ QJsonObject describe(const QWidget* w)
     const auto* b = qobject_cast<const QAbstractButton*>(w);
     o["checkable"] = b && b->isCheckable();
     o["checked"] = b && b->isChecked();
+    o["icon"] = b && !b->icon().isNull();
     return o;
 }
 

@@ -6,6 +6,7 @@
 
 #include "WalkSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFocusEvent>
 #include <QJsonDocument>
@@ -16,6 +17,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QUrl>
 
 #include "ChatHub.h"
 #include "MeetingChatView.h"
@@ -90,7 +92,22 @@ protected:
         QFile f(dir.filePath("itemConfig.json"));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QJsonDocument(QJsonObject{{"plugin_config", answer.value("plugin_config").toString()}}).toJson());
+        keepIcons(answer.value("plugin_config").toString());
         return f.fileName();
+    }
+    // The pictures the tool list names, where the item configuration keeps the ones it downloads.
+    void keepIcons(const QString& pluginConfig)
+    {
+        QDir().mkpath(MoreToolPanel::iconFolder());
+        for (const QJsonValue& w : QJsonDocument::fromJson(pluginConfig.toUtf8()).object().value("widgets").toArray()) {
+            const QString url = w.toObject().value("icon").toObject().value("default").toString();
+            if (url.isEmpty()) continue;
+            const zuv::test::HttpReply icon = zuv::test::httpRequest("GET", url.toStdString(), {}, {}, service().caFile());
+            EXPECT_EQ(icon.status, 200) << url.toStdString();
+            QFile file(MoreToolPanel::iconFolder() + "/" + QUrl(url).fileName());
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray::fromStdString(icon.body));
+        }
     }
 
     ToolHostRoad road(const QString& config)
@@ -181,6 +198,8 @@ TEST_P(ToolWalk, TheToolBoxAndEachToolOpen)
     MoreToolPanel panel(&main, road(itemConfig()));
     panel.initWidgets();
     panel.setOtherToolsVisible(true);
+    for (QToolButton* b : panel.findChildren<QToolButton*>())
+        EXPECT_FALSE(b->icon().isNull()) << b->objectName().toStdString() << " has no picture";
     walk.look(&panel, "tool-box");
     panel.hide();
 

@@ -9,8 +9,9 @@ const path = require('path');
 // overlay, the exercise, the roll call and the buzzer), and what a school's meeting server adds on
 // the first route host, the meeting's own server: the meeting's chat page, the chat panel's question
 // page, the host's breakout rooms page (opened from the class bar, not from the tool box), a web page
-// tool and a browser tool (the teacher's), and the settings (everybody's, as the bottom bar's More
-// shows this box in place of its menu).
+// tool and a browser tool (the teacher's), and the settings (everybody's) and the live viewers'
+// requests to speak (the host's), as the bottom bar's More shows this box in place of its menu.
+// Each tool of the box names its picture.
 const BUNDLED_TOOLS = path.join(__dirname, '..', '..', '..', 'resources', 'Plugins', 'Config.json');
 
 const WINDOW_LAYOUT = { x: 0.2, y: 0.12, width: 0.6, height: 0.7, layer: 'layer_tools_id', titlebar: true,
@@ -38,10 +39,26 @@ function servedTools(base) {
     url: `${base}/toolpages/webpage/?tool=browser&page=1&lang={lang}`, layout: { ...WINDOW_LAYOUT, sort: 2 },
     browserbar: { back: true, forward: true, reload: true, home: true, url: true, share: false, max: true },
   }, {
+    id: 'live_link_id', type: 2, enable: true, component: 'live_link', visibleMode: 'host',
+    title: { 'zh-CN': '连麦申请', default: 'Requests to Speak' },
+    description: { 'zh-CN': '直播观众的连麦申请', default: 'Live viewers asking to speak' }, layout: { sort: 3 },
+  }, {
     id: 'setting', type: 2, enable: true, component: 'Settings', visibleMode: 'all',
     title: { 'zh-CN': '设置', default: 'Settings' },
     description: { 'zh-CN': '设置', default: 'Settings' }, layout: { sort: 9 },
   }];
+}
+
+// The picture of each tool of the box, served beside the pages (the bundle's entries name none).
+const TOOL_ICONS = {
+  temporary_question_id: 'exercise', random_roll_call_id: 'rollcall', rush_to_answer_id: 'buzzer',
+  web_page_id: 'webpage', web_browser_id: 'browser', live_link_id: 'requests', setting: 'settings',
+};
+
+function withIcon(tool, base) {
+  const name = TOOL_ICONS[tool.id];
+  if (!name || tool.icon || !base) return tool;
+  return { ...tool, icon: { default: `${base}/toolpages/icons/${name}.svg` } };
 }
 
 function toolList(ctx) {
@@ -53,7 +70,7 @@ function toolList(ctx) {
     widgets = [];
   }
   const base = ctx.hosts && ctx.hosts.length ? ctx.hosts[0].base : '';
-  return widgets.concat(servedTools(base));
+  return widgets.concat(servedTools(base)).map((tool) => withIcon(tool, base));
 }
 
 function defaultAnswer(ctx) {

@@ -10,7 +10,7 @@
 // /toolpages/rollcall/ (teacher/, student/quick-join/<lesson code>), the buzzer at
 // /toolpages/meeting-tools/ (#/rushanswer), with the script they share (/toolpages/classroom.js);
 // /toolpages/question/ is the chat panel's question page ("qa_id") and /toolpages/webpage/ the
-// numbered page of the web page and browser tools.
+// numbered page of the web page and browser tools; /toolpages/icons/ holds the tool box's pictures.
 
 const path = require('path');
 
@@ -32,6 +32,8 @@ function register(ctx) {
   app.get('/toolpages/classroom.js', noStore, (req, res) => res.sendFile(path.join(PAGES_DIR, 'classroom.js')));
   app.get('/toolpages/question/', noStore, (req, res) => res.sendFile(path.join(PAGES_DIR, 'question.html')));
   app.get('/toolpages/webpage/', noStore, (req, res) => res.sendFile(path.join(PAGES_DIR, 'webpage.html')));
+  // The tool box's pictures the tool list names (icon "default"), by a bare file name only.
+  app.get(/^\/toolpages\/icons\/[a-z]+\.svg$/, (req, res) => res.sendFile(path.join(PAGES_DIR, 'icons', path.basename(req.path))));
 }
 
 module.exports = { register };

@@ -66,10 +66,20 @@ test('every account gets the same tool list, and the teacher of a class gets the
   const tools = JSON.parse(answers[0]).widgets;
   const ids = (host, scene) => tools.filter((t) => inBox(t, host, scene)).map((t) => t.id).sort();
 
-  assert.deepStrictEqual(ids(true, 'class'), ['random_roll_call_id', 'rush_to_answer_id', 'setting',
+  assert.deepStrictEqual(ids(true, 'class'), ['live_link_id', 'random_roll_call_id', 'rush_to_answer_id', 'setting',
     'temporary_question_id', 'web_browser_id', 'web_page_id']);
   assert.deepStrictEqual(ids(false, 'class'), ['setting']);
-  assert.deepStrictEqual(ids(true, 'meeting'), ['setting', 'web_browser_id', 'web_page_id']);
+  assert.deepStrictEqual(ids(true, 'meeting'), ['live_link_id', 'setting', 'web_browser_id', 'web_page_id']);
+  // Every button of the box has its picture, on this service, one of its own.
+  const boxed = tools.filter((t) => inBox(t, true, 'class') || inBox(t, false, 'class'));
+  for (const t of boxed) {
+    const icon = new URL(t.icon && t.icon.default);
+    assert.ok(hosts.some((h) => h.base === icon.origin), `${t.id}: ${icon} is not on this service`);
+    const file = servedFile(icon.pathname);
+    assert.ok(file && fs.existsSync(file) && /<svg /.test(fs.readFileSync(file, 'utf8')), `${t.id}: no picture at ${icon}`);
+  }
+  assert.strictEqual(new Set(boxed.map((t) => t.icon.default)).size, boxed.length);
+  assert.strictEqual(servedFile('/toolpages/icons/../classroom.js'), null);
   // The page tools need their hosts; the chat overlay shows over the meeting, not in the box; the
   // share tool is the program's own.
   const byId = Object.fromEntries(tools.map((t) => [t.id, t]));
