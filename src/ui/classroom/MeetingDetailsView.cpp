@@ -58,6 +58,7 @@ void MeetingDetailsView::buildForm()
     setObjectName("MeetingDetailsViewClass");
     resize(328, 250);
     auto* outer = new QVBoxLayout(this);
+    outer->setObjectName("verticalLayout");
     outer->setSpacing(0);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSizeConstraint(QLayout::SetFixedSize);
@@ -67,15 +68,18 @@ void MeetingDetailsView::buildForm()
     frame->setFrameShadow(QFrame::Raised);
     outer->addWidget(frame);
     auto* v3 = new QVBoxLayout(frame);
+    v3->setObjectName("verticalLayout_3");
     v3->setSpacing(16);
     v3->setContentsMargins(16, 16, 16, 16);
     v3->setSizeConstraint(QLayout::SetFixedSize);
 
     auto* v2 = new QVBoxLayout;
+    v2->setObjectName("verticalLayout_2");
     v2->setSpacing(6);
     m_topic = label(frame, "labelTopic");
     m_topic->setWordWrap(true);
     auto* h4 = new QHBoxLayout;
+    h4->setObjectName("horizontalLayout_4");
     h4->setSpacing(10);
     m_network = label(frame, "labelNetwork");
     m_networkTip = label(frame, "labelNetworkTip");
@@ -90,6 +94,7 @@ void MeetingDetailsView::buildForm()
     v3->addWidget(hline);
 
     auto* grid = new QGridLayout;
+    grid->setObjectName("gridLayout");
     grid->setSpacing(6);
     grid->setHorizontalSpacing(24);
     grid->setSizeConstraint(QLayout::SetFixedSize);
@@ -101,6 +106,7 @@ void MeetingDetailsView::buildForm()
     };
     m_id = caption("labelID", tr("Meeting ID"), 0);
     auto* h = new QHBoxLayout;
+    h->setObjectName("horizontalLayout");
     h->setSpacing(8);
     m_idValue = label(frame, "labelIDValue");
     m_copyId = toolButton(frame, "toolButtonCopyID");
@@ -117,6 +123,7 @@ void MeetingDetailsView::buildForm()
     grid->addWidget(m_passwordValue, 1, 1);
     m_mobile = caption("labelMobile", tr("Mobile"), 2);
     auto* h5 = new QHBoxLayout;
+    h5->setObjectName("horizontalLayout_5");
     h5->setSpacing(8);
     m_mobileValue = label(frame, "labelMobileValue");
     m_inviteCode = label(frame, "labelInviteCode");
@@ -128,6 +135,7 @@ void MeetingDetailsView::buildForm()
     m_frameLive = new QFrame(frame);
     m_frameLive->setObjectName("frameLive");
     auto* h7 = new QHBoxLayout(m_frameLive);
+    h7->setObjectName("horizontalLayout_7");
     h7->setSpacing(6);
     h7->setContentsMargins(0, 0, 0, 0);
     m_copyLiveUrl = toolButton(m_frameLive, "toolButtonCopyLiveUrl", tr("Copy Live Link"));
@@ -142,6 +150,7 @@ void MeetingDetailsView::buildForm()
     auto* frame3 = new QFrame(frame);
     frame3->setObjectName("frame_3");
     auto* h6 = new QHBoxLayout(frame3);
+    h6->setObjectName("horizontalLayout_6");
     h6->setSpacing(6);
     h6->setContentsMargins(0, 0, 0, 0);
     m_creatorAvatar = new AvatarLabel(frame3);

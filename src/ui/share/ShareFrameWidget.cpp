@@ -136,8 +136,10 @@ void ShareFrameWidget::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (Singleton<AppData>::instance()->shareSource.type != 1) return;
+    // A frame hidden again before the delay ends (a share stopped at once) is not watched: a stray
+    // watch would later stop another share over a window closed long after.
     QTimer::singleShot(300, Qt::PreciseTimer, this, [this] {
-        if (!m_monitor.isActive()) m_monitor.start();
+        if (isVisible() && !m_monitor.isActive()) m_monitor.start();
     });
 }
 

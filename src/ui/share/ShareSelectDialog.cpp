@@ -59,8 +59,12 @@ ShareListItem::ShareListItem(QWidget* parent) : QWidget(parent)
     lbThumbnail->setMinimumSize(1, 1);
     // The picture fills the label once the layout has given it its size.
     lbThumbnail->installEventFilter(this);
-    column->addWidget(lbThumbnail, 1);
+    auto* thumbnailColumn = new QVBoxLayout;
+    thumbnailColumn->setObjectName("verticalLayout_2");
+    thumbnailColumn->addWidget(lbThumbnail);
+    column->addLayout(thumbnailColumn, 1);
     auto* row = new QHBoxLayout;
+    row->setObjectName("horizontalLayout");
     lbName = new AutoElideLabel(bgFrame);
     lbName->setObjectName("lbName");
     lbName->setAlignment(Qt::AlignCenter);
@@ -167,8 +171,10 @@ ShareSelectDialog::ShareSelectDialog(QWidget* parent) : ZUVDialogExt(parent)
     frame->setObjectName("frame_share_source");
     outer->addWidget(frame);
     auto* column = new QVBoxLayout(frame);
+    column->setObjectName("verticalLayout");
     column->setContentsMargins(0, 14, 0, 14);
     auto* inner = new QVBoxLayout;
+    inner->setObjectName("verticalLayout_3");
     inner->setContentsMargins(20, 0, 20, 8);
     listWidget = new QListWidget(frame);
     listWidget->setObjectName("listWidget");
@@ -189,8 +195,10 @@ ShareSelectDialog::ShareSelectDialog(QWidget* parent) : ZUVDialogExt(parent)
     line->setMaximumHeight(1);
     column->addWidget(line);
     auto* bottom = new QHBoxLayout;
+    bottom->setObjectName("horizontalLayout_3");
     bottom->setContentsMargins(0, 0, 20, 0);
     auto* left = new QHBoxLayout;
+    left->setObjectName("horizontalLayout");
     left->setContentsMargins(20, 0, 0, 0);
     checkBoxSharePCSound = new QCheckBox(tr("Share PC audio at the same time"), frame);
     checkBoxSharePCSound->setObjectName("checkBoxSharePCSound");

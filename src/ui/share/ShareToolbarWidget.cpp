@@ -72,9 +72,10 @@ T* make(QWidget* parent, const char* name)
     return w;
 }
 
-QHBoxLayout* row(int spacing)
+QHBoxLayout* row(int spacing, const char* name)
 {
     auto* l = new QHBoxLayout;
+    l->setObjectName(QString::fromLatin1(name));
     l->setSpacing(spacing);
     l->setContentsMargins(0, 0, 0, 0);
     return l;
@@ -155,24 +156,25 @@ void ShareToolbarWidget::buildForm()
     vertical->setSizeConstraint(QLayout::SetMinAndMaxSize);
 
     bottomFrame = make<QFrame>(this, "bottomFrame");
-    auto* h6 = row(0);
+    auto* h6 = row(0, "horizontalLayout_6");
     bottomFrame->setLayout(h6);
     meetingInfoFrame = make<QFrame>(bottomFrame, "meetingInfoFrame");
     h6->addStretch();
     h6->addWidget(meetingInfoFrame);
     h6->addStretch();
-    auto* h7 = row(24);
+    auto* h7 = row(24, "horizontalLayout_7");
     h7->setContentsMargins(8, 0, 0, 0);
     meetingInfoFrame->setLayout(h7);
-    auto* h4 = row(8);
+    auto* h4 = row(8, "horizontalLayout_4");
     labelShareIcon = make<QLabel>(meetingInfoFrame, "labelShareIcon");
     labPause = make<QLabel>(meetingInfoFrame, "labPause");
     labPause->setAlignment(Qt::AlignCenter);
     h4->addWidget(labelShareIcon);
     h4->addWidget(labPause);
-    auto* h5 = row(8);
+    auto* h5 = row(8, "horizontalLayout_5");
     frameAudio = make<QFrame>(meetingInfoFrame, "frameAudio");
     auto* v2 = new QVBoxLayout(frameAudio);
+    v2->setObjectName("verticalLayout_2");
     v2->setSpacing(0);
     v2->setContentsMargins(0, 0, 0, 0);
     labelAudio = make<ZUVAduioLabel>(frameAudio, "labelAudio");
@@ -189,23 +191,24 @@ void ShareToolbarWidget::buildForm()
 
     topFrame = make<QFrame>(this, "topFrame");
     auto* grid = new QGridLayout(topFrame);
+    grid->setObjectName("gridLayout");
     grid->setSizeConstraint(QLayout::SetMinAndMaxSize);
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(0);
     grid->setContentsMargins(4, 0, 10, 0);
     toolButtonSelectAudio = make<QToolButton>(topFrame, "toolButtonSelectAudio");
     toolButtonAudio = make<ZUVMenuButton>(topFrame, "toolButtonAudio");
-    auto* h1 = row(1);
+    auto* h1 = row(1, "horizontalLayout");
     h1->addWidget(toolButtonSelectAudio);
     h1->addWidget(toolButtonAudio);
     grid->addLayout(h1, 0, 0);
     toolButtonCamera = make<ZUVMenuButton>(topFrame, "toolButtonCamera");
-    auto* h2 = row(1);
+    auto* h2 = row(1, "horizontalLayout_2");
     h2->addWidget(toolButtonCamera);
     grid->addLayout(h2, 0, 1);
     toolButtonSpeaker = make<QToolButton>(topFrame, "toolButtonSpeaker");
     toolButtonSpeaker->setCheckable(true);
-    auto* h3 = row(1);
+    auto* h3 = row(1, "horizontalLayout_3");
     h3->addWidget(toolButtonSpeaker);
     grid->addLayout(h3, 0, 2);
     toolButtonNewShare = make<QToolButton>(topFrame, "toolButtonNewShare");

@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "ClassroomFakes.h"
+#include "LayoutRows.h"
 #include "MeetingDetailsView.h"
 
 namespace {
@@ -45,6 +46,22 @@ TEST_F(MeetingDetailsTest, IdIsGroupedAndCopiedAsDigits)
         EXPECT_EQ(QApplication::clipboard()->text(), id.trimmed());
     }
     EXPECT_EQ(svc.toasts.last(), "0:1:Copy success");
+}
+
+TEST_F(MeetingDetailsTest, TheRowsCarryTheirNames)
+{
+    MeetingDetailsView v(nullptr);
+    const std::vector<std::pair<const char*, QStringList>> rows = {
+        {"verticalLayout", {"frame"}},
+        {"verticalLayout_3", {"verticalLayout_2", "HLine", "gridLayout", "pushButtonCopyInfo"}},
+        {"verticalLayout_2", {"labelTopic", "horizontalLayout_4"}},
+        {"horizontalLayout_4", {"labelNetwork", "labelNetworkTip"}},
+        {"horizontalLayout", {"labelIDValue", "toolButtonCopyID", "VLine", "toolButtonCopyLink"}},
+        {"horizontalLayout_5", {"labelMobileValue", "labelInviteCode"}},
+        {"horizontalLayout_7", {"toolButtonCopyLiveUrl"}},
+        {"horizontalLayout_6", {"labelCreatorAvatar", "labelCreatorName"}},
+    };
+    for (const auto& [name, children] : rows) EXPECT_EQ(layoutRow(v, name), children) << name;
 }
 
 TEST_F(MeetingDetailsTest, EmptyFieldsHideTheirRows)

@@ -178,6 +178,13 @@ TEST_F(ShareFrameTest, SitsOnTheWindowAndLetsTheMouseThrough)
     EXPECT_FALSE(frame->monitorTimer()->isActive());
 }
 
+TEST_F(ShareFrameTest, AFrameHiddenAtOnceIsNeverWatched)
+{
+    frame->show();
+    frame->hide();
+    EXPECT_FALSE(QTest::qWaitFor([&] { return frame->monitorTimer()->isActive(); }, 1000));
+}
+
 TEST_F(ShareFrameTest, FollowsMovesAndSizes)
 {
     send("move 300 200");

@@ -26,6 +26,7 @@
 
 #include "AppData.h"
 #include "ConferenceManager.h"
+#include "LayoutRows.h"
 #include "ShareSelectDialog.h"
 #include "labels/AutoElideLabel.h"
 #include "native/MacWindowPicker.h"
@@ -152,6 +153,25 @@ TEST_F(ShareSelectDialogTest, TheListIsRebuiltWhenAskedByName)
     ASSERT_TRUE(QMetaObject::invokeMethod(&dialog, "updateItemList"));
     EXPECT_EQ(dialog.listWidget->count(), QGuiApplication::screens().size());
     EXPECT_EQ(dialog.listWidget->currentRow(), 0);
+}
+
+TEST_F(ShareSelectDialogTest, TheRowsCarryTheirNames)
+{
+    ShareSelectDialog dialog;
+    const std::vector<std::pair<const char*, QStringList>> rows = {
+        {"verticalLayout_2", {"frame_share_source"}},
+        {"verticalLayout", {"verticalLayout_3", "HLine", "horizontalLayout_3"}},
+        {"verticalLayout_3", {"listWidget"}},
+        {"horizontalLayout_3", {"horizontalLayout", "btnShareSelected"}},
+        {"horizontalLayout", {"checkBoxSharePCSound"}},
+    };
+    for (const auto& [name, children] : rows) EXPECT_EQ(layoutRow(dialog, name), children) << name;
+    ShareListItem item;
+    for (const auto& [name, children] : std::vector<std::pair<const char*, QStringList>>{
+             {"verticalLayout_3", {"verticalLayout_2", "horizontalLayout"}},
+             {"verticalLayout_2", {"lbThumbnail"}},
+             {"horizontalLayout", {"lbName", "lbIcon"}}})
+        EXPECT_EQ(layoutRow(item, name), children) << name;
 }
 
 TEST_F(ShareSelectDialogTest, WindowsArriveFromTheWorkerAndConfirmingWritesTheChoice)

@@ -15,6 +15,7 @@
 #include "AppData.h"
 #include "ChatHub.h"
 #include "UiCommandHub.h"
+#include "LayoutRows.h"
 #include "LocalRecordService.h"
 #include "ConferenceFakes.h"
 #include "MeetingShareManager.h"
@@ -269,6 +270,26 @@ TEST_F(ShareToolbarWithServices, ComputerSoundWithoutPcAudioJoinsItFirstWhenConf
     EXPECT_EQ(log.take(), (std::vector<std::string>{"connectComputerAudio", "sound on", "unMuteAudio(me)"}));
     EXPECT_TRUE(app->pcAudioConnected);
     app->micMutedToRestore = true;
+}
+
+TEST_F(ShareToolbarWidgetTest, TheRowsCarryTheirNames)
+{
+    const std::vector<std::pair<const char*, QStringList>> rows = {
+        {"verticalLayout", {"bottomFrame", "topFrame"}},
+        {"horizontalLayout_6", {"meetingInfoFrame"}},
+        {"horizontalLayout_7", {"horizontalLayout_4", "horizontalLayout_5"}},
+        {"horizontalLayout_4", {"labelShareIcon", "labPause"}},
+        {"horizontalLayout_5", {"frameAudio", "labelRecord", "labelLive", "toolButtonShareStop"}},
+        {"verticalLayout_2", {"labelAudio"}},
+        {"gridLayout",
+         {"horizontalLayout", "horizontalLayout_2", "horizontalLayout_3", "toolButtonNewShare", "toolButtonSharePause",
+          "toolButtonSharePCAudio", "toolButtonMember", "toolButtonRecord", "toolButtonApps",
+          "toolButtonViewWhiteboard", "toolButtonTagging", "toolButtonMore"}},
+        {"horizontalLayout", {"toolButtonSelectAudio", "toolButtonAudio"}},
+        {"horizontalLayout_2", {"toolButtonCamera"}},
+        {"horizontalLayout_3", {"toolButtonSpeaker"}},
+    };
+    for (const auto& [name, children] : rows) EXPECT_EQ(layoutRow(*toolbar, name), children) << name;
 }
 
 TEST_F(ShareToolbarWidgetTest, PauseAndMiniModeShowInTheStrip)
