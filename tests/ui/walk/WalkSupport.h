@@ -154,7 +154,10 @@ inline QRect inkArea(QWidget* w)
         return l->fontMetrics().boundingRect(l->contentsRect(), flags, text).intersected(l->rect());
     }
     if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-        if (b->text().trimmed().isEmpty() && b->icon().isNull() && !b->styleSheet().contains("image")) return {};
+        // A picture of the program's sheet counts: a button drawn blank over it shows as a box.
+        const bool sheetPicture = !w->objectName().isEmpty() && qApp->styleSheet().contains("#" + w->objectName());
+        if (b->text().trimmed().isEmpty() && b->icon().isNull() && !b->styleSheet().contains("image") && !sheetPicture)
+            return {};
         return b->rect();
     }
     return {};
