@@ -207,6 +207,11 @@ TEST_P(UiWalk, MeetingWindow)
         VideoDockArea* dock = window.leftPanel()->d()->m_pVideoDockArea;
         ASSERT_TRUE(QTest::qWaitFor([&] { return dock->shownTiles().size() == 2; }, 20000));
         walk.look(&window, "meeting-two");
+        // The float window of the speakers, which stays over the screen in the speaker display mode.
+        QWidget* floating = window.leftPanel()->d()->m_pFloatVideoView;
+        ASSERT_NE(floating, nullptr);
+        walk.look(floating, "meeting-float");
+        floating->hide();
     }
     Singleton<UserVideoManager>::instance()->uninit();
     MeetingMainWindow window(std::make_unique<FakeMeetingServices>(&st));

@@ -1,7 +1,7 @@
 #pragma once
 
 // Reading a screen as a user would: its picture under <build>/test-artifacts/ui_screens_walk/<language>/,
-// raw translation keys, Chinese in the English run, check boxes and buttons with neither text nor
+// a window titled "Form", raw translation keys, Chinese in the English run, check boxes and buttons with neither text nor
 // picture, buttons that show as an empty box, widgets of one layout lying over each other, and the
 // texts of a web page on it; from the display's picture of the screen, a window or a widget with a
 // text or a picture that shows nearly all black or nearly all white.
@@ -258,6 +258,8 @@ inline QStringList read(QWidget* top, bool english)
         if (auto* g = qobject_cast<QGroupBox*>(w)) texts << g->title();
         if (auto* e = qobject_cast<QLineEdit*>(w)) texts << e->placeholderText();
         if (w->isWindow()) texts << w->windowTitle();
+        // The form designer's default, which a window list or a taskbar would show.
+        if (w->isWindow() && w->windowTitle() == QLatin1String("Form")) faults << describe(w) + ": titled \"Form\"";
         if (auto* m = qobject_cast<QMenu*>(w))
             for (QAction* a : m->actions()) {
                 texts << a->text();
