@@ -383,8 +383,9 @@ public:
     }
     // Shows the screen, saves its picture and reads it, and the web page on it if one is given.
     // Without `readDisplay` the display's picture is saved but only the widgets are read (the
-    // tools' walk: its tool windows and overlay lie over the class area, whose labels the display
-    // shows covered).
+    // tools' walk: on a plain X server a tool frame or the chat overlay, native windows in a
+    // window that composes through OpenGL once a web page is in it, is left unpainted on the
+    // display; read from there, every tool after the first fails on that).
     void look(QWidget* screen, const QString& name, zuv::platform::WebView* page = nullptr, bool readDisplay = true)
     {
         // The screen before goes unless this one stands on it: its picture is the display's.
