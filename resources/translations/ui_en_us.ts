@@ -485,7 +485,7 @@
     <name>FloatModeView</name>
     <message>
         <source>Form</source>
-        <translation>Form</translation>
+        <translation>Meeting videos</translation>
     </message>
     <message>
         <source>Hide video thumbnails</source>

@@ -485,7 +485,7 @@
     <name>FloatModeView</name>
     <message>
         <source>Form</source>
-        <translation>ZUVMeeting</translation>
+        <translation>会议视频</translation>
     </message>
     <message>
         <source>Hide video thumbnails</source>

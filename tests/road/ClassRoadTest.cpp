@@ -170,6 +170,19 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
         EXPECT_TRUE(waitUntil([&] { return classroomBottomBar(*who); }, kStepMs))
             << who->name().toStdString() << ": no classroom bottom bar";
     shoot("joined");
+    // Alice's own tile in the strip shows her camera whole: its picture reaches the tile's corners
+    // but the name bar's (a picture smaller than the tile, or beside it, leaves the tile's own
+    // grey there).
+    const std::optional<QRect> ownTile = a.widgetRect("VideoDockArea/borderFrame", kStepMs);
+    ASSERT_TRUE(ownTile) << "Alice's strip shows no tile";
+    EXPECT_TRUE(waitUntil([&] {
+        desk.activate(aliceWindow);
+        const QImage tile = desk.grab(*ownTile);
+        const int w = tile.width(), h = tile.height();
+        for (const QRect& corner : {QRect(2, 2, 16, 10), QRect(w - 18, 2, 16, 10), QRect(w - 18, h - 12, 16, 10)})
+            if (!showsTestCamera(tile.copy(corner))) return false;
+        return true;
+    }, kStepMs)) << "Alice's own tile does not show her camera across it";
     std::cout << "alice: " << windows(a).toStdString() << "\nbob: " << windows(b).toStdString() << std::endl;
 
     // Bob raises his hand with his hand bar: the server has it up, Alice's window shows the

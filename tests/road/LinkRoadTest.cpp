@@ -55,8 +55,11 @@ TEST(LinkRoad, ALinkRefusedFiveTimesEndsTheMeetingForHimAlone)
     auto toldShown = [&] {
         told = {};
         for (const Desk::Window& w : m.desk.windowsOf(m.b.pid()))
-            // "Form" is a toast's or a see-through label's window, no box that tells him.
-            if (w.id != m.bobWindow && w.id != m.b.homeWindow(m.desk) && w.title != QLatin1String("Form")) told = w;
+            // "Form" is a toast's or a see-through label's window and "Meeting videos" the float
+            // window of the speakers, no box that tells him.
+            if (w.id != m.bobWindow && w.id != m.b.homeWindow(m.desk) && w.title != QLatin1String("Form") &&
+                w.title != QLatin1String("Meeting videos"))
+                told = w;
         return told.id != 0;
     };
     const auto dropped = Clock::now();

@@ -225,6 +225,9 @@ def pictures():
     hand = "resources/ui/res/classroom/"
     add(hand + "hand_down.svg", disc(G["hand"], "#ffffff", INK))
     add(hand + "hand_up.svg", disc(G["hand"], AMBER))
+    # The tab over the class's bottom bar: a chevron down hides the bar, up brings it back.
+    add(hand + "bar_hide.svg", '<path d="M7 9.5l5 5 5-5"/>')
+    add(hand + "bar_show.svg", G["arrow_up"])
     add("resources/ui/res/common/" + "search.svg", G["search"], PALE)
     add("resources/ui/res/common/" + "copy.svg", G["copy"], INK)
     add("resources/ui/res/common/" + "copy_hover.svg", G["copy"], BLUE)

@@ -14,6 +14,14 @@ namespace {
 
 const char kLookName[] = "zuvTranslucentLook";
 
+// A window is made with an alpha channel whatever runs now: a compositor may start later. A child
+// is painted over its parent without one; given one, it would show neither its painting nor the
+// parent's once a neighbour asking for its window id makes it a native window of the X server.
+void keepAlphaForWindows(QWidget* widget)
+{
+    widget->setAttribute(Qt::WA_TranslucentBackground, widget->isWindow());
+}
+
 // Lives as a child of its window: paints the opaque background and keeps the mask as the
 // compositor comes and goes and the window changes size.
 class TranslucentLook : public QObject {
@@ -43,6 +51,7 @@ protected:
     {
         if (watched != m_window) return false;
         if (event->type() == QEvent::ParentChange) {
+            keepAlphaForWindows(m_window);
             updateMask();
         } else if (event->type() == QEvent::Resize) {
             updateMask();
@@ -109,8 +118,7 @@ namespace {
 void lookAfter(QWidget* window, int cornerRadius, std::function<QRegion()> outline, const QColor& background)
 {
     if (!window) return;
-    // The window is made with an alpha channel whatever runs now: a compositor may start later.
-    window->setAttribute(Qt::WA_TranslucentBackground);
+    keepAlphaForWindows(window);
     if (auto* look = window->findChild<TranslucentLook*>(QLatin1String(kLookName), Qt::FindDirectChildrenOnly)) {
         look->set(cornerRadius, std::move(outline), background);
         return;

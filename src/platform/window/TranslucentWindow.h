@@ -15,7 +15,8 @@ namespace zuv::platform {
 // black, so there it paints `background` (default: its palette's window colour as the style sheet
 // sets it) under its content and cuts its corners of `cornerRadius` with a shape mask. Follows the
 // compositor starting and stopping while the window lives.
-// A child widget keeps its parent's painting under it: for one this only sets the attribute.
+// A child widget keeps its parent's painting under it: it gets no alpha channel, and takes one
+// when it becomes a window.
 void makeTranslucentWindow(QWidget* window, int cornerRadius = 0, const QColor& background = QColor());
 
 // The same for a window of a shape of its own (a frame of lines, say): `outline` gives it, in the

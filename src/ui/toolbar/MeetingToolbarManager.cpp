@@ -149,6 +149,8 @@ void MeetingToolbarManager::createBottomBar(QWidget* parent)
     m_pBottomSideCtrl->setObjectName(QStringLiteral("BottomBarCtlBtn"));
     m_pBottomSideCtrl->installEventFilter(this);
     m_pBottomSideCtrl->setProperty("sideFlag", QStringLiteral("down"));
+    // Its size comes from the style sheet: taken now, so the first placement centres it.
+    m_pBottomSideCtrl->ensurePolished();
     m_pBottomSideCtrl->hide();
     m_pBottomSideCtrl->raise();
     m_pBottomBarAnimation = new QPropertyAnimation(m_pPanelData->m_pBottomBar.data(), "geometry");

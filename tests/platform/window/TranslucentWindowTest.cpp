@@ -132,6 +132,40 @@ TEST(TranslucentWindow, AWindowMadeAChildDropsItsShape)
     EXPECT_FALSE(zuv::platform::paintsOpaqueBackground(&bar));
 }
 
+// A child kept translucent is painted over its parent; a neighbour asking for its own window id (a
+// video tile does) makes it a native window of the server, where an alpha channel with no
+// compositor shows neither the child's painting nor the parent's under it.
+TEST(TranslucentWindow, ANativeChildShowsItsPaintingOverItsParent)
+{
+    struct Dot : QWidget {
+        using QWidget::QWidget;
+        void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect().adjusted(8, 8, -8, -8), QColor(220, 30, 30)); }
+    };
+    QWidget panel(nullptr, Qt::FramelessWindowHint);
+    panel.setAutoFillBackground(true);
+    QPalette palette = panel.palette();
+    palette.setColor(QPalette::Window, QColor(30, 40, 120));
+    panel.setPalette(palette);
+    panel.setGeometry(350, 100, 200, 120);
+    auto* dot = new Dot(&panel);
+    dot->setGeometry(20, 20, 40, 40);
+    zuv::platform::makeTranslucentWindow(dot, 8);
+    auto* tile = new QWidget(&panel);
+    tile->setGeometry(100, 20, 40, 40);
+    (void)tile->winId();
+    ASSERT_TRUE(dot->internalWinId()) << "the child did not become native";
+    EXPECT_FALSE(dot->testAttribute(Qt::WA_TranslucentBackground));
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, 20000));
+    const QPoint at = panel.geometry().topLeft() + dot->geometry().topLeft();
+    EXPECT_TRUE(showsSoon(at + QPoint(20, 20), QColor(220, 30, 30)));
+    EXPECT_TRUE(showsSoon(at + QPoint(2, 2), QColor(30, 40, 120)));
+    // Made a window again, it is translucent as a window.
+    dot->setParent(nullptr);
+    EXPECT_TRUE(dot->testAttribute(Qt::WA_TranslucentBackground));
+    delete dot;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QEnterEvent>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -206,6 +207,11 @@ TEST_P(UiWalk, MeetingWindow)
         VideoDockArea* dock = window.leftPanel()->d()->m_pVideoDockArea;
         ASSERT_TRUE(QTest::qWaitFor([&] { return dock->shownTiles().size() == 2; }, 20000));
         walk.look(&window, "meeting-two");
+        // The float window of the speakers, which stays over the screen in the speaker display mode.
+        QWidget* floating = window.leftPanel()->d()->m_pFloatVideoView;
+        ASSERT_NE(floating, nullptr);
+        walk.look(floating, "meeting-float");
+        floating->hide();
     }
     Singleton<UserVideoManager>::instance()->uninit();
     MeetingMainWindow window(std::make_unique<FakeMeetingServices>(&st));
@@ -293,6 +299,11 @@ TEST_P(UiWalk, Class)
     side->move(1280 - side->width() - 8, 160);
     auto* hand = new HandBar(&area);
     hand->move(1280 - hand->width() - 16, 660 - hand->height() - 16);
+    // A video tile asks for its window id, which makes its neighbours, the bars, native windows
+    // of the X server as in the class window.
+    auto* tile = new QWidget(&area);
+    tile->setGeometry(560, 8, 160, 90);
+    (void)tile->winId();
     walk.look(&area, "class");
     // The bars' balloon is dark: its line is written light on it.
     ArrowTooltip tip(QCoreApplication::translate("BottomBar", "You can join breakout room here"), ArrowPos::Bottom,
@@ -463,6 +474,21 @@ TEST_P(UiWalk, ClassWindowSettingsAndInvitation)
     window.onSlotMeetingStatusChanged(3, {}, 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.loadingWidget()->isVisible(); }, 20000));
     walk.look(&window, "class-window");
+    // The tab over the bottom bar, as the pointer on the bar shows it, and once it hid the bar.
+    auto* bar = window.findChild<BottomBar*>();
+    ASSERT_NE(bar, nullptr);
+    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(bar->mapToGlobal(QPoint(4, 4))));
+    QApplication::sendEvent(bar, &enter);
+    auto* tab = window.findChild<QPushButton*>(QStringLiteral("BottomBarCtlBtn"));
+    ASSERT_TRUE(tab && tab->isVisible()) << "the pointer on the bottom bar shows no tab";
+    EXPECT_EQ(tab->geometry().bottom() + 1, bar->geometry().top()) << "the tab does not stand on the bar";
+    EXPECT_LE(std::abs(tab->geometry().center().x() - bar->geometry().center().x()), 2) << "the tab is off the bar's middle";
+    walk.look(&window, "class-window-bar-tab");
+    tab->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->y() >= bar->parentWidget()->height() - 1; }, 5000)) << "the bar stays";
+    EXPECT_EQ(tab->property("sideFlag").toString(), QStringLiteral("up"));
+    walk.look(&window, "class-window-bar-hidden");
+    tab->click();
 
     AppData* app = Singleton<AppData>::instance();
     const bool debug = app->debugPageEnabled;

@@ -1,7 +1,7 @@
 #pragma once
 
 // Reading a screen as a user would: its picture under <build>/test-artifacts/ui_screens_walk/<language>/,
-// raw translation keys, Chinese in the English run, check boxes and buttons with neither text nor
+// a window titled "Form", raw translation keys, Chinese in the English run, check boxes and buttons with neither text nor
 // picture, buttons that show as an empty box, widgets of one layout lying over each other, and the
 // texts of a web page on it; from the display's picture of the screen, a window or a widget with a
 // text or a picture that shows nearly all black or nearly all white.
@@ -154,7 +154,10 @@ inline QRect inkArea(QWidget* w)
         return l->fontMetrics().boundingRect(l->contentsRect(), flags, text).intersected(l->rect());
     }
     if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-        if (b->text().trimmed().isEmpty() && b->icon().isNull() && !b->styleSheet().contains("image")) return {};
+        // A picture of the program's sheet counts: a button drawn blank over it shows as a box.
+        const bool sheetPicture = !w->objectName().isEmpty() && qApp->styleSheet().contains("#" + w->objectName());
+        if (b->text().trimmed().isEmpty() && b->icon().isNull() && !b->styleSheet().contains("image") && !sheetPicture)
+            return {};
         return b->rect();
     }
     return {};
@@ -255,6 +258,8 @@ inline QStringList read(QWidget* top, bool english)
         if (auto* g = qobject_cast<QGroupBox*>(w)) texts << g->title();
         if (auto* e = qobject_cast<QLineEdit*>(w)) texts << e->placeholderText();
         if (w->isWindow()) texts << w->windowTitle();
+        // The form designer's default, which a window list or a taskbar would show.
+        if (w->isWindow() && w->windowTitle() == QLatin1String("Form")) faults << describe(w) + ": titled \"Form\"";
         if (auto* m = qobject_cast<QMenu*>(w))
             for (QAction* a : m->actions()) {
                 texts << a->text();
@@ -378,8 +383,9 @@ public:
     }
     // Shows the screen, saves its picture and reads it, and the web page on it if one is given.
     // Without `readDisplay` the display's picture is saved but only the widgets are read (the
-    // tools' walk: its tool windows and overlay lie over the class area, whose labels the display
-    // shows covered).
+    // tools' walk: on a plain X server a tool frame or the chat overlay, native windows in a
+    // window that composes through OpenGL once a web page is in it, is left unpainted on the
+    // display; read from there, every tool after the first fails on that).
     void look(QWidget* screen, const QString& name, zuv::platform::WebView* page = nullptr, bool readDisplay = true)
     {
         // The screen before goes unless this one stands on it: its picture is the display's.
