@@ -216,8 +216,22 @@ TEST_F(EngineTest, JoinFailureEndsTheEngineOnce)
     settle();
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->description, "Conference server is not connected.");
+    EXPECT_EQ(failure->code, 2101);
+    EXPECT_EQ(failure->nativeType, 2101) << "the conference client's own type comes along";
     EXPECT_TRUE(engine->lifeEnded());
     EXPECT_EQ(engine->conferenceClient(), nullptr);
+}
+
+TEST_F(EngineTest, AJoinFailureWithoutATypeKeepsOnlyTheGenericCode)
+{
+    core->joinInfo = nullptr;
+    core->joinFailsUntyped = true;
+    engine->joinWithToken("tok-1", "Nick", {}, [this](const auto& e) { failure = e; });
+    settle();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->code, 3000);
+    EXPECT_EQ(failure->nativeType, 0) << "no type came along: the adapter reads the code alone";
+    EXPECT_TRUE(engine->lifeEnded());
 }
 
 TEST_F(EngineTest, LeaveHandsThePresenterRoleOverFirst)

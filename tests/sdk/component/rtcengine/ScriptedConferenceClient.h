@@ -101,6 +101,7 @@ public:
     // Scripts.
     std::shared_ptr<conference::ConferenceInfo> joinInfo;  // null: the join fails with joinFailure
     base::Exception joinFailure{2101, "Conference server is not connected."};
+    bool joinFailsUntyped = false;  // the join fails without an exception
     bool answerLeave = true;
     int holdControlAnswers = 0;  // this many participant controls get no answer until released
     std::map<std::string, std::string> commandAnswers;  // name -> answer; absent: failure "refused"
@@ -143,7 +144,7 @@ public:
             if (joinInfo)
                 ok(joinInfo);
             else
-                failed(std::make_unique<base::Exception>(joinFailure));
+                failed(joinFailsUntyped ? nullptr : std::make_unique<base::Exception>(joinFailure));
         });
     }
     void Leave(Done ok, Failure) override

@@ -281,7 +281,9 @@ void ZuvRtcEngine::joinWithToken(const std::string& token, const std::string& ni
                 rtcLog("[join] in failure");
                 if (auto client = e.conferenceClient()) client->setDelegate(nullptr);
                 if (e.m_lifeEnded || !e.adapter()) return;
-                if (onFailure) onFailure({int(error.code), error.message, int(error.code)});
+                // A failure the conference client gave no type of keeps the generic code alone.
+                const int nativeType = error.code == api::kZRTCErrorGeneric ? 0 : int(error.code);
+                if (onFailure) onFailure({int(error.code), error.message, nativeType});
                 e.doEndEngine();
             });
         });
