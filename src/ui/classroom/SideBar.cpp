@@ -83,6 +83,10 @@ SideBar::SideBar(QWidget* parent) : ZUVWidget(parent)
 
 SideBar::~SideBar()
 {
+    // A panel being destroyed still sends events to its filters: this bar must not read a
+    // half-destroyed panel through its typed pointers.
+    for (QWidget* p : std::initializer_list<QWidget*>{m_penPanel, m_fontPanel, m_deletePanel})
+        if (p) p->removeEventFilter(this);
     delete m_penPanel;
     delete m_fontPanel;
     delete m_deletePanel;
