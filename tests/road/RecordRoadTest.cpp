@@ -181,7 +181,6 @@ std::vector<QRect> cameraPictures(const QImage& picture, int minCells = 200)
     return out;
 }
 
-bool hearsTone(const Client::Level& l, int hz) { return l.rms > 100 && std::abs(l.loudestHz - hz) <= 10 && l.atTone * 2 > l.rms; }
 
 class RecordRoad : public ::testing::Test {
 protected:
