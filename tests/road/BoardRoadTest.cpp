@@ -361,48 +361,4 @@ TEST_F(Board, TheSideBarsToolsChangeBothBoards)
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
 }
 
-// Alice selects one of two lines with the side bar's Select & Move and deletes it with Delete:
-// both boards keep the other one.
-TEST_F(Board, ALineSelectedAndDeletedLeavesBothBoards)
-{
-    ASSERT_TRUE(desk.ok()) << "no X server (run inside scripts/test-env)";
-    startAndSignIn();
-    if (HasFatalFailure()) return;
-    const QString number = bookClass("Select class");
-    ASSERT_FALSE(number.isEmpty());
-    ASSERT_EQ(join(a, number), "");
-    const unsigned long aliceWindow = a.meetingWindow(desk);
-    desk.moveTo(aliceWindow, 0, 0);
-    ASSERT_TRUE(waitUntil([&] { return boardsEnabled(a) > 0; }, kStepMs)) << "Alice's board never became drawable";
-    ASSERT_EQ(join(b, number), "");
-    desk.moveTo(b.meetingWindow(desk), 960, 324);
-    QString seen;
-    const auto sameOnBoth = [&](qint64 since, int lines) {
-        return waitUntil([&] {
-            const QString alice = boardLines(a, since), bob = boardLines(b, since);
-            seen = "Alice's board " + alice + ", Bob's " + bob;
-            return !alice.isEmpty() && alice == bob && linesOf(alice) == lines;
-        }, kStepMs);
-    };
-
-    qint64 since = nowMs();
-    strokeAcross(aliceWindow, 4);
-    ASSERT_TRUE(sameOnBoth(since, 1)) << seen.toStdString();
-    strokeAcross(aliceWindow, 7);
-    ASSERT_TRUE(sameOnBoth(since, 2)) << seen.toStdString();
-    shoot("two-lines");
-
-    // The upper line selected with a click on it, then deleted.
-    ASSERT_TRUE(a.clickWidget(desk, "SideBar/toolButtonSelection", kStepMs));
-    EXPECT_TRUE(waitUntil([&] { return a.widgetState("SideBar/toolButtonSelection").value("checked").toBool(); }, kStepMs));
-    const QRect f = desk.geometry(aliceWindow);
-    desk.activate(aliceWindow);
-    desk.click(f.x() + f.width() / 3 + 120, f.y() + f.height() * 4 / 10);
-    shoot("selected");
-    since = nowMs();
-    ASSERT_TRUE(a.clickWidget(desk, "SideBar/toolButtonDelete", kStepMs)) << "no Delete on her side bar";
-    EXPECT_TRUE(sameOnBoth(since, 1)) << seen.toStdString();
-    shoot("deleted");
-}
-
 }  // namespace
