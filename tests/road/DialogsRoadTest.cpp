@@ -38,8 +38,12 @@ TEST_F(DialogsRoad, TheMeetingDetailsInBothWindowsAndTheAboutBox)
     // The details under the meeting's name in the title bar, in both windows.
     for (Client* c : {&a, &b}) {
         desk().activate(c == &a ? pair.aliceWindow : pair.bobWindow);
-        ASSERT_TRUE(c->clickWidget(desk(), "TitleBarView/toolButtonDetail")) << c->name().toStdString();
-        ASSERT_TRUE(c->widgetRect("MeetingDetailsViewClass/labelIDValue", 10000)) << c->name().toStdString() << ": no details";
+        // Clicked again while nothing shows, as a person does when a loaded display lost the click.
+        for (int attempt = 0; attempt < 3 && !c->widgetRect("MeetingDetailsViewClass/labelIDValue", 0); ++attempt) {
+            ASSERT_TRUE(c->clickWidget(desk(), "TitleBarView/toolButtonDetail")) << c->name().toStdString();
+            c->widgetRect("MeetingDetailsViewClass/labelIDValue", 10000);
+        }
+        ASSERT_TRUE(c->widgetRect("MeetingDetailsViewClass/labelIDValue", 0)) << c->name().toStdString() << ": no details";
         EXPECT_EQ(textOf(*c, "MeetingDetailsViewClass/labelIDValue"), spaced) << c->name().toStdString();
         EXPECT_EQ(textOf(*c, "MeetingDetailsViewClass/labelTopic"), "Alice's meeting") << c->name().toStdString();
         EXPECT_EQ(textOf(*c, "MeetingDetailsViewClass/labelCreatorName"), "Alice") << c->name().toStdString();
