@@ -245,12 +245,13 @@ TEST_F(Rejoin, AnUnknownClientJoinsTheSameMeetingAgainInItsWindow)
     bool refused = false;
     for (const QJsonValue& e : events()) refused |= e.toObject().value("event").toString() == "relogin";
     EXPECT_TRUE(refused) << "he never tried to relogin";
-    // The server holds both links and his window shows her camera again. (His own camera and
-    // microphone come back off: the join again asks for them closed, see the tests' README.)
-    EXPECT_TRUE(waitUntil([&] { return m->room().value("connected").toArray().size() == 2; }, kStepMs))
-        << own.controlGet("/conference/rooms");
-    EXPECT_TRUE(waitUntil([&] { return m->tilesAcross(m->bobWindow) >= 1; }, kStepMs)) << m->tilesAcross(m->bobWindow);
-    EXPECT_EQ(m->b.meetingWindow(m->desk), m->bobWindow) << "Bob's meeting window went";
+    // His camera and microphone come back as they were, open: the server receives both from his
+    // new participant and both windows show both cameras.
+    bothSeeBothAgain();
+    EXPECT_TRUE(waitUntil([&] {
+        const QJsonObject got = m->receivedFrom("ubob");
+        return got.value("videoFrames").toInt() > 0 && got.value("audioFrames").toInt() > 0;
+    }, kStepMs)) << "his camera or microphone came back closed: " << text(m->receivedFrom("ubob"));
     m->shoot(artifacts, "joined-again");
 }
 

@@ -1,11 +1,14 @@
 // A meeting's smaller dialogs as its two people use them, by the names of their parts: Alice and
 // Bob, two ZUVMeeting processes on the local meeting service. Each opens the meeting details from
 // the title bar and reads the meeting's name, number and creator; Alice opens the about box from
-// the title bar's "more" menu and closes it. Bob renames himself and both windows show it.
+// the title bar's "more" menu and closes it. Bob renames himself and both windows show it; Alice
+// removes Bob for this meeting.
 // Screenshots go to <build>/test-artifacts/road_dialogs/.
 
 #include "RoadDriver.h"
 #include "RoadMain.h"
+
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +126,61 @@ TEST_F(DialogsRoad, BobRenamesHimselfAndBothWindowsShowTheNewName)
     EXPECT_FALSE(a.widgetRect("RosterListView/@Bob", 0)) << "Alice's list still shows Bob's old name";
     artifacts.save(desk().grab(list.frame), "renamed-list", "a");
 }
+
+
+// Alice removes Bob for this meeting from his row in her participant list: he is told and home,
+// her list no longer has him and the service no longer holds him, in the meeting or its room.
+TEST_F(DialogsRoad, AliceRemovesBobForThisMeeting)
+{
+    const QString met = pair.meet();
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    Client& a = pair.a;
+    Client& b = pair.b;
+    const Desk::Window list = pair.aliceList();
+    ASSERT_TRUE(list.id) << "Alice's participant list did not open";
+    const QString row = QStringLiteral("RosterListView/@Bob/nameContainer");
+    ASSERT_TRUE(a.widgetRect(row, 15000)) << "no row for Bob in her list";
+
+    // His row's menu; "Remove" is its last entry.
+    const auto asked = [&] { return a.windowTitled(desk(), "hint").id != 0; };
+    for (int attempt = 0; attempt < 3 && !asked(); ++attempt) {
+        const std::optional<QRect> at = a.widgetRect(row, 5000);
+        if (!at) continue;
+        desk().activate(list.id);
+        desk().pointerTo(at->center().x(), at->center().y());
+        if (!a.clickWidget(desk(), row + "/moreBtn", 5000)) continue;
+        if (!a.clickWidget(desk(), "@Remove", 5000)) {
+            desk().key("Escape");  // a menu that came late goes
+            continue;
+        }
+        waitUntil(asked, 10000);
+    }
+    ASSERT_TRUE(asked()) << "Remove asked Alice nothing";
+    artifacts.save(desk().grab(a.windowTitled(desk(), "hint").frame), "kick-question", "a");
+    ASSERT_TRUE(a.answerBox(desk(), "hint", "btnKick"));
+
+    // Bob is told why and is home.
+    ASSERT_TRUE(waitUntil([&] { return b.windowTitled(desk(), "Warning").id != 0; }, 30000)) << "Bob was not told";
+    artifacts.save(desk().grab(b.windowTitled(desk(), "Warning").frame), "kicked", "b");
+    EXPECT_TRUE(b.widgetRect("@You have been hung up by host", 5000)) << "Bob's box does not say he was removed";
+    EXPECT_TRUE(b.answerBox(desk(), "Warning", "btnConfirm"));
+    EXPECT_TRUE(waitUntil([&] { return b.meetingWindow(desk()) == 0 && b.homeWindow(desk()) != 0; }, 30000))
+        << "Bob is not home";
+
+    // Her list has only herself; the service holds him in neither the meeting nor its room.
+    EXPECT_TRUE(waitUntil([&] { return a.widgets(row).isEmpty(); }, 15000)) << "Bob's row stayed in her list";
+    const QJsonObject conference =
+        QJsonDocument::fromJson(QByteArray::fromStdString(service.controlGet("/meeting/conferences/" + pair.number.toStdString())))
+            .object();
+    EXPECT_FALSE(conference.value("participants").toArray().contains(QJsonValue("ubob")))
+        << service.controlGet("/meeting/conferences/" + pair.number.toStdString());
+    EXPECT_TRUE(conference.value("kicked").toArray().isEmpty()) << "removed for good, not for this meeting";
+    EXPECT_TRUE(waitUntil([&] { return pair.participant("ubob").isEmpty(); }, 15000)) << service.controlGet("/conference/rooms");
+    EXPECT_EQ(pair.room().value("connected").toArray().size(), 1);
+    EXPECT_EQ(a.meetingWindow(desk()), pair.aliceWindow) << "Alice's meeting went too";
+    pair.shoot(artifacts, "kicked");
+}
+
 
 }  // namespace
 

@@ -181,7 +181,6 @@ std::vector<QRect> cameraPictures(const QImage& picture, int minCells = 200)
     return out;
 }
 
-bool hearsTone(const Client::Level& l, int hz) { return l.rms > 100 && std::abs(l.loudestHz - hz) <= 10 && l.atTone * 2 > l.rms; }
 
 class RecordRoad : public ::testing::Test {
 protected:
@@ -194,6 +193,42 @@ protected:
     unsigned long aliceWindow = 0, bobWindow = 0;
     QString pcm;  // the running recording's sound file
     Clock::time_point recordingSeen;  // when its file came
+    double pausedS = 0;  // how long it was paused
+
+    // Her Record button's menu (its arrow): "Pause", or "Resume" while paused. The sound file
+    // keeps its length (paused) or grows again, and the menu offers the other next time. True
+    // when it did.
+    bool pressPause(bool pausing)
+    {
+        const QString entry = pausing ? "@Pause" : "@Resume";
+        const auto reads = [&] { return a.widgetState(entry).isEmpty(); };
+        bool taken = false;
+        for (int attempt = 0; attempt < 3 && !taken; ++attempt) {
+            desk.activate(aliceWindow);
+            if (!a.clickWidget(desk, "BottomBar/toolButtonRecord/pushButtonMenu", 5000)) continue;
+            if (!a.widgetRect(entry, 5000)) {
+                artifacts.save(desk.grab(QRect(0, 0, 1920, 1080)), "no-" + entry.mid(1), "screen");
+                desk.key("Escape");
+                continue;
+            }
+            artifacts.save(desk.grab(QRect(0, 0, 1920, 1080)), "menu-" + entry.mid(1), "screen");
+            taken = a.clickWidget(desk, entry, 2000);
+            waitUntil(reads, 5000);
+        }
+        if (!taken) return false;
+        qint64 last = recordedMs();
+        bool still = false;
+        // Paused: three looks 1.5 s apart find the same length; going on: it grows.
+        int same = 0;
+        waitUntil([&] {
+            const qint64 now = recordedMs();
+            same = now == last ? same + 1 : 0;
+            still = same >= 3;
+            last = now;
+            return pausing ? still : same == 0 && now > 0;
+        }, kStepMs, 1500);
+        return pausing ? still : !still;
+    }
 
     void shoot(const QString& step) { pair.shoot(artifacts, step); }
 
@@ -434,7 +469,7 @@ protected:
             << "Alice's button reads " << recordText().toStdString();
         EXPECT_TRUE(marked(false)) << "a title bar still says that it is recorded";
         const double recordedS = double(recordedMs()) / 1000;
-        const double wallS = std::chrono::duration<double>(stoppedAt - recordingSeen).count();
+        const double wallS = std::chrono::duration<double>(stoppedAt - recordingSeen).count() - pausedS;
         EXPECT_NEAR(recordedS, wallS, 3.0) << "the sound file does not hold the time recorded";
         shoot("recording-ended");
 
@@ -491,6 +526,27 @@ TEST_F(RecordRoad, AMeetingRecordedLocallyConvertsToWhatWasSaidAndShown)
     if (HasFatalFailure()) return;
     aliceStartsRecording();
     if (HasFatalFailure()) return;
+    aliceEndsRecordingAndMeeting();
+}
+
+// Paused on her record bar, a meeting's local recording keeps nothing of the pause: the sound
+// file stands still until she resumes, and the MP4 is as long as what was recorded, with both
+// pictures and both tones.
+TEST_F(RecordRoad, AMeetingRecordingPausedAndResumedOnTheRecordBarLeavesThePauseOut)
+{
+    meetingOfTwo();
+    if (HasFatalFailure()) return;
+    aliceStartsRecording(true);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitUntil([&] { return recordedMs() >= 8000; }, kStepMs)) << recordedMs();
+    const auto pausedAt = Clock::now();
+    ASSERT_TRUE(pressPause(true)) << "the recording did not pause";
+    EXPECT_TRUE(a.widgetRect("frameRecording/@Recording paused", kStepMs)) << "her title bar does not say it is paused";
+    shoot("paused");
+    ASSERT_TRUE(pressPause(false)) << "the recording did not go on";
+    pausedS = std::chrono::duration<double>(Clock::now() - pausedAt).count();
+    EXPECT_TRUE(a.widgetRect("frameRecording/@Recording", kStepMs)) << "her title bar does not say it records again";
+    EXPECT_TRUE(marked(true)) << "a title bar no longer says that it is recorded";
     aliceEndsRecordingAndMeeting();
 }
 

@@ -864,11 +864,20 @@ QProcessEnvironment Client::soundServer() const
     return env;
 }
 
-QByteArray Client::record(int ms) const
+QString Client::pactl(const QStringList& args) const
+{
+    QProcess run;
+    run.setProcessEnvironment(soundServer());
+    run.start("pactl", args);
+    if (!run.waitForFinished(10000) || run.exitCode() != 0) return {};
+    return QString::fromUtf8(run.readAllStandardOutput());
+}
+
+QByteArray Client::record(int ms, const QString& device) const
 {
     QProcess rec;
     rec.setProcessEnvironment(soundServer());
-    rec.start("parec", {"-d", "road_speaker.monitor", "--rate=48000", "--channels=1", "--format=s16le", "--raw"});
+    rec.start("parec", {"-d", device.isEmpty() ? QStringLiteral("road_speaker.monitor") : device, "--rate=48000", "--channels=1", "--format=s16le", "--raw"});
     QByteArray pcm;
     if (!rec.waitForStarted(5000)) return pcm;
     waitUntil([&] {
@@ -912,9 +921,9 @@ std::vector<double> Client::hearsWindows(int ms) const
     return levels;
 }
 
-Client::Level Client::hears(int hz, int ms) const
+Client::Level Client::hears(int hz, int ms, const QString& device) const
 {
-    const QByteArray pcm = record(ms);
+    const QByteArray pcm = record(ms, device);
     const auto* s = reinterpret_cast<const qint16*>(pcm.constData());
     const qsizetype n = pcm.size() / 2;
     if (n == 0) return {-1, -1};  // nothing recorded: the probe itself failed

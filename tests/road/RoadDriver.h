@@ -19,6 +19,7 @@
 class QTcpSocket;
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
@@ -266,7 +267,10 @@ public:
         double atTone = 0;
         int loudestHz = 0;
     };
-    Level hears(int hz, int ms = 1000) const;
+    // `device`: another source to record from than the speaker's monitor.
+    Level hears(int hz, int ms = 1000, const QString& device = QString()) const;
+    // Runs pactl on its sound server with `args`; its output, empty on failure.
+    QString pactl(const QStringList& args) const;
     // The microphone plays the speech fixture `name` of bench/data (a WAV file) once from its
     // start in place of its tone (the tone stops for good); an empty name silences it. Needs a
     // sound server of its own.
@@ -279,7 +283,7 @@ private:
     bool calibrate(Desk& desk, unsigned long window);
     QProcessEnvironment soundServer() const;
     // What the speaker played over about `ms`, 48 kHz mono 16-bit.
-    QByteArray record(int ms) const;
+    QByteArray record(int ms, const QString& device = QString()) const;
     bool prepareTree();
 
     QString m_name;
@@ -296,6 +300,12 @@ private:
     Clock::time_point m_lastClick{};
     std::map<QString, QString> m_appSettings;
 };
+
+// Whether a speaker's recording is the tone at `hz`: loud enough, loudest there, most of it there.
+inline bool hearsTone(const Client::Level& l, int hz)
+{
+    return l.rms > 100 && std::abs(l.loudestHz - hz) <= 10 && l.atTone * 2 > l.rms;
+}
 
 // Two people of a service in one meeting or class: Alice makes it on her home page and hosts,
 // Bob joins by its number; their meeting windows overlap on the screen, Alice's at the top left.

@@ -245,9 +245,6 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
     // Each hears the other's tone: the other's microphone frequency carries the most of what the
     // speaker plays, and plays it whole (a tone in pieces spreads over other frequencies); the
     // sound check waits for the engine to send what it records.
-    auto hearsTone = [](const Client::Level& l, int hz) {
-        return l.rms > 100 && std::abs(l.loudestHz - hz) <= 10 && l.atTone * 2 > l.rms;
-    };
     Client::Level bobHears, aliceHears;
     const bool bobHearsAlice = waitUntil([&] { return hearsTone(bobHears = b.hears(kToneA), kToneA); }, kStepMs);
     const bool aliceHearsBob = waitUntil([&] { return hearsTone(aliceHears = a.hears(kToneB), kToneB); }, kStepMs);

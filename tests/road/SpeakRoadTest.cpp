@@ -120,7 +120,6 @@ protected:
     }
 };
 
-bool hearsTone(const Client::Level& l, int hz) { return l.rms > 100 && std::abs(l.loudestHz - hz) <= 10 && l.atTone * 2 > l.rms; }
 
 TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
 {

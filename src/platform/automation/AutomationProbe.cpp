@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,6 +27,7 @@ QString shownText(const QWidget* w)
     if (auto* l = qobject_cast<const QLabel*>(w)) return l->text();
     if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
     if (auto* t = qobject_cast<const QTextEdit*>(w)) return t->toPlainText();
+    if (auto* c = qobject_cast<const QComboBox*>(w)) return c->currentText();
     if (w->isWindow()) return w->windowTitle();
     return {};
 }

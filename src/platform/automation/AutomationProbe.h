@@ -7,7 +7,8 @@
 //
 // Request: {"find": "<selector>"} (add "all": true for hidden widgets too) or {"list": true}.
 // A selector is a chain of parts separated by "/", each an object name or "@" and an accessible
-// name or shown text; a part matches an ancestor (not only the parent) of the next one.
+// name or shown text (a combo box's current entry); a part matches an ancestor (not only the
+// parent) of the next one.
 // Answer: {"widgets": [{"name", "class", "text", "accessibleName", "x", "y", "width", "height",
 // "visible", "enabled", "checked", "checkable", "icon" (a button with a picture), "window",
 // "windowTitle", "popup", "dpr"}, ...]}.

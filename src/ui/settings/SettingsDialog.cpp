@@ -453,13 +453,19 @@ void SettingsDialog::buildForm()
     connect(btnRecording, &QPushButton::clicked, this, [this] { stackedWidget->setCurrentIndex(3); });
     connect(pushButtonDebugPage, &QPushButton::clicked, this, [this] { stackedWidget->setCurrentIndex(4); });
     connect(buttonGroup, &QButtonGroup::buttonToggled, this, &SettingsDialog::onPageButtonToggled);
+    // A page the person picks overrides the one the opener asked for and has not shown yet.
+    connect(buttonGroup, &QButtonGroup::buttonClicked, this, [this] { m_pageIndex = -1; });
     QMetaObject::connectSlotsByName(this);
 }
 
 void SettingsDialog::p_setupComboStyle()
 {
     for (QComboBox* combo : {comboBoxCameraList, comboBoxSpeakerList, comboBoxMicrophoneList, comboBoxNosieCancelation})
-        combo->setView(new QListView(combo));
+    {
+        auto* view = new QListView(combo);
+        view->setObjectName(QStringLiteral("listView"));  // found by name while its list is open
+        combo->setView(view);
+    }
     for (QWidget* w : std::initializer_list<QWidget*>{comboBoxCameraList, comboBoxSpeakerList, comboBoxMicrophoneList,
                                                       checkBoxSpeechExcitation, checkBoxShowTime})
         w->setProperty("osProperty", QStringLiteral("mac"));

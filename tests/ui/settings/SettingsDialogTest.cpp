@@ -524,6 +524,12 @@ TEST_F(SettingsDialogTest, PageSelectionAndDebugToggle)
     EXPECT_TRUE(d->pushButtonDebugPage->isHidden());
     d->setCurrPageIndex(4);
     EXPECT_TRUE(waitFor([&] { return d->stackedWidget->currentIndex() == 4; }));
+    // A page picked right after opening stays, with its button: the opener's page comes late.
+    d->setCurrPageIndex(0);
+    d->btnMicrophone->click();
+    QTest::qWait(300);
+    EXPECT_EQ(d->stackedWidget->currentIndex(), 1);
+    EXPECT_TRUE(d->btnMicrophone->isChecked());
 
     QKeyEvent ctrlD(QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier);
     QApplication::sendEvent(d, &ctrlD);

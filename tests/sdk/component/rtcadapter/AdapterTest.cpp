@@ -144,6 +144,32 @@ TEST_F(AdapterTest, InitializeMakesTheChosenEngineAndJoinMakesOneOnlyWhenNoneIsL
     EXPECT_EQ(cls->last->calls(), std::vector<std::string>{"join  Ann"});
 }
 
+// A join again after a leave makes a new engine; the camera and microphone asked for open before
+// it reach that engine, which starts with both off. With nothing asked, the engine is left as made.
+TEST_F(AdapterTest, AJoinAgainGivesTheNewEngineTheCameraAndMicrophoneAskedFor)
+{
+    ZUVSDK::JoinParams params{.nickName = "Ann"};
+    manager()->releaseEngine();
+    adapter->joinChannel("t", params);
+    EXPECT_EQ(cls->last->calls(), std::vector<std::string>{"join t Ann"});
+
+    struct Case {
+        bool video, audio;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {true, true, {"setShouldMuteVideo 0", "setShouldMuteAudio 0", "join t Ann"}},
+        {false, true, {"setShouldMuteVideo 1", "setShouldMuteAudio 0", "join t Ann"}},
+        {true, false, {"setShouldMuteVideo 0", "setShouldMuteAudio 1", "join t Ann"}},
+    };
+    for (const Case& c : cases) {
+        manager()->releaseEngine();
+        adapter->enableLocalVideo(c.video);  // no engine to take it now
+        adapter->enableLocalAudio(c.audio);
+        adapter->joinChannel("t", params);
+        EXPECT_EQ(cls->last->calls(), c.expected) << c.video << c.audio;
+    }
+}
+
 TEST_F(AdapterTest, JoinFailuresMapToTheirReasons)
 {
     struct Case {

@@ -143,6 +143,10 @@ int ZuvrtcEngineAdapter::joinChannel(const char* token, ZUVSDK::JoinParams& para
         manager->newEngine();
         e = manager->currentEngine();
         if (e) e->setEngineAdapter(this);
+        // A join again after a leave finds no engine: the camera and microphone asked for before
+        // it go to the new one, which starts with both off.
+        if (const int video = m_videoWanted; e && video >= 0) e->setShouldMuteVideo(video == 0);
+        if (const int audio = m_audioWanted; e && audio >= 0) e->setShouldMuteAudio(audio == 0);
     }
     if (!e) return 0;
     auto target = m_target;
@@ -190,12 +194,14 @@ int ZuvrtcEngineAdapter::setVideoEncoderConfiguration(const ZUVSDK::ZuvVideoEnco
 
 int ZuvrtcEngineAdapter::enableLocalVideo(bool enable)
 {
+    m_videoWanted = enable ? 1 : 0;
     if (auto e = engine()) e->setShouldMuteVideo(!enable);
     return 0;
 }
 
 int ZuvrtcEngineAdapter::enableLocalAudio(bool enable)
 {
+    m_audioWanted = enable ? 1 : 0;
     auto e = engine();
     if (!e) return 0;
     e->setShouldMuteAudio(!enable);

@@ -5,6 +5,7 @@
 // come in through the IRtcSDKEventHandler view and go out to the handler of setEvent on
 // "webrtc.callback", in arrival order.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -289,6 +290,9 @@ private:
     std::shared_ptr<Target> m_target = std::make_shared<Target>();
     zuv::rtc::base::ZuvAdmManager* m_adm = nullptr;
     std::function<std::vector<CameraEntry>()> m_cameras;
+    // The last enableLocalVideo/enableLocalAudio (-1 none yet), for an engine made after them;
+    // set on the SDK's thread, read on the join's worker.
+    std::atomic<int> m_videoWanted{-1}, m_audioWanted{-1};
     std::mutex m_micListLock;
     std::mutex m_cameraListLock;
 };

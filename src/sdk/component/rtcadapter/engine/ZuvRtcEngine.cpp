@@ -888,10 +888,20 @@ void ZuvRtcEngine::conferenceClientDidAddParticipant(Client,
             auto gone = *old;
             gone->setDelegate(nullptr);
             e.m_participants.erase(old);
+            // Its streams go with it: left behind, they would stand for the user's new ones.
+            e.removeStreamsOf(gone->participantId());
             e.adapter()->onUserOffline(gone->userId(), 0);
         }
         e.addParticipant(p);
     });
+}
+
+void ZuvRtcEngine::removeStreamsOf(const std::string& participantId)
+{
+    std::vector<std::string> streams;
+    for (const auto& r : m_remoteEntities)
+        if (r.stream && r.stream->origin() == participantId) streams.push_back(r.stream->streamId());
+    for (const auto& id : streams) removeStream(id);
 }
 
 void ZuvRtcEngine::participantDidLeave(std::shared_ptr<api::ZRTCConferenceParticipant> participant)
@@ -899,18 +909,20 @@ void ZuvRtcEngine::participantDidLeave(std::shared_ptr<api::ZRTCConferencePartic
     post([participant](ZuvRtcEngine& e) {
         if (!e.guardOk() || !participant) return;
         const std::string pid = participant->participantId(), userId = participant->userId();
-        std::vector<std::string> streams;
-        for (const auto& r : e.m_remoteEntities)
-            if (r.stream && r.userId == userId) streams.push_back(r.stream->streamId());
-        for (const auto& id : streams) e.removeStream(id);
+        // Only this participant's streams: the same user may be here again as another one.
+        e.removeStreamsOf(pid);
         const auto it = std::find_if(e.m_participants.begin(), e.m_participants.end(),
                                      [&](const auto& p) { return p && p->participantId() == pid; });
-        if (it != e.m_participants.end()) {
+        const bool held = it != e.m_participants.end();
+        if (held) {
             (*it)->setDelegate(nullptr);
             e.m_participants.erase(it);
         }
         std::erase_if(e.m_streamWithoutParticipant, [&](const auto& s) { return s && s->origin() == pid; });
-        e.adapter()->onUserOffline(userId, 0);
+        // One replaced by the user's new participant has been reported gone already.
+        if (held || std::none_of(e.m_participants.begin(), e.m_participants.end(),
+                                 [&](const auto& p) { return p && p->userId() == userId; }))
+            e.adapter()->onUserOffline(userId, 0);
     });
 }
 

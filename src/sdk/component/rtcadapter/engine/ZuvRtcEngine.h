@@ -293,6 +293,8 @@ public:
     void addParticipant(std::shared_ptr<api::ZRTCConferenceParticipant> participant);
     void addRemoteStream(std::shared_ptr<api::ZRTCRemoteStream> stream);
     virtual void removeStream(const std::string& streamId);
+    // The remote streams a participant published, by its participant id.
+    void removeStreamsOf(const std::string& participantId);
     // Every remote stream taken out, in order, as its removal would.
     void clearRemoteStreams();
     // The remote stream's entity by its stream id, or none.
