@@ -536,7 +536,7 @@ TEST_F(RecordRoad, AMeetingRecordingPausedAndResumedOnTheRecordBarLeavesThePause
 {
     meetingOfTwo();
     if (HasFatalFailure()) return;
-    aliceStartsRecording(true);
+    aliceStartsRecording();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(waitUntil([&] { return recordedMs() >= 8000; }, kStepMs)) << recordedMs();
     const auto pausedAt = Clock::now();
