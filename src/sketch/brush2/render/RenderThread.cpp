@@ -152,6 +152,8 @@ void RenderThread::handle(AsyncTask& task)
             break;
         default:
             task.invoke();
+            // What it changed is drawn, even when a quiet frame rested drawing after its post.
+            m_context.idleFrames = 0;
             break;
         }
     } catch (const std::exception& ex) {
@@ -367,7 +369,7 @@ void RenderThread::drawFrame(bool force)
     IBrushView* view = m_context.view;
     if (!m_engine || !m_engine->isInited() || !view) return;
     m_drawing = true;
-    ++m_context.idleFrames;
+    const int idle = ++m_context.idleFrames;
     if (m_paused) {
         m_paused = false;
         m_engine->resumeAfterPause();
@@ -387,6 +389,12 @@ void RenderThread::drawFrame(bool force)
     const int frameNumber = m_engine->frame(world);
     m_engine->endFrame(world, frameNumber);
     ++m_frames;
+    // A frame that changed nothing, with nothing waiting on time, rests drawing until the next
+    // wake-up (a wake-up meanwhile keeps its count, so it is never lost).
+    if (m_engine->isQuiet(world) && view->isQuiet()) {
+        int counted = idle;
+        m_context.idleFrames.compare_exchange_strong(counted, m_context.idleLimit + 1);
+    }
     m_drawing = false;
 }
 

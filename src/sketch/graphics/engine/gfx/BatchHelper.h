@@ -118,6 +118,14 @@ public:
     void flushBatch();
     int draw(const std::function<void(BatchGroup&)>& fn);
     void swap();
+    // The groups drawn this frame join the cache, which keeps what it held.
+    void keepDrawn();
+    // Entities of the groups settled (built as finished) since the last call, then forgotten;
+    // kept only once asked for.
+    void collectSettled() { m_collectSettled = true; }
+    std::vector<uint32_t> takeSettled();
+    // Cached groups holding any of these entities go: their buffers show an older picture.
+    void dropCached(const std::vector<uint32_t>& entities);
     bool getAndDelCached(BatchGroup& group);
     bool isOpen() const { return m_curBatch != nullptr; }
     const std::vector<BatchGroup>& buildList() const { return *m_build; }
@@ -131,6 +139,8 @@ private:
     std::vector<BatchGroup>* m_cache;
     std::vector<BatchGroup>* m_drawn;
     BatchGroup* m_curBatch = nullptr;
+    std::vector<uint32_t> m_settled;
+    bool m_collectSettled = false;
     ShareContext* m_share;
     asset::TextureManager* m_textures;
 };

@@ -57,6 +57,9 @@ public:
     void setLayer(LayerType l) { m_layer = l; }
     Stable getStable() const { return m_stable; }
     void setStable(Stable s) { m_stable = s; }
+    // How often it was built as finished: each change that is finished again counts one.
+    uint32_t getSettles() const { return m_settles; }
+    void countSettle() { ++m_settles; }
 
 private:
     bool m_visible = false;
@@ -70,6 +73,7 @@ private:
     Gravity m_gravity;
     LayerType m_layer = LAYER_FRONT;
     Stable m_stable = STABLE_NONE;
+    uint32_t m_settles = 0;
 };
 
 // Sort id of a drawable: z order first, batch id second.

@@ -154,7 +154,8 @@ void MeshRender::drawNormal(const Mesh* mesh, const Transform* transform)
 {
     assert(mesh != nullptr && "_mesh != NULL");
     if (!mesh || mesh->vertexCount == 0 || mesh->indexCount == 0 || !m_world) return;
-    submit(mesh, transform, m_world->getLayerFromType(mesh->layer),
+    Layer* target = m_frontTarget && mesh->layer == LAYER_FRONT ? m_frontTarget : m_world->getLayerFromType(mesh->layer);
+    submit(mesh, transform, target,
            rkit::STATE_WRITE_RGB | rkit::STATE_WRITE_A | getBlendMode(mesh->blend), 0, true);
 }
 

@@ -61,6 +61,12 @@ public:
     virtual void beginFrame(World* world) = 0;
     virtual void draw(const std::vector<SortObject>& objects, int begin, int end) = 0;
     virtual void endFrame() {}
+    // Whether the object belongs to the settled ink (drawn once into a picture of its own and
+    // kept while it stays the same); when it does, what it looks like is chained into `crc`.
+    virtual bool settled(const SortObject&, uint32_t&) { return false; }
+    // Draws settled objects [begin, end) into the settled ink's picture; `more` when they are
+    // added over the objects drawn there before.
+    virtual void drawSettled(const std::vector<SortObject>&, int, int, bool) {}
     virtual const char* getName() = 0;
     int getFeatureId() const { return m_featureId; }
     RenderSystem* getRenderSystem() const { return m_system; }
@@ -134,6 +140,14 @@ public:
     virtual BatchContext2* newBatchContext(Drawer* drawer) = 0;
     virtual RenderFeature* getFeature(int id) = 0;
     virtual videoeffect::GaussianBlur* getBlur() = 0;
+    // Settled ink kept in a picture of its own (on by default; off, every object is drawn each
+    // frame). Only where the front layer is cleared to transparent, so the picture is exact.
+    virtual void setSettledInk(bool on) = 0;
+    // Times the settled picture was drawn anew, and drawn on (objects added over it).
+    virtual int settledRedraws() const = 0;
+    virtual int settledAppends() const = 0;
+    // Objects taken from the settled picture in the last frame.
+    virtual int settledCount() const = 0;
 };
 
 }  // namespace gfx

@@ -136,12 +136,16 @@ uint32_t Share2BatchDrawer::fill(TempBuffer* buffer, uint32_t offset)
 }
 
 Shape2dRenderFeature::Shape2dRenderFeature(RenderSystem* system)
-    : RenderFeature(system), m_context(system->newBatchContext(new Share2BatchDrawer()))
+    : RenderFeature(system),
+      m_context(system->newBatchContext(new Share2BatchDrawer())),
+      m_settled(system->newBatchContext(new Share2BatchDrawer()))
 {
+    m_context->collectSettled();
 }
 
 Shape2dRenderFeature::~Shape2dRenderFeature()
 {
+    delete m_settled;
     delete m_context;
 }
 
@@ -167,13 +171,63 @@ void Shape2dRenderFeature::draw(const std::vector<SortObject>& objects, int begi
 {
     if (!m_shapes) return;
     batch_helper2<Shape2dTable, Shape2dComp>(m_shapes, m_transforms, m_effects, m_context, objects, begin, end);
+    // A stroke settled again has changed: the settled picture's batch of it is out of date.
+    m_settled->dropCached(m_context->takeSettled());
     RenderSystem* rs = getRenderSystem();
     m_lastDrawn = m_context->draw(
         [rs](BatchGroup& g) { rs->drawMesh(&g.mesh, g.condition.transform, g.condition.videoEffect); });
 }
 
+bool Shape2dRenderFeature::settled(const SortObject& object, uint32_t& crc)
+{
+    Shape2dComp* c = m_shapes ? m_shapes->at(object.position()) : nullptr;
+    // Finished (built once as such, or about to be); a blurred one draws through layers of its own.
+    if (!c || c->getStable() == STABLE_NONE || c->getLayer() != LAYER_FRONT) return false;
+    const uint32_t entity = c->getEntity();
+    if (m_effects && m_effects->comp(entity)) return false;
+    struct {
+        uint32_t key, entity, position, vertices, tex, version;
+        int32_t blend, type;
+        float place[7];
+    } look{object.key,
+           entity,
+           object.position(),
+           static_cast<uint32_t>(c->getVertexCount()),
+           c->getTexId(),
+           // One more while it waits to be built as finished: the same once it was.
+           c->getSettles() + (c->getStable() == STABLE_DONE ? 1u : 0u),
+           c->getBlend(),
+           c->getType(),
+           {}};
+    if (const Transform* t = m_transforms ? m_transforms->comp(entity) : nullptr) {
+        const float place[7] = {t->getPosition().x, t->getPosition().y, t->getScale().x, t->getScale().y,
+                                t->getPivot().x,    t->getPivot().y,    t->getRotation()};
+        std::memcpy(look.place, place, sizeof(place));
+    }
+    crc = crc32(crc, &look, sizeof(look));
+    return true;
+}
+
+void Shape2dRenderFeature::drawSettled(const std::vector<SortObject>& objects, int begin, int end, bool more)
+{
+    if (!m_shapes) return;
+    batch_helper2<Shape2dTable, Shape2dComp>(m_shapes, m_transforms, m_effects, m_settled, objects, begin, end);
+    RenderSystem* rs = getRenderSystem();
+    m_settled->draw([rs](BatchGroup& g) { rs->drawMesh(&g.mesh, g.condition.transform, g.condition.videoEffect); });
+    m_settledDrawn = true;
+    m_settledMore = more;
+}
+
 void Shape2dRenderFeature::endFrame()
 {
+    if (m_settledDrawn) {
+        // Drawn on: the batches drawn before stay with those just added.
+        if (m_settledMore)
+            m_settled->keepDrawn();
+        else
+            m_settled->swap();
+        m_settledDrawn = m_settledMore = false;
+    }
     m_context->swap();
     if (m_shapes) m_shapes->foreach([](uint32_t, Shape2dComp* c) { c->freeNoUsedVector(); });
 }
