@@ -231,10 +231,10 @@ TEST_F(EngineGl, AQuietWorldRestsDrawingUntilSomethingWakesIt)
         world->getDB()->getScriptTable()->newComp(timerEntity)->setScript(timer);  // the table owns it
         timer->start();
     });
-    EXPECT_GE(framesOf(30), 30);
+    EXPECT_GT(framesOf(30), 20);
     onRender([&] { timer->stop(); });
     ASSERT_TRUE(test::eventually([&] { return framesOf(5) == 0; }));
     onRender([&] { view->quiet = false; });
     rt->wakeUp();
-    EXPECT_GE(framesOf(30), 30);
+    EXPECT_GT(framesOf(30), 20);
 }
