@@ -131,7 +131,7 @@ bool BatchGroup::buildMesh()
     mesh.type = condition.type;
     mesh.layer = condition.layer;
     mesh.depth = 0;
-    mesh.texture = m_textures ? m_textures->getRealTexId(condition.texId) : 0xFFFF;
+    mesh.texture = m_textures ? m_textures->getRealTexId(static_cast<int>(condition.texId)) : 0xFFFF;
     mesh.bound = bound;
     return true;
 }

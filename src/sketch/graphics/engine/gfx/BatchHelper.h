@@ -28,7 +28,7 @@ constexpr uint32_t kBatchVertexLimit = 0x7FFF;
 // The key two consecutive components must share to be batched together.
 struct BatchCondition {
     BatchCondition() = default;
-    BatchCondition(uint32_t batchId, LayerType layer, Blend blend, uint16_t texId, int type, Stable stable,
+    BatchCondition(uint32_t batchId, LayerType layer, Blend blend, uint32_t texId, int type, Stable stable,
                    Transform* transform, VideoEffectComp* videoEffect)
         : batchId(batchId),
           layer(layer),
@@ -46,7 +46,7 @@ struct BatchCondition {
     uint32_t batchId = 0xFFFFFFFFu;
     LayerType layer = LAYER_MAIN;
     Blend blend = BLEND_NONE;
-    uint16_t texId = 0xFFFF;
+    uint32_t texId = DrawComp::kNoTexture;
     int type = 0;
     Transform* transform = nullptr;
     VideoEffectComp* videoEffect = nullptr;

@@ -43,8 +43,10 @@ public:
     void setZOrder(uint16_t z) { m_zOrder = z; }
     uint16_t getBatchId() const { return m_batchId; }
     void setBatchId(uint16_t id) { m_batchId = id; }
-    uint16_t getTexId() const { return m_texId; }
-    void setTexId(uint16_t id) { m_texId = id; }
+    // A texture manager id, kNoTexture for none.
+    static constexpr uint32_t kNoTexture = 0xFFFFFFFFu;
+    uint32_t getTexId() const { return m_texId; }
+    void setTexId(uint32_t id) { m_texId = id; }
     int getType() const { return m_type; }
     void setType(int t) { m_type = t; }
     const geom::Rect& getBound() const { return m_bound; }
@@ -66,7 +68,7 @@ private:
     Blend m_blend = BLEND_PREMULTIPLIED;
     uint16_t m_zOrder = 0xFFFF;
     uint16_t m_batchId = 0;
-    uint16_t m_texId = 0xFFFF;
+    uint32_t m_texId = kNoTexture;
     int m_type = 0;
     geom::Rect m_bound;
     geom::SizeI m_size;

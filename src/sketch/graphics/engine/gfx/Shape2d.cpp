@@ -112,7 +112,7 @@ void Shape2dComp::setTex2d(Tex2d* tex)
     assert(tex != nullptr && "tex != nullptr");
     if (!tex) return;
     m_tex2d = tex;
-    setTexId(static_cast<uint16_t>(tex->id & 0xFFFF));
+    setTexId(tex->id < 0 ? kNoTexture : static_cast<uint32_t>(tex->id));
 }
 
 Shape2dTable* newShape2dTable(uint16_t capacity)

@@ -24,7 +24,7 @@ void SpriteComp::setSprite(Tex2d* tex)
     if (!tex) return;
     m_sprite = tex;
     setBatchId(static_cast<uint16_t>(tex->id & 0xFFFF));
-    setTexId(static_cast<uint16_t>(tex->id & 0xFFFF));
+    setTexId(tex->id < 0 ? kNoTexture : static_cast<uint32_t>(tex->id));
     setSize({tex->width, tex->height});
 }
 

@@ -25,7 +25,7 @@ void ParticleComp::reset()
 void ParticleComp::setTex2d(Tex2d* tex)
 {
     m_tex2d = tex;
-    if (tex) setTexId(static_cast<uint16_t>(tex->id & 0xFFFF));
+    if (tex) setTexId(tex->id < 0 ? kNoTexture : static_cast<uint32_t>(tex->id));
 }
 
 void ParticleComp::initialize()
