@@ -64,7 +64,7 @@ void buildPage(gfx::World* world)
 }
 
 struct Counts {
-    int redraws = 0, appends = 0, count = 0;
+    int redraws = 0, appends = 0, parts = 0, count = 0;
 };
 
 Counts counts(gfx::World* world)
@@ -72,7 +72,7 @@ Counts counts(gfx::World* world)
     Counts c;
     onRender([&] {
         gfx::RenderSystem* rs = world->getRenderSystem();
-        c = {rs->settledRedraws(), rs->settledAppends(), rs->settledCount()};
+        c = {rs->settledRedraws(), rs->settledAppends(), rs->settledPartials(), rs->settledCount()};
     });
     return c;
 }
@@ -93,20 +93,54 @@ TEST_F(EngineGl, TheSettledPictureShowsWhatDrawingEveryStrokeShows)
     world->setBackgroundColor(0xFF80C0FF);
     view->onUpdate = [&](gfx::IWorld*) { world->updateFrame(); };
     onRender([&] { buildPage(world); });
-    // Both layers a read-back can ask for, each way, also with the camera moved.
-    for (const bool moved : {false, true}) {
-        if (moved) onRender([&] { world->getCamera()->translate(3, 2); });
-        std::vector<uint8_t> picture[2], everyFrame[2];
-        for (const bool ink : {true, false}) {
-            onRender([&] { world->getRenderSystem()->setSettledInk(ink); });
-            drawFrames(*view, 3);
-            auto& out = ink ? picture : everyFrame;
-            out[0] = test::readBack(world, 0, 0, kW, kH, gfx::LAYER_MAIN);
-            out[1] = test::readBack(world, 0, 0, kW, kH, gfx::LAYER_FRONT);
-            if (ink) {
-                EXPECT_EQ(counts(world).count, 8) << "the finished strokes come from the picture";
-            }
-        }
+    gfx::Shape2dTable* shapes = world->getDB()->getShape2dTable();
+    auto nth = [&](uint32_t j) { return shapes->at(j); };
+    // Each change made while the picture stands (so that it is drawn again in part, or anew),
+    // then both layers a read-back can ask for compared with every stroke drawn each frame.
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool inPart;  // drawn again within a rectangle of the picture
+    };
+    const Step steps[] = {
+        {"as built", [] {}, false},
+        {"a stroke under others hidden", [&] { nth(2)->setVisible(false); }, true},
+        {"a stroke under others rebuilt smaller", [&] {
+             gfx::Shape2dComp* c = nth(4);
+             c->clear();
+             const float xs[4] = {30, 36, 36, 30}, ys[4] = {10, 10, 14, 14};
+             for (int k = 0; k < 4; ++k) {
+                 gfx::PosTexColorVertex v{};
+                 v.init(xs[k], ys[k], -2, -2, abgr(200, 30, 30, 220));
+                 c->addVertex(v);
+             }
+         }, true},
+        {"a stroke under others moved", [&] {
+             world->getDB()->getTransformTable()->newComp(nth(1)->getEntity())->setPosition({6, 4});
+         }, true},
+        {"the camera moved", [&] { world->getCamera()->translate(3, 2); }, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const int partsBefore = [&] {
+            int n = 0;
+            onRender([&] { n = world->getRenderSystem()->settledPartials(); });
+            return n;
+        }();
+        onRender(step.change);
+        drawFrames(*view, 3);
+        int parts = 0;
+        onRender([&] { parts = world->getRenderSystem()->settledPartials() - partsBefore; });
+        EXPECT_EQ(parts, step.inPart ? 1 : 0);
+        EXPECT_GT(counts(world).count, 5) << "the finished strokes come from the picture";
+        const std::vector<uint8_t> picture[2] = {test::readBack(world, 0, 0, kW, kH, gfx::LAYER_MAIN),
+                                                 test::readBack(world, 0, 0, kW, kH, gfx::LAYER_FRONT)};
+        onRender([&] { world->getRenderSystem()->setSettledInk(false); });
+        drawFrames(*view, 3);
+        const std::vector<uint8_t> everyFrame[2] = {test::readBack(world, 0, 0, kW, kH, gfx::LAYER_MAIN),
+                                                    test::readBack(world, 0, 0, kW, kH, gfx::LAYER_FRONT)};
+        onRender([&] { world->getRenderSystem()->setSettledInk(true); });
+        drawFrames(*view, 3);  // the picture drawn anew before the next change
         for (int layer = 0; layer < 2; ++layer) {
             ASSERT_EQ(picture[layer].size(), static_cast<size_t>(kW * kH * 4));
             int differ = 0, first = -1;
@@ -115,8 +149,8 @@ TEST_F(EngineGl, TheSettledPictureShowsWhatDrawingEveryStrokeShows)
                     if (first < 0) first = static_cast<int>(k);
                     ++differ;
                 }
-            EXPECT_EQ(differ, 0) << "layer " << layer << ", camera moved " << moved << ", first at pixel " << first / 4
-                                 << ": " << (first >= 0 ? int(picture[layer][first]) : 0) << " vs "
+            EXPECT_EQ(differ, 0) << "layer " << layer << ", first at pixel " << first / 4 << ": "
+                                 << (first >= 0 ? int(picture[layer][first]) : 0) << " vs "
                                  << (first >= 0 ? int(everyFrame[layer][first]) : 0);
         }
     }
@@ -143,18 +177,18 @@ TEST_F(EngineGl, TheSettledPictureIsDrawnAgainOnlyWhenWhatItShowsChanges)
     struct Case {
         const char* name;
         std::function<void()> change;
-        int redraws, appends;  // the picture drawn anew, drawn on
+        int redraws, appends, parts;  // the picture drawn anew, drawn on, drawn again in part
         int x, y, r, g, b, a;  // a pixel that shows the change
     };
     const Case cases[] = {
-        {"nothing", [] {}, 0, 0, 25, 7, 0, 255, 0, 255},
+        {"nothing", [] {}, 0, 0, 0, 25, 7, 0, 255, 0, 255},
         {"a stroke finished on top",
          [&] {
              top = addQuad(world, 40, 2, 10, 10, abgr(0, 0, 255, 255), gfx::BLEND_PREMULTIPLIED, gfx::STABLE_DONE, 3)
                        ->getEntity();
          },
-         0, 1, 45, 7, 0, 0, 255, 255},
-        {"a stroke under others erased", [&] { shape(middle)->setVisible(false); }, 1, 0, 25, 7, 0, 0, 0, 0},
+         0, 1, 0, 45, 7, 0, 0, 255, 255},
+        {"a stroke under others erased", [&] { shape(middle)->setVisible(false); }, 0, 0, 1, 25, 7, 0, 0, 0, 0},
         {"a stroke rebuilt", [&] {
              gfx::Shape2dComp* c = shape(left);
              c->clear();
@@ -164,13 +198,13 @@ TEST_F(EngineGl, TheSettledPictureIsDrawnAgainOnlyWhenWhatItShowsChanges)
                  v.init(xs[i], ys[i], -2, -2, abgr(255, 0, 0, 255));
                  c->addVertex(v);
              }
-         }, 1, 0, 7, 7, 0, 0, 0, 0},
+         }, 0, 0, 1, 7, 7, 0, 0, 0, 0},
         {"a stroke moved", [&] { world->getDB()->getTransformTable()->newComp(top)->setPosition({0, 16}); },
-         1, 0, 45, 23, 0, 0, 255, 255},
-        {"the view moved", [&] { world->getCamera()->translate(-4, 0); }, 1, 0, 41, 23, 0, 0, 255, 255},
+         0, 0, 1, 45, 23, 0, 0, 255, 255},
+        {"the view moved", [&] { world->getCamera()->translate(-4, 0); }, 1, 0, 0, 41, 23, 0, 0, 255, 255},
         {"a stroke being drawn on top", [&] {
              addQuad(world, 30, 20, 6, 6, abgr(255, 255, 0, 255), gfx::BLEND_PREMULTIPLIED, gfx::STABLE_NONE, 4);
-         }, 0, 0, 29, 22, 255, 255, 0, 255},
+         }, 0, 0, 0, 29, 22, 255, 255, 0, 255},
     };
     for (const Case& c : cases) {
         const Counts before = counts(world);
@@ -179,6 +213,7 @@ TEST_F(EngineGl, TheSettledPictureIsDrawnAgainOnlyWhenWhatItShowsChanges)
         const Counts after = counts(world);
         EXPECT_EQ(after.redraws - before.redraws, c.redraws) << c.name;
         EXPECT_EQ(after.appends - before.appends, c.appends) << c.name;
+        EXPECT_EQ(after.parts - before.parts, c.parts) << c.name;
         const std::vector<uint8_t> px = test::readBack(world, 0, 0, kW, kH);
         ASSERT_EQ(px.size(), static_cast<size_t>(kW * kH * 4)) << c.name;
         SCOPED_TRACE(c.name);

@@ -243,6 +243,12 @@ void BatchContext2::keepDrawn()
     m_drawn->clear();
 }
 
+void BatchContext2::dropDrawn()
+{
+    for (BatchGroup& group : *m_drawn) group.reset();
+    m_drawn->clear();
+}
+
 std::vector<uint32_t> BatchContext2::takeSettled()
 {
     std::vector<uint32_t> out;

@@ -120,6 +120,8 @@ public:
     void swap();
     // The groups drawn this frame join the cache, which keeps what it held.
     void keepDrawn();
+    // The groups drawn this frame go, their buffers handed back.
+    void dropDrawn();
     // Entities of the groups settled (built as finished) since the last call, then forgotten;
     // kept only once asked for.
     void collectSettled() { m_collectSettled = true; }

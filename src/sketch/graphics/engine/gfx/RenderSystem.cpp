@@ -1,14 +1,11 @@
 #include "graphics/engine/gfx/RenderSystem.h"
 
 #include <algorithm>
-#include <cstring>
-
-#include <glm/gtc/type_ptr.hpp>
 
 #include "graphics/engine/asset/TextureManager.h"
 #include "graphics/engine/gfx/BatchHelper.h"
 #include "graphics/engine/gfx/Layer.h"
-#include "graphics/engine/gfx/MainCamera.h"
+#include "graphics/engine/gfx/SettledInk.h"
 #include "graphics/engine/gfx/Mesh.h"
 #include "graphics/engine/gfx/PartSprite.h"
 #include "graphics/engine/gfx/Shape2d.h"
@@ -51,7 +48,7 @@ public:
     }
     ~RenderSystemImpl() override
     {
-        m_layers->releaseLayer(m_ink);
+        m_ink.release();
         for (size_t i = m_features.size(); i-- > 0;) delete m_features[i];
         delete m_blur;
         delete m_mesh;
@@ -75,14 +72,11 @@ public:
             m_mesh->drawNormal(mesh, transform);
     }
     videoeffect::GaussianBlur* getBlur() override { return m_blur; }
-    void setSettledInk(bool on) override
-    {
-        m_inkOn = on;
-        m_inkCount = 0;
-    }
-    int settledRedraws() const override { return m_inkRedraws; }
-    int settledAppends() const override { return m_inkAppends; }
-    int settledCount() const override { return m_inkCount; }
+    void setSettledInk(bool on) override { m_ink.setOn(on); }
+    int settledRedraws() const override { return m_ink.redraws(); }
+    int settledAppends() const override { return m_ink.appends(); }
+    int settledPartials() const override { return m_ink.partials(); }
+    int settledCount() const override { return m_ink.count(); }
     BatchContext2* newBatchContext(Drawer* drawer) override
     {
         return new BatchContext2(drawer, m_mesh->getDecl(), m_share, m_textures);
@@ -109,7 +103,7 @@ public:
         std::stable_sort(list.begin(), list.end(),
                          [](const SortObject& a, const SortObject& b) { return a.key < b.key; });
         const int n = static_cast<int>(list.size());
-        for (int begin = drawSettledInk(list); begin < n;) {
+        for (int begin = m_ink.draw(m_world, list); begin < n;) {
             const uint32_t feature = list[begin].feature();
             int end = begin + 1;
             while (end < n && list[end].feature() == feature) ++end;
@@ -128,73 +122,6 @@ public:
     }
 
 private:
-    // The frame's leading run of settled objects comes from the settled picture: drawn anew when
-    // what it shows changed (or the view, the layer), drawn on when objects were only added on
-    // top, then laid onto the cleared front layer. Returns where the objects drawn live begin.
-    int drawSettledInk(const std::vector<SortObject>& list)
-    {
-        Layer* front = m_inkOn && m_world ? m_world->getFrontLayer() : nullptr;
-        if (!front || front->getType() != Layer::OFFSCREEN) {
-            m_inkCount = 0;
-            return 0;
-        }
-        const geom::SizeI size = front->getFrameSize();
-        if (!m_ink || m_ink->getFrameSize().width != size.width || m_ink->getFrameSize().height != size.height) {
-            m_layers->releaseLayer(m_ink);
-            m_ink = m_layers->newLayer(Layer::OFFSCREEN, nullptr, static_cast<uint16_t>(size.width),
-                                       static_cast<uint16_t>(size.height), "SettledInkLayer");
-            m_inkCount = 0;
-        }
-        // What every object is seen through: the layer, its projection and the camera.
-        struct {
-            const void* layer;
-            float projection[16];
-            float camera[16];
-        } view{front, {}, {}};
-        std::memcpy(view.projection, front->projection(), sizeof(view.projection));
-        if (MainCamera* camera = m_world->getCamera()) {
-            const glm::mat4 model = camera->getModelMat();
-            std::memcpy(view.camera, glm::value_ptr(model), sizeof(view.camera));
-        }
-        uint32_t crc = crc32(0, &view, sizeof(view));
-        uint32_t crcBefore = m_inkCount == 0 ? crc : ~m_inkCrc;
-        const int n = static_cast<int>(list.size());
-        int count = 0;
-        while (count < n) {
-            RenderFeature* f = getFeature(static_cast<int>(list[static_cast<size_t>(count)].feature()));
-            if (!f || !f->settled(list[static_cast<size_t>(count)], crc)) break;
-            if (++count == m_inkCount) crcBefore = crc;
-        }
-        if (count == 0) {
-            m_inkCount = 0;
-            return 0;
-        }
-        const bool same = m_inkCount > 0 && m_inkCount <= count && crcBefore == m_inkCrc;
-        if (!same || count > m_inkCount) {
-            const int from = same ? m_inkCount : 0;
-            if (same)
-                ++m_inkAppends;
-            else {
-                ++m_inkRedraws;
-                m_layers->cleanLayer(m_ink, 0, 1.0f, 0);
-            }
-            m_ink->setViewProject(nullptr, front->projection());
-            m_mesh->setFrontTarget(m_ink);
-            for (int begin = from; begin < count;) {
-                const uint32_t feature = list[static_cast<size_t>(begin)].feature();
-                int end = begin + 1;
-                while (end < count && list[static_cast<size_t>(end)].feature() == feature) ++end;
-                m_features[feature]->drawSettled(list, begin, end, same);
-                begin = end;
-            }
-            m_mesh->setFrontTarget(nullptr);
-        }
-        m_inkCount = count;
-        m_inkCrc = crc;
-        m_layers->copyLayer(m_ink, front);
-        return count;
-    }
-
     ShareContext* m_share;
     LayerManager* m_layers;
     PickColorSystem* m_pick;
@@ -204,11 +131,7 @@ private:
     std::vector<RenderFeature*> m_features;
     View m_view;
     World* m_world = nullptr;
-    Layer* m_ink = nullptr;
-    bool m_inkOn = true;
-    int m_inkCount = 0;
-    uint32_t m_inkCrc = 0;
-    int m_inkRedraws = 0, m_inkAppends = 0;
+    SettledInk m_ink{m_layers, m_mesh, [this](uint32_t id) { return getFeature(static_cast<int>(id)); }};
 };
 
 }  // namespace
