@@ -43,7 +43,7 @@ struct Page {
                 if (c->getEntity() == e) index = j;
             });
             Shape2dComp* c = shapes.at(index);
-            objects.push_back({PackSortId::pack(c->getZOrder(), c->getBatchId()), index});
+            objects.push_back({c->sortKey(), index});
         }
         batch_helper2<Shape2dTable, Shape2dComp>(&shapes, &transforms, &effects, &context, objects, 0,
                                                  static_cast<int>(objects.size()));

@@ -155,8 +155,7 @@ void batch_helper2(TableT* table, TransformTable* transforms, VideoEffectTable* 
     BatchCondition current;
     for (int i = begin; i < end; ++i) {
         const SortObject& so = objects[static_cast<size_t>(i)];
-        uint16_t zOrder = 0, batchId = 0;
-        PackSortId::unpack(so.key, zOrder, batchId);
+        const auto batchId = static_cast<uint16_t>(so.key & 0xFFFF);
         CompT* comp = table->at(so.position());
         if (!comp) continue;
         Transform* transform = transforms ? transforms->comp(comp->getEntity()) : nullptr;

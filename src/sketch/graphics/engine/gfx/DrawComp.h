@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "graphics/engine/gfx/Entity.h"
@@ -40,7 +41,19 @@ public:
     Blend getBlend() const { return m_blend; }
     void setBlend(Blend b) { m_blend = b; }
     uint16_t getZOrder() const { return m_zOrder; }
-    void setZOrder(uint16_t z) { m_zOrder = z; }
+    void setZOrder(uint16_t z)
+    {
+        if (z != m_zOrder || m_order == 0) m_order = s_orders.fetch_add(1) + 1;
+        m_zOrder = z;
+    }
+    // Where it sorts in a frame: z order, then batch id. At the top z order, where the page's
+    // counters stop, the order the z orders were given comes before the batch id, so that later
+    // drawings stay on top of earlier ones.
+    uint64_t sortKey() const
+    {
+        const uint64_t order = m_zOrder == 0xFFFF ? m_order : 0;
+        return static_cast<uint64_t>(m_zOrder) << 48 | order << 16 | m_batchId;
+    }
     uint16_t getBatchId() const { return m_batchId; }
     void setBatchId(uint16_t id) { m_batchId = id; }
     // A texture manager id, kNoTexture for none.
@@ -76,6 +89,8 @@ private:
     LayerType m_layer = LAYER_FRONT;
     Stable m_stable = STABLE_NONE;
     uint32_t m_settles = 0;
+    uint32_t m_order = 0;
+    static inline std::atomic<uint32_t> s_orders{0};
 };
 
 // Sort id of a drawable: z order first, batch id second.

@@ -186,7 +186,7 @@ void MeshRenderFeature::extract(View* view)
     if (!m_meshes) return;
     const uint64_t base = SortObject::base(getFeatureId());
     m_meshes->foreach([&](uint32_t j, MeshComp* c) {
-        if (c->getVisible()) view->add(PackSortId::pack(c->getZOrder(), c->getBatchId()), base + j);
+        if (c->getVisible()) view->add(c->sortKey(), base + j);
     });
 }
 

@@ -34,10 +34,11 @@ namespace videoeffect {
 class GaussianBlur;
 }
 
-// One drawable of the frame: key = z order << 16 | batch id; id = feature id << 32 | position
-// (positions are 32-bit: a table holds more than 65535 components on a large page).
+// One drawable of the frame: key = DrawComp::sortKey (z order, at the top z order the order it
+// was given, batch id in the low 16 bits); id = feature id << 32 | position (positions are
+// 32-bit: a table holds more than 65535 components on a large page).
 struct SortObject {
-    uint32_t key = 0;
+    uint64_t key = 0;
     uint64_t id = 0;
     uint32_t position() const { return static_cast<uint32_t>(id & 0xFFFFFFFFu); }
     uint32_t feature() const { return static_cast<uint32_t>(id >> 32); }
@@ -52,7 +53,7 @@ enum SettledDraw : int { SETTLED_ANEW = 0, SETTLED_ON = 1, SETTLED_PART = 2 };
 class View {
 public:
     View() { m_objects.reserve(1024); }
-    void add(uint32_t key, uint64_t id) { m_objects.push_back({key, id}); }
+    void add(uint64_t key, uint64_t id) { m_objects.push_back({key, id}); }
     std::vector<SortObject>& objects() { return m_objects; }
 
 private:

@@ -165,7 +165,7 @@ void Shape2dRenderFeature::extract(View* view)
     const uint64_t base = SortObject::base(getFeatureId());
     m_shapes->foreach([&](uint32_t j, Shape2dComp* c) {
         if (c->getVisible() && c->getVertexCount() > 0)
-            view->add(PackSortId::pack(c->getZOrder(), c->getBatchId()), base + j);
+            view->add(c->sortKey(), base + j);
     });
 }
 
@@ -188,10 +188,11 @@ bool Shape2dRenderFeature::settled(const SortObject& object, uint32_t& crc, uint
     const uint32_t entity = c->getEntity();
     if (m_effects && m_effects->comp(entity)) return false;
     struct {
-        uint32_t key, entity, position, vertices, tex, version;
+        uint32_t keyHigh, keyLow, entity, position, vertices, tex, version;
         int32_t blend, type;
         float place[7];
-    } look{object.key,
+    } look{static_cast<uint32_t>(object.key >> 32),
+           static_cast<uint32_t>(object.key),
            entity,
            object.position(),
            static_cast<uint32_t>(c->getVertexCount()),

@@ -86,7 +86,7 @@ void SpriteRenderFeature::extract(View* view)
     if (!m_sprites) return;
     const uint64_t base = SortObject::base(getFeatureId());
     m_sprites->foreach([&](uint32_t j, SpriteComp* c) {
-        if (c->getVisible()) view->add(PackSortId::pack(c->getZOrder(), c->getBatchId()), base + j);
+        if (c->getVisible()) view->add(c->sortKey(), base + j);
     });
 }
 

@@ -143,7 +143,7 @@ void ParticleRenderFeature::extract(View* view)
     if (!m_context->particles) return;
     const uint64_t base = SortObject::base(getFeatureId());
     m_context->particles->foreach([&](uint32_t i, ParticleComp* c) {
-        if (c->getVisible()) view->add(PackSortId::pack(c->getZOrder(), c->getBatchId()), base + i);
+        if (c->getVisible()) view->add(c->sortKey(), base + i);
     });
 }
 
