@@ -11,6 +11,7 @@
 // 16.7 ms and 10 000 strokes within 1.5x of 1 000; a new stroke on screen within two frames
 // (33.3 ms); an unchanged page under 5 % of a core; at most 10 kB a stroke.
 // --smoke: 100 and 1000 strokes, a few frames.
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -179,7 +180,7 @@ Figures run(TimedEngine* engine, gfx::World* world, test::FakeBrushView& view, i
 struct PageFigures {
     int strokes = 0;
     Figures unchanged, background, onTop, underOthers, dynamic;
-    double kbPerStroke = 0, kbPerStrokeDrawn = 0, postedMs = 0;
+    double kbPerStroke = 0, kbPerStrokeDrawn = 0, postedMs = 0, postedReadMs = 0;
     double idleCore = 0;  // share of a core while nothing changes, frames asked at 60 Hz
     int idleFrames = 0;   // frames drawn meanwhile
     int unchangedRedraws = 0;
@@ -251,15 +252,28 @@ PageFigures measurePage(int strokes, int frames)
     }
     test::onRender([&] { view.quiet = false; });
 
-    // A stroke posted on the page, from the post until its pixels are read back.
+    // A stroke posted on the page: from the post until the frame that draws it is presented,
+    // then until its pixels are read back (a read-back comes two frames later).
     {
+        std::atomic<int> framesAtPost{-1};
         const auto t0 = Clock::now();
-        rt->post([&] { addStroke(world); });
+        rt->post([&] {
+            addStroke(world);
+            framesAtPost = rt->frameCount();
+        });
+        // The first frame after the task draws the stroke; it is presented once it is counted.
+        test::eventually([&] {
+            const int at = framesAtPost.load();
+            if (at >= 0 && rt->frameCount() > at) return true;
+            rt->requestRender();
+            return false;
+        });
+        p.postedMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         for (;;) {
             const std::vector<uint8_t> px = test::readBack(world, 610, 300, 1, 1);
             if (px.size() == 4 && px[0] == 0xFF && px[1] == 0 && px[2] == 0) break;
         }
-        p.postedMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        p.postedReadMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     }
     p.background =
         run(engine, world, view, frames, [&](int i) { world->setBackgroundColor(i % 2 ? 0xFFFFFFFFu : 0xFFF0F0F0u); });
@@ -298,7 +312,9 @@ void print(const PageFigures& p, int frames)
     std::printf("  redraw after a change: a stroke finished on top %.2f ms, another background %.2f ms, "
                 "a stroke under the others erased %.2f ms (goal 16.7)\n",
                 p.onTop.msPerFrame, p.background.msPerFrame, p.underOthers.msPerFrame);
-    std::printf("  a stroke posted on the page: on screen after %.2f ms (goal 33.3, two frames)\n", p.postedMs);
+    std::printf("  a stroke posted on the page: on screen after %.2f ms (goal 33.3, two frames), read back after "
+                "%.2f ms\n",
+                p.postedMs, p.postedReadMs);
     std::printf("  an unchanged page, frames asked at 60 Hz: %.1f %% of a core, %d frames drawn in 60 asked "
                 "(goal under 5 %%); the picture drawn anew %d times in %d unchanged frames\n",
                 p.idleCore, p.idleFrames, p.unchangedRedraws, frames);
