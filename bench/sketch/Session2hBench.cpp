@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -323,9 +324,14 @@ int main(int argc, char** argv)
     std::vector<double> times;
     times.reserve(static_cast<size_t>(minutes * kFramesPerMinute));
     int rebinds = 0;
-    std::vector<long> rss;
+    std::vector<long> rss, trimmed;
     for (int minute = 0; minute < minutes; ++minute) {
-        if (minute % 10 == 0) rss.push_back(rssKiB());
+        if (minute % 10 == 0) {
+            rss.push_back(rssKiB());
+            // What the allocator holds of freed memory, handed back: the rest is held for real.
+            test::onRender([] { malloc_trim(0); });
+            trimmed.push_back(rssKiB());
+        }
         if (minute > 0 && minute % rebindEvery == 0) {
             rt->postDestroyEngine(false);
             rt->waitUntilDestroy();
@@ -378,6 +384,8 @@ int main(int argc, char** argv)
                                                           times.begin() + static_cast<long>(std::min(b + block, times.size())))));
     std::printf("\n  RSS every 10 session minutes (MiB):");
     for (long kib : rss) std::printf(" %.1f", static_cast<double>(kib) / 1024);
+    std::printf("\n  the same once the allocator gave back its free memory (MiB):");
+    for (long kib : trimmed) std::printf(" %.1f", static_cast<double>(kib) / 1024);
     std::printf("\n");
     auto line = [](const char* name, const Counts& c) {
         std::printf("  %s: RSS %ld KiB, shapes %u, transforms %u, texts %u, blurs %u, scripts %u, sprites %u, part "
