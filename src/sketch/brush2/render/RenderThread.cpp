@@ -1,6 +1,10 @@
 #include "brush2/render/RenderThread.h"
 
+#include <chrono>
 #include <cstdlib>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <future>
 #include <memory>
 
@@ -356,6 +360,18 @@ void RenderThread::destroyEngineNow()
     destroyEngineTask();
 }
 
+void RenderThread::giveBackFreeMemory()
+{
+#ifdef __GLIBC__
+    // The allocator keeps what strokes, effects and frames freed (a long session grew by 100 MiB
+    // that way); at rest, at most every ten seconds, it is handed back to the system.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastTrim < std::chrono::seconds(10)) return;
+    m_lastTrim = now;
+    malloc_trim(0);
+#endif
+}
+
 void RenderThread::drawFrame(bool force)
 {
     if (force) m_context.idleFrames = 0;
@@ -393,7 +409,7 @@ void RenderThread::drawFrame(bool force)
     // wake-up (a wake-up meanwhile keeps its count, so it is never lost).
     if (m_engine->isQuiet(world) && view->isQuiet()) {
         int counted = idle;
-        m_context.idleFrames.compare_exchange_strong(counted, m_context.idleLimit + 1);
+        if (m_context.idleFrames.compare_exchange_strong(counted, m_context.idleLimit + 1)) giveBackFreeMemory();
     }
     m_drawing = false;
 }
