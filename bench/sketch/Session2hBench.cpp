@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -323,9 +324,14 @@ int main(int argc, char** argv)
     std::vector<double> times;
     times.reserve(static_cast<size_t>(minutes * kFramesPerMinute));
     int rebinds = 0;
-    std::vector<long> rss;
+    std::vector<long> rss, trimmed;
     for (int minute = 0; minute < minutes; ++minute) {
-        if (minute % 10 == 0) rss.push_back(rssKiB());
+        if (minute % 10 == 0) {
+            rss.push_back(rssKiB());
+            // What the allocator holds of freed memory, handed back: the rest is held for real.
+            test::onRender([] { malloc_trim(0); });
+            trimmed.push_back(rssKiB());
+        }
         if (minute > 0 && minute % rebindEvery == 0) {
             rt->postDestroyEngine(false);
             rt->waitUntilDestroy();
@@ -361,6 +367,22 @@ int main(int argc, char** argv)
         });
     }
     const Counts end = counts(world);
+    // The board comes to rest (nothing changes): drawing stops and the render thread hands the
+    // allocator's free memory back.
+    test::onRender([&] { view.quiet = true; });
+    test::eventually([&] {
+        const int before = view.updates.load();
+        for (int i = 0; i < 5; ++i) {
+            const int handled = rt->handledCount();
+            test::eventually([&] {
+                if (rt->handledCount() > handled) return true;
+                rt->requestRender();
+                return false;
+            });
+        }
+        return view.updates.load() == before;
+    });
+    const long atRest = rssKiB();
 
     const size_t window1000 = std::min<size_t>(1000, times.size());
     const double first = median(std::vector<double>(times.begin(), times.begin() + static_cast<long>(window1000)));
@@ -378,7 +400,9 @@ int main(int argc, char** argv)
                                                           times.begin() + static_cast<long>(std::min(b + block, times.size())))));
     std::printf("\n  RSS every 10 session minutes (MiB):");
     for (long kib : rss) std::printf(" %.1f", static_cast<double>(kib) / 1024);
-    std::printf("\n");
+    std::printf("\n  the same once the allocator gave back its free memory (MiB):");
+    for (long kib : trimmed) std::printf(" %.1f", static_cast<double>(kib) / 1024);
+    std::printf("\n  at rest after the session: RSS %.1f MiB\n", static_cast<double>(atRest) / 1024);
     auto line = [](const char* name, const Counts& c) {
         std::printf("  %s: RSS %ld KiB, shapes %u, transforms %u, texts %u, blurs %u, scripts %u, sprites %u, part "
                     "sprites %u, particle systems %u, tweens %u, entities %u\n",

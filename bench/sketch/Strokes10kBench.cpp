@@ -1,18 +1,20 @@
-// A page of finished strokes redrawn on llvmpipe: 10 000 settled 2-D shapes of 52-200 vertices
-// in four pens (runs of one pen and colour), every 40th moved by its own transform, in a world
-// bound to a 1280 x 720 headless target. Reports the redraw time per frame (the frame's CPU
-// time, the kit's presentation and a read-back that waits for the GPU) with the cache hits,
-// batches and uploaded vertices per frame, and how many frames the kit presented undrawn (the
-// same draws over unchanged buffers); then the settled page redrawn every frame (another
-// background each frame), and the same page with every stroke dynamic.
-// Pages of 1 000 and 10 000 strokes in one run, each with: the resident memory per stroke (the
-// strokes' vertex arrays, then with the batches drawn), one stroke added to the settled page
-// and its frame until read back, and the share of a core an unchanged page costs at 60 frames
-// a second. Goals: the settled page within one 60 Hz frame, 16.7 ms; a page redrawn after a
-// change within 16.7 ms and 10 000 strokes within 1.5x of 1 000; a new stroke on screen within
-// two frames (33.3 ms); an unchanged page under 5 % of a core; at most 10 kB a stroke.
+// A page of finished strokes on llvmpipe: 2-D shapes of 52-200 vertices in four pens (runs of
+// one pen and colour), every 40th moved by its own transform, in a world bound to a 1280 x 720
+// headless target. Finished strokes come from a picture of their own, drawn anew only when what
+// it shows changes. Pages of 1 000 and 10 000 strokes in one run, each with the time per frame
+// (the frame's CPU time, the kit's frame call and a read-back that waits for the GPU) of: the
+// unchanged page drawn every frame, another background, a stroke finished on top each frame (the
+// picture drawn on), a stroke under all others erased and restored in turn (the picture drawn
+// anew, as an undo or a peer's edit does), every stroke dynamic; a stroke posted until its
+// pixels are read back; the share of a core an unchanged page costs while the display asks for
+// 60 frames a second; the resident memory per stroke. Goals: a page redrawn after a change within
+// 16.7 ms and 10 000 strokes within 1.5x of 1 000; a new stroke on screen within two frames
+// (33.3 ms); an unchanged page under 5 % of a core; at most 10 kB a stroke.
 // --smoke: 100 and 1000 strokes, a few frames.
+#include <atomic>
 #include <chrono>
+#include <ctime>
+#include <thread>
 #include <cstdio>
 #include <fstream>
 #include <cstring>
@@ -177,9 +179,32 @@ Figures run(TimedEngine* engine, gfx::World* world, test::FakeBrushView& view, i
 
 struct PageFigures {
     int strokes = 0;
-    Figures settled, redrawn, dynamic;
-    double kbPerStroke = 0, kbPerStrokeDrawn = 0, postedMs = 0;
+    Figures unchanged, background, onTop, underOthers, dynamic;
+    double kbPerStroke = 0, kbPerStrokeDrawn = 0, postedMs = 0, postedReadMs = 0;
+    double idleCore = 0;  // share of a core while nothing changes, frames asked at 60 Hz
+    int idleFrames = 0;   // frames drawn meanwhile
+    int unchangedRedraws = 0;
 };
+
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// One finished stroke on top of the page, as a pen leaves it.
+void addFinishedStroke(gfx::World* world, int i)
+{
+    addStroke(world);
+    gfx::Shape2dTable* table = world->getDB()->getShape2dTable();
+    table->foreach([&](uint32_t, gfx::Shape2dComp* c) {
+        if (c->getBatchId() == 9 && c->getStable() == gfx::STABLE_NONE) {
+            c->setStable(gfx::STABLE_DONE);
+            c->setZOrder(static_cast<uint16_t>(3 + i));
+        }
+    });
+}
 
 PageFigures measurePage(int strokes, int frames)
 {
@@ -199,13 +224,68 @@ PageFigures measurePage(int strokes, int frames)
     const long before = residentKb();
     test::onRender([&] { buildPage(world, strokes); });
     p.kbPerStroke = static_cast<double>(residentKb() - before) / strokes;
+    auto redraws = [&] {
+        int n = 0;
+        test::onRender([&] { n = world->getRenderSystem()->settledRedraws(); });
+        return n;
+    };
 
-    p.settled = run(engine, world, view, frames);
+    p.unchanged = run(engine, world, view, frames);
     p.kbPerStrokeDrawn = static_cast<double>(residentKb() - before) / strokes;
-    // A stroke posted on the settled page: the frame that shows it, until the GPU is done.
-    p.postedMs = run(engine, world, view, 1, [&](int) { addStroke(world); }).msPerFrame;
-    p.redrawn =
+    const int redrawsBefore = redraws();
+    p.unchanged = run(engine, world, view, frames);
+    p.unchangedRedraws = redraws() - redrawsBefore;
+
+    // Nothing changes while the display asks for frames: drawing rests.
+    test::onRender([&] { view.quiet = true; });
+    {
+        const int updates = view.updates.load();
+        const double cpu0 = processCpuMs();
+        const auto t0 = Clock::now();
+        for (int i = 0; i < 60; ++i) {
+            rt->requestRender();
+            std::this_thread::sleep_for(std::chrono::microseconds(16680));
+        }
+        const double wall = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        p.idleCore = (processCpuMs() - cpu0) / wall * 100;
+        p.idleFrames = view.updates.load() - updates;
+    }
+    test::onRender([&] { view.quiet = false; });
+
+    // A stroke posted on the page: from the post until the frame that draws it is presented,
+    // then until its pixels are read back (a read-back comes two frames later).
+    {
+        std::atomic<int> framesAtPost{-1};
+        const auto t0 = Clock::now();
+        rt->post([&] {
+            addStroke(world);
+            framesAtPost = rt->frameCount();
+        });
+        // The first frame after the task draws the stroke; it is presented once it is counted.
+        test::eventually([&] {
+            const int at = framesAtPost.load();
+            if (at >= 0 && rt->frameCount() > at) return true;
+            rt->requestRender();
+            return false;
+        });
+        p.postedMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        for (;;) {
+            const std::vector<uint8_t> px = test::readBack(world, 610, 300, 1, 1);
+            if (px.size() == 4 && px[0] == 0xFF && px[1] == 0 && px[2] == 0) break;
+        }
+        p.postedReadMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    }
+    p.background =
         run(engine, world, view, frames, [&](int i) { world->setBackgroundColor(i % 2 ? 0xFFFFFFFFu : 0xFFF0F0F0u); });
+    p.onTop = run(engine, world, view, frames, [&](int i) { addFinishedStroke(world, i); });
+    // One stroke under all the others hidden and shown again in turn, as an erase and its undo.
+    uint32_t under = 0;
+    test::onRender([&] { world->getDB()->getShape2dTable()->foreach([&](uint32_t j, gfx::Shape2dComp* c) {
+        if (j == static_cast<uint32_t>(strokes / 2)) under = c->getEntity();
+    }); });
+    p.underOthers = run(engine, world, view, frames, [&](int i) {
+        if (gfx::Shape2dComp* c = world->getDB()->getShape2dTable()->comp(under)) c->setVisible(i % 2 == 1);
+    });
     test::onRender([&] { setStable(world, gfx::STABLE_NONE); });
     p.dynamic = run(engine, world, view, frames);
 
@@ -219,28 +299,26 @@ PageFigures measurePage(int strokes, int frames)
 
 void print(const PageFigures& p, int frames)
 {
-    const Figures& settled = p.settled;
-    const Figures& redrawn = p.redrawn;
-    const Figures& dynamic = p.dynamic;
     std::printf("strokes_10k: %d strokes, %d frames\n", p.strokes, frames);
-    std::printf("  settled: %.2f ms/frame (goal 16.7), %.0f cache hits, %.0f batches, %.0f vertices uploaded per frame, "
-                "%.0f%% of frames presented undrawn\n",
-                settled.msPerFrame, settled.hits, settled.batches, settled.uploaded, settled.undrawn * 100);
-    std::printf("  settled, drawn every frame: %.2f ms/frame, %.0f cache hits, %.0f batches, %.0f vertices uploaded "
-                "per frame, %.0f%% undrawn\n",
-                redrawn.msPerFrame, redrawn.hits, redrawn.batches, redrawn.uploaded, redrawn.undrawn * 100);
-    std::printf("  dynamic: %.2f ms/frame, %.0f cache hits, %.0f batches, %.0f vertices uploaded per frame\n",
-                dynamic.msPerFrame, dynamic.hits, dynamic.batches, dynamic.uploaded);
-    for (const auto& [name, f] : {std::pair<const char*, const Figures&>{"settled", settled},
-                                  std::pair<const char*, const Figures&>{"settled, drawn every frame", redrawn},
-                                  std::pair<const char*, const Figures&>{"dynamic", dynamic}})
-        std::printf("  %s, per frame on the render thread: engine %.2f ms, the kit's frame call %.2f ms\n", name,
-                    f.engineMs, f.kitMs);
-    std::printf("  redraw after a change: %.2f ms (goal 16.7)\n", redrawn.msPerFrame);
-    std::printf("  a stroke posted on the page: its frame %.2f ms (goal 33.3, two frames)\n", p.postedMs);
-    std::printf("  an unchanged page at 60 frames a second: %.1f %% of a core (goal under 5)\n",
-                settled.msPerFrame * 60 / 10);
-    std::printf("  memory per stroke: %.1f kB, %.1f kB with its batches drawn (goal 10)\n", p.kbPerStroke,
+    for (const auto& [name, f] : {std::pair<const char*, const Figures&>{"unchanged, drawn every frame", p.unchanged},
+                                  std::pair<const char*, const Figures&>{"another background", p.background},
+                                  std::pair<const char*, const Figures&>{"a stroke finished on top", p.onTop},
+                                  std::pair<const char*, const Figures&>{"a stroke under the others erased",
+                                                                         p.underOthers},
+                                  std::pair<const char*, const Figures&>{"every stroke dynamic", p.dynamic}})
+        std::printf("  %s: %.2f ms/frame (engine %.2f, the kit's frame call %.2f), %.0f batches, %.0f cache hits, "
+                    "%.0f vertices uploaded per frame, %.0f%% presented undrawn\n",
+                    name, f.msPerFrame, f.engineMs, f.kitMs, f.batches, f.hits, f.uploaded, f.undrawn * 100);
+    std::printf("  redraw after a change: a stroke finished on top %.2f ms, another background %.2f ms, "
+                "a stroke under the others erased %.2f ms (goal 16.7)\n",
+                p.onTop.msPerFrame, p.background.msPerFrame, p.underOthers.msPerFrame);
+    std::printf("  a stroke posted on the page: on screen after %.2f ms (goal 33.3, two frames), read back after "
+                "%.2f ms\n",
+                p.postedMs, p.postedReadMs);
+    std::printf("  an unchanged page, frames asked at 60 Hz: %.1f %% of a core, %d frames drawn in 60 asked "
+                "(goal under 5 %%); the picture drawn anew %d times in %d unchanged frames\n",
+                p.idleCore, p.idleFrames, p.unchangedRedraws, frames);
+    std::printf("  memory per stroke: %.1f kB, %.1f kB with the page drawn (goal 10)\n", p.kbPerStroke,
                 p.kbPerStrokeDrawn);
 }
 
@@ -249,19 +327,22 @@ void print(const PageFigures& p, int frames)
 int main(int argc, char** argv)
 {
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
-    const int small = smoke ? 100 : 1000, large = smoke ? 1000 : 10000, frames = smoke ? 3 : 60;
+    const int small = smoke ? 100 : 1000, large = smoke ? 1000 : 10000, frames = smoke ? 3 : 30;
     asset::setFileReader(std::make_shared<Brush2::iOSFileReaderImpl>(ZUV_SOURCE_DIR "/resources/sketchsdk_runtime"));
     const PageFigures a = measurePage(small, frames);
     const PageFigures b = measurePage(large, frames);
     print(a, frames);
     print(b, frames);
-    std::printf("strokes_10k: redraw of %d strokes is %.1fx that of %d (goal 1.5)\n", large,
-                b.redrawn.msPerFrame / a.redrawn.msPerFrame, small);
+    std::printf("strokes_10k: %d strokes against %d: a stroke finished on top %.1fx, a stroke under the others "
+                "erased %.1fx (goal 1.5)\n",
+                large, small, b.onTop.msPerFrame / a.onTop.msPerFrame,
+                b.underOthers.msPerFrame / a.underOthers.msPerFrame);
     bool ok = true;
     for (const PageFigures* p : {&a, &b}) {
-        const Figures& settled = p->settled;
-        if (!(settled.batches > 0 && settled.uploaded == 0 && settled.hits == settled.batches)) {
-            std::printf("  the settled page of %d strokes was not drawn from the cache\n", p->strokes);
+        // An unchanged page comes from its picture: nothing batched, nothing drawn anew, and
+        // with nothing changing drawing rests.
+        if (p->unchanged.batches != 0 || p->unchangedRedraws != 0 || p->idleFrames > 3) {
+            std::printf("  the unchanged page of %d strokes was drawn again\n", p->strokes);
             ok = false;
         }
     }

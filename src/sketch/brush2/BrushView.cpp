@@ -427,6 +427,14 @@ void BrushView::update()
     draw(0);
 }
 
+bool BrushView::isQuiet()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_isPageAnimating || !m_offScreenBeans.empty() || isSyncingHistory() || isOpeningPorject()) return false;
+    if (m_screenShot && (m_screenShot->isBusy() || m_screenShot->isPickColoring())) return false;
+    return !m_taskQueue || m_taskQueue->size() == 0;
+}
+
 void BrushView::run()
 {
     std::function<void()> task;

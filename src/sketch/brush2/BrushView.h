@@ -118,6 +118,7 @@ public:
     gfx::IWindow* getWindow() override { return m_window; }
     void updateViewSize(float width, float height, float ratio) override;
     void update() override;
+    bool isQuiet() override;
     void wakeUp() override;
     void post(std::function<void()> fn) override;
     void postIo(std::function<void()> fn) override;

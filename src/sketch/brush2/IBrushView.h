@@ -39,6 +39,9 @@ public:
     virtual gfx::IWindow* getWindow() = 0;
     virtual void updateViewSize(float width, float height, float ratio) = 0;
     virtual void update() = 0;
+    // Nothing of the view moves by itself (a page turning, an offscreen picture being made, a
+    // history or project being loaded): with a quiet world its frames may rest.
+    virtual bool isQuiet() { return false; }
     virtual void wakeUp() = 0;
     virtual void post(std::function<void()> fn) = 0;
     virtual void postIo(std::function<void()> fn) = 0;

@@ -78,7 +78,8 @@ void GraphicsShape2d::clear()
 
 void GraphicsShape2d::setTexId(unsigned short id)
 {
-    if (gfx::Shape2dComp* c = getShape2dComp()) c->setTexId(id);
+    // 0xFFFF is "none" on this 16-bit interface.
+    if (gfx::Shape2dComp* c = getShape2dComp()) c->setTexId(id == 0xFFFF ? gfx::DrawComp::kNoTexture : id);
 }
 
 void GraphicsShape2d::addVertex(gfx::PosTexColorVertex& vertex)

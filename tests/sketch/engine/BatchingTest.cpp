@@ -43,7 +43,7 @@ struct Page {
                 if (c->getEntity() == e) index = j;
             });
             Shape2dComp* c = shapes.at(index);
-            objects.push_back({PackSortId::pack(c->getZOrder(), c->getBatchId()), index});
+            objects.push_back({c->sortKey(), index});
         }
         batch_helper2<Shape2dTable, Shape2dComp>(&shapes, &transforms, &effects, &context, objects, 0,
                                                  static_cast<int>(objects.size()));
@@ -230,4 +230,20 @@ TEST(Batching, VideoEffectsAndTransformsCompareByValue)
     page.effects.comp(2)->taps = 6;
     page.transforms.comp(4)->setPosition({5, 6});
     EXPECT_EQ(page.frame({1, 2, 3, 4}), 4);
+}
+
+TEST(Shape2d, ATextureIdPastSixteenBitsStaysWhole)
+{
+    // A texture's id went into 16 bits: an id of 70000 named texture 4464, and one of 65535
+    // named none.
+    for (const int id : {3, 65535, 70000}) {
+        gfx::Tex2d tex;
+        tex.id = id;
+        gfx::Shape2dComp c;
+        c.setTex2d(&tex);
+        EXPECT_EQ(c.getTexId(), static_cast<uint32_t>(id));
+        const gfx::BatchCondition condition(0, gfx::LAYER_FRONT, gfx::BLEND_ALPHA, c.getTexId(), 0, gfx::STABLE_NONE,
+                                            nullptr, nullptr);
+        EXPECT_EQ(condition.texId, static_cast<uint32_t>(id));
+    }
 }

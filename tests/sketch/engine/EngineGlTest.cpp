@@ -182,7 +182,7 @@ TEST_F(EngineGl, UnbindDrawsForcedFramesAndRebindRestoresTexturesByPath)
         EXPECT_EQ(world->getTex(gone), nullptr);
         EXPECT_FALSE(tm->isValid(goneTex));
         EXPECT_EQ(tm->getRealTexId(goneTex), rkit::kInvalidHandle);
-        EXPECT_GE(goneTex->id, 0);
+        EXPECT_EQ(goneTex->id, -1);  // names no texture, not the next one in its slot
         // Loaded twice: stays, invalid, with one reference.
         EXPECT_EQ(world->getTex(twice), twiceTex);
         EXPECT_EQ(tm->getRealTexId(twiceTex), rkit::kInvalidHandle);
@@ -202,6 +202,35 @@ TEST_F(EngineGl, UnbindDrawsForcedFramesAndRebindRestoresTexturesByPath)
         world->unload(kept);  // the second is ignored
         EXPECT_EQ(world->getTex(kept), nullptr);
         world->unload(twice);
+    });
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(EngineGl, AnUnloadedTexturesIdIsHandedOutAgainAndItsOldHandleNamesNone)
+{
+    const std::string dir = std::filesystem::temp_directory_path() / "zuv_engine_tex_ids";
+    std::filesystem::create_directories(dir);
+    const std::string a = dir + "/a.png", b = dir + "/b.png", c = dir + "/c.png";
+    for (const std::string& path : {a, b, c}) ASSERT_TRUE(writePng(path, 0x00FF00FF));
+    test::HeadlessWindow& window = makeWindow(8, 8);
+    bind(window);
+    asset::TextureManager* tm = engine->getTextureManager();
+    onRender([&] {
+        gfx::Tex2d* first = world->loadTex(a, 0, 0, 0);
+        gfx::Tex2d* second = world->loadTex(b, 0, 0, 0);
+        ASSERT_TRUE(first && second);
+        const int firstId = first->id;
+        world->unload(a);
+        EXPECT_EQ(tm->getRealTexId(first), rkit::kInvalidHandle);
+        gfx::Tex2d* third = world->loadTex(c, 0, 0, 0);
+        ASSERT_NE(third, nullptr);
+        EXPECT_EQ(third->id, firstId);
+        EXPECT_NE(tm->getRealTexId(third), rkit::kInvalidHandle);
+        // The unloaded texture's handle does not name its slot's new texture.
+        EXPECT_EQ(tm->getRealTexId(first), rkit::kInvalidHandle);
+        EXPECT_NE(tm->getRealTexId(second), rkit::kInvalidHandle);
+        world->unload(b);
+        world->unload(c);
     });
     std::filesystem::remove_all(dir);
 }

@@ -334,3 +334,27 @@ TEST_F(EngineGl, AnUnchangedFrameIsPresentedUndrawnAndEveryChangeIsDrawn)
         expectPixel(at(px, 64, 32, c.x, c.y), c.r, c.g, c.b, 255);
     }
 }
+
+TEST_F(EngineGl, PastTheTopZOrderALaterStrokeStaysOnTop)
+{
+    // A page's z-order counters stop at 65535; strokes given it then once sorted by batch id (a
+    // pen of a lower batch id went under every earlier stroke) or by table position.
+    test::HeadlessWindow& window = makeWindow(32, 16);
+    bind(window);
+    bool built = false;
+    view->onUpdate = [&](gfx::IWorld*) {
+        if (!built) {
+            built = true;
+            addQuad(world, 2, 2, 20, 12, abgr(255, 0, 0, 255), gfx::BLEND_PREMULTIPLIED, 0xFFFF, 7);
+            addQuad(world, 8, 2, 20, 12, abgr(0, 255, 0, 255), gfx::BLEND_PREMULTIPLIED, 0xFFFF, 1);
+            // One below the top keeps its place under both.
+            addQuad(world, 0, 0, 32, 16, abgr(0, 0, 255, 255), gfx::BLEND_PREMULTIPLIED, 0xFFFE, 9);
+        }
+        world->updateFrame();
+    };
+    const std::vector<uint8_t> px = test::readBack(world, 0, 0, 32, 16);
+    ASSERT_EQ(px.size(), 32u * 16u * 4u);
+    expectPixel(at(px, 32, 16, 4, 8), 255, 0, 0, 255);
+    expectPixel(at(px, 32, 16, 15, 8), 0, 255, 0, 255);
+    expectPixel(at(px, 32, 16, 30, 1), 0, 0, 255, 255);
+}

@@ -42,6 +42,7 @@ public:
         ++updates;
         if (onUpdate) onUpdate(world);
     }
+    bool isQuiet() override { return quiet; }
     void wakeUp() override { Brush2::RenderThread::get()->wakeUp(); }
     void post(std::function<void()> fn) override { Brush2::RenderThread::get()->post(std::move(fn)); }
     void postIo(std::function<void()> fn) override { fn(); }
@@ -80,6 +81,7 @@ public:
     float width = 0, height = 0;
     std::atomic<int> resizes{0};
     std::atomic<int> updates{0};
+    bool quiet = false;  // what isQuiet answers (render thread)
 };
 
 }  // namespace test

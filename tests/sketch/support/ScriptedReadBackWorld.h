@@ -129,6 +129,7 @@ public:
     bool enableDirty() override { return m_inner->enableDirty(); }
     geom::Rect getDirty() override { return m_inner->getDirty(); }
     int getRenderTarget() override { return m_inner->getRenderTarget(); }
+    bool isQuiet() override { return m_inner->isQuiet(); }
 
 private:
     gfx::World* m_inner;

@@ -1,6 +1,10 @@
 #include "brush2/render/RenderThread.h"
 
+#include <chrono>
 #include <cstdlib>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <future>
 #include <memory>
 
@@ -152,6 +156,8 @@ void RenderThread::handle(AsyncTask& task)
             break;
         default:
             task.invoke();
+            // What it changed is drawn, even when a quiet frame rested drawing after its post.
+            m_context.idleFrames = 0;
             break;
         }
     } catch (const std::exception& ex) {
@@ -354,6 +360,18 @@ void RenderThread::destroyEngineNow()
     destroyEngineTask();
 }
 
+void RenderThread::giveBackFreeMemory()
+{
+#ifdef __GLIBC__
+    // The allocator keeps what strokes, effects and frames freed (a long session grew by 100 MiB
+    // that way); at rest, at most every ten seconds, it is handed back to the system.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastTrim < std::chrono::seconds(10)) return;
+    m_lastTrim = now;
+    malloc_trim(0);
+#endif
+}
+
 void RenderThread::drawFrame(bool force)
 {
     if (force) m_context.idleFrames = 0;
@@ -367,7 +385,7 @@ void RenderThread::drawFrame(bool force)
     IBrushView* view = m_context.view;
     if (!m_engine || !m_engine->isInited() || !view) return;
     m_drawing = true;
-    ++m_context.idleFrames;
+    const int idle = ++m_context.idleFrames;
     if (m_paused) {
         m_paused = false;
         m_engine->resumeAfterPause();
@@ -387,6 +405,12 @@ void RenderThread::drawFrame(bool force)
     const int frameNumber = m_engine->frame(world);
     m_engine->endFrame(world, frameNumber);
     ++m_frames;
+    // A frame that changed nothing, with nothing waiting on time, rests drawing until the next
+    // wake-up (a wake-up meanwhile keeps its count, so it is never lost).
+    if (m_engine->isQuiet(world) && view->isQuiet()) {
+        int counted = idle;
+        if (m_context.idleFrames.compare_exchange_strong(counted, m_context.idleLimit + 1)) giveBackFreeMemory();
+    }
     m_drawing = false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -122,6 +123,7 @@ private:
     void destroyEngineTask();
     void updateSize();
     void drawFrame(bool force);
+    void giveBackFreeMemory();
 
     TaskQueue<AsyncTask> m_queue{kQueueCapacity};
     RenderContext m_context;
@@ -137,6 +139,7 @@ private:
     std::thread m_thread;
     std::thread::id m_threadId;
     std::thread::id m_ownerId;
+    std::chrono::steady_clock::time_point m_lastTrim{};  // render thread only
     AsyncTask m_onStart;
     AsyncTask m_onExit;
 };

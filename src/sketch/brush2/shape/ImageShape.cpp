@@ -306,7 +306,6 @@ void ImageShape::onDraw()
     gfx::Tex2d* tex = m_priv->view ? m_priv->view->getTex(m_priv->sceneId, m_imagePath) : nullptr;
     if (!tex) return;
     g->setTex2d(tex);
-    if (tex->id >= 0xFFFF) g->setTexId(0xFFFF);
     const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     gfx::PosTexColorVertex v[4];
     for (int i = 0; i < 4; ++i) {

@@ -183,7 +183,6 @@ void ImageMaskLayerShape::onDraw()
     }
     q->setBatchId(static_cast<unsigned short>(tex->id));
     q->setTex2d(tex);
-    if (tex->id >= 0xFFFF) q->setTexId(0xFFFF);
     float uMax = 1.0f, vMax = 1.0f;
     if (m_alignType == IMAGE_ALIGN_REPEAT) {
         uMax = m_baseWidth / static_cast<float>(tex->width);

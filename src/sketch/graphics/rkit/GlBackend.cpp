@@ -1663,9 +1663,10 @@ uint32_t frame(int, int, int, int, bool)
         eglQuerySurface(g.display, g.surface, EGL_WIDTH, &size[0]);
         eglQuerySurface(g.display, g.surface, EGL_HEIGHT, &size[1]);
     }
-    const bool unchanged = !g.mustRedraw && g.lastReusable && g.content == g.lastContent &&
-                           (g.surface == EGL_NO_SURFACE || g.preserved) && size[0] == g.surfaceSize[0] &&
-                           size[1] == g.surfaceSize[1] && g.thisFrame == g.lastFrame;
+    const bool repeated = !g.mustRedraw && g.lastReusable && g.content == g.lastContent &&
+                          size[0] == g.surfaceSize[0] && size[1] == g.surfaceSize[1] && g.thisFrame == g.lastFrame;
+    const bool unchanged = repeated && (g.surface == EGL_NO_SURFACE || g.preserved);
+    if (repeated) ++g.stats.framesRepeated;
     if (unchanged) {
         ++g.stats.framesReused;
     } else {

@@ -162,6 +162,10 @@ struct Stats {
     uint32_t numViewsUsed = 0;
     // Frames presented as the frame before stood, being the same draws of unchanged resources.
     uint32_t framesReused = 0;
+    // Frames of the same draws of unchanged resources as the frame before, which did not build
+    // on what its targets held: the same picture, presented again or drawn again (a window that
+    // loses its back buffer at each swap is drawn again).
+    uint32_t framesRepeated = 0;
 };
 const Stats* getStats();
 // The next frame time sample counts as this many milliseconds (after an idle pause).

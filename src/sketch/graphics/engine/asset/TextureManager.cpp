@@ -101,12 +101,20 @@ gfx::Tex2d* TextureManager::load(const std::string& path, uint32_t flags, uint32
     info->maxWidth = maxWidth;
     info->maxHeight = maxHeight;
     auto texture = std::make_unique<gfx::Tex2d>();
-    texture->id = static_cast<int>(m_slots.size());
+    // The lowest free id: ids of unloaded textures are handed out again, so they stay as few as
+    // the textures loaded at once.
+    if (m_freeSlots.empty()) {
+        texture->id = static_cast<int>(m_slots.size());
+        m_slots.push_back(nullptr);
+    } else {
+        texture->id = *m_freeSlots.begin();
+        m_freeSlots.erase(m_freeSlots.begin());
+    }
     texture->width = width;
     texture->height = height;
     info->texture = texture.get();
+    m_slots[static_cast<size_t>(info->texture->id)] = info;
     m_handles.push_back(std::move(texture));
-    m_slots.push_back(info);
     m_byPath[path] = info;
     return info->texture;
 }
@@ -124,8 +132,11 @@ void TextureManager::unload(const std::string& path, bool destroy)
     TexLoadInfo* info = it->second;
     if (--info->references > 0) return;
     if (destroy && rkit::isValid(info->handle)) rkit::destroy(info->handle);
-    // The handle object stays (holders may still read it); its slot now reads as empty.
+    // The handle object stays (holders may still read it) with no id, so that it never names the
+    // texture its slot holds next; the slot reads as empty until then.
     m_slots[static_cast<size_t>(info->texture->id)] = nullptr;
+    m_freeSlots.insert(info->texture->id);
+    info->texture->id = -1;
     m_byPath.erase(it);
     Brush2::BrushLog::d(kTag, "%p, unload file:%s", static_cast<void*>(this), path.c_str());
     delete info;

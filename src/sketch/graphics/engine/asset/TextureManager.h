@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -59,6 +60,7 @@ private:
 
     std::unordered_map<std::string, TexLoadInfo*> m_byPath;
     std::vector<TexLoadInfo*> m_slots;
+    std::set<int> m_freeSlots;
     std::vector<std::unique_ptr<gfx::Tex2d>> m_handles;
 };
 

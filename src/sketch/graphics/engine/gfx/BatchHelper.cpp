@@ -131,7 +131,7 @@ bool BatchGroup::buildMesh()
     mesh.type = condition.type;
     mesh.layer = condition.layer;
     mesh.depth = 0;
-    mesh.texture = m_textures ? m_textures->getRealTexId(condition.texId) : 0xFFFF;
+    mesh.texture = m_textures ? m_textures->getRealTexId(static_cast<int>(condition.texId)) : 0xFFFF;
     mesh.bound = bound;
     return true;
 }
@@ -234,13 +234,59 @@ void BatchContext2::swap()
         if (group.buffer) group.buffer->releaseStaging();
 }
 
+void BatchContext2::keepDrawn()
+{
+    for (BatchGroup& group : *m_drawn) {
+        if (group.buffer) group.buffer->releaseStaging();
+        m_cache->push_back(group);
+    }
+    m_drawn->clear();
+}
+
+void BatchContext2::dropDrawn()
+{
+    for (BatchGroup& group : *m_drawn) group.reset();
+    m_drawn->clear();
+}
+
+std::vector<uint32_t> BatchContext2::takeSettled()
+{
+    std::vector<uint32_t> out;
+    out.swap(m_settled);
+    return out;
+}
+
+void BatchContext2::dropCached(const std::vector<uint32_t>& entities)
+{
+    if (entities.empty() || m_cache->empty()) return;
+    std::vector<uint32_t> sorted(entities);
+    std::sort(sorted.begin(), sorted.end());
+    auto holds = [&](const BatchGroup& g) {
+        for (uint32_t e : g.m_entities)
+            if (std::binary_search(sorted.begin(), sorted.end(), e)) return true;
+        return false;
+    };
+    for (auto it = m_cache->begin(); it != m_cache->end();) {
+        if (holds(*it)) {
+            it->reset();
+            it = m_cache->erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 bool BatchContext2::getAndDelCached(BatchGroup& group)
 {
     switch (group.condition.stable) {
     case STABLE_NONE: return false;
     case STABLE_DONE:
         for (DrawComp* comp : group.m_compList)
-            if (comp->getStable() == STABLE_DONE) comp->setStable(STABLE_CACHED);
+            if (comp->getStable() == STABLE_DONE) {
+                comp->setStable(STABLE_CACHED);
+                comp->countSettle();
+            }
+        if (m_collectSettled) m_settled.insert(m_settled.end(), group.m_entities.begin(), group.m_entities.end());
         return false;
     default: break;
     }

@@ -28,7 +28,7 @@ constexpr uint32_t kBatchVertexLimit = 0x7FFF;
 // The key two consecutive components must share to be batched together.
 struct BatchCondition {
     BatchCondition() = default;
-    BatchCondition(uint32_t batchId, LayerType layer, Blend blend, uint16_t texId, int type, Stable stable,
+    BatchCondition(uint32_t batchId, LayerType layer, Blend blend, uint32_t texId, int type, Stable stable,
                    Transform* transform, VideoEffectComp* videoEffect)
         : batchId(batchId),
           layer(layer),
@@ -46,7 +46,7 @@ struct BatchCondition {
     uint32_t batchId = 0xFFFFFFFFu;
     LayerType layer = LAYER_MAIN;
     Blend blend = BLEND_NONE;
-    uint16_t texId = 0xFFFF;
+    uint32_t texId = DrawComp::kNoTexture;
     int type = 0;
     Transform* transform = nullptr;
     VideoEffectComp* videoEffect = nullptr;
@@ -118,6 +118,16 @@ public:
     void flushBatch();
     int draw(const std::function<void(BatchGroup&)>& fn);
     void swap();
+    // The groups drawn this frame join the cache, which keeps what it held.
+    void keepDrawn();
+    // The groups drawn this frame go, their buffers handed back.
+    void dropDrawn();
+    // Entities of the groups settled (built as finished) since the last call, then forgotten;
+    // kept only once asked for.
+    void collectSettled() { m_collectSettled = true; }
+    std::vector<uint32_t> takeSettled();
+    // Cached groups holding any of these entities go: their buffers show an older picture.
+    void dropCached(const std::vector<uint32_t>& entities);
     bool getAndDelCached(BatchGroup& group);
     bool isOpen() const { return m_curBatch != nullptr; }
     const std::vector<BatchGroup>& buildList() const { return *m_build; }
@@ -131,6 +141,8 @@ private:
     std::vector<BatchGroup>* m_cache;
     std::vector<BatchGroup>* m_drawn;
     BatchGroup* m_curBatch = nullptr;
+    std::vector<uint32_t> m_settled;
+    bool m_collectSettled = false;
     ShareContext* m_share;
     asset::TextureManager* m_textures;
 };
@@ -143,8 +155,7 @@ void batch_helper2(TableT* table, TransformTable* transforms, VideoEffectTable* 
     BatchCondition current;
     for (int i = begin; i < end; ++i) {
         const SortObject& so = objects[static_cast<size_t>(i)];
-        uint16_t zOrder = 0, batchId = 0;
-        PackSortId::unpack(so.key, zOrder, batchId);
+        const auto batchId = static_cast<uint16_t>(so.key & 0xFFFF);
         CompT* comp = table->at(so.position());
         if (!comp) continue;
         Transform* transform = transforms ? transforms->comp(comp->getEntity()) : nullptr;

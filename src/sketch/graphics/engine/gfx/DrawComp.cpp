@@ -8,7 +8,7 @@ void DrawComp::reset()
     m_blend = BLEND_PREMULTIPLIED;
     m_zOrder = 0xFFFF;
     m_batchId = 0;
-    m_texId = 0xFFFF;
+    m_texId = kNoTexture;
     m_type = 0;
     m_bound = {};
     m_size = {};

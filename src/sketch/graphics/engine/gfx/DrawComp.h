@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "graphics/engine/gfx/Entity.h"
@@ -40,11 +41,25 @@ public:
     Blend getBlend() const { return m_blend; }
     void setBlend(Blend b) { m_blend = b; }
     uint16_t getZOrder() const { return m_zOrder; }
-    void setZOrder(uint16_t z) { m_zOrder = z; }
+    void setZOrder(uint16_t z)
+    {
+        if (z != m_zOrder || m_order == 0) m_order = s_orders.fetch_add(1) + 1;
+        m_zOrder = z;
+    }
+    // Where it sorts in a frame: z order, then batch id. At the top z order, where the page's
+    // counters stop, the order the z orders were given comes before the batch id, so that later
+    // drawings stay on top of earlier ones.
+    uint64_t sortKey() const
+    {
+        const uint64_t order = m_zOrder == 0xFFFF ? m_order : 0;
+        return static_cast<uint64_t>(m_zOrder) << 48 | order << 16 | m_batchId;
+    }
     uint16_t getBatchId() const { return m_batchId; }
     void setBatchId(uint16_t id) { m_batchId = id; }
-    uint16_t getTexId() const { return m_texId; }
-    void setTexId(uint16_t id) { m_texId = id; }
+    // A texture manager id, kNoTexture for none.
+    static constexpr uint32_t kNoTexture = 0xFFFFFFFFu;
+    uint32_t getTexId() const { return m_texId; }
+    void setTexId(uint32_t id) { m_texId = id; }
     int getType() const { return m_type; }
     void setType(int t) { m_type = t; }
     const geom::Rect& getBound() const { return m_bound; }
@@ -57,19 +72,25 @@ public:
     void setLayer(LayerType l) { m_layer = l; }
     Stable getStable() const { return m_stable; }
     void setStable(Stable s) { m_stable = s; }
+    // How often it was built as finished: each change that is finished again counts one.
+    uint32_t getSettles() const { return m_settles; }
+    void countSettle() { ++m_settles; }
 
 private:
     bool m_visible = false;
     Blend m_blend = BLEND_PREMULTIPLIED;
     uint16_t m_zOrder = 0xFFFF;
     uint16_t m_batchId = 0;
-    uint16_t m_texId = 0xFFFF;
+    uint32_t m_texId = kNoTexture;
     int m_type = 0;
     geom::Rect m_bound;
     geom::SizeI m_size;
     Gravity m_gravity;
     LayerType m_layer = LAYER_FRONT;
     Stable m_stable = STABLE_NONE;
+    uint32_t m_settles = 0;
+    uint32_t m_order = 0;
+    static inline std::atomic<uint32_t> s_orders{0};
 };
 
 // Sort id of a drawable: z order first, batch id second.

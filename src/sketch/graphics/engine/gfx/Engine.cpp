@@ -82,7 +82,16 @@ void Engine::renderFrame(IWorld* world)
 int Engine::frame(IWorld* world)
 {
     if (!m_inited || world != m_world) return 0;
-    return static_cast<int>(engineWorld(world)->frame());
+    const uint32_t repeated = rkit::getStats()->framesRepeated;
+    const int number = static_cast<int>(engineWorld(world)->frame());
+    m_lastFrameUnchanged = rkit::getStats()->framesRepeated != repeated;
+    return number;
+}
+
+bool Engine::isQuiet(IWorld* world)
+{
+    if (!m_inited || world != m_world || !m_lastFrameUnchanged) return false;
+    return engineWorld(world)->isQuiet();
 }
 
 void Engine::endFrame(IWorld* world, int frameNumber)

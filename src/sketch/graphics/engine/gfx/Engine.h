@@ -22,6 +22,7 @@ public:
     int frame(IWorld* world) override;
     void endFrame(IWorld* world, int frameNumber) override;
     void resumeAfterPause() override;
+    bool isQuiet(IWorld* world) override;
     void resize(IWorld* world, int width, int height) override;
     void captureFrame(IWorld* world, int width, int height, std::function<void(int, int, void*)> done) override;
     IWorld* boundWorld() const { return m_world; }
@@ -36,6 +37,7 @@ private:
     TextLayoutManager* m_text;
     IWorld* m_world = nullptr;
     void* m_window = nullptr;
+    bool m_lastFrameUnchanged = false;
 };
 
 }  // namespace gfx

@@ -27,6 +27,9 @@ public:
     virtual int frame(IWorld* world) = 0;
     virtual void endFrame(IWorld* world, int frameNumber) = 0;
     virtual void resumeAfterPause() {}
+    // True when the frame just drawn showed what the one before showed and nothing in the world
+    // waits on time (timers, animations, particles, read-backs): drawing may rest until a wake-up.
+    virtual bool isQuiet(IWorld*) { return false; }
     // The bound window's new size, handed to the world.
     virtual void resize(IWorld*, int, int) {}
     // Asks for the whole window's pixels of the frame being drawn; `done` runs on the render

@@ -100,6 +100,7 @@ struct LayerPosUvVertex {
 LayerManager::LayerManager(ShareContext* share, bool captureMode) : m_share(share)
 {
     m_program = asset::loadProgram("vs_mix", captureMode ? "fs_mix_win7" : "fs_mix");
+    m_copy = asset::loadProgram("vs_mix", "fs_copy");
     m_tex0 = rkit::createUniform("s_texColor0", rkit::UniformType::Sampler);
     m_tex1 = rkit::createUniform("s_texColor1", rkit::UniformType::Sampler);
     static const LayerPosUvVertex kQuad[4] = {{-1, -1, 0, 1}, {1, -1, 1, 1}, {1, 1, 1, 0}, {-1, 1, 0, 0}};
@@ -118,6 +119,7 @@ LayerManager::~LayerManager()
     rkit::destroy(m_tex0);
     rkit::destroy(m_tex1);
     if (rkit::isValid(m_program)) rkit::destroy(m_program);
+    if (rkit::isValid(m_copy)) rkit::destroy(m_copy);
 }
 
 Layer* LayerManager::newLayer(Layer::Type type, void* nativeWindow, uint16_t width, uint16_t height, const char* name)
@@ -184,6 +186,24 @@ void LayerManager::mixLayer(Layer* back, Layer* front, Layer* main)
         return;
     }
     rkit::submit(id, m_program, 0);
+}
+
+void LayerManager::copyLayer(Layer* from, Layer* to)
+{
+    if (!from || !to || !rkit::isValid(m_copy)) return;
+    // Two triangles of the quad's six indices: a strip of them would blend one half twice.
+    rkit::setState(rkit::STATE_WRITE_RGB | rkit::STATE_WRITE_A |
+                   rkit::stateBlend(rkit::BLEND_ONE, rkit::BLEND_INV_SRC_ALPHA, rkit::BLEND_ONE,
+                                    rkit::BLEND_INV_SRC_ALPHA));
+    rkit::setTexture(0, m_tex0, rkit::getTexture(from->getFrameBuffer(), 0), rkit::SAMPLER_POINT);
+    rkit::setVertexBuffer(0, m_quad);
+    rkit::setIndexBuffer(m_share->sharedIndexBuffer().handle, 0, 6);
+    const uint16_t id = allocViewid(to);
+    if (id == 0xFFFF) {
+        rkit::discard();
+        return;
+    }
+    rkit::submit(id, m_copy, 0);
 }
 
 }  // namespace gfx

@@ -74,6 +74,9 @@ public:
     // 0xFFFF, and nothing cleared, once the frame's ids are used.
     uint16_t cleanLayer(Layer* layer, uint32_t rgba, float depth, uint8_t stencil);
     void mixLayer(Layer* back, Layer* front, Layer* main);
+    // Draws `from` over `to` (premultiplied, texel for texel: both are of one size). Onto a layer
+    // cleared to transparent it is an exact copy.
+    void copyLayer(Layer* from, Layer* to);
     void resetView() {}
     size_t pendingReleases() const { return m_released.size(); }
     bool compositionReady() const { return rkit::isValid(m_program); }
@@ -82,6 +85,7 @@ private:
     std::vector<Layer*> m_released;
     ShareContext* m_share;
     rkit::ProgramHandle m_program;
+    rkit::ProgramHandle m_copy;
     rkit::UniformHandle m_tex0, m_tex1;
     rkit::VertexBufferHandle m_quad;
     uint32_t m_overflowLogged = 0xFFFFFFFF;

@@ -154,7 +154,8 @@ void MeshRender::drawNormal(const Mesh* mesh, const Transform* transform)
 {
     assert(mesh != nullptr && "_mesh != NULL");
     if (!mesh || mesh->vertexCount == 0 || mesh->indexCount == 0 || !m_world) return;
-    submit(mesh, transform, m_world->getLayerFromType(mesh->layer),
+    Layer* target = m_frontTarget && mesh->layer == LAYER_FRONT ? m_frontTarget : m_world->getLayerFromType(mesh->layer);
+    submit(mesh, transform, target,
            rkit::STATE_WRITE_RGB | rkit::STATE_WRITE_A | getBlendMode(mesh->blend), 0, true);
 }
 
@@ -185,7 +186,7 @@ void MeshRenderFeature::extract(View* view)
     if (!m_meshes) return;
     const uint64_t base = SortObject::base(getFeatureId());
     m_meshes->foreach([&](uint32_t j, MeshComp* c) {
-        if (c->getVisible()) view->add(PackSortId::pack(c->getZOrder(), c->getBatchId()), base + j);
+        if (c->getVisible()) view->add(c->sortKey(), base + j);
     });
 }
 

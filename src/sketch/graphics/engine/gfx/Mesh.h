@@ -97,6 +97,8 @@ public:
     void endFrame() override {}
     const rkit::VertexLayout& getDecl() const { return m_layout; }
     void drawNormal(const Mesh* mesh, const Transform* transform);
+    // While set, front-layer meshes go into this layer instead (the settled ink's picture).
+    void setFrontTarget(Layer* layer) { m_frontTarget = layer; }
     // Into the blur's scene layer without blending, blurred, then composited onto the mesh's layer.
     void drawBlur(const Mesh* mesh, const Transform* transform, const VideoEffectComp* effect,
                   videoeffect::BlurFboRes* res);
@@ -116,6 +118,7 @@ private:
     rkit::UniformHandle m_texColor, m_type;
     rkit::VertexLayout m_layout;
     World* m_world = nullptr;
+    Layer* m_frontTarget = nullptr;
 };
 
 // Mesh components, one draw each.

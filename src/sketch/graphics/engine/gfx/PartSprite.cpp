@@ -111,7 +111,7 @@ void PartSpriteFeature::extract(View* view)
     if (!m_parts) return;
     const uint64_t base = SortObject::base(getFeatureId());
     m_parts->foreach([&](uint32_t j, PartSpriteComp* c) {
-        if (c->getVisible()) view->add(PackSortId::pack(c->getZOrder(), c->getBatchId()), base + j);
+        if (c->getVisible()) view->add(c->sortKey(), base + j);
     });
 }
 

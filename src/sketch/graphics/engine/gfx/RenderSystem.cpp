@@ -5,6 +5,7 @@
 #include "graphics/engine/asset/TextureManager.h"
 #include "graphics/engine/gfx/BatchHelper.h"
 #include "graphics/engine/gfx/Layer.h"
+#include "graphics/engine/gfx/SettledInk.h"
 #include "graphics/engine/gfx/Mesh.h"
 #include "graphics/engine/gfx/PartSprite.h"
 #include "graphics/engine/gfx/Shape2d.h"
@@ -47,6 +48,7 @@ public:
     }
     ~RenderSystemImpl() override
     {
+        m_ink.release();
         for (size_t i = m_features.size(); i-- > 0;) delete m_features[i];
         delete m_blur;
         delete m_mesh;
@@ -70,6 +72,11 @@ public:
             m_mesh->drawNormal(mesh, transform);
     }
     videoeffect::GaussianBlur* getBlur() override { return m_blur; }
+    void setSettledInk(bool on) override { m_ink.setOn(on); }
+    int settledRedraws() const override { return m_ink.redraws(); }
+    int settledAppends() const override { return m_ink.appends(); }
+    int settledPartials() const override { return m_ink.partials(); }
+    int settledCount() const override { return m_ink.count(); }
     BatchContext2* newBatchContext(Drawer* drawer) override
     {
         return new BatchContext2(drawer, m_mesh->getDecl(), m_share, m_textures);
@@ -96,7 +103,7 @@ public:
         std::stable_sort(list.begin(), list.end(),
                          [](const SortObject& a, const SortObject& b) { return a.key < b.key; });
         const int n = static_cast<int>(list.size());
-        for (int begin = 0; begin < n;) {
+        for (int begin = m_ink.draw(m_world, list); begin < n;) {
             const uint32_t feature = list[begin].feature();
             int end = begin + 1;
             while (end < n && list[end].feature() == feature) ++end;
@@ -124,6 +131,7 @@ private:
     std::vector<RenderFeature*> m_features;
     View m_view;
     World* m_world = nullptr;
+    SettledInk m_ink{m_layers, m_mesh, [this](uint32_t id) { return getFeature(static_cast<int>(id)); }};
 };
 
 }  // namespace

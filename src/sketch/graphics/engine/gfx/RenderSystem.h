@@ -6,7 +6,10 @@
 #include <functional>
 #include <vector>
 
+#include <glm/mat4x4.hpp>
+
 #include "graphics/engine/gfx/PickColor.h"
+#include "graphics/world/Geometry.h"
 #include "graphics/world/Tex2d.h"
 
 namespace asset {
@@ -31,21 +34,26 @@ namespace videoeffect {
 class GaussianBlur;
 }
 
-// One drawable of the frame: key = z order << 16 | batch id; id = feature id << 32 | position
-// (positions are 32-bit: a table holds more than 65535 components on a large page).
+// One drawable of the frame: key = DrawComp::sortKey (z order, at the top z order the order it
+// was given, batch id in the low 16 bits); id = feature id << 32 | position (positions are
+// 32-bit: a table holds more than 65535 components on a large page).
 struct SortObject {
-    uint32_t key = 0;
+    uint64_t key = 0;
     uint64_t id = 0;
     uint32_t position() const { return static_cast<uint32_t>(id & 0xFFFFFFFFu); }
     uint32_t feature() const { return static_cast<uint32_t>(id >> 32); }
     static uint64_t base(int feature) { return static_cast<uint64_t>(static_cast<uint32_t>(feature)) << 32; }
 };
 
+// How settled objects go into their picture: drawn anew, drawn on over what it holds, or drawn
+// again inside a rectangle of it (those batches are not kept).
+enum SettledDraw : int { SETTLED_ANEW = 0, SETTLED_ON = 1, SETTLED_PART = 2 };
+
 // The frame's list of sort objects.
 class View {
 public:
     View() { m_objects.reserve(1024); }
-    void add(uint32_t key, uint64_t id) { m_objects.push_back({key, id}); }
+    void add(uint64_t key, uint64_t id) { m_objects.push_back({key, id}); }
     std::vector<SortObject>& objects() { return m_objects; }
 
 private:
@@ -61,6 +69,17 @@ public:
     virtual void beginFrame(World* world) = 0;
     virtual void draw(const std::vector<SortObject>& objects, int begin, int end) = 0;
     virtual void endFrame() {}
+    // Whether the object belongs to the settled ink (drawn once into a picture of its own and
+    // kept while it stays the same); when it does, a CRC of what it looks like and its entity.
+    virtual bool settled(const SortObject&, uint32_t& look, uint32_t& entity)
+    {
+        (void)look, (void)entity;
+        return false;
+    }
+    // The pixels a settled object covers through the camera; false when not known.
+    virtual bool settledBound(const SortObject&, const glm::mat4&, geom::Rect&) { return false; }
+    // Draws settled objects [begin, end) into the settled ink's picture.
+    virtual void drawSettled(const std::vector<SortObject>&, int, int, SettledDraw) {}
     virtual const char* getName() = 0;
     int getFeatureId() const { return m_featureId; }
     RenderSystem* getRenderSystem() const { return m_system; }
@@ -134,6 +153,16 @@ public:
     virtual BatchContext2* newBatchContext(Drawer* drawer) = 0;
     virtual RenderFeature* getFeature(int id) = 0;
     virtual videoeffect::GaussianBlur* getBlur() = 0;
+    // Settled ink kept in a picture of its own (on by default; off, every object is drawn each
+    // frame). Only where the front layer is cleared to transparent, so the picture is exact.
+    virtual void setSettledInk(bool on) = 0;
+    // Times the settled picture was drawn anew, drawn on (objects added over it), and drawn
+    // again in a rectangle of it.
+    virtual int settledRedraws() const = 0;
+    virtual int settledAppends() const = 0;
+    virtual int settledPartials() const = 0;
+    // Objects taken from the settled picture in the last frame.
+    virtual int settledCount() const = 0;
 };
 
 }  // namespace gfx

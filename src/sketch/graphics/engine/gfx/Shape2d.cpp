@@ -1,6 +1,7 @@
 #include "graphics/engine/gfx/Shape2d.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cassert>
 #include <new>
 
@@ -112,7 +113,7 @@ void Shape2dComp::setTex2d(Tex2d* tex)
     assert(tex != nullptr && "tex != nullptr");
     if (!tex) return;
     m_tex2d = tex;
-    setTexId(static_cast<uint16_t>(tex->id & 0xFFFF));
+    setTexId(tex->id < 0 ? kNoTexture : static_cast<uint32_t>(tex->id));
 }
 
 Shape2dTable* newShape2dTable(uint16_t capacity)
@@ -136,12 +137,17 @@ uint32_t Share2BatchDrawer::fill(TempBuffer* buffer, uint32_t offset)
 }
 
 Shape2dRenderFeature::Shape2dRenderFeature(RenderSystem* system)
-    : RenderFeature(system), m_context(system->newBatchContext(new Share2BatchDrawer()))
+    : RenderFeature(system),
+      m_context(system->newBatchContext(new Share2BatchDrawer())),
+      m_settled(system->newBatchContext(new Share2BatchDrawer()))
 {
+    m_context->collectSettled();
+    m_settled->collectSettled();
 }
 
 Shape2dRenderFeature::~Shape2dRenderFeature()
 {
+    delete m_settled;
     delete m_context;
 }
 
@@ -159,7 +165,7 @@ void Shape2dRenderFeature::extract(View* view)
     const uint64_t base = SortObject::base(getFeatureId());
     m_shapes->foreach([&](uint32_t j, Shape2dComp* c) {
         if (c->getVisible() && c->getVertexCount() > 0)
-            view->add(PackSortId::pack(c->getZOrder(), c->getBatchId()), base + j);
+            view->add(c->sortKey(), base + j);
     });
 }
 
@@ -167,13 +173,97 @@ void Shape2dRenderFeature::draw(const std::vector<SortObject>& objects, int begi
 {
     if (!m_shapes) return;
     batch_helper2<Shape2dTable, Shape2dComp>(m_shapes, m_transforms, m_effects, m_context, objects, begin, end);
+    // A stroke settled again has changed: the settled picture's batch of it is out of date.
+    m_settled->dropCached(m_context->takeSettled());
     RenderSystem* rs = getRenderSystem();
     m_lastDrawn = m_context->draw(
         [rs](BatchGroup& g) { rs->drawMesh(&g.mesh, g.condition.transform, g.condition.videoEffect); });
 }
 
+bool Shape2dRenderFeature::settled(const SortObject& object, uint32_t& crc, uint32_t& entityOut)
+{
+    Shape2dComp* c = m_shapes ? m_shapes->at(object.position()) : nullptr;
+    // Finished (built once as such, or about to be); a blurred one draws through layers of its own.
+    if (!c || c->getStable() == STABLE_NONE || c->getLayer() != LAYER_FRONT) return false;
+    const uint32_t entity = c->getEntity();
+    if (m_effects && m_effects->comp(entity)) return false;
+    struct {
+        uint32_t keyHigh, keyLow, entity, position, vertices, tex, version;
+        int32_t blend, type;
+        float place[7];
+    } look{static_cast<uint32_t>(object.key >> 32),
+           static_cast<uint32_t>(object.key),
+           entity,
+           object.position(),
+           static_cast<uint32_t>(c->getVertexCount()),
+           c->getTexId(),
+           // One more while it waits to be built as finished: the same once it was.
+           c->getSettles() + (c->getStable() == STABLE_DONE ? 1u : 0u),
+           c->getBlend(),
+           c->getType(),
+           {}};
+    if (const Transform* t = m_transforms ? m_transforms->comp(entity) : nullptr) {
+        const float place[7] = {t->getPosition().x, t->getPosition().y, t->getScale().x, t->getScale().y,
+                                t->getPivot().x,    t->getPivot().y,    t->getRotation()};
+        std::memcpy(look.place, place, sizeof(place));
+    }
+    crc = crc32(0, &look, sizeof(look));
+    entityOut = entity;
+    return true;
+}
+
+bool Shape2dRenderFeature::settledBound(const SortObject& object, const glm::mat4& camera, geom::Rect& out)
+{
+    Shape2dComp* c = m_shapes ? m_shapes->at(object.position()) : nullptr;
+    if (!c || !c->getVertex() || c->getVertexCount() <= 0) return false;
+    const PosTexColorVertex* v = c->getVertex()->getData();
+    float lo[2] = {v[0].x, v[0].y}, hi[2] = {v[0].x, v[0].y};
+    for (int i = 1; i < c->getVertexCount(); ++i) {
+        lo[0] = std::min(lo[0], v[i].x), lo[1] = std::min(lo[1], v[i].y);
+        hi[0] = std::max(hi[0], v[i].x), hi[1] = std::max(hi[1], v[i].y);
+    }
+    const Transform* t = m_transforms ? m_transforms->comp(c->getEntity()) : nullptr;
+    const glm::mat4 model = t ? t->getTransform() * camera : camera;
+    const glm::vec4 corners[4] = {model * glm::vec4(lo[0], lo[1], 0, 1), model * glm::vec4(hi[0], lo[1], 0, 1),
+                                  model * glm::vec4(lo[0], hi[1], 0, 1), model * glm::vec4(hi[0], hi[1], 0, 1)};
+    float x0 = corners[0].x, y0 = corners[0].y, x1 = x0, y1 = y0;
+    for (const glm::vec4& p : corners) {
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    // Far or not finite: unknown, and so the whole picture.
+    constexpr float kFar = 1 << 24;
+    if (!(x0 > -kFar && y0 > -kFar && x1 < kFar && y1 < kFar)) return false;
+    out = {static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)), static_cast<int>(std::ceil(x1)) + 1,
+           static_cast<int>(std::ceil(y1)) + 1};
+    return true;
+}
+
+void Shape2dRenderFeature::drawSettled(const std::vector<SortObject>& objects, int begin, int end, SettledDraw mode)
+{
+    if (!m_shapes) return;
+    batch_helper2<Shape2dTable, Shape2dComp>(m_shapes, m_transforms, m_effects, m_settled, objects, begin, end);
+    // Shapes finished again here have changed: a kept batch of any of them shows them as they were.
+    m_settled->dropCached(m_settled->takeSettled());
+    RenderSystem* rs = getRenderSystem();
+    m_settled->draw([rs](BatchGroup& g) { rs->drawMesh(&g.mesh, g.condition.transform, g.condition.videoEffect); });
+    m_settledDrawn = true;
+    m_settledMode = mode;
+}
+
 void Shape2dRenderFeature::endFrame()
 {
+    if (m_settledDrawn) {
+        // Drawn on: the batches drawn before stay with those just added; a rectangle's batches
+        // (pieces of the page) are not kept.
+        if (m_settledMode == SETTLED_ON)
+            m_settled->keepDrawn();
+        else if (m_settledMode == SETTLED_PART)
+            m_settled->dropDrawn();
+        else
+            m_settled->swap();
+        m_settledDrawn = false;
+    }
     m_context->swap();
     if (m_shapes) m_shapes->foreach([](uint32_t, Shape2dComp* c) { c->freeNoUsedVector(); });
 }

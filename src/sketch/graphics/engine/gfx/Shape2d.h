@@ -128,6 +128,9 @@ public:
     void beginFrame(World* world) override;
     void draw(const std::vector<SortObject>& objects, int begin, int end) override;
     void endFrame() override;
+    bool settled(const SortObject& object, uint32_t& look, uint32_t& entity) override;
+    bool settledBound(const SortObject& object, const glm::mat4& camera, geom::Rect& out) override;
+    void drawSettled(const std::vector<SortObject>& objects, int begin, int end, SettledDraw mode) override;
     const char* getName() override { return "Shape2dRenderFeature"; }
     int lastDrawn() const { return m_lastDrawn; }
 
@@ -136,6 +139,10 @@ private:
     TransformTable* m_transforms = nullptr;
     VideoEffectTable* m_effects = nullptr;
     BatchContext2* m_context;
+    // The settled picture's batches: kept between its redraws, which then upload only what changed.
+    BatchContext2* m_settled;
+    bool m_settledDrawn = false;
+    SettledDraw m_settledMode = SETTLED_ANEW;
     int m_lastDrawn = 0;
 };
 

@@ -24,7 +24,7 @@ void SpriteComp::setSprite(Tex2d* tex)
     if (!tex) return;
     m_sprite = tex;
     setBatchId(static_cast<uint16_t>(tex->id & 0xFFFF));
-    setTexId(static_cast<uint16_t>(tex->id & 0xFFFF));
+    setTexId(tex->id < 0 ? kNoTexture : static_cast<uint32_t>(tex->id));
     setSize({tex->width, tex->height});
 }
 
@@ -86,7 +86,7 @@ void SpriteRenderFeature::extract(View* view)
     if (!m_sprites) return;
     const uint64_t base = SortObject::base(getFeatureId());
     m_sprites->foreach([&](uint32_t j, SpriteComp* c) {
-        if (c->getVisible()) view->add(PackSortId::pack(c->getZOrder(), c->getBatchId()), base + j);
+        if (c->getVisible()) view->add(c->sortKey(), base + j);
     });
 }
 

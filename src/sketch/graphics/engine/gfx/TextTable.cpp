@@ -44,7 +44,7 @@ void TextFeature::extract(View* view)
     if (!m_texts) return;
     const uint64_t base = SortObject::base(getFeatureId());
     m_texts->foreach([&](uint32_t i, TextComp* c) {
-        if (c->getVisible()) view->add(PackSortId::pack(c->getZOrder(), c->getBatchId()), base + i);
+        if (c->getVisible()) view->add(c->sortKey(), base + i);
     });
 }
 

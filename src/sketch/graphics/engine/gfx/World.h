@@ -80,6 +80,9 @@ public:
     virtual bool enableDirty() = 0;
     virtual geom::Rect getDirty() = 0;
     virtual int getRenderTarget() = 0;
+    // Nothing waits on time: no running timer or other script, no particles, no playing
+    // flipbook or tween, no read-back outstanding.
+    virtual bool isQuiet() = 0;
 
     using IWorld::getTex;
     using IWorld::loadTex;

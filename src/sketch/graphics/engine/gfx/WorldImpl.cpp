@@ -333,6 +333,25 @@ public:
     bool enableDirty() override { return false; }
     geom::Rect getDirty() override { return m_dirty; }
     int getRenderTarget() override { return m_target; }
+    bool isQuiet() override
+    {
+        if (!m_bind) return true;
+        const PickColorSystem* pick = m_render->getPickColorSystem();
+        if (pick->pending() || pick->waiting()) return false;
+        bool quiet = true;
+        m_db->getScriptTable()->foreach([&](uint32_t, ScriptComp* c) {
+            const auto* timer = dynamic_cast<const ScriptTimer*>(c->getScript());
+            if (c->getScript() && (!timer || timer->isRunning())) quiet = false;
+        });
+        m_db->getParticleSystemTable()->foreach([&](uint32_t, ParticleComp*) { quiet = false; });
+        m_db->getFlipbookTable()->foreach([&](uint32_t, anim::frame::FlipbookComp* c) {
+            if (c->playing) quiet = false;
+        });
+        m_db->getTweenTable()->foreach([&](uint32_t, anim::tween::TweenComp* c) {
+            if (c->getState() == 1 || c->endPending) quiet = false;
+        });
+        return quiet;
+    }
 
 private:
     static uint32_t byteSwap(uint32_t v)

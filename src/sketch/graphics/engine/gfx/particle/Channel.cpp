@@ -109,7 +109,12 @@ bool Pool::initialize()
         for (Block& b : m_blocks) b.cap = 0;
         return false;
     }
-    m_memory.reset(new uint8_t[size ? size : 1]());
+    m_memory.reset(static_cast<uint8_t*>(std::calloc(size ? static_cast<size_t>(size) : 1, 1)));
+    if (!m_memory) {
+        Brush2::BrushLog::e("ParticlePool", "no memory for a pool of %llu bytes", static_cast<unsigned long long>(size));
+        for (Block& b : m_blocks) b.cap = 0;
+        return false;
+    }
     uint8_t* p = m_memory.get();
     for (size_t i = 0; i < m_blocks.size(); ++i) {
         Block& b = m_blocks[i];

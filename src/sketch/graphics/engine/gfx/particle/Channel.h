@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -119,7 +120,12 @@ private:
     std::vector<Block> m_blocks;
     std::map<ChanFiled, size_t> m_index;
     int m_capacity;
-    std::unique_ptr<uint8_t[]> m_memory;
+    struct Free {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+    // Zeroed by the system: pages no particle reached stay unresident (a laser's pool is sized
+    // for its most particles, tens of thousands, and a sweep uses a few of them).
+    std::unique_ptr<uint8_t, Free> m_memory;
 };
 
 class Channel_f32 {

@@ -25,7 +25,7 @@ void ParticleComp::reset()
 void ParticleComp::setTex2d(Tex2d* tex)
 {
     m_tex2d = tex;
-    if (tex) setTexId(static_cast<uint16_t>(tex->id & 0xFFFF));
+    if (tex) setTexId(tex->id < 0 ? kNoTexture : static_cast<uint32_t>(tex->id));
 }
 
 void ParticleComp::initialize()
@@ -143,7 +143,7 @@ void ParticleRenderFeature::extract(View* view)
     if (!m_context->particles) return;
     const uint64_t base = SortObject::base(getFeatureId());
     m_context->particles->foreach([&](uint32_t i, ParticleComp* c) {
-        if (c->getVisible()) view->add(PackSortId::pack(c->getZOrder(), c->getBatchId()), base + i);
+        if (c->getVisible()) view->add(c->sortKey(), base + i);
     });
 }
 

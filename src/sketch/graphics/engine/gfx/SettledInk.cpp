@@ -1,0 +1,178 @@
+#include "graphics/engine/gfx/SettledInk.h"
+
+#include <cstring>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "graphics/engine/gfx/BatchHelper.h"
+#include "graphics/engine/gfx/Layer.h"
+#include "graphics/engine/gfx/MainCamera.h"
+#include "graphics/engine/gfx/Mesh.h"
+#include "graphics/engine/gfx/World.h"
+
+namespace gfx {
+
+SettledInk::SettledInk(LayerManager* layers, MeshRender* mesh, std::function<RenderFeature*(uint32_t)> feature)
+    : m_layers(layers), m_mesh(mesh), m_feature(std::move(feature))
+{
+}
+
+void SettledInk::release()
+{
+    m_layers->releaseLayer(m_ink);
+    m_ink = nullptr;
+    m_count = 0;
+}
+
+void SettledInk::drawRange(const std::vector<SortObject>& objects, int begin, int end, SettledDraw mode)
+{
+    while (begin < end) {
+        const uint32_t feature = objects[static_cast<size_t>(begin)].feature();
+        int stop = begin + 1;
+        while (stop < end && objects[static_cast<size_t>(stop)].feature() == feature) ++stop;
+        if (RenderFeature* f = m_feature(feature)) f->drawSettled(objects, begin, stop, mode);
+        begin = stop;
+    }
+}
+
+bool SettledInk::changedArea(const std::vector<SortObject>& list, const glm::mat4& camera, geom::Rect& area)
+{
+    m_where.clear();
+    for (size_t i = 0; i < m_next.size(); ++i) m_where[m_next[i].entity] = static_cast<int>(i);
+    std::unordered_map<uint32_t, int> before;
+    for (size_t i = 0; i < m_entries.size(); ++i) before[m_entries[i].entity] = static_cast<int>(i);
+    area = {};
+    auto add = [&](const geom::Rect& r) { unionOf(area, r.left, r.top, r.right, r.bottom); };
+    auto boundOf = [&](size_t j) {
+        Entry& e = m_next[j];
+        RenderFeature* f = m_feature(list[j].feature());
+        return f && f->settledBound(list[j], camera, e.screen);
+    };
+    size_t i = 0, j = 0;
+    while (i < m_entries.size() || j < m_next.size()) {
+        if (i < m_entries.size() && j < m_next.size() && m_entries[i].entity == m_next[j].entity) {
+            if (m_entries[i].look == m_next[j].look) {
+                m_next[j].screen = m_entries[i].screen;
+            } else {
+                if (!boundOf(j)) return false;
+                add(m_entries[i].screen);
+                add(m_next[j].screen);
+            }
+            ++i, ++j;
+        } else if (i < m_entries.size() && !m_where.count(m_entries[i].entity)) {
+            add(m_entries[i++].screen);  // gone
+        } else if (j < m_next.size() && !before.count(m_next[j].entity)) {
+            if (!boundOf(j)) return false;  // new
+            add(m_next[j++].screen);
+        } else {
+            return false;  // the order changed
+        }
+    }
+    return true;
+}
+
+int SettledInk::draw(World* world, const std::vector<SortObject>& list)
+{
+    Layer* front = m_on && world ? world->getFrontLayer() : nullptr;
+    if (!front || front->getType() != Layer::OFFSCREEN) {
+        m_count = 0;
+        return 0;
+    }
+    const geom::SizeI size = front->getFrameSize();
+    if (!m_ink || m_ink->getFrameSize().width != size.width || m_ink->getFrameSize().height != size.height) {
+        m_layers->releaseLayer(m_ink);
+        m_ink = m_layers->newLayer(Layer::OFFSCREEN, nullptr, static_cast<uint16_t>(size.width),
+                                   static_cast<uint16_t>(size.height), "SettledInkLayer");
+        m_count = 0;
+    }
+    // What every object is seen through: the layer, its projection and the camera.
+    struct {
+        const void* layer;
+        float projection[16];
+        float camera[16];
+    } view{front, {}, {}};
+    std::memcpy(view.projection, front->projection(), sizeof(view.projection));
+    glm::mat4 camera(1.0f);
+    if (MainCamera* c = world->getCamera()) camera = c->getModelMat();
+    std::memcpy(view.camera, glm::value_ptr(camera), sizeof(view.camera));
+    const uint32_t viewCrc = crc32(0, &view, sizeof(view));
+    const bool sameView = m_count > 0 && viewCrc == m_viewCrc;
+    uint32_t crc = viewCrc, crcBefore = ~m_crc;
+    const int n = static_cast<int>(list.size());
+    m_next.clear();
+    while (static_cast<int>(m_next.size()) < n) {
+        const SortObject& so = list[m_next.size()];
+        RenderFeature* f = m_feature(so.feature());
+        Entry e;
+        if (!f || !f->settled(so, e.look, e.entity)) break;
+        crc = crc32(crc, &e.look, sizeof(e.look));
+        m_next.push_back(e);
+        if (static_cast<int>(m_next.size()) == m_count) crcBefore = crc;
+    }
+    const int count = static_cast<int>(m_next.size());
+    if (count == 0) {
+        m_count = 0;
+        m_entries.clear();
+        return 0;
+    }
+    const bool same = sameView && m_count <= count && crcBefore == m_crc;
+    m_ink->setViewProject(nullptr, front->projection());
+    m_mesh->setFrontTarget(m_ink);
+    geom::Rect area;
+    if (same && count > m_count) {
+        ++m_appends;
+        for (int j = m_count; j < count; ++j) {
+            RenderFeature* f = m_feature(list[static_cast<size_t>(j)].feature());
+            if (!f || !f->settledBound(list[static_cast<size_t>(j)], camera, m_next[static_cast<size_t>(j)].screen))
+                m_next[static_cast<size_t>(j)].screen = {0, 0, size.width, size.height};
+        }
+        for (int j = 0; j < m_count; ++j) m_next[static_cast<size_t>(j)].screen = m_entries[static_cast<size_t>(j)].screen;
+        drawRange(list, m_count, count, SETTLED_ON);
+    } else if (!same && sameView && changedArea(list, camera, area)) {
+        // Held to the layer, one pixel around for the rasterizer's rounding.
+        area = {std::max(0, area.left - 1), std::max(0, area.top - 1), std::min(size.width, area.right + 1),
+                std::min(size.height, area.bottom + 1)};
+        const bool small = static_cast<int64_t>(area.right - area.left) * (area.bottom - area.top) * 2 <=
+                           static_cast<int64_t>(size.width) * size.height;
+        if (area.right > area.left && area.bottom > area.top && small) {
+            ++m_partials;
+            std::vector<SortObject> reaching;
+            for (int j = 0; j < count; ++j) {
+                const geom::Rect& r = m_next[static_cast<size_t>(j)].screen;
+                if (r.right > area.left && r.left < area.right && r.bottom > area.top && r.top < area.bottom)
+                    reaching.push_back(list[static_cast<size_t>(j)]);
+            }
+            m_ink->setViewScissor(static_cast<uint16_t>(area.left), static_cast<uint16_t>(area.top),
+                                  static_cast<uint16_t>(area.right - area.left),
+                                  static_cast<uint16_t>(area.bottom - area.top));
+            m_layers->cleanLayer(m_ink, 0, 1.0f, 0);
+            drawRange(reaching, 0, static_cast<int>(reaching.size()), SETTLED_PART);
+            m_ink->setViewScissor(0, 0, 0, 0);
+        } else if (area.right > area.left && area.bottom > area.top) {
+            ++m_redraws;
+            m_layers->cleanLayer(m_ink, 0, 1.0f, 0);
+            drawRange(list, 0, count, SETTLED_ANEW);
+        }
+    } else if (!same) {
+        ++m_redraws;
+        // Bounds for the next change; unknown ones cover the layer.
+        for (int j = 0; j < count; ++j) {
+            RenderFeature* f = m_feature(list[static_cast<size_t>(j)].feature());
+            if (!f || !f->settledBound(list[static_cast<size_t>(j)], camera, m_next[static_cast<size_t>(j)].screen))
+                m_next[static_cast<size_t>(j)].screen = {0, 0, size.width, size.height};
+        }
+        m_layers->cleanLayer(m_ink, 0, 1.0f, 0);
+        drawRange(list, 0, count, SETTLED_ANEW);
+    } else {
+        for (int j = 0; j < count; ++j) m_next[static_cast<size_t>(j)].screen = m_entries[static_cast<size_t>(j)].screen;
+    }
+    m_mesh->setFrontTarget(nullptr);
+    m_entries.swap(m_next);
+    m_count = count;
+    m_crc = crc;
+    m_viewCrc = viewCrc;
+    m_layers->copyLayer(m_ink, front);
+    return count;
+}
+
+}  // namespace gfx

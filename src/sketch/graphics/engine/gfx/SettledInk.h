@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+#include "graphics/engine/gfx/RenderSystem.h"
+#include "graphics/world/Geometry.h"
+
+namespace gfx {
+
+class Layer;
+class LayerManager;
+class MeshRender;
+class World;
+
+// The frame's leading run of finished objects, kept in a picture of its own (a frame buffer of
+// the front layer's size) and laid onto the cleared front layer each frame. What each object
+// looks like is chained into a CRC after the layer, its projection and the camera: the same,
+// the picture stands; objects only added after the same run, it is drawn on; objects changed,
+// gone or new among the run, the rectangle they cover (as drawn and as they were) is cleared
+// and drawn again from the objects that reach into it; a view or layer change, a reordering,
+// or a rectangle of more than half the layer, draws it anew.
+class SettledInk {
+public:
+    SettledInk(LayerManager* layers, MeshRender* mesh, std::function<RenderFeature*(uint32_t)> feature);
+    // Hands the picture's layer back; before the layer manager goes.
+    void release();
+    SettledInk(const SettledInk&) = delete;
+    SettledInk& operator=(const SettledInk&) = delete;
+    // Returns where the objects drawn live begin.
+    int draw(World* world, const std::vector<SortObject>& list);
+    void setOn(bool on)
+    {
+        m_on = on;
+        m_count = 0;
+    }
+    int redraws() const { return m_redraws; }
+    int appends() const { return m_appends; }
+    int partials() const { return m_partials; }
+    int count() const { return m_count; }
+
+private:
+    struct Entry {
+        uint32_t entity = 0, look = 0;
+        geom::Rect screen;
+    };
+    // The picture's rectangle to draw again, or false when it must be drawn anew.
+    bool changedArea(const std::vector<SortObject>& list, const glm::mat4& camera, geom::Rect& area);
+    void drawRange(const std::vector<SortObject>& objects, int begin, int end, SettledDraw mode);
+
+    LayerManager* m_layers;
+    MeshRender* m_mesh;
+    std::function<RenderFeature*(uint32_t)> m_feature;
+    Layer* m_ink = nullptr;
+    bool m_on = true;
+    int m_count = 0;
+    uint32_t m_viewCrc = 0, m_crc = 0;
+    int m_redraws = 0, m_appends = 0, m_partials = 0;
+    std::vector<Entry> m_entries;      // the picture's objects, in order
+    std::vector<Entry> m_next;         // this frame's run
+    std::unordered_map<uint32_t, int> m_where;
+};
+
+}  // namespace gfx

@@ -1,0 +1,275 @@
+// Finished strokes kept in a picture of their own on llvmpipe: the picture shows what drawing
+// every stroke each frame shows, is drawn again only when what it shows changes, and a world
+// where nothing changes stops drawing until something wakes it.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "../support/EngineFixture.h"
+#include "graphics/engine/gfx/MainCamera.h"
+#include "graphics/engine/gfx/RenderSystem.h"
+#include "graphics/engine/gfx/Script.h"
+#include "graphics/engine/gfx/Shape2d.h"
+#include "graphics/engine/gfx/Transform.h"
+
+using test::at;
+using test::EngineGl;
+using test::expectPixel;
+using test::onRender;
+
+namespace {
+
+constexpr int kW = 64, kH = 32;
+
+uint32_t abgr(int r, int g, int b, int a)
+{
+    return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(b) << 16 | static_cast<uint32_t>(g) << 8 |
+           static_cast<uint32_t>(r);
+}
+
+gfx::Shape2dComp* addQuad(gfx::World* world, float x, float y, float w, float h, uint32_t colour,
+                          gfx::Blend blend = gfx::BLEND_PREMULTIPLIED, gfx::Stable stable = gfx::STABLE_DONE,
+                          uint16_t zOrder = 1)
+{
+    const uint32_t e = world->newEntity();
+    gfx::Shape2dComp* c = world->getDB()->getShape2dTable()->newComp(e);
+    const float xs[4] = {x, x + w, x + w, x}, ys[4] = {y, y, y + h, y + h};
+    for (int i = 0; i < 4; ++i) {
+        gfx::PosTexColorVertex v{};
+        v.init(xs[i], ys[i], -2, -2, colour);
+        c->addVertex(v);
+    }
+    c->setBlend(blend);
+    c->setZOrder(zOrder);
+    c->setBound({static_cast<int>(x), static_cast<int>(y), static_cast<int>(x + w), static_cast<int>(y + h)});
+    c->setStable(stable);
+    c->setVisible(true);
+    return c;
+}
+
+// A page of overlapping strokes in blend modes that read what lies under them, one of them
+// moved by a transform, and a stroke being drawn (never finished) on top.
+void buildPage(gfx::World* world)
+{
+    const gfx::Blend blends[] = {gfx::BLEND_PREMULTIPLIED, gfx::BLEND_ALPHA, gfx::BLEND_MULTIPLY, gfx::BLEND_MAX,
+                                 gfx::BLEND_SUBTRACT,      gfx::BLEND_SCREEN, gfx::BLEND_ADD};
+    int i = 0;
+    for (gfx::Blend b : blends) {
+        addQuad(world, 2.0f + 7 * i, 3.0f + (i % 3) * 5, 14, 12, abgr(40 * i, 200 - 25 * i, 90, 160 + 12 * i), b);
+        ++i;
+    }
+    gfx::Shape2dComp* moved = addQuad(world, 1, 1, 9, 9, abgr(250, 250, 20, 200));
+    world->getDB()->getTransformTable()->newComp(moved->getEntity())->setPosition({40, 18});
+    addQuad(world, 20, 10, 30, 6, abgr(10, 10, 240, 128), gfx::BLEND_PREMULTIPLIED, gfx::STABLE_NONE, 2);
+}
+
+struct Counts {
+    int redraws = 0, appends = 0, parts = 0, count = 0;
+};
+
+Counts counts(gfx::World* world)
+{
+    Counts c;
+    onRender([&] {
+        gfx::RenderSystem* rs = world->getRenderSystem();
+        c = {rs->settledRedraws(), rs->settledAppends(), rs->settledPartials(), rs->settledCount()};
+    });
+    return c;
+}
+
+// Frames until `frames` more were drawn.
+void drawFrames(test::FakeBrushView& view, int frames)
+{
+    const int until = view.updates + frames;
+    ASSERT_TRUE(test::pumpUntil([&] { return view.updates >= until; }));
+}
+
+}  // namespace
+
+TEST_F(EngineGl, TheSettledPictureShowsWhatDrawingEveryStrokeShows)
+{
+    test::HeadlessWindow& window = makeWindow(kW, kH);
+    bind(window);
+    world->setBackgroundColor(0xFF80C0FF);
+    view->onUpdate = [&](gfx::IWorld*) { world->updateFrame(); };
+    onRender([&] { buildPage(world); });
+    gfx::Shape2dTable* shapes = world->getDB()->getShape2dTable();
+    auto nth = [&](uint32_t j) { return shapes->at(j); };
+    // Each change made while the picture stands (so that it is drawn again in part, or anew),
+    // then both layers a read-back can ask for compared with every stroke drawn each frame.
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool inPart;  // drawn again within a rectangle of the picture
+    };
+    const Step steps[] = {
+        {"as built", [] {}, false},
+        {"a stroke under others hidden", [&] { nth(2)->setVisible(false); }, true},
+        {"a stroke under others rebuilt smaller", [&] {
+             gfx::Shape2dComp* c = nth(4);
+             c->clear();
+             const float xs[4] = {30, 36, 36, 30}, ys[4] = {10, 10, 14, 14};
+             for (int k = 0; k < 4; ++k) {
+                 gfx::PosTexColorVertex v{};
+                 v.init(xs[k], ys[k], -2, -2, abgr(200, 30, 30, 220));
+                 c->addVertex(v);
+             }
+         }, true},
+        {"a stroke under others moved", [&] {
+             world->getDB()->getTransformTable()->newComp(nth(1)->getEntity())->setPosition({6, 4});
+         }, true},
+        {"the camera moved", [&] { world->getCamera()->translate(3, 2); }, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const int partsBefore = [&] {
+            int n = 0;
+            onRender([&] { n = world->getRenderSystem()->settledPartials(); });
+            return n;
+        }();
+        onRender(step.change);
+        drawFrames(*view, 3);
+        int parts = 0;
+        onRender([&] { parts = world->getRenderSystem()->settledPartials() - partsBefore; });
+        EXPECT_EQ(parts, step.inPart ? 1 : 0);
+        EXPECT_GT(counts(world).count, 5) << "the finished strokes come from the picture";
+        const std::vector<uint8_t> picture[2] = {test::readBack(world, 0, 0, kW, kH, gfx::LAYER_MAIN),
+                                                 test::readBack(world, 0, 0, kW, kH, gfx::LAYER_FRONT)};
+        onRender([&] { world->getRenderSystem()->setSettledInk(false); });
+        drawFrames(*view, 3);
+        const std::vector<uint8_t> everyFrame[2] = {test::readBack(world, 0, 0, kW, kH, gfx::LAYER_MAIN),
+                                                    test::readBack(world, 0, 0, kW, kH, gfx::LAYER_FRONT)};
+        onRender([&] { world->getRenderSystem()->setSettledInk(true); });
+        drawFrames(*view, 3);  // the picture drawn anew before the next change
+        for (int layer = 0; layer < 2; ++layer) {
+            ASSERT_EQ(picture[layer].size(), static_cast<size_t>(kW * kH * 4));
+            int differ = 0, first = -1;
+            for (size_t k = 0; k < picture[layer].size(); ++k)
+                if (picture[layer][k] != everyFrame[layer][k]) {
+                    if (first < 0) first = static_cast<int>(k);
+                    ++differ;
+                }
+            EXPECT_EQ(differ, 0) << "layer " << layer << ", first at pixel " << first / 4 << ": "
+                                 << (first >= 0 ? int(picture[layer][first]) : 0) << " vs "
+                                 << (first >= 0 ? int(everyFrame[layer][first]) : 0);
+        }
+    }
+}
+
+TEST_F(EngineGl, TheSettledPictureIsDrawnAgainOnlyWhenWhatItShowsChanges)
+{
+    test::HeadlessWindow& window = makeWindow(kW, kH);
+    bind(window);
+    std::function<void()> change;
+    view->onUpdate = [&](gfx::IWorld*) {
+        if (change) change();
+        change = nullptr;
+        world->updateFrame();
+    };
+    // Entities: a component's address holds only until the table changes.
+    uint32_t left = 0, middle = 0, top = 0;
+    auto shape = [&](uint32_t e) { return world->getDB()->getShape2dTable()->comp(e); };
+    onRender([&] {
+        left = addQuad(world, 2, 2, 10, 10, abgr(255, 0, 0, 255))->getEntity();
+        middle = addQuad(world, 20, 2, 10, 10, abgr(0, 255, 0, 255))->getEntity();
+    });
+    drawFrames(*view, 3);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        int redraws, appends, parts;  // the picture drawn anew, drawn on, drawn again in part
+        int x, y, r, g, b, a;  // a pixel that shows the change
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, 0, 0, 0, 25, 7, 0, 255, 0, 255},
+        {"a stroke finished on top",
+         [&] {
+             top = addQuad(world, 40, 2, 10, 10, abgr(0, 0, 255, 255), gfx::BLEND_PREMULTIPLIED, gfx::STABLE_DONE, 3)
+                       ->getEntity();
+         },
+         0, 1, 0, 45, 7, 0, 0, 255, 255},
+        {"a stroke under others erased", [&] { shape(middle)->setVisible(false); }, 0, 0, 1, 25, 7, 0, 0, 0, 0},
+        {"a stroke rebuilt", [&] {
+             gfx::Shape2dComp* c = shape(left);
+             c->clear();
+             const float xs[4] = {2, 6, 6, 2}, ys[4] = {20, 20, 30, 30};
+             for (int i = 0; i < 4; ++i) {
+                 gfx::PosTexColorVertex v{};
+                 v.init(xs[i], ys[i], -2, -2, abgr(255, 0, 0, 255));
+                 c->addVertex(v);
+             }
+         }, 0, 0, 1, 7, 7, 0, 0, 0, 0},
+        {"a stroke moved", [&] { world->getDB()->getTransformTable()->newComp(top)->setPosition({0, 16}); },
+         0, 0, 1, 45, 23, 0, 0, 255, 255},
+        {"the view moved", [&] { world->getCamera()->translate(-4, 0); }, 1, 0, 0, 41, 23, 0, 0, 255, 255},
+        {"a stroke being drawn on top", [&] {
+             addQuad(world, 30, 20, 6, 6, abgr(255, 255, 0, 255), gfx::BLEND_PREMULTIPLIED, gfx::STABLE_NONE, 4);
+         }, 0, 0, 0, 29, 22, 255, 255, 0, 255},
+    };
+    for (const Case& c : cases) {
+        const Counts before = counts(world);
+        onRender([&] { change = c.change; });
+        drawFrames(*view, 4);
+        const Counts after = counts(world);
+        EXPECT_EQ(after.redraws - before.redraws, c.redraws) << c.name;
+        EXPECT_EQ(after.appends - before.appends, c.appends) << c.name;
+        EXPECT_EQ(after.parts - before.parts, c.parts) << c.name;
+        const std::vector<uint8_t> px = test::readBack(world, 0, 0, kW, kH);
+        ASSERT_EQ(px.size(), static_cast<size_t>(kW * kH * 4)) << c.name;
+        SCOPED_TRACE(c.name);
+        expectPixel(at(px, kW, kH, c.x, c.y), c.r, c.g, c.b, c.a);
+    }
+}
+
+TEST_F(EngineGl, AQuietWorldRestsDrawingUntilSomethingWakesIt)
+{
+    test::HeadlessWindow& window = makeWindow(kW, kH);
+    bind(window);
+    view->onUpdate = [&](gfx::IWorld*) { world->updateFrame(); };
+    onRender([&] {
+        view->quiet = true;
+        addQuad(world, 2, 2, 10, 10, abgr(255, 0, 0, 255));
+    });
+    Brush2::RenderThread* rt = Brush2::RenderThread::get();
+    // Frames asked for as the display does, without waking (a posted task wakes drawing, so
+    // each request is waited for by the count of tasks taken): drawing comes to rest.
+    auto framesOf = [&](int requests) {
+        const int before = view->updates;
+        for (int i = 0; i < requests; ++i) {
+            const int handled = rt->handledCount();
+            test::eventually([&] {
+                if (rt->handledCount() > handled) return true;
+                rt->requestRender();
+                return false;
+            });
+        }
+        return view->updates - before;
+    };
+    ASSERT_TRUE(test::eventually([&] { return framesOf(5) == 0; }));
+    EXPECT_EQ(framesOf(20), 0);
+
+    // A posted change is drawn, then drawing rests again.
+    rt->post([&] { addQuad(world, 20, 2, 10, 10, abgr(0, 255, 0, 255), gfx::BLEND_PREMULTIPLIED,
+                           gfx::STABLE_DONE, 2); });
+    EXPECT_GT(framesOf(20), 0);
+    EXPECT_EQ(framesOf(20), 0);
+    const std::vector<uint8_t> px = test::readBack(world, 0, 0, kW, kH);
+    ASSERT_EQ(px.size(), static_cast<size_t>(kW * kH * 4));
+    expectPixel(at(px, kW, kH, 25, 7), 0, 255, 0, 255);
+    ASSERT_TRUE(test::eventually([&] { return framesOf(5) == 0; }));
+
+    // What waits on time keeps the frames coming: a running timer, then a view that is busy.
+    auto* timer = new gfx::ScriptTimer(100000, false);
+    uint32_t timerEntity = 0;
+    rt->post([&] {
+        timerEntity = world->newEntity();
+        world->getDB()->getScriptTable()->newComp(timerEntity)->setScript(timer);  // the table owns it
+        timer->start();
+    });
+    EXPECT_GT(framesOf(30), 20);
+    onRender([&] { timer->stop(); });
+    ASSERT_TRUE(test::eventually([&] { return framesOf(5) == 0; }));
+    onRender([&] { view->quiet = false; });
+    rt->wakeUp();
+    EXPECT_GT(framesOf(30), 20);
+}
