@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -193,6 +194,38 @@ TEST(SensorsData, ShutdownIsBoundedWhenTheFinalFlushHangs)
     SensorsData::setShutdownTimeout(3000);
     // Before any start, flush requests only log.
     SensorsData::AsyncFlush();
+}
+
+// A sign-in right after a timed-out shutdown: the data thread left behind in its final flush must
+// not shut down the layer the new sign-in has just set up, or the new session records nothing.
+TEST(SensorsData, AThreadLeftBehindByATimedOutShutdownLeavesTheNextSessionRecording)
+{
+    restart();
+    SensorsData::setShutdownTimeout(100);
+    g_sink->setBlockFlush(true);
+    SensorsData::Shutdown(); // times out: the old thread hangs in its final flush
+    ASSERT_TRUE(g_sink->waitFor([](RecordingSink& s) { return s.m_flushes >= 1; }));
+    std::promise<void> initDone;
+    std::future<void> initReturned = initDone.get_future();
+    std::thread signIn([&initDone] {
+        SensorsData::Init("", "user-2", staging());
+        initDone.set_value();
+    });
+    // The sign-in may wait for the old thread to finish; either way the old flush ends only now.
+    initReturned.wait_for(std::chrono::milliseconds(300));
+    g_sink->setBlockFlush(false);
+    signIn.join();
+    ASSERT_TRUE(g_sink->waitFor([](RecordingSink& s) { return s.m_shutdowns == 1; }));
+
+    std::vector<EventProperty> none;
+    SensorsData::AddEvent("after-sign-in", none);
+    EXPECT_TRUE(g_sink->waitFor([](RecordingSink& s) {
+        for (const auto& e : s.m_events)
+            if (e.first == "after-sign-in") return true;
+        return false;
+    }, 5000)) << "the new session's layer was shut down by the old thread";
+    EXPECT_EQ(g_sink->m_shutdowns, 1);
+    SensorsData::setShutdownTimeout(3000);
 }
 
 TEST(SensorsDataInMeeting, MeetingPropertyAndShortForms)
