@@ -277,7 +277,8 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
             }
         return red >= 4;
     };
-    EXPECT_TRUE(struckThrough()) << "Bob's own row shows his closed microphone open";
+    // The list draws its rows as it opens: read once drawn.
+    EXPECT_TRUE(waitUntil(struckThrough, kStepMs)) << "Bob's own row shows his closed microphone open";
     Desk::Window toast;
     auto toastShown = [&] {
         toast = {};
