@@ -459,10 +459,8 @@ protected:
         if (onceHome) onceHome();
         EXPECT_TRUE(waitUntil([&] {
             for (const Desk::Window& w : desk.windowsOf(b.pid()))
-                if (w.title == QLatin1String("Warning") || w.title == QLatin1String("hint")) {
-                    desk.activate(w.id);
-                    desk.key("Return");
-                }
+                if (w.title == QLatin1String("Warning") || w.title == QLatin1String("hint"))
+                    b.answerBox(desk, w.title, "btnConfirm");
             return b.meetingWindow(desk) == 0 && b.homeWindow(desk) != 0;
         }, kStepMs)) << "Bob is not back home after it ended";
         shoot("ended");

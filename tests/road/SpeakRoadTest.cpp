@@ -475,8 +475,7 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
             if (w.title == QLatin1String("Warning") || w.title == QLatin1String("hint")) {
                 told = true;
                 artifacts.save(desk.grab(w.frame), "told-ended", "sa");
-                desk.activate(w.id);
-                desk.key("Return");
+                a.answerBox(desk, w.title, "btnConfirm");
             }
         return a.meetingWindow(desk) == 0 && a.homeWindow(desk) != 0;
     }, kStepMs)) << "Alice is not back home after Bob ended the meeting";

@@ -41,6 +41,9 @@ bool partMatches(const QString& part, const QString& name, const QString& access
         const QString wanted = part.mid(1);
         return !wanted.isEmpty() && (accessible == wanted || withoutMnemonic(text) == wanted);
     }
+    // "name@text": a widget of that name that also shows or is called so (one tile of many).
+    if (const qsizetype at = part.indexOf(QLatin1Char('@')); at > 0)
+        return name == part.left(at) && partMatches(part.mid(at), name, accessible, text);
     return !part.isEmpty() && name == part;
 }
 

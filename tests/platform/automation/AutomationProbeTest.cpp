@@ -75,6 +75,10 @@ TEST(AutomationProbe, FindsShownWidgetsByNameAncestorAndText)
         {"SideBar/MeetingWindow/toolButtonAudio", 0},  // parts go outermost first
         {"@Mute", 2},                                   // the mnemonic is not part of the text
         {"BottomBar/@Mute", 1},
+        {"toolButtonAudio@Mute", 2},  // a name and a text on the same widget
+        {"BottomBar@Mute", 0},
+        {"toolButtonHidden@Mute", 0},
+        {"toolButtonAudio@", 0},
         {"toolButtonHidden", 0},
         {"nothing", 0},
         {"", 0},
