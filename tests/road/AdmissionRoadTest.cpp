@@ -128,7 +128,7 @@ TEST_F(Admission, TheHostRejectsAgreesAndRemovesFromHerList)
     for (int attempt = 0; attempt < 3 && !listed; ++attempt) {
         ASSERT_TRUE(a.clickWidget(desk, "BottomBar/toolButtonMore", kStepMs)) << "no More on Alice's bar";
         listed = a.clickWidget(desk, "@Requests to Speak", kStepMs / 6);
-        if (!listed) desk.key("Escape");
+        if (!listed) a.closeMenus(desk);
     }
     if (!listed) artifacts.save(a.screenshot(desk), "more-menu", a.name());
     ASSERT_TRUE(listed) << "no requests entry in the More menu";

@@ -257,8 +257,7 @@ protected:
             // "Local record" opens its submenu; its "Record Every Video" starts the recording.
             if (!a.clickWidget(desk, "@Local record", 5000) || !a.clickWidget(desk, "@Record Every Video", 5000)) {
                 artifacts.save(desk.grab(QRect(0, 0, 1920, 1080)), "no-record-menu", "screen");
-                desk.key("Escape");  // a menu that came late goes
-                desk.key("Escape");
+                a.closeMenus(desk);
                 continue;
             }
             started = waitUntil([&] { return !recordings().isEmpty(); }, kStepMs / 3);

@@ -140,6 +140,14 @@ QJsonArray listNamed()
     return all;
 }
 
+QJsonArray shownMenus()
+{
+    QJsonArray all;
+    for (QWidget* w : QApplication::allWidgets())
+        if (qobject_cast<QMenu*>(w) && w->isVisible()) all.append(describe(w));
+    return all;
+}
+
 }  // namespace
 
 AutomationProbe::AutomationProbe(QObject* parent) : QObject(parent) {}
@@ -201,10 +209,12 @@ QByteArray AutomationProbe::answer(const QByteArray& requestLine)
         reply["error"] = QStringLiteral("not a JSON object");
     } else if (doc.object().value("list").toBool()) {
         reply["widgets"] = listNamed();
+    } else if (doc.object().value("menus").toBool()) {
+        reply["widgets"] = shownMenus();
     } else if (doc.object().value("find").isString()) {
         reply["widgets"] = find(doc.object().value("find").toString(), doc.object().value("all").toBool());
     } else {
-        reply["error"] = QStringLiteral("expected \"find\" or \"list\"");
+        reply["error"] = QStringLiteral("expected \"find\", \"list\" or \"menus\"");
     }
     return QJsonDocument(reply).toJson(QJsonDocument::Compact);
 }

@@ -117,9 +117,11 @@ TEST(AutomationProbe, FindsTheItemsOfAShownMenu)
     EXPECT_EQ(byName.first().toObject().value("text").toString(), "Record on this Computer");
     EXPECT_GT(byName.first().toObject().value("height").toInt(), 0);
     EXPECT_EQ(found("BottomBar/@Record to the Cloud").size(), 1);
+    EXPECT_EQ(ask("{\"menus\":true}").value("widgets").toArray().size(), 1);
     menu.hide();
     QApplication::processEvents();
     EXPECT_EQ(found("recordMenu/actionLocal").size(), 0);
+    EXPECT_EQ(ask("{\"menus\":true}").value("widgets").toArray().size(), 0);
 }
 
 // A dialog's text shown in a text browser (an invitation, say) reads as its plain text.
