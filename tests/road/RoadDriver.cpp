@@ -1267,7 +1267,7 @@ QString Pair::bringBobOnStage(Artifacts& artifacts)
         }
         artifacts.save(desk.grab(list.frame.adjusted(0, 0, 200, 0)), QStringLiteral("stage-menu-%1").arg(attempt), a.name());
         if (!menu) {
-            desk.key("Escape");  // a menu that comes late goes
+            a.closeMenus(desk);  // one that comes late goes; a blind Escape would close her list
             continue;
         }
         a.clickWidget(desk, "@Set as attendee", 0);
