@@ -93,6 +93,14 @@ QJsonObject describe(const QWidget* w)
     const auto* b = qobject_cast<const QAbstractButton*>(w);
     o["checkable"] = b && b->isCheckable();
     o["checked"] = b && b->isChecked();
+    // The states a style sheet draws (a bar button's "mute", say), which no text shows.
+    QJsonObject properties;
+    for (const QByteArray& name : w->dynamicPropertyNames()) {
+        const QVariant v = w->property(name.constData());
+        if (v.typeId() == QMetaType::Bool || v.typeId() == QMetaType::QString)
+            properties[QString::fromLatin1(name)] = QJsonValue::fromVariant(v);
+    }
+    if (!properties.isEmpty()) o["properties"] = properties;
     return o;
 }
 

@@ -95,6 +95,9 @@ TEST(AutomationProbe, FindsShownWidgetsByNameAncestorAndText)
     EXPECT_EQ(right.value("width").toInt(), bars.rightMute->width());
     EXPECT_EQ(right.value("windowTitle").toString(), bars.window.windowTitle());
 
+    bars.leftMute->setProperty("mute", true);
+    EXPECT_TRUE(found("BottomBar/toolButtonAudio").first().toObject().value("properties").toObject().value("mute").toBool());
+
     const QJsonArray hiddenToo = found("toolButtonHidden", true);
     ASSERT_EQ(hiddenToo.size(), 1);
     EXPECT_FALSE(hiddenToo.first().toObject().value("visible").toBool());
