@@ -278,7 +278,7 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
             }
         return red >= 4;
     };
-    EXPECT_TRUE(struckThrough()) << "Bob's own row shows his closed microphone open";
+    EXPECT_TRUE(waitUntil(struckThrough, kStepMs, 300)) << "Bob's own row shows his closed microphone open";
     Desk::Window toast;
     auto toastShown = [&] {
         toast = {};
