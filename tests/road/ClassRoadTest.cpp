@@ -300,8 +300,7 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
             if (w.id != bobWindow && (w.title == QLatin1String("Warning") || w.title == QLatin1String("hint"))) {
                 told = true;
                 artifacts.save(desk.grab(w.frame), "told-class-ended", "cb");
-                desk.activate(w.id);
-                desk.key("Return");
+                b.answerBox(desk, w.title, "btnConfirm");
             }
         return b.meetingWindow(desk) == 0 && b.homeWindow(desk) != 0;
     }, kStepMs)) << "Bob is not back home after Alice ended the class: " << windows(b).toStdString();

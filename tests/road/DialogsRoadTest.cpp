@@ -96,7 +96,7 @@ TEST_F(DialogsRoad, BobRenamesHimselfAndBothWindowsShowTheNewName)
         desk().pointerTo(at->center().x(), at->center().y());
         if (!b.clickWidget(desk(), row + "/moreBtn", 5000)) continue;
         if (!b.clickWidget(desk(), "@Modify nickname", 5000)) {
-            desk().key("Escape");  // a menu that came late goes
+            b.closeMenus(desk());
             continue;
         }
         editing = b.widgetRect("RosterListView/lineEditName", 5000).has_value();

@@ -85,11 +85,7 @@ TEST(LinkRoad, ALinkRefusedFiveTimesEndsTheMeetingForHimAlone)
     RecordProperty("refused_gaps_ms", gaps.join(' ').toStdString());
 
     // He confirms, and is on his home page with the client running; the meeting is left.
-    for (int attempt = 0; attempt < 3 && toldShown(); ++attempt) {
-        m.desk.activate(told.id);
-        m.desk.key("Return");
-        waitUntil([&] { return !toldShown(); }, kStepMs / 3);
-    }
+    EXPECT_TRUE(m.b.answerBox(m.desk, told.title, "btnConfirm")) << "Bob's box stayed after his OK";
     EXPECT_TRUE(waitUntil([&] { return m.b.meetingWindow(m.desk) == 0 && m.b.homeWindow(m.desk) != 0; }, kStepMs))
         << "Bob is not back home";
     // The meeting goes on without him: his home page says he is out of it, not that it ended.

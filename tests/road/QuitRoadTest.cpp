@@ -64,7 +64,7 @@ TEST_P(QuitRoad, EndsWithoutACrash)
 class MeetingEnd : public ::testing::Test {
 protected:
     const zuv::test::ServiceInfo& service = zuv::test::ServiceInfo::shared();
-    // Dismisses the box titled "Warning" of the client with Return; whether one came.
+    // Dismisses the box titled "Warning" of the client with its OK; whether one came and went.
     static bool dismissWarning(Desk& desk, Client& c, int ms = kStepMs)
     {
         unsigned long box = 0;
@@ -74,9 +74,7 @@ protected:
                 return box != 0;
             }, ms))
             return false;
-        desk.activate(box);
-        desk.key("Return");
-        return true;
+        return c.answerBox(desk, QStringLiteral("Warning"), "btnConfirm");
     }
 };
 

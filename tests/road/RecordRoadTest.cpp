@@ -292,8 +292,7 @@ protected:
             // "Local record" opens its submenu; its "Record Every Video" starts the recording.
             if (!a.clickWidget(desk, "@Local record", 5000) || !a.clickWidget(desk, "@Record Every Video", 5000)) {
                 artifacts.save(desk.grab(QRect(0, 0, 1920, 1080)), "no-record-menu", "screen");
-                desk.key("Escape");  // a menu that came late goes
-                desk.key("Escape");
+                a.closeMenus(desk);
                 continue;
             }
             started = waitUntil([&] { return !recordings().isEmpty(); }, kStepMs / 3);
@@ -494,10 +493,8 @@ protected:
         if (onceHome) onceHome();
         EXPECT_TRUE(waitUntil([&] {
             for (const Desk::Window& w : desk.windowsOf(b.pid()))
-                if (w.title == QLatin1String("Warning") || w.title == QLatin1String("hint")) {
-                    desk.activate(w.id);
-                    desk.key("Return");
-                }
+                if (w.title == QLatin1String("Warning") || w.title == QLatin1String("hint"))
+                    b.answerBox(desk, w.title, "btnConfirm");
             return b.meetingWindow(desk) == 0 && b.homeWindow(desk) != 0;
         }, kStepMs)) << "Bob is not back home after it ended";
         shoot("ended");

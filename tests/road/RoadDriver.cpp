@@ -1244,8 +1244,12 @@ bool pressBarButton(Desk& desk, Client& who, const QString& button)
     const QJsonObject was = who.widgetState(barButton(button));
     const auto changed = [&] {
         const QJsonObject now = who.widgetState(barButton(button));
-        return now.value("text") != was.value("text") || now.value("checked") != was.value("checked") ||
-               look() != before;
+        if (now.value("text") != was.value("text") || now.value("checked") != was.value("checked")) return true;
+        // A microphone's or camera's button says it in its "mute"; its look moves with the sound
+        // level, so the look alone tells nothing there.
+        const QJsonValue mute = was.value("properties").toObject().value("mute");
+        if (!mute.isUndefined()) return now.value("properties").toObject().value("mute") != mute;
+        return look() != before;
     };
     // A toggle clicked again too soon turns back: a second click only after a long wait (a camera
     // or microphone may take seconds to open on a loaded machine).
@@ -1294,7 +1298,7 @@ QString Pair::bringBobOnStage(Artifacts& artifacts)
         }
         artifacts.save(desk.grab(list.frame.adjusted(0, 0, 200, 0)), QStringLiteral("stage-menu-%1").arg(attempt), a.name());
         if (!menu) {
-            desk.key("Escape");  // a menu that comes late goes
+            a.closeMenus(desk);  // one that comes late goes; a blind Escape would close her list
             continue;
         }
         a.clickWidget(desk, "@Set as attendee", 0);

@@ -194,6 +194,9 @@ public:
     // Answers its box titled `title` with its button `button` (a selector inside the box: an
     // object name or "@" and its text), clicking again while the box stays; true when it is gone.
     bool answerBox(Desk& desk, const QString& title, const QString& button);
+    // Closes the menus it shows (one that came after its click was given up), as a person does
+    // with Escape, and waits until they are gone; nothing is pressed while none shows.
+    bool closeMenus(Desk& desk);
     PageProbe& page() { return m_page; }
     // Reads the page until `expression` is true.
     bool pageShows(const QString& expression, int ms);

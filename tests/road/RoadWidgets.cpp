@@ -70,6 +70,16 @@ std::optional<QRect> Client::widgetRect(const QString& selector, int ms, QJsonOb
     return rect;
 }
 
+bool Client::closeMenus(Desk& desk)
+{
+    auto shown = [&] { return !askProbe(probeSocket(QString()), {{"menus", true}}).value("widgets").toArray().isEmpty(); };
+    for (int attempt = 0; attempt < 3 && shown(); ++attempt) {
+        desk.key("Escape");  // a menu holds the keyboard: the key goes to it
+        waitUntil([&] { return !shown(); }, 5000);
+    }
+    return !shown();
+}
+
 bool Client::clickWidget(Desk& desk, const QString& selector, int ms, const QString& program)
 {
     QJsonObject widget;

@@ -278,7 +278,7 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
         return red >= 4;
     };
     // The list draws its rows as it opens: read once drawn.
-    EXPECT_TRUE(waitUntil(struckThrough, kStepMs)) << "Bob's own row shows his closed microphone open";
+    EXPECT_TRUE(waitUntil(struckThrough, kStepMs, 300)) << "Bob's own row shows his closed microphone open";
     Desk::Window toast;
     auto toastShown = [&] {
         toast = {};
@@ -475,8 +475,7 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
             if (w.title == QLatin1String("Warning") || w.title == QLatin1String("hint")) {
                 told = true;
                 artifacts.save(desk.grab(w.frame), "told-ended", "sa");
-                desk.activate(w.id);
-                desk.key("Return");
+                a.answerBox(desk, w.title, "btnConfirm");
             }
         return a.meetingWindow(desk) == 0 && a.homeWindow(desk) != 0;
     }, kStepMs)) << "Alice is not back home after Bob ended the meeting";

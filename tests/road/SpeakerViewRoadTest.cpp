@@ -101,7 +101,7 @@ TEST_F(SpeakerViewRoad, TheLargeViewShowsACameraPictureInSpeakerView)
     }
 
     // Bob stops his camera: his large view shows no camera picture. He clicks Alice's tile in the
-    // strip, just above her name: her moving picture takes his large view.
+    // strip: her moving picture takes his large view.
     ASSERT_TRUE(b.clickWidget(desk, "toolButtonCamera", kStepMs)) << "no camera button";
     // His avatar stands still: two looks a second apart are the same.
     QImage lastLook;
@@ -112,11 +112,9 @@ TEST_F(SpeakerViewRoad, TheLargeViewShowsACameraPictureInSpeakerView)
         return still;
     }, kStepMs, 1000)) << "Bob's large view still moves after he stopped his camera";
     shoot("bob-camera-stopped");
-    QJsonObject label;
-    const std::optional<QRect> name = b.widgetRect("@Alice", kStepMs, &label);
-    ASSERT_TRUE(name) << "no tile named Alice in Bob's strip";
-    desk.activate(b.meetingWindow(desk));
-    desk.click(name->center().x(), name->top() - 12);
+    ASSERT_TRUE(b.clickWidget(desk, "VideoContainer@Alice", kStepMs)) << "no tile named Alice in Bob's strip";
+    // The click pins her: the large view offers to let go of the pin.
+    EXPECT_TRUE(b.widgetRect("toolButtonVideoPin", kStepMs)) << "Bob's click on Alice's tile pinned nothing";
     QImage firstLook;
     EXPECT_TRUE(waitUntil([&] {
         const QImage look = largeView(b);

@@ -43,6 +43,9 @@ bool partMatches(const QString& part, const QString& name, const QString& access
         const QString wanted = part.mid(1);
         return !wanted.isEmpty() && (accessible == wanted || withoutMnemonic(text) == wanted);
     }
+    // "name@text": a widget of that name that also shows or is called so (one tile of many).
+    if (const qsizetype at = part.indexOf(QLatin1Char('@')); at > 0)
+        return name == part.left(at) && partMatches(part.mid(at), name, accessible, text);
     return !part.isEmpty() && name == part;
 }
 
@@ -93,6 +96,14 @@ QJsonObject describe(const QWidget* w)
     o["checkable"] = b && b->isCheckable();
     o["checked"] = b && b->isChecked();
     o["icon"] = b && !b->icon().isNull();
+    // The states a style sheet draws (a bar button's "mute", say), which no text shows.
+    QJsonObject properties;
+    for (const QByteArray& name : w->dynamicPropertyNames()) {
+        const QVariant v = w->property(name.constData());
+        if (v.typeId() == QMetaType::Bool || v.typeId() == QMetaType::QString)
+            properties[QString::fromLatin1(name)] = QJsonValue::fromVariant(v);
+    }
+    if (!properties.isEmpty()) o["properties"] = properties;
     return o;
 }
 
@@ -137,6 +148,14 @@ QJsonArray listNamed()
     for (QWidget* w : QApplication::allWidgets()) {
         if (w->isVisible() && (!w->objectName().isEmpty() || !w->accessibleName().isEmpty())) all.append(describe(w));
     }
+    return all;
+}
+
+QJsonArray shownMenus()
+{
+    QJsonArray all;
+    for (QWidget* w : QApplication::allWidgets())
+        if (qobject_cast<QMenu*>(w) && w->isVisible()) all.append(describe(w));
     return all;
 }
 
@@ -201,10 +220,12 @@ QByteArray AutomationProbe::answer(const QByteArray& requestLine)
         reply["error"] = QStringLiteral("not a JSON object");
     } else if (doc.object().value("list").toBool()) {
         reply["widgets"] = listNamed();
+    } else if (doc.object().value("menus").toBool()) {
+        reply["widgets"] = shownMenus();
     } else if (doc.object().value("find").isString()) {
         reply["widgets"] = find(doc.object().value("find").toString(), doc.object().value("all").toBool());
     } else {
-        reply["error"] = QStringLiteral("expected \"find\" or \"list\"");
+        reply["error"] = QStringLiteral("expected \"find\", \"list\" or \"menus\"");
     }
     return QJsonDocument(reply).toJson(QJsonDocument::Compact);
 }

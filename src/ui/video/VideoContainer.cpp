@@ -52,6 +52,7 @@ int tileStreamType(int w, int h)
 
 VideoContainer::VideoContainer(int elementType, QWidget* parent) : IVideoContainer(parent)
 {
+    setObjectName("VideoContainer");
     setAttribute(Qt::WA_DeleteOnClose);
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -268,6 +269,7 @@ void VideoContainer::resetView()
     m_btnInviteStatus->hide();
     showAvatar(true);
     m_label->reset();
+    setAccessibleName(QString());
     m_avatar->setExtendText(QString());
     m_avatar->enableMask(false);
     m_avatar->resetDefault();
@@ -417,6 +419,8 @@ void VideoContainer::updateNameLabel(const QString& name, bool self)
     const auto& roleOf = TileFacts::current().roleText;
     const QString role = roleOf ? roleOf(self) : QString();
     m_label->setUserName(name, role);
+    // A screen reader names the tile for the person it shows.
+    setAccessibleName(name);
     if (m_element) {
         const std::wstring w = (name + role).toStdWString();
         m_element->setUserName(w.c_str());

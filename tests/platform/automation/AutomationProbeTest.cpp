@@ -75,6 +75,10 @@ TEST(AutomationProbe, FindsShownWidgetsByNameAncestorAndText)
         {"SideBar/MeetingWindow/toolButtonAudio", 0},  // parts go outermost first
         {"@Mute", 2},                                   // the mnemonic is not part of the text
         {"BottomBar/@Mute", 1},
+        {"toolButtonAudio@Mute", 2},  // a name and a text on the same widget
+        {"BottomBar@Mute", 0},
+        {"toolButtonHidden@Mute", 0},
+        {"toolButtonAudio@", 0},
         {"toolButtonHidden", 0},
         {"nothing", 0},
         {"", 0},
@@ -90,6 +94,9 @@ TEST(AutomationProbe, FindsShownWidgetsByNameAncestorAndText)
     EXPECT_EQ(right.value("y").toInt(), at.y());
     EXPECT_EQ(right.value("width").toInt(), bars.rightMute->width());
     EXPECT_EQ(right.value("windowTitle").toString(), bars.window.windowTitle());
+
+    bars.leftMute->setProperty("mute", true);
+    EXPECT_TRUE(found("BottomBar/toolButtonAudio").first().toObject().value("properties").toObject().value("mute").toBool());
 
     const QJsonArray hiddenToo = found("toolButtonHidden", true);
     ASSERT_EQ(hiddenToo.size(), 1);
@@ -113,9 +120,11 @@ TEST(AutomationProbe, FindsTheItemsOfAShownMenu)
     EXPECT_EQ(byName.first().toObject().value("text").toString(), "Record on this Computer");
     EXPECT_GT(byName.first().toObject().value("height").toInt(), 0);
     EXPECT_EQ(found("BottomBar/@Record to the Cloud").size(), 1);
+    EXPECT_EQ(ask("{\"menus\":true}").value("widgets").toArray().size(), 1);
     menu.hide();
     QApplication::processEvents();
     EXPECT_EQ(found("recordMenu/actionLocal").size(), 0);
+    EXPECT_EQ(ask("{\"menus\":true}").value("widgets").toArray().size(), 0);
 }
 
 // A dialog's text shown in a text browser (an invitation, say) reads as its plain text.
