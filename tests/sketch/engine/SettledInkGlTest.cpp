@@ -3,7 +3,9 @@
 // where nothing changes stops drawing until something wakes it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "../support/EngineFixture.h"
 #include "graphics/engine/gfx/MainCamera.h"
@@ -232,15 +234,19 @@ TEST_F(EngineGl, AQuietWorldRestsDrawingUntilSomethingWakesIt)
     });
     Brush2::RenderThread* rt = Brush2::RenderThread::get();
     // Frames asked for as the display does, without waking (a posted task wakes drawing, so
-    // each request is waited for by the count of tasks taken): drawing comes to rest.
+    // each request is waited for by the count of tasks taken): drawing comes to rest. One
+    // request at a time: one dropped while a frame is drawn is asked again only after a pause,
+    // so the queue never fills with requests that a later count would take as its own.
     auto framesOf = [&](int requests) {
         const int before = view->updates;
         for (int i = 0; i < requests; ++i) {
             const int handled = rt->handledCount();
             test::eventually([&] {
-                if (rt->handledCount() > handled) return true;
                 rt->requestRender();
-                return false;
+                const auto pause = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+                while (rt->handledCount() == handled && std::chrono::steady_clock::now() < pause)
+                    std::this_thread::yield();
+                return rt->handledCount() > handled;
             });
         }
         return view->updates - before;
