@@ -2,6 +2,7 @@
 
 #include "ZRTCObserverBridges.h"
 #include "ZRTCStream.h"
+#include "ZRTCUtf8.h"
 #include "platform/webrtc/WebRtcLog.h"
 #include "rtc/sdk/conference/RemoteMixedStream.h"
 
@@ -297,7 +298,7 @@ std::vector<std::string> ZRTCConferenceInfo::whiteboardStreamIds() const
 {
     std::vector<std::string> out;
     for (auto& id : native_->WhiteboardStreamIds()) {
-        if (!id.empty()) out.push_back(id);
+        if (!id.empty() && isUtf8(id)) out.push_back(id);
     }
     return out;
 }

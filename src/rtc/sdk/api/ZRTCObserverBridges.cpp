@@ -1,6 +1,7 @@
 #include "ZRTCObserverBridges.h"
 
 #include "ZRTCConferenceClient.h"
+#include "ZRTCUtf8.h"
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/webrtc/WebRtcLog.h"
 #include "platform/json/JsonText.h"
@@ -73,20 +74,10 @@ void deliver(const std::weak_ptr<ZRTCConferenceClient>& client,
     call(*target, client.lock());
 }
 
+// Resource texts that are not UTF-8 read as none.
 std::optional<std::string> validUtf8(const std::string& text)
 {
-    // Resource texts that are not UTF-8 read as none.
-    std::size_t i = 0;
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    while (i < text.size()) {
-        unsigned char c = s[i];
-        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (n == 0 || i + n > text.size()) return std::nullopt;
-        for (std::size_t k = 1; k < n; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80) return std::nullopt;
-        }
-        i += n;
-    }
+    if (!isUtf8(text)) return std::nullopt;
     return text;
 }
 

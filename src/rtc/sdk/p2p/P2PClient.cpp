@@ -157,18 +157,26 @@ void P2PClient::Disconnect(SuccessCallback onSuccess, FailureCallback onFailure)
     m_signaling->Disconnect(std::move(onSuccess), std::move(onFailure));
 }
 
+base::ChannelConfiguration ChannelConfigurationFor(const P2PClientConfiguration& configuration)
+{
+    base::ChannelConfiguration channel;
+    channel.servers = configuration.iceServers;
+    channel.localIpAddresses = configuration.localIpAddresses;
+    channel.candidateNetworkPolicy = configuration.lowCostNetworksOnly
+                                         ? zuv::webrtc::CandidateNetworkPolicy::LowCost
+                                         : zuv::webrtc::CandidateNetworkPolicy::All;
+    channel.continualGatheringPolicy = zuv::webrtc::ContinualGatheringPolicy::GatherContinually;
+    channel.audio = configuration.audio;
+    channel.video = configuration.video;
+    return channel;
+}
+
 std::shared_ptr<P2PPeerConnectionChannel> P2PClient::GetPeerConnectionChannel(const std::string& remoteId)
 {
     std::lock_guard lock(m_mutex);
     const auto it = m_channels.find(remoteId);
     if (it != m_channels.end()) return it->second;
-    base::ChannelConfiguration configuration;
-    configuration.servers = m_configuration.iceServers;
-    configuration.localIpAddresses = m_configuration.localIpAddresses;
-    configuration.continualGatheringPolicy = zuv::webrtc::ContinualGatheringPolicy::GatherContinually;
-    configuration.audio = m_configuration.audio;
-    configuration.video = m_configuration.video;
-    auto channel = P2PPeerConnectionChannel::Create(configuration, m_localId, remoteId,
+    auto channel = P2PPeerConnectionChannel::Create(ChannelConfigurationFor(m_configuration), m_localId, remoteId,
                                                     std::make_unique<SignalingSender>(m_signaling));
     channel->AddObserver(*this);
     m_channels[remoteId] = channel;

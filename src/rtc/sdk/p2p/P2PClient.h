@@ -39,6 +39,9 @@ struct P2PClientConfiguration {
     std::vector<base::VideoEncodingParameters> video;
 };
 
+// The configuration of the channel to one remote user.
+base::ChannelConfiguration ChannelConfigurationFor(const P2PClientConfiguration& configuration);
+
 class P2PClientObserver {
 public:
     virtual void OnStreamAdded(std::shared_ptr<base::RemoteStream>) {}

@@ -360,6 +360,14 @@ TEST(ZRTCConferenceClientTest, BridgePayloads)
              o.OnResourceUpdated(r, {"userId", "\xc3"});
          },
          "resource 3 (none) 1 [userId] []", std::nullopt},
+        {[](auto& o) {
+             // Well-formed in shape only: an overlong "/" and a UTF-16 surrogate are not UTF-8.
+             auto r = std::make_shared<conference::ConferenceResource>();
+             r->no = "4";
+             r->userId = "\xc0\xaf";
+             o.OnResourceUpdated(r, {"\xed\xa0\x80", "\xf4\x90\x80\x80", "role"});
+         },
+         "resource 4 (none) -1 [] [] [role]", std::nullopt},
         {[](auto& o) { o.OnPcChannelError("s", "m", std::make_shared<base::Exception>(3007, "x")); },
          "pcError s m 3007", std::nullopt},
     };

@@ -319,7 +319,7 @@ TEST(ZRTCObjectsTest, ConferenceInfoShowsTheParserDefaults)
     native->InsertRecord(std::make_shared<conference::ConferenceRecord>("r1", "o", "server"));
     EXPECT_TRUE(info->isCloudRecording()) << "a live view";
     EXPECT_FALSE(info->isLocalRecording());
-    native->SetWhiteboardStreamIds({"", "wb1"});
+    native->SetWhiteboardStreamIds({"", "wb1", "\xff"});
     EXPECT_EQ(info->whiteboardStreamIds(), (std::vector<std::string>{"wb1"}));
 
     EXPECT_EQ(ZRTCConferenceResource{}.assignMode, "manual");

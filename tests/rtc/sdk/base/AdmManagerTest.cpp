@@ -10,8 +10,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
+#include "rtc/audio/common_config/ApmDataDumper.h"
 #include "rtc/sdk/base/ZuvAdmManager.h"
 
 using namespace zuv::rtc::base;
@@ -170,6 +172,24 @@ TEST_F(AdmManagerTest, FreshManagerAndListing)
     EXPECT_EQ(manager.PlayoutDevicesCount(), -1);
     EXPECT_EQ(manager.StartAudioDump(""), -1);
     EXPECT_EQ(manager.StartLoopbackCapture(), -1);
+}
+
+TEST(AdmManagerWithoutModuleTest, AudioDumpSwitchesTheProcessingDumper)
+{
+    using zuv::rtc::audio::ApmDataDumper;
+    ZuvAdmManager manager([] { return std::shared_ptr<AudioDeviceModule>(); });
+    const auto folder = std::filesystem::temp_directory_path() / ("adm-dump-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    EXPECT_EQ(manager.StartAudioDump((folder / "missing").string()), -1);
+    EXPECT_FALSE(ApmDataDumper::IsActivated());
+
+    ASSERT_EQ(manager.StartAudioDump(folder.string()), 0);
+    EXPECT_TRUE(ApmDataDumper::IsActivated()) << "the engine's dump reaches the processing's dumper";
+    EXPECT_EQ(ApmDataDumper::OutputDirectory(), folder.string());
+    EXPECT_EQ(manager.StopAudioDump(), 0);
+    EXPECT_FALSE(ApmDataDumper::IsActivated());
+    EXPECT_EQ(ApmDataDumper::OutputDirectory(), folder.string()) << "stopping keeps the folder";
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(AdmManagerTest, SelectionFailureIsReported)

@@ -15,6 +15,7 @@
 #include "platform/media/TestPattern.h"
 #include "platform/webrtc/WebRtcLog.h"
 #include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
+#include "rtc/sdk/p2p/P2PClient.h"
 #include "rtc/sdk/p2p/P2PPeerConnectionChannel.h"
 
 using namespace zuv::rtc;
@@ -402,4 +403,23 @@ TEST_F(P2PChannelTest, PublishDuringAnOutstandingOfferWaits)
     for (const auto& m : wire->messages())
         offers += m["type"] == "chat-signal" && m["data"]["type"] == "offer";
     EXPECT_EQ(offers, 1);
+}
+
+TEST(P2PClientConfigurationTest, EveryChannelTakesTheClientsNetworkChoices)
+{
+    P2PClientConfiguration client;
+    client.iceServers = {{{"turn:relay:3478"}, "u", "p"}};
+    client.localIpAddresses = {"127.0.0.1"};
+    client.audio = {{base::AudioCodec::kOpus, 64}};
+    for (const bool lowCost : {false, true}) {
+        client.lowCostNetworksOnly = lowCost;
+        const auto channel = ChannelConfigurationFor(client);
+        EXPECT_EQ(channel.candidateNetworkPolicy, lowCost ? zuv::webrtc::CandidateNetworkPolicy::LowCost
+                                                          : zuv::webrtc::CandidateNetworkPolicy::All);
+        EXPECT_EQ(channel.continualGatheringPolicy, zuv::webrtc::ContinualGatheringPolicy::GatherContinually);
+        ASSERT_EQ(channel.servers.size(), 1u);
+        EXPECT_EQ(channel.localIpAddresses, client.localIpAddresses);
+        ASSERT_EQ(channel.audio.size(), 1u);
+        EXPECT_FALSE(channel.degradationPreference.has_value());
+    }
 }
