@@ -837,6 +837,18 @@ TEST_F(EngineTest, TheJoinTellsTheRoomsCastRecordsLockAndExtension)
     EXPECT_EQ(told("onChannelExtension").size(), 1u);
 }
 
+TEST_F(EngineTest, LiveChangesByTheirStatus)
+{
+    join(true);
+    handler.clear();
+    for (const char* status : {"ready", "end", "error", "paused"})
+        core->fire([status](auto& o) { o.OnLiveChanged("src-1", "live-1", status, "because"); });
+    settle();
+    EXPECT_EQ(only(handler.events(), "onLiveStateChanged"),
+              (std::vector<std::string>{"onLiveStateChanged(1,0)", "onLiveStateChanged(0,0)",
+                                        "onLiveStateChanged(0,5)"}));
+}
+
 TEST_F(EngineTest, ParticipantsJoinAgainChangeAndLeave)
 {
     auto p2 = participant("p-2", "u-2"), p4 = participant("p-4", "u-4");
