@@ -849,6 +849,41 @@ TEST_F(EngineTest, LiveChangesByTheirStatus)
                                         "onLiveStateChanged(0,5)"}));
 }
 
+// Requests about a participant name it by its participant id; one the meeting does not know gets
+// no update, while a control still goes out with an empty id and hands the presenter role to no one.
+TEST_F(EngineTest, ParticipantRequestsNameTheParticipant)
+{
+    join(true, {participant("p-2", "u-2")});
+    Json::Value fields(Json::objectValue);
+    fields["id"] = "p-forged";
+    fields["handL"] = "up";
+    engine->updateParticipant("u-2", fields);
+    engine->updateParticipant("u-none", "role", "guest");
+    engine->doParticipantControl("u-2", "mute", "audio");
+    engine->doParticipantControl("u-none", "setPresenter", "");
+    settle();
+    const auto updates = only(core->calls(), "UpdateParticipant");
+    ASSERT_EQ(updates.size(), 1u);
+    EXPECT_NE(updates[0].find(R"("id" : "p-2")"), std::string::npos) << updates[0];
+    EXPECT_EQ(updates[0].find("p-forged"), std::string::npos);
+    const auto controls = only(core->calls(), "ParticipantControl");
+    ASSERT_EQ(controls.size(), 2u);
+    for (const char* part : {R"("id" : "p-2")", R"("operation" : "mute")", R"("track" : "audio")"})
+        EXPECT_NE(controls[0].find(part), std::string::npos) << part;
+    EXPECT_NE(controls[1].find(R"("id" : "")"), std::string::npos) << controls[1];
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([&] { EXPECT_TRUE(engine->nextHost().empty()); });
+
+    // Only the server's link limit, in any letter case, is told; other refusals are logged.
+    for (const auto& [refusal, told] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"Hit LinkNum Limit", {"onError(1828,hit linknum limit)"}}, {"room is full", {}}}) {
+        handler.clear();
+        core->updateRefusal = refusal;
+        engine->updateParticipant("u-2", Json::Value(Json::objectValue));
+        settle();
+        EXPECT_EQ(only(handler.events(), "onError"), told) << refusal;
+    }
+}
+
 TEST_F(EngineTest, ParticipantsJoinAgainChangeAndLeave)
 {
     auto p2 = participant("p-2", "u-2"), p4 = participant("p-4", "u-4");

@@ -258,9 +258,13 @@ public:
         note("LiveControl " + json);
         later([f, text = liveRefusal] { f(std::make_unique<base::Exception>(0, text)); });
     }
-    void UpdateParticipant(const std::string& json, Done ok, Failure) override
+    // Participant updates refused with this text when it is not empty.
+    std::string updateRefusal;
+    void UpdateParticipant(const std::string& json, Done ok, Failure f) override
     {
         note("UpdateParticipant " + json);
+        if (!updateRefusal.empty())
+            return later([f, text = updateRefusal] { f(std::make_unique<base::Exception>(0, text)); });
         later(ok);
     }
     void GetConferenceInfo(const std::string& participant, InfoDone, Failure f) override
