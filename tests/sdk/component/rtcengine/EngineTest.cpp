@@ -635,6 +635,19 @@ TEST_F(EngineTest, SignalingRelays)
     EXPECT_EQ(sends[2].rfind("Send all ", 0), 0u);
 }
 
+TEST_F(EngineTest, ALeavingUserSendsNoMoreLayouts)
+{
+    join(true);
+    engine->sendFreeLayout(R"({"v":1})");
+    settle();
+    core->answerLeave = false;
+    engine->leaveTimeout = std::chrono::hours(1);
+    engine->leaveChannel(false);
+    engine->sendFreeLayout(R"({"v":2})");
+    settle();
+    EXPECT_EQ(only(core->calls(), "SendFreeLayout"), std::vector<std::string>{R"(SendFreeLayout {"v":1})"});
+}
+
 TEST_F(EngineTest, TheRtcLogCarriesNeitherTokensNorMessageBodies)
 {
     QTemporaryDir folder;
