@@ -635,6 +635,19 @@ TEST_F(EngineTest, SignalingRelays)
     EXPECT_EQ(sends[2].rfind("Send all ", 0), 0u);
 }
 
+TEST_F(EngineTest, ALeavingUserSendsNoMoreLayouts)
+{
+    join(true);
+    engine->sendFreeLayout(R"({"v":1})");
+    settle();
+    core->answerLeave = false;
+    engine->leaveTimeout = std::chrono::hours(1);
+    engine->leaveChannel(false);
+    engine->sendFreeLayout(R"({"v":2})");
+    settle();
+    EXPECT_EQ(only(core->calls(), "SendFreeLayout"), std::vector<std::string>{R"(SendFreeLayout {"v":1})"});
+}
+
 TEST_F(EngineTest, TheRtcLogCarriesNeitherTokensNorMessageBodies)
 {
     QTemporaryDir folder;
@@ -755,6 +768,133 @@ TEST_F(EngineTest, StreamLookupComparesIdsExactly)
         EXPECT_EQ(engine->findVideoStream("u-2", "cam-other"), nullptr);
         EXPECT_EQ(engine->findVideoStream("u-22", "cam-s-cam"), nullptr);
     });
+}
+
+// A tile that grows or shrinks asks the server for that camera's size: 640x480 or 160x120, for
+// the subscription of the stream the views show; the own user and a share are never switched.
+TEST_F(EngineTest, ResolutionSwitchesAskForTheSubscriptionOfTheShownStream)
+{
+    join(true, {participant("p-2", "u-2")});
+    core->answerSessions = true;
+    core->fire([&](auto& o) {
+        o.OnStreamAdded(remoteStream("s-a", "p-2", true, true));
+        o.OnStreamAdded(remoteStream("s-b", "p-2", false, true));
+        o.OnStreamAdded(remoteStream("s-share", "p-2", false, true, base::VideoSourceInfo::kScreenCast));
+    });
+    settle();
+    // A second camera waits for a view to ask for it.
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync(
+        [&] { engine->subscribeRemoteVideoStream("u-2", "cam-s-b"); });
+    settle();
+    auto subOf = [&](const std::string& stream) {
+        const auto lines = only(core->calls(), "Subscribe " + stream + " ");
+        return lines.empty() ? std::string("?") : lines.front().substr(lines.front().rfind(' ') + 1);
+    };
+    const struct {
+        std::string user, device;
+        bool high;
+        std::vector<std::string> asked;
+    } cases[] = {
+        {"u-2", "cam-s-b", false, {"UpdateSubscribeInfo " + subOf("s-b") + " s-b 160x120"}},
+        {"u-2", "cam-s-a", true, {"UpdateSubscribeInfo " + subOf("s-a") + " s-a 640x480"}},
+        {"u-2", "cam-none", true, {}},
+        {"u-me", "", false, {}},
+        {"SCREEN_CAST_u-2", "s-share", false, {}},
+    };
+    for (const auto& c : cases) {
+        const auto before = only(core->calls(), "UpdateSubscribeInfo").size();
+        engine->switchStreamResolution(c.user, c.device, c.high);
+        settle();
+        const auto asked = only(core->calls(), "UpdateSubscribeInfo");
+        EXPECT_EQ(std::vector<std::string>(asked.begin() + long(before), asked.end()), c.asked)
+            << c.user << " " << c.device;
+    }
+}
+
+// In mixed mode a user has one stream; the view may name any device for it.
+TEST_F(EngineTest, AMixedModeResolutionSwitchTakesTheUsersOneStream)
+{
+    join(false, {participant("p-2", "u-2")});
+    core->answerSessions = true;
+    core->fire([&](auto& o) { o.OnStreamAdded(remoteStream("s-mix", "p-2", true, true)); });
+    settle();
+    engine->switchStreamResolution("u-2", "", false);
+    settle();
+    const auto asked = only(core->calls(), "UpdateSubscribeInfo");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked.front().substr(asked.front().find(" s-mix ")), " s-mix 160x120");
+}
+
+// Joining a room that is being cast, recorded, locked and carries an extension tells each of them;
+// a record's owner is named by its user id, empty when unknown.
+TEST_F(EngineTest, TheJoinTellsTheRoomsCastRecordsLockAndExtension)
+{
+    auto info = room(true, {participant("p-2", "u-2")});
+    auto settings = info->Settings();
+    settings.in_livecast = true;
+    settings.locked = true;
+    settings.extension = R"({"topic":"maths"})";
+    info->SetSettings(settings);
+    info->InsertRecord(std::make_shared<conference::ConferenceRecord>("rec-l", "p-2", "local"));
+    info->InsertRecord(std::make_shared<conference::ConferenceRecord>("rec-s", "p-gone", "server"));
+    core->joinInfo = info;
+    engine->joinWithToken("tok-1", "Nick", {}, {});
+    settle();
+    auto told = [&](const std::string& prefix) { return only(handler.events(), prefix); };
+    EXPECT_EQ(told("onLiveStateChanged"), std::vector<std::string>{"onLiveStateChanged(1,0)"});
+    EXPECT_EQ(told("onLocalRecordingStateChanged"),
+              std::vector<std::string>{"onLocalRecordingStateChanged(u-2,rec-l,0,0)"});
+    EXPECT_EQ(told("onCloudRecordingStateChanged"),
+              std::vector<std::string>{"onCloudRecordingStateChanged(,rec-s,0,0)"});
+    EXPECT_EQ(told("onChannelLocked"), std::vector<std::string>{"onChannelLocked(1)"});
+    EXPECT_EQ(told("onChannelExtension").size(), 1u);
+}
+
+TEST_F(EngineTest, LiveChangesByTheirStatus)
+{
+    join(true);
+    handler.clear();
+    for (const char* status : {"ready", "end", "error", "paused"})
+        core->fire([status](auto& o) { o.OnLiveChanged("src-1", "live-1", status, "because"); });
+    settle();
+    EXPECT_EQ(only(handler.events(), "onLiveStateChanged"),
+              (std::vector<std::string>{"onLiveStateChanged(1,0)", "onLiveStateChanged(0,0)",
+                                        "onLiveStateChanged(0,5)"}));
+}
+
+// Requests about a participant name it by its participant id; one the meeting does not know gets
+// no update, while a control still goes out with an empty id and hands the presenter role to no one.
+TEST_F(EngineTest, ParticipantRequestsNameTheParticipant)
+{
+    join(true, {participant("p-2", "u-2")});
+    Json::Value fields(Json::objectValue);
+    fields["id"] = "p-forged";
+    fields["handL"] = "up";
+    engine->updateParticipant("u-2", fields);
+    engine->updateParticipant("u-none", "role", "guest");
+    engine->doParticipantControl("u-2", "mute", "audio");
+    engine->doParticipantControl("u-none", "setPresenter", "");
+    settle();
+    const auto updates = only(core->calls(), "UpdateParticipant");
+    ASSERT_EQ(updates.size(), 1u);
+    EXPECT_NE(updates[0].find(R"("id" : "p-2")"), std::string::npos) << updates[0];
+    EXPECT_EQ(updates[0].find("p-forged"), std::string::npos);
+    const auto controls = only(core->calls(), "ParticipantControl");
+    ASSERT_EQ(controls.size(), 2u);
+    for (const char* part : {R"("id" : "p-2")", R"("operation" : "mute")", R"("track" : "audio")"})
+        EXPECT_NE(controls[0].find(part), std::string::npos) << part;
+    EXPECT_NE(controls[1].find(R"("id" : "")"), std::string::npos) << controls[1];
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([&] { EXPECT_TRUE(engine->nextHost().empty()); });
+
+    // Only the server's link limit, in any letter case, is told; other refusals are logged.
+    for (const auto& [refusal, told] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"Hit LinkNum Limit", {"onError(1828,hit linknum limit)"}}, {"room is full", {}}}) {
+        handler.clear();
+        core->updateRefusal = refusal;
+        engine->updateParticipant("u-2", Json::Value(Json::objectValue));
+        settle();
+        EXPECT_EQ(only(handler.events(), "onError"), told) << refusal;
+    }
 }
 
 TEST_F(EngineTest, ParticipantsJoinAgainChangeAndLeave)

@@ -85,6 +85,11 @@ protected:
     void SetUp() override
     {
         ZuvRtcEngineDeviceDetect::setAdmManager(&adm);
+        makeEngine();
+    }
+    // A fresh engine over a fresh core, as SetUp makes it.
+    void makeEngine()
+    {
         core = std::make_shared<ScriptedConferenceClient>();
         engine = ZuvRtcEngine::make(m_singlePc);
         if (auto spc = std::dynamic_pointer_cast<zuv::rtc::native::ZUVRTCEngineSPC>(engine)) spc->setManualTicks(true);
@@ -176,6 +181,7 @@ protected:
         s.id = "room-1";
         s.conf_id = "conf-1";
         s.if_multi_cameras = split;
+        s.audio_muted = forceAudioMuted;
         s.roles = {R"({"role":"presenter","publish":{"audio":true,"video":true}})", R"({"role":"audience"})"};
         info->SetSettings(s);
         conference::ParticipantFields f;
@@ -203,6 +209,7 @@ protected:
     }
 
     std::string myRole = "presenter";
+    bool forceAudioMuted = false;  // the room silences everybody
     std::map<std::string, std::string> roleOf;  // others' roles by participant id; presenter when absent
     ScriptedAdm adm;
     RecordingRtcEventHandler handler;

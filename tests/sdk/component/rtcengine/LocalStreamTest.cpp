@@ -69,6 +69,27 @@ TEST_F(LocalStreamTest, AMicrophoneRefusedForGoodEndsIdleAndMutedSoTheNextTrySta
     EXPECT_TRUE(only(handler.events(), "onError").empty());  // no "already in publishing"
 }
 
+// A room that silences everybody keeps the wanted microphone closed at the join; the camera still
+// goes out. Without the silence both go out.
+TEST_F(LocalStreamTest, ARoomThatSilencesEverybodyKeepsTheMicrophoneClosedAtTheJoin)
+{
+    for (const bool silenced : {true, false}) {
+        SCOPED_TRACE(silenced ? "silenced" : "not silenced");
+        makeEngine();
+        forceAudioMuted = silenced;
+        core->publishRefusals = 0;
+        engine->setShouldMuteAudio(false);
+        engine->setShouldMuteVideo(false);
+        join(true);
+        ASSERT_TRUE(waitUntil([&] { return !only(handler.events(), "onLocalVideoStateChanged(0,2,0)").empty(); }));
+        EXPECT_EQ(micStreamId().empty(), silenced);
+        EXPECT_EQ(engine->shouldMuteAudio(), silenced);
+        onQueue([&] { engine->endEngine(); });
+        settle();
+        handler.clear();
+    }
+}
+
 TEST_F(LocalStreamTest, MicrophoneChecksComeInOrder)
 {
     join(true);

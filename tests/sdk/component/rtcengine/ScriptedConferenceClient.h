@@ -204,10 +204,12 @@ public:
     {
         refuse("Subscribe", f);
     }
-    void UpdateSubscribeInfo(const std::string&, const std::string&, std::uint64_t, std::uint64_t, TextDone,
-                             Failure f) override
+    void UpdateSubscribeInfo(const std::string& session, const std::string& stream, std::uint64_t width,
+                             std::uint64_t height, TextDone, Failure f) override
     {
-        refuse("UpdateSubscribeInfo", f);
+        refuse("UpdateSubscribeInfo " + session + " " + stream + " " + std::to_string(width) + "x" +
+                   std::to_string(height),
+               f);
     }
     void AddPublishStream(const std::string& session, const std::vector<std::shared_ptr<base::LocalStream>>& streams,
                           const std::vector<base::PublishOptions>& options, TextDone ok, Failure f) override
@@ -256,9 +258,13 @@ public:
         note("LiveControl " + json);
         later([f, text = liveRefusal] { f(std::make_unique<base::Exception>(0, text)); });
     }
-    void UpdateParticipant(const std::string& json, Done ok, Failure) override
+    // Participant updates refused with this text when it is not empty.
+    std::string updateRefusal;
+    void UpdateParticipant(const std::string& json, Done ok, Failure f) override
     {
         note("UpdateParticipant " + json);
+        if (!updateRefusal.empty())
+            return later([f, text = updateRefusal] { f(std::make_unique<base::Exception>(0, text)); });
         later(ok);
     }
     void GetConferenceInfo(const std::string& participant, InfoDone, Failure f) override

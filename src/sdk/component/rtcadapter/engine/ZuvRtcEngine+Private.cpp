@@ -385,23 +385,25 @@ void ZuvRtcEngine::unmuteRemoteVideoStream(const std::string& userId)
 
 void ZuvRtcEngine::switchStreamResolution(const std::string& userId, const std::string& deviceId, bool high)
 {
+    rtcLog("[switchStreamResolution] uid:" + userId + " deviceId:" + deviceId + " high:" + std::to_string(high));
     post([userId, deviceId, high](ZuvRtcEngine& e) {
         if (e.m_myselfParticipant && userId == e.m_myselfParticipant->userId())
             return rtcLog("[switchStreamResolution] abandon because self stream uid:" + userId);
-        for (auto& r : e.m_remoteEntities) {
-            if (!r.stream || isShare(*r.stream) || r.userId != userId ||
-                r.stream->videoDeviceID() != deviceId)
-                continue;
-            auto client = e.conferenceClient();
-            if (!r.sub || r.sub->subscriptionId().empty() || r.stream->streamId().empty() || !client)
-                return rtcLog("abandon");
-            client->updateSubscribeInfoWithSessionId(
-                r.sub->subscriptionId(), r.stream->streamId(),
-                high ? api::ZRTCSize{640, 480} : api::ZRTCSize{160, 120},
-                [](const std::optional<std::string>&) { rtcLog("succeeded"); },
-                [](const api::ZRTCError&) { rtcLog("failed"); });
-            return;
-        }
+        // The same lookup the views use: in mixed mode a user's one stream whatever device is named.
+        const auto remote = std::dynamic_pointer_cast<api::ZRTCRemoteStream>(e.findStreamOf(userId, deviceId));
+        // A share keeps the resolution it is sent in: a small tile must not make it unreadable.
+        if (!remote || isShare(*remote)) return;
+        const std::string streamId = remote->streamId();
+        auto r = std::find_if(e.m_remoteEntities.begin(), e.m_remoteEntities.end(),
+                              [&](const auto& x) { return x.stream && x.stream->streamId() == streamId; });
+        auto client = e.conferenceClient();
+        if (r == e.m_remoteEntities.end() || !r->sub || r->sub->subscriptionId().empty() || streamId.empty() ||
+            !client)
+            return rtcLog("[switchStreamResolution] abandon");
+        client->updateSubscribeInfoWithSessionId(
+            r->sub->subscriptionId(), streamId, high ? api::ZRTCSize{640, 480} : api::ZRTCSize{160, 120},
+            [](const std::optional<std::string>&) { rtcLog("[switchStreamResolution] succeeded"); },
+            [](const api::ZRTCError&) { rtcLog("[switchStreamResolution] failed"); });
     });
 }
 
