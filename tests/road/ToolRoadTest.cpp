@@ -181,7 +181,7 @@ protected:
         return false;
     }
     // Whether the display shows a widget of the person's window painted: not (nearly) all pure
-    // black, as a native child window is left once its window composes through OpenGL for a page.
+    // black, as a native child window is left when its window composes through OpenGL for a page.
     static bool shownPainted(Client& c, const QString& selector)
     {
         const std::optional<QRect> r = c.widgetRect(selector, 5000);

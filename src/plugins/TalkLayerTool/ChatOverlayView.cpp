@@ -71,8 +71,7 @@ ChatOverlayView::ChatOverlayView(QWidget* parent) : QWidget(parent)
     ui.setupUi(this);
     setFixedSize(340, 32);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
-    // No native window forced: placed inside a window that composes through OpenGL for a web
-    // page, a native child would stay unpainted.
+    setAttribute(Qt::WA_NativeWindow);
     setAttribute(Qt::WA_StyledBackground, true);
     setAttribute(Qt::WA_TranslucentBackground, false);
     setAttribute(Qt::WA_MacAlwaysShowToolWindow, true);

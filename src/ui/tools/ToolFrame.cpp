@@ -109,8 +109,7 @@ QString ToolFrame::pluginId() const
 void ToolFrame::initWidgets()
 {
     setAttribute(Qt::WA_MouseTracking);
-    // No native window of its own: over Qt-drawn video it needs none, and a native child stays
-    // unpainted once its window composes through OpenGL for a web page (the tool's own page).
+    setAttribute(Qt::WA_NativeWindow);
     setObjectName(QStringLiteral("ToolWidget"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(2, 2, 2, 2);

@@ -203,7 +203,7 @@ void Spinner::paintEvent(QPaintEvent*)
 
 // ---- tracking
 
-TrackingView::TrackingView(QWidget* watched, QWidget* destWidget) : QObject(watched), m_dest(destWidget)
+TrackingView::TrackingView(QWidget* watched, quint64 destWidget) : QObject(watched), m_dest(destWidget)
 {
     watched->setAttribute(Qt::WA_Hover);
     watched->installEventFilter(this);
@@ -212,7 +212,8 @@ TrackingView::TrackingView(QWidget* watched, QWidget* destWidget) : QObject(watc
 bool TrackingView::eventFilter(QObject* object, QEvent* event)
 {
     if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
-        if (QWidget* dest = m_dest.data()) {
+        QWidget* dest = QWidget::find(static_cast<WId>(m_dest));
+        if (dest) {
             auto type = static_cast<QEvent::Type>(event->type() == QEvent::Enter ? kEnterEvent : kLeaveEvent);
             QCoreApplication::postEvent(
                 dest, new QMouseEvent(type, QPointF(0, 0), QPointF(0, 0), Qt::NoButton, Qt::NoButton,
@@ -230,7 +231,7 @@ ZUVRTCVideoCanvas::ZUVRTCVideoCanvas(QWidget* parentWnd, bool isMain) : m_view(p
     m_spin = new Spinner(nullptr);
     m_spin->resize(40, 40);
     if (!m_view) return;
-    if (!isMain) m_tracking = new TrackingView(m_view, m_view);
+    if (!isMain) m_tracking = new TrackingView(m_view, m_view->winId());
     m_render = new RTCVideoView(m_view);
     m_render->setDelegate(this);
     m_render->lower();

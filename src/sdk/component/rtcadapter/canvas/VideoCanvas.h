@@ -92,22 +92,19 @@ private:
 };
 
 // Mouse entry and exit over the tile, posted to the tile widget as events 1000 and 65535.
-// It holds the widget itself, not its window id: asking for the id would give the tile, and
-// with it every ancestor, a native window, which stays unpainted once the window composes
-// through OpenGL (a web page in it).
 class TrackingView : public QObject {
     Q_OBJECT
 public:
     static constexpr int kEnterEvent = 1000;
     static constexpr int kLeaveEvent = 65535;
-    TrackingView(QWidget* watched, QWidget* destWidget);
-    void setDestWidget(QWidget* widget) { m_dest = widget; }
+    TrackingView(QWidget* watched, quint64 destWidget);
+    void setDestWidget(quint64 id) { m_dest = id; }
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
-    QPointer<QWidget> m_dest;
+    quint64 m_dest;
 };
 
 class ZUVRTCVideoCanvas : public QObject, public RTCVideoViewDelegate {
