@@ -180,6 +180,39 @@ protected:
         }
         return false;
     }
+    // Whether the display shows a widget of the person's window painted: not (nearly) all pure
+    // black, as a native child window is left when its window composes through OpenGL for a page.
+    static bool shownPainted(Client& c, const QString& selector)
+    {
+        const std::optional<QRect> r = c.widgetRect(selector, 5000);
+        if (!r || r->width() < 4 || r->height() < 4) return false;
+        const QImage shot = desk().grab(*r);
+        if (shot.isNull()) return false;
+        qint64 all = 0, black = 0;
+        for (int y = 0; y < shot.height(); y += 2)
+            for (int x = 0; x < shot.width(); x += 2) {
+                const QRgb p = shot.pixel(x, y);
+                ++all;
+                if (qRed(p) < 6 && qGreen(p) < 6 && qBlue(p) < 6) ++black;
+            }
+        return black * 10 < all * 9;
+    }
+    // With a tool's page open, the person's class window and the tool's frame show on the display:
+    // the bottom bar, the frame's title bar and, for the teacher, her own tile's camera.
+    static void expectClassWindowPainted(Client& c, const QString& step)
+    {
+        bringUp(c);
+        for (const char* selector : {"MeetingMainWindow", "BottomBar", "ToolWidget/ToolTitle"})
+            EXPECT_TRUE(waitUntil([&] { return shownPainted(c, selector); }, 10000, 300))
+                << c.name().toStdString() << " " << step.toStdString() << ": " << selector << " shows black";
+        if (&c != &alice()) return;
+        const std::optional<QRect> tile = c.widgetRect("VideoDockArea/borderFrame", 5000);
+        ASSERT_TRUE(tile) << "Alice's strip shows no tile";
+        EXPECT_TRUE(waitUntil([&] {
+            const QImage shot = desk().grab(*tile);
+            return showsTestCamera(shot.copy(QRect(2, 2, 16, 10)));
+        }, 10000, 300)) << step.toStdString() << ": Alice's own tile does not show her camera";
+    }
     static QString dump(PageProbe& page, const char* state)
     {
         return page.read(QString("JSON.stringify(window.%1)").arg(state), 3000).toString();
@@ -207,6 +240,8 @@ TEST_F(ClassTools, ExerciseAskedAnsweredAndClosed)
     ASSERT_TRUE(attachWhen(teacher, alice(), teacherPage, "!!window.exercise"));
     ASSERT_TRUE(attachWhen(student, bob(), studentPage, "!!window.exercise")) << "the exercise did not open in Bob's window";
     shoot("exercise-opened");
+    expectClassWindowPainted(alice(), "exercise opened");
+    expectClassWindowPainted(bob(), "exercise opened");
 
     ASSERT_TRUE(clickUntil(alice(), teacher, 0, "#ask", "!!window.exercise.question"));
     ASSERT_TRUE(reads(student, "window.exercise.question && window.exercise.question.text === '2 + 3 = ?'"))
@@ -281,6 +316,8 @@ TEST_F(ClassTools, WebPageAndBrowserOpenMoveOnAndClose)
         ASSERT_TRUE(attachWhen(mine, alice(), page, "!!window.webpage && window.webpage.page === 1"));
         ASSERT_TRUE(attachWhen(his, bob(), page, "!!window.webpage && window.webpage.page === 1")) << "it did not open in Bob's window";
         shoot(tool + "-opened");
+        // A tool frame opened after the first tool's page is painted too.
+        expectClassWindowPainted(alice(), tool + " opened");
 
         bringUp(alice());
         ASSERT_TRUE(alice().clickElementIn(desk(), mine, windowOf(alice()), "#next", toolPageArea(alice())));
@@ -335,6 +372,10 @@ TEST_F(ClassTools, ChatOverlayShowsBobsMessageOverAlicesClass)
     EXPECT_TRUE(attachWhen(aliceChat, alice(), "/toolpages/chat/",
                            "!!window.chat && window.chat.shown.some(function (m) { return m.name === 'Bob' && m.content === 'look at the board'; })"));
     shoot("chat-overlay");
+    // Opened after the tools' pages, the overlay is painted over Alice's class.
+    bringUp(alice());
+    EXPECT_TRUE(waitUntil([&] { return shownPainted(alice(), "ChatMsgItemClass"); }, 10000, 300))
+        << "the chat bubble over Alice's class shows black";
     desk().close(bobChat);
 }
 

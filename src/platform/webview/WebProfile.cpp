@@ -54,6 +54,13 @@ void WebProfile::prepareEnvironment()
             add("--disable-gpu");
     }
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    // A page is drawn through Qt Quick. Its OpenGL adaptation turns the whole window it sits in to
+    // composing through OpenGL, and on an X server without a compositing manager the native child
+    // windows of that window (the whiteboard's surface and every widget stacked with it: bars,
+    // video tiles, tool frames) then stay black. The software adaptation paints the page as any
+    // widget is painted. A backend the user chose wins.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
 }
 
 namespace {

@@ -226,7 +226,7 @@ TEST_P(ToolWalk, TheToolBoxAndEachToolOpen)
         ASSERT_TRUE(page);
         EXPECT_TRUE(pageShows(page->view(), QString("document.readyState === 'complete' && %1").arg(tool.ready)))
             << "the tool's page did not load: " << page->view()->url().toString().toStdString();
-        walk.look(&main, tool.shot, page->view(), false);
+        walk.look(&main, tool.shot, page->view());
         panel.clearToolWidgets();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -249,7 +249,7 @@ TEST_P(ToolWalk, TheToolBoxAndEachToolOpen)
         QFocusEvent in(QEvent::FocusIn);
         QApplication::sendEvent(field, &in);
     }
-    walk.look(&main, "tool-chat-overlay", nullptr, false);
+    walk.look(&main, "tool-chat-overlay");
 }
 
 TEST_P(ToolWalk, QuestionTabOfTheChat)

@@ -382,11 +382,7 @@ public:
         QDir().mkpath(m_folder);
     }
     // Shows the screen, saves its picture and reads it, and the web page on it if one is given.
-    // Without `readDisplay` the display's picture is saved but only the widgets are read (the
-    // tools' walk: on a plain X server a tool frame or the chat overlay, native windows in a
-    // window that composes through OpenGL once a web page is in it, is left unpainted on the
-    // display; read from there, every tool after the first fails on that).
-    void look(QWidget* screen, const QString& name, zuv::platform::WebView* page = nullptr, bool readDisplay = true)
+    void look(QWidget* screen, const QString& name, zuv::platform::WebView* page = nullptr)
     {
         // The screen before goes unless this one stands on it: its picture is the display's.
         bool onIt = false;
@@ -419,7 +415,7 @@ public:
         }
         EXPECT_TRUE(picture.save(file)) << file.toStdString();
         QStringList faults = read(screen, m_language.english);
-        if (readDisplay) faults += readInk(screen, picture);
+        faults += readInk(screen, picture);
         if (page) faults += readPage(page, m_language.english);
         for (const QString& fault : faults)
             ADD_FAILURE() << m_language.name << " " << name.toStdString() << ": " << fault.toStdString();
