@@ -319,9 +319,14 @@ TEST_F(Board, AStrokeAfterTwentyThousandShowsOnBothBoards)
         << "Bob's board: " << boardLines(b, 0).toStdString();
     shoot("full-page");
 
-    // The pen's red in the middle of each board before Alice's stroke: the page's own ink there.
+    // The snapshot's last stroke, in the middle of each board, is drawn there once the page is
+    // (the meeting windows as they are now: the first may have been made anew).
     const auto red = [](const QColor& c) { return c.red() > 180 && c.green() < 140 && c.blue() < 140; };
-    const int aliceBefore = inkIn(aliceWindow, red).first, bobBefore = inkIn(bobWindow, red).first;
+    int aliceBefore = 0, bobBefore = 0;
+    EXPECT_TRUE(waitUntil([&] { return (aliceBefore = inkIn(a.meetingWindow(desk), red).first) > 50; }, kStepMs))
+        << "Alice's board does not show the page's last stroke: " << aliceBefore << " ink pixels";
+    EXPECT_TRUE(waitUntil([&] { return (bobBefore = inkIn(b.meetingWindow(desk), red).first) > 50; }, kStepMs))
+        << "Bob's board does not show the page's last stroke: " << bobBefore << " ink pixels";
     const qint64 drawn = nowMs();
     strokeAcross(aliceWindow, 5);
     QString aliceHas, bobHas;
@@ -331,11 +336,14 @@ TEST_F(Board, AStrokeAfterTwentyThousandShowsOnBothBoards)
         return linesOf(aliceHas) == 20002 && bobHas == aliceHas;
     }, kStepMs)) << "Alice's board " << aliceHas.toStdString() << ", Bob's " << bobHas.toStdString();
     int aliceInk = 0, bobInk = 0;
-    EXPECT_TRUE(waitUntil([&] { return (aliceInk = inkIn(aliceWindow, red).first) > aliceBefore + 100; }, kStepMs))
+    EXPECT_TRUE(waitUntil([&] { return (aliceInk = inkIn(a.meetingWindow(desk), red).first) > aliceBefore + 100; }, kStepMs))
         << "Alice's board shows " << aliceInk << " ink pixels, " << aliceBefore << " before her stroke";
-    EXPECT_TRUE(waitUntil([&] { return (bobInk = inkIn(bobWindow, red).first) > bobBefore + 100; }, kStepMs))
+    EXPECT_TRUE(waitUntil([&] { return (bobInk = inkIn(b.meetingWindow(desk), red).first) > bobBefore + 100; }, kStepMs))
         << "Bob's board shows " << bobInk << " ink pixels, " << bobBefore << " before Alice's stroke";
     shoot("stroke-after-full-page");
+    // Still there once finished and settled (a stroke can show while drawn and go after).
+    EXPECT_GT(inkIn(a.meetingWindow(desk), red).first, aliceBefore + 100) << "Alice's stroke went from her board";
+    EXPECT_GT(inkIn(b.meetingWindow(desk), red).first, bobBefore + 100) << "Alice's stroke went from Bob's board";
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
 }
 

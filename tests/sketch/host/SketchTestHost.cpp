@@ -138,12 +138,12 @@ int main(int argc, char** argv)
             stroke(*view, x, y);
             say("OK");
         } else if (command == "strokes") {
-            // Many short strokes posted at once along the top of the page, as a long class leaves
+            // Many short strokes posted at once in two rows along the top of the page, as a long class leaves
             // them; answers once the board has taken all of them, with its count of lines.
             int n = 0;
             in >> n;
             for (int i = 0; i < n; ++i)
-                stroke(*view, 20.0f + float(i % 40) * 44.0f, 20.0f + float((i / 40) % 5) * 22.0f);
+                stroke(*view, 20.0f + float(i % 40) * 44.0f, 20.0f + float((i / 40) % 2) * 22.0f);
             auto answer = std::make_shared<std::promise<std::string>>();
             view->postToolEvent(BrushToolEvent(1022, 0, 0, 0, 0, ""), {},
                                 [answer](const BrushResultValue& r) { answer->set_value(r.str); });
