@@ -7,11 +7,13 @@
 // picture drawn on), a stroke under all others erased and restored in turn (the picture drawn
 // anew, as an undo or a peer's edit does), every stroke dynamic; a stroke posted until its
 // pixels are read back; the share of a core an unchanged page costs while the display asks for
-// 60 frames a second; the resident memory per stroke. Goals: a page redrawn after a change within
-// 16.7 ms and 10 000 strokes within 1.5x of 1 000; a new stroke on screen within two frames
-// (33.3 ms); an unchanged page under 5 % of a core; at most 10 kB a stroke.
+// 60 frames a second; the resident memory per stroke, and that of a page drawn a hundred strokes
+// a frame. Goals: a page redrawn after a change within 16.7 ms and 10 000 strokes within 1.5x of
+// 1 000; a new stroke on screen within two frames (33.3 ms); an unchanged page under 5 % of a
+// core; at most 10 kB a stroke.
 // --smoke: 100 and 1000 strokes, a few frames.
 #include <atomic>
+#include <malloc.h>
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -55,11 +57,12 @@ private:
     Clock::time_point m_start;
 };
 
-void buildPage(gfx::World* world, int strokes)
+// Strokes `first` .. `first + strokes - 1` of the page.
+void buildPage(gfx::World* world, int strokes, int first = 0)
 {
     const uint32_t pens[4] = {0xFF2020E0u, 0xFF20A020u, 0xFFE02020u, 0xFF202020u};
     gfx::DB* db = world->getDB();
-    for (int i = 0; i < strokes; ++i) {
+    for (int i = first; i < first + strokes; ++i) {
         const uint32_t e = world->newEntity();
         gfx::Shape2dComp* c = db->getShape2dTable()->newComp(e);
         if (!c) break;
@@ -180,7 +183,7 @@ Figures run(TimedEngine* engine, gfx::World* world, test::FakeBrushView& view, i
 struct PageFigures {
     int strokes = 0;
     Figures unchanged, background, onTop, underOthers, dynamic;
-    double kbPerStroke = 0, kbPerStrokeDrawn = 0, postedMs = 0, postedReadMs = 0;
+    double kbPerStroke = 0, kbPerStrokeDrawn = 0, kbPerStrokeTrimmed = 0, kbPerStrokeGrown = 0, postedMs = 0, postedReadMs = 0;
     double idleCore = 0;  // share of a core while nothing changes, frames asked at 60 Hz
     int idleFrames = 0;   // frames drawn meanwhile
     int unchangedRedraws = 0;
@@ -206,7 +209,9 @@ void addFinishedStroke(gfx::World* world, int i)
     });
 }
 
-PageFigures measurePage(int strokes, int frames)
+// `grownBy` > 0: only the memory of a page drawn as a class draws it, that many strokes finished
+// between two frames.
+PageFigures measurePage(int strokes, int frames, int grownBy = 0)
 {
     PageFigures p;
     p.strokes = strokes;
@@ -221,8 +226,19 @@ PageFigures measurePage(int strokes, int frames)
     rt->postCreateEngine(&view, &window);
     rt->waitUntilReady();
     run(engine, world, view, 2);  // the empty page: the context's own memory is not the strokes'
+    // What earlier pages freed is handed back first, so that it does not count against this one.
+    if (grownBy > 0) test::onRender([] { malloc_trim(0); });
     const long before = residentKb();
-    test::onRender([&] { buildPage(world, strokes); });
+    for (int first = 0; grownBy > 0 && first < strokes; first += grownBy) {
+        test::onRender([&] { buildPage(world, std::min(grownBy, strokes - first), first); });
+        run(engine, world, view, 1);
+    }
+    if (grownBy > 0) {
+        test::onRender([] { malloc_trim(0); });
+        p.kbPerStrokeGrown = static_cast<double>(residentKb() - before) / strokes;
+    } else {
+        test::onRender([&] { buildPage(world, strokes); });
+    }
     p.kbPerStroke = static_cast<double>(residentKb() - before) / strokes;
     auto redraws = [&] {
         int n = 0;
@@ -230,8 +246,20 @@ PageFigures measurePage(int strokes, int frames)
         return n;
     };
 
+    auto finish = [&] {
+        test::onRender([&] { view.onUpdate = nullptr; });
+        rt->postDestroyEngine(false);
+        rt->waitUntilDestroy();
+        test::onRender([&] { delete world; });
+        rt->setEngine(nullptr);
+        return p;
+    };
+    if (grownBy > 0) return finish();
     p.unchanged = run(engine, world, view, frames);
     p.kbPerStrokeDrawn = static_cast<double>(residentKb() - before) / strokes;
+    // What the allocator keeps of memory freed while drawing, handed back: the rest is held for real.
+    test::onRender([] { malloc_trim(0); });
+    p.kbPerStrokeTrimmed = static_cast<double>(residentKb() - before) / strokes;
     const int redrawsBefore = redraws();
     p.unchanged = run(engine, world, view, frames);
     p.unchangedRedraws = redraws() - redrawsBefore;
@@ -288,13 +316,7 @@ PageFigures measurePage(int strokes, int frames)
     });
     test::onRender([&] { setStable(world, gfx::STABLE_NONE); });
     p.dynamic = run(engine, world, view, frames);
-
-    test::onRender([&] { view.onUpdate = nullptr; });
-    rt->postDestroyEngine(false);
-    rt->waitUntilDestroy();
-    test::onRender([&] { delete world; });
-    rt->setEngine(nullptr);
-    return p;
+    return finish();
 }
 
 void print(const PageFigures& p, int frames)
@@ -318,8 +340,8 @@ void print(const PageFigures& p, int frames)
     std::printf("  an unchanged page, frames asked at 60 Hz: %.1f %% of a core, %d frames drawn in 60 asked "
                 "(goal under 5 %%); the picture drawn anew %d times in %d unchanged frames\n",
                 p.idleCore, p.idleFrames, p.unchangedRedraws, frames);
-    std::printf("  memory per stroke: %.1f kB, %.1f kB with the page drawn (goal 10)\n", p.kbPerStroke,
-                p.kbPerStrokeDrawn);
+    std::printf("  memory per stroke: %.1f kB, %.1f kB with the page drawn (goal 10), %.1f kB once the allocator "
+                "gave back its free memory\n", p.kbPerStroke, p.kbPerStrokeDrawn, p.kbPerStrokeTrimmed);
 }
 
 }  // namespace
@@ -331,8 +353,12 @@ int main(int argc, char** argv)
     asset::setFileReader(std::make_shared<Brush2::iOSFileReaderImpl>(ZUV_SOURCE_DIR "/resources/sketchsdk_runtime"));
     const PageFigures a = measurePage(small, frames);
     const PageFigures b = measurePage(large, frames);
+    const PageFigures grown = measurePage(large, frames, 100);
     print(a, frames);
     print(b, frames);
+    std::printf("strokes_10k: a page of %d strokes drawn as a class draws it (a frame every 100 strokes): %.1f kB a "
+                "stroke once the allocator gave back its free memory (goal 10)\n",
+                large, grown.kbPerStrokeGrown);
     std::printf("strokes_10k: %d strokes against %d: a stroke finished on top %.1fx, a stroke under the others "
                 "erased %.1fx (goal 1.5)\n",
                 large, small, b.onTop.msPerFrame / a.onTop.msPerFrame,

@@ -3,7 +3,8 @@
 // a stroke with the mouse on her board and Bob's board gets it. Bob leaves and joins again: his
 // board is restored from the snapshot and the batches sent after it. Each board's content is the
 // library's own read-back of its lines, which the program marks with time marks
-// ("board-lines <lines> <points>"). Screenshots go to <build>/test-artifacts/road_board_shared/.
+// ("board-lines <lines> <points>"). A page of 20 000 strokes, loaded from a snapshot on both boards,
+// still takes a stroke drawn after them on both. Screenshots go to <build>/test-artifacts/road_board_shared/.
 
 #include "RoadDriver.h"
 
@@ -49,9 +50,10 @@ QString boardLines(const Client& c, qint64 sinceMs)
 }
 int linesOf(const QString& mark) { return mark.section(' ', 0, 0).toInt(); }
 
-// The library's snapshot writer, run by the small whiteboard host: one stroke, saved as the
-// meeting's snapshot file. Returns the host's read-back of that board, or "" on failure.
-QString writeSnapshot(const QString& path)
+// The library's snapshot writer, run by the small whiteboard host: `bulk` short strokes posted
+// through the host along the page's top, then one stroke, saved as the meeting's snapshot file.
+// Returns the host's read-back of that board, or "" on failure.
+QString writeSnapshot(const QString& path, int bulk = 0)
 {
     QProcess host;
     host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -66,11 +68,14 @@ QString writeSnapshot(const QString& path)
                 if (line.startsWith(prefix)) found = line.mid(prefix.size()) + ' ';
             }
             return !found.isEmpty() || host.state() != QProcess::Running;
-        }, 20000, 10);
+        }, 150000, 10);
         return found.trimmed();
     };
     QByteArray lines;
-    if (!expect("PORT ").isEmpty()) {
+    if (!expect("PORT ").isEmpty() && (bulk == 0 || [&] {
+            host.write("strokes " + QByteArray::number(bulk) + "\n");
+            return expect("STROKES ") == QByteArray::number(bulk);
+        }())) {
         host.write("stroke 300 200\n");
         expect("OK");
         host.write("savezip " + path.toUtf8() + "\n");
@@ -129,6 +134,14 @@ protected:
             "/meeting/conferences",
             QJsonDocument(QJsonObject{{"host_uid", "ualice"}, {"name", name}, {"app_mode", 2}}).toJson().toStdString()));
         return conference.value("conference_id").toString();
+    }
+    // The class's board snapshot stored at the service before anybody comes.
+    bool storeSnapshot(const QString& number, const QString& snapId, const QString& file)
+    {
+        const QJsonObject snap{{"roomId", "room-" + number}, {"conferenceId", number}, {"snapId", snapId},
+                               {"path", file}, {"lastDataID", 0}};
+        return json(service.controlPost("/conference/room/snap", QJsonDocument(snap).toJson().toStdString()))
+            .value("ok").toBool();
     }
     // Pixels of the ink's colour in the middle half of a window's board, and the white ones there.
     std::pair<int, int> inkIn(unsigned long window, const std::function<bool(const QColor&)>& isInk)
@@ -195,10 +208,7 @@ TEST_F(Board, StrokeReachesTheOtherBoardAndARejoinRestoresIt)
     const QString number = bookClass("Drawing class");
     ASSERT_FALSE(number.isEmpty());
     const QString roomId = "room-" + number;
-    const QJsonObject snap{{"roomId", roomId}, {"conferenceId", number}, {"snapId", "snap-1"},
-                           {"path", snapFile}, {"lastDataID", 0}};
-    ASSERT_TRUE(json(service.controlPost("/conference/room/snap", QJsonDocument(snap).toJson().toStdString()))
-                    .value("ok").toBool());
+    ASSERT_TRUE(storeSnapshot(number, "snap-1", snapFile));
 
     // Alice comes in: her board loads the snapshot and becomes hers to draw on.
     ASSERT_EQ(join(a, number), "");
@@ -277,6 +287,63 @@ TEST_F(Board, StrokeReachesTheOtherBoardAndARejoinRestoresIt)
     EXPECT_TRUE(waitUntil([&] { return (bobHas = boardLines(b, rejoined)) == (aliceHas = boardLines(a, drawn)); }, kStepMs))
         << "Bob's board after joining again: " << bobHas.toStdString() << ", Alice's: " << aliceHas.toStdString();
     shoot("bob-back");
+    std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
+}
+
+// A page as a long class leaves it: the snapshot holds 20 000 strokes and one more, both boards
+// load all of them, and a stroke Alice then draws with the mouse shows on both boards.
+TEST_F(Board, AStrokeAfterTwentyThousandShowsOnBothBoards)
+{
+    ASSERT_TRUE(desk.ok()) << "no X server (run inside scripts/test-env)";
+    QTemporaryDir dir;
+    const QString snapFile = dir.filePath("full.zip");
+    const QString snapLines = writeSnapshot(snapFile, 20000);
+    ASSERT_EQ(linesOf(snapLines), 20001) << "the library wrote no snapshot of the full page";
+
+    startAndSignIn();
+    if (HasFatalFailure()) return;
+    const QString number = bookClass("Long class");
+    ASSERT_FALSE(number.isEmpty());
+    ASSERT_TRUE(storeSnapshot(number, "snap-full", snapFile));
+    // Alice's board loads all of it and becomes hers to draw on.
+    ASSERT_EQ(join(a, number), "");
+    const unsigned long aliceWindow = a.meetingWindow(desk);
+    desk.moveTo(aliceWindow, 0, 0);
+    ASSERT_TRUE(waitUntil([&] { return boardLines(a, 0) == snapLines; }, kStepMs * 2))
+        << "Alice's board: " << boardLines(a, 0).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return boardsEnabled(a) > 0; }, kStepMs)) << "Alice's board never became drawable";
+    ASSERT_EQ(join(b, number), "");
+    const unsigned long bobWindow = b.meetingWindow(desk);
+    desk.moveTo(bobWindow, 960, 324);
+    ASSERT_TRUE(waitUntil([&] { return boardLines(b, 0) == snapLines; }, kStepMs))
+        << "Bob's board: " << boardLines(b, 0).toStdString();
+    shoot("full-page");
+
+    // The snapshot's last stroke, in the middle of each board, is drawn there once the page is
+    // (the meeting windows as they are now: the first may have been made anew).
+    const auto red = [](const QColor& c) { return c.red() > 180 && c.green() < 140 && c.blue() < 140; };
+    int aliceBefore = 0, bobBefore = 0;
+    EXPECT_TRUE(waitUntil([&] { return (aliceBefore = inkIn(a.meetingWindow(desk), red).first) > 50; }, kStepMs))
+        << "Alice's board does not show the page's last stroke: " << aliceBefore << " ink pixels";
+    EXPECT_TRUE(waitUntil([&] { return (bobBefore = inkIn(b.meetingWindow(desk), red).first) > 50; }, kStepMs))
+        << "Bob's board does not show the page's last stroke: " << bobBefore << " ink pixels";
+    const qint64 drawn = nowMs();
+    strokeAcross(aliceWindow, 5);
+    QString aliceHas, bobHas;
+    EXPECT_TRUE(waitUntil([&] {
+        aliceHas = boardLines(a, drawn);
+        bobHas = boardLines(b, drawn);
+        return linesOf(aliceHas) == 20002 && bobHas == aliceHas;
+    }, kStepMs)) << "Alice's board " << aliceHas.toStdString() << ", Bob's " << bobHas.toStdString();
+    int aliceInk = 0, bobInk = 0;
+    EXPECT_TRUE(waitUntil([&] { return (aliceInk = inkIn(a.meetingWindow(desk), red).first) > aliceBefore + 100; }, kStepMs))
+        << "Alice's board shows " << aliceInk << " ink pixels, " << aliceBefore << " before her stroke";
+    EXPECT_TRUE(waitUntil([&] { return (bobInk = inkIn(b.meetingWindow(desk), red).first) > bobBefore + 100; }, kStepMs))
+        << "Bob's board shows " << bobInk << " ink pixels, " << bobBefore << " before Alice's stroke";
+    shoot("stroke-after-full-page");
+    // Still there once finished and settled (a stroke can show while drawn and go after).
+    EXPECT_GT(inkIn(a.meetingWindow(desk), red).first, aliceBefore + 100) << "Alice's stroke went from her board";
+    EXPECT_GT(inkIn(b.meetingWindow(desk), red).first, bobBefore + 100) << "Alice's stroke went from Bob's board";
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
 }
 

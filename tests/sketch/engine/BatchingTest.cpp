@@ -107,6 +107,31 @@ TEST(Batching, SettledStrokeIsBuiltOnceThenReused)
     EXPECT_EQ(g_State.uploadedVertices, 12);
 }
 
+// A finished stroke keeps only its own vertices once built; one still drawn keeps its room to
+// grow; an edit after that grows it again with what it held.
+TEST(Batching, AFinishedStrokeGivesBackItsSpareRoomWhenBuilt)
+{
+    Page page;
+    Shape2dComp* done = page.add(7, 200, 0, STABLE_DONE);
+    Shape2dComp* drawing = page.add(9, 200, 1, STABLE_NONE);
+    ASSERT_EQ(done->getVertex()->getCap(), 256u);
+    page.frame({7, 9});
+    EXPECT_EQ(done->getVertex()->getCap(), 200u);
+    EXPECT_EQ(drawing->getVertex()->getCap(), 256u);
+
+    PosTexColorVertex v{};
+    v.init(5, 6, -2, -2, 0xFF00FF00u);
+    done->addVertex(v);
+    EXPECT_EQ(done->getVertexCount(), 201);
+    EXPECT_EQ(done->getVertex()->getCap(), 256u);
+    EXPECT_EQ(done->getVertex()->getData()[199].x, 1.0f);
+    EXPECT_EQ(done->getVertex()->getData()[200].x, 5.0f);
+    g_State.resetBatchCounters();
+    page.frame({7, 9});
+    EXPECT_EQ(g_State.uploadedVertices, 401);
+    EXPECT_EQ(done->getVertex()->getCap(), 201u);
+}
+
 TEST(Batching, EqualHashOfOtherEntitiesIsRebuilt)
 {
     // CRC is linear: (a, b) and (c, d) collide when d = b ^ crc(a) ^ crc(c).

@@ -1,9 +1,12 @@
 // A small whiteboard host for the two-participant road: it links libSketchSdk and Qt after QuaZip,
 // as ZUVMeeting does (its updater unpacks with QuaZip), joins a peer through the demonstration
 // transport on 127.0.0.1 (or, as a peer, is handed packets) and takes commands on stdin:
-// "stroke X Y", "page", "pages", "shapes", "lines", "sync", "packet BASE64",
+// "stroke X Y", "strokes N", "page", "pages", "shapes", "lines", "sync", "packet BASE64",
 // "save PATH", "savezip PATH", "openzip PATH", "recv", "quit". It answers on stdout, one line each.
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <atomic>
@@ -134,6 +137,22 @@ int main(int argc, char** argv)
             in >> x >> y;
             stroke(*view, x, y);
             say("OK");
+        } else if (command == "strokes") {
+            // Many short strokes posted at once in two rows along the top of the page, as a long class leaves
+            // them; answers once the board has taken all of them, with its count of lines.
+            int n = 0;
+            in >> n;
+            for (int i = 0; i < n; ++i)
+                stroke(*view, 20.0f + float(i % 40) * 44.0f, 20.0f + float((i / 40) % 2) * 22.0f);
+            auto answer = std::make_shared<std::promise<std::string>>();
+            view->postToolEvent(BrushToolEvent(1022, 0, 0, 0, 0, ""), {},
+                                [answer](const BrushResultValue& r) { answer->set_value(r.str); });
+            auto got = answer->get_future();
+            const bool done = got.wait_for(std::chrono::seconds(120)) == std::future_status::ready;
+            const QJsonArray lines =
+                QJsonDocument::fromJson(QByteArray::fromStdString(done ? got.get() : std::string()))
+                    .object().value("data").toArray();
+            say("STROKES " + std::to_string(done ? int(lines.size()) : -1));
         } else if (command == "packet") {
             // One packet as the meeting carries it, in Base64, from no named sender.
             std::string base64;

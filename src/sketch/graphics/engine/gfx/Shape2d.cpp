@@ -98,6 +98,12 @@ uint32_t Shape2dComp::fill(TempBuffer* buffer, uint32_t offset)
 {
     if (!buffer || !m_vertex || m_vertexCount <= 0) return 0;
     const auto count = static_cast<uint32_t>(m_vertexCount);
+    if (getStable() != STABLE_NONE) {
+        // Built as finished: no brush adds to it any more, so the array it grew out of and the
+        // room for growth go (two fifths of a page's memory). A later edit grows it again.
+        freeNoUsedVector();
+        m_vertex->shrinkTo(count);
+    }
     if (isBigMesh()) {
         buffer->update(m_vertex->getData(), 0, count);
         return count;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +54,17 @@ public:
         }
         m_data[m_size++] = value;
         return true;
+    }
+    // Gives back the room beyond the first `n` elements; the array stays as it was when the
+    // memory cannot be moved.
+    void shrinkTo(uint32_t n)
+    {
+        if (n == 0 || n >= m_cap) return;
+        T* fresh = static_cast<T*>(std::realloc(m_data, static_cast<size_t>(n) * sizeof(T)));
+        if (!fresh) return;
+        m_data = fresh;
+        m_cap = n;
+        m_size = std::min(m_size, n);
     }
     void clear() { m_size = 0; }
     uint32_t getSize() const { return m_size; }
