@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <zuvsdk/IMeetingService.h>
@@ -90,7 +91,7 @@ QString MeetingInvitationDialog::invitationText(const Invitation& v)
 
 void MeetingInvitationDialog::initInvitation()
 {
-    if (!m_invitation) {
+    if (!m_invitation || m_fromRecord) {
         ConferenceManager* cm = ConferenceManager::getInstance();
         ZUVSDK::IMeetingInfo* info = cm->getMeetingInfo();
         ZUVSDK::IParticipantInfo* me = cm->getMyselfInfo();
@@ -99,6 +100,10 @@ void MeetingInvitationDialog::initInvitation()
         m_invitation = Invitation{wide(me->getUserName()),    wide(info->getName()),
                                   wide(info->getCreateTime()), wide(info->getConferenceId()),
                                   wide(info->getJoinUrl()),    wide(info->getInviteContent(true))};
+        m_fromRecord = true;
+        // Opened before the invitation came: read again until it has its link (at most 30 s).
+        if (m_invitation->joinUrl.isEmpty() && m_invitation->inviteHtml.isEmpty() && m_rereads++ < 30)
+            QTimer::singleShot(1000, this, &MeetingInvitationDialog::initInvitation);
     }
     if (!m_invitation->inviteHtml.isEmpty()) {
         textEditInviteInfo->setHtml(m_invitation->inviteHtml);

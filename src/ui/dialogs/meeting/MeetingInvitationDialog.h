@@ -39,4 +39,8 @@ public slots:
 
 private:
     std::optional<Invitation> m_invitation;
+    // Read from the meeting's record: its link and texts come with the service's answer to a
+    // request made a second after the join, so one opened sooner reads the record again.
+    bool m_fromRecord = false;
+    int m_rereads = 0;
 };
