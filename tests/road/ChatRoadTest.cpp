@@ -1,7 +1,8 @@
 // Two people chat in a meeting: Alice and Bob, two ZUVMeeting processes against the local meeting
 // service, each opens the meeting's chat from the bottom bar. Bob writes first, while Alice's chat
 // is closed (the screenshot shows her chat overlay then). Alice writes, Bob's chat shows
-// it and he answers, Alice's shows the answer. Every action is X input; the chat pages are only read.
+// it and he answers, Alice's shows the answer. Alice takes a snip from her chat and both chats show
+// it. Every action is X input; the chat pages are only read.
 // Screenshots go to <build>/test-artifacts/road_chat/.
 
 #include "RoadDriver.h"
@@ -148,6 +149,61 @@ TEST_F(ChatRoad, AliceAndBobChatInTheirMeeting)
     EXPECT_TRUE(chatOf[1].read(shows("Bob", "hi alice", true)).toBool());
     shoot("bob-answered");
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
+}
+
+// Alice takes a snip from her chat's "Screenshot": the snip panel covers her screen, she drags a
+// region and confirms it with a double click inside it; the picture of that size, not blank, shows in
+// her chat and reaches Bob's.
+TEST(ChatSnip, ASnipFromTheChatReachesTheOtherWindow)
+{
+    Pair pair{zuv::test::ServiceInfo::shared(), "s"};
+    Desk& desk = pair.desk;
+    Client& a = pair.a;
+    Client& b = pair.b;
+    Artifacts artifacts{"road_chat/snip"};
+    const QString met = pair.meet(false);
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    PageProbe chatOf[2];
+    const auto chatWindow = [&](Client& c) -> unsigned long {
+        for (const Desk::Window& w : desk.windowsOf(c.pid()))
+            if (w.title == QLatin1String("Chat")) return w.id;
+        return 0;
+    };
+    for (Client* c : {&a, &b}) {
+        for (int attempt = 0; attempt < 4 && !chatWindow(*c); ++attempt)
+            if (c->clickWidget(desk, "BottomBar/toolButtonChat")) waitUntil([&] { return chatWindow(*c) != 0; }, kStepMs / 4);
+        ASSERT_NE(chatWindow(*c), 0ul) << c->name().toStdString() << ": no chat window";
+        PageProbe& chat = chatOf[c == &a ? 0 : 1];
+        ASSERT_TRUE(waitUntil([&] { return chat.attached() || chat.attach(c->devtoolsPort(), "/toolpages/chat/"); }, kStepMs));
+        ASSERT_TRUE(waitUntil([&] { return chat.read("!!window.chat && document.readyState === 'complete'").toBool(); }, kStepMs));
+    }
+    // The snip panel, found by its name (it stands outside the window manager's list).
+    const auto snipPanel = [&] { return a.widgetRect("SnipWindow", 0).has_value(); };
+    for (int attempt = 0; attempt < 3 && !snipPanel(); ++attempt) {
+        desk.activate(chatWindow(a));
+        a.clickElementIn(desk, chatOf[0], chatWindow(a), "#shot");
+        waitUntil(snipPanel, kStepMs / 4);
+    }
+    ASSERT_TRUE(snipPanel()) << "Alice's Screenshot showed no snip panel";
+    // Around her bar's Chat button, so that the picture holds something to see.
+    const std::optional<QRect> button = a.widgetRect("BottomBar/toolButtonChat", kStepMs);
+    ASSERT_TRUE(button);
+    QRect region(0, 0, 240, 160);
+    region.moveCenter(button->center());
+    // From corner pixel to corner pixel: both are in the picture.
+    desk.drag({region.topLeft(), region.center(), region.bottomRight()});
+    desk.click(region.center().x(), region.center().y());
+    desk.click(region.center().x(), region.center().y());
+    EXPECT_TRUE(waitUntil([&] { return !snipPanel(); }, kStepMs)) << "the snip panel stayed";
+    // Each chat shows the picture: Alice's as hers, Bob's as Alice's, the region's size, many colours.
+    const QString image = "JSON.stringify(window.chat.images)";
+    for (int i : {0, 1}) {
+        const QString shown = QString("window.chat.images.some(m => m.mine === %1 && m.width === %2 && m.height === %3 && m.colours > 3)")
+                                  .arg(i == 0 ? "true" : "false").arg(region.width()).arg(region.height());
+        EXPECT_TRUE(waitUntil([&] { return chatOf[i].read(shown).toBool(); }, kStepMs))
+            << (i == 0 ? "Alice's" : "Bob's") << " chat shows no such picture: " << chatOf[i].read(image).toString().toStdString();
+    }
+    pair.shoot(artifacts, "snip-in-both-chats");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTcpSocket>
 
@@ -78,8 +79,11 @@ protected:
         return who.widgetState("BottomBar/toolButtonMember").value("text").toString().startsWith("Roster(");
     }
     // Breakout rooms opened from Alice's breakout page with Bob joining his and coming back, each
-    // step seen at the server, on her page and on his bar.
-    void breakOutAndBack()
+    // step seen at the server, on her page and on his bar. Untimed, Alice closes the rooms from her
+    // page and Bob goes back with his box's "Go to main". Timed (a limit of a minute, a return
+    // countdown of a few seconds): Alice is told when the time is up and finishes the rooms from that
+    // box, and Bob's box counts down and takes him back by itself.
+    void breakOutAndBack(bool timed = false)
     {
         // Alice opens breakout rooms: her bar's Breakout shows her breakout page, where she lays the
         // meeting out in one room ("Create rooms", Bob in it) and opens it ("Open rooms").
@@ -108,6 +112,18 @@ protected:
         ASSERT_FALSE(bobPid.isEmpty());
         const QString bobInRoom =
             QString("window.breakout.rooms.length === 1 && window.breakout.rooms[0].member.some(m => m.pid === '%1')").arg(bobPid);
+        // A field of her page typed in as a person does: clicked, what is there selected and replaced.
+        const auto typeOnPage = [&](const QString& id, const QString& text) {
+            const QString field = QString("document.getElementById('%1')").arg(id);
+            if (!clickPageUntil("#" + id, [&] { return pageSays("document.activeElement === " + field); })) return false;
+            desk.key("a", true);
+            desk.type(text);
+            return waitUntil([&] { return pageSays(field + ".value === '" + text + "'"); }, 5000);
+        };
+        if (timed) {
+            ASSERT_TRUE(typeOnPage("auto-end", "1")) << "the time limit could not be typed";
+            ASSERT_TRUE(typeOnPage("auto-go-main", QString::number(kReturnSeconds))) << "the return time could not be typed";
+        }
         ASSERT_TRUE(clickPageUntil("#create", [&] { return pageSays(bobInRoom); }))
             << "the rooms were not laid out: " << roomsPage.read(pageError).toString().toStdString();
         artifacts.save(desk.grab(rooms.frame), "breakout-rooms-laid-out", "ca");
@@ -134,18 +150,71 @@ protected:
             << "Bob's bar does not show him in a room: " << bobExit().toStdString();
         shoot("bob-in-his-room");
 
-        // Alice closes the rooms ("Close rooms"): Bob is back in the main room at the server and in his
-        // window, and her page says the rooms are closed.
-        ASSERT_TRUE(clickPageUntil("#finish", [&] { return discussion() == "finished"; }))
-            << "the rooms did not close: " << roomsPage.read(pageError).toString().toStdString();
+        if (timed) {
+            // She puts her page away meanwhile (it would stand in front of the box).
+            desk.close(rooms.id);
+            ASSERT_TRUE(waitUntil([&] { return !roomsShown(); }, kStepMs)) << "Alice's breakout window stayed";
+            finishWhenTimeIsUp(bobExit);
+            if (HasFatalFailure()) return;
+        } else {
+            // Alice closes the rooms ("Close rooms").
+            ASSERT_TRUE(clickPageUntil("#finish", [&] { return discussion() != "started"; }))
+                << "the rooms did not close: " << roomsPage.read(pageError).toString().toStdString();
+        }
+        // Bob is told the discussion is over and is counted back to the main room.
+        ASSERT_TRUE(waitUntil([&] { return windowTitled(b, "Breakout Rooms").id != 0; }, kStepMs))
+            << "Bob is not told the rooms closed: " << windows(b).toStdString();
+        EXPECT_EQ(b.widgetState("BreakoutMessageBoxDlg/labelTitle").value("text").toString(), "The group discussion is over");
+        EXPECT_FALSE(b.widgetState("BreakoutMessageBoxDlg/pushButtonCancel").value("visible").toBool());
+        const int firstCount = countdown(b);
+        EXPECT_GT(firstCount, 0) << b.widgetState("BreakoutMessageBoxDlg/labelText").value("text").toString().toStdString();
+        artifacts.save(desk.grab(windowTitled(b, "Breakout Rooms").frame), "bob-told-rooms-closed", "cb");
+        if (timed) {
+            // Nobody answers: the box counts down and goes by itself.
+            EXPECT_TRUE(waitUntil([&] { const int n = countdown(b); return n > 0 && n < firstCount; }, kStepMs))
+                << "Bob's box does not count down";
+            EXPECT_TRUE(waitUntil([&] { return windowTitled(b, "Breakout Rooms").id == 0; }, (kReturnSeconds + 10) * 1000))
+                << "Bob's box did not take him back by itself";
+        } else {
+            EXPECT_TRUE(b.answerBox(desk, "Breakout Rooms", "pushButtonConfirm"));  // its "Go to main"
+        }
+        // Bob is back in the main room at the server and in his window, and her page (untimed) says the
+        // rooms are closed.
+        EXPECT_TRUE(waitUntil([&] { return discussion() == "finished"; }, kStepMs)) << "the rooms did not finish";
         EXPECT_TRUE(waitUntil([&] { return bobsRoom() == 0; }, kStepMs)) << "Bob is not back in the main room at the server";
         EXPECT_TRUE(waitUntil([&] { return bobExit() == "Exit"; }, kStepMs))
             << "Bob's bar still shows him in a room: " << bobExit().toStdString();
+        shoot("bob-back-in-main-room");
+        if (timed) return;
         EXPECT_TRUE(waitUntil([&] { return pageSays("document.getElementById('status').textContent === 'Closed'"); }, kStepMs))
             << "Alice's page does not show the rooms closed";
-        shoot("bob-back-in-main-room");
         desk.close(rooms.id);
         EXPECT_TRUE(waitUntil([&] { return !roomsShown(); }, kStepMs)) << "Alice's breakout window stayed";
+    }
+
+    static constexpr int kReturnSeconds = 8;
+    // The seconds Bob's box says are left before it takes him back (0 when it says none).
+    int countdown(Client& who)
+    {
+        static const QRegularExpression number(">(\\d+)<");
+        const QString text = who.widgetState("BreakoutMessageBoxDlg/labelText").value("text").toString();
+        if (!text.contains("seconds you will automatically back to the main session")) return 0;
+        return number.match(text).captured(1).toInt();
+    }
+    // The minute runs out: Alice (not Bob) is asked whether to end the rooms, and finishes them now.
+    void finishWhenTimeIsUp(const std::function<QString()>& bobExit)
+    {
+        ASSERT_TRUE(waitUntil([&] { return windowTitled(a, "Breakout Rooms").id != 0; }, 2 * kStepMs))
+            << "Alice is not told the time is up: " << windows(a).toStdString();
+        EXPECT_EQ(a.widgetState("BreakoutMessageBoxDlg/labelTitle").value("text").toString(), "Time is up");
+        EXPECT_EQ(a.widgetState("BreakoutMessageBoxDlg/pushButtonConfirm").value("text").toString(), "Finish now");
+        artifacts.save(desk.grab(windowTitled(a, "Breakout Rooms").frame), "alice-time-up", "ca");
+        EXPECT_EQ(windowTitled(b, "Breakout Rooms").id, 0ul) << "Bob is asked too";
+        EXPECT_EQ(bobExit(), "Leave Breakout") << "Bob left his room before the host decided";
+        EXPECT_EQ(room().value("discussionStatus").toString(), "started");
+        ASSERT_TRUE(a.answerBox(desk, "Breakout Rooms", "pushButtonConfirm"));  // its "Finish now"
+        EXPECT_TRUE(waitUntil([&] { return room().value("discussionStatus").toString() != "started"; }, kStepMs))
+            << "the rooms did not close at the server";
     }
 
     // The student's own hand bar's hand.
@@ -325,6 +394,17 @@ TEST_F(OnlineClass, AMeetingBreaksOutAndComesBack)
     breakOutAndBack();
     if (HasFatalFailure()) return;
     shoot("meeting-after-rooms");
+}
+
+// A meeting's rooms with a time limit: the time runs out, Alice finishes the rooms from the box that
+// says so, and Bob's countdown takes him back.
+TEST_F(OnlineClass, AMeetingsTimedBreakoutRoomsRunOutAndCountBack)
+{
+    const QString met = pair.meet(false);
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    breakOutAndBack(true);
+    if (HasFatalFailure()) return;
+    shoot("meeting-after-timed-rooms");
 }
 
 }  // namespace

@@ -4,14 +4,16 @@
 // room, and call the host in. Commands answer like every room request; the news goes out as
 // "message" events whose type starts with "group", which clients read as group messages.
 
-const STATUS = { none: 'none', started: 'started', finished: 'finished' };
+const STATUS = { none: 'none', started: 'started', exited: 'exited', finished: 'finished' };
 const SETTINGS = ['distribution', 'freeChoice', 'goMain', 'autoEnd', 'autoEndDelay', 'endNotice', 'autoGoMain'];
 const HOST_COMMANDS = new Set(['updateGroup', 'startGroup', 'finishGroup', 'delayGroup', 'assignGroup',
   'continueGroup']);
 const COMMANDS = new Set([...HOST_COMMANDS, 'getGroup', 'joinGroup', 'leaveGroup', 'inviteGroup']);
+// Past the return time the rooms finish even for someone whose own countdown ran late.
+const RETURN_GRACE_MS = 2000;
 
 function emptyGroups() {
-  return { discussionStatus: STATUS.none, startedTime: 0, items: [], settings: {} };
+  return { discussionStatus: STATUS.none, startedTime: 0, items: [], settings: {}, delayed: 0 };
 }
 
 // The rooms as a host sends them: {items: [{id, name, member: [{pid}]}], and the settings}; null when
@@ -46,11 +48,51 @@ function roomOf(groups, pid) {
 }
 
 // ctx: { broadcast(room, event, data), isHost(room, p), send(p, event, data) }.
+// The time limit ("autoEnd", with "delayGroup" adding to it) counts in minutes, the return to the main
+// room after the rooms close ("autoGoMain") in seconds.
 function makeGroups({ broadcast, isHost, send }) {
   const news = (room, t, data) => broadcast(room, 'message', { t, data });
+  const toHosts = (room, t, data) => {
+    for (const other of room.participants.values()) if (isHost(room, other)) send(other, 'message', { t, data });
+  };
 
   function backToMain(room) {
     for (const other of room.participants.values()) other.groupId = 0;
+  }
+  function stopClock(groups) {
+    clearTimeout(groups.timeUpTimer);
+    clearTimeout(groups.returnTimer);
+    groups.timeUpTimer = groups.returnTimer = null;
+  }
+  // The hosts are told when the time limit is reached; the rooms stay open until one of them decides.
+  function setTimeLimit(room, groups, minutes) {
+    clearTimeout(groups.timeUpTimer);
+    groups.timeUpTimer = null;
+    if (!(minutes > 0)) return;
+    const due = groups.startedTime + minutes * 60000;
+    groups.timeUpTimer = setTimeout(() => {
+      groups.timeUpTimer = null;
+      if (groups.discussionStatus === STATUS.started) toHosts(room, 'groupTimeUp', {});
+    }, Math.max(0, due - Date.now()));
+    groups.timeUpTimer.unref?.();
+  }
+  function finish(room, groups) {
+    stopClock(groups);
+    groups.discussionStatus = STATUS.finished;
+    backToMain(room);
+    news(room, 'groupFinished', { discussionStatus: STATUS.finished, finishedTime: Date.now() });
+  }
+  // Closing the rooms: those still in one get "autoGoMain" seconds to come back by themselves before
+  // the rooms finish; with no one in a room, or no such time, they finish at once.
+  function close(room, groups) {
+    const seconds = groups.settings.autoGoMain || 0;
+    const inRooms = [...room.participants.values()].some((other) => other.groupId);
+    if (seconds <= 0 || !inRooms) return finish(room, groups);
+    stopClock(groups);
+    groups.discussionStatus = STATUS.exited;
+    news(room, 'groupExited', { discussionStatus: STATUS.exited, exitedTime: Date.now() });
+    groups.returnTimer = setTimeout(() => finish(room, groups), seconds * 1000 + RETURN_GRACE_MS);
+    groups.returnTimer.unref?.();
   }
 
   // Answers a breakout command, or returns null when the event is none.
@@ -71,8 +113,11 @@ function makeGroups({ broadcast, isHost, send }) {
         groups.items = layout.items;
         groups.settings = { ...groups.settings, ...layout.settings };
         if (event === 'startGroup') {
+          stopClock(groups);
           groups.discussionStatus = STATUS.started;
           groups.startedTime = Date.now();
+          groups.delayed = 0;
+          setTimeLimit(room, groups, groups.settings.autoEnd || 0);
         }
         news(room, event === 'startGroup' ? 'groupStarted' : 'groupUpdated', groupData(groups));
         return ['ok'];
@@ -101,6 +146,10 @@ function makeGroups({ broadcast, isHost, send }) {
       case 'leaveGroup':
         if (!p.groupId) return ['error', 'Not in a group'];
         p.groupId = 0;
+        // The last one back ends rooms that were closing.
+        if (groups.discussionStatus === STATUS.exited && ![...room.participants.values()].some((o) => o.groupId)) {
+          finish(room, groups);
+        }
         return ['ok'];
       case 'inviteGroup': {
         // From inside a room: its members call the hosts in (or take the call back).
@@ -114,18 +163,22 @@ function makeGroups({ broadcast, isHost, send }) {
       case 'delayGroup': {
         if (!started) return ['error', 'No discussion'];
         if (!Number.isInteger(body.delay) || body.delay < 0) return ['error', 'Invalid delay'];
+        groups.delayed += body.delay;
+        groups.settings.autoEndDelay = groups.delayed;
+        if (groups.settings.autoEnd > 0) setTimeLimit(room, groups, groups.settings.autoEnd + groups.delayed);
         news(room, 'groupDelayed', { delay: body.delay, autoEndDelay: groups.settings.autoEndDelay || 0 });
         return ['ok'];
       }
       case 'continueGroup':
         if (!started) return ['error', 'No discussion'];
+        // The discussion goes on without a limit.
+        groups.settings.autoEnd = 0;
+        setTimeLimit(room, groups, 0);
         news(room, 'groupContinued', {});
         return ['ok'];
       case 'finishGroup': {
         if (!started) return ['error', 'No discussion'];
-        groups.discussionStatus = STATUS.finished;
-        backToMain(room);
-        news(room, 'groupFinished', { discussionStatus: STATUS.finished, finishedTime: Date.now() });
+        close(room, groups);
         return ['ok'];
       }
       default:

@@ -156,3 +156,49 @@ test('breakout rooms: laid out, started, joined, left and finished; the host is 
   assert.strictEqual(roomNow(rooms, carol).discussionStatus, 'finished');
   assert.strictEqual(ask(rooms, carol, 'joinGroup', { gid: 2 })[0], 'error');
 });
+
+test('breakout time: the hosts are told when the limit is reached, closing gives those in a room time to come back', (t) => {
+  t.mock.timers.enable({ apis: ['setTimeout', 'Date'] });
+  const { rooms, alice, bob, carol } = classOf();
+  const layout = { items: [{ id: 1, name: 'Room 1', member: [{ pid: 'p-b' }, { pid: 'p-c' }] }], autoEnd: 1, autoGoMain: 10 };
+  const timeUps = (who) => groupNews(who).filter((m) => m.t === 'groupTimeUp').length;
+  assert.strictEqual(ask(rooms, alice, 'startGroup', layout)[0], 'ok');
+  t.mock.timers.tick(59000);
+  assert.strictEqual(timeUps(alice), 0);
+  // A delay of two minutes moves the limit to three.
+  assert.strictEqual(ask(rooms, alice, 'delayGroup', { delay: 2 })[0], 'ok');
+  assert.deepStrictEqual(groupNews(bob).at(-1), { t: 'groupDelayed', data: { delay: 2, autoEndDelay: 2 } });
+  t.mock.timers.tick(2 * 60000);
+  assert.strictEqual(timeUps(alice), 0);
+  t.mock.timers.tick(1000);
+  assert.strictEqual(timeUps(alice), 1, 'the host hears the time is up');
+  assert.strictEqual(timeUps(bob), 0, 'the members do not');
+  assert.strictEqual(roomNow(rooms, bob).discussionStatus, 'started', 'the rooms stay open until the host decides');
+
+  // Closed with Bob and Carol in the room: exited, then finished when the last is back.
+  for (const who of [bob, carol]) assert.strictEqual(ask(rooms, who, 'joinGroup', { gid: 1 })[0], 'ok');
+  assert.strictEqual(ask(rooms, alice, 'finishGroup', {})[0], 'ok');
+  const exited = groupNews(bob).at(-1);
+  assert.strictEqual(exited.t, 'groupExited');
+  assert.strictEqual(exited.data.discussionStatus, 'exited');
+  assert.ok(Number.isInteger(exited.data.exitedTime));
+  assert.strictEqual(ask(rooms, alice, 'finishGroup', {})[0], 'error', 'already closing');
+  assert.strictEqual(ask(rooms, bob, 'leaveGroup', {})[0], 'ok');
+  assert.strictEqual(roomNow(rooms, bob).discussionStatus, 'exited');
+  assert.strictEqual(ask(rooms, carol, 'leaveGroup', {})[0], 'ok');
+  assert.strictEqual(groupNews(bob).at(-1).t, 'groupFinished');
+  assert.strictEqual(roomNow(rooms, bob).discussionStatus, 'finished');
+
+  // Again, with Bob staying in his room: finished once his return time is over; continued rooms have no limit.
+  assert.strictEqual(ask(rooms, alice, 'startGroup', layout)[0], 'ok');
+  assert.strictEqual(ask(rooms, alice, 'continueGroup', {})[0], 'ok');
+  t.mock.timers.tick(5 * 60000);
+  assert.strictEqual(timeUps(alice), 1, 'no limit after continuing');
+  assert.strictEqual(ask(rooms, bob, 'joinGroup', { gid: 1 })[0], 'ok');
+  assert.strictEqual(ask(rooms, alice, 'finishGroup', {})[0], 'ok');
+  t.mock.timers.tick(10000);
+  assert.strictEqual(roomNow(rooms, bob).discussionStatus, 'exited');
+  t.mock.timers.tick(2000);
+  assert.strictEqual(roomNow(rooms, bob).discussionStatus, 'finished');
+  assert.strictEqual(roomNow(rooms, bob).discussionGid, 0);
+});
