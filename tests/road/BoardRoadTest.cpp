@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -126,6 +127,23 @@ protected:
     {
         const QString why = zuv::road::startAndSignIn(desk, a, b, kStartMs, kStepMs);
         ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    }
+    // Both signed in and in a class booked for Alice, whose board is hers to draw on; their
+    // meeting windows side by side.
+    void bothInClass(const QString& name, unsigned long* aliceWindow, unsigned long* bobWindow)
+    {
+        ASSERT_TRUE(desk.ok()) << "no X server (run inside scripts/test-env)";
+        startAndSignIn();
+        if (HasFatalFailure()) return;
+        const QString number = bookClass(name);
+        ASSERT_FALSE(number.isEmpty());
+        ASSERT_EQ(join(a, number), "");
+        *aliceWindow = a.meetingWindow(desk);
+        desk.moveTo(*aliceWindow, 0, 0);
+        ASSERT_TRUE(waitUntil([&] { return boardsEnabled(a) > 0; }, kStepMs)) << "Alice's board never became drawable";
+        ASSERT_EQ(join(b, number), "");
+        *bobWindow = b.meetingWindow(desk);
+        desk.moveTo(*bobWindow, 960, 324);
     }
     // A class booked for Alice; its number ("" when the service refused).
     QString bookClass(const QString& name)
@@ -351,18 +369,9 @@ TEST_F(Board, AStrokeAfterTwentyThousandShowsOnBothBoards)
 // eraser, and clearing the board after its question.
 TEST_F(Board, TheSideBarsToolsChangeBothBoards)
 {
-    ASSERT_TRUE(desk.ok()) << "no X server (run inside scripts/test-env)";
-    startAndSignIn();
+    unsigned long aliceWindow = 0, bobWindow = 0;
+    bothInClass("Tools class", &aliceWindow, &bobWindow);
     if (HasFatalFailure()) return;
-    const QString number = bookClass("Tools class");
-    ASSERT_FALSE(number.isEmpty());
-    ASSERT_EQ(join(a, number), "");
-    const unsigned long aliceWindow = a.meetingWindow(desk);
-    desk.moveTo(aliceWindow, 0, 0);
-    ASSERT_TRUE(waitUntil([&] { return boardsEnabled(a) > 0; }, kStepMs)) << "Alice's board never became drawable";
-    ASSERT_EQ(join(b, number), "");
-    const unsigned long bobWindow = b.meetingWindow(desk);
-    desk.moveTo(bobWindow, 960, 324);
 
     // The same lines on both boards, once both marked them after `since`; how many.
     auto sameOnBoth = [&](qint64 since, int lines, QString* seen) {
@@ -425,6 +434,88 @@ TEST_F(Board, TheSideBarsToolsChangeBothBoards)
     EXPECT_TRUE(waitUntil([&] { return inkIn(bobWindow, blue).first < 50 && inkIn(aliceWindow, blue).first < 50; }, kStepMs))
         << "blue left after clearing: Alice " << inkIn(aliceWindow, blue).first << ", Bob " << inkIn(bobWindow, blue).first;
     shoot("cleared");
+    std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
+}
+
+// Alice closes the video area and expands it again. A line she draws then lies under her pointer
+// on her board and shows on Bob's; clicked with Select & Move and deleted, it goes from both
+// boards.
+TEST_F(Board, AfterTheVideoAreaExpandsALineLandsUnderThePointerAndIsSelectedThere)
+{
+    unsigned long aliceWindow = 0, bobWindow = 0;
+    bothInClass("Video area class", &aliceWindow, &bobWindow);
+    if (HasFatalFailure()) return;
+
+    // The video area comes with Bob; Alice closes it with its button and opens it again, and
+    // both windows follow her.
+    const auto dockShown = [](Client& c) { return c.widgetState("VideoDockArea").value("visible").toBool(); };
+    ASSERT_TRUE(waitUntil([&] { return dockShown(a) && dockShown(b); }, kStepMs))
+        << "video area with Bob in: Alice " << dockShown(a) << ", Bob " << dockShown(b);
+    for (const bool shown : {false, true}) {
+        ASSERT_TRUE(a.clickWidget(desk, "toolButtonShowGallery", kStepMs));
+        ASSERT_TRUE(waitUntil([&] { return dockShown(a) == shown && dockShown(b) == shown; }, kStepMs))
+            << "video area " << (shown ? "opened" : "closed") << ": Alice " << dockShown(a) << ", Bob " << dockShown(b);
+    }
+    // Where her board is, once it stays put.
+    std::optional<QRect> surface, last;
+    ASSERT_TRUE(waitUntil([&] {
+        last = surface;
+        surface = a.widgetRect("BoardSurface", kStepMs);
+        return surface && last == surface;
+    }, kStepMs, 500)) << "Alice's board surface";
+    shoot("video-area");
+
+    // A line across the board's upper third, drawn with the pen.
+    const auto red = [](const QColor& c) { return c.red() > 180 && c.green() < 140 && c.blue() < 140; };
+    const int y = surface->y() + surface->height() / 3;
+    const int x0 = surface->x() + surface->width() / 4, x1 = x0 + 240;
+    qint64 since = nowMs();
+    {
+        desk.activate(aliceWindow);
+        std::vector<QPoint> stroke;
+        for (int x = x0; x <= x1; x += 12) stroke.emplace_back(x, y);
+        desk.drag(stroke);
+    }
+    QString seen;
+    const auto sameOnBoth = [&](qint64 from, int lines) {
+        return waitUntil([&] {
+            const QString alice = boardLines(a, from), bob = boardLines(b, from);
+            seen = "Alice's board " + alice + ", Bob's " + bob;
+            return !alice.isEmpty() && alice == bob && linesOf(alice) == lines;
+        }, kStepMs);
+    };
+    ASSERT_TRUE(sameOnBoth(since, 1)) << seen.toStdString();
+    // Alice's ink lies along the pointer's path: red in a band around it, from end to end (the
+    // pen's red grows lighter towards a line's end).
+    const auto ink = [](const QColor& c) { return c.red() > c.green() + 40 && c.red() > c.blue() + 40; };
+    QRect inked;
+    EXPECT_TRUE(waitUntil([&] {
+        desk.activate(aliceWindow);
+        const QImage band = desk.grab(QRect(x0 - 40, y - 20, x1 - x0 + 80, 40));
+        inked = QRect();
+        for (int yy = 0; yy < band.height(); ++yy)
+            for (int xx = 0; xx < band.width(); ++xx)
+                if (ink(band.pixelColor(xx, yy))) inked |= QRect(xx + x0 - 40, yy + y - 20, 1, 1);
+        return std::abs(inked.left() - x0) < 12 && std::abs(inked.right() - x1) < 12;
+    }, kStepMs)) << "drawn from " << x0 << " to " << x1 << " at " << y << ", ink from " << inked.left() << " to "
+                 << inked.right();
+    std::pair<int, int> bobInk;
+    EXPECT_TRUE(waitUntil([&] { return (bobInk = inkIn(bobWindow, red)).first > 50; }, kStepMs))
+        << "Bob's board shows " << bobInk.first << " ink pixels";
+    shoot("drawn");
+
+    // Select & Move, a click on the line, Delete: both boards are empty.
+    ASSERT_TRUE(a.clickWidget(desk, "SideBar/toolButtonSelection", kStepMs));
+    EXPECT_TRUE(waitUntil([&] { return a.widgetState("SideBar/toolButtonSelection").value("checked").toBool(); }, kStepMs));
+    desk.activate(aliceWindow);
+    desk.click((x0 + x1) / 2, y);
+    shoot("selected");
+    since = nowMs();
+    ASSERT_TRUE(a.clickWidget(desk, "SideBar/toolButtonDelete", kStepMs)) << "no Delete on her side bar";
+    EXPECT_TRUE(sameOnBoth(since, 0)) << seen.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return inkIn(bobWindow, ink).first < 20 && inkIn(aliceWindow, ink).first < 20; }, kStepMs))
+        << "ink left after deleting: Alice " << inkIn(aliceWindow, ink).first << ", Bob " << inkIn(bobWindow, ink).first;
+    shoot("deleted");
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
 }
 

@@ -104,6 +104,7 @@ void QBrushHelper::create(const QString& boardId, bool, QWidget* parent, int, in
     // Collaborative: every participant draws in a context of its own.
     d->view = sdk->newBrushView(boardId.toStdString(), brushId(), true, kCanvasWidth, kCanvasHeight);
     d->window = sdk->newBrushWindow(frame);
+    d->window->setObjectName(QStringLiteral("BoardSurface"));
     HintHelper* hint = HintHelper::shareInstance();
     hint->setBrushView(d->window);
     hint->setAlreadyShown(false);

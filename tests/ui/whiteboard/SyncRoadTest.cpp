@@ -215,3 +215,80 @@ TEST(WhiteboardStroke, PacketsRedrawTheStrokeOnABoardInAnotherProcess)
     EXPECT_TRUE(peer.waitForFinished(20000));
     delete board;
 }
+
+namespace {
+
+// A straight line drawn with the mouse from `from` to `to` on the board's surface.
+void drawLine(QWidget* window, QPoint from, QPoint to)
+{
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    for (int i = 1; i <= 30; ++i) {
+        const QPointF at = QPointF(from) + (QPointF(to) - QPointF(from)) * (i / 30.0);
+        QMouseEvent move(QEvent::MouseMove, at, window->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(window, &move);
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+}
+
+// Where the screen shows the pen's red (lighter towards a line's end) in a band of rows of the
+// board: its left and right ends.
+std::pair<int, int> redEnds(const QImage& shown, int top, int bottom)
+{
+    int left = -1, right = -1;
+    for (int y = std::max(0, top); y < std::min(shown.height(), bottom); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            if (c.red() > c.green() + 40 && c.red() > c.blue() + 40) {
+                if (left < 0 || x < left) left = x;
+                right = std::max(right, x);
+            }
+        }
+    return {left, right};
+}
+
+}  // namespace
+
+// The class window's video area or a resize makes the board smaller and moves it: a line drawn
+// before keeps its place on the board, and one drawn after lies under the pointer.
+TEST(WhiteboardStroke, LinesFollowTheBoardWhenItShrinksAndMovesAndNewOnesLandUnderThePointer)
+{
+    QWidget parent;
+    parent.resize(1000, 600);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    QBrushHelper* board = QSketchSdk::instance()->createBrushHelper("moved-user", true, 0, &parent);
+    board->setVisible(true);
+    board->setEnabled(true);
+    board->changeMode(QBrushHelper::Curve);
+    QWidget* window = board->window();
+    ASSERT_TRUE(waitFor([&] { return window->isVisible(); }, 5000));
+    const QSize before = window->size();
+    const int firstRow = before.height() / 3;
+    drawLine(window, {100, firstRow}, {400, firstRow});
+    ASSERT_TRUE(waitFor([&] { return linesOf(board).size() == 1; }, 20000));
+
+    parent.resize(1000, 420);
+    ASSERT_NE(window->size(), before);
+    ASSERT_NE(window->pos().x(), 2) << "the board did not move";
+    const double scale = double(window->width()) / before.width();
+    const int secondRow = window->height() * 2 / 3;
+    drawLine(window, {100, secondRow}, {400, secondRow});
+    ASSERT_TRUE(waitFor([&] { return linesOf(board).size() == 2; }, 20000));
+
+    const int movedRow = qRound(firstRow * scale);
+    const std::pair<int, int> moved{qRound(100 * scale), qRound(400 * scale)}, drawn{100, 400};
+    std::pair<int, int> first, second;
+    const bool shown = waitFor([&] {
+        const QImage picture = shownUnder(window);
+        first = redEnds(picture, movedRow - 6, movedRow + 6);
+        second = redEnds(picture, secondRow - 6, secondRow + 6);
+        const auto near = [](std::pair<int, int> a, std::pair<int, int> b) {
+            return std::abs(a.first - b.first) <= 4 && std::abs(a.second - b.second) <= 4;
+        };
+        return near(first, moved) && near(second, drawn);
+    }, 10000);
+    EXPECT_TRUE(shown) << "the first line shows from " << first.first << " to " << first.second << ", not from "
+                       << moved.first << " to " << moved.second << "; the second from " << second.first << " to "
+                       << second.second << ", not from 100 to 400";
+    delete board;
+}
