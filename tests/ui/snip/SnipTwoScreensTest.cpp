@@ -55,7 +55,10 @@ protected:
             QString::fromLatin1(SnipManager::kNotifyCaptureEnd),
             [this](const QString&, const QVariantMap& info) { m_ended = info; });
         ASSERT_TRUE(startColourWindow(m_helper, QPoint(1000, 150)));
-        ASSERT_TRUE(waitFor([this] { return colourWindow(m_helper).has_value(); })) << "no helper window";
+        // A program of its own, started while the run starts others: it is waited for as the
+        // snip tool's test waits for it.
+        ASSERT_TRUE(waitFor([this] { return colourWindow(m_helper).has_value(); }, 60000))
+            << "no helper window; " << colourWindowReport(m_helper);
         m_window = *colourWindow(m_helper);
         ASSERT_TRUE(kRight.contains(m_window)) << "the helper window is not on the second screen";
         // It has drawn itself.
