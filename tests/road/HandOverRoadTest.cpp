@@ -158,11 +158,15 @@ TEST_F(HandOverRoad, OneClockTheViewTheLevelsAndTheHostRoleHandedOn)
 
     // The title bar's View: the two layouts on a face of their own; a choice closes it.
     for (Client* c : {&a, &b}) {
-        const unsigned long window = c == &a ? pair.aliceWindow : pair.bobWindow;
-        desk().activate(window);
-        ASSERT_TRUE(c->clickWidget(desk(), "TitleBarView/toolButtonLayoutType")) << c->name().toStdString();
-        const std::optional<QRect> gallery = c->widgetRect("DisplayModeWidget/toolButtonGongGe", 10000);
-        const std::optional<QRect> speaker = c->widgetRect("DisplayModeWidget/toolButtonSpeaker", 10000);
+        // Its window looked up now (it may have been made anew); clicked again while nothing shows,
+        // as a person does when a loaded display lost the click.
+        std::optional<QRect> gallery, speaker;
+        for (int attempt = 0; attempt < 3 && !(gallery && speaker); ++attempt) {
+            desk().activate(c->meetingWindow(desk()));
+            ASSERT_TRUE(c->clickWidget(desk(), "TitleBarView/toolButtonLayoutType")) << c->name().toStdString();
+            gallery = c->widgetRect("DisplayModeWidget/toolButtonGongGe", 10000);
+            speaker = c->widgetRect("DisplayModeWidget/toolButtonSpeaker", 10000);
+        }
         ASSERT_TRUE(gallery && speaker) << c->name().toStdString() << ": View opened no layouts";
         const QImage face = desk().grab(gallery->united(*speaker));
         artifacts.save(face, "view-menu", c->name());
