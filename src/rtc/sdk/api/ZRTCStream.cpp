@@ -42,7 +42,9 @@ std::shared_ptr<ZRTCStream> ZRTCStream::initWithMediaStream(std::shared_ptr<zuv:
 void ZRTCStream::setNativeStream(std::shared_ptr<base::Stream> native)
 {
     ZUV_RTC_LOG(Info, "setNativeStream stream:" << native.get());
-    native_stream_ = native;
+    // A subscription's answer hands the stream its own native stream again on the client's
+    // thread while the engine reads it: the same one is not written again.
+    if (native_stream_ != native) native_stream_ = native;
     if (!native || !native->SharedMediaStream()) return;
     // The media stream object is the native one; keep the held one when it is the same.
     if (media_stream_ == native->SharedMediaStream()) return;
