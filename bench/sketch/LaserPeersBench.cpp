@@ -12,21 +12,12 @@
 #include <vector>
 
 #include "../../tests/sketch/support/HeadlessGl.h"
+#include "ResidentMemory.h"
 #include "graphics/BrushGraphicsBuilder.h"
 
 using Brush2::RenderThread;
 
 namespace {
-
-long rssKiB()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return resident * 4;
-}
 
 struct Peer {
     effects::ZOrderManager z;
@@ -58,7 +49,7 @@ int main(int argc, char** argv)
         });
     };
     frame();
-    const long start = rssKiB();
+    const long start = bench::residentKiB();
 
     std::vector<std::unique_ptr<Peer>> all;
     for (int p = 0; p < peers; ++p) {
@@ -87,7 +78,7 @@ int main(int argc, char** argv)
         }
         all.push_back(std::move(peer));
     }
-    const long swept = rssKiB();
+    const long swept = bench::residentKiB();
     // Offline: each peer's lasers let go.
     test::onRender([&] {
         for (auto& peer : all)
@@ -97,10 +88,10 @@ int main(int argc, char** argv)
             }
     });
     for (int i = 0; i < 60; ++i) frame();  // the vertex pool ages its unused buffers out
-    const long gone = rssKiB();
+    const long gone = bench::residentKiB();
     // What the allocator keeps of freed memory, handed back, tells kept memory from a leak.
     malloc_trim(0);
-    const long trimmed = rssKiB();
+    const long trimmed = bench::residentKiB();
     std::printf("laser_peers: %d peers, three lasers each, swept %d steps\n", peers, sweep);
     std::printf("  resident: %.1f MiB at the start, %.1f MiB with every peer's lasers, %.1f MiB once all went "
                 "offline\n",

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "../../tests/sketch/support/HeadlessGl.h"
+#include "ResidentMemory.h"
 #include "graphics/BrushGraphicsBuilder.h"
 #include "graphics/engine/gfx/PartSprite.h"
 #include "graphics/engine/gfx/Script.h"
@@ -37,16 +38,6 @@ using Brush2::RenderThread;
 namespace {
 
 constexpr int kFramesPerMinute = 50;
-
-long rssKiB()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return resident * 4;
-}
 
 // The session's script, stepped once per frame on the render thread.
 class Session {
@@ -272,7 +263,7 @@ Counts counts(gfx::World* world)
         c.parts = db->getPartSpriteTable()->count();
         c.particles = db->getParticleSystemTable()->count();
     });
-    c.rss = rssKiB();
+    c.rss = bench::residentKiB();
     return c;
 }
 
@@ -327,10 +318,10 @@ int main(int argc, char** argv)
     std::vector<long> rss, trimmed;
     for (int minute = 0; minute < minutes; ++minute) {
         if (minute % 10 == 0) {
-            rss.push_back(rssKiB());
+            rss.push_back(bench::residentKiB());
             // What the allocator holds of freed memory, handed back: the rest is held for real.
             test::onRender([] { malloc_trim(0); });
-            trimmed.push_back(rssKiB());
+            trimmed.push_back(bench::residentKiB());
         }
         if (minute > 0 && minute % rebindEvery == 0) {
             rt->postDestroyEngine(false);
@@ -382,7 +373,7 @@ int main(int argc, char** argv)
         }
         return view.updates.load() == before;
     });
-    const long atRest = rssKiB();
+    const long atRest = bench::residentKiB();
 
     const size_t window1000 = std::min<size_t>(1000, times.size());
     const double first = median(std::vector<double>(times.begin(), times.begin() + static_cast<long>(window1000)));

@@ -18,11 +18,11 @@
 #include <ctime>
 #include <thread>
 #include <cstdio>
-#include <fstream>
 #include <cstring>
 #include <functional>
 
 #include "../../tests/sketch/support/HeadlessGl.h"
+#include "ResidentMemory.h"
 #include "graphics/engine/gfx/Shape2d.h"
 #include "graphics/engine/gfx/Transform.h"
 
@@ -90,15 +90,6 @@ void buildPage(gfx::World* world, int strokes, int first = 0)
 void setStable(gfx::World* world, gfx::Stable stable)
 {
     world->getDB()->getShape2dTable()->foreach([stable](uint32_t, gfx::Shape2dComp* c) { c->setStable(stable); });
-}
-
-// Resident memory of the process in kB.
-long residentKb()
-{
-    std::ifstream statm("/proc/self/statm");
-    long size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * 4;
 }
 
 // One more stroke of 120 vertices on top of the page, dynamic as a stroke being drawn is.
@@ -228,18 +219,18 @@ PageFigures measurePage(int strokes, int frames, int grownBy = 0)
     run(engine, world, view, 2);  // the empty page: the context's own memory is not the strokes'
     // What earlier pages freed is handed back first, so that it does not count against this one.
     if (grownBy > 0) test::onRender([] { malloc_trim(0); });
-    const long before = residentKb();
+    const long before = bench::residentKiB();
     for (int first = 0; grownBy > 0 && first < strokes; first += grownBy) {
         test::onRender([&] { buildPage(world, std::min(grownBy, strokes - first), first); });
         run(engine, world, view, 1);
     }
     if (grownBy > 0) {
         test::onRender([] { malloc_trim(0); });
-        p.kbPerStrokeGrown = static_cast<double>(residentKb() - before) / strokes;
+        p.kbPerStrokeGrown = static_cast<double>(bench::residentKiB() - before) / strokes;
     } else {
         test::onRender([&] { buildPage(world, strokes); });
     }
-    p.kbPerStroke = static_cast<double>(residentKb() - before) / strokes;
+    p.kbPerStroke = static_cast<double>(bench::residentKiB() - before) / strokes;
     auto redraws = [&] {
         int n = 0;
         test::onRender([&] { n = world->getRenderSystem()->settledRedraws(); });
@@ -256,10 +247,10 @@ PageFigures measurePage(int strokes, int frames, int grownBy = 0)
     };
     if (grownBy > 0) return finish();
     p.unchanged = run(engine, world, view, frames);
-    p.kbPerStrokeDrawn = static_cast<double>(residentKb() - before) / strokes;
+    p.kbPerStrokeDrawn = static_cast<double>(bench::residentKiB() - before) / strokes;
     // What the allocator keeps of memory freed while drawing, handed back: the rest is held for real.
     test::onRender([] { malloc_trim(0); });
-    p.kbPerStrokeTrimmed = static_cast<double>(residentKb() - before) / strokes;
+    p.kbPerStrokeTrimmed = static_cast<double>(bench::residentKiB() - before) / strokes;
     const int redrawsBefore = redraws();
     p.unchanged = run(engine, world, view, frames);
     p.unchangedRedraws = redraws() - redrawsBefore;

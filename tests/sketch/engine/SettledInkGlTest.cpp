@@ -8,12 +8,14 @@
 #include <thread>
 
 #include "../support/EngineFixture.h"
+#include "../support/QuadStrokes.h"
 #include "graphics/engine/gfx/MainCamera.h"
 #include "graphics/engine/gfx/RenderSystem.h"
 #include "graphics/engine/gfx/Script.h"
 #include "graphics/engine/gfx/Shape2d.h"
 #include "graphics/engine/gfx/Transform.h"
 
+using test::abgr;
 using test::at;
 using test::EngineGl;
 using test::expectPixel;
@@ -23,29 +25,13 @@ namespace {
 
 constexpr int kW = 64, kH = 32;
 
-uint32_t abgr(int r, int g, int b, int a)
-{
-    return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(b) << 16 | static_cast<uint32_t>(g) << 8 |
-           static_cast<uint32_t>(r);
-}
-
+// A quad stroke, finished unless said otherwise.
 gfx::Shape2dComp* addQuad(gfx::World* world, float x, float y, float w, float h, uint32_t colour,
                           gfx::Blend blend = gfx::BLEND_PREMULTIPLIED, gfx::Stable stable = gfx::STABLE_DONE,
                           uint16_t zOrder = 1)
 {
-    const uint32_t e = world->newEntity();
-    gfx::Shape2dComp* c = world->getDB()->getShape2dTable()->newComp(e);
-    const float xs[4] = {x, x + w, x + w, x}, ys[4] = {y, y, y + h, y + h};
-    for (int i = 0; i < 4; ++i) {
-        gfx::PosTexColorVertex v{};
-        v.init(xs[i], ys[i], -2, -2, colour);
-        c->addVertex(v);
-    }
-    c->setBlend(blend);
-    c->setZOrder(zOrder);
-    c->setBound({static_cast<int>(x), static_cast<int>(y), static_cast<int>(x + w), static_cast<int>(y + h)});
+    gfx::Shape2dComp* c = test::addQuad(world, x, y, w, h, colour, blend, zOrder);
     c->setStable(stable);
-    c->setVisible(true);
     return c;
 }
 
