@@ -507,9 +507,24 @@ TEST_F(Board, AfterTheVideoAreaExpandsALineLandsUnderThePointerAndIsSelectedTher
     // Select & Move, a click on the line, Delete: both boards are empty.
     ASSERT_TRUE(a.clickWidget(desk, "SideBar/toolButtonSelection", kStepMs));
     EXPECT_TRUE(waitUntil([&] { return a.widgetState("SideBar/toolButtonSelection").value("checked").toBool(); }, kStepMs));
-    desk.activate(aliceWindow);
-    desk.click((x0 + x1) / 2, y);
+    // A selected line is drawn grey: the selection has come when no red is left in its band. A
+    // Delete before that finds nothing selected (the selection comes from the board's thread).
+    const auto redInBand = [&] {
+        desk.activate(aliceWindow);
+        const QImage band = desk.grab(QRect(x0 - 40, y - 20, x1 - x0 + 80, 40));
+        int n = 0;
+        for (int yy = 0; yy < band.height(); ++yy)
+            for (int xx = 0; xx < band.width(); ++xx) n += ink(band.pixelColor(xx, yy)) ? 1 : 0;
+        return n;
+    };
+    bool selected = false;
+    for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
+        desk.activate(aliceWindow);
+        desk.click((x0 + x1) / 2, y);
+        selected = waitUntil([&] { return redInBand() < 20; }, kStepMs / 3, 500);
+    }
     shoot("selected");
+    ASSERT_TRUE(selected) << "Alice's line does not show selected: " << redInBand() << " red pixels";
     since = nowMs();
     ASSERT_TRUE(a.clickWidget(desk, "SideBar/toolButtonDelete", kStepMs)) << "no Delete on her side bar";
     EXPECT_TRUE(sameOnBoth(since, 0)) << seen.toStdString();

@@ -42,9 +42,11 @@ protected:
             if (c->running()) artifacts.save(c->screenshot(desk), step, c->name());
     }
     // The large view's middle, as the eye sees it on the screen.
-    QImage largeView(Client& c)
+    QImage largeView(Client& c) { return middleOf(c, "ShareContainer"); }
+    // The middle of a view found by name, as the eye sees it on the screen.
+    QImage middleOf(Client& c, const QString& view)
     {
-        const std::optional<QRect> r = c.widgetRect("ShareContainer", 2000);
+        const std::optional<QRect> r = c.widgetRect(view, 2000);
         if (!r || r->width() < 40 || r->height() < 40) return QImage();
         desk.activate(c.meetingWindow(desk));
         return desk.grab(r->adjusted(r->width() / 6, r->height() / 6, -r->width() / 6, -r->height() / 6));
@@ -100,21 +102,30 @@ TEST_F(SpeakerViewRoad, TheLargeViewShowsACameraPictureInSpeakerView)
         shoot("speaker-view-" + c->name());
     }
 
-    // Bob stops his camera: his large view shows no camera picture. He clicks Alice's tile in the
-    // strip: her moving picture takes his large view.
+    // Bob stops his camera: wherever his window shows him (the large view when he is its speaker,
+    // else his tile in the strip) shows no camera picture. He clicks Alice's tile in the strip: her
+    // moving picture takes his large view.
     ASSERT_TRUE(b.clickWidget(desk, "toolButtonCamera", kStepMs)) << "no camera button";
     // His avatar stands still: two looks a second apart are the same.
     QImage lastLook;
+    QString bobsView;
     EXPECT_TRUE(waitUntil([&] {
-        const QImage look = largeView(b);
-        const bool still = !look.isNull() && look == lastLook;
+        const bool large = b.widgetState("ShareContainer").value("accessibleName").toString() == kBob.nick;
+        const QString view = large ? QStringLiteral("ShareContainer") : QStringLiteral("VideoContainer@Bob");
+        const QImage look = middleOf(b, view);
+        const bool still = view == bobsView && !look.isNull() && look == lastLook;
+        bobsView = view;
         lastLook = look;
         return still;
-    }, kStepMs, 1000)) << "Bob's large view still moves after he stopped his camera";
+    }, kStepMs, 1000)) << "Bob's picture in his window (" << bobsView.toStdString()
+                       << ") still moves after he stopped his camera";
     shoot("bob-camera-stopped");
     ASSERT_TRUE(b.clickWidget(desk, "VideoContainer@Alice", kStepMs)) << "no tile named Alice in Bob's strip";
     // The click pins her: the large view offers to let go of the pin.
     EXPECT_TRUE(b.widgetRect("toolButtonVideoPin", kStepMs)) << "Bob's click on Alice's tile pinned nothing";
+    EXPECT_TRUE(waitUntil([&] { return b.widgetState("ShareContainer").value("accessibleName").toString() == kAlice.nick; },
+                          kStepMs))
+        << "Bob's large view names " << b.widgetState("ShareContainer").value("accessibleName").toString().toStdString();
     QImage firstLook;
     EXPECT_TRUE(waitUntil([&] {
         const QImage look = largeView(b);

@@ -429,6 +429,8 @@ void ShareContainer::updateNameLabel(const QString& name, bool self)
 {
     const QString role = ShareTileFacts::current().roleText ? ShareTileFacts::current().roleText(self) : QString();
     m_videoLabelView->setUserName(name, role);
+    // A screen reader names the view for the person it shows, as a tile is named.
+    setAccessibleName(name);
     const std::wstring text = (name + role).toStdWString();
     if (m_render) m_render->setUserName(text.c_str());
 }
