@@ -164,7 +164,9 @@ void PhysicalSocketServer::Add(Dispatcher* d)
     key_by_dispatcher_.emplace(d, key);
     const std::uint32_t interest = interestOf(d->GetRequestedEvents());
     registered_interest_[d] = interest;
-    if (epoll_fd_ >= 0 && d->GetDescriptor() >= 0) {
+    // A descriptor that asks for nothing stays out of the set: epoll reports errors and hang-ups
+    // whatever was asked, and level-triggered they would come back on every wait.
+    if (epoll_fd_ >= 0 && d->GetDescriptor() >= 0 && interest != 0) {
         epoll_event ev{};
         ev.events = interest;
         ev.data.u64 = key;
@@ -184,8 +186,10 @@ void PhysicalSocketServer::Remove(Dispatcher* d)
     }
     dispatcher_by_key_.erase(it->second);
     key_by_dispatcher_.erase(it);
+    const auto registered = registered_interest_.find(d);
+    const bool inSet = registered != registered_interest_.end() && registered->second != 0;
     registered_interest_.erase(d);
-    if (epoll_fd_ >= 0 && d->GetDescriptor() >= 0)
+    if (epoll_fd_ >= 0 && d->GetDescriptor() >= 0 && inSet)
         epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, d->GetDescriptor(), nullptr);
 }
 
@@ -195,12 +199,19 @@ void PhysicalSocketServer::Update(Dispatcher* d)
     std::lock_guard lock(lock_);
     const auto it = key_by_dispatcher_.find(d);
     if (it == key_by_dispatcher_.end() || d->GetDescriptor() < 0) return;
-    // Only this descriptor's registered events change.
+    // Only this descriptor's registered events change; asking for nothing takes it out of the set.
     epoll_event ev{};
     ev.events = interestOf(d->GetRequestedEvents());
     ev.data.u64 = it->second;
-    registered_interest_[d] = ev.events;
-    if (epoll_ctl(epoll_fd_, EPOLL_CTL_MOD, d->GetDescriptor(), &ev) != 0 && errno == ENOENT)
+    std::uint32_t& registered = registered_interest_[d];
+    const std::uint32_t before = registered;
+    registered = ev.events;
+    if (ev.events == 0) {
+        if (before != 0) epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, d->GetDescriptor(), nullptr);
+        return;
+    }
+    if (before == 0 ||
+        (epoll_ctl(epoll_fd_, EPOLL_CTL_MOD, d->GetDescriptor(), &ev) != 0 && errno == ENOENT))
         epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, d->GetDescriptor(), &ev);
 }
 

@@ -1,6 +1,8 @@
 // The socket server on loopback TCP and UDP sockets: readiness from the returned event mask,
 // wake-ups, process-I/O off, registration warnings, options and connect states.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -88,6 +90,32 @@ TEST(PhysicalSocketServerTest, TcpConnectAcceptReadAndClose)
     client->Close();
     ASSERT_TRUE(pump(ss, [&] { return es.close > 0; }));
     EXPECT_EQ(served->GetState(), PhysicalSocket::CS_CLOSED);
+}
+
+// A reset connection reports its close once; afterwards the socket asks for nothing and the
+// hang-up that stays pending on it must not come back on every wait.
+TEST(PhysicalSocketServerTest, ResetConnectionClosesOnce)
+{
+    PhysicalSocketServer ss;
+    std::unique_ptr<PhysicalSocket> listener(ss.CreateSocket(AF_INET, SOCK_STREAM));
+    ASSERT_EQ(listener->Bind(SocketAddress::Loopback4(0)), 0);
+    ASSERT_EQ(listener->Listen(5), 0);
+    Events el, es;
+    el.attach(*listener);
+    const SocketAddress at = listener->GetLocalAddress();
+    const int peer = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(peer, 0);
+    ASSERT_EQ(::connect(peer, reinterpret_cast<const sockaddr*>(&at.storage), at.length), 0);
+    ASSERT_TRUE(pump(ss, [&] { return el.read > 0; }));
+    std::unique_ptr<PhysicalSocket> served(listener->Accept(nullptr));
+    ASSERT_TRUE(served);
+    es.attach(*served);
+    const linger reset{1, 0};
+    ASSERT_EQ(::setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset), 0);
+    ::close(peer);  // RST
+    ASSERT_TRUE(pump(ss, [&] { return es.close > 0; }));
+    for (int i = 0; i < 5; ++i) ss.Wait(10, true);
+    EXPECT_EQ(es.close, 1);
 }
 
 TEST(PhysicalSocketServerTest, WaitsWakeUpsAndProcessIoOff)
