@@ -101,17 +101,19 @@ sio::message::ptr ParticipantChanges(const ParticipantFields& now, const Partici
 
 std::shared_ptr<ConferenceClient> ConferenceClient::Create(
     const ConferenceClientConfiguration& configuration,
-    std::shared_ptr<ConferenceSocketSignalingChannel> channel, zuv::platform::Clock* clock)
+    std::shared_ptr<ConferenceSocketSignalingChannel> channel, zuv::platform::Clock* clock,
+    PeerConnectionMaker make_peer_connection)
 {
-    return Started(
-        std::shared_ptr<ConferenceClient>(new ConferenceClient(configuration, std::move(channel), clock)));
+    return Started(std::shared_ptr<ConferenceClient>(
+        new ConferenceClient(configuration, std::move(channel), clock, std::move(make_peer_connection))));
 }
 
 ConferenceClient::ConferenceClient(const ConferenceClientConfiguration& configuration,
                                    std::shared_ptr<ConferenceSocketSignalingChannel> channel,
-                                   zuv::platform::Clock* clock)
+                                   zuv::platform::Clock* clock, PeerConnectionMaker make_peer_connection)
     : configuration_(configuration),
       clock_(clock),
+      make_peer_connection_(std::move(make_peer_connection)),
       event_queue_(std::make_shared<zuv::platform::SerialQueue>("ConferenceClientEventQueue", clock)),
       signaling_channel_(channel ? std::move(channel) : std::make_shared<ConferenceSocketSignalingChannel>())
 {
