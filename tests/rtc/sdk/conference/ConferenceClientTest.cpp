@@ -1424,4 +1424,50 @@ TEST_F(ConferenceClientStats, SentAudioStallsReachTheObserversUnlessMutedOrRecon
               (std::vector<std::string>{"confError pub-3 mic-c 4002 No audio data sent for a long time!"}));
 }
 
+// Received audio is judged only for ssrcs whose track the server announced; one that stops
+// delivering bytes ends its session once its next reading shows no new bytes.
+TEST_F(ConferenceClientStats, ReceivedAudioIsJudgedOnlyForAnnouncedTracks)
+{
+    loggedIn();
+    const std::string session = subscribe();
+    client->OnSignalingMessage(msg(R"({"id":")" + session + R"(","status":"ready","extensionInfo":{"owner":"p2",)"
+                                   R"("transportId":")" + session + R"(","direction":"out",)"
+                                   R"("sessionType":"track-added","trackId":"t-s1","mediaType":"audio",)"
+                                   R"("streamFromId":"s1","audioSsrc":"555"}})"));
+    drain();
+    auto flowing = std::make_shared<std::atomic<bool>>(true);
+    {
+        auto pc = fake(0);
+        std::lock_guard lock(pc->stats_mutex);
+        auto time_ms = std::make_shared<double>(0);
+        auto bytes = std::make_shared<std::int64_t>(0);
+        pc->stats = [flowing, time_ms, bytes] {
+            *time_ms += 10001;
+            if (*flowing) *bytes += 100;
+            auto report = std::make_shared<zuv::webrtc::RtcStatsReport>();
+            // 556, read first, has no announced track: its stall never counts.
+            const std::pair<const char*, std::int64_t> streams[] = {{"a-556", 556}, {"b-555", 555}};
+            for (const auto& [id, ssrc] : streams) {
+                zuv::webrtc::RtcStats s;
+                s.id = id;
+                s.type = "inbound-rtp";
+                s.timestampUs = *time_ms * 1000;
+                s.members = {{"kind", std::string("audio")}, {"ssrc", ssrc},
+                             {"bytesReceived", ssrc == 555 ? *bytes : std::int64_t(100)},
+                             {"packetsReceived", std::int64_t(9)}};
+                report->add(s);
+            }
+            return std::shared_ptr<const zuv::webrtc::RtcStatsReport>(report);
+        };
+    }
+    log.take();
+    for (int t = 0; t < 6; ++t) tick();  // subscribe readings at counts 0 and 5
+    EXPECT_EQ(log.take(), std::vector<std::string>{});
+    *flowing = false;
+    for (int t = 0; t < 5; ++t) tick();  // count 10: nothing new for 10001 ms
+    EXPECT_EQ(log.take(),
+              (std::vector<std::string>{"pcError " + session + " s1 4001 No decoded frame for more than 15 seconds"}));
+    EXPECT_EQ(client->GetConferencePeerConnectionChannel(session), nullptr);
+}
+
 }  // namespace
