@@ -1044,6 +1044,9 @@ void ConferenceClient::OnResourceUpdated(ConstMessage resource)
         field("deviceType", &ConferenceResource::deviceType);
         field("assignMode", &ConferenceResource::assignMode);
         field("role", &ConferenceResource::role);
+        // The observers read on the queue while the next notice may change the stored record here:
+        // each notice hands them the record as it made it.
+        stored = std::make_shared<ConferenceResource>(*stored);
     }
     NotifyPosted([stored, changed](ConferenceClientObserver& o) { o.OnResourceUpdated(stored, changed); });
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -554,6 +555,31 @@ TEST_F(ConferenceClientTest, ARoomInformationReplyTellsWhiteboardStreamsOnlyWhen
         std::sort(lines.begin(), lines.end());
         EXPECT_EQ(lines, c.lines) << (c.replied ? c.replied : "none");
     }
+}
+
+// Each resource notice reaches the observers with the record as that notice left it, even when
+// the next notice changes the record before the observers run.
+TEST_F(ConferenceClientTest, EachResourceNoticeCarriesItsOwnRecord)
+{
+    struct Seen : test::Log {
+        void OnResourceUpdated(std::shared_ptr<ConferenceResource> r, const std::vector<std::string>&) override
+        {
+            users.push_back(r->userId);
+        }
+        std::vector<std::string> users;  // written and read on the event queue
+    } seen;
+    client->AddObserver(seen);
+    std::promise<void> release;
+    auto held = release.get_future().share();
+    client->EventQueue()->post([held] { held.wait(); });  // the observers run only after both notices
+    client->OnResourceUpdated(msg(R"({"category":"pad","item":{"no":"1","userId":"a"}})"));
+    client->OnResourceUpdated(msg(R"({"category":"pad","item":{"no":"1","userId":"b"}})"));
+    release.set_value();
+    std::vector<std::string> users;
+    client->EventQueue()->postSync([&] { users = seen.users; });
+    client->RemoveObserver(seen);
+    EXPECT_EQ(users, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(client->Resource("pad", "1")->userId, "b");
 }
 
 TEST_F(ConferenceClientTest, AnObserverMayRemoveItselfInsideADirectNotification)
