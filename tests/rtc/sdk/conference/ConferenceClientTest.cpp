@@ -557,6 +557,62 @@ TEST_F(ConferenceClientTest, ARoomInformationReplyTellsWhiteboardStreamsOnlyWhen
     }
 }
 
+// What a re-read tells, change by change: permissions alone are no participant change; people and
+// recordings that came or went are told as such; a setting that turned false is told as false.
+TEST_F(ConferenceClientTest, ARoomInformationReplyTellsEachKindOfChangeOnce)
+{
+    struct Case {
+        std::string from, to;
+        std::vector<std::string> lines, p2_heard;
+    } cases[] = {
+        {R"({"id":"p2","user":"u2","role":"guest"})",
+         R"({"id":"p2","user":"u2","role":"guest","permission":{"publish":{"audio":true,"video":true},)"
+         R"("subscribe":{"audio":true,"video":true}}})",
+         {"update {}"},
+         {}},
+        {R"({"id":"p2","user":"u2","role":"guest"})",
+         R"({"id":"p2","user":"u2","role":"guest","nickname":"Bo","permission":{"publish":{"audio":true,)"
+         R"("video":false},"subscribe":{"audio":false,"video":false}}})",
+         {"update {}"},
+         {"nickname", "permission"}},
+        {R"({"id":"p2","user":"u2","role":"guest"})", R"({"id":"p3","user":"u3","role":"guest"})",
+         {"joined p3", "left p2", "update {}"},
+         {"left"}},
+        {R"("records":[{"id":"rec","info":{"type":"server"}}])",
+         R"("records":[{"id":"rec","info":{"type":"server"}},{"id":"rec2","info":{"type":"local"}}])",
+         {"record+ rec2 local", "update {}"},
+         {}},
+        {R"("records":[{"id":"rec","info":{"type":"server"}}])", R"("records":[])", {"record- rec ", "update {}"}, {}},
+        {R"("allowUnmuteBySelf":true)", R"("allowUnmuteBySelf":false)", {R"(update {"allowUnmuteBySelf":false})"}, {}},
+    };
+    struct Heard : ParticipantLines {
+        void ParticipantDidLeave() override { lines.push_back("left"); }
+    };
+    for (const auto& c : cases) {
+        client->RemoveObserver(log);
+        channel = std::make_shared<ScriptedChannel>();
+        client = ConferenceClient::Create({}, channel, &clock);
+        client->AddObserver(log);
+        loggedIn();
+        Heard heard;
+        auto p2 = client->CurrentConferenceInfo()->ParticipantById("p2");
+        ASSERT_TRUE(p2);
+        p2->AddObserver(heard);
+        std::string reply = kLoginReply;
+        const auto at = reply.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.from;
+        reply.replace(at, c.from.size(), c.to);
+        client->GetConferenceInfo(nullptr, nullptr);
+        channel->info_answers.back()(msg(reply));
+        drain();
+        auto lines = log.take();
+        std::sort(lines.begin(), lines.end());
+        EXPECT_EQ(lines, c.lines) << c.to;
+        EXPECT_EQ(heard.lines, c.p2_heard) << c.to;
+        p2->RemoveObserver(heard);
+    }
+}
+
 // Each resource notice reaches the observers with the record as that notice left it, even when
 // the next notice changes the record before the observers run.
 TEST_F(ConferenceClientTest, EachResourceNoticeCarriesItsOwnRecord)
