@@ -101,17 +101,19 @@ sio::message::ptr ParticipantChanges(const ParticipantFields& now, const Partici
 
 std::shared_ptr<ConferenceClient> ConferenceClient::Create(
     const ConferenceClientConfiguration& configuration,
-    std::shared_ptr<ConferenceSocketSignalingChannel> channel, zuv::platform::Clock* clock)
+    std::shared_ptr<ConferenceSocketSignalingChannel> channel, zuv::platform::Clock* clock,
+    PeerConnectionMaker make_peer_connection)
 {
-    return Started(
-        std::shared_ptr<ConferenceClient>(new ConferenceClient(configuration, std::move(channel), clock)));
+    return Started(std::shared_ptr<ConferenceClient>(
+        new ConferenceClient(configuration, std::move(channel), clock, std::move(make_peer_connection))));
 }
 
 ConferenceClient::ConferenceClient(const ConferenceClientConfiguration& configuration,
                                    std::shared_ptr<ConferenceSocketSignalingChannel> channel,
-                                   zuv::platform::Clock* clock)
+                                   zuv::platform::Clock* clock, PeerConnectionMaker make_peer_connection)
     : configuration_(configuration),
       clock_(clock),
+      make_peer_connection_(std::move(make_peer_connection)),
       event_queue_(std::make_shared<zuv::platform::SerialQueue>("ConferenceClientEventQueue", clock)),
       signaling_channel_(channel ? std::move(channel) : std::make_shared<ConferenceSocketSignalingChannel>())
 {
@@ -1042,6 +1044,9 @@ void ConferenceClient::OnResourceUpdated(ConstMessage resource)
         field("deviceType", &ConferenceResource::deviceType);
         field("assignMode", &ConferenceResource::assignMode);
         field("role", &ConferenceResource::role);
+        // The observers read on the queue while the next notice may change the stored record here:
+        // each notice hands them the record as it made it.
+        stored = std::make_shared<ConferenceResource>(*stored);
     }
     NotifyPosted([stored, changed](ConferenceClientObserver& o) { o.OnResourceUpdated(stored, changed); });
 }

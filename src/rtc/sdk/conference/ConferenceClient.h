@@ -116,11 +116,12 @@ public:
     using JoinSuccess = std::function<void(std::shared_ptr<ConferenceInfo>)>;
     using Failure = std::function<void(std::unique_ptr<base::Exception>)>;
 
-    // `channel` and `clock` are for tests: a channel of the test's own and virtual time.
+    // `channel`, `clock` and `make_peer_connection` are for tests: a channel of the test's own,
+    // virtual time and the sessions' peer connections.
     static std::shared_ptr<ConferenceClient> Create(
         const ConferenceClientConfiguration& configuration,
         std::shared_ptr<ConferenceSocketSignalingChannel> channel = {},
-        zuv::platform::Clock* clock = nullptr);
+        zuv::platform::Clock* clock = nullptr, PeerConnectionMaker make_peer_connection = {});
     ~ConferenceClient() override;
 
     void AddObserver(ConferenceClientObserver& observer);
@@ -295,7 +296,8 @@ public:
 
 private:
     ConferenceClient(const ConferenceClientConfiguration& configuration,
-                     std::shared_ptr<ConferenceSocketSignalingChannel> channel, zuv::platform::Clock* clock);
+                     std::shared_ptr<ConferenceSocketSignalingChannel> channel, zuv::platform::Clock* clock,
+                     PeerConnectionMaker make_peer_connection);
 
     static std::shared_ptr<ConferenceClient> Started(std::shared_ptr<ConferenceClient> client);
     bool Post(std::function<void()> task);
@@ -373,6 +375,7 @@ private:
     ConferenceClientConfiguration configuration_;
     mutable std::mutex configuration_mutex_;  // ICE servers replaced by the room's
     zuv::platform::Clock* clock_;
+    PeerConnectionMaker make_peer_connection_;
     mutable std::mutex event_queue_mutex_;
     std::shared_ptr<zuv::platform::SerialQueue> event_queue_;
     std::shared_ptr<ConferenceSocketSignalingChannel> signaling_channel_;

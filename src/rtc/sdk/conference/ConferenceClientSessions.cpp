@@ -496,8 +496,8 @@ void ConferenceClient::Publish(const std::vector<std::shared_ptr<base::LocalStre
         ZUV_RTC_LOG(Info, "enable_balanced_degradation:true ");
         configuration.degradationPreference = zuv::webrtc::DegradationPreference::Balanced;
     }
-    auto pc =
-        std::make_shared<ConferencePeerConnectionChannel>(configuration, signaling_channel_, EventQueue());
+    auto pc = std::make_shared<ConferencePeerConnectionChannel>(configuration, signaling_channel_, EventQueue(),
+                                                                make_peer_connection_);
     pc->AddObserver(this);
     {
         std::lock_guard lock(publish_pcs_mutex_);
@@ -581,8 +581,8 @@ void ConferenceClient::Subscribe(const std::vector<std::shared_ptr<base::RemoteS
     auto configuration = MakeSubscribeChannelConfiguration(first);
     configuration.enableBackpressure = first.enable_backpressure;
     ZUV_RTC_LOG(Info, "enable_backpressure:" << first.enable_backpressure);
-    auto pc =
-        std::make_shared<ConferencePeerConnectionChannel>(configuration, signaling_channel_, EventQueue());
+    auto pc = std::make_shared<ConferencePeerConnectionChannel>(configuration, signaling_channel_, EventQueue(),
+                                                                make_peer_connection_);
     pc->AddObserver(this);
     {
         std::lock_guard lock(subscribe_pcs_mutex_);

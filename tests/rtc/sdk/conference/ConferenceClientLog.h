@@ -48,6 +48,11 @@ public:
     {
         add("pcError " + session + " " + stream + " " + std::to_string(e->Type()) + " " + e->Message());
     }
+    void OnConferenceError(const std::string& session, const std::string& stream,
+                           std::shared_ptr<Exception> e) override
+    {
+        add("confError " + session + " " + stream + " " + std::to_string(e->Type()) + " " + e->Message());
+    }
     void OnRecordAdded(std::shared_ptr<ConferenceRecord> r) override
     {
         add("record+ " + r->Id() + " " + r->Type());

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 
 #include "ConferenceClientLog.h"
+#include "FakePeerConnection.h"
 #include "platform/dispatch/Clock.h"
 #include "platform/webrtc/MediaSource.h"
 #include "rtc/audio/speech_excite/SpeechExcitation.h"
@@ -553,6 +555,87 @@ TEST_F(ConferenceClientTest, ARoomInformationReplyTellsWhiteboardStreamsOnlyWhen
         std::sort(lines.begin(), lines.end());
         EXPECT_EQ(lines, c.lines) << (c.replied ? c.replied : "none");
     }
+}
+
+// What a re-read tells, change by change: permissions alone are no participant change; people and
+// recordings that came or went are told as such; a setting that turned false is told as false.
+TEST_F(ConferenceClientTest, ARoomInformationReplyTellsEachKindOfChangeOnce)
+{
+    struct Case {
+        std::string from, to;
+        std::vector<std::string> lines, p2_heard;
+    } cases[] = {
+        {R"({"id":"p2","user":"u2","role":"guest"})",
+         R"({"id":"p2","user":"u2","role":"guest","permission":{"publish":{"audio":true,"video":true},)"
+         R"("subscribe":{"audio":true,"video":true}}})",
+         {"update {}"},
+         {}},
+        {R"({"id":"p2","user":"u2","role":"guest"})",
+         R"({"id":"p2","user":"u2","role":"guest","nickname":"Bo","permission":{"publish":{"audio":true,)"
+         R"("video":false},"subscribe":{"audio":false,"video":false}}})",
+         {"update {}"},
+         {"nickname", "permission"}},
+        {R"({"id":"p2","user":"u2","role":"guest"})", R"({"id":"p3","user":"u3","role":"guest"})",
+         {"joined p3", "left p2", "update {}"},
+         {"left"}},
+        {R"("records":[{"id":"rec","info":{"type":"server"}}])",
+         R"("records":[{"id":"rec","info":{"type":"server"}},{"id":"rec2","info":{"type":"local"}}])",
+         {"record+ rec2 local", "update {}"},
+         {}},
+        {R"("records":[{"id":"rec","info":{"type":"server"}}])", R"("records":[])", {"record- rec ", "update {}"}, {}},
+        {R"("allowUnmuteBySelf":true)", R"("allowUnmuteBySelf":false)", {R"(update {"allowUnmuteBySelf":false})"}, {}},
+    };
+    struct Heard : ParticipantLines {
+        void ParticipantDidLeave() override { lines.push_back("left"); }
+    };
+    for (const auto& c : cases) {
+        client->RemoveObserver(log);
+        channel = std::make_shared<ScriptedChannel>();
+        client = ConferenceClient::Create({}, channel, &clock);
+        client->AddObserver(log);
+        loggedIn();
+        Heard heard;
+        auto p2 = client->CurrentConferenceInfo()->ParticipantById("p2");
+        ASSERT_TRUE(p2);
+        p2->AddObserver(heard);
+        std::string reply = kLoginReply;
+        const auto at = reply.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.from;
+        reply.replace(at, c.from.size(), c.to);
+        client->GetConferenceInfo(nullptr, nullptr);
+        channel->info_answers.back()(msg(reply));
+        drain();
+        auto lines = log.take();
+        std::sort(lines.begin(), lines.end());
+        EXPECT_EQ(lines, c.lines) << c.to;
+        EXPECT_EQ(heard.lines, c.p2_heard) << c.to;
+        p2->RemoveObserver(heard);
+    }
+}
+
+// Each resource notice reaches the observers with the record as that notice left it, even when
+// the next notice changes the record before the observers run.
+TEST_F(ConferenceClientTest, EachResourceNoticeCarriesItsOwnRecord)
+{
+    struct Seen : test::Log {
+        void OnResourceUpdated(std::shared_ptr<ConferenceResource> r, const std::vector<std::string>&) override
+        {
+            users.push_back(r->userId);
+        }
+        std::vector<std::string> users;  // written and read on the event queue
+    } seen;
+    client->AddObserver(seen);
+    std::promise<void> release;
+    auto held = release.get_future().share();
+    client->EventQueue()->post([held] { held.wait(); });  // the observers run only after both notices
+    client->OnResourceUpdated(msg(R"({"category":"pad","item":{"no":"1","userId":"a"}})"));
+    client->OnResourceUpdated(msg(R"({"category":"pad","item":{"no":"1","userId":"b"}})"));
+    release.set_value();
+    std::vector<std::string> users;
+    client->EventQueue()->postSync([&] { users = seen.users; });
+    client->RemoveObserver(seen);
+    EXPECT_EQ(users, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(client->Resource("pad", "1")->userId, "b");
 }
 
 TEST_F(ConferenceClientTest, AnObserverMayRemoveItselfInsideADirectNotification)
@@ -1306,6 +1389,167 @@ TEST_F(ConferenceClientSessions, IceRestartNeedsAKnownSession)
     drain();
     EXPECT_EQ(offline.seen, (std::vector<std::string>{"3001 Conference server is not connected."}));
     EXPECT_EQ(unknown.seen, (std::vector<std::string>{"3001 Null pointer is not allowed."}));
+}
+
+// The sessions' peer connections are fakes that count statistics requests and answer them with
+// the report the test makes; the statistics tick runs in virtual time.
+class ConferenceClientStats : public ConferenceClientSessions {
+protected:
+    void SetUp() override
+    {
+        channel = std::make_shared<ScriptedChannel>();
+        client = ConferenceClient::Create(
+            {}, channel, &clock, [this](const zuv::rtc::base::ChannelConfiguration&, zuv::webrtc::PeerConnectionObserver* o) {
+                auto pc = std::make_shared<test::FakePeerConnection>(o);
+                std::lock_guard lock(made_mutex);
+                made.push_back(pc);
+                return pc;
+            });
+        client->AddObserver(log);
+    }
+    std::shared_ptr<test::FakePeerConnection> fake(std::size_t i)
+    {
+        std::lock_guard lock(made_mutex);
+        return i < made.size() ? made[i] : nullptr;
+    }
+    // One statistics tick, and what its reports and errors posted.
+    void tick()
+    {
+        clock.advance(ConferenceClient::kStatisticsTick);
+        drain();  // the tick and its requests
+        drain();  // the reports
+        drain();  // the errors they raised
+    }
+    // Sent audio of one track whose counters never move; each report is 10001 ms after the last.
+    static void stalled(test::FakePeerConnection& pc, const std::string& track, std::int64_t ssrc)
+    {
+        auto time_ms = std::make_shared<double>(0);
+        std::lock_guard lock(pc.stats_mutex);
+        pc.stats = [=] {
+            *time_ms += 10001;
+            zuv::webrtc::RtcStats s;
+            s.id = "out-" + track;
+            s.type = "outbound-rtp";
+            s.timestampUs = *time_ms * 1000;
+            s.members = {{"kind", std::string("audio")}, {"trackIdentifier", track}, {"ssrc", ssrc},
+                         {"bytesSent", std::int64_t(100)}, {"packetsSent", std::int64_t(10)},
+                         {"audioLevel", 0.5}};
+            auto report = std::make_shared<zuv::webrtc::RtcStatsReport>();
+            report->add(s);
+            return std::shared_ptr<const zuv::webrtc::RtcStatsReport>(report);
+        };
+    }
+    std::mutex made_mutex;
+    std::vector<std::shared_ptr<test::FakePeerConnection>> made;
+};
+
+// Publish sessions are read on every second tick, subscribe sessions on every fifth, both on the
+// first; the count runs 0 to 10 and then from 1. A session that is not ready is not read.
+TEST_F(ConferenceClientStats, TheTickReadsPublishEverySecondAndSubscribeEveryFifthTick)
+{
+    loggedIn();
+    Publishing out;
+    publish(out, "mic-a");
+    trackAdded("pub-1", "mic-a");
+    subscribe();
+    client->Publish({streams.back()}, {zuv::rtc::base::PublishOptions{}}, nullptr, nullptr);
+    drain();
+    channel->answerPublish();  // no "ready": the session never becomes ready
+    ASSERT_TRUE(fake(2));
+    std::string seen;
+    for (int t = 0; t <= 12; ++t) {
+        const int publish_before = fake(0)->stats_requests, subscribe_before = fake(1)->stats_requests;
+        tick();
+        seen += std::to_string(fake(0)->stats_requests - publish_before) +
+                std::to_string(fake(1)->stats_requests - subscribe_before) + " ";
+    }
+    // Ticks 0..10, then the counts 1 and 2.
+    EXPECT_EQ(seen, "11 00 10 00 10 01 10 00 10 00 11 00 10 ");
+    EXPECT_EQ(fake(2)->stats_requests, 0);
+}
+
+// What a sent stream's statistics lead to: a stall is told three times, the fourth ends the
+// session; a muted stream never stalls, nor sent audio while the signaling reconnects.
+TEST_F(ConferenceClientStats, SentAudioStallsReachTheObserversUnlessMutedOrReconnecting)
+{
+    loggedIn();
+    Publishing a;
+    publish(a, "mic-a");
+    trackAdded("pub-1", "mic-a");
+    stalled(*fake(0), "mic-a-audio", 7);
+    log.take();
+    for (int t = 0; t < 9; ++t) tick();  // publish reads at counts 0, 2, 4, 6 and 8
+    const std::string stall = " mic-a 4002 No audio data sent for a long time!";
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"confError pub-1" + stall, "confError pub-1" + stall,
+                                                    "confError pub-1" + stall, "pcError pub-1" + stall}));
+    EXPECT_EQ(client->GetConferencePeerConnectionChannel("pub-1"), nullptr);
+
+    Publishing b, c;
+    publish(b, "mic-b");
+    trackAdded("pub-2", "mic-b");
+    publish(c, "mic-c");
+    trackAdded("pub-3", "mic-c");
+    client->Mute("pub-2", "mic-b", zuv::rtc::base::TrackKind::kAudio, nullptr, nullptr);
+    client->OnServerReconnect(msg(R"({"reason":"reconnecting","code":0})"));
+    ASSERT_TRUE(client->IsReconnecting());
+    stalled(*fake(1), "mic-b-audio", 8);
+    stalled(*fake(2), "mic-c-audio", 9);
+    log.take();
+    for (int t = 0; t < 12; ++t) tick();
+    EXPECT_TRUE(client->GetConferencePeerConnectionChannel("pub-2")->IsPublishedStreamAudioMuted("mic-b"));
+    EXPECT_GE(fake(2)->stats_requests, 5);
+    EXPECT_EQ(log.take(), std::vector<std::string>{});
+    client->OnRelogin(msg("{}"), nullptr);  // reconnected: stalls count again, the muted one still not
+    log.take();
+    for (int t = 0; t < 2; ++t) tick();
+    EXPECT_EQ(log.take(),
+              (std::vector<std::string>{"confError pub-3 mic-c 4002 No audio data sent for a long time!"}));
+}
+
+// Received audio is judged only for ssrcs whose track the server announced; one that stops
+// delivering bytes ends its session once its next reading shows no new bytes.
+TEST_F(ConferenceClientStats, ReceivedAudioIsJudgedOnlyForAnnouncedTracks)
+{
+    loggedIn();
+    const std::string session = subscribe();
+    client->OnSignalingMessage(msg(R"({"id":")" + session + R"(","status":"ready","extensionInfo":{"owner":"p2",)"
+                                   R"("transportId":")" + session + R"(","direction":"out",)"
+                                   R"("sessionType":"track-added","trackId":"t-s1","mediaType":"audio",)"
+                                   R"("streamFromId":"s1","audioSsrc":"555"}})"));
+    drain();
+    auto flowing = std::make_shared<std::atomic<bool>>(true);
+    {
+        auto pc = fake(0);
+        std::lock_guard lock(pc->stats_mutex);
+        auto time_ms = std::make_shared<double>(0);
+        auto bytes = std::make_shared<std::int64_t>(0);
+        pc->stats = [flowing, time_ms, bytes] {
+            *time_ms += 10001;
+            if (*flowing) *bytes += 100;
+            auto report = std::make_shared<zuv::webrtc::RtcStatsReport>();
+            // 556, read first, has no announced track: its stall never counts.
+            const std::pair<const char*, std::int64_t> streams[] = {{"a-556", 556}, {"b-555", 555}};
+            for (const auto& [id, ssrc] : streams) {
+                zuv::webrtc::RtcStats s;
+                s.id = id;
+                s.type = "inbound-rtp";
+                s.timestampUs = *time_ms * 1000;
+                s.members = {{"kind", std::string("audio")}, {"ssrc", ssrc},
+                             {"bytesReceived", ssrc == 555 ? *bytes : std::int64_t(100)},
+                             {"packetsReceived", std::int64_t(9)}};
+                report->add(s);
+            }
+            return std::shared_ptr<const zuv::webrtc::RtcStatsReport>(report);
+        };
+    }
+    log.take();
+    for (int t = 0; t < 6; ++t) tick();  // subscribe readings at counts 0 and 5
+    EXPECT_EQ(log.take(), std::vector<std::string>{});
+    *flowing = false;
+    for (int t = 0; t < 5; ++t) tick();  // count 10: nothing new for 10001 ms
+    EXPECT_EQ(log.take(),
+              (std::vector<std::string>{"pcError " + session + " s1 4001 No decoded frame for more than 15 seconds"}));
+    EXPECT_EQ(client->GetConferencePeerConnectionChannel(session), nullptr);
 }
 
 }  // namespace
