@@ -561,6 +561,62 @@ TEST(SelectingState, DragIsOneUndoStepAndPeersAgree)
     EXPECT_EQ(currentState(p.a()), "SelectingState");
 }
 
+// An undo while the drag still runs takes the drag back on both boards; the rest of that drag
+// moves nothing, so redo and a second undo leave both boards alike.
+TEST(SelectingState, UndoDuringADragEndsItOnBothBoards)
+{
+    for (bool preview : {false, true}) {
+        SCOPED_TRACE(preview ? "with the preview" : "without the preview");
+        Pair p;
+        if (preview) p.tool(1041, 1);
+        p.tool(1004);
+        p.drag({{100, 100}, {200, 200}, {200, 200}});
+        p.tool(1001);
+        auto a = Pair::shapes(p.a()), b = Pair::shapes(p.b());
+        ASSERT_EQ(a.size(), 1u);
+        ASSERT_EQ(b.size(), 1u);
+        p.motion(2001, 150, 150);
+        p.motion(2002, 170, 160);
+        p.tool(1015);
+        p.motion(2002, 250, 190);
+        p.motion(2003, 250, 190);
+        ASSERT_EQ(Pair::shapes(p.a()).size(), 1u);  // no shadow left behind
+        ASSERT_EQ(Pair::shapes(p.b()).size(), 1u);
+        struct Step {
+            const char* name;
+            int code;
+            float x1;
+        };
+        for (const Step& s :
+             {Step{"released", 0, 100}, Step{"redone", 1016, 120}, Step{"undone again", 1015, 100}}) {
+            SCOPED_TRACE(s.name);
+            if (s.code) p.tool(s.code);
+            EXPECT_NEAR(frameOf(a[0]).x1, s.x1, 1e-3);
+            expectSameFrame(a[0], b[0]);
+        }
+    }
+}
+
+// With undo switched off an undo command changes nothing, and it is neither sent nor kept: the
+// peer, whose undo is on, keeps the rectangle too.
+TEST(SelectingState, RefusedUndoStaysOnItsBoard)
+{
+    Pair p;
+    onRender([&] {
+        p.a().getGlobalProperty()->enableUndo = false;
+        p.a().getGlobalProperty()->saveEventHistory = true;
+    });
+    p.tool(1004);
+    p.drag({{100, 100}, {200, 200}, {200, 200}});
+    p.tool(1015);
+    p.tool(1016);
+    EXPECT_EQ(Pair::shapes(p.a()).size(), 1u);
+    EXPECT_EQ(Pair::shapes(p.b()).size(), 1u);
+    const BrushProto::EventHistory history = p.a().getEventHistory();
+    ASSERT_GT(history.events_size(), 0);
+    for (const auto& e : history.events()) EXPECT_TRUE(e.eventtype() != 1015 && e.eventtype() != 1016);
+}
+
 // A click on empty canvas clears the selection; leaving for a pen clears it, leaving for a
 // copy keeps it.
 TEST(SelectingState, ClickOnNothingAndLeavingTheTool)

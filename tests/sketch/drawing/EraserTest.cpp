@@ -418,3 +418,37 @@ TEST(Erasers, EraserStrokeFeedsTheParticles)
     }
     drain();
 }
+
+// An undo while the cutting eraser is still down brings the stroke back and ends the cut: the
+// rest of the gesture cuts nothing, and redo lays down the first pieces only (cutting the
+// restored stroke again had left two sets of pieces over one another), on both boards.
+TEST(Erasers, UndoWhileErasingEndsTheCut)
+{
+    Board b(true);
+    b.stroke(kAcross);
+    const std::set<std::string> stroke = b.ids();
+    b.tool(1009, 0, 1);
+    b.motion(2001, 300, 100);
+    b.motion(2002, 300, 300);
+    const std::set<std::string> pieces = b.ids();
+    ASSERT_EQ(pieces.size(), 2u);
+    b.tool(1015);
+    b.motion(2002, 300, 100);
+    b.motion(2003, 300, 100);
+    auto peerIds = [&] {
+        std::set<std::string> out;
+        onRender([&] {
+            for (auto& s : *b.boards.b->getCurScene()->getShapes())
+                if (std::dynamic_pointer_cast<LineShape>(s)) out.insert(s->getShapeId());
+        });
+        return out;
+    };
+    EXPECT_EQ(b.ids(), stroke);
+    EXPECT_EQ(peerIds(), stroke);
+    b.tool(1016);
+    EXPECT_EQ(b.ids(), pieces);
+    EXPECT_EQ(peerIds(), pieces);
+    b.tool(1015);
+    EXPECT_EQ(b.ids(), stroke);
+    EXPECT_EQ(peerIds(), stroke);
+}

@@ -63,9 +63,9 @@ TEST(Recognizer, DrawClaimsTheFourthEventAndReplays)
               (Log{"draw+", "draw:2001", "draw:2002", "draw:2002", "draw:2002", "draw:2003", "draw-"}));
 }
 
-// Lifted after three events the draw gesture delivers the stroke itself and fails; the default
-// gesture, then the last candidate, delivers the same events again.
-TEST(Recognizer, ShortStrokeIsDeliveredByBoth)
+// Lifted after three events the draw gesture fails; the default gesture, then the last
+// candidate, delivers the stroke, once.
+TEST(Recognizer, ShortStrokeIsDeliveredOnce)
 {
     Feed f;
     f.draw();
@@ -73,8 +73,7 @@ TEST(Recognizer, ShortStrokeIsDeliveredByBoth)
     f.at(0, 2001, 10, 10);
     f.at(10, 2002, 20, 10);
     EXPECT_EQ(f.at(20, 2003, 20, 10), 5);
-    EXPECT_EQ(f.log, (Log{"draw+", "draw:2001", "draw:2002", "draw:2003", "draw-", "default+", "default:2001",
-                          "default:2002", "default:2003", "default-"}));
+    EXPECT_EQ(f.log, (Log{"default+", "default:2001", "default:2002", "default:2003", "default-"}));
 }
 
 TEST(Recognizer, TwoFingerDragBeyondThreePixels)

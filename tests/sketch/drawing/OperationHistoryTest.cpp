@@ -185,3 +185,22 @@ TEST(OperationGroup, UndoesUndoableMembersInReverse)
     });
     EXPECT_EQ(f.log, (Log{"a.exec", "p.exec", "c.exec", "c.un", "a.un", "a.re", "c.re", "c.un"}));
 }
+
+// A group undone while its gesture still runs takes no further member (neither run nor kept),
+// so its redo repeats only what it held; a group not yet pushed, or redone, takes them as before.
+TEST(OperationGroup, UndoneGroupTakesNoFurtherMember)
+{
+    Fixture f;
+    f.run([&](OperationHistory& h) {
+        auto group = std::make_shared<OperationGroup>(f.context, f.op("a"));
+        group->appendOperation(f.op("b"));  // before the push: runs
+        h.addOperation(f.context, group);
+        h.undo(f.context);
+        group->appendOperation(f.op("late"));
+        EXPECT_EQ(group->size(), 2u);
+        h.redo(f.context);
+        group->appendOperation(f.op("c"));
+        EXPECT_EQ(group->size(), 3u);
+    });
+    EXPECT_EQ(f.log, (Log{"b.exec", "a.exec", "b.exec", "b.un", "a.un", "a.re", "b.re", "c.exec"}));
+}

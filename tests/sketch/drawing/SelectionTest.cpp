@@ -473,3 +473,38 @@ TEST(MouseHover, SelectionToolHoverFeedback)
     EXPECT_EQ(window.set.size(), before);
     p.pair.a().unbindWindow();
 }
+
+// Shapes of other sizes turn by other angles for one move of the rotation handle: undo turns
+// each back by its own angle and redo turns it again by it, also when the drag turned the
+// preview's shadows and the shapes took their turn when the preview ended.
+TEST(SelectionOperations, RotationOfUnlikeShapesUndoesEachByItsOwnTurn)
+{
+    for (bool preview : {false, true}) {
+        SCOPED_TRACE(preview ? "with the preview" : "without the preview");
+        Page p;
+        auto r1 = p.rect(100, 100, 200, 200), r2 = p.rect(300, 100, 700, 150);
+        onRender([&] {
+            p.sel()->addSelectedShapes({r1, r2});
+            if (preview) p.sel()->startShadow();
+            SelectionManager::Shapes moving;
+            p.sel()->saveSelectionTo(moving);
+            Anchor* handle = moving.front()->getAnchor(2);  // r1's, or its shadow's
+            ASSERT_NE(handle, nullptr);
+            const Point c = handle->getCenterPoint();
+            MoveAnchorOperation op(p.ctx(), handle, Point(c.x + 80, c.y + 50));
+            op.reExec();
+            if (preview) p.sel()->endShadow();
+            const float turned1 = r1->getRotate(), turned2 = r2->getRotate();
+            ASSERT_GT(std::fabs(turned1 - turned2), 1.0f);
+            auto expectAt = [](const std::shared_ptr<RectShape>& r, float angle) {
+                EXPECT_NEAR(std::fmod(r->getRotate() + 720.0f, 360.0f), std::fmod(angle + 720.0f, 360.0f), 1e-3);
+            };
+            op.unExec();
+            expectAt(r1, 0);
+            expectAt(r2, 0);
+            op.reExec();
+            expectAt(r1, turned1);
+            expectAt(r2, turned2);
+        });
+    }
+}

@@ -73,11 +73,10 @@ BaseGesture::State DrawGesture::recognizing(const MotionEvent& e)
         case kMove:
             return track.getPointCount() > 3 && m_trackers.size() == 1 ? ACTIVE : POSSIBLE;
         case kUp:
-            if (m_trackers.size() != 1) return POSSIBLE;
-            // A lone stroke lifted before it was claimed is delivered here, once.
-            onStartCallback();
-            onEndCallback();
-            return ENDED;
+            // A lone stroke lifted before it was claimed: every other candidate fails on that
+            // up as well, so the default gesture, left alone, delivers it. Delivering it here
+            // too drew the stroke twice.
+            return m_trackers.size() == 1 ? ENDED : POSSIBLE;
         default:
             return POSSIBLE;
     }

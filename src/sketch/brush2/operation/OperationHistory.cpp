@@ -50,6 +50,10 @@ void OperationGroup::dump()
 void OperationGroup::appendOperation(std::shared_ptr<Operation> operation)
 {
     if (!operation) return;
+    // Undone while its gesture still runs (an undo during a drag): a step run now would be run
+    // once more by the redo, and a drag's relative moves would then go twice as far as on the
+    // peers, which set frames. The rest of the gesture is left out, on every board alike.
+    if (m_recorded && !isAdd()) return;
     m_operations.push_back(operation);
     operation->exec();
 }

@@ -50,8 +50,13 @@ public:
     void unExec() override;
     void dump() override;
     bool undoable() override { return true; }
+    void onAdd() override
+    {
+        Operation::onAdd();
+        m_recorded = true;
+    }
 
-    // Runs the new member at once.
+    // Runs the new member at once; a group that was recorded and has been undone takes none.
     void appendOperation(std::shared_ptr<Operation> operation);
     // Reverses and drops the most recent entry of that member; nothing when it is not one.
     void revertOperation(const std::shared_ptr<Operation>& operation);
@@ -60,6 +65,7 @@ public:
 
 private:
     std::vector<std::shared_ptr<Operation>> m_operations;
+    bool m_recorded = false;
 };
 
 // Undo and redo stacks of one participant on one page. Every call holds the recursive lock for

@@ -83,6 +83,10 @@ void StateManager::handleEvent(BrushContext* context, Event* event, tagEventSour
         if (global && !global->enableUndo) {
             BrushLog::e("StateManager", code == 1015 ? "StateManager::handleEvent disable undo"
                                                      : "StateManager::handleEvent disable redo");
+            // Refused here, so neither sent nor kept: a peer or a replay whose undo is on would
+            // otherwise take back what this board still shows.
+            event->setIsSend(false);
+            event->setIsSave(false);
             return;
         }
         if (history) code == 1015 ? history->undo(context) : history->redo(context);

@@ -1,6 +1,7 @@
 #include "brush2/operation/anchor/MoveAnchorOperation.h"
 
 #include "brush2/BrushContext.h"
+#include "brush2/shape/DragShapes.h"
 #include "brush2/shape/Shape.h"
 #include "brush2/shape/Shape2D.h"
 #include "brush2/shape/anchor/PointAnchor.h"
@@ -18,6 +19,13 @@ void redraw(Shape* owner)
 bool isCorner(int type)
 {
     return type == 5 || type == 7 || type == 9 || type == 11;
+}
+// A preview's shadow stands for its shape: undo after the preview turns the shape itself.
+const Shape* turnKey(const Shape* shape)
+{
+    if (auto* shadow = dynamic_cast<const ShadowShape2D*>(shape))
+        if (shadow->getParent()) return shadow->getParent().get();
+    return shape;
 }
 }  // namespace
 
@@ -48,6 +56,12 @@ MoveAnchorOperation::MoveAnchorOperation(BrushContext* context, Anchor* anchor, 
     m_deltaY = point.y - m_startPoint.y;
 }
 
+float MoveAnchorOperation::turnOf(const Shape* owner) const
+{
+    auto it = m_rotationDeltas.find(turnKey(owner));
+    return it != m_rotationDeltas.end() ? it->second : m_rotationDelta;
+}
+
 void MoveAnchorOperation::reExec()
 {
     if (!m_anchor) return;
@@ -63,8 +77,9 @@ void MoveAnchorOperation::reExec()
                 const Point c = a->getCenterPoint();
                 a->moveTo(Point(c.x + m_deltaX, c.y + m_deltaY), m_context);
                 m_rotationDelta = owner->getRotate() - before;
+                m_rotationDeltas[turnKey(owner)] = m_rotationDelta;
             } else {
-                owner->rotate(m_rotationDelta);
+                owner->rotate(turnOf(owner));
                 redraw(owner);
             }
         } else if (a == m_anchor) {
@@ -87,7 +102,7 @@ void MoveAnchorOperation::unExec()
         if (!a) continue;
         if (type == ROTATION) {
             Shape* owner = a->getOwner() ? a->getOwner() : shape.get();
-            owner->rotate(-m_rotationDelta);
+            owner->rotate(-turnOf(owner));
             redraw(owner);
         } else if (a == m_anchor) {
             a->moveTo(m_startPoint, m_context);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -30,13 +31,19 @@ public:
     PointAnchor* getAnchor() const { return m_anchor; }
 
 private:
+    float turnOf(const Shape* owner) const;
+
     PointAnchor* m_anchor = nullptr;
     std::vector<std::shared_ptr<Shape>> m_selectedShapes;
     float m_deltaX = 0, m_deltaY = 0;
     Point m_startPoint, m_targetPoint;
     bool m_isUndoable = false;
     bool m_isFirstRun = true;
+    // The turn the first run gave each shape (a preview's shadow counts for its shape): shapes
+    // of other sizes turn by other angles for one handle move. The last one stands for a shape
+    // the first run did not turn.
     float m_rotationDelta = 0;
+    std::map<const Shape*, float> m_rotationDeltas;
 };
 
 }  // namespace Brush2

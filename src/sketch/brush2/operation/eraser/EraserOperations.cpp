@@ -112,6 +112,10 @@ void DrawFreeEraserOperation2::addOldShape(const std::shared_ptr<Shape>& shape)
 void DrawFreeEraserOperation2::addPoint(MotionEvent* event)
 {
     if (!event || !m_context) return;
+    // Undone while the eraser is still down: what it cut comes back and the rest of the gesture
+    // cuts nothing. Cutting the restored strokes again would leave both the old and the new
+    // pieces in this step, and the redo would lay them over one another.
+    if (m_executedOnce && !isAdd()) return;
     ++m_pointCount;
     int counter = 0;
     m_previous = m_current;
