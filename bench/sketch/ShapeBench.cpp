@@ -1,9 +1,11 @@
 // Figures of the shape layer on a page of 10 000 pen strokes of 100 points: a snapshot record
 // parsed and applied (decode, factory, shapes on the page; goal under 200 ms), one hover hit test
 // against every stroke (goal at most 1 ms), and one frame's walk over the unchanged strokes
-// with effects that do nothing (aim at most 2 ms).
+// with effects that do nothing (aim at most 2 ms); and a received stroke of 200 000 points drawn
+// right to left and upwards, read from its record (goal under 100 ms: linear in its points).
 // Usage: sketch_shape_bench [--smoke]
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <future>
@@ -93,6 +95,31 @@ int main(int argc, char** argv)
         std::printf(
             "snapshot of %d strokes (%zu bytes): parse %.1f ms, shapes %.1f ms, total %.1f ms (goal < 200)\n",
             strokes, bytes.size(), ms(t0, t1), ms(t1, t2), ms(t0, t2));
+
+        {
+            const int n = smoke ? 20000 : 200000;
+            BrushProto::Shape rec;
+            {
+                LineShape line(context);
+                line.serialize(rec);
+            }
+            BrushProto::LineShape* pts = rec.MutableExtension(BrushProto::lineShape);
+            for (int i = 0; i < n; ++i) {
+                BrushProto::Point* q = pts->add_points();
+                q->set_x(1000.0f - i * 0.01f);
+                q->set_y(500.0f - i * 0.005f);
+                q->set_dt(8);
+            }
+            pts->set_isclose(true);
+            LineShape line(context);
+            const auto d0 = steady_clock::now();
+            line.deserialize(rec);
+            const auto d1 = steady_clock::now();
+            Point first;
+            line.getMatrix()->mapPoint((*line.getPoints())[0].x, (*line.getPoints())[0].y, first.x, first.y);
+            if (line.getPoints()->size() != static_cast<size_t>(n) || std::fabs(first.x - 1000.0f) > 0.01f) ++failures;
+            std::printf("received stroke of %d points drawn right to left: %.1f ms (goal < 100)\n", n, ms(d0, d1));
+        }
 
         auto& children = page->getRootShape()->getChildShapes();
         const auto h0 = steady_clock::now();
