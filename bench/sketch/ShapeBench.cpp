@@ -2,7 +2,8 @@
 // parsed and applied (decode, factory, shapes on the page; goal under 200 ms), one hover hit test
 // against every stroke (goal at most 1 ms), and one frame's walk over the unchanged strokes
 // with effects that do nothing (aim at most 2 ms); and a received stroke of 200 000 points drawn
-// right to left and upwards, read from its record (goal under 100 ms: linear in its points).
+// right to left and upwards, read from its record (goal under 100 ms: linear in its points); a
+// received group of 20 000 short strokes (goal under 200 ms: linear in its children).
 // Usage: sketch_shape_bench [--smoke]
 #include <chrono>
 #include <cmath>
@@ -20,6 +21,7 @@
 #include "brush2/Scene.h"
 #include "brush2/SceneManager.h"
 #include "brush2/render/RenderThread.h"
+#include "brush2/shape/ShapeGroup.h"
 #include "brush2/shape/StrokeShapes.h"
 
 using namespace std::chrono;
@@ -119,6 +121,27 @@ int main(int argc, char** argv)
             line.getMatrix()->mapPoint((*line.getPoints())[0].x, (*line.getPoints())[0].y, first.x, first.y);
             if (line.getPoints()->size() != static_cast<size_t>(n) || std::fabs(first.x - 1000.0f) > 0.01f) ++failures;
             std::printf("received stroke of %d points drawn right to left: %.1f ms (goal < 100)\n", n, ms(d0, d1));
+        }
+
+        {
+            const int n = smoke ? 2000 : 20000;
+            BrushProto::Shape rec;
+            {
+                ShapeGroup group(context);
+                group.serialize(rec);
+                LineShape line(context);
+                line.moveTo(PointF{10, 10, 0});
+                line.up(PointF{20, 15, 8});
+                BrushProto::Shape child;
+                line.serialize(child);
+                for (int i = 0; i < n; ++i) *rec.add_childshapes() = child;
+            }
+            ShapeGroup group(context);
+            const auto g0 = steady_clock::now();
+            group.deserialize(rec);
+            const auto g1 = steady_clock::now();
+            if (group.getChildCount() != n) ++failures;
+            std::printf("received group of %d strokes: %.1f ms (goal < 200)\n", n, ms(g0, g1));
         }
 
         auto& children = page->getRootShape()->getChildShapes();

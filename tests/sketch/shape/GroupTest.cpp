@@ -61,6 +61,10 @@ TEST(Group, SavedGroupComesBackWithItsChildrenAndACloneHasNewOnes)
     EXPECT_TRUE(back->isGroupType());
     ASSERT_EQ(back->getChildCount(), 2);
     EXPECT_EQ(back->getChildShapes()[1]->getShapeId(), kids[1]->getShapeId());
+    auto* frame = dynamic_cast<ShapeGroup*>(back.get());
+    ASSERT_NE(frame, nullptr);
+    expectNear(frame->getAnchorPoint(ANCHOR_TOP_LEFT), 0, 0);
+    expectNear(frame->getAnchorPoint(ANCHOR_BOTTOM_RIGHT), 30, 10);
     auto copy = group->clone(page.context(), true);
     ASSERT_EQ(copy->getChildCount(), 2);
     EXPECT_NE(copy->getChildShapes()[0]->getShapeId(), kids[0]->getShapeId());

@@ -37,6 +37,7 @@ void ShapeGroup::getScreenBounds(Region& region)
 
 void ShapeGroup::updateBounds()
 {
+    if (m_reading) return;
     Region r;
     getScreenBounds(r);
     BrushCanvas* c = canvas();
@@ -64,6 +65,15 @@ void ShapeGroup::removeShape(const std::shared_ptr<Shape>& child)
 {
     Shape::removeShape(child);
     updateBounds();
+}
+
+bool ShapeGroup::deserialize(const BrushProto::Shape& in)
+{
+    m_reading = true;
+    RectShape::deserialize(in);
+    m_reading = false;
+    updateBounds();
+    return true;
 }
 
 void ShapeGroup::setMatrix(std::shared_ptr<Draw2d::Matrix> m)

@@ -21,8 +21,14 @@ public:
     void setMatrix(std::shared_ptr<Draw2d::Matrix> m) override;
     void destory() override;
     void rebuild() override;
+    // The frame is fitted once to all children read, not after each one (a record's children
+    // would cost their count squared).
+    bool deserialize(const BrushProto::Shape& in) override;
     void init(std::vector<std::shared_ptr<Shape>>& shapes);
     void updateBounds();
+
+private:
+    bool m_reading = false;
 };
 
 struct CombinationChildShapeInfo {
