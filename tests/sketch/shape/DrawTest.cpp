@@ -9,6 +9,7 @@
 #include "BrushShape.pb.h"
 #include "brush2/property/BrushProperty.h"
 #include "brush2/shape/EffectLines.h"
+#include "brush2/shape/RectShape.h"
 #include "brush2/shape/factory/ShapeFactory.h"
 #include "brush2/shape/StrokeShapes.h"
 #include "graphics/BrushGraphicsBuilder.h"
@@ -316,5 +317,16 @@ TEST(Drawing, HoverMarkerHidesAfterTimeOutAndKeepsItsLevel)
         }
         EXPECT_EQ(page.scene()->getZOrderManager()->getLevel(effects::LEVEL_LASER), before + 1);
         EXPECT_EQ(hover->getQuadZOrder(), before + 1);
+    });
+}
+
+// The smallest side a frame may be shrunk to is five pixels of the view's screen.
+TEST(Drawing, FrameMinimumFollowsTheScreenDensity)
+{
+    test::ViewPage page;
+    test::onRender([&] {
+        EXPECT_FLOAT_EQ(RectShape(page.context()).getMinDistance(), 25);  // 118 pixels per inch
+        page.view->setDevicePPI(236);
+        EXPECT_FLOAT_EQ(RectShape(page.context()).getMinDistance(), 100);
     });
 }
