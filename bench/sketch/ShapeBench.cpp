@@ -3,7 +3,8 @@
 // against every stroke (goal at most 1 ms), and one frame's walk over the unchanged strokes
 // with effects that do nothing (aim at most 2 ms); and a received stroke of 200 000 points drawn
 // right to left and upwards, read from its record (goal under 100 ms: linear in its points); a
-// received group of 20 000 short strokes (goal under 200 ms: linear in its children).
+// received group of 20 000 short strokes (goal under 200 ms: linear in its children); a peer's
+// SVG drawing of one path with 50 000 sub-paths made into a shape (goal under 500 ms).
 // Usage: sketch_shape_bench [--smoke]
 #include <chrono>
 #include <cmath>
@@ -23,6 +24,7 @@
 #include "brush2/render/RenderThread.h"
 #include "brush2/shape/ShapeGroup.h"
 #include "brush2/shape/StrokeShapes.h"
+#include "brush2/shape/SvgShape.h"
 
 using namespace std::chrono;
 using namespace Brush2;
@@ -142,6 +144,20 @@ int main(int argc, char** argv)
             const auto g1 = steady_clock::now();
             if (group.getChildCount() != n) ++failures;
             std::printf("received group of %d strokes: %.1f ms (goal < 200)\n", n, ms(g0, g1));
+        }
+
+        {
+            const int n = smoke ? 5000 : 50000;
+            std::string text = "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'><path d='";
+            for (int i = 0; i < n; ++i) text += "M1 1L2 2";
+            text += "'/></svg>";
+            const auto s0 = steady_clock::now();
+            ShapeParser parser(context, text.c_str());
+            parser.parseShape(Point(10, 10));
+            const auto s1 = steady_clock::now();
+            std::shared_ptr<SvgShape> svg = parser.getShape();
+            if (!svg || svg->getChildCount() != 1 || svg->getChildShapes()[0]->getChildCount() != n) ++failures;
+            std::printf("SVG drawing of %d paths: %.1f ms (goal < 500)\n", n, ms(s0, s1));
         }
 
         auto& children = page->getRootShape()->getChildShapes();

@@ -37,7 +37,7 @@ void ShapeGroup::getScreenBounds(Region& region)
 
 void ShapeGroup::updateBounds()
 {
-    if (m_reading) return;
+    if (m_deferBounds) return;
     Region r;
     getScreenBounds(r);
     BrushCanvas* c = canvas();
@@ -51,7 +51,9 @@ void ShapeGroup::updateBounds()
 
 void ShapeGroup::init(std::vector<std::shared_ptr<Shape>>& shapes)
 {
+    m_deferBounds = true;
     for (auto& s : shapes) addShape(s, false);
+    m_deferBounds = false;
     updateBounds();
 }
 
@@ -69,9 +71,9 @@ void ShapeGroup::removeShape(const std::shared_ptr<Shape>& child)
 
 bool ShapeGroup::deserialize(const BrushProto::Shape& in)
 {
-    m_reading = true;
+    m_deferBounds = true;
     RectShape::deserialize(in);
-    m_reading = false;
+    m_deferBounds = false;
     updateBounds();
     return true;
 }
