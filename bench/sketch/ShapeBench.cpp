@@ -4,7 +4,8 @@
 // with effects that do nothing (aim at most 2 ms); and a received stroke of 200 000 points drawn
 // right to left and upwards, read from its record (goal under 100 ms: linear in its points); a
 // received group of 20 000 short strokes (goal under 200 ms: linear in its children); a peer's
-// SVG drawing of one path with 50 000 sub-paths made into a shape (goal under 500 ms).
+// SVG drawing of one path with 50 000 sub-paths made into a shape (goal under 500 ms); a page
+// record of 200 000 plain shapes listed from the top z order down (goal under 500 ms).
 // Usage: sketch_shape_bench [--smoke]
 #include <chrono>
 #include <cmath>
@@ -158,6 +159,28 @@ int main(int argc, char** argv)
             std::shared_ptr<SvgShape> svg = parser.getShape();
             if (!svg || svg->getChildCount() != 1 || svg->getChildShapes()[0]->getChildCount() != n) ++failures;
             std::printf("SVG drawing of %d paths: %.1f ms (goal < 500)\n", n, ms(s0, s1));
+        }
+
+        {
+            const int n = smoke ? 20000 : 200000;
+            BrushProto::Shape rec;
+            {
+                Shape root(context);
+                root.serialize(rec);
+                Shape child(context);
+                BrushProto::Shape one;
+                child.serialize(one);
+                for (int i = 0; i < n; ++i) {
+                    one.set_zindex(n - i);
+                    *rec.add_childshapes() = one;
+                }
+            }
+            Shape root(context);
+            const auto r0 = steady_clock::now();
+            root.deserialize(rec);
+            const auto r1 = steady_clock::now();
+            if (root.getChildCount() != n || root.getChildShapes().front()->getZIndex() != 1) ++failures;
+            std::printf("page record of %d shapes from the top down: %.1f ms (goal < 500)\n", n, ms(r0, r1));
         }
 
         auto& children = page->getRootShape()->getChildShapes();
