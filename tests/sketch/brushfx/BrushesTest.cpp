@@ -2,6 +2,7 @@
 // their points go, and that they give it all back.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 
 #include "graphics/ZOrderManager.h"
@@ -72,6 +73,26 @@ TEST_F(BrushesTest, SmileStampsAreSpacedBySizeAndGapFixedAtTheDown)
     EXPECT_EQ(impl->getStampCount(), 11);
     smile.reset();
     EXPECT_EQ(Counts(db), before);
+}
+
+// A peer's smile stroke may jump any distance, or to where one step no longer moves a float:
+// a move stamps a bounded number of faces and ends.
+TEST_F(BrushesTest, SmileMoveFarAwayStampsABoundedNumber)
+{
+    auto smile = std::make_unique<effects::SmileBrush>(world, 7);
+    effects::SmileImplPartSprite* impl = smile->impl();
+    smile->onTouchDown(0, 0, 0);
+    smile->onTouchMove(1e7f, 0, 0);  // 161 290 steps of 62
+    EXPECT_EQ(impl->getStampCount(), 1 + effects::SmileImplPartSprite::kMaxStampsPerMove);
+    smile->onTouchMove(1e7f + 100, 0, 0);  // goes on from the end of the long move
+    EXPECT_EQ(impl->getStampCount(), 2 + effects::SmileImplPartSprite::kMaxStampsPerMove);
+    smile->onTouchDown(3e9f, 0, 0);
+    smile->onTouchMove(4e9f, 0, 0);  // a step of 62 is lost in a float of this size
+    EXPECT_LE(impl->getStampCount(), 3 + 2 * effects::SmileImplPartSprite::kMaxStampsPerMove);
+    smile->setSize(INT_MAX);
+    smile->setGap(INT_MAX);
+    smile->onTouchDown(0, 0, 0);  // a spacing that does not overflow
+    smile->onTouchMove(100, 0, 0);
 }
 
 TEST_F(BrushesTest, DazzlingStrokeWithoutItsTexturesStillDrawsAndGivesItAllBack)

@@ -359,6 +359,26 @@ TEST(PathEmitter, CurvesNeedFourPointsAndCarryTimeOffsets)
     EXPECT_GT(r.bursts.size(), 6u);
 }
 
+// A peer's pointer may jump any distance: a line or a curve spreads at most a bounded number of
+// bursts over it and ends (a curve step small enough would no longer move a float on).
+TEST(PathEmitter, FarJumpsGiveABoundedNumberOfBursts)
+{
+    const size_t most = gfx::particle::Emitter::kMaxBurstsPerSegment;
+    Recorder line;
+    line.setThreshold(5);
+    line.moveTo(0, 0, 0);
+    line.lineTo(1e9f, 0, 16);
+    EXPECT_LE(line.bursts.size(), most);
+    EXPECT_GE(line.bursts.size(), most - 1);
+    EXPECT_EQ(line.getLastPoint(), glm::vec2(1e9f, 0));
+    Recorder curve;
+    curve.setThreshold(5);
+    curve.moveTo(0, 0, 0);
+    for (float x : {0.0f, 1e9f, 2e9f, 3e9f}) curve.bezierTo(x, 0, 16);
+    EXPECT_LE(curve.bursts.size(), most + 1);
+    EXPECT_GE(curve.bursts.size(), most - 1);
+}
+
 TEST(PathEmitter, ThresholdOfZeroEmitsNothing)
 {
     for (float threshold : {0.0f, -3.0f}) {

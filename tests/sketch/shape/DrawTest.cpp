@@ -9,6 +9,8 @@
 #include "BrushShape.pb.h"
 #include "brush2/property/BrushProperty.h"
 #include "brush2/shape/EffectLines.h"
+#include "brush2/shape/RectShape.h"
+#include "brush2/shape/SvgLineShape.h"
 #include "brush2/shape/factory/ShapeFactory.h"
 #include "brush2/shape/StrokeShapes.h"
 #include "graphics/BrushGraphicsBuilder.h"
@@ -316,5 +318,44 @@ TEST(Drawing, HoverMarkerHidesAfterTimeOutAndKeepsItsLevel)
         }
         EXPECT_EQ(page.scene()->getZOrderManager()->getLevel(effects::LEVEL_LASER), before + 1);
         EXPECT_EQ(hover->getQuadZOrder(), before + 1);
+    });
+}
+
+// The smallest side a frame may be shrunk to is five pixels of the view's screen.
+TEST(Drawing, FrameMinimumFollowsTheScreenDensity)
+{
+    test::ViewPage page;
+    test::onRender([&] {
+        EXPECT_FLOAT_EQ(RectShape(page.context()).getMinDistance(), 25);  // 118 pixels per inch
+        page.view->setDevicePPI(236);
+        EXPECT_FLOAT_EQ(RectShape(page.context()).getMinDistance(), 100);
+    });
+}
+
+// A line made from SVG is drawn in its box shrunk about the centre by the stroke width and twice
+// the fringe, in view pixels; once a script made its first point a normal one, in the box itself.
+TEST(Drawing, SvgLineDrawsInsetFromItsBox)
+{
+    test::ViewPage page;
+    test::onRender([&] {
+        auto line = std::make_shared<SvgLineShape>(page.context());
+        line->init(5, HandleValue<float>{-1, 0.004f}, HandleValue<unsigned int>{-1, 0xff0000ffu}, 1);
+        auto m = std::make_shared<Draw2d::Matrix>();
+        m->postScale(200, 100);  // the unit square over 200 x 100 view pixels
+        line->setMatrix(m);
+        LinePoint a, b;
+        a.pointType = b.pointType = 3;
+        b.point = Point(1, 1);
+        b.cp2 = Point(1, 1);
+        line->moveTo(a);
+        line->moveTo(b);
+        page.log.take();
+        frame(*line);
+        // 4 pixels of stroke and 1 of fringe on each side: (200 - 6) / 200 and (100 - 6) / 100.
+        EXPECT_EQ(only(page.log.take(), "path.")[0], "path.moveTo(3,3,w=4)");
+        line->getPointAt(0)->pointType = 1;
+        line->rebuild();
+        frame(*line);
+        EXPECT_EQ(only(page.log.take(), "path.moveTo")[0], "path.moveTo(0,0,w=4)");
     });
 }

@@ -61,6 +61,10 @@ TEST(Group, SavedGroupComesBackWithItsChildrenAndACloneHasNewOnes)
     EXPECT_TRUE(back->isGroupType());
     ASSERT_EQ(back->getChildCount(), 2);
     EXPECT_EQ(back->getChildShapes()[1]->getShapeId(), kids[1]->getShapeId());
+    auto* frame = dynamic_cast<ShapeGroup*>(back.get());
+    ASSERT_NE(frame, nullptr);
+    expectNear(frame->getAnchorPoint(ANCHOR_TOP_LEFT), 0, 0);
+    expectNear(frame->getAnchorPoint(ANCHOR_BOTTOM_RIGHT), 30, 10);
     auto copy = group->clone(page.context(), true);
     ASSERT_EQ(copy->getChildCount(), 2);
     EXPECT_NE(copy->getChildShapes()[0]->getShapeId(), kids[0]->getShapeId());
@@ -151,4 +155,40 @@ TEST(Combination, ReadBackFindsItsChildrenOnThePage)
     back = std::dynamic_pointer_cast<ShapeCombination>(
         ShapeFactory::getInstance().getShape(page.context(), rec));
     EXPECT_EQ(back->getChildInfos().size(), 1u);
+}
+
+// A page record lists its shapes in any order (a peer's may start at the top): they come back in
+// z order, equal ones as listed, an automatic number in list order; and a combination listed
+// after its children finds them on the page while the page is read.
+TEST(Combination, PageRecordOutOfOrderComesBackInZOrder)
+{
+    test::Page page;
+    Shape& root = *page.scene.getRootShape();
+    BrushProto::Shape rec;
+    root.serialize(rec);
+    const std::pair<const char*, int> kids[] = {{"a", 3}, {"b", 1}, {"c", 2}, {"d", -1}, {"e", 2}};
+    for (const auto& [id, z] : kids) {
+        RectShape r(page.context());
+        r.init({0, 0}, {10, 10});
+        r.setShapeId(id);
+        r.setZIndex(z);
+        r.serialize(*rec.add_childshapes());
+    }
+    BrushProto::Shape combo;
+    {
+        ShapeCombination c(page.context());
+        c.serialize(combo);
+    }
+    combo.set_zindex(0);
+    combo.MutableExtension(BrushProto::shapeCombination)->add_childshapeid("a");
+    combo.MutableExtension(BrushProto::shapeCombination)->add_childshapeid("b");
+    *rec.add_childshapes() = combo;
+    root.deserialize(rec);
+    std::string order;
+    for (auto& child : root.getChildShapes())
+        order += child->getShapeType() == SHAPE_COMBINATION ? "+" : child->getShapeId();
+    EXPECT_EQ(order, "d+bcea");  // d numbered itself 0 and is listed before the combination at 0
+    auto* back = dynamic_cast<ShapeCombination*>(root.getChildShapes()[1].get());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->getChildInfos().size(), 2u);
 }

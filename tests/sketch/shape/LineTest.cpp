@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "BrushShape.pb.h"
@@ -89,6 +90,50 @@ TEST(Line, RoundTripKeepsCanvasPointsUnderATranslation)
     EXPECT_FLOAT_EQ(m[0], 1);
     EXPECT_FLOAT_EQ(m[1], 0);
     EXPECT_TRUE(back.getIsClose());
+}
+
+// A record drawn right to left and upwards: the box, the origin, a dropped repeat and the pen's
+// one width per point come out as when the stroke was drawn point by point.
+TEST(Line, RecordDrawnBackwardsKeepsBoxAndPoints)
+{
+    test::Page page;
+    BrushProto::Shape rec;
+    {
+        PenLineShape pen(page.context());
+        pen.serialize(rec);
+    }
+    BrushProto::LineShape* pts = rec.MutableExtension(BrushProto::lineShape);
+    const float xy[4][2] = {{50, 50}, {40, 60}, {40, 60}, {30, 40}};
+    for (const auto& q : xy) {
+        BrushProto::Point* p = pts->add_points();
+        p->set_x(q[0]);
+        p->set_y(q[1]);
+    }
+    pts->set_isclose(true);
+    rec.ClearExtension(BrushProto::penLineShape);
+    for (bool isPen : {false, true}) {
+        SCOPED_TRACE(isPen ? "pen" : "line");
+        std::unique_ptr<LineShape> line = isPen ? std::make_unique<PenLineShape>(page.context())
+                                                : std::make_unique<LineShape>(page.context());
+        line->deserialize(rec);
+        ASSERT_EQ(line->getPoints()->size(), 3u);
+        if (isPen) {
+            EXPECT_EQ(line->getPointsWidth()->size(), 3u);
+        }
+        EXPECT_FLOAT_EQ(line->getMinCorner().x, 30);
+        EXPECT_FLOAT_EQ(line->getMinCorner().y, 40);
+        EXPECT_FLOAT_EQ(line->getMaxCorner().x, 50);
+        EXPECT_FLOAT_EQ(line->getMaxCorner().y, 60);
+        const Point origin = line->getMinPoint();
+        EXPECT_FLOAT_EQ(origin.x, 30);
+        EXPECT_FLOAT_EQ(origin.y, 40);
+        const int kept[3] = {0, 1, 3};
+        for (int i = 0; i < 3; ++i) {
+            const Point c = canvasOf(*line, (*line->getPoints())[i]);
+            EXPECT_FLOAT_EQ(c.x, xy[kept[i]][0]);
+            EXPECT_FLOAT_EQ(c.y, xy[kept[i]][1]);
+        }
+    }
 }
 
 TEST(Line, CloneWithoutPointsKeepsTheBox)

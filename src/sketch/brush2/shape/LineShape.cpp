@@ -80,6 +80,13 @@ bool LineShape::addPoint(const PointF& p)
     const float dx = p.x < m_minPoint.x ? p.x - m_minPoint.x : 0;
     const float dy = p.y < m_minPoint.y ? p.y - m_minPoint.y : 0;
     if (m_points.empty()) {
+        if (m_hasOrigin && m_origin.x <= p.x && m_origin.y <= p.y) {
+            m_minPoint = m_origin;
+            m_maxPoint = Point(p.x, p.y);
+            m_points.push_back(PointF{p.x - m_origin.x, p.y - m_origin.y, p.dt});
+            m_matrix->postTranslate(m_origin.x, m_origin.y);
+            return true;
+        }
         m_minPoint = m_maxPoint = Point(p.x, p.y);
         m_points.push_back(PointF{0, 0, p.dt});
         m_matrix->postTranslate(p.x, p.y);
@@ -286,6 +293,15 @@ bool LineShape::deserialize(const BrushProto::Shape& in)
     // A restored stroke takes the room it needs, not the room of one being drawn.
     std::vector<PointF>().swap(m_points);
     m_points.reserve(static_cast<size_t>(n));
+    // A stroke drawn right to left would move the origin at every point, shifting all the points
+    // before it: quadratic in a peer's point count. The origin is taken once, up front.
+    m_hasOrigin = false;
+    for (int j = 0; j < n; ++j) {
+        const float x = line.points(j).x(), y = line.points(j).y();
+        if (!std::isfinite(x) || !std::isfinite(y)) continue;
+        m_origin = m_hasOrigin ? Point(std::fmin(m_origin.x, x), std::fmin(m_origin.y, y)) : Point(x, y);
+        m_hasOrigin = true;
+    }
     for (int j = 0; j < n; ++j) {
         const BrushProto::Point& q = line.points(j);
         const float dt = q.dt();
@@ -298,6 +314,7 @@ bool LineShape::deserialize(const BrushProto::Shape& in)
             moveTo(p);
         }
     }
+    m_hasOrigin = false;
     return true;
 }
 

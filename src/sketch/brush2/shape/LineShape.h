@@ -79,6 +79,10 @@ protected:
     Point m_minPoint;
     Point m_maxPoint;
     bool m_isVirtualWidth = false;
+    // While a record is read: the smallest corner of all its points, taken as the origin by the
+    // first point, so no later point moves the origin (and every stored point) again.
+    bool m_hasOrigin = false;
+    Point m_origin;
 
     float boxWidth() const { return m_maxPoint.x - m_minPoint.x; }
     float boxHeight() const { return m_maxPoint.y - m_minPoint.y; }

@@ -489,8 +489,28 @@ bool Shape::deserialize(const BrushProto::Shape& in)
     }
     m_children.clear();
     if (m_childIndex) m_childIndex->valid = false;
-    for (const BrushProto::Shape& rec : in.childshapes())
-        addShape(ShapeFactory::getInstance().getShape(m_context, rec), false);
+    // Each child goes last as it is made (a later one may look an earlier one up on the page);
+    // a record out of z order (a peer's may list the top first) is sorted once at the end rather
+    // than shifting the whole list at every child. The order is the one adding them one by one
+    // gives: by z index, equal ones as listed, automatic numbers in list order.
+    bool inOrder = true;
+    for (const BrushProto::Shape& rec : in.childshapes()) {
+        std::shared_ptr<Shape> child = ShapeFactory::getInstance().getShape(m_context, rec);
+        if (!child) continue;
+        if (child->m_zIndex < 0) {
+            child->setZIndex(m_nextChildZ);
+            m_nextChildZ += m_zIndexStep;
+        }
+        if (!m_children.empty() && child->m_zIndex < m_children.back()->m_zIndex) inOrder = false;
+        addShape(std::move(child), true);
+    }
+    if (!inOrder) {
+        std::stable_sort(m_children.begin(), m_children.end(),
+                         [](const std::shared_ptr<Shape>& a, const std::shared_ptr<Shape>& b) {
+                             return a->m_zIndex < b->m_zIndex;
+                         });
+        if (m_childIndex) m_childIndex->valid = false;
+    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "BrushShape.pb.h"
 #include "brush2/BrushContext.h"
+#include "brush2/BrushView.h"
 #include "brush2/Scene.h"
 #include "brush2/shape/anchor/PointAnchor.h"
 #include "icore/BrushLog.h"
@@ -33,8 +34,9 @@ Shape2D::Shape2D(BrushContext* context) : Shape(context)
     m_pathConfig.videoEffect = false;
     Scene* scene = context ? context->getScene() : nullptr;
     if (scene) m_pathConfig.zOrder = scene->getZOrderManager()->getLevel(effects::LEVEL_LASER);
-    // The view has no screen density yet: 118 pixels per inch, the reference density.
-    const float ppi = 118.0f;
+    // Five pixels at the density of the view's screen (118 pixels per inch without a view).
+    auto* view = scene ? dynamic_cast<BrushView*>(scene->getSceneCallback()) : nullptr;
+    const float ppi = view && view->getDevicePPI() > 0 ? view->getDevicePPI() : 118.0f;
     m_minDistance = (5 * ppi / 118) * (5 * ppi / 118);
     m_shapeType = SHAPE_2D;
     m_metaType = -1;

@@ -37,6 +37,7 @@ void ShapeGroup::getScreenBounds(Region& region)
 
 void ShapeGroup::updateBounds()
 {
+    if (m_deferBounds) return;
     Region r;
     getScreenBounds(r);
     BrushCanvas* c = canvas();
@@ -50,7 +51,9 @@ void ShapeGroup::updateBounds()
 
 void ShapeGroup::init(std::vector<std::shared_ptr<Shape>>& shapes)
 {
+    m_deferBounds = true;
     for (auto& s : shapes) addShape(s, false);
+    m_deferBounds = false;
     updateBounds();
 }
 
@@ -64,6 +67,15 @@ void ShapeGroup::removeShape(const std::shared_ptr<Shape>& child)
 {
     Shape::removeShape(child);
     updateBounds();
+}
+
+bool ShapeGroup::deserialize(const BrushProto::Shape& in)
+{
+    m_deferBounds = true;
+    RectShape::deserialize(in);
+    m_deferBounds = false;
+    updateBounds();
+    return true;
 }
 
 void ShapeGroup::setMatrix(std::shared_ptr<Draw2d::Matrix> m)

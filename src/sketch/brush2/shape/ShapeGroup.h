@@ -21,8 +21,14 @@ public:
     void setMatrix(std::shared_ptr<Draw2d::Matrix> m) override;
     void destory() override;
     void rebuild() override;
+    // Both fit the frame once to all the children they add, not after each one (a peer's record
+    // or drawing of n children would cost n * n).
+    bool deserialize(const BrushProto::Shape& in) override;
     void init(std::vector<std::shared_ptr<Shape>>& shapes);
     void updateBounds();
+
+private:
+    bool m_deferBounds = false;
 };
 
 struct CombinationChildShapeInfo {

@@ -6,6 +6,7 @@
 #include "BrushShape.pb.h"
 #include "brush2/BrushContext.h"
 #include "brush2/Scene.h"
+#include "brush2/shape/LineShape.h"
 #include "common/BrushConfigNew.h"
 #include "common/HitTest.h"
 
@@ -102,18 +103,7 @@ std::shared_ptr<Draw2d::Matrix> SvgLineShape::drawMatrix()
     const float w = (b - a).length(), h = (d - b).length();
     const float inset = m_config.width + 2 * m_config.fringeWidth;
     if (w <= 0 || h <= 0) return m;
-    auto out = std::make_shared<Draw2d::Matrix>();
-    out->setMatrix(m->getMatrix());
-    out->postScale((w - inset) / w, (h - inset) / h);
-    auto centre = [](const Draw2d::Matrix& mm) {
-        Point p, q;
-        mm.mapPoint(0, 0, p.x, p.y);
-        mm.mapPoint(1, 1, q.x, q.y);
-        return Point((p.x + q.x) / 2, (p.y + q.y) / 2);
-    };
-    const Point before = centre(*m), after = centre(*out);
-    out->preTranslate(before.x - after.x, before.y - after.y);
-    return out;
+    return LineShape::getScaleMat(m, (w - inset) / w, (h - inset) / h);
 }
 
 void SvgLineShape::onDraw()

@@ -1,6 +1,7 @@
 #include "graphics/effects/brush/SmileBrush.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -62,8 +63,8 @@ void SmileImplPartSprite::setVisible(bool visible)
 
 void SmileImplPartSprite::moveTo(float x, float y)
 {
-    // A spacing below 1 would never reach the next point.
-    stampStep = std::max(1, stampGap + stampSize);
+    // A spacing below 1 would never reach the next point (sizes from a peer may be anything).
+    stampStep = static_cast<int>(std::clamp<long long>(static_cast<long long>(stampGap) + stampSize, 1, INT_MAX));
     stampCount = 0;
     lastX = x;
     lastY = y;
@@ -73,7 +74,15 @@ void SmileImplPartSprite::moveTo(float x, float y)
 void SmileImplPartSprite::lineTo(float x, float y)
 {
     const auto step = static_cast<float>(stampStep);
+    int stamps = 0;
     for (float d = hypotf(x - lastX, y - lastY); d > step; d = hypotf(x - lastX, y - lastY)) {
+        // A peer's move may span any distance, or lie where one step no longer moves a float:
+        // past this many stamps the rest of the move is left out.
+        if (stamps++ == kMaxStampsPerMove) {
+            lastX = x;
+            lastY = y;
+            break;
+        }
         lastX += (x - lastX) * step / d;
         lastY += (y - lastY) * step / d;
         addSmile(lastX, lastY);

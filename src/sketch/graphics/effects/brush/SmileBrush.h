@@ -20,6 +20,7 @@ extern const char* const SMILE_PATH;
 // Smiles stamped along the stroke at a fixed spacing, all parts of one part-sprite component.
 class SmileImplPartSprite {
 public:
+    static constexpr int kMaxStampsPerMove = 4096;
     SmileImplPartSprite(gfx::World* world, int zOrder);
     ~SmileImplPartSprite();
     SmileImplPartSprite(const SmileImplPartSprite&) = delete;

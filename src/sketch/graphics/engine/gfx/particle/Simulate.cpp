@@ -202,7 +202,8 @@ void Emitter::lineTo(float x, float y, int)
     const glm::vec2 d = to - m_lastPoint;
     const float c = std::sqrt(d.x * d.x + d.y * d.y) / m_threshold;
     if (!(c >= 1)) return;
-    const double step = 1.0 / static_cast<double>(c);
+    // A peer's segment may be of any length: its bursts are spread over at most this many.
+    const double step = 1.0 / std::min(static_cast<double>(c), static_cast<double>(kMaxBurstsPerSegment));
     for (double s = step; s < 1.0; s += step) {
         const glm::vec2 p = m_lastPoint + d * static_cast<float>(s);
         emitAt(p.x, p.y, 0);
@@ -224,7 +225,8 @@ void Emitter::bezierTo(float x, float y, int time)
     const glm::vec3 m1 = (p0 + p1) / 2.0f, m2 = (p2 + p3) / 2.0f;
     auto len = [](const glm::vec3& a, const glm::vec3& b) { return std::hypot(a.x - b.x, a.y - b.y); };
     const float length = len(p1, m1) + len(p2, p1) + len(m2, p2);
-    const float n = length / m_threshold;
+    // At most this many bursts, as for lines; a smaller step would also stop moving s on.
+    const float n = std::min(length / m_threshold, static_cast<float>(kMaxBurstsPerSegment));
     if (!(n >= 1)) {
         m_pointCount = 3;
         return;

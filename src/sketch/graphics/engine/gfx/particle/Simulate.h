@@ -45,6 +45,7 @@ public:
 // writing each emission point into the configuration's position values first.
 class Emitter {
 public:
+    static constexpr int kMaxBurstsPerSegment = 4096;
     virtual ~Emitter() = default;
     virtual void forceEmitting(int count, float timeOffset) = 0;
     void setThreshold(float threshold) { m_threshold = threshold; }
