@@ -359,3 +359,43 @@ TEST_F(RecorderRoad, SingleStreamRecordingAndAStopWhilePaused)
     ASSERT_EQ(summaries[0].pauses.size(), 1u);
     EXPECT_EQ(summaries[0].pauses[0].time_pause_end, summaries[0].time_stop);
 }
+
+// Pauses and resumes while the audio threads keep delivering: a frame on its way when the
+// pause came must not begin a packet the pause has already closed (a start word without its
+// end puts every later packet one word off), and every sample written must be counted in a
+// packet (or the reader places all later audio too early).
+TEST_F(RecorderRoad, APauseDuringAFrameLeavesOnlyWholePacketRecords)
+{
+    ASSERT_EQ(recorder->Start(true, "", tmp, ""), 0);
+    std::atomic<bool> done{false};
+    const std::vector<std::int16_t> mic(480, 100), remote(480, 50);
+    std::thread capture([&] {
+        while (!done) recorder->RecordCapureAudioData({mic.data(), 480, 1, 48000});
+    });
+    std::thread playout([&] {
+        while (!done) recorder->RecordPlayoutAudioData({remote.data(), 480, 1, 48000});
+    });
+    int failed = 0;
+    for (int k = 0; k < 5000; ++k) failed += (recorder->Pause() != 0) + (recorder->Resume() != 0);
+    failed += recorder->Stop() != 0;
+    done = true;
+    capture.join();
+    playout.join();
+    EXPECT_EQ(failed, 0);
+
+    const std::string info = read("audio_info_0.bin");
+    std::vector<std::int64_t> words(info.size() / 8);
+    std::memcpy(words.data(), info.data(), words.size() * 8);
+    ASSERT_EQ(info.size() % 8, 0u);
+    ASSERT_EQ(words.size() % 3, 0u) << words.size() << " words: a packet without its end";
+    // Each packet: start, end = start + duration, a duration of whole frames, in time order.
+    std::int64_t frames = 0;
+    long firstBad = -1;
+    for (std::size_t p = 0; p + 2 < words.size() && firstBad < 0; p += 3) {
+        if (words[p + 1] != words[p] + words[p + 2] || words[p + 2] % 10 != 0 || (p >= 3 && words[p] < words[p - 3]))
+            firstBad = static_cast<long>(p / 3);
+        frames += words[p + 2] / 10;
+    }
+    EXPECT_EQ(firstBad, -1);
+    EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(tmp + "audio_stream_0.pcm")), frames * 960);
+}
