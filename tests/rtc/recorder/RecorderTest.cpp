@@ -399,3 +399,25 @@ TEST_F(RecorderRoad, APauseDuringAFrameLeavesOnlyWholePacketRecords)
     EXPECT_EQ(firstBad, -1);
     EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(tmp + "audio_stream_0.pcm")), frames * 960);
 }
+
+// A start whose files cannot be made records nothing: the segment is ended and reported as a
+// failed recording (not left "running"), and the next start records.
+TEST_F(RecorderRoad, AStartThatCannotWriteIsEndedAndReported)
+{
+    std::atomic<int> status{0};
+    recorder->SetStatusCallback([&](int s) { status = s; });
+    for (const bool single : {true, false}) {
+        status = 0;
+        const std::string layout = R"({"resolution_x":1280,"resolution_y":720,"layout":[)"
+                                   R"({"stream_id":"cam","nickname":"A","left":0,"top":0,"width":1,"height":1}]})";
+        EXPECT_EQ(recorder->Start(single, "cam", tmp + "missing/", layout), -1) << single;
+        for (int i = 0; i < 500 && (status == 0 || recorder->IsRecording()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(status.load(), 1) << single;
+        EXPECT_FALSE(recorder->IsRecording()) << single;
+        ASSERT_EQ(recorder->Start(single, "cam", tmp, layout), 0) << single;
+        EXPECT_TRUE(recorder->IsRecording()) << single;
+        ASSERT_EQ(recorder->Stop(), 0);
+        EXPECT_EQ(status.load(), 1) << single;  // nothing more reported for the good segment
+    }
+}
