@@ -278,6 +278,66 @@ TEST(SuppressionGainTest, GainsStayInRangeAndLogOnlyAtEverySixteenthBin)
 
 // A tone that stands alone in the render spectrum closes the upper bands only when it lies
 // above bin 55 (6875 Hz).
+// Narrow-band render, on a one-slot render ring set by hand: a peak held for more than five
+// blocks masks five bins around it and one block without it clears that; without a delay
+// estimate nothing is masked; a strong peak needs a bin above 0 and an amplitude above 100,
+// and is forgotten after the freeze duration plus one block.
+TEST(RenderNarrowBandAnalyzerTest, CountersMaskAndStrongPeak)
+{
+    const EchoCanceller3Config config;
+    struct Case {
+        const char* name;
+        int bin;
+        float amplitude;
+        bool with_delay;
+        int blocks;
+        bool masked;
+        std::optional<int> peak;
+    };
+    const Case cases[] = {
+        {"tone", 20, 10000.f, true, 6, true, 20},
+        {"five blocks", 20, 10000.f, true, 5, false, 20},
+        {"no delay estimate", 20, 10000.f, false, 8, false, 20},
+        {"quiet tone", 20, 100.f, true, 6, true, std::nullopt},
+        {"dc", 0, 10000.f, true, 6, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        BlockBuffer blocks(1, 1, 1);
+        SpectrumBuffer spectra(1, 1);
+        FftBuffer ffts(1, 1);
+        const RenderBuffer render(&blocks, &spectra, &ffts);
+        RenderNarrowBandAnalyzer analyzer(config);
+        const std::optional<size_t> delay = c.with_delay ? std::optional<size_t>(0) : std::nullopt;
+        auto feed = [&](bool tone) {
+            spectra.buffer[0][0].fill(1.f);
+            if (tone) spectra.buffer[0][0][c.bin] = 1000.f;
+            for (float& v : blocks.buffer[0].View(0, 0)) v = tone ? c.amplitude : 0.f;
+            analyzer.Update(render, delay);
+        };
+        auto maskedAround = [&] {
+            Spectrum v = Flat(1.f);
+            analyzer.MaskNarrowBands(v);
+            Spectrum expected = Flat(1.f);
+            if (c.bin >= 2)
+                for (int k = c.bin - 2; k <= c.bin + 2; ++k) expected[k] = 0.f;
+            return v == expected && v != Flat(1.f);
+        };
+        for (int b = 0; b < c.blocks; ++b) feed(true);
+        EXPECT_EQ(maskedAround(), c.masked) << c.name;
+        EXPECT_EQ(analyzer.StrongPeakBin(), c.peak) << c.name;
+
+        feed(false);
+        Spectrum v = Flat(1.f);
+        analyzer.MaskNarrowBands(v);
+        EXPECT_EQ(v, Flat(1.f)) << c.name << ": one block without the peak";
+        if (!c.peak) continue;
+        for (int b = 1; b < static_cast<int>(config.filter.refined.length_blocks); ++b) feed(false);
+        EXPECT_EQ(analyzer.StrongPeakBin(), c.peak) << c.name << ": kept for the freeze duration";
+        feed(false);
+        EXPECT_EQ(analyzer.StrongPeakBin(), std::nullopt) << c.name << ": forgotten one block later";
+    }
+}
+
 TEST(SuppressionGainTest, OnlyANarrowRenderPeakAboveBin55ClosesTheUpperBands)
 {
     const EchoCanceller3Config config;
