@@ -8,10 +8,12 @@
 #include "BlockProcessor.h"
 #include "CoherencePostFilter.h"
 #include "ComfortNoiseGenerator.h"
+#include "FieldTrial.h"
 #include "MetricsHistogram.h"
 #include "NearendDetector.h"
 #include "RenderDelayBuffer.h"
 #include "RenderNarrowBandAnalyzer.h"
+#include "ResidualEchoEstimator.h"
 #include "RtcLog.h"
 #include "SuppressionFilter.h"
 #include "SuppressionGain.h"
@@ -335,6 +337,46 @@ TEST(RenderNarrowBandAnalyzerTest, CountersMaskAndStrongPeak)
         EXPECT_EQ(analyzer.StrongPeakBin(), c.peak) << c.name << ": kept for the freeze duration";
         feed(false);
         EXPECT_EQ(analyzer.StrongPeakBin(), std::nullopt) << c.name << ": forgotten one block later";
+    }
+}
+
+// The non-linear echo model (a new echo canceller state has no usable linear filter), without
+// its reverberation term: R2 = (render power - stationary gate slope x noise floor) x gain^2.
+// The floor follows a lower render at once, holds for the configured blocks, then rises by
+// 10 % per block but never stays below its minimum; the low-gain trial makes the gain 0.1.
+TEST(ResidualEchoEstimatorTest, NonLinearModelFollowsTheRenderNoiseFloor)
+{
+    EchoCanceller3Config config;
+    config.echo_model.model_reverb_in_nonlinear_mode = false;
+    const auto& m = config.echo_model;
+    for (const auto& [trials, gain2] : {std::pair{"", 1.f},
+                                        std::pair{"WebRTC-Aec3UseLowEarlyReflectionsDefaultGain/Enabled/", 0.01f}}) {
+        ASSERT_TRUE(rtc::field_trial::InitFieldTrialsFromString(trials));
+        const AecState aec_state(config, 1);
+        ASSERT_FALSE(aec_state.UsableLinearEstimate());
+        ResidualEchoEstimator estimator(config, 1);
+        rtc::field_trial::InitFieldTrialsFromString("");
+        BlockBuffer blocks(30, 1, 1);
+        SpectrumBuffer spectra(30, 1);
+        FftBuffer ffts(30, 1);
+        const RenderBuffer render(&blocks, &spectra, &ffts);
+        const Spectrum zero = Flat(0.f);
+        auto estimate = [&](float power) {
+            for (auto& slot : spectra.buffer) slot[0].fill(power);
+            Spectrum R2, R2u;
+            estimator.Estimate(aec_state, render, {&zero, 1}, {&zero, 1}, false, {&R2, 1}, {&R2u, 1});
+            EXPECT_EQ(R2, R2u);
+            return R2[10];
+        };
+        const float loud = 1e8f;
+        auto expected = [&](float floor) { return std::max(0.f, loud - m.stationary_gate_slope * floor) * gain2; };
+        // The hold starts run out: the first block already raises the floor from its minimum.
+        EXPECT_FLOAT_EQ(estimate(loud), expected(1.1f * m.min_noise_floor_power)) << trials;
+        EXPECT_FLOAT_EQ(estimate(1e6f), 0.f) << trials;  // below the floor: it takes that value
+        for (size_t b = 0; b < m.noise_floor_hold; ++b)
+            EXPECT_FLOAT_EQ(estimate(loud), expected(1e6f)) << trials << " held, block " << b;
+        EXPECT_FLOAT_EQ(estimate(loud), expected(m.min_noise_floor_power)) << trials << ": not below the minimum";
+        EXPECT_FLOAT_EQ(estimate(loud), expected(1.1f * m.min_noise_floor_power)) << trials << ": then 10 % up";
     }
 }
 
