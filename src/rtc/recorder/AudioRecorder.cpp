@@ -108,10 +108,7 @@ int AudioRecorder::Stop()
 {
     const int was = m_state.exchange(2);
     if (was == 0) {
-        {
-            std::lock_guard lock(m_writableMutex);
-            m_writable = false;
-        }
+        SetWritable(false);
         std::lock_guard lock(m_packetMutex);
         if (!m_newPacket) ClosePacket();
         m_newPacket = true;
@@ -125,22 +122,25 @@ int AudioRecorder::Pause()
 {
     const int was = m_state.exchange(1);
     if (was != 0) return 0;
-    {
-        std::lock_guard lock(m_writableMutex);
-        m_writable = false;
-    }
+    SetWritable(false);
     std::lock_guard lock(m_packetMutex);
     if (!m_newPacket) ClosePacket();
     m_newPacket = true;
     return 0;
 }
 
+void AudioRecorder::SetWritable(bool writable)
+{
+    // Under the save lock: a frame that saw the old value has been queued by now, so none
+    // reaches the files after the packet it belongs to was closed.
+    std::lock_guard save(m_saveMutex);
+    std::lock_guard lock(m_writableMutex);
+    m_writable = writable;
+}
+
 int AudioRecorder::Resume()
 {
-    {
-        std::lock_guard lock(m_writableMutex);
-        m_writable = true;
-    }
+    SetWritable(true);
     {
         std::lock_guard lock(m_packetMutex);
         m_newPacket = true;
@@ -152,10 +152,7 @@ int AudioRecorder::Resume()
 int AudioRecorder::Reset()
 {
     m_state = 2;
-    {
-        std::lock_guard lock(m_writableMutex);
-        m_writable = false;
-    }
+    SetWritable(false);
     DrainWrites();
     CloseFiles();
     m_folder.clear();
@@ -210,13 +207,27 @@ void AudioRecorder::ReportWriteFailure(const char* what)
     if (m_onWriteFailure) m_onWriteFailure();
 }
 
+bool AudioRecorder::BeginPacketIfNew()
+{
+    std::lock_guard lock(m_packetMutex);
+    // A pause or stop may have closed the packet since this frame looked at the state: the
+    // frame is dropped rather than opening a packet that nothing would close.
+    if (m_state != 0) return false;
+    if (m_newPacket) {
+        m_newPacket = false;
+        StartPacket(WallClockMs());
+    }
+    return true;
+}
+
 void AudioRecorder::StartPacket(std::int64_t time)
 {
     const int segment = m_segment;
     m_queue->post([this, time, segment] {
         std::lock_guard lock(m_writeMutex);
+        // Frames saved stays: one queued after the last close belongs to this packet, and
+        // every sample of the file must be counted in some packet for the reader to place it.
         m_packetStarts[segment].push_back(time);
-        m_framesSaved = 0;
         if (!m_info || m_writeFailed) return;
         if (!WriteAll(m_info, &time, sizeof time) || !FlushChecked(m_info)) ReportWriteFailure("write audio info");
     });
@@ -309,13 +320,7 @@ void AudioRecorder::RecordCapureAudioData(const RecorderAudioFrame& f)
         std::lock_guard lock(m_captureMutex);
         muted = m_micMuted;
     }
-    {
-        std::lock_guard lock(m_packetMutex);
-        if (m_newPacket) {
-            m_newPacket = false;
-            StartPacket(WallClockMs());
-        }
-    }
+    if (!BeginPacketIfNew()) return;
     std::int16_t samples[kFrameSamples] = {};
     if (!muted && f.data && f.samples_per_channel >= kFrameSamples) {
         const int ch = std::max(1, f.channels);
@@ -371,13 +376,7 @@ void AudioRecorder::RecordPlayoutAudioData(const RecorderAudioFrame& f)
         captureActive = m_captureActive;
     }
     if (captureActive) return;
-    {
-        std::lock_guard lock(m_packetMutex);
-        if (m_newPacket) {
-            m_newPacket = false;
-            StartPacket(WallClockMs());
-        }
-    }
+    if (!BeginPacketIfNew()) return;
     {
         std::lock_guard lock(m_playoutMutex);
         std::int16_t out[kFrameSamples] = {};

@@ -54,6 +54,8 @@ protected:
 
 private:
     class Ring;
+    bool BeginPacketIfNew();  // false when no longer recording
+    void SetWritable(bool writable);
     void StartPacket(std::int64_t time);
     void ClosePacket();  // caller holds m_packetMutex
     void Save(const std::int16_t* samples);

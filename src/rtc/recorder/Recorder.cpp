@@ -116,39 +116,26 @@ int Recorder::Start(bool single, const std::string& main_stream_id, const std::s
     m_single = single;
     m_canvasWidth = m_canvasHeight = 0;
     m_pauseTimes = 0;
-    if (m_videoRecorder->Start(single, main_stream_id, tmp_file_path, now) < 0) {
-        ZUV_RTC_LOG(Error, "Start: start video recorder failed");
+    // A segment that could not start records nothing: it is ended on the control queue and the
+    // engine is told, as for a disk that refuses a write later, so the meeting does not show a
+    // recording that writes nothing and the next start begins afresh.
+    auto fail = [this](const char* why) {
+        ZUV_RTC_LOG(Error, "Start: " << why);
+        m_control->post([this] { OnWriteFailure(); });
         return -1;
-    }
-    if (AudioRecorder::Start(tmp_file_path, m_recordingTimes) < 0) {
-        ZUV_RTC_LOG(Error, "Start: AudioRecorder Start Failed");
-        return -1;
-    }
-    if (!single && m_videoRecorder->UpdateLayout(layout_info) < 0) {
-        ZUV_RTC_LOG(Error, "Start: update video layout failed");
-        return -1;
-    }
-    if (OpenPauseFile(&m_pauseFile, tmp_file_path, true) != 0) {
-        ZUV_RTC_LOG(Error, "Start: open video pause file failed");
-        return -1;
-    }
-    if (WritePauseStartInfo(m_pauseFile, now, single, m_encodeDevice) != 0) {
-        ZUV_RTC_LOG(Error, "Start: write video pause file failed");
-        return -1;
-    }
-    if (OpenSummaryFile(&m_summaryFile, tmp_file_path, true) != 0) {
-        ZUV_RTC_LOG(Error, "Start: open video summary file failed");
-        return -1;
-    }
+    };
+    if (m_videoRecorder->Start(single, main_stream_id, tmp_file_path, now) < 0)
+        return fail("start video recorder failed");
+    if (AudioRecorder::Start(tmp_file_path, m_recordingTimes) < 0) return fail("AudioRecorder Start Failed");
+    if (!single && m_videoRecorder->UpdateLayout(layout_info) < 0) return fail("update video layout failed");
+    if (OpenPauseFile(&m_pauseFile, tmp_file_path, true) != 0) return fail("open video pause file failed");
+    if (WritePauseStartInfo(m_pauseFile, now, single, m_encodeDevice) != 0)
+        return fail("write video pause file failed");
+    if (OpenSummaryFile(&m_summaryFile, tmp_file_path, true) != 0) return fail("open video summary file failed");
     if (!single) {
-        if (OpenLayoutFile(&m_layoutFile, tmp_file_path, m_recordingTimes, true) != 0) {
-            ZUV_RTC_LOG(Error, "Start: open video layout file failed");
-            return -1;
-        }
-        if (WriteVideoLayout(layout_info, now) != 0) {
-            ZUV_RTC_LOG(Error, "Start: write video layout failed");
-            return -1;
-        }
+        if (OpenLayoutFile(&m_layoutFile, tmp_file_path, m_recordingTimes, true) != 0)
+            return fail("open video layout file failed");
+        if (WriteVideoLayout(layout_info, now) != 0) return fail("write video layout failed");
     }
     ZUV_RTC_LOG(Info, "Start: leave");
     return 0;

@@ -359,3 +359,65 @@ TEST_F(RecorderRoad, SingleStreamRecordingAndAStopWhilePaused)
     ASSERT_EQ(summaries[0].pauses.size(), 1u);
     EXPECT_EQ(summaries[0].pauses[0].time_pause_end, summaries[0].time_stop);
 }
+
+// Pauses and resumes while the audio threads keep delivering: a frame on its way when the
+// pause came must not begin a packet the pause has already closed (a start word without its
+// end puts every later packet one word off), and every sample written must be counted in a
+// packet (or the reader places all later audio too early).
+TEST_F(RecorderRoad, APauseDuringAFrameLeavesOnlyWholePacketRecords)
+{
+    ASSERT_EQ(recorder->Start(true, "", tmp, ""), 0);
+    std::atomic<bool> done{false};
+    const std::vector<std::int16_t> mic(480, 100), remote(480, 50);
+    std::thread capture([&] {
+        while (!done) recorder->RecordCapureAudioData({mic.data(), 480, 1, 48000});
+    });
+    std::thread playout([&] {
+        while (!done) recorder->RecordPlayoutAudioData({remote.data(), 480, 1, 48000});
+    });
+    int failed = 0;
+    for (int k = 0; k < 5000; ++k) failed += (recorder->Pause() != 0) + (recorder->Resume() != 0);
+    failed += recorder->Stop() != 0;
+    done = true;
+    capture.join();
+    playout.join();
+    EXPECT_EQ(failed, 0);
+
+    const std::string info = read("audio_info_0.bin");
+    std::vector<std::int64_t> words(info.size() / 8);
+    std::memcpy(words.data(), info.data(), words.size() * 8);
+    ASSERT_EQ(info.size() % 8, 0u);
+    ASSERT_EQ(words.size() % 3, 0u) << words.size() << " words: a packet without its end";
+    // Each packet: start, end = start + duration, a duration of whole frames, in time order.
+    std::int64_t frames = 0;
+    long firstBad = -1;
+    for (std::size_t p = 0; p + 2 < words.size() && firstBad < 0; p += 3) {
+        if (words[p + 1] != words[p] + words[p + 2] || words[p + 2] % 10 != 0 || (p >= 3 && words[p] < words[p - 3]))
+            firstBad = static_cast<long>(p / 3);
+        frames += words[p + 2] / 10;
+    }
+    EXPECT_EQ(firstBad, -1);
+    EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(tmp + "audio_stream_0.pcm")), frames * 960);
+}
+
+// A start whose files cannot be made records nothing: the segment is ended and reported as a
+// failed recording (not left "running"), and the next start records.
+TEST_F(RecorderRoad, AStartThatCannotWriteIsEndedAndReported)
+{
+    std::atomic<int> status{0};
+    recorder->SetStatusCallback([&](int s) { status = s; });
+    for (const bool single : {true, false}) {
+        status = 0;
+        const std::string layout = R"({"resolution_x":1280,"resolution_y":720,"layout":[)"
+                                   R"({"stream_id":"cam","nickname":"A","left":0,"top":0,"width":1,"height":1}]})";
+        EXPECT_EQ(recorder->Start(single, "cam", tmp + "missing/", layout), -1) << single;
+        for (int i = 0; i < 500 && (status == 0 || recorder->IsRecording()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(status.load(), 1) << single;
+        EXPECT_FALSE(recorder->IsRecording()) << single;
+        ASSERT_EQ(recorder->Start(single, "cam", tmp, layout), 0) << single;
+        EXPECT_TRUE(recorder->IsRecording()) << single;
+        ASSERT_EQ(recorder->Stop(), 0);
+        EXPECT_EQ(status.load(), 1) << single;  // nothing more reported for the good segment
+    }
+}

@@ -8,10 +8,12 @@
 #include "BlockProcessor.h"
 #include "CoherencePostFilter.h"
 #include "ComfortNoiseGenerator.h"
+#include "FieldTrial.h"
 #include "MetricsHistogram.h"
 #include "NearendDetector.h"
 #include "RenderDelayBuffer.h"
 #include "RenderNarrowBandAnalyzer.h"
+#include "ResidualEchoEstimator.h"
 #include "RtcLog.h"
 #include "SuppressionFilter.h"
 #include "SuppressionGain.h"
@@ -278,6 +280,106 @@ TEST(SuppressionGainTest, GainsStayInRangeAndLogOnlyAtEverySixteenthBin)
 
 // A tone that stands alone in the render spectrum closes the upper bands only when it lies
 // above bin 55 (6875 Hz).
+// Narrow-band render, on a one-slot render ring set by hand: a peak held for more than five
+// blocks masks five bins around it and one block without it clears that; without a delay
+// estimate nothing is masked; a strong peak needs a bin above 0 and an amplitude above 100,
+// and is forgotten after the freeze duration plus one block.
+TEST(RenderNarrowBandAnalyzerTest, CountersMaskAndStrongPeak)
+{
+    const EchoCanceller3Config config;
+    struct Case {
+        const char* name;
+        int bin;
+        float amplitude;
+        bool with_delay;
+        int blocks;
+        bool masked;
+        std::optional<int> peak;
+    };
+    const Case cases[] = {
+        {"tone", 20, 10000.f, true, 6, true, 20},
+        {"five blocks", 20, 10000.f, true, 5, false, 20},
+        {"no delay estimate", 20, 10000.f, false, 8, false, 20},
+        {"quiet tone", 20, 100.f, true, 6, true, std::nullopt},
+        {"dc", 0, 10000.f, true, 6, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        BlockBuffer blocks(1, 1, 1);
+        SpectrumBuffer spectra(1, 1);
+        FftBuffer ffts(1, 1);
+        const RenderBuffer render(&blocks, &spectra, &ffts);
+        RenderNarrowBandAnalyzer analyzer(config);
+        const std::optional<size_t> delay = c.with_delay ? std::optional<size_t>(0) : std::nullopt;
+        auto feed = [&](bool tone) {
+            spectra.buffer[0][0].fill(1.f);
+            if (tone) spectra.buffer[0][0][c.bin] = 1000.f;
+            for (float& v : blocks.buffer[0].View(0, 0)) v = tone ? c.amplitude : 0.f;
+            analyzer.Update(render, delay);
+        };
+        auto maskedAround = [&] {
+            Spectrum v = Flat(1.f);
+            analyzer.MaskNarrowBands(v);
+            Spectrum expected = Flat(1.f);
+            if (c.bin >= 2)
+                for (int k = c.bin - 2; k <= c.bin + 2; ++k) expected[k] = 0.f;
+            return v == expected && v != Flat(1.f);
+        };
+        for (int b = 0; b < c.blocks; ++b) feed(true);
+        EXPECT_EQ(maskedAround(), c.masked) << c.name;
+        EXPECT_EQ(analyzer.StrongPeakBin(), c.peak) << c.name;
+
+        feed(false);
+        Spectrum v = Flat(1.f);
+        analyzer.MaskNarrowBands(v);
+        EXPECT_EQ(v, Flat(1.f)) << c.name << ": one block without the peak";
+        if (!c.peak) continue;
+        for (int b = 1; b < static_cast<int>(config.filter.refined.length_blocks); ++b) feed(false);
+        EXPECT_EQ(analyzer.StrongPeakBin(), c.peak) << c.name << ": kept for the freeze duration";
+        feed(false);
+        EXPECT_EQ(analyzer.StrongPeakBin(), std::nullopt) << c.name << ": forgotten one block later";
+    }
+}
+
+// The non-linear echo model (a new echo canceller state has no usable linear filter), without
+// its reverberation term: R2 = (render power - stationary gate slope x noise floor) x gain^2.
+// The floor follows a lower render at once, holds for the configured blocks, then rises by
+// 10 % per block but never stays below its minimum; the low-gain trial makes the gain 0.1.
+TEST(ResidualEchoEstimatorTest, NonLinearModelFollowsTheRenderNoiseFloor)
+{
+    EchoCanceller3Config config;
+    config.echo_model.model_reverb_in_nonlinear_mode = false;
+    const auto& m = config.echo_model;
+    for (const auto& [trials, gain2] : {std::pair{"", 1.f},
+                                        std::pair{"WebRTC-Aec3UseLowEarlyReflectionsDefaultGain/Enabled/", 0.01f}}) {
+        ASSERT_TRUE(rtc::field_trial::InitFieldTrialsFromString(trials));
+        const AecState aec_state(config, 1);
+        ASSERT_FALSE(aec_state.UsableLinearEstimate());
+        ResidualEchoEstimator estimator(config, 1);
+        rtc::field_trial::InitFieldTrialsFromString("");
+        BlockBuffer blocks(30, 1, 1);
+        SpectrumBuffer spectra(30, 1);
+        FftBuffer ffts(30, 1);
+        const RenderBuffer render(&blocks, &spectra, &ffts);
+        const Spectrum zero = Flat(0.f);
+        auto estimate = [&](float power) {
+            for (auto& slot : spectra.buffer) slot[0].fill(power);
+            Spectrum R2, R2u;
+            estimator.Estimate(aec_state, render, {&zero, 1}, {&zero, 1}, false, {&R2, 1}, {&R2u, 1});
+            EXPECT_EQ(R2, R2u);
+            return R2[10];
+        };
+        const float loud = 1e8f;
+        auto expected = [&](float floor) { return std::max(0.f, loud - m.stationary_gate_slope * floor) * gain2; };
+        // The hold starts run out: the first block already raises the floor from its minimum.
+        EXPECT_FLOAT_EQ(estimate(loud), expected(1.1f * m.min_noise_floor_power)) << trials;
+        EXPECT_FLOAT_EQ(estimate(1e6f), 0.f) << trials;  // below the floor: it takes that value
+        for (size_t b = 0; b < m.noise_floor_hold; ++b)
+            EXPECT_FLOAT_EQ(estimate(loud), expected(1e6f)) << trials << " held, block " << b;
+        EXPECT_FLOAT_EQ(estimate(loud), expected(m.min_noise_floor_power)) << trials << ": not below the minimum";
+        EXPECT_FLOAT_EQ(estimate(loud), expected(1.1f * m.min_noise_floor_power)) << trials << ": then 10 % up";
+    }
+}
+
 TEST(SuppressionGainTest, OnlyANarrowRenderPeakAboveBin55ClosesTheUpperBands)
 {
     const EchoCanceller3Config config;
