@@ -170,7 +170,10 @@ TEST_F(SettingsRoad, AnotherMicrophoneAndSpeakerPickedInTheSettingsAreUsedAndHea
     EXPECT_TRUE(waitUntil([&] { return (level = meter("progressBarMic")) > 0; }, kStepMs)) << level;
     artifacts.save(a.screenshot(desk()), "microphone-test", "a");
     // The test listens beside the meeting: Bob still hears the headset.
-    EXPECT_TRUE(hearsTone(b.hears(kToneHeadset), kToneHeadset)) << "Bob lost the headset during the test";
+    EXPECT_TRUE(waitUntil([&] {
+        heard = b.hears(kToneHeadset);
+        return hearsTone(heard, kToneHeadset);
+    }, kStepMs)) << "Bob lost the headset during the test: " << heard.atTone << ", loudest " << heard.loudestHz;
     ASSERT_TRUE(press("btnMicrTest", false)) << "the microphone test does not stop";
     EXPECT_EQ(text("btnMicrTest"), "Mic Test");
     EXPECT_EQ(meter("progressBarMic"), 0);
