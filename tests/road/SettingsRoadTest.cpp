@@ -1,6 +1,8 @@
 // The meeting settings as a person uses them: Alice opens them from her tool box (the bottom bar's
 // More) and picks another microphone and another speaker on their page; her sound server moves
 // her streams there and Bob hears what the new microphone hears, she hears him on the new speaker.
+// Then she tests the headset: the speaker test plays the chime on it, the microphone test's meter
+// follows its tone; and on the recording page she opens a folder of her own for her recordings.
 // Each client has a sound server of its own; the second devices are loaded into Alice's once the
 // meeting runs, as a headset plugged in would come. Screenshots go to <build>/test-artifacts/road_settings/.
 
@@ -8,6 +10,10 @@
 #include "RoadMain.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QSettings>
 
 #include <iostream>
 
@@ -44,6 +50,34 @@ protected:
         }
         return {};
     }
+
+    // The device ("sink-inputs" with "sinks", "source-outputs" with "sources") of the stream of
+    // Alice's program that its device test opens under `media` ("speaker test"); empty while none.
+    QString deviceOfTest(const QString& streams, const QString& devices, const QString& media)
+    {
+        QMap<int, QString> names;
+        for (const QJsonValue& d : QJsonDocument::fromJson(alice().pactl({"-f", "json", "list", devices}).toUtf8()).array())
+            names[d["index"].toInt()] = d["name"].toString();
+        const QString key = streams == "sink-inputs" ? "sink" : "source";
+        for (const QJsonValue& s : QJsonDocument::fromJson(alice().pactl({"-f", "json", "list", streams}).toUtf8()).array()) {
+            const QJsonObject p = s["properties"].toObject();
+            if (p["application.name"].toString() == "ZUVMeeting" && p["media.name"].toString() == media)
+                return names.value(s[key].toInt());
+        }
+        return {};
+    }
+
+    // Clicks a checkable button until it shows `checked`, again only while a click changed nothing.
+    bool press(const QString& button, bool checked)
+    {
+        const auto shows = [&] { return alice().widgetState(button).value("checked").toBool() == checked; };
+        for (int attempt = 0; attempt < 3 && !shows(); ++attempt) {
+            if (alice().clickWidget(desk(), button)) waitUntil(shows, 5000);
+        }
+        return shows();
+    }
+    int meter(const QString& bar) { return alice().widgetState(bar).value("value").toInt(-1); }
+    QString text(const QString& widget) { return alice().widgetState(widget).value("text").toString(); }
 
     // Picks an entry of a device list with the keys, as a person does: a click opens its list, the
     // entry's name typed goes to it and Return takes it.
@@ -113,6 +147,76 @@ TEST_F(SettingsRoad, AnotherMicrophoneAndSpeakerPickedInTheSettingsAreUsedAndHea
         << "Alice does not hear Bob on the headset";
     artifacts.save(a.screenshot(desk()), "settings-headset", "a");
     pair.shoot(artifacts, "headset");
+
+    // The speaker test: the chime plays on the headset and its meter follows it, until she stops it.
+    ASSERT_TRUE(press("btnSpeakerTest", true)) << "the speaker test does not start";
+    EXPECT_EQ(text("btnSpeakerTest"), "Stop Test");
+    EXPECT_TRUE(waitUntil([&] { return deviceOfTest("sink-inputs", "sinks", "speaker test") == "road_headset"; }, kStepMs))
+        << "the chime plays on '" << deviceOfTest("sink-inputs", "sinks", "speaker test").toStdString() << "'";
+    EXPECT_TRUE(waitUntil([&] { return meter("progressBarSpeaker") > 0; }, kStepMs)) << meter("progressBarSpeaker");
+    artifacts.save(a.screenshot(desk()), "speaker-test", "a");
+    ASSERT_TRUE(press("btnSpeakerTest", false)) << "the speaker test does not stop";
+    EXPECT_EQ(text("btnSpeakerTest"), "Speaker Test");
+    EXPECT_EQ(meter("progressBarSpeaker"), 0);
+    EXPECT_TRUE(waitUntil([&] { return deviceOfTest("sink-inputs", "sinks", "speaker test").isEmpty(); }, kStepMs))
+        << "the chime plays on after the test";
+
+    // The microphone test: its meter shows what the headset's microphone hears, and drops when she stops.
+    ASSERT_TRUE(press("btnMicrTest", true)) << "the microphone test does not start";
+    EXPECT_EQ(text("btnMicrTest"), "Stop Test");
+    EXPECT_TRUE(waitUntil([&] { return deviceOfTest("source-outputs", "sources", "microphone test") == "road_headset_microphone"; }, kStepMs))
+        << "the test hears '" << deviceOfTest("source-outputs", "sources", "microphone test").toStdString() << "'";
+    int level = 0;
+    EXPECT_TRUE(waitUntil([&] { return (level = meter("progressBarMic")) > 0; }, kStepMs)) << level;
+    artifacts.save(a.screenshot(desk()), "microphone-test", "a");
+    // The test listens beside the meeting: Bob still hears the headset.
+    EXPECT_TRUE(waitUntil([&] {
+        heard = b.hears(kToneHeadset);
+        return hearsTone(heard, kToneHeadset);
+    }, kStepMs)) << "Bob lost the headset during the test: " << heard.atTone << ", loudest " << heard.loudestHz;
+    ASSERT_TRUE(press("btnMicrTest", false)) << "the microphone test does not stop";
+    EXPECT_EQ(text("btnMicrTest"), "Mic Test");
+    EXPECT_EQ(meter("progressBarMic"), 0);
+    EXPECT_TRUE(waitUntil([&] { return deviceOfTest("source-outputs", "sources", "microphone test").isEmpty(); }, kStepMs))
+        << "the microphone test records on";
+
+    // The recording page shows the folder her local recordings go to. She types a folder of her own
+    // there and opens it: it is made, and with no file manager on this desktop a box names it.
+    for (int attempt = 0; attempt < 3 && !a.widgetRect("lineEditSavePath", 0); ++attempt)
+        if (a.clickWidget(desk(), "btnRecording")) a.widgetRect("lineEditSavePath", 5000);
+    ASSERT_TRUE(a.widgetRect("lineEditSavePath", 0)) << "no recording page in her settings";
+    const QString shown = text("lineEditSavePath");
+    EXPECT_TRUE(shown.startsWith(a.root() + "/home/") && QDir(shown).exists()) << shown.toStdString();
+    const QString own = a.root() + "/home/road recordings/settings";
+    ASSERT_FALSE(QDir(own).exists());
+    for (int attempt = 0; attempt < 3 && text("lineEditSavePath") != own; ++attempt) {
+        if (!a.clickWidget(desk(), "lineEditSavePath")) continue;
+        desk().key("a", true);
+        desk().type(own);
+        waitUntil([&] { return text("lineEditSavePath") == own; }, 5000);
+    }
+    ASSERT_EQ(text("lineEditSavePath"), own);
+    Desk::Window box;
+    for (int attempt = 0; attempt < 3 && !box.id; ++attempt) {
+        if (a.clickWidget(desk(), "btnOpenPath")) waitUntil([&] { return (box = a.windowTitled(desk(), "Warning")).id != 0; }, 10000);
+    }
+    ASSERT_TRUE(box.id) << "no box names the folder";
+    EXPECT_TRUE(QDir(own).exists()) << "the folder was not made";
+    EXPECT_TRUE(waitUntil([&] {
+        return a.widgetState("CustomMessageDialog/lbText").value("text").toString().contains(own);
+    }, 5000)) << a.widgetState("CustomMessageDialog/lbText").value("text").toString().toStdString();
+    artifacts.save(a.screenshot(desk()), "recording-folder", "a");
+    EXPECT_TRUE(a.answerBox(desk(), "Warning", "btnConfirm"));
+
+    // Her settings file keeps the headset and the recording folder (the one shown: a typed folder
+    // is only opened) once the program has ended.
+    ASSERT_TRUE(a.stop()) << "Alice's program did not end on its own";
+    const QStringList files = a.filesEndingIn("/MeetSettings.ini");
+    ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
+    const QSettings stored(files.first(), QSettings::IniFormat);
+    EXPECT_EQ(stored.value("Device/recording").toString(), "road_headset_microphone");
+    EXPECT_EQ(stored.value("Device/playback").toString(), "road_headset");
+    EXPECT_EQ(stored.value("Record/RecordPath").toString(), shown);
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
 }
 

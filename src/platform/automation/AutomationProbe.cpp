@@ -1,6 +1,7 @@
 #include "automation/AutomationProbe.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMenu>
+#include <QProgressBar>
 #include <QTextEdit>
 #include <QWidget>
 #include <QWindow>
@@ -96,6 +98,14 @@ QJsonObject describe(const QWidget* w)
     o["checkable"] = b && b->isCheckable();
     o["checked"] = b && b->isChecked();
     o["icon"] = b && !b->icon().isNull();
+    // A meter's or a slider's place, which no text shows.
+    if (auto* bar = qobject_cast<const QProgressBar*>(w)) {
+        o["value"] = bar->value();
+        o["maximum"] = bar->maximum();
+    } else if (auto* range = qobject_cast<const QAbstractSlider*>(w)) {
+        o["value"] = range->value();
+        o["maximum"] = range->maximum();
+    }
     // The states a style sheet draws (a bar button's "mute", say), which no text shows.
     QJsonObject properties;
     for (const QByteArray& name : w->dynamicPropertyNames()) {

@@ -11,7 +11,9 @@
 #include <QJsonObject>
 #include <QLocalSocket>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -138,6 +140,31 @@ TEST(AutomationProbe, ReadsTheTextOfATextBrowser)
     const QJsonArray shown = found("textEditInviteInfo");
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown.first().toObject().value("text").toString(), "Alice invites you\nMeeting number: 123-456-789");
+}
+
+// A level meter's and a volume slider's place (a settings page's), which no text shows.
+TEST(AutomationProbe, ReadsTheValueOfAMeterAndASlider)
+{
+    QWidget page;
+    auto* meter = new QProgressBar(&page);
+    meter->setObjectName("progressBarMic");
+    meter->setRange(0, 255);
+    meter->setValue(127);
+    meter->setTextVisible(false);
+    auto* slider = new QSlider(Qt::Horizontal, &page);
+    slider->setObjectName("sliderMicrophoneVolume");
+    slider->setRange(0, 100);
+    slider->setValue(40);
+    slider->move(0, 40);
+    page.resize(200, 80);
+    page.show();
+    QApplication::processEvents();
+    const QJsonObject m = found("progressBarMic").first().toObject();
+    EXPECT_EQ(m.value("value").toInt(-1), 127);
+    EXPECT_EQ(m.value("maximum").toInt(-1), 255);
+    const QJsonObject s = found("sliderMicrophoneVolume").first().toObject();
+    EXPECT_EQ(s.value("value").toInt(-1), 40);
+    EXPECT_EQ(s.value("maximum").toInt(-1), 100);
 }
 
 TEST(AutomationProbe, RefusesWhatIsNoRequest)

@@ -18,6 +18,9 @@
 #include <QProcessEnvironment>
 #include <QSettings>
 
+#include <chrono>
+#include <thread>
+
 using namespace ZUVSDK;
 
 extern zuv::test::FakeRtcAdapter* g_adapter;
@@ -274,6 +277,21 @@ TEST_F(SettingServiceTest, ContextsAndDeviceReports)
     EXPECT_FALSE(service->getGeneralSettings()->isDualScreenModeEnabled());
     EXPECT_TRUE(service->getRecordingSettings()->isCloudRecordEnabled());
     wf->withRecords([](MeetingInfo&, TenantInfo& t, ZUVUser&) { t.app_mode = 1; t.if_cloud_record = false; });
+}
+
+// The speaker test plays the program's own chime on the speaker asked for (the test run's sound server).
+TEST_F(SettingServiceTest, TheSpeakerTestPlaysTheBundledChime)
+{
+    audio->testSpeakerStartPlaying(L"zuv_test_sink");
+    int level = 0;
+    for (int i = 0; i < 100 && level == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        audio->getPlaybackCurVolumeLevel(level);
+    }
+    EXPECT_GT(level, 0) << "no chime plays";
+    audio->testSpeakerStopPlaying();
+    audio->getPlaybackCurVolumeLevel(level);
+    EXPECT_EQ(level, 0);
 }
 
 // Settings written by one process are read by the next.
