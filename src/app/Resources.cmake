@@ -16,8 +16,11 @@ zuv_copy_resource(${res}/skins/0.jpg ${ZUV_RESOURCES_DIR}/skins/0.jpg)
 zuv_copy_resource(${res}/styles/app.ico ${ZUV_RESOURCES_DIR}/styles/app.ico)
 zuv_copy_resource(${res}/styles/app.png ${ZUV_RESOURCES_DIR}/styles/app.png)
 zuv_copy_resource(${res}/Plugins/Config.json ${ZUV_RESOURCES_DIR}/Plugins/Config.json)
-# The speaker test's chime, played by file name (tools/sounds/make_sounds.py writes it).
-zuv_copy_resource(${res}/ring/yom.wav ${ZUV_RESOURCES_DIR}/ring/yom.wav)
+# The speaker test's chime and the join and leave tones, played by file name
+# (tools/sounds/make_sounds.py writes them).
+foreach(ring yom join leave)
+    zuv_copy_resource(${res}/ring/${ring}.wav ${ZUV_RESOURCES_DIR}/ring/${ring}.wav)
+endforeach()
 # Pictures the code loads by file name (tools/pictures/make_pictures.py draws them).
 foreach(folder images premeetingimages)
     file(GLOB pictures CONFIGURE_DEPENDS ${res}/${folder}/*)
@@ -70,7 +73,7 @@ install(FILES ${res}/skins/0.jpg DESTINATION ${ZUV_INSTALL_RESOURCES}/skins)
 install(FILES ${res}/styles/app.ico ${res}/styles/app.png ${ZUV_RESOURCES_DIR}/styles/default.rcc
               ${ZUV_RESOURCES_DIR}/styles/ChatPlugin.rcc DESTINATION ${ZUV_INSTALL_RESOURCES}/styles)
 install(FILES ${res}/Plugins/Config.json DESTINATION ${ZUV_INSTALL_RESOURCES}/Plugins)
-install(FILES ${res}/ring/yom.wav DESTINATION ${ZUV_INSTALL_RESOURCES}/ring)
+install(FILES ${res}/ring/yom.wav ${res}/ring/join.wav ${res}/ring/leave.wav DESTINATION ${ZUV_INSTALL_RESOURCES}/ring)
 install(DIRECTORY ${ZUV_RESOURCES_DIR}/translations/ DESTINATION ${ZUV_INSTALL_RESOURCES}/translations
         FILES_MATCHING PATTERN "*.qm")
 install(FILES ${res}/config/setting.json ${res}/config/net_server_conf_for_zrtc.json

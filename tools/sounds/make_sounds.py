@@ -3,7 +3,9 @@
 
 yom.wav is the speaker test's chime, which the settings play in a loop on the chosen speaker: two
 bell strokes, high then low (C6, G5), each a fundamental with a soft fifth partial above it,
-fading out; its end fades to silence, so the loop does not click. 24 kHz, mono, 16-bit PCM.
+fading out; its end fades to silence, so the loop does not click. join.wav and leave.wav are the
+tones played when someone joins or leaves (where the settings ask for them): two short strokes,
+rising (E5, A5) for a join, falling (A5, E5) for a leave. 24 kHz, mono, 16-bit PCM.
 
 Usage: tools/sounds/make_sounds.py [SOURCE_DIR]
 """
@@ -40,6 +42,17 @@ def chime():
     return out
 
 
+def two_notes(first_hz, second_hz):
+    seconds = 0.6
+    out = [0.0] * int(seconds * RATE)
+    bell(first_hz, 0.0, seconds, out)
+    bell(second_hz, 0.14, seconds, out)
+    fade = int(0.05 * RATE)
+    for i in range(fade):
+        out[len(out) - fade + i] *= 1.0 - (i + 1) / fade
+    return [0.6 * v for v in out]
+
+
 def write(path, samples):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with wave.open(path, "wb") as w:
@@ -51,7 +64,10 @@ def write(path, samples):
 
 def main():
     source = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..")
-    write(os.path.join(source, "resources", "ring", "yom.wav"), chime())
+    ring = os.path.join(source, "resources", "ring")
+    write(os.path.join(ring, "yom.wav"), chime())
+    write(os.path.join(ring, "join.wav"), two_notes(659.25, 880.0))
+    write(os.path.join(ring, "leave.wav"), two_notes(880.0, 659.25))
 
 
 if __name__ == "__main__":

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QSoundEffect>
 #include <QUrl>
 
 #include <chrono>
@@ -107,6 +109,25 @@ TEST(SoundPlayer, ASoundArrivingWhileOnePlaysIsDropped)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(player->idle());
+}
+
+// The join and leave tones the meeting plays by file name, beside the program as the settings'
+// chime is: each is there and loads as a sound.
+TEST(SoundPlayer, TheJoinAndLeaveTonesAreBundled)
+{
+    for (const char* name : {"join.wav", "leave.wav"}) {
+        const QString path =
+            QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources/ring/") + name);
+        ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
+        QSoundEffect effect;
+        effect.setSource(QUrl::fromLocalFile(path));
+        for (int i = 0; i < 500 && effect.status() != QSoundEffect::Ready && effect.status() != QSoundEffect::Error;
+             ++i) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(effect.status(), QSoundEffect::Ready) << name;
+    }
 }
 
 int main(int argc, char** argv)
