@@ -407,6 +407,20 @@ TEST_F(ConferenceSignaling, RefreshesTheTicketAtThirtyPercentOfItsLifetime)
     EXPECT_LT(second, 2000);
 }
 
+TEST_F(ConferenceSignaling, AFarOffTicketExpiryIsNotRefreshedAtOnce)
+{
+    // About 980 years: 30 % of it overflowed the timer into the past, and every refresh's new
+    // ticket asked for the next refresh at once.
+    control->settings(R"({"ticketLifetimeMs":31000000000000})");
+    join();
+    channel->WaitForQueueIdle();  // a refresh that fell due already has been sent by now
+    Outcome text;
+    channel->SendCustomMessage("after", "", false, text.ok(), text.fail());
+    ASSERT_TRUE(waitFor([&] { return text.done() == 1; }));
+    EXPECT_EQ(text.successes, 1) << text.text;
+    EXPECT_EQ(control->eventsNamed("refreshReconnectionTicket").size(), 0u);
+}
+
 TEST_F(ConferenceSignaling, ALostLinkLogsInAgainWithTheTicketAndResendsPendingRequests)
 {
     join();
