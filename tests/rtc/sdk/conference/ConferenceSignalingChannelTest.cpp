@@ -368,6 +368,42 @@ TEST_F(ConferenceSignaling, AJoinStartedAsTheLastMeetingEndsLogsIn)
     }
 }
 
+// What the server sends right after the login reply (another participant's stream, here) is told
+// after the login's success, in the order it came: a room that does not exist yet drops it.
+TEST_F(ConferenceSignaling, EventsRightAfterTheLoginReplyComeAfterIt)
+{
+    Recorder other_recorder;
+    auto other = std::make_shared<ConferenceSocketSignalingChannel>();
+    other->AddObserver(other_recorder);
+    Outcome other_joined;
+    other->Connect(control->token(), "{}", other_joined.okMessage(), other_joined.fail());
+    ASSERT_TRUE(waitFor([&] { return other_joined.done() == 1; }));
+    ASSERT_EQ(other_joined.successes, 1) << other_joined.text;
+
+    // This channel's login and the other's publish are answered in one go: the login reply,
+    // then the publish reply with its "stream" news for this channel.
+    control->ack("login", R"({"kind":"hold"})", 1);
+    std::atomic<int> streams_before_login{-1};
+    Outcome joined;
+    channel->Connect(
+        control->token(), "{}",
+        [&](sio::message::ptr) {
+            streams_before_login = recorder.count("OnStreamAdded");
+            joined.ok()();
+        },
+        joined.fail());
+    ASSERT_TRUE(waitFor([&] { return control->eventsNamed("login").size() == 2; }));
+    control->ack("publish", R"({"kind":"hold"})", 1);
+    Outcome published;
+    other->SendPublishOrSubscribe(sio::object_message::create(), "local", "", published.okText(),
+                                  published.fail());
+    ASSERT_TRUE(waitFor([&] { return control->eventsNamed("publish").size() == 1; }));
+    control->post("/conference/release", "{}");
+    ASSERT_TRUE(waitFor([&] { return joined.done() == 1 && recorder.count("OnStreamAdded") == 1; }));
+    EXPECT_EQ(streams_before_login.load(), 0);
+    other->RemoveObserver(other_recorder);
+}
+
 TEST_F(ConferenceSignaling, DisconnectWithoutAConnectionFailsOnce)
 {
     Outcome o;
