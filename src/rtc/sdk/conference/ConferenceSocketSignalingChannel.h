@@ -150,6 +150,8 @@ private:
     // Removes the request with this id (its time limit cancelled); outgoing_mutex_ held.
     std::optional<OutgoingMessage> TakeQueuedMessageLocked(int id);
     void FailQueuedMessage(int id, int code, const std::string& text);
+    // A ticket is held and the connection has not ended: a lost link is to be logged in again.
+    bool WillRelogin();
     void DropQueuedMessages();
     void DrainQueuedMessages();
 

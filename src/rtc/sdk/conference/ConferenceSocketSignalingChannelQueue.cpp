@@ -47,14 +47,28 @@ void ConferenceSocketSignalingChannel::Emit(const std::string& name, const sio::
             // sends after a reply (a login's room, a publish's session) must find it handled.
             self->OnQueuedAck(id, name, ack);
         },
-        [weak, id] {
+        [weak, id, resent = IsResentAfterRelogin(name, arguments)] {
             if (auto self = weak.lock())
-                self->queue_.post([weak, id] {
-                    if (auto channel = weak.lock())
-                        channel->FailQueuedMessage(id, base::kConferenceNotConnected,
-                                                   "Failed to delivery message.");
+                self->queue_.post([weak, id, resent] {
+                    auto channel = weak.lock();
+                    if (!channel) return;
+                    // The link is down but a relogin is to come: a request that the relogin sends
+                    // again stays queued (or fails with the rest when the connection ends).
+                    if (resent && channel->WillRelogin()) {
+                        ZUV_RTC_LOG(Info, channel.get() << " Emit: message ID " << id
+                                                        << " kept for the relogin.");
+                        return;
+                    }
+                    channel->FailQueuedMessage(id, base::kConferenceNotConnected, "Failed to delivery message.");
                 });
         });
+}
+
+bool ConferenceSocketSignalingChannel::WillRelogin()
+{
+    if (logouting_ || disconnect_reported_ || reconnection_attempted_ > 4) return false;
+    std::lock_guard lock(state_mutex_);
+    return !reconnection_ticket_.empty();
 }
 
 void ConferenceSocketSignalingChannel::EmitDirect(

@@ -481,6 +481,27 @@ TEST_F(ConferenceSignaling, ALostLinkLogsInAgainWithTheTicketAndResendsPendingRe
     EXPECT_EQ(disconnections(), 0);
 }
 
+TEST_F(ConferenceSignaling, ARequestMadeWhileTheLinkIsDownGoesOutAfterTheRelogin)
+{
+    join();
+    control->fault(R"({"kind":"refuseUpgrades","count":3})");
+    control->fault(R"({"kind":"reset"})");
+    ASSERT_TRUE(waitFor([&] { return recorder.count("OnServerReconnect {\"code\":0") >= 1; }));
+    Outcome text, publish;
+    channel->SendCustomMessage("while down", "", false, text.ok(), text.fail());
+    // A publish is not sent again after a relogin: it fails at once, as before.
+    channel->SendPublishOrSubscribe(sio::object_message::create(), "local", "", publish.okText(),
+                                    publish.fail());
+    ASSERT_TRUE(waitFor([&] { return publish.done() == 1; }));
+    EXPECT_EQ(publish.code, 3006);
+    ASSERT_TRUE(waitFor([&] { return recorder.count("OnRelogin") == 1; }));
+    ASSERT_TRUE(waitFor([&] { return text.done() == 1; }));
+    EXPECT_EQ(text.successes, 1) << text.code << " " << text.text;
+    ASSERT_EQ(control->eventsNamed("text").size(), 1u);
+    EXPECT_EQ(control->eventsNamed("text")[0]["args"][0]["message"].asString(), "while down");
+    EXPECT_TRUE(control->eventsNamed("publish").empty());
+}
+
 TEST_F(ConferenceSignaling, EveryLossGetsItsFullSetOfAttempts)
 {
     join();
