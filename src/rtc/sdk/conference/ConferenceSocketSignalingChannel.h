@@ -29,8 +29,8 @@ using AckHandler = std::function<void(const sio::message::list&)>;
 // token, numbered requests matched to their acknowledgements, reconnection tickets and
 // relogin, and the server's events turned into observer calls.
 // Must be owned by a shared pointer. Callers' threads enter every operation; connection
-// notifications and server events run on the socket.io event thread; acknowledgements, their
-// callbacks, ticket refreshes and time limits run in order on the channel's own queue.
+// notifications, server events and acknowledgements (with their callbacks) run on the socket.io
+// event thread in arrival order; ticket refreshes and time limits run on the channel's own queue.
 class ConferenceSocketSignalingChannel
     : public std::enable_shared_from_this<ConferenceSocketSignalingChannel> {
 public:
@@ -150,6 +150,8 @@ private:
     // Removes the request with this id (its time limit cancelled); outgoing_mutex_ held.
     std::optional<OutgoingMessage> TakeQueuedMessageLocked(int id);
     void FailQueuedMessage(int id, int code, const std::string& text);
+    // A ticket is held and the connection has not ended: a lost link is to be logged in again.
+    bool WillRelogin();
     void DropQueuedMessages();
     void DrainQueuedMessages();
 

@@ -43,20 +43,32 @@ void ConferenceSocketSignalingChannel::Emit(const std::string& name, const sio::
                 ZUV_RTC_LOG(Warning, "Signaling channel was destroyed before ack.");
                 return;
             }
-            // Replies are handled in arrival order on the channel's queue, never on the
-            // socket.io thread under its locks.
-            self->queue_.post([weak, id, name, ack] {
-                if (auto channel = weak.lock()) channel->OnQueuedAck(id, name, ack);
-            });
+            // On the socket.io thread, in arrival order with the server's events: what the server
+            // sends after a reply (a login's room, a publish's session) must find it handled.
+            self->OnQueuedAck(id, name, ack);
         },
-        [weak, id] {
+        [weak, id, resent = IsResentAfterRelogin(name, arguments)] {
             if (auto self = weak.lock())
-                self->queue_.post([weak, id] {
-                    if (auto channel = weak.lock())
-                        channel->FailQueuedMessage(id, base::kConferenceNotConnected,
-                                                   "Failed to delivery message.");
+                self->queue_.post([weak, id, resent] {
+                    auto channel = weak.lock();
+                    if (!channel) return;
+                    // The link is down but a relogin is to come: a request that the relogin sends
+                    // again stays queued (or fails with the rest when the connection ends).
+                    if (resent && channel->WillRelogin()) {
+                        ZUV_RTC_LOG(Info, channel.get() << " Emit: message ID " << id
+                                                        << " kept for the relogin.");
+                        return;
+                    }
+                    channel->FailQueuedMessage(id, base::kConferenceNotConnected, "Failed to delivery message.");
                 });
         });
+}
+
+bool ConferenceSocketSignalingChannel::WillRelogin()
+{
+    if (logouting_ || disconnect_reported_ || reconnection_attempted_ > 4) return false;
+    std::lock_guard lock(state_mutex_);
+    return !reconnection_ticket_.empty();
 }
 
 void ConferenceSocketSignalingChannel::EmitDirect(
@@ -71,9 +83,7 @@ void ConferenceSocketSignalingChannel::EmitDirect(
     };
     // Without an answer in time the reply handler sees an empty reply.
     queue_.postDelayed(std::chrono::milliseconds(ack_timeout_ms_.load()), [deliver] { deliver({}); });
-    sio_client_->socket()->emit(name, arguments, [weak, deliver](const sio::message::list& ack) {
-        if (auto self = weak.lock()) self->queue_.post([deliver, ack] { deliver(ack); });
-    });
+    sio_client_->socket()->emit(name, arguments, [deliver](const sio::message::list& ack) { deliver(ack); });
 }
 
 void ConferenceSocketSignalingChannel::OnQueuedAck(int id, const std::string& name,

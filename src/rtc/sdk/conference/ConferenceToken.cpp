@@ -1,5 +1,7 @@
 #include "ConferenceToken.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "SignalingMessageConversion.h"
@@ -175,7 +177,9 @@ std::int64_t TicketRefreshDelayMs(std::int64_t not_after_ms, std::int64_t now_ms
 {
     std::int64_t remaining = 0;
     if (__builtin_sub_overflow(not_after_ms, now_ms, &remaining) || remaining < 0) remaining = 300000;
-    return std::int64_t(double(remaining) * 0.3);
+    // A far-off expiry (a server's "never") must not overflow the timer into the past, which
+    // would refresh at once, again and again: the wait is at most a 32-bit count of milliseconds.
+    return std::min<std::int64_t>(std::int64_t(double(remaining) * 0.3), INT32_MAX);
 }
 
 }  // namespace zuv::rtc::conference

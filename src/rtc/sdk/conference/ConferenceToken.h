@@ -33,7 +33,8 @@ bool IsHostAndPort(const std::string& text);
 // decodes and carries one as a number or a decimal text.
 enum class TicketReadResult { Ok, Unreadable, NoExpiry };
 TicketReadResult ReadTicketExpiry(const std::string& ticket, std::int64_t& not_after_ms);
-// When to refresh a ticket: 30 % of its remaining lifetime; 90 s for an expired one.
+// When to refresh a ticket: 30 % of its remaining lifetime (at most about 24.8 days); 90 s for
+// an expired one.
 std::int64_t TicketRefreshDelayMs(std::int64_t not_after_ms, std::int64_t now_ms);
 
 }  // namespace zuv::rtc::conference

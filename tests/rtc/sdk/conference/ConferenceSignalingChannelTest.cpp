@@ -368,6 +368,42 @@ TEST_F(ConferenceSignaling, AJoinStartedAsTheLastMeetingEndsLogsIn)
     }
 }
 
+// What the server sends right after the login reply (another participant's stream, here) is told
+// after the login's success, in the order it came: a room that does not exist yet drops it.
+TEST_F(ConferenceSignaling, EventsRightAfterTheLoginReplyComeAfterIt)
+{
+    Recorder other_recorder;
+    auto other = std::make_shared<ConferenceSocketSignalingChannel>();
+    other->AddObserver(other_recorder);
+    Outcome other_joined;
+    other->Connect(control->token(), "{}", other_joined.okMessage(), other_joined.fail());
+    ASSERT_TRUE(waitFor([&] { return other_joined.done() == 1; }));
+    ASSERT_EQ(other_joined.successes, 1) << other_joined.text;
+
+    // This channel's login and the other's publish are answered in one go: the login reply,
+    // then the publish reply with its "stream" news for this channel.
+    control->ack("login", R"({"kind":"hold"})", 1);
+    std::atomic<int> streams_before_login{-1};
+    Outcome joined;
+    channel->Connect(
+        control->token(), "{}",
+        [&](sio::message::ptr) {
+            streams_before_login = recorder.count("OnStreamAdded");
+            joined.ok()();
+        },
+        joined.fail());
+    ASSERT_TRUE(waitFor([&] { return control->eventsNamed("login").size() == 2; }));
+    control->ack("publish", R"({"kind":"hold"})", 1);
+    Outcome published;
+    other->SendPublishOrSubscribe(sio::object_message::create(), "local", "", published.okText(),
+                                  published.fail());
+    ASSERT_TRUE(waitFor([&] { return control->eventsNamed("publish").size() == 1; }));
+    control->post("/conference/release", "{}");
+    ASSERT_TRUE(waitFor([&] { return joined.done() == 1 && recorder.count("OnStreamAdded") == 1; }));
+    EXPECT_EQ(streams_before_login.load(), 0);
+    other->RemoveObserver(other_recorder);
+}
+
 TEST_F(ConferenceSignaling, DisconnectWithoutAConnectionFailsOnce)
 {
     Outcome o;
@@ -407,6 +443,20 @@ TEST_F(ConferenceSignaling, RefreshesTheTicketAtThirtyPercentOfItsLifetime)
     EXPECT_LT(second, 2000);
 }
 
+TEST_F(ConferenceSignaling, AFarOffTicketExpiryIsNotRefreshedAtOnce)
+{
+    // About 980 years: 30 % of it overflowed the timer into the past, and every refresh's new
+    // ticket asked for the next refresh at once.
+    control->settings(R"({"ticketLifetimeMs":31000000000000})");
+    join();
+    channel->WaitForQueueIdle();  // a refresh that fell due already has been sent by now
+    Outcome text;
+    channel->SendCustomMessage("after", "", false, text.ok(), text.fail());
+    ASSERT_TRUE(waitFor([&] { return text.done() == 1; }));
+    EXPECT_EQ(text.successes, 1) << text.text;
+    EXPECT_EQ(control->eventsNamed("refreshReconnectionTicket").size(), 0u);
+}
+
 TEST_F(ConferenceSignaling, ALostLinkLogsInAgainWithTheTicketAndResendsPendingRequests)
 {
     join();
@@ -429,6 +479,27 @@ TEST_F(ConferenceSignaling, ALostLinkLogsInAgainWithTheTicketAndResendsPendingRe
     EXPECT_EQ(calls[0], R"(OnServerReconnect {"code":0,"reason":"reconnecting"})");
     EXPECT_EQ(calls[1], R"(OnServerReconnect {"code":1,"reason":"connected"})");
     EXPECT_EQ(disconnections(), 0);
+}
+
+TEST_F(ConferenceSignaling, ARequestMadeWhileTheLinkIsDownGoesOutAfterTheRelogin)
+{
+    join();
+    control->fault(R"({"kind":"refuseUpgrades","count":3})");
+    control->fault(R"({"kind":"reset"})");
+    ASSERT_TRUE(waitFor([&] { return recorder.count("OnServerReconnect {\"code\":0") >= 1; }));
+    Outcome text, publish;
+    channel->SendCustomMessage("while down", "", false, text.ok(), text.fail());
+    // A publish is not sent again after a relogin: it fails at once, as before.
+    channel->SendPublishOrSubscribe(sio::object_message::create(), "local", "", publish.okText(),
+                                    publish.fail());
+    ASSERT_TRUE(waitFor([&] { return publish.done() == 1; }));
+    EXPECT_EQ(publish.code, 3006);
+    ASSERT_TRUE(waitFor([&] { return recorder.count("OnRelogin") == 1; }));
+    ASSERT_TRUE(waitFor([&] { return text.done() == 1; }));
+    EXPECT_EQ(text.successes, 1) << text.code << " " << text.text;
+    ASSERT_EQ(control->eventsNamed("text").size(), 1u);
+    EXPECT_EQ(control->eventsNamed("text")[0]["args"][0]["message"].asString(), "while down");
+    EXPECT_TRUE(control->eventsNamed("publish").empty());
 }
 
 TEST_F(ConferenceSignaling, EveryLossGetsItsFullSetOfAttempts)

@@ -173,6 +173,8 @@ TEST(ConferenceTokenTest, TicketRefreshComesAtThirtyPercentOfTheRemainingLifetim
         {R"({"notAfter":)" + std::to_string(now - 5) + "}", TicketReadResult::Ok, 90000},
         // 30 days ahead: no 32-bit wrap into the past
         {R"({"notAfter":)" + std::to_string(now + 2592000000LL) + "}", TicketReadResult::Ok, 777600000},
+        // a server's "never" (the largest exact JSON integer): the longest wait, not an overflow
+        {R"({"notAfter":9007199254740991})", TicketReadResult::Ok, INT32_MAX},
         {R"({"id":"t"})", TicketReadResult::NoExpiry, 0},
         {R"({"notAfter":"soon"})", TicketReadResult::NoExpiry, 0},
         {"[1]", TicketReadResult::Unreadable, 0},
@@ -187,6 +189,7 @@ TEST(ConferenceTokenTest, TicketRefreshComesAtThirtyPercentOfTheRemainingLifetim
     std::int64_t ignored = 0;
     EXPECT_EQ(ReadTicketExpiry("%%%", ignored), TicketReadResult::Unreadable);
     EXPECT_EQ(TicketRefreshDelayMs(INT64_MIN, now), 90000);
+    EXPECT_EQ(TicketRefreshDelayMs(INT64_MAX, now), INT32_MAX);
 }
 
 struct AckRow {
