@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeyEvent>
@@ -17,6 +18,9 @@
 #include <QSignalSpy>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QWindow>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -193,6 +197,36 @@ TEST_F(Overlay, ACollapsedBarShowsNoBubbles)
     bar->findChild<QToolButton*>("toolButtonHide")->click();
     ASSERT_TRUE(QMetaObject::invokeMethod(bar, "p_repositionMessages"));
     EXPECT_TRUE(bubblesOf(bar)[0]->isVisible()) << "alive bubbles show once the bar is expanded";
+}
+
+// The window manager may report a new window's place before it has placed it (openbox under load
+// gave the screen's origin while the bar stood over the bottom bar): the report, made here as the
+// bar is mapped and so before it is on screen, does not keep the bar or its bubbles off its place.
+TEST_F(Overlay, AnEarlyReportOfThePlaceDoesNotMoveTheBubbles)
+{
+    ASSERT_TRUE(tool && bar);
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_TRUE(x11 && x11->connection()) << "needs an X server";
+    const QPoint given(200, 600);
+    bar->move(given);
+    bar->show();
+    xcb_configure_notify_event_t report{};
+    report.response_type = XCB_CONFIGURE_NOTIFY;
+    report.event = report.window = xcb_window_t(bar->winId());
+    report.width = uint16_t(bar->width());
+    report.height = uint16_t(bar->height());
+    xcb_send_event(x11->connection(), false, report.window, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&report));
+    xcb_flush(x11->connection());
+    ASSERT_TRUE(waitFor([&] { return bar->windowHandle()->isExposed(); }));
+
+    tool->recvData(bar, batch(QJsonArray{message("1", "Ann", "hello")}));
+    ASSERT_TRUE(waitFor([&] { return bubblesOf(bar).size() == 1 && bubblesOf(bar)[0]->isVisible(); }));
+    EXPECT_EQ(bar->mapToGlobal(QPoint(0, 0)), given);
+    const QRect bubble = bubblesOf(bar)[0]->geometry();
+    EXPECT_EQ(bubble.left(), given.x());
+    EXPECT_EQ(bubble.bottom() + 1 + 8, given.y());
+    EXPECT_TRUE(bar->screen()->geometry().contains(bubble)) << bubble.x() << "," << bubble.y();
 }
 
 TEST_F(Overlay, EventsAndTheMuteState)

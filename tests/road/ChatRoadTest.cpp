@@ -1,6 +1,6 @@
 // Two people chat in a meeting: Alice and Bob, two ZUVMeeting processes against the local meeting
 // service, each opens the meeting's chat from the bottom bar. Bob writes first, while Alice's chat
-// is closed (the screenshot shows her chat overlay then). Alice writes, Bob's chat shows
+// is closed: the chat overlay shows his message over her meeting. Alice writes, Bob's chat shows
 // it and he answers, Alice's shows the answer. Alice takes a snip from her chat and both chats show
 // it. Every action is X input; the chat pages are only read.
 // Screenshots go to <build>/test-artifacts/road_chat/.
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QJsonDocument>
 #include <QTcpSocket>
 
 #include <iostream>
@@ -120,7 +121,7 @@ TEST_F(ChatRoad, AliceAndBobChatInTheirMeeting)
     shoot("in-meeting");
 
     // Each opens the chat; its page is the meeting's chat page of the tool list. Bob first: he
-    // writes while Alice's chat is closed.
+    // writes while Alice's chat is closed, and the chat overlay shows his message over her meeting.
     for (Client* c : {&b, &a}) {
         PageProbe& chat = chatOf[c == &a ? 0 : 1];
         ASSERT_TRUE(openChat(*c)) << c->name().toStdString() << ": no chat window\n" << c->log().toStdString();
@@ -132,6 +133,22 @@ TEST_F(ChatRoad, AliceAndBobChatInTheirMeeting)
         if (c == &b) {
             ASSERT_TRUE(say(b, chat, "look here")) << "Bob could not write";
             EXPECT_TRUE(waitUntil([&] { return chat.read(shows("Bob", "look here", true)).toBool(); }, kStepMs));
+            // The bubble, laid out on her meeting window and on the screen (both read again until
+            // then: the window is made anew when its first page view shows).
+            QJsonObject bubble;
+            QRect meeting, at;
+            const QRect screen = desk.screen();
+            EXPECT_TRUE(waitUntil([&] {
+                // The last one seen is reported: it fades and goes 5 s after it came.
+                if (const QJsonObject now = a.widgetState("ChatMsgItemClass/textEdit"); !now.isEmpty()) bubble = now;
+                meeting = desk.geometry(a.meetingWindow(desk));
+                at = QRect(bubble.value("x").toInt(), bubble.value("y").toInt(), bubble.value("width").toInt(),
+                           bubble.value("height").toInt());
+                return bubble.value("visible").toBool() && bubble.value("text").toString().contains("look here") &&
+                       meeting.contains(at) && screen.contains(at);
+            }, kStepMs)) << "no bubble of Bob's message over Alice's meeting: " << QJsonDocument(bubble).toJson().toStdString()
+                         << " her meeting at " << meeting.x() << "," << meeting.y() << " " << meeting.width() << "x"
+                         << meeting.height() << " on a screen of " << screen.width() << "x" << screen.height();
             shoot("overlay");
         }
     }

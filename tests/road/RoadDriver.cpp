@@ -144,6 +144,11 @@ QRect Desk::geometry(unsigned long window) const
     return QRect(x, y, a.width, a.height);
 }
 
+QRect Desk::screen() const
+{
+    return geometry(DefaultRootWindow(dpy(m_display)));
+}
+
 bool Desk::moveTo(unsigned long window, int x, int y)
 {
     Display* d = dpy(m_display);

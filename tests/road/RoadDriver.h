@@ -88,6 +88,8 @@ public:
     // Mapped top-level windows of a process, as the window manager lists them.
     std::vector<Window> windowsOf(qint64 pid) const;
     QRect geometry(unsigned long window) const;
+    // The whole screen (the root window).
+    QRect screen() const;
     bool moveTo(unsigned long window, int x, int y);
     // Brings the window to the front with the focus, as a click on its frame would.
     bool activate(unsigned long window);

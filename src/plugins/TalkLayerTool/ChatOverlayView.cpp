@@ -247,6 +247,14 @@ bool ChatOverlayView::eventFilter(QObject* watched, QEvent* event)
         }
     } else if (watched == m_tip && event->type() == QEvent::Resize) {
         placeTip();
+    } else if (watched == windowHandle() && event->type() == QEvent::Expose && m_placeToHold) {
+        // On screen now, placed by the window manager: a place reported before differs from
+        // the one asked for, and asking again makes it report the place it really gave.
+        if (windowHandle()->isExposed()) {
+            const QPoint given = *m_placeToHold;
+            m_placeToHold.reset();
+            if (pos() != given) move(given);
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -272,4 +280,12 @@ void ChatOverlayView::showEvent(QShowEvent* event)
     }
     m_firstShow = false;
     p_updateRect();
+    // A window manager may report a new window's place before it has placed it (openbox: its
+    // frame still at the screen's origin), and Qt keeps that report; the bubbles, placed from
+    // the bar's place, would then stand off the screen. The place given is asked again once the
+    // bar is on screen.
+    if (QWindow* window = windowHandle()) {
+        m_placeToHold = pos();
+        window->installEventFilter(this);
+    }
 }

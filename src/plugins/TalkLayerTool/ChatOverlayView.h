@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <optional>
+
 #include "ChatTooltip.h"
 
 class ChatMsgItem;
@@ -70,6 +72,8 @@ private:
     ChatOverlayViewClass ui;
     QPointer<ChatTooltip> m_tip;
     bool m_firstShow = true;
+    // Where the bar stood as it was shown, until it is on screen.
+    std::optional<QPoint> m_placeToHold;
     int m_dpi = 96;
     QTimer m_repositionTimer;
     QList<ChatMsgItem*> m_messages;
