@@ -1222,10 +1222,21 @@ void BrushView::saveMode(Event* event)
     if (auto* tool = dynamic_cast<ToolEvent*>(event)) m_curMode = *tool;
 }
 
+void BrushView::endStalledReplay()
+{
+    if (m_replayEndDue.exchange(false)) post(weakTask([](BrushView& view) { view.endReplay(); }));
+}
+
 bool BrushView::isSyncingHistory()
 {
     const int s = syncState.load();
-    if (s == 1 && replayStalled(getCurrentEventTime())) {
+    bool stalled = false;
+    if (s == 1) {
+        // The receive thread writes the replay's sender and time under the gate.
+        std::lock_guard gate(m_netGateMutex);
+        stalled = replayStalled(getCurrentEventTime());
+    }
+    if (stalled) {
         endReplay();
         return false;
     }
@@ -1460,8 +1471,9 @@ bool BrushView::screenNetUnit(const std::string& clientUuid, const BrushProto::E
     std::lock_guard gate(m_netGateMutex);
     const int64_t now = getCurrentEventTime();
     if (replayStalled(now)) {
+        // Posted by the caller after the registry lock: the render queue may be full.
         m_replaySender.clear();
-        post(weakTask([](BrushView& view) { view.endReplay(); }));
+        m_replayEndDue = true;
     }
     const bool fromReplaySender = !m_replaySender.empty() && clientUuid == m_replaySender;
     if (code == NET_EVENT_HISTORY_BEGIN) {

@@ -192,6 +192,8 @@ public:
     // Receiving.
     // On the receive thread, before a unit is handed over or relayed: false refuses it.
     bool screenNetUnit(const std::string& clientUuid, const BrushProto::Event& message);
+    // Ends a replay the screening found stalled; called once the registry lock is let go.
+    void endStalledReplay();
     void triggerEventFromNet(std::string clientUuid, Event* event, std::function<void(Event*)> callback);
     // registerSender false replays stored events without making the sender a client.
     void doNetEvent(const std::string& clientUuid, Event* event, bool registerSender = true);
@@ -332,6 +334,8 @@ private:
     bool m_syncRequested = false;
     std::string m_replaySender;
     int64_t m_lastReplayUnit = 0;
+    // Set by the screening when the replay went quiet: the render thread ends it.
+    std::atomic<bool> m_replayEndDue{false};
     std::unordered_map<std::string, std::string> m_clientContexts;
 
     std::function<void(int)> m_replaySleep;

@@ -274,3 +274,36 @@ TEST(SceneManagerRoutes, FullQueuesDoNotStopTheThreads)
     ASSERT_EQ(receiving.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     EXPECT_TRUE(receiving.get());
 }
+
+// The replay that the screening finds stalled is ended through the render queue, which may be
+// full; that wait never happens under the registry lock the render thread wants.
+TEST(SceneManagerRoutes, StalledReplayEndsWithAFullRenderQueue)
+{
+    Boards boards(false);
+    int64_t now = 1000;
+    boards.a->setClock([&] { return now; });
+    boards.a->startNetworkSync(NET_SYNC_FULL);
+    drain();
+    ASSERT_TRUE(deliver("S", unit(1, 5003, "ctx-S")));
+    drain();
+    ASSERT_EQ(boards.a->getSyncState(), 1);
+    now += BrushView::kReplayStallMs + 1;
+    std::promise<void> releaseRender;
+    std::shared_future<void> renderGo = releaseRender.get_future().share();
+    std::promise<void> renderStarted;
+    auto* render = RenderThread::get();
+    render->post([&, renderGo] {
+        renderStarted.set_value();
+        renderGo.wait();
+        SceneManager::getInstance()->registerClient(1, "late");
+    });
+    renderStarted.get_future().wait();
+    while (!render->isQueueFull()) render->post([] {});
+    auto receiving = std::async(std::launch::async, [] { return deliver("S", unit(1, 1027, "ctx-S")); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    releaseRender.set_value();
+    ASSERT_EQ(receiving.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_TRUE(receiving.get());  // S speaks as itself: an ordinary unit once the replay is over
+    drain();
+    EXPECT_EQ(boards.a->getSyncState(), 2);
+}
