@@ -305,6 +305,40 @@ TEST(Snapshot, EventsOfTheArchiveRegisterNoClient)
     EXPECT_EQ(Recorder::get().of("uuid-A").size(), 1u);
 }
 
+// Sync and presence markers are never stored: in a file they are skipped. A begin marker left
+// the board undrawn for good, and a history request made a server view send its history to all.
+TEST(Snapshot, SyncMarkersOfAFileAreSkipped)
+{
+    Folder dir;
+    Boards boards(false);
+    boards.b->setIsServer(true);
+    BrushProto::EventHistory h;
+    for (int code : {5003, 5001, 1027}) {
+        BrushProto::Event* e = h.add_events();
+        e->set_eventtype(code);
+        e->set_businessid(2);
+        e->set_contextid("uuid-A");
+        e->set_sceneid(0);
+    }
+    std::ofstream(dir / "event.zuvi", std::ios::binary) << h.SerializeAsString();
+    onRender([&] { ASSERT_EQ(boards.b->saveSnapshot(dir / "s.zuvi"), 1); });
+    boards.channel->clear();
+    onRender([&] { EXPECT_EQ(boards.b->openSnapshot(dir / "s.zuvi", dir / "event.zuvi"), 1); });
+    drain();
+    EXPECT_EQ(boards.b->getSyncState(), 0);
+    EXPECT_TRUE(boards.channel->sent().empty());
+    EXPECT_EQ(Recorder::get().of("uuid-A").size(), 1u);  // the page event only
+    // The same file as an event-history file.
+    Recorder::get().clear();
+    int r = 0;
+    onRender([&] { r = boards.b->openProject(dir / "event.zuvi", true); });
+    drain();
+    EXPECT_EQ(r, 1);
+    for (const auto& s : boards.channel->sent()) EXPECT_EQ(s.code, 1027);
+    EXPECT_EQ(Recorder::get().of("uuid-A").size(), 1u);
+    EXPECT_EQ(boards.b->getSyncState(), 0);
+}
+
 TEST(EventHistoryFile, SaveOpenAndResend)
 {
     Folder dir;
