@@ -401,6 +401,8 @@ int BrushView::openProject(std::string path, bool isSend)
             applyStoredEvent(e.get());
             saveHistory(e.get(), isSend);
         }
+        // A page slide begun before the open would play over the opened board.
+        if (m_isPageAnimating) endPageAnimation();
         m_isOpeningProject = false;
     }
     waitPendingIo();

@@ -382,7 +382,14 @@ TEST(EventHistoryFile, SaveOpenAndResend)
     std::ofstream(dir / "damaged.zuvi", std::ios::binary) << "\xff\xff\xff";
     onRender([&] { r = boards.b->openProject(dir / "damaged.zuvi", false); });
     EXPECT_EQ(r, 0);
-    onRender([&] { r = boards.b->openProject(dir / "missing.zuvi", false); });
+    // A missing file opens an empty board; a page slide under way ends with the open.
+    onRender([&] {
+        boards.b->gotoPage(2, true, EVENT_SOURCE_LOCAL);
+        ASSERT_TRUE(boards.b->isPageAnimating());
+        r = boards.b->openProject(dir / "missing.zuvi", false);
+        EXPECT_FALSE(boards.b->isPageAnimating());
+        EXPECT_EQ(boards.b->getPageCount(), 1);
+    });
     EXPECT_EQ(r, 1);
     EXPECT_EQ(boards.b->getEventHistory().events_size(), 0);
 }
