@@ -1426,9 +1426,7 @@ void BrushView::endReplay()
     }
 }
 
-namespace {
-
-bool unitIsFinite(const BrushProto::Event& m)
+bool isFiniteUnit(const BrushProto::Event& m)
 {
     if (m.HasExtension(BrushProto::motionEvent)) {
         const auto& e = m.GetExtension(BrushProto::motionEvent);
@@ -1453,8 +1451,6 @@ bool unitIsFinite(const BrushProto::Event& m)
     return true;
 }
 
-}  // namespace
-
 bool BrushView::screenNetUnit(const std::string& clientUuid, const BrushProto::Event& message)
 {
     const int code = message.eventtype();
@@ -1463,7 +1459,7 @@ bool BrushView::screenNetUnit(const std::string& clientUuid, const BrushProto::E
         BrushLog::e(kTag, "BrushView: local-only event %d from %s refused", code, clientUuid.c_str());
         return false;
     }
-    if (!unitIsFinite(message)) {
+    if (!isFiniteUnit(message)) {
         BrushLog::e(kTag, "BrushView: event %d from %s with values that are not finite refused", code,
                     clientUuid.c_str());
         return false;

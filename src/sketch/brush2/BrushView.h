@@ -34,6 +34,8 @@ class Recognizer;
 
 // Codes only this view acts on: never saved, sent, or accepted from a peer or a file.
 bool isLocalOnlyCode(int code);
+// Whether every coordinate, pressure, float and shape value a unit carries is a finite number.
+bool isFiniteUnit(const BrushProto::Event& message);
 
 // x, y, width, height.
 struct BrushRect2 {

@@ -51,11 +51,15 @@ bool extractEntry(unzFile zip, const char* name, const std::string& outPath)
     return ok;
 }
 
-// The history-sync and presence codes are spoken between live views and never stored; from a
-// file a begin marker would stop drawing and a request would send the history to everyone.
-bool isStoredCode(int code)
+// A file is outside input too (a late joiner's archive comes from another participant), screened
+// as a peer's unit is. The history-sync and presence codes are spoken between live views and never
+// stored; from a file a begin marker would stop drawing and a request would send the history to
+// everyone.
+bool isStoredUnit(const BrushProto::Event& unit)
 {
-    return !isLocalOnlyCode(code) && (code < NET_EVENT_HISTORY_REQUEST || code > NET_EVENT_ONLINE);
+    const int code = unit.eventtype();
+    return !isLocalOnlyCode(code) && (code < NET_EVENT_HISTORY_REQUEST || code > NET_EVENT_ONLINE) &&
+           isFiniteUnit(unit);
 }
 
 bool readHistory(const std::string& path, BrushProto::EventHistory& history, bool& found)
@@ -227,7 +231,7 @@ int BrushView::openSnapshot(std::string snapshotPath, std::string eventPath)
         BrushLog::w(kTag, "BrushView::openSnapshot event file not found");
     } else {
         for (int i = 0; i < history.events_size(); ++i) {
-            if (!isStoredCode(history.events(i).eventtype())) continue;
+            if (!isStoredUnit(history.events(i))) continue;
             std::unique_ptr<Event> e(
                 ProtoEventHelper::getInstance()->fromProtoEvent(history.mutable_events(i), true));
             // Stored events are applied as received ones, but nobody is made a client by them.
@@ -388,9 +392,7 @@ int BrushView::openProject(std::string path, bool isSend)
         BrushLog::w(kTag, "EventLog BrushView::openProject - start - event count = %d",
                     history.events_size());
         for (int i = 0; i < history.events_size(); ++i) {
-            const int code = history.events(i).eventtype();
-            // A file is outside input too: what is never sent is never applied from it.
-            if (!isStoredCode(code)) continue;
+            if (!isStoredUnit(history.events(i))) continue;
             std::unique_ptr<Event> e(
                 ProtoEventHelper::getInstance()->fromProtoEvent(history.mutable_events(i), true));
             if (!getScene(e.get())) {
@@ -428,7 +430,7 @@ void BrushView::openReplay(std::string path)
         uint32_t previous = 0;
         for (int i = 0; i < history->events_size(); ++i) {
             const BrushProto::Event& stored = history->events(i);
-            if (!isStoredCode(stored.eventtype())) continue;
+            if (!isStoredUnit(stored)) continue;
             const uint32_t time = static_cast<uint32_t>(stored.eventtime());
             if (i > 0) {
                 const int32_t d = static_cast<int32_t>(time - previous);

@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -307,18 +308,20 @@ TEST(Snapshot, EventsOfTheArchiveRegisterNoClient)
 
 // Sync and presence markers are never stored: in a file they are skipped. A begin marker left
 // the board undrawn for good, and a history request made a server view send its history to all.
-TEST(Snapshot, SyncMarkersOfAFileAreSkipped)
+// Values that are not finite are refused as a peer's are (an archive comes from a peer).
+TEST(Snapshot, SyncMarkersAndNonFiniteValuesOfAFileAreSkipped)
 {
     Folder dir;
     Boards boards(false);
     boards.b->setIsServer(true);
     BrushProto::EventHistory h;
-    for (int code : {5003, 5001, 1027}) {
+    for (int code : {5003, 5001, 2001, 1027}) {
         BrushProto::Event* e = h.add_events();
         e->set_eventtype(code);
         e->set_businessid(2);
         e->set_contextid("uuid-A");
         e->set_sceneid(0);
+        if (code == 2001) e->MutableExtension(BrushProto::motionEvent)->set_x(NAN);
     }
     std::ofstream(dir / "event.zuvi", std::ios::binary) << h.SerializeAsString();
     onRender([&] { ASSERT_EQ(boards.b->saveSnapshot(dir / "s.zuvi"), 1); });
