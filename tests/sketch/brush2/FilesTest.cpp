@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <vector>
 
 #include "BrushShape.pb.h"
 #include "TwoBoards.h"
@@ -203,6 +204,44 @@ TEST(Snapshot, NoPageCountOpensOnePage)
             EXPECT_EQ(boards.b->openSnapshot(dir / "one.zuvi", ""), 1);
             EXPECT_EQ(boards.b->getPageCount(), 1);
             EXPECT_EQ(boards.b->getCurScene()->getSceneId(), 7);
+        });
+    }
+}
+
+// A page record's canvas matrix that is not finite or cannot be inverted is refused: the page
+// keeps its own transform, so input and drawing stay finite; a usable one is taken.
+TEST(Snapshot, UnusableCanvasMatrixIsRefused)
+{
+    Folder dir;
+    Boards boards(false);
+    struct Case {
+        const char* what;
+        std::vector<float> matrix;
+        float expectX;  // canvas x under view x 100
+    } cases[] = {
+        {"not a number", {NAN, 0, 0, 0, 1, 0, 0, 0, 1}, 100},
+        {"infinite shift", {1, 0, INFINITY, 0, 1, 0, 0, 0, 1}, 100},
+        {"all zero", {0, 0, 0, 0, 0, 0, 0, 0, 0}, 100},
+        {"scale two", {2, 0, 0, 0, 2, 0, 0, 0, 1}, 50},
+    };
+    for (const Case& c : cases) {
+        BrushProto::View view;
+        view.set_scenecount(1);
+        view.set_canvaswidth(1000);
+        view.set_canvasheight(500);
+        BrushProto::Scene page;
+        page.set_sceneid(4);
+        for (float v : c.matrix) page.mutable_canvas()->add_matrix(v);
+        ZuviSnapshoot writer;
+        writer.encodeBrushView(dir / "m.zuvi", view);
+        writer.addEncodeScene(page, true);
+        writer.close();
+        onRender([&] {
+            ASSERT_EQ(boards.b->openSnapshot(dir / "m.zuvi", ""), 1) << c.what;
+            float x = 0, y = 0;
+            boards.b->getCurScene()->getCanvas()->viewToCanvas(100, 100, &x, &y);
+            EXPECT_FLOAT_EQ(x, c.expectX) << c.what;
+            EXPECT_TRUE(std::isfinite(y)) << c.what;
         });
     }
 }
