@@ -249,7 +249,9 @@ TEST(SceneManagerRoutes, ReplayGate)
     drain();
     EXPECT_EQ(boards.a->getSyncState(), 1);
     now += BrushView::kReplayStallMs + 1;
-    EXPECT_FALSE(deliver("S", unit(1, 1027, "uuid-A")));  // stalled: the replay is over
+    // Stalled: the replay is over; it is ended through a render queue that may be full, never
+    // under the registry lock the render thread wants.
+    EXPECT_EQ(deliverToAFullRenderQueue("S", unit(1, 1027, "uuid-A")), 0);
     drain();
     EXPECT_EQ(boards.a->getSyncState(), 2);
     EXPECT_FALSE(boards.a->isSyncingHistory());
@@ -282,23 +284,4 @@ TEST(SceneManagerRoutes, FullQueuesDoNotStopTheThreads)
     EXPECT_EQ(saving.wait_for(std::chrono::seconds(20)), std::future_status::ready);
 
     EXPECT_EQ(deliverToAFullRenderQueue("B", unit(1, 1027, "ctx-B")), 1);
-}
-
-// The replay that the screening finds stalled is ended through the render queue, which may be
-// full; that wait never happens under the registry lock the render thread wants.
-TEST(SceneManagerRoutes, StalledReplayEndsWithAFullRenderQueue)
-{
-    Boards boards(false);
-    int64_t now = 1000;
-    boards.a->setClock([&] { return now; });
-    boards.a->startNetworkSync(NET_SYNC_FULL);
-    drain();
-    ASSERT_TRUE(deliver("S", unit(1, 5003, "ctx-S")));
-    drain();
-    ASSERT_EQ(boards.a->getSyncState(), 1);
-    now += BrushView::kReplayStallMs + 1;
-    // S speaks as itself: an ordinary unit once the replay is over.
-    EXPECT_EQ(deliverToAFullRenderQueue("S", unit(1, 1027, "ctx-S")), 1);
-    drain();
-    EXPECT_EQ(boards.a->getSyncState(), 2);
 }
