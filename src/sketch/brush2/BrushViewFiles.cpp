@@ -1,5 +1,6 @@
 #include <unzip.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -49,6 +50,17 @@ bool extractEntry(unzFile zip, const char* name, const std::string& outPath)
     out.close();
     if (!ok) removeIfThere(outPath);
     return ok;
+}
+
+// The view's uuid (the host's user id) names its temporary files and folder, which are written
+// and removed: only letters, digits, '-' and '_' of it make the name, so it cannot reach out of
+// the folder it is put in.
+std::string fileNameOf(const std::string& uuid)
+{
+    std::string name = uuid;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
+    return name.empty() ? std::string("board") : name;
 }
 
 // A file is outside input too (a late joiner's archive comes from another participant), screened
@@ -256,8 +268,8 @@ int BrushView::saveZipSnapshot(std::string zipPath)
     const size_t slash = zipPath.rfind('/');
     // Without a folder in the target the temporary snapshot goes to the working folder.
     const std::string folder = slash == std::string::npos ? std::string() : zipPath.substr(0, slash + 1);
-    const std::string snapshot = folder + m_uuid + ".snapshot";
-    const std::string partial = zipPath + "." + m_uuid + ".part";
+    const std::string snapshot = folder + fileNameOf(m_uuid) + ".snapshot";
+    const std::string partial = zipPath + "." + fileNameOf(m_uuid) + ".part";
     int r = saveSnapshot(snapshot);
     if (r == 1) {
         removeIfThere(partial);
@@ -285,7 +297,7 @@ int BrushView::openZipSnapshot(std::string zipPath)
 {
     const long long start = nowMs();
     BrushLog::w(kTag, "BrushView::openZipSnapshot start, filePath = %s", zipPath.c_str());
-    const std::string dir = BrushFileManager::getInstance()->getTempDir() + m_uuid + "/";
+    const std::string dir = BrushFileManager::getInstance()->getTempDir() + fileNameOf(m_uuid) + "/";
     std::error_code ec;
     std::filesystem::create_directory(dir, ec);
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
@@ -314,8 +326,8 @@ int BrushView::openZipSnapshot(std::string zipPath)
 void BrushView::clearSnapshotCache()
 {
     const std::string t = BrushFileManager::getInstance()->getTempDir();
-    removeIfThere(t + m_uuid + ".snapshot");
-    removeIfThere(t + m_uuid + ".event");
+    removeIfThere(t + fileNameOf(m_uuid) + ".snapshot");
+    removeIfThere(t + fileNameOf(m_uuid) + ".event");
 }
 
 // ---- event-history file ------------------------------------------------------------------
@@ -328,7 +340,7 @@ int BrushView::saveFile(std::string path)
                 path.c_str());
     // Written beside the target and put in its place only when whole: a failed write (a full
     // disk) keeps the file saved before.
-    const std::string partial = path + "." + m_uuid + ".part";
+    const std::string partial = path + "." + fileNameOf(m_uuid) + ".part";
     bool written = false;
     {
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);

@@ -327,6 +327,29 @@ TEST(Snapshot, HandMadeArchiveWritesNothingOutside)
     EXPECT_FALSE(fs::exists(dir / "temp/uuid-B"));
 }
 
+// The view's uuid names its temporary folder and files; one that climbs ("../victim") stays a
+// plain name in the folder meant for it: opening an archive removes nothing outside it, and a
+// save's partial file lands beside its target.
+TEST(Snapshot, TheUuidCannotLeadTemporaryFilesOut)
+{
+    Folder dir;
+    Boards boards(false);
+    fs::create_directories(dir.path / "victim");
+    std::ofstream(dir / "victim/keep.txt") << "mine";
+    auto view = test::makeBoard("../victim", 9, false, 1000, 500);
+    ASSERT_NE(view, nullptr);
+    int saved = 0, opened = 0;
+    onRender([&] { saved = view->saveZipSnapshot(dir / "board.zip"); });
+    EXPECT_EQ(saved, 1);
+    onRender([&] { opened = view->openZipSnapshot(dir / "board.zip"); });
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(fs::exists(dir / "victim/keep.txt"));
+    EXPECT_FALSE(fs::exists(dir / "temp/___victim"));  // its extraction folder is gone again
+    view.reset();
+    SceneManager::getInstance()->destroyBrushView(9);
+    EXPECT_TRUE(fs::exists(dir / "victim/keep.txt"));
+}
+
 // A stored event goes back through the receive path without making anyone a client.
 TEST(Snapshot, EventsOfTheArchiveRegisterNoClient)
 {
