@@ -215,6 +215,8 @@ public:
     int saveZipSnapshot(std::string zipPath);
     int openZipSnapshot(std::string zipPath);
     void clearSnapshotCache();
+    // Most bytes an archive entry may unpack to (1 GiB); tests lower it.
+    void setArchiveEntryLimit(uint64_t bytes) { m_archiveEntryLimit = bytes; }
     // Every participant's pens, colours and tool told to the host at once, as restored.
     void callbackAllProperty();
     int saveFile(std::string path);
@@ -341,6 +343,7 @@ private:
     std::unordered_map<std::string, std::string> m_clientContexts;
 
     std::function<void(int)> m_replaySleep;
+    uint64_t m_archiveEntryLimit = uint64_t{1} << 30;
     void waitPendingIo();
 
     void palmBegin(const MultiFingerGesture::Context& c);

@@ -34,8 +34,10 @@ long long nowMs()
     return TimerHelper::nowMS();
 }
 
-// Copies one named entry of an archive to a file; false when the entry is missing or unreadable.
-bool extractEntry(unzFile zip, const char* name, const std::string& outPath)
+// Copies one named entry of an archive to a file; false when the entry is missing or unreadable,
+// or when it unpacks to more than `limit` bytes (an archive comes from another participant: a
+// few packed bytes must not fill the disk).
+bool extractEntry(unzFile zip, const char* name, const std::string& outPath, uint64_t limit)
 {
     if (unzLocateFile(zip, name, 1) != UNZ_OK) return false;
     if (unzOpenCurrentFile(zip) != UNZ_OK) return false;
@@ -43,8 +45,17 @@ bool extractEntry(unzFile zip, const char* name, const std::string& outPath)
     bool ok = static_cast<bool>(out);
     char buf[1 << 14];
     int n = 0;
-    while (ok && (n = unzReadCurrentFile(zip, buf, sizeof buf)) > 0)
+    uint64_t total = 0;
+    while (ok && (n = unzReadCurrentFile(zip, buf, sizeof buf)) > 0) {
+        total += static_cast<uint64_t>(n);
+        if (total > limit) {
+            BrushLog::e(kTag, "BrushView::openZipSnapshot entry %s larger than %llu bytes refused", name,
+                        static_cast<unsigned long long>(limit));
+            ok = false;
+            break;
+        }
         ok = static_cast<bool>(out.write(buf, n));
+    }
     if (n < 0) ok = false;
     if (unzCloseCurrentFile(zip) != UNZ_OK) ok = false;  // also the checksum
     out.close();
@@ -307,8 +318,8 @@ int BrushView::openZipSnapshot(std::string zipPath)
     int result = 0;
     // Only the two entries this system reads are taken out; nothing else of the archive is written.
     if (unzFile zip = unzOpen64(zipPath.c_str())) {
-        if (extractEntry(zip, "snapshot.zuvi", snapshot)) {
-            extractEntry(zip, "event.zuvi", events);
+        if (extractEntry(zip, "snapshot.zuvi", snapshot, m_archiveEntryLimit)) {
+            extractEntry(zip, "event.zuvi", events, m_archiveEntryLimit);
             result = openSnapshot(snapshot, events);
         } else {
             BrushLog::e(kTag, "BrushView::openZipSnapshot unzip error code = %d", -108);

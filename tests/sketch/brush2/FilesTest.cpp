@@ -327,6 +327,48 @@ TEST(Snapshot, HandMadeArchiveWritesNothingOutside)
     EXPECT_FALSE(fs::exists(dir / "temp/uuid-B"));
 }
 
+// An archive entry that unpacks to more than the view's limit is not taken: a snapshot that big
+// fails the open, an event file that big is left out.
+TEST(Snapshot, OversizedArchiveEntriesAreRefused)
+{
+    Folder dir;
+    Boards boards(false);
+    const std::string snap = dir / "s.zuvi";
+    onRender([&] { ASSERT_EQ(boards.a->saveSnapshot(snap), 1); });
+    std::ifstream in(snap, std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(in)), {});
+    BrushProto::EventHistory h;
+    while (h.ByteSizeLong() <= content.size()) {
+        BrushProto::Event* e = h.add_events();
+        e->set_eventtype(1027);
+        e->set_businessid(2);
+        e->set_contextid("uuid-A");
+    }
+    const std::string events = h.SerializeAsString();
+    const std::string zip = dir / "big.zip";
+    zipFile z = zipOpen64(zip.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(z, nullptr);
+    for (const auto& [name, data] : {std::pair{"snapshot.zuvi", &content}, std::pair{"event.zuvi", &events}}) {
+        zipOpenNewFileInZip64(z, name, nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0);
+        zipWriteInFileInZip(z, data->data(), static_cast<unsigned>(data->size()));
+        zipCloseFileInZip(z);
+    }
+    zipClose(z, nullptr);
+    struct Case {
+        uint64_t limit;
+        int result;
+        size_t eventsApplied;
+    } cases[] = {{content.size() - 1, 0, 0}, {content.size(), 1, 0}, {events.size(), 1, static_cast<size_t>(h.events_size())}};
+    for (const Case& c : cases) {
+        Recorder::get().clear();
+        boards.b->setArchiveEntryLimit(c.limit);
+        int r = -1;
+        onRender([&] { r = boards.b->openZipSnapshot(zip); });
+        EXPECT_EQ(r, c.result) << c.limit;
+        EXPECT_EQ(Recorder::get().of("uuid-A").size(), c.eventsApplied) << c.limit;
+    }
+}
+
 // The view's uuid names its temporary folder and files; one that climbs ("../victim") stays a
 // plain name in the folder meant for it: opening an archive removes nothing outside it, and a
 // save's partial file lands beside its target.
