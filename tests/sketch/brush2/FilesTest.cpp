@@ -53,6 +53,29 @@ std::string pageBytes(BrushView& v, int index, bool restored)
     return s.SerializeAsString();
 }
 
+// The bytes of a snapshot of the view, saved at `path`.
+std::string snapshotBytes(BrushView& view, const std::string& path)
+{
+    int saved = 0;
+    onRender([&] { saved = view.saveSnapshot(path); });
+    EXPECT_EQ(saved, 1);
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// A zip archive of the named entries, deflated.
+void writeArchive(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    zipFile z = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(z, nullptr);
+    for (const auto& [name, data] : entries) {
+        zipOpenNewFileInZip64(z, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0);
+        zipWriteInFileInZip(z, data.data(), static_cast<unsigned>(data.size()));
+        zipCloseFileInZip(z);
+    }
+    zipClose(z, nullptr);
+}
+
 // Three pages with shapes, a zoomed canvas, raised z-order counters, a second participant with
 // its own pen and a selection.
 void furnish(BrushView& v)
@@ -305,20 +328,9 @@ TEST(Snapshot, HandMadeArchiveWritesNothingOutside)
 {
     Folder dir;
     Boards boards(false);
-    const std::string snap = dir / "s.zuvi";
-    onRender([&] { ASSERT_EQ(boards.a->saveSnapshot(snap), 1); });
-    std::ifstream in(snap, std::ios::binary);
-    std::string content((std::istreambuf_iterator<char>(in)), {});
+    const std::string content = snapshotBytes(*boards.a, dir / "s.zuvi");
     const std::string zip = dir / "evil.zip";
-    zipFile z = zipOpen64(zip.c_str(), APPEND_STATUS_CREATE);
-    ASSERT_NE(z, nullptr);
-    for (const char* name : {"../x", "snapshot.zuvi", "extra.txt"}) {
-        zipOpenNewFileInZip64(z, name, nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0);
-        const std::string& data = std::string(name) == "snapshot.zuvi" ? content : std::string("boo");
-        zipWriteInFileInZip(z, data.data(), static_cast<unsigned>(data.size()));
-        zipCloseFileInZip(z);
-    }
-    zipClose(z, nullptr);
+    writeArchive(zip, {{"../x", "boo"}, {"snapshot.zuvi", content}, {"extra.txt", "boo"}});
     int r = 0;
     onRender([&] { r = boards.b->openZipSnapshot(zip); });
     EXPECT_EQ(r, 1);
@@ -333,10 +345,7 @@ TEST(Snapshot, OversizedArchiveEntriesAreRefused)
 {
     Folder dir;
     Boards boards(false);
-    const std::string snap = dir / "s.zuvi";
-    onRender([&] { ASSERT_EQ(boards.a->saveSnapshot(snap), 1); });
-    std::ifstream in(snap, std::ios::binary);
-    const std::string content((std::istreambuf_iterator<char>(in)), {});
+    const std::string content = snapshotBytes(*boards.a, dir / "s.zuvi");
     BrushProto::EventHistory h;
     while (h.ByteSizeLong() <= content.size()) {
         BrushProto::Event* e = h.add_events();
@@ -346,14 +355,7 @@ TEST(Snapshot, OversizedArchiveEntriesAreRefused)
     }
     const std::string events = h.SerializeAsString();
     const std::string zip = dir / "big.zip";
-    zipFile z = zipOpen64(zip.c_str(), APPEND_STATUS_CREATE);
-    ASSERT_NE(z, nullptr);
-    for (const auto& [name, data] : {std::pair{"snapshot.zuvi", &content}, std::pair{"event.zuvi", &events}}) {
-        zipOpenNewFileInZip64(z, name, nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0);
-        zipWriteInFileInZip(z, data->data(), static_cast<unsigned>(data->size()));
-        zipCloseFileInZip(z);
-    }
-    zipClose(z, nullptr);
+    writeArchive(zip, {{"snapshot.zuvi", content}, {"event.zuvi", events}});
     struct Case {
         uint64_t limit;
         int result;
