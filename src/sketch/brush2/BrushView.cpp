@@ -1222,10 +1222,21 @@ void BrushView::saveMode(Event* event)
     if (auto* tool = dynamic_cast<ToolEvent*>(event)) m_curMode = *tool;
 }
 
+void BrushView::endStalledReplay()
+{
+    if (m_replayEndDue.exchange(false)) post(weakTask([](BrushView& view) { view.endReplay(); }));
+}
+
 bool BrushView::isSyncingHistory()
 {
     const int s = syncState.load();
-    if (s == 1 && replayStalled(getCurrentEventTime())) {
+    bool stalled = false;
+    if (s == 1) {
+        // The receive thread writes the replay's sender and time under the gate.
+        std::lock_guard gate(m_netGateMutex);
+        stalled = replayStalled(getCurrentEventTime());
+    }
+    if (stalled) {
         endReplay();
         return false;
     }
@@ -1415,9 +1426,7 @@ void BrushView::endReplay()
     }
 }
 
-namespace {
-
-bool unitIsFinite(const BrushProto::Event& m)
+bool isFiniteUnit(const BrushProto::Event& m)
 {
     if (m.HasExtension(BrushProto::motionEvent)) {
         const auto& e = m.GetExtension(BrushProto::motionEvent);
@@ -1442,8 +1451,6 @@ bool unitIsFinite(const BrushProto::Event& m)
     return true;
 }
 
-}  // namespace
-
 bool BrushView::screenNetUnit(const std::string& clientUuid, const BrushProto::Event& message)
 {
     const int code = message.eventtype();
@@ -1452,7 +1459,7 @@ bool BrushView::screenNetUnit(const std::string& clientUuid, const BrushProto::E
         BrushLog::e(kTag, "BrushView: local-only event %d from %s refused", code, clientUuid.c_str());
         return false;
     }
-    if (!unitIsFinite(message)) {
+    if (!isFiniteUnit(message)) {
         BrushLog::e(kTag, "BrushView: event %d from %s with values that are not finite refused", code,
                     clientUuid.c_str());
         return false;
@@ -1460,8 +1467,9 @@ bool BrushView::screenNetUnit(const std::string& clientUuid, const BrushProto::E
     std::lock_guard gate(m_netGateMutex);
     const int64_t now = getCurrentEventTime();
     if (replayStalled(now)) {
+        // Posted by the caller after the registry lock: the render queue may be full.
         m_replaySender.clear();
-        post(weakTask([](BrushView& view) { view.endReplay(); }));
+        m_replayEndDue = true;
     }
     const bool fromReplaySender = !m_replaySender.empty() && clientUuid == m_replaySender;
     if (code == NET_EVENT_HISTORY_BEGIN) {

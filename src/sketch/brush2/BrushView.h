@@ -34,6 +34,8 @@ class Recognizer;
 
 // Codes only this view acts on: never saved, sent, or accepted from a peer or a file.
 bool isLocalOnlyCode(int code);
+// Whether every coordinate, pressure, float and shape value a unit carries is a finite number.
+bool isFiniteUnit(const BrushProto::Event& message);
 
 // x, y, width, height.
 struct BrushRect2 {
@@ -192,6 +194,8 @@ public:
     // Receiving.
     // On the receive thread, before a unit is handed over or relayed: false refuses it.
     bool screenNetUnit(const std::string& clientUuid, const BrushProto::Event& message);
+    // Ends a replay the screening found stalled; called once the registry lock is let go.
+    void endStalledReplay();
     void triggerEventFromNet(std::string clientUuid, Event* event, std::function<void(Event*)> callback);
     // registerSender false replays stored events without making the sender a client.
     void doNetEvent(const std::string& clientUuid, Event* event, bool registerSender = true);
@@ -211,6 +215,8 @@ public:
     int saveZipSnapshot(std::string zipPath);
     int openZipSnapshot(std::string zipPath);
     void clearSnapshotCache();
+    // Most bytes an archive entry may unpack to (1 GiB); tests lower it.
+    void setArchiveEntryLimit(uint64_t bytes) { m_archiveEntryLimit = bytes; }
     // Every participant's pens, colours and tool told to the host at once, as restored.
     void callbackAllProperty();
     int saveFile(std::string path);
@@ -332,9 +338,12 @@ private:
     bool m_syncRequested = false;
     std::string m_replaySender;
     int64_t m_lastReplayUnit = 0;
+    // Set by the screening when the replay went quiet: the render thread ends it.
+    std::atomic<bool> m_replayEndDue{false};
     std::unordered_map<std::string, std::string> m_clientContexts;
 
     std::function<void(int)> m_replaySleep;
+    uint64_t m_archiveEntryLimit = uint64_t{1} << 30;
     void waitPendingIo();
 
     void palmBegin(const MultiFingerGesture::Context& c);

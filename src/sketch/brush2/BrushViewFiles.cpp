@@ -1,5 +1,6 @@
 #include <unzip.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -33,8 +34,10 @@ long long nowMs()
     return TimerHelper::nowMS();
 }
 
-// Copies one named entry of an archive to a file; false when the entry is missing or unreadable.
-bool extractEntry(unzFile zip, const char* name, const std::string& outPath)
+// Copies one named entry of an archive to a file; false when the entry is missing or unreadable,
+// or when it unpacks to more than `limit` bytes (an archive comes from another participant: a
+// few packed bytes must not fill the disk).
+bool extractEntry(unzFile zip, const char* name, const std::string& outPath, uint64_t limit)
 {
     if (unzLocateFile(zip, name, 1) != UNZ_OK) return false;
     if (unzOpenCurrentFile(zip) != UNZ_OK) return false;
@@ -42,13 +45,44 @@ bool extractEntry(unzFile zip, const char* name, const std::string& outPath)
     bool ok = static_cast<bool>(out);
     char buf[1 << 14];
     int n = 0;
-    while (ok && (n = unzReadCurrentFile(zip, buf, sizeof buf)) > 0)
+    uint64_t total = 0;
+    while (ok && (n = unzReadCurrentFile(zip, buf, sizeof buf)) > 0) {
+        total += static_cast<uint64_t>(n);
+        if (total > limit) {
+            BrushLog::e(kTag, "BrushView::openZipSnapshot entry %s larger than %llu bytes refused", name,
+                        static_cast<unsigned long long>(limit));
+            ok = false;
+            break;
+        }
         ok = static_cast<bool>(out.write(buf, n));
+    }
     if (n < 0) ok = false;
     if (unzCloseCurrentFile(zip) != UNZ_OK) ok = false;  // also the checksum
     out.close();
     if (!ok) removeIfThere(outPath);
     return ok;
+}
+
+// The view's uuid (the host's user id) names its temporary files and folder, which are written
+// and removed: only letters, digits, '-' and '_' of it make the name, so it cannot reach out of
+// the folder it is put in.
+std::string fileNameOf(const std::string& uuid)
+{
+    std::string name = uuid;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
+    return name.empty() ? std::string("board") : name;
+}
+
+// A file is outside input too (a late joiner's archive comes from another participant), screened
+// as a peer's unit is. The history-sync and presence codes are spoken between live views and never
+// stored; from a file a begin marker would stop drawing and a request would send the history to
+// everyone.
+bool isStoredUnit(const BrushProto::Event& unit)
+{
+    const int code = unit.eventtype();
+    return !isLocalOnlyCode(code) && (code < NET_EVENT_HISTORY_REQUEST || code > NET_EVENT_ONLINE) &&
+           isFiniteUnit(unit);
 }
 
 bool readHistory(const std::string& path, BrushProto::EventHistory& history, bool& found)
@@ -220,6 +254,7 @@ int BrushView::openSnapshot(std::string snapshotPath, std::string eventPath)
         BrushLog::w(kTag, "BrushView::openSnapshot event file not found");
     } else {
         for (int i = 0; i < history.events_size(); ++i) {
+            if (!isStoredUnit(history.events(i))) continue;
             std::unique_ptr<Event> e(
                 ProtoEventHelper::getInstance()->fromProtoEvent(history.mutable_events(i), true));
             // Stored events are applied as received ones, but nobody is made a client by them.
@@ -244,8 +279,8 @@ int BrushView::saveZipSnapshot(std::string zipPath)
     const size_t slash = zipPath.rfind('/');
     // Without a folder in the target the temporary snapshot goes to the working folder.
     const std::string folder = slash == std::string::npos ? std::string() : zipPath.substr(0, slash + 1);
-    const std::string snapshot = folder + m_uuid + ".snapshot";
-    const std::string partial = zipPath + "." + m_uuid + ".part";
+    const std::string snapshot = folder + fileNameOf(m_uuid) + ".snapshot";
+    const std::string partial = zipPath + "." + fileNameOf(m_uuid) + ".part";
     int r = saveSnapshot(snapshot);
     if (r == 1) {
         removeIfThere(partial);
@@ -273,7 +308,7 @@ int BrushView::openZipSnapshot(std::string zipPath)
 {
     const long long start = nowMs();
     BrushLog::w(kTag, "BrushView::openZipSnapshot start, filePath = %s", zipPath.c_str());
-    const std::string dir = BrushFileManager::getInstance()->getTempDir() + m_uuid + "/";
+    const std::string dir = BrushFileManager::getInstance()->getTempDir() + fileNameOf(m_uuid) + "/";
     std::error_code ec;
     std::filesystem::create_directory(dir, ec);
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
@@ -283,8 +318,8 @@ int BrushView::openZipSnapshot(std::string zipPath)
     int result = 0;
     // Only the two entries this system reads are taken out; nothing else of the archive is written.
     if (unzFile zip = unzOpen64(zipPath.c_str())) {
-        if (extractEntry(zip, "snapshot.zuvi", snapshot)) {
-            extractEntry(zip, "event.zuvi", events);
+        if (extractEntry(zip, "snapshot.zuvi", snapshot, m_archiveEntryLimit)) {
+            extractEntry(zip, "event.zuvi", events, m_archiveEntryLimit);
             result = openSnapshot(snapshot, events);
         } else {
             BrushLog::e(kTag, "BrushView::openZipSnapshot unzip error code = %d", -108);
@@ -302,8 +337,8 @@ int BrushView::openZipSnapshot(std::string zipPath)
 void BrushView::clearSnapshotCache()
 {
     const std::string t = BrushFileManager::getInstance()->getTempDir();
-    removeIfThere(t + m_uuid + ".snapshot");
-    removeIfThere(t + m_uuid + ".event");
+    removeIfThere(t + fileNameOf(m_uuid) + ".snapshot");
+    removeIfThere(t + fileNameOf(m_uuid) + ".event");
 }
 
 // ---- event-history file ------------------------------------------------------------------
@@ -316,7 +351,7 @@ int BrushView::saveFile(std::string path)
                 path.c_str());
     // Written beside the target and put in its place only when whole: a failed write (a full
     // disk) keeps the file saved before.
-    const std::string partial = path + "." + m_uuid + ".part";
+    const std::string partial = path + "." + fileNameOf(m_uuid) + ".part";
     bool written = false;
     {
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);
@@ -380,10 +415,7 @@ int BrushView::openProject(std::string path, bool isSend)
         BrushLog::w(kTag, "EventLog BrushView::openProject - start - event count = %d",
                     history.events_size());
         for (int i = 0; i < history.events_size(); ++i) {
-            const int code = history.events(i).eventtype();
-            // A file is outside input too: what is never sent is never applied from it.
-            if (isLocalOnlyCode(code) || code == NET_EVENT_HISTORY_BEGIN || code == NET_EVENT_HISTORY_END)
-                continue;
+            if (!isStoredUnit(history.events(i))) continue;
             std::unique_ptr<Event> e(
                 ProtoEventHelper::getInstance()->fromProtoEvent(history.mutable_events(i), true));
             if (!getScene(e.get())) {
@@ -394,6 +426,8 @@ int BrushView::openProject(std::string path, bool isSend)
             applyStoredEvent(e.get());
             saveHistory(e.get(), isSend);
         }
+        // A page slide begun before the open would play over the opened board.
+        if (m_isPageAnimating) endPageAnimation();
         m_isOpeningProject = false;
     }
     waitPendingIo();
@@ -419,7 +453,7 @@ void BrushView::openReplay(std::string path)
         uint32_t previous = 0;
         for (int i = 0; i < history->events_size(); ++i) {
             const BrushProto::Event& stored = history->events(i);
-            if (isLocalOnlyCode(stored.eventtype())) continue;
+            if (!isStoredUnit(stored)) continue;
             const uint32_t time = static_cast<uint32_t>(stored.eventtime());
             if (i > 0) {
                 const int32_t d = static_cast<int32_t>(time - previous);

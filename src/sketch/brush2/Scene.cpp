@@ -349,8 +349,18 @@ void Scene::deserialize(const BrushProto::Scene& in)
     m_rootShape->deserialize(in.rootshape());
     BrushLog::w("", "Scene::deserialize protobuf shape count = %d, resume shape count = %d",
                 in.rootshape().childshapes_size(), m_rootShape->getChildCount());
-    float* m = m_canvas.getMatrix()->getMatrix();
+    // A peer's record: a matrix that is not finite or cannot be inverted would send every point of
+    // the page to infinity (input too); the page keeps its own then.
+    float m[9];
+    m_canvas.getMatrix()->copy(m);
     for (int i = 0; i < 9 && i < in.canvas().matrix_size(); ++i) m[i] = in.canvas().matrix(i);
+    const float det = m[0] * m[4] - m[1] * m[3];
+    bool usable = std::isfinite(det) && det != 0;
+    for (float v : m) usable = usable && std::isfinite(v);
+    if (usable)
+        m_canvas.getMatrix()->setMatrix(m);
+    else
+        BrushLog::e("", "Scene::deserialize canvas matrix refused, not finite or not invertible");
     const BrushProto::ZIndexManager& z = in.zindexmanager();
     m_zOrderManager.setLevel(effects::LEVEL_BACKGROUND, static_cast<uint16_t>(z.bglevel()));
     m_zOrderManager.setLevel(effects::LEVEL_MASK, static_cast<uint16_t>(z.masklevel()));

@@ -139,19 +139,24 @@ bool SceneManager::handOver(const std::string& clientUuid, BrushProto::Event& me
 {
     std::shared_ptr<BrushView> view;
     Event* event = nullptr;
+    bool accepted = false;
     {
         std::lock_guard lock(m_mutex);
         BrushClientBean* bean = findBrushClient(clientUuid, message.businessid());
         if (!bean) return false;
         view = bean->view;
-        if (!view->screenNetUnit(clientUuid, message)) return false;
-        event = ProtoEventHelper::getInstance()->fromProtoEvent(&message, true);
-        if (relay && view->getIsServer() && !clientUuid.empty() && bean->clients.size() > 1)
-            sendExclude(view->getBusinessId(), clientUuid, data, size,
-                        static_cast<EventType>(message.eventtype()));
+        accepted = view->screenNetUnit(clientUuid, message);
+        if (accepted) {
+            event = ProtoEventHelper::getInstance()->fromProtoEvent(&message, true);
+            if (relay && view->getIsServer() && !clientUuid.empty() && bean->clients.size() > 1)
+                sendExclude(view->getBusinessId(), clientUuid, data, size,
+                            static_cast<EventType>(message.eventtype()));
+        }
     }
     // Handed to the render thread outside the registry lock: that thread takes it to register
     // clients, and the hand-over waits while the render queue is full.
+    view->endStalledReplay();
+    if (!accepted) return false;
     view->triggerEventFromNet(clientUuid, event, {});
     return true;
 }

@@ -4,10 +4,12 @@
 
 #include <sys/resource.h>
 
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <vector>
 
 #include "BrushShape.pb.h"
 #include "TwoBoards.h"
@@ -49,6 +51,29 @@ std::string pageBytes(BrushView& v, int index, bool restored)
     for (int i = entries->size() - 1; i >= 0; --i)
         if (restored && entries->Get(i).contextid() == v.getUuid()) entries->DeleteSubrange(i, 1);
     return s.SerializeAsString();
+}
+
+// The bytes of a snapshot of the view, saved at `path`.
+std::string snapshotBytes(BrushView& view, const std::string& path)
+{
+    int saved = 0;
+    onRender([&] { saved = view.saveSnapshot(path); });
+    EXPECT_EQ(saved, 1);
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// A zip archive of the named entries, deflated.
+void writeArchive(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    zipFile z = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(z, nullptr);
+    for (const auto& [name, data] : entries) {
+        zipOpenNewFileInZip64(z, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0);
+        zipWriteInFileInZip(z, data.data(), static_cast<unsigned>(data.size()));
+        zipCloseFileInZip(z);
+    }
+    zipClose(z, nullptr);
 }
 
 // Three pages with shapes, a zoomed canvas, raised z-order counters, a second participant with
@@ -206,6 +231,44 @@ TEST(Snapshot, NoPageCountOpensOnePage)
     }
 }
 
+// A page record's canvas matrix that is not finite or cannot be inverted is refused: the page
+// keeps its own transform, so input and drawing stay finite; a usable one is taken.
+TEST(Snapshot, UnusableCanvasMatrixIsRefused)
+{
+    Folder dir;
+    Boards boards(false);
+    struct Case {
+        const char* what;
+        std::vector<float> matrix;
+        float expectX;  // canvas x under view x 100
+    } cases[] = {
+        {"not a number", {NAN, 0, 0, 0, 1, 0, 0, 0, 1}, 100},
+        {"infinite shift", {1, 0, INFINITY, 0, 1, 0, 0, 0, 1}, 100},
+        {"all zero", {0, 0, 0, 0, 0, 0, 0, 0, 0}, 100},
+        {"scale two", {2, 0, 0, 0, 2, 0, 0, 0, 1}, 50},
+    };
+    for (const Case& c : cases) {
+        BrushProto::View view;
+        view.set_scenecount(1);
+        view.set_canvaswidth(1000);
+        view.set_canvasheight(500);
+        BrushProto::Scene page;
+        page.set_sceneid(4);
+        for (float v : c.matrix) page.mutable_canvas()->add_matrix(v);
+        ZuviSnapshoot writer;
+        writer.encodeBrushView(dir / "m.zuvi", view);
+        writer.addEncodeScene(page, true);
+        writer.close();
+        onRender([&] {
+            ASSERT_EQ(boards.b->openSnapshot(dir / "m.zuvi", ""), 1) << c.what;
+            float x = 0, y = 0;
+            boards.b->getCurScene()->getCanvas()->viewToCanvas(100, 100, &x, &y);
+            EXPECT_FLOAT_EQ(x, c.expectX) << c.what;
+            EXPECT_TRUE(std::isfinite(y)) << c.what;
+        });
+    }
+}
+
 // A text whose stored bytes are not UTF-8 (a hand-made or damaged file): the snapshot opens,
 // the text keeps what is readable, and the view is not left opening (it would draw no frame
 // and refuse every save after).
@@ -265,26 +328,70 @@ TEST(Snapshot, HandMadeArchiveWritesNothingOutside)
 {
     Folder dir;
     Boards boards(false);
-    const std::string snap = dir / "s.zuvi";
-    onRender([&] { ASSERT_EQ(boards.a->saveSnapshot(snap), 1); });
-    std::ifstream in(snap, std::ios::binary);
-    std::string content((std::istreambuf_iterator<char>(in)), {});
+    const std::string content = snapshotBytes(*boards.a, dir / "s.zuvi");
     const std::string zip = dir / "evil.zip";
-    zipFile z = zipOpen64(zip.c_str(), APPEND_STATUS_CREATE);
-    ASSERT_NE(z, nullptr);
-    for (const char* name : {"../x", "snapshot.zuvi", "extra.txt"}) {
-        zipOpenNewFileInZip64(z, name, nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0);
-        const std::string& data = std::string(name) == "snapshot.zuvi" ? content : std::string("boo");
-        zipWriteInFileInZip(z, data.data(), static_cast<unsigned>(data.size()));
-        zipCloseFileInZip(z);
-    }
-    zipClose(z, nullptr);
+    writeArchive(zip, {{"../x", "boo"}, {"snapshot.zuvi", content}, {"extra.txt", "boo"}});
     int r = 0;
     onRender([&] { r = boards.b->openZipSnapshot(zip); });
     EXPECT_EQ(r, 1);
     EXPECT_FALSE(fs::exists(dir / "temp/x"));
     EXPECT_FALSE(fs::exists(dir / "x"));
     EXPECT_FALSE(fs::exists(dir / "temp/uuid-B"));
+}
+
+// An archive entry that unpacks to more than the view's limit is not taken: a snapshot that big
+// fails the open, an event file that big is left out.
+TEST(Snapshot, OversizedArchiveEntriesAreRefused)
+{
+    Folder dir;
+    Boards boards(false);
+    const std::string content = snapshotBytes(*boards.a, dir / "s.zuvi");
+    BrushProto::EventHistory h;
+    while (h.ByteSizeLong() <= content.size()) {
+        BrushProto::Event* e = h.add_events();
+        e->set_eventtype(1027);
+        e->set_businessid(2);
+        e->set_contextid("uuid-A");
+    }
+    const std::string events = h.SerializeAsString();
+    const std::string zip = dir / "big.zip";
+    writeArchive(zip, {{"snapshot.zuvi", content}, {"event.zuvi", events}});
+    struct Case {
+        uint64_t limit;
+        int result;
+        size_t eventsApplied;
+    } cases[] = {{content.size() - 1, 0, 0}, {content.size(), 1, 0}, {events.size(), 1, static_cast<size_t>(h.events_size())}};
+    for (const Case& c : cases) {
+        Recorder::get().clear();
+        boards.b->setArchiveEntryLimit(c.limit);
+        int r = -1;
+        onRender([&] { r = boards.b->openZipSnapshot(zip); });
+        EXPECT_EQ(r, c.result) << c.limit;
+        EXPECT_EQ(Recorder::get().of("uuid-A").size(), c.eventsApplied) << c.limit;
+    }
+}
+
+// The view's uuid names its temporary folder and files; one that climbs ("../victim") stays a
+// plain name in the folder meant for it: opening an archive removes nothing outside it, and a
+// save's partial file lands beside its target.
+TEST(Snapshot, TheUuidCannotLeadTemporaryFilesOut)
+{
+    Folder dir;
+    Boards boards(false);
+    fs::create_directories(dir.path / "victim");
+    std::ofstream(dir / "victim/keep.txt") << "mine";
+    auto view = test::makeBoard("../victim", 9, false, 1000, 500);
+    ASSERT_NE(view, nullptr);
+    int saved = 0, opened = 0;
+    onRender([&] { saved = view->saveZipSnapshot(dir / "board.zip"); });
+    EXPECT_EQ(saved, 1);
+    onRender([&] { opened = view->openZipSnapshot(dir / "board.zip"); });
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(fs::exists(dir / "victim/keep.txt"));
+    EXPECT_FALSE(fs::exists(dir / "temp/___victim"));  // its extraction folder is gone again
+    view.reset();
+    SceneManager::getInstance()->destroyBrushView(9);
+    EXPECT_TRUE(fs::exists(dir / "victim/keep.txt"));
 }
 
 // A stored event goes back through the receive path without making anyone a client.
@@ -303,6 +410,42 @@ TEST(Snapshot, EventsOfTheArchiveRegisterNoClient)
     onRender([&] { EXPECT_EQ(boards.b->openSnapshot(dir / "s.zuvi", dir / "event.zuvi"), 1); });
     EXPECT_TRUE(SceneManager::getInstance()->getClients(2).empty());
     EXPECT_EQ(Recorder::get().of("uuid-A").size(), 1u);
+}
+
+// Sync and presence markers are never stored: in a file they are skipped. A begin marker left
+// the board undrawn for good, and a history request made a server view send its history to all.
+// Values that are not finite are refused as a peer's are (an archive comes from a peer).
+TEST(Snapshot, SyncMarkersAndNonFiniteValuesOfAFileAreSkipped)
+{
+    Folder dir;
+    Boards boards(false);
+    boards.b->setIsServer(true);
+    BrushProto::EventHistory h;
+    for (int code : {5003, 5001, 2001, 1027}) {
+        BrushProto::Event* e = h.add_events();
+        e->set_eventtype(code);
+        e->set_businessid(2);
+        e->set_contextid("uuid-A");
+        e->set_sceneid(0);
+        if (code == 2001) e->MutableExtension(BrushProto::motionEvent)->set_x(NAN);
+    }
+    std::ofstream(dir / "event.zuvi", std::ios::binary) << h.SerializeAsString();
+    onRender([&] { ASSERT_EQ(boards.b->saveSnapshot(dir / "s.zuvi"), 1); });
+    boards.channel->clear();
+    onRender([&] { EXPECT_EQ(boards.b->openSnapshot(dir / "s.zuvi", dir / "event.zuvi"), 1); });
+    drain();
+    EXPECT_EQ(boards.b->getSyncState(), 0);
+    EXPECT_TRUE(boards.channel->sent().empty());
+    EXPECT_EQ(Recorder::get().of("uuid-A").size(), 1u);  // the page event only
+    // The same file as an event-history file.
+    Recorder::get().clear();
+    int r = 0;
+    onRender([&] { r = boards.b->openProject(dir / "event.zuvi", true); });
+    drain();
+    EXPECT_EQ(r, 1);
+    for (const auto& s : boards.channel->sent()) EXPECT_EQ(s.code, 1027);
+    EXPECT_EQ(Recorder::get().of("uuid-A").size(), 1u);
+    EXPECT_EQ(boards.b->getSyncState(), 0);
 }
 
 TEST(EventHistoryFile, SaveOpenAndResend)
@@ -348,7 +491,14 @@ TEST(EventHistoryFile, SaveOpenAndResend)
     std::ofstream(dir / "damaged.zuvi", std::ios::binary) << "\xff\xff\xff";
     onRender([&] { r = boards.b->openProject(dir / "damaged.zuvi", false); });
     EXPECT_EQ(r, 0);
-    onRender([&] { r = boards.b->openProject(dir / "missing.zuvi", false); });
+    // A missing file opens an empty board; a page slide under way ends with the open.
+    onRender([&] {
+        boards.b->gotoPage(2, true, EVENT_SOURCE_LOCAL);
+        ASSERT_TRUE(boards.b->isPageAnimating());
+        r = boards.b->openProject(dir / "missing.zuvi", false);
+        EXPECT_FALSE(boards.b->isPageAnimating());
+        EXPECT_EQ(boards.b->getPageCount(), 1);
+    });
     EXPECT_EQ(r, 1);
     EXPECT_EQ(boards.b->getEventHistory().events_size(), 0);
 }

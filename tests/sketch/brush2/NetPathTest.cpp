@@ -48,6 +48,31 @@ bool deliver(const std::string& client, const std::string& bytes)
     return SceneManager::getInstance()->recvData(client, bytes.data(), static_cast<int>(bytes.size()));
 }
 
+// Delivers a unit while the render queue is full and the task it runs waits for the registry
+// lock: 1 accepted, 0 refused, -1 the delivery never came back (both threads stopped).
+int deliverToAFullRenderQueue(const std::string& client, const std::string& bytes)
+{
+    std::promise<void> releaseRender;
+    std::shared_future<void> renderGo = releaseRender.get_future().share();
+    std::promise<void> renderStarted;
+    auto* render = RenderThread::get();
+    render->post([&, renderGo] {
+        renderStarted.set_value();
+        renderGo.wait();
+        SceneManager::getInstance()->registerClient(1, "late");
+    });
+    renderStarted.get_future().wait();
+    while (!render->isQueueFull()) render->post([] {});
+    auto receiving = std::async(std::launch::async, [&] { return deliver(client, bytes); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    releaseRender.set_value();
+    if (receiving.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        ADD_FAILURE() << "the delivery from " << client << " never came back";
+        return -1;
+    }
+    return receiving.get() ? 1 : 0;
+}
+
 }  // namespace
 
 // A stroke drawn on a view twice as wide as board 2's arrives there in board 2's canvas units,
@@ -224,7 +249,9 @@ TEST(SceneManagerRoutes, ReplayGate)
     drain();
     EXPECT_EQ(boards.a->getSyncState(), 1);
     now += BrushView::kReplayStallMs + 1;
-    EXPECT_FALSE(deliver("S", unit(1, 1027, "uuid-A")));  // stalled: the replay is over
+    // Stalled: the replay is over; it is ended through a render queue that may be full, never
+    // under the registry lock the render thread wants.
+    EXPECT_EQ(deliverToAFullRenderQueue("S", unit(1, 1027, "uuid-A")), 0);
     drain();
     EXPECT_EQ(boards.a->getSyncState(), 2);
     EXPECT_FALSE(boards.a->isSyncingHistory());
@@ -256,21 +283,5 @@ TEST(SceneManagerRoutes, FullQueuesDoNotStopTheThreads)
     releaseIo.set_value();
     EXPECT_EQ(saving.wait_for(std::chrono::seconds(20)), std::future_status::ready);
 
-    // render queue: a task that will want the registry lock, then filler until the queue is full.
-    std::promise<void> releaseRender;
-    std::shared_future<void> renderGo = releaseRender.get_future().share();
-    std::promise<void> renderStarted;
-    auto* render = RenderThread::get();
-    render->post([&, renderGo] {
-        renderStarted.set_value();
-        renderGo.wait();
-        SceneManager::getInstance()->registerClient(1, "late");
-    });
-    renderStarted.get_future().wait();
-    while (!render->isQueueFull()) render->post([] {});
-    auto receiving = std::async(std::launch::async, [] { return deliver("B", unit(1, 1027, "ctx-B")); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    releaseRender.set_value();
-    ASSERT_EQ(receiving.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    EXPECT_TRUE(receiving.get());
+    EXPECT_EQ(deliverToAFullRenderQueue("B", unit(1, 1027, "ctx-B")), 1);
 }

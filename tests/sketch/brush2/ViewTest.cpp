@@ -134,6 +134,53 @@ TEST(BrushViewPages, ParticipantsAreBounded)
     });
 }
 
+// A reset leaves one fresh page and every participant's machine and default pen; the background
+// page keeps its shapes. A dying view says once that it goes offline.
+TEST(BrushViewPages, ResetAndOfflineNotice)
+{
+    Boards boards(false);
+    BrushView& v = *boards.a;
+    v.getGlobalProperty()->saveEventHistory = true;
+    onRender([&] {
+        ToolEvent e(EventType(1027), 0, 0, 0, 0, nullptr, nullptr);
+        e.setContextId("peer");
+        e.setBusinessId(1);
+        v.doNetEvent("", &e);
+        v.addPage(2, EVENT_SOURCE_LOCAL);
+        v.addPage(3, EVENT_SOURCE_LOCAL);
+        v.gotoPage(3, false, EVENT_SOURCE_LOCAL);
+        v.getContextProperty("peer")->normalWidth = {3, 0.25f};
+        auto shape = std::make_shared<Shape>(v.getBgPage()->getLocalContext());
+        v.getBgPage()->addShape(shape, true);
+    });
+    drain();
+    ASSERT_GT(v.getEventHistory().events_size(), 0);
+    onRender([&] {
+        v.reset(EVENT_SOURCE_RESTORE);
+        EXPECT_EQ(v.getPageCount(), 1);
+        EXPECT_EQ(v.getCurPage(), 1);
+        EXPECT_EQ(v.getCurScene()->getSceneId(), 0);
+        EXPECT_TRUE(v.getCurScene()->getVisible());
+        EXPECT_EQ(v.getStateManagerCount(), 2u);
+        EXPECT_NE(v.getStateManager("peer"), nullptr);
+        EXPECT_EQ(v.getContextProperty("peer")->normalWidth.handle, BrushProperty().normalWidth.handle);
+        EXPECT_EQ(v.getBgPage()->getShapes()->size(), 1u);
+    });
+    const BrushProto::EventHistory h = v.getEventHistory();
+    EXPECT_EQ(h.events_size(), 0);
+    EXPECT_FALSE(h.has_versioncode());
+    EXPECT_FALSE(h.has_contextid());
+    boards.channel->clear();
+    boards.a.reset();
+    SceneManager::getInstance()->destroyBrushView(1);
+    const auto offline = boards.channel->sentCode(NET_EVENT_OFFLINE);
+    ASSERT_EQ(offline.size(), 1u);
+    BrushProto::Event unit;
+    ASSERT_TRUE(unit.ParseFromString(offline[0].bytes));
+    EXPECT_EQ(unit.contextid(), "uuid-A");
+    EXPECT_EQ(unit.businessid(), 1);
+}
+
 // findContext with and without synergy.
 TEST(BrushViewPages, FindContext)
 {
