@@ -125,6 +125,40 @@ TEST_F(OverlayTest, TypingAndRestylingComeBackAsRuns)
     EXPECT_TRUE(overlay->widget()->isHidden());
 }
 
+// The look of the text edited before never reaches a shape's text that its runs do not cover:
+// the edit ends by reading the look back into the shape.
+TEST_F(OverlayTest, TextOutsideTheRunsTakesNoLookFromTheShapeEditedBefore)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::shared_ptr<BrushV2TextStyle>> runs;
+        std::vector<int> plain;  // positions (from 0) that no run covers
+    } cases[] = {{"no runs", {}, {0, 1, 2}}, {"middle run", {run(2, 2, 10)}, {0, 2}}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto styled = run(1, 3, 20);
+        styled->isBold = styled->isItalic = styled->isUnderline = styled->isStrikeThroud = styled->isBackgroud = true;
+        overlay->onShow("s1", QRectF(0, 0, 100, 40), marker("abc", {styled}));
+        edit()->moveCursor(QTextCursor::End);  // the cursor rests in the styled text
+        overlay->onHide("s1");
+        overlay->onShow("s2", QRectF(0, 0, 100, 40), marker("xyz", c.runs));
+        ASSERT_EQ(edit()->toPlainText(), QString("xyz"));
+        for (const int at : c.plain) {
+            SCOPED_TRACE(at);
+            QTextCursor cursor(edit()->document());
+            cursor.setPosition(at + 1);
+            const QTextCharFormat f = cursor.charFormat();
+            EXPECT_LT(f.fontWeight(), int(QFont::Bold));
+            EXPECT_FALSE(f.fontItalic());
+            EXPECT_FALSE(f.fontUnderline());
+            EXPECT_FALSE(f.fontStrikeOut());
+            EXPECT_EQ(f.foreground().style(), Qt::NoBrush);
+            EXPECT_EQ(f.background().style(), Qt::NoBrush);
+        }
+        overlay->onHide("s2");
+    }
+}
+
 TEST_F(OverlayTest, GrowsWhileTypingAndNeverShrinks)
 {
     overlay->onShow("s1", QRectF(10, 10, 200, 30), marker("x", {}));
