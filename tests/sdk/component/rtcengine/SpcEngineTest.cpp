@@ -636,3 +636,47 @@ TEST_F(SpcEngineTest, AWhiteboardLeftOutOfARebuiltPublicationIsToldStopped)
         EXPECT_FALSE(ZUVRTCManager::shareInstance()->whiteboardCapture()->isRunning());
     }
 }
+
+// A whiteboard in the publication is asked for once, and outlives the lost right to publish.
+TEST_F(SpcEngineTest, AWhiteboardInThePublicationOutlivesTheLostRight)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display (run inside scripts/test-env)";
+    QWindow window;
+    ASSERT_TRUE(showBoardWindow(window));
+    publishMicrophoneAndCameras({});
+    const std::string mic = micStreamId();
+    onQueue([&] { engine->startWhiteboardStream(int(window.winId())); });
+    ASSERT_TRUE(waitFor("onLiveStreamStateChanged(1,0)"));
+    const auto adds = only(core->calls(), "AddPublishStream").size();
+    onQueue([&] { engine->startWhiteboardStream(int(window.winId())); });  // already on
+    settle();
+    EXPECT_EQ(only(core->calls(), "AddPublishStream").size(), adds);
+    handler.clear();
+    onQueue([&] { engine->stopAllpublishDuetoPermission(); });
+    settle();
+    EXPECT_EQ(only(core->calls(), "RemovePublishStream"), std::vector<std::string>{"RemovePublishStream pub-1 [" + mic + "]"});
+    EXPECT_TRUE(only(handler.events(), "onLiveStreamStateChanged").empty());
+    onQueue([&] { EXPECT_TRUE(engine->isPublishWhiteboardShare()); });
+    EXPECT_TRUE(ZUVRTCManager::shareInstance()->whiteboardCapture()->isRunning());
+}
+
+// Mixed mode, the right lost before any mixed stream existed: nothing to take out or report, and
+// the microphone and the camera are still marked off.
+TEST_F(SpcEngineTest, LostRightsBeforeAnyMixedStreamOnlyMarkTheMediaOff)
+{
+    myRole = "audience";
+    join(false);
+    settle();
+    onQueue([&] {
+        ASSERT_FALSE(engine->localMixedEntity().stream);
+        engine->setShouldMuteAudio(false);
+        engine->setShouldMuteVideo(false);
+    });
+    handler.clear();
+    onQueue([&] { engine->stopAllpublishDuetoPermission(); });
+    settle();
+    EXPECT_TRUE(only(core->calls(), "RemovePublishStream").empty());
+    EXPECT_TRUE(only(handler.events(), "onLocalTrackRemoved").empty());
+    EXPECT_TRUE(engine->shouldMuteAudio());
+    onQueue([&] { EXPECT_TRUE(engine->shouldMuteVideo()); });
+}
