@@ -571,6 +571,17 @@ TEST_F(SpcEngineTest, AWindowShareMovesItsCaptureAndReplacesAScreenShareInALater
     EXPECT_EQ(only(handler.events(), "onLocalScreenCastStateChanged"),
               std::vector<std::string>{"onLocalScreenCastStateChanged(0,0)"});
     EXPECT_FALSE(appCapture->isRunning());
+
+    // A window asked for over a screen share just before the engine ends captures nothing.
+    handler.clear();
+    onQueue([&] { engine->publishScreen(0); });
+    ASSERT_TRUE(waitFor("onLocalScreenCastStateChanged(2,0)"));
+    onQueue([&] {
+        engine->publishApp(w1);
+        engine->endEngine();
+    });
+    settle();
+    EXPECT_FALSE(appCapture->isRunning());
 }
 
 // A share already told started whose rebuilt publication refuses it for good is told ended, and

@@ -959,7 +959,10 @@ void ZuvRtcEngine::publishApp(int window)
     if (m_isPublishScreenshare) {
         if (!m_localShareEntity.isApp) {
             stopPublishScreen();
-            post([window](ZuvRtcEngine& e) { e.publishApp(window); });
+            // An engine ended meanwhile starts no capture of its own.
+            post([window](ZuvRtcEngine& e) {
+                if (!e.m_lifeEnded && e.adapter()) e.publishApp(window);
+            });
             return;
         }
         if (!rtc->appCapture() || rtc->appCapture()->wid() == std::uint64_t(window)) return;
