@@ -165,6 +165,10 @@ void BrushV2RichEditImpl::onShow(const QString&, const QRectF& frame, std::share
     m_widget->setPadding(marker ? marker->padding * marker->scale : 0);
     const bool hasRuns = marker && marker->styles && !marker->styles->empty();
     QSignalBlocker block(edit);
+    // Qt gives a new text the look at the old cursor: without this the last shape's look would
+    // reach what no run covers here, and be read back into this shape when the edit ends.
+    edit->setTextCursor(QTextCursor(edit->document()));
+    edit->setCurrentCharFormat(QTextCharFormat());
     if (!hasRuns) {
         edit->setPlainText(text);
         return;

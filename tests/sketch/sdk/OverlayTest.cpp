@@ -125,6 +125,78 @@ TEST_F(OverlayTest, TypingAndRestylingComeBackAsRuns)
     EXPECT_TRUE(overlay->widget()->isHidden());
 }
 
+// The look of the text edited before never reaches a shape's text that its runs do not cover:
+// the edit ends by reading the look back into the shape.
+TEST_F(OverlayTest, TextOutsideTheRunsTakesNoLookFromTheShapeEditedBefore)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::shared_ptr<BrushV2TextStyle>> runs;
+        std::vector<int> plain;  // positions (from 0) that no run covers
+    } cases[] = {{"no runs", {}, {0, 1, 2}}, {"middle run", {run(2, 2, 10)}, {0, 2}}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto styled = run(1, 3, 20);
+        styled->isBold = styled->isItalic = styled->isUnderline = styled->isStrikeThroud = styled->isBackgroud = true;
+        overlay->onShow("s1", QRectF(0, 0, 100, 40), marker("abc", {styled}));
+        edit()->moveCursor(QTextCursor::End);  // the cursor rests in the styled text
+        overlay->onHide("s1");
+        overlay->onShow("s2", QRectF(0, 0, 100, 40), marker("xyz", c.runs));
+        ASSERT_EQ(edit()->toPlainText(), QString("xyz"));
+        for (const int at : c.plain) {
+            SCOPED_TRACE(at);
+            QTextCursor cursor(edit()->document());
+            cursor.setPosition(at + 1);
+            const QTextCharFormat f = cursor.charFormat();
+            EXPECT_LT(f.fontWeight(), int(QFont::Bold));
+            EXPECT_FALSE(f.fontItalic());
+            EXPECT_FALSE(f.fontUnderline());
+            EXPECT_FALSE(f.fontStrikeOut());
+            EXPECT_EQ(f.foreground().style(), Qt::NoBrush);
+            EXPECT_EQ(f.background().style(), Qt::NoBrush);
+        }
+        overlay->onHide("s2");
+    }
+}
+
+// Read back: a family named italic in any case is italic, a bold weight is bold, a clear
+// background is none; a run of size 0 shows at the editor's current size.
+TEST_F(OverlayTest, TheLookIsReadBackByItsNamesAndValues)
+{
+    overlay->onShow("s1", QRectF(0, 0, 100, 40), marker("abcd", {run(1, 4, 0)}));
+    EXPECT_DOUBLE_EQ(overlay->getTextViewAttribute().front()->fontSize, edit()->currentFont().pointSizeF());
+    auto format = [&](int at, const std::function<void(QTextCharFormat&)>& change) {
+        QTextCursor cursor(edit()->document());
+        cursor.setPosition(at);
+        cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
+        QTextCharFormat f;
+        change(f);
+        cursor.mergeCharFormat(f);
+    };
+    format(0, [](QTextCharFormat& f) { f.setFontFamilies({QStringLiteral("Serif ItAlIc")}); });
+    format(1, [](QTextCharFormat& f) { f.setFontWeight(QFont::Bold); });
+    format(2, [](QTextCharFormat& f) { f.setBackground(QColor(Qt::transparent)); });
+    format(3, [](QTextCharFormat& f) { f.setBackground(QColor(Qt::green)); });
+    const auto runs = overlay->getTextViewAttribute();
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_TRUE(runs[0]->isItalic);
+    EXPECT_FALSE(runs[0]->isBold);
+    EXPECT_TRUE(runs[1]->isBold);
+    EXPECT_FALSE(runs[1]->isItalic);
+    EXPECT_FALSE(runs[2]->isBackgroud);
+    EXPECT_EQ(BrushV2Utils::serializeColorToUint(runs[2]->backgroudColor), 0u);
+    EXPECT_TRUE(runs[3]->isBackgroud);
+
+    // Bold asked for an empty selection changes no text and keeps the cursor where it was.
+    QTextCursor cursor = edit()->textCursor();
+    cursor.setPosition(2);
+    edit()->setTextCursor(cursor);
+    overlay->setBold(true, true);
+    EXPECT_EQ(edit()->textCursor().position(), 2);
+    EXPECT_FALSE(edit()->textCursor().hasSelection());
+    EXPECT_FALSE(overlay->getTextViewAttribute()[2]->isBold);
+}
+
 TEST_F(OverlayTest, GrowsWhileTypingAndNeverShrinks)
 {
     overlay->onShow("s1", QRectF(10, 10, 200, 30), marker("x", {}));

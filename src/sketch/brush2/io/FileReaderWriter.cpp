@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "brush2/io/BrushFileManager.h"
 #include "icore/BrushLog.h"
 
 namespace Brush2 {
@@ -32,7 +33,7 @@ iOSFileReaderImpl::iOSFileReaderImpl(std::string rootDir) : m_root(std::move(roo
 iOSFileReaderImpl::~iOSFileReaderImpl() { close(); }
 
 std::string iOSFileReaderImpl::resolve(const char* path) const {
-    if (std::strncmp(path, "file:", 5) == 0) return path + 5;
+    if (BrushFileManager::getInstance()->isSdcardFile(path)) return path + 5;
     if (path[0] == '/') return path;
     // Resource paths are written with backslashes; none may climb out of the root.
     std::string relative(path);

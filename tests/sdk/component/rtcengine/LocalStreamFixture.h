@@ -23,6 +23,7 @@
 #include "rtc/sdk/base/ZuvAdmManager.h"
 #include "rtc/video/RTCCameraVideoCapturer.h"
 #include "rtc/video/RTCScreenVideoCapturer.h"
+#include "rtc/video/RTCWindowVideoCapturer.h"
 #include "rtc/video/ZUVVideoProcessor.h"
 #include "rtcadapter/engine/ZUVRTCEngineSPC.h"
 #include "rtcadapter/engine/ZuvRtcEngine.h"

@@ -507,3 +507,187 @@ TEST_F(SpcEngineTest, AWhiteboardWaitingInTheQueueOutlivesTheLostRight)
     EXPECT_EQ(only(core->calls(), "RemovePublishStream"),
               std::vector<std::string>{"RemovePublishStream pub-1 [" + mic + "," + cam + "]"});
 }
+
+// A window share goes into the one publication like a screen share; another window only moves
+// the capture, and a window asked for while a screen is shared starts once the screen is out.
+TEST_F(SpcEngineTest, AWindowShareMovesItsCaptureAndReplacesAScreenShareInALaterRun)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display (run inside scripts/test-env)";
+    QWindow first, second;
+    ASSERT_TRUE(showBoardWindow(first));
+    ASSERT_TRUE(showBoardWindow(second));
+    const int w1 = int(first.winId()), w2 = int(second.winId());
+    publishMicrophoneAndCameras({});
+    const auto& appCapture = ZUVRTCManager::shareInstance()->appCapture();
+    onQueue([&] { engine->publishScreen(0); });
+    ASSERT_TRUE(waitFor("onLocalScreenCastStateChanged(2,0)"));
+    std::string screen;
+    onQueue([&] { screen = engine->localShareEntity().stream->streamId(); });
+
+    handler.clear();
+    onQueue([&] {
+        engine->publishApp(w1);
+        // In this run the screen share is only stopped.
+        EXPECT_FALSE(engine->isPublishScreenshare());
+        EXPECT_FALSE(engine->localShareEntity().stream);
+    });
+    ASSERT_TRUE(waitFor("onLocalScreenCastStateChanged(2,0)"));
+    settle();
+    std::string window;
+    onQueue([&] {
+        EXPECT_TRUE(engine->localShareEntity().isApp);
+        window = engine->localShareEntity().stream->streamId();
+    });
+    EXPECT_EQ(only(handler.events(), "onLocalScreenCastStateChanged"),
+              (std::vector<std::string>{"onLocalScreenCastStateChanged(0,0)", "onLocalScreenCastStateChanged(2,0)"}));
+    EXPECT_EQ(only(handler.events(), "onLocalTrackRemoved"),
+              std::vector<std::string>{"onLocalTrackRemoved(u-me," + screen + ",0,5,2)"});
+    EXPECT_EQ(only(core->calls(), "RemovePublishStream"),
+              std::vector<std::string>{"RemovePublishStream pub-1 [" + screen + "]"});
+    EXPECT_EQ(only(core->calls(), "AddPublishStream").back(), "AddPublishStream pub-1 [" + window + "]");
+    EXPECT_EQ(appCapture->wid(), std::uint64_t(w1));
+    EXPECT_TRUE(appCapture->isRunning());
+
+    // The same window again changes nothing; another one moves the capture, not the publication.
+    const auto callsBefore = core->calls().size();
+    handler.clear();
+    onQueue([&] { engine->publishApp(w1); });
+    settle();
+    EXPECT_EQ(core->calls().size(), callsBefore);
+    onQueue([&] { engine->publishApp(w2); });
+    settle();
+    EXPECT_EQ(core->calls().size(), callsBefore) << ::testing::PrintToString(core->calls());
+    EXPECT_TRUE(handler.events().empty()) << ::testing::PrintToString(handler.events());
+    EXPECT_EQ(appCapture->wid(), std::uint64_t(w2));
+    EXPECT_TRUE(appCapture->isRunning());
+    onQueue([&] {
+        EXPECT_TRUE(engine->isPublishScreenshare());
+        EXPECT_EQ(engine->localShareEntity().stream->streamId(), window);
+    });
+
+    onQueue([&] { engine->stopPublishScreen(); });
+    settle();
+    EXPECT_EQ(only(core->calls(), "RemovePublishStream").back(), "RemovePublishStream pub-1 [" + window + "]");
+    EXPECT_EQ(only(handler.events(), "onLocalScreenCastStateChanged"),
+              std::vector<std::string>{"onLocalScreenCastStateChanged(0,0)"});
+    EXPECT_FALSE(appCapture->isRunning());
+
+    // A window asked for over a screen share just before the engine ends captures nothing.
+    handler.clear();
+    onQueue([&] { engine->publishScreen(0); });
+    ASSERT_TRUE(waitFor("onLocalScreenCastStateChanged(2,0)"));
+    onQueue([&] {
+        engine->publishApp(w1);
+        engine->endEngine();
+    });
+    settle();
+    EXPECT_FALSE(appCapture->isRunning());
+}
+
+// A share already told started whose rebuilt publication refuses it for good is told ended, and
+// the next share is told started again.
+TEST_F(SpcEngineTest, AShareGivenUpByARebuiltPublicationIsToldEndedAndTheNextIsToldAgain)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display (run inside scripts/test-env)";
+    publishMicrophoneAndCameras({});
+    const std::string mic = micStreamId();
+    onQueue([&] { engine->publishScreen(0); });
+    ASSERT_TRUE(waitFor("onLocalScreenCastStateChanged(2,0)"));
+    std::string share;
+    onQueue([&] { share = engine->localShareEntity().stream->streamId(); });
+    handler.clear();
+    core->publishRefusals = ZuvRtcEngine::kPublishAttempts;  // the share goes first, and is refused
+    onQueue([&] { engine->conferenceClientDidPcChannelError(nullptr, "pub-1", mic, 0); });
+    ASSERT_TRUE(waitFor("onLocalScreenCastStateChanged(0,0)")) << ::testing::PrintToString(handler.events());
+    EXPECT_EQ(only(handler.events(), "onLocalTrackRemoved"),
+              std::vector<std::string>{"onLocalTrackRemoved(u-me," + share + ",0,5,2)"});
+    onQueue([&] { EXPECT_FALSE(engine->isPublishScreenshare()); });
+    EXPECT_FALSE(ZUVRTCManager::shareInstance()->screenCapture()->isRunning());
+
+    handler.clear();
+    onQueue([&] { engine->publishScreen(0); });
+    EXPECT_TRUE(waitFor("onLocalScreenCastStateChanged(2,0)")) << ::testing::PrintToString(handler.events());
+    EXPECT_EQ(only(handler.events(), "onLocalTrackAvailable").size(), 1u);
+}
+
+// A whiteboard told started and then taken out of a rebuilt publication, stopped before the new
+// publication takes it back or refused by it for good, is told stopped.
+TEST_F(SpcEngineTest, AWhiteboardLeftOutOfARebuiltPublicationIsToldStopped)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display (run inside scripts/test-env)";
+    QWindow window;
+    ASSERT_TRUE(showBoardWindow(window));
+    publishMicrophoneAndCameras({});
+    const std::string mic = micStreamId();
+    for (const bool stopped : {true, false}) {
+        SCOPED_TRACE(stopped ? "stopped" : "refused");
+        onQueue([&] { engine->startWhiteboardStream(int(window.winId())); });
+        ASSERT_TRUE(waitFor("onLiveStreamStateChanged(1,0)"));
+        std::string publication;
+        onQueue([&] { publication = spc->SPCPublication()->publicationId(); });
+        handler.clear();
+        if (stopped)
+            core->holdSessions = true;
+        else
+            core->sessionAnswers.assign(std::size_t(ZuvRtcEngine::kPublishAttempts), "refuse");
+        const std::size_t adds = only(core->calls(), "AddPublishStream").size();
+        onQueue([&] { engine->conferenceClientDidPcChannelError(nullptr, publication, mic, 0); });
+        if (stopped) {
+            // The microphone opens the new publication; the whiteboard's addition is outstanding.
+            ASSERT_TRUE(waitUntil([&] { return only(core->calls(), "AddPublishStream").size() > adds; }));
+            onQueue([&] { engine->stopWhiteboardStream(); });
+            core->holdSessions = false;
+            core->releaseHeldSessions();
+        }
+        EXPECT_TRUE(waitFor("onLiveStreamStateChanged(0,0)")) << ::testing::PrintToString(handler.events());
+        settle();
+        EXPECT_EQ(only(handler.events(), "onLiveStreamStateChanged"),
+                  std::vector<std::string>{"onLiveStreamStateChanged(0,0)"});
+        onQueue([&] { EXPECT_FALSE(engine->isPublishWhiteboardShare()); });
+        EXPECT_FALSE(ZUVRTCManager::shareInstance()->whiteboardCapture()->isRunning());
+    }
+}
+
+// A whiteboard in the publication is asked for once, and outlives the lost right to publish.
+TEST_F(SpcEngineTest, AWhiteboardInThePublicationOutlivesTheLostRight)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display (run inside scripts/test-env)";
+    QWindow window;
+    ASSERT_TRUE(showBoardWindow(window));
+    publishMicrophoneAndCameras({});
+    const std::string mic = micStreamId();
+    onQueue([&] { engine->startWhiteboardStream(int(window.winId())); });
+    ASSERT_TRUE(waitFor("onLiveStreamStateChanged(1,0)"));
+    const auto adds = only(core->calls(), "AddPublishStream").size();
+    onQueue([&] { engine->startWhiteboardStream(int(window.winId())); });  // already on
+    settle();
+    EXPECT_EQ(only(core->calls(), "AddPublishStream").size(), adds);
+    handler.clear();
+    onQueue([&] { engine->stopAllpublishDuetoPermission(); });
+    settle();
+    EXPECT_EQ(only(core->calls(), "RemovePublishStream"), std::vector<std::string>{"RemovePublishStream pub-1 [" + mic + "]"});
+    EXPECT_TRUE(only(handler.events(), "onLiveStreamStateChanged").empty());
+    onQueue([&] { EXPECT_TRUE(engine->isPublishWhiteboardShare()); });
+    EXPECT_TRUE(ZUVRTCManager::shareInstance()->whiteboardCapture()->isRunning());
+}
+
+// Mixed mode, the right lost before any mixed stream existed: nothing to take out or report, and
+// the microphone and the camera are still marked off.
+TEST_F(SpcEngineTest, LostRightsBeforeAnyMixedStreamOnlyMarkTheMediaOff)
+{
+    myRole = "audience";
+    join(false);
+    settle();
+    onQueue([&] {
+        ASSERT_FALSE(engine->localMixedEntity().stream);
+        engine->setShouldMuteAudio(false);
+        engine->setShouldMuteVideo(false);
+    });
+    handler.clear();
+    onQueue([&] { engine->stopAllpublishDuetoPermission(); });
+    settle();
+    EXPECT_TRUE(only(core->calls(), "RemovePublishStream").empty());
+    EXPECT_TRUE(only(handler.events(), "onLocalTrackRemoved").empty());
+    EXPECT_TRUE(engine->shouldMuteAudio());
+    onQueue([&] { EXPECT_TRUE(engine->shouldMuteVideo()); });
+}

@@ -959,7 +959,10 @@ void ZuvRtcEngine::publishApp(int window)
     if (m_isPublishScreenshare) {
         if (!m_localShareEntity.isApp) {
             stopPublishScreen();
-            post([window](ZuvRtcEngine& e) { e.publishApp(window); });
+            // An engine ended meanwhile starts no capture of its own.
+            post([window](ZuvRtcEngine& e) {
+                if (!e.m_lifeEnded && e.adapter()) e.publishApp(window);
+            });
             return;
         }
         if (!rtc->appCapture() || rtc->appCapture()->wid() == std::uint64_t(window)) return;
@@ -999,14 +1002,9 @@ void ZuvRtcEngine::startShare(bool isApp, std::uint64_t target, api::ZRTCPublish
         [stream](ZuvRtcEngine& x, std::shared_ptr<api::ZRTCConferencePublication> publication) {
             auto* a = x.adapter();
             if (!publication) {
+                // Also reached after a rebuilt publication gave up a share already told started.
                 rtcLog("[startShare] publish failed: share ended");
-                auto* r = ZUVRTCManager::shareInstance();
-                if (r->screenCapture()) r->screenCapture()->stopCapture();
-                if (r->appCapture()) r->appCapture()->stopCapture();
-                x.m_localShareEntity.stream.reset();
-                x.m_isPublishScreenshare = false;
-                if (a) a->onLocalScreenCastStateChanged(3, 5);
-                return;
+                return x.endRefusedShare(stream);
             }
             rtcLog("[startShare] publish screen onSuccess streamid:" + stream->streamId());
             x.m_localShareEntity.publication = publication;
@@ -1033,25 +1031,31 @@ void ZuvRtcEngine::republishShareStream()
         [stream](ZuvRtcEngine& x) { return x.m_isPublishScreenshare && x.m_localShareEntity.stream == stream; },
         [stream](ZuvRtcEngine& x, std::shared_ptr<api::ZRTCConferencePublication> publication) {
             if (!publication) {
-                // The adapter knows this share: it hears it end.
                 rtcLog("[republishShareStream] publish failed: share ended");
-                x.m_localShareEntity.publication = nullptr;
-                auto* rtc = ZUVRTCManager::shareInstance();
-                if (rtc->screenCapture()) rtc->screenCapture()->stopCapture();
-                if (rtc->appCapture()) rtc->appCapture()->stopCapture();
-                x.m_isPublishScreenshare = false;
-                x.m_sharePaused = false;
-                x.m_localShareEntity.stream.reset();
-                if (auto* a = x.m_shareAnnounced.exchange(false) ? x.adapter() : nullptr) {
-                    a->onLocalTrackRemoved(x.myUserId().c_str(), stream->streamId().c_str(),
-                                           stream->videoDeviceID().c_str(), 5, 2);
-                    a->onLocalScreenCastStateChanged(0, 0);
-                }
-                return;
+                return x.endRefusedShare(stream);
             }
             rtcLog("[republishShareStream] publish screen onSuccess streamid:" + stream->streamId());
             x.m_localShareEntity.publication = publication;
         });
+}
+
+void ZuvRtcEngine::endRefusedShare(const std::shared_ptr<api::ZRTCLocalStream>& stream)
+{
+    auto* rtc = ZUVRTCManager::shareInstance();
+    if (rtc->screenCapture()) rtc->screenCapture()->stopCapture();
+    if (rtc->appCapture()) rtc->appCapture()->stopCapture();
+    m_localShareEntity.publication.reset();
+    m_localShareEntity.stream.reset();
+    m_isPublishScreenshare = false;
+    m_sharePaused = false;
+    // A share the adapter knows hears it end (and the next one is told again); one it never
+    // heard of is told it failed.
+    const bool told = m_shareAnnounced.exchange(false);
+    auto* a = adapter();
+    if (!a) return;
+    if (!told) return a->onLocalScreenCastStateChanged(3, 5);
+    a->onLocalTrackRemoved(myUserId().c_str(), stream->streamId().c_str(), stream->videoDeviceID().c_str(), 5, 2);
+    a->onLocalScreenCastStateChanged(0, 0);
 }
 
 int ZuvRtcEngine::stopPublishScreen()
@@ -1139,14 +1143,18 @@ void ZuvRtcEngine::startWhiteboardStream(int window)
         },
         [stream](ZuvRtcEngine& x, std::shared_ptr<api::ZRTCConferencePublication> publication) {
             if (!publication) {
+                // Also reached when a rebuilt publication gives up a whiteboard already told started.
                 rtcLog("[startWhiteboardStream] publish failed");
                 if (auto c = ZUVRTCManager::shareInstance()->whiteboardCapture()) c->stopCapture();
                 x.m_isPublishWhiteboardShare = false;
+                if (auto* a = x.m_whiteboardAnnounced.exchange(false) ? x.adapter() : nullptr)
+                    a->onLiveStreamStateChanged(0, 0);
                 return;
             }
             rtcLog("[startWhiteboardStream] publish whiteboard onSuccess streamid:" + stream->streamId() +
                    " publication:" + publication->publicationId());
             x.m_whiteboardShareEntity.publication = publication;
+            x.m_whiteboardAnnounced = true;
             if (auto* a = x.adapter()) a->onLiveStreamStateChanged(1, 0);
         });
 }
@@ -1156,10 +1164,10 @@ void ZuvRtcEngine::stopWhiteboardStream()
     rtcLog("[stopWhiteboardStream] stop publish whiteboard is sharing:" + std::to_string(m_isPublishWhiteboardShare));
     if (auto c = ZUVRTCManager::shareInstance()->whiteboardCapture()) c->stopCapture();
     const bool was = m_isPublishWhiteboardShare.exchange(false);
-    const bool told = m_whiteboardShareEntity.publication != nullptr;
+    // Told only when it was told started, even if a rebuilt publication has not taken it back yet.
+    const bool told = m_whiteboardAnnounced.exchange(false);
     withdrawPublication(m_whiteboardShareEntity);
     if (!was) return;
-    // Told only when it was told started.
     if (told && adapter()) adapter()->onLiveStreamStateChanged(0, 0);
 }
 

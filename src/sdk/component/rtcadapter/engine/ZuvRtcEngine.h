@@ -343,6 +343,7 @@ public:
     const LocalStreamEntity& localMixedEntity() const { return m_localMixedEntity; }
     const std::vector<LocalStreamEntity>& videoEntities() const { return m_videoEntities; }
     bool isPublishScreenshare() const { return m_isPublishScreenshare; }
+    bool isPublishWhiteboardShare() const { return m_isPublishWhiteboardShare; }
     bool isMixPublishing() const { return m_isMixPublishing; }
     // The displays' sizes in the screen list's order; Qt's screens unless set (tests).
     using DisplaySizes = std::function<std::vector<std::pair<double, double>>()>;
@@ -435,6 +436,7 @@ protected:
     void stopCameraCapture(const std::shared_ptr<RTCCameraVideoCapturer>& capturer);
     void initScreenShareStream(bool isApp);
     void startShare(bool isApp, std::uint64_t target, api::ZRTCPublishOptions options);
+    void endRefusedShare(const std::shared_ptr<api::ZRTCLocalStream>& stream);
     void pauseOrResumeShare(bool pause);
     void muteMixedTrack(api::ZRTCTrackKind kind, bool mute, std::function<void(ZuvRtcEngine&)> done);
     std::string myUserId() const { return m_myselfParticipant ? m_myselfParticipant->userId() : ""; }
@@ -463,7 +465,7 @@ protected:
 
     std::atomic<bool> m_isPublishScreenshare{false}, m_isPublishWhiteboardShare{false},
         m_isSharingDesktopAudio{false}, m_isMixPublishing{false}, m_sharePaused{false},
-        m_shareAnnounced{false};
+        m_shareAnnounced{false}, m_whiteboardAnnounced{false};
     DisplaySizes m_displaySizes;
     std::map<std::string, int> m_recoveries;  // stream id -> connection errors in a row
     // Refused publishes waiting for their next try, by number: the pause's timer holds only the
