@@ -517,12 +517,9 @@ TEST_F(Board, AfterTheVideoAreaExpandsALineLandsUnderThePointerAndIsSelectedTher
             for (int xx = 0; xx < band.width(); ++xx) n += ink(band.pixelColor(xx, yy)) ? 1 : 0;
         return n;
     };
-    bool selected = false;
-    for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
-        desk.activate(aliceWindow);
-        desk.click((x0 + x1) / 2, y);
-        selected = waitUntil([&] { return redInBand() < 20; }, kStepMs / 3, 500);
-    }
+    desk.activate(aliceWindow);
+    desk.click((x0 + x1) / 2, y);
+    const bool selected = waitUntil([&] { return redInBand() < 20; }, kStepMs, 500);
     shoot("selected");
     ASSERT_TRUE(selected) << "Alice's line does not show selected: " << redInBand() << " red pixels";
     since = nowMs();

@@ -15,6 +15,7 @@
 #include "BrushState.pb.h"
 #include "brush2/BrushView.h"
 #include "brush2/callback/BrushCallback.h"
+#include "brush2/callback/BrushShapeCallback.h"
 #include "brush2/shape/ImageShape.h"
 #include "brush2/shape/PageImages.h"
 #include "brush2/shape/RectShape.h"
@@ -635,6 +636,52 @@ TEST(SelectingState, ClickOnNothingAndLeavingTheTool)
     EXPECT_EQ(p.selected(p.localA()).size(), 1u);
     p.tool(1002);
     EXPECT_TRUE(p.selected(p.localA()).empty());
+}
+
+// The host's Select & Move (range selection) picks a pen line with a click; data and property
+// queries coming before its Delete (the host reads the page a moment after each change) leave
+// the line selected, the host told so, and a drag in progress goes on through them.
+TEST(SelectingState, QueriesKeepTheSelectionAndTheGesture)
+{
+    struct Host : BrushShapeCallback {
+        std::string selected;
+        int nothing = 0;
+        void onShapeCreate(int, const char*) override {}
+        void onShapeChanged(BrushShapeChangedInfo* info, tagEventSource source) override
+        {
+            if (source == EVENT_SOURCE_LOCAL && info->operationType == 3) selected = info->getShapeId();
+        }
+        void onSelectNothing() override { selected.clear(), ++nothing; }
+    } host;
+    Pair p;
+    p.a().setBrushShapeCallback(&host);
+    p.tool(1002);
+    p.drag({{100, 150}, {150, 150}, {200, 150}, {250, 150}, {300, 150}, {300, 150}});
+    ASSERT_EQ(Pair::ids(p.b()).size(), 1u);
+    p.tool(1001, 1);
+    p.drag({{200, 150}, {200, 150}});
+    const std::string line = Pair::ids(p.a())[0];
+    ASSERT_EQ(host.selected, line);
+    p.tool(1022, 0, 0, 0, 0, "", "", [](BrushResult*) {});
+    p.tool(1033, 1001, 0, 0, 0, "", "", [](BrushResult*) {});
+    EXPECT_EQ(p.selected(p.localA()).size(), 1u);
+    EXPECT_EQ(host.selected, line);
+    EXPECT_EQ(host.nothing, 0);
+
+    const float before = frameOf(Pair::shapes(p.a())[0]).y1;
+    p.motion(2001, 200, 150);
+    p.motion(2002, 200, 170);
+    p.tool(1022, 0, 0, 0, 0, "", "", [](BrushResult*) {});
+    p.motion(2002, 200, 190);
+    p.motion(2003, 200, 190);
+    EXPECT_NEAR(frameOf(Pair::shapes(p.a())[0]).y1 - before, 40, 1e-2);
+    expectSameFrame(Pair::shapes(p.a())[0], Pair::shapes(p.b())[0]);
+
+    p.tool(1058, 0, 0, 0, 0, host.selected.c_str());
+    EXPECT_TRUE(Pair::shapes(p.a()).empty());
+    EXPECT_TRUE(Pair::shapes(p.b()).empty());
+    p.a().setBrushShapeCallback(nullptr);
+    drain();
 }
 
 // A lasso around two rectangles makes one combination, selected alone; the peer builds it

@@ -53,7 +53,8 @@ private:
 };
 
 // A root machine over scripted states: "FreeLineState" (1002), "RectState" (1004),
-// "SvgState" (1010), a one-shot "GetDataState" (1022) and "UpdateShapeFrameState" (8001).
+// "SvgState" (1010), the one-shot "GetDataState" (1022) and "CopyState" (1062) and
+// "UpdateShapeFrameState" (8001).
 struct Machine {
     Machine()
     {
@@ -62,15 +63,17 @@ struct Machine {
         auto* rect = new Scripted(&pool, "RectState", &log);
         auto* svg = new Scripted(&pool, "SvgState", &log);
         auto* get = new Scripted(&pool, "GetDataState", &log, Scripted::HandBack);
+        auto* copy = new Scripted(&pool, "CopyState", &log, Scripted::HandBack);
         auto* frame = new Scripted(&pool, "UpdateShapeFrameState", &log);
         pool.addReachableStates(0, root);
         pool.addReachableStates(1002, pen);
         pool.addReachableStates(1004, rect);
         pool.addReachableStates(1010, svg);
         pool.addReachableStates(1022, get);
+        pool.addReachableStates(1062, copy);
         pool.addReachableStates(8001, frame);
         pool.addReachableStates(1004, svg);  // the first registration of a code stays
-        for (State* s : std::vector<State*>{root, pen, rect, svg, get, frame}) pool.addState(s);
+        for (State* s : std::vector<State*>{root, pen, rect, svg, get, copy, frame}) pool.addState(s);
         stray = new Scripted(&pool, "RectState", &log);
         EXPECT_FALSE(pool.addState(stray));  // the first of a name stays
         pool.setupReachableStates();
@@ -138,10 +141,16 @@ TEST(StateMachine, SelectionRules)
          false},
         {"a one-shot command hands back with the saved event, untold",
          {1004},
+         1062,
+         "RectState",
+         {"RectState.out", "CopyState.in!:1062", "CopyState.trigger:1062@1", "CopyState.out",
+          "RectState.in:1004"},
+         false},
+        {"a data query is answered beside the current state, which stays in",
+         {1004},
          1022,
          "RectState",
-         {"RectState.out", "GetDataState.in!:1022", "GetDataState.trigger:1022@1", "GetDataState.out",
-          "RectState.in:1004"},
+         {"GetDataState.trigger:1022@0"},
          false},
         {"pointer events go to the current state and never switch",
          {1004},

@@ -134,6 +134,12 @@ bool rollsBack(int code)
             return false;
     }
 }
+// Reading the page's lines (1022) or a pen property (1033) changes nothing, so the current state
+// is not left for it: leaving would drop the selection or break a gesture in progress.
+bool isQuery(int code)
+{
+    return code == 1022 || code == 1033;
+}
 }  // namespace
 
 State* StateMachine::triggerEvent(BrushContext* context, State*, Event* event)
@@ -154,7 +160,7 @@ State* StateMachine::triggerEvent(BrushContext* context, State*, Event* event)
         current->triggerEvent(context, current, event);
         return current;
     }
-    if (code == 1059 || (code >= 8000 && code <= 8999)) {
+    if (code == 1059 || (code >= 8000 && code <= 8999) || isQuery(code)) {
         if (State* target = lookup()) target->triggerEvent(context, current, event);
         return current;
     }
