@@ -132,6 +132,8 @@ void QBrushHelper::create(const QString& boardId, bool, QWidget* parent, int, in
     d->window->setBrushV2TouchesDelegate(QBrushTouchDelegate::shareInstance());
     QBrushEventCallbackBridge* bridge = QBrushEventCallback::shareInstance()->getCallbackBridge();
     connect(bridge, &QBrushEventCallbackBridge::modeChanged, this, &QBrushHelper::modeChanged);
+    connect(bridge, &QBrushEventCallbackBridge::modeChanged, QSketchSdk::instance(), &QSketchSdk::noteMode,
+            Qt::UniqueConnection);
     connect(bridge, &QBrushEventCallbackBridge::colorChanged, this, &QBrushHelper::colorChanged);
     connect(bridge, &QBrushEventCallbackBridge::widthChanged, this, &QBrushHelper::widthChanged);
     connect(bridge, &QBrushEventCallbackBridge::historySyncFinished, this, &QBrushHelper::historySyncFinished);
