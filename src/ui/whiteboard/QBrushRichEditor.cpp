@@ -150,6 +150,7 @@ void QBrushRichEditor::onShow(const QString&, const QRectF& frame, std::shared_p
     }
     setTextPaddingConstraint(4);
     QSignalBlocker block(m_text);
+    QTextCharFormat typing;  // an empty text's run: what the person types next takes it
     if (m_marker->styles && !m_marker->styles->empty()) {
         m_text->setPlainText(empty ? QStringLiteral(" ") : text);
         const QString family = m_text->currentFont().family();
@@ -182,6 +183,7 @@ void QBrushRichEditor::onShow(const QString&, const QRectF& frame, std::shared_p
             cursor.setPosition(start);
             cursor.setPosition(start + count, QTextCursor::KeepAnchor);
             cursor.setCharFormat(format);
+            if (empty) typing = format;
         }
         if (empty) m_text->setPlainText(QString());
     } else {
@@ -190,6 +192,9 @@ void QBrushRichEditor::onShow(const QString&, const QRectF& frame, std::shared_p
     const QSizeF size = measure();
     setTextContainerFrameConstraint(QRectF(frame.topLeft(), QSizeF(size.width() + 8, size.height() + 8)));
     m_text->moveCursor(QTextCursor::End);
+    // Emptying the text view drops the run's format with the space; a new text would take the
+    // view's own black and size in place of the font panel's.
+    if (empty && typing.isValid()) m_text->setCurrentCharFormat(typing);
     m_text->setFocus();
 }
 

@@ -86,7 +86,9 @@ TEST_F(EditorFixture, RunsGoInCountedFromOneAndComeBackFromZero)
 
 TEST_F(EditorFixture, EmptyTextIsBuiltOnASpaceAndMeasuredAsTwo)
 {
-    editor.onShow("t2", QRectF(10, 20, 0, 0), marker(QString(), {run(1, 1, 24)}));
+    BrushV2TextStyle pink = run(1, 1, 24);
+    pink.fontColor = QColor(0xFF, 0x1C, 0xB1);
+    editor.onShow("t2", QRectF(10, 20, 0, 0), marker(QString(), {pink}));
     QTextEdit* text = editor.getCurrentTextView();
     EXPECT_TRUE(text->toPlainText().isEmpty());
     const QRectF frame = editor.getTextFrame();
@@ -97,6 +99,12 @@ TEST_F(EditorFixture, EmptyTextIsBuiltOnASpaceAndMeasuredAsTwo)
     // Nothing to write over: no change, no failure.
     editor.setUnderLine(false, QColor(), false);
     EXPECT_TRUE(text->toPlainText().isEmpty());
+    // A new text's run (the font panel's size and colour) is what the person then types.
+    QTest::keyClicks(text, "ab");
+    const auto typed = editor.getTextMarker()->styles;
+    ASSERT_TRUE(typed && typed->size() == 1u);
+    EXPECT_EQ(typed->front()->fontSize, 24);
+    EXPECT_EQ(typed->front()->fontColor, QColor(0xFF, 0x1C, 0xB1));
 }
 
 TEST_F(EditorFixture, BoldAndItalicNameRulesAndStrikeThroughColours)
