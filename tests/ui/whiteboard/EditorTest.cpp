@@ -1,3 +1,4 @@
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QTest>
 #include <QTextCursor>
@@ -61,6 +62,10 @@ TEST_F(EditorFixture, RunsGoInCountedFromOneAndComeBackFromZero)
     EXPECT_EQ(text->toPlainText(), "abc");
     EXPECT_TRUE(editor.frameWidget()->isVisible());
     const QString family = text->currentFont().family();
+    // Shown as large as the board draws it once ended: the run's size is pixels of the board.
+    QTextCursor shown(text->document());
+    shown.setPosition(1);
+    EXPECT_EQ(QFontInfo(shown.charFormat().font()).pixelSize(), 20);
 
     auto out = editor.getTextMarker();
     EXPECT_EQ(out->text, "abc");
