@@ -185,8 +185,9 @@ protected:
     {
         desk.activate(window);
         // A line up and half a line left of `at` (where a click puts a text) to the word's end.
-        const QRect area(board.x() + int(board.width() * (at.x() - 0.06)), board.y() + int(board.height() * (at.y() - 0.09)),
-                         int(board.width() * 0.36), int(board.height() * 0.17));
+        const QRect area(board.x() + int(board.width() * (at.x() - 0.06)),
+                         board.y() + int(board.height() * (at.y() - 0.09)), int(board.width() * 0.36),
+                         int(board.height() * 0.17));
         const QImage look = desk.grab(area);
         int n = 0;
         int left = look.width(), top = look.height(), right = -1, bottom = -1;
@@ -454,7 +455,9 @@ TEST_F(Board, TheSideBarsToolsChangeBothBoards)
     // A text box in the font panel's pink at its largest size: a click on Alice's board opens
     // the editor there, the word typed goes into it, and a click elsewhere on the board ends it.
     // Both boards then draw the word in pink at the same place of the board.
-    const auto pink = [](const QColor& c) { return c.red() > 200 && c.green() < 110 && c.blue() > 120 && c.blue() < 230; };
+    const auto pink = [](const QColor& c) {
+        return c.red() > 200 && c.green() < 110 && c.blue() > 120 && c.blue() < 230;
+    };
     ASSERT_TRUE(choose(a, "toolButtonText", "FontSettingsPanel", "fontColor_FF1CB1")) << "no pink in the font panel";
     ASSERT_TRUE(choose(a, "toolButtonText", "FontSettingsPanel", "fontSize_50")) << "no largest size in the font panel";
     EXPECT_TRUE(waitUntil([&] { return a.widgetState("SideBar/toolButtonText").value("checked").toBool(); }, kStepMs));
@@ -464,7 +467,8 @@ TEST_F(Board, TheSideBarsToolsChangeBothBoards)
     // Above the lines, where Bob's board is on the screen and no window of Alice's lies over it:
     // where the word goes, as parts of the board.
     const QPointF at(0.45, 0.3);
-    const QPoint press(aliceBoard->x() + int(aliceBoard->width() * at.x()), aliceBoard->y() + int(aliceBoard->height() * at.y()));
+    const QPoint press(aliceBoard->x() + int(aliceBoard->width() * at.x()),
+                       aliceBoard->y() + int(aliceBoard->height() * at.y()));
     EXPECT_EQ(textInk(aliceWindow, *aliceBoard, at, pink).first, 0) << "pink on Alice's board before the text";
     desk.activate(aliceWindow);
     desk.click(press.x(), press.y());
@@ -474,10 +478,10 @@ TEST_F(Board, TheSideBarsToolsChangeBothBoards)
     ASSERT_TRUE(editor = a.widgetRect("brushRichEditor", kStepMs)) << "no text editor after the click";
     EXPECT_TRUE(editor->left() <= press.x() && editor->top() <= press.y() && press.x() - editor->left() < 120 &&
                 press.y() - editor->top() < 120)
-        << "the editor lies at " << editor->x() << "," << editor->y() << " for a click at " << press.x() << "," << press.y();
+        << "the editor lies at " << editor->x() << "," << editor->y() << " for a click at " << press.x() << ","
+        << press.y();
     desk.type("Hello");
-    EXPECT_TRUE(a.widgetRect("brushRichEditor/@Hello", kStepMs)) << "the editor does not hold the typed word: "
-                                                                 << a.widgetState("brushRichEditor").value("text").toString().toStdString();
+    EXPECT_TRUE(a.widgetRect("brushRichEditor/@Hello", kStepMs)) << "the editor does not hold the typed word";
     shoot("typing");
     desk.activate(aliceWindow);
     desk.click(aliceBoard->x() + aliceBoard->width() * 3 / 4, aliceBoard->y() + aliceBoard->height() * 4 / 5);
@@ -486,7 +490,8 @@ TEST_F(Board, TheSideBarsToolsChangeBothBoards)
     std::pair<int, QRectF> aliceText, bobText;
     const auto near = [](double u, double v) { return std::abs(u - v) < 0.02; };
     const auto same = [&](const QRectF& u, const QRectF& v) {
-        return near(u.left(), v.left()) && near(u.top(), v.top()) && near(u.right(), v.right()) && near(u.bottom(), v.bottom());
+        return near(u.left(), v.left()) && near(u.top(), v.top()) && near(u.right(), v.right()) &&
+               near(u.bottom(), v.bottom());
     };
     const auto box = [](const QRectF& r) {
         return QString("(%1, %2)-(%3, %4)").arg(r.left()).arg(r.top()).arg(r.right()).arg(r.bottom()).toStdString();
@@ -495,8 +500,14 @@ TEST_F(Board, TheSideBarsToolsChangeBothBoards)
         aliceText = textInk(aliceWindow, *aliceBoard, at, pink);
         bobText = textInk(bobWindow, *bobBoard, at, pink);
         return aliceText.first > 80 && bobText.first > 80 && same(aliceText.second, bobText.second);
-    }, kStepMs)) << "where Alice wrote, her board shows " << aliceText.first << " pink pixels at " << box(aliceText.second)
-                 << ", Bob's " << bobText.first << " at " << box(bobText.second);
+    }, kStepMs)) << "where Alice wrote, her board shows " << aliceText.first << " pink pixels at "
+                 << box(aliceText.second) << ", Bob's " << bobText.first << " at " << box(bobText.second);
+    // And where her editor was: the word begins at its corner, inside its border.
+    const QPointF word(aliceBoard->x() + aliceText.second.left() * aliceBoard->width(),
+                       aliceBoard->y() + aliceText.second.top() * aliceBoard->height());
+    EXPECT_TRUE(std::abs(word.x() - editor->left()) < 25 && std::abs(word.y() - editor->top()) < 25)
+        << "the word begins at " << word.x() << "," << word.y() << ", the editor was at " << editor->x() << ","
+        << editor->y();
     shoot("text");
 
     // Clearing asks first; once confirmed, both boards are empty.
@@ -508,7 +519,8 @@ TEST_F(Board, TheSideBarsToolsChangeBothBoards)
     EXPECT_TRUE(waitUntil([&] { return inkIn(bobWindow, blue).first < 50 && inkIn(aliceWindow, blue).first < 50; }, kStepMs))
         << "blue left after clearing: Alice " << inkIn(aliceWindow, blue).first << ", Bob " << inkIn(bobWindow, blue).first;
     EXPECT_TRUE(waitUntil([&] {
-        return textInk(aliceWindow, *aliceBoard, at, pink).first < 20 && textInk(bobWindow, *bobBoard, at, pink).first < 20;
+        return textInk(aliceWindow, *aliceBoard, at, pink).first < 20 &&
+               textInk(bobWindow, *bobBoard, at, pink).first < 20;
     }, kStepMs)) << "the text is left after clearing";
     shoot("cleared");
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
