@@ -433,6 +433,7 @@ void QSketchSdk::setCurrent(QBrushHelper* board, const QString& clientId)
     std::lock_guard<std::mutex> lock(m_lock);
     m_current = board;
     m_currentId = clientId;
+    m_textTool = false;  // a new board starts in its base tool
 }
 
 void QSketchSdk::clearCurrent(QBrushHelper* board)

@@ -194,7 +194,7 @@ private:
 
     Maker m_maker;
     std::atomic<bool> m_linesMarkPending{false};
-    bool m_textTool = false;  // main thread
+    bool m_textTool = false;  // the current board's tool is the text tool; main thread
     mutable std::mutex m_lock;
     QBrushHelper* m_current = nullptr;
     QString m_currentId;

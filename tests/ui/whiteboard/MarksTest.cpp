@@ -81,3 +81,22 @@ TEST_F(BoardFixture, TheLinesReadBackLeavesAnOpenTextOpen)
         << marks().join(", ").toStdString();
     EXPECT_FALSE(editor->isShowing());
 }
+
+// A board made after one left in the text tool starts in its base tool: its lines are read back.
+TEST_F(BoardFixture, ANewBoardsLinesAreReadBackAfterTheTextTool)
+{
+    QSignalSpy modes(board, &QBrushHelper::modeChanged);
+    board->changeMode(QBrushHelper::Text);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return !modes.isEmpty() && modes.last().at(0).value<QBrushHelper::Mode>() == QBrushHelper::Text;
+        },
+        10000));
+    delete board;
+    board = new RecordingBoard(parent.get());
+    board->create("local-user", true, parent.get());
+    const qsizetype before = marks().size();
+    QSketchSdk::instance()->recvData("peer", QByteArray());
+    ASSERT_TRUE(waitFor([&] { return marks().size() > before; }, 10000)) << "the packet brought no mark";
+    EXPECT_TRUE(marks().last().startsWith("board-lines ")) << marks().join(", ").toStdString();
+}
