@@ -21,6 +21,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
@@ -175,6 +177,31 @@ protected:
                 white += c.red() > 240 && c.green() > 240 && c.blue() > 240;
             }
         return {near, white};
+    }
+    // Pixels of the ink's colour on a window's board around `at` (parts of the board's width and
+    // height, where a text box was clicked), and the box they fill, in parts of the board.
+    std::pair<int, QRectF> textInk(unsigned long window, const QRect& board, const QPointF& at,
+                                   const std::function<bool(const QColor&)>& isInk)
+    {
+        desk.activate(window);
+        // A line up and half a line left of `at` (where a click puts a text) to the word's end.
+        const QRect area(board.x() + int(board.width() * (at.x() - 0.06)),
+                         board.y() + int(board.height() * (at.y() - 0.09)), int(board.width() * 0.36),
+                         int(board.height() * 0.17));
+        const QImage look = desk.grab(area);
+        int n = 0;
+        int left = look.width(), top = look.height(), right = -1, bottom = -1;
+        for (int y = 0; y < look.height(); ++y)
+            for (int x = 0; x < look.width(); ++x)
+                if (isInk(look.pixelColor(x, y))) {
+                    ++n;
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        if (n == 0) return {0, QRectF()};
+        const auto fx = [&](int x) { return double(area.x() + x - board.x()) / board.width(); };
+        const auto fy = [&](int y) { return double(area.y() + y - board.y()) / board.height(); };
+        return {n, QRectF(QPointF(fx(left), fy(top)), QPointF(fx(right + 1), fy(bottom + 1)))};
     }
     // A stroke across the board of a window, `row` tenths of its height down the middle.
     void strokeAcross(unsigned long window, int row)
@@ -366,7 +393,7 @@ TEST_F(Board, AStrokeAfterTwentyThousandShowsOnBothBoards)
 }
 
 // The teacher's side bar tools, each seen on both boards: a pen of another colour and width, the
-// eraser, and clearing the board after its question.
+// eraser, a text box in the font panel's colour and size, and clearing the board after its question.
 TEST_F(Board, TheSideBarsToolsChangeBothBoards)
 {
     unsigned long aliceWindow = 0, bobWindow = 0;
@@ -425,6 +452,64 @@ TEST_F(Board, TheSideBarsToolsChangeBothBoards)
         << "Bob's board kept " << blueAfter << " of " << blueBefore << " blue pixels after the eraser";
     shoot("erased");
 
+    // A text box in the font panel's pink at its largest size: a click on Alice's board opens
+    // the editor there, the word typed goes into it, and a click elsewhere on the board ends it.
+    // Both boards then draw the word in pink at the same place of the board.
+    const auto pink = [](const QColor& c) {
+        return c.red() > 200 && c.green() < 110 && c.blue() > 120 && c.blue() < 230;
+    };
+    ASSERT_TRUE(choose(a, "toolButtonText", "FontSettingsPanel", "fontColor_FF1CB1")) << "no pink in the font panel";
+    ASSERT_TRUE(choose(a, "toolButtonText", "FontSettingsPanel", "fontSize_50")) << "no largest size in the font panel";
+    EXPECT_TRUE(waitUntil([&] { return a.widgetState("SideBar/toolButtonText").value("checked").toBool(); }, kStepMs));
+    const std::optional<QRect> aliceBoard = a.widgetRect("BoardSurface", kStepMs);
+    const std::optional<QRect> bobBoard = b.widgetRect("BoardSurface", kStepMs);
+    ASSERT_TRUE(aliceBoard && bobBoard) << "a board surface is not shown";
+    // Above the lines, where Bob's board is on the screen and no window of Alice's lies over it:
+    // where the word goes, as parts of the board.
+    const QPointF at(0.45, 0.3);
+    const QPoint press(aliceBoard->x() + int(aliceBoard->width() * at.x()),
+                       aliceBoard->y() + int(aliceBoard->height() * at.y()));
+    EXPECT_EQ(textInk(aliceWindow, *aliceBoard, at, pink).first, 0) << "pink on Alice's board before the text";
+    desk.activate(aliceWindow);
+    desk.click(press.x(), press.y());
+    // A click places the text a line up and half a line left of the pointer: the editor lies
+    // there, no more than a few lines away.
+    std::optional<QRect> editor;
+    ASSERT_TRUE(editor = a.widgetRect("brushRichEditor", kStepMs)) << "no text editor after the click";
+    EXPECT_TRUE(editor->left() <= press.x() && editor->top() <= press.y() && press.x() - editor->left() < 120 &&
+                press.y() - editor->top() < 120)
+        << "the editor lies at " << editor->x() << "," << editor->y() << " for a click at " << press.x() << ","
+        << press.y();
+    desk.type("Hello");
+    EXPECT_TRUE(a.widgetRect("brushRichEditor/@Hello", kStepMs)) << "the editor does not hold the typed word";
+    shoot("typing");
+    desk.activate(aliceWindow);
+    desk.click(aliceBoard->x() + aliceBoard->width() * 3 / 4, aliceBoard->y() + aliceBoard->height() * 4 / 5);
+    // The same word at the same place and size of both boards (in parts of each board), once
+    // Alice's editor has gone from over it.
+    std::pair<int, QRectF> aliceText, bobText;
+    const auto near = [](double u, double v) { return std::abs(u - v) < 0.02; };
+    const auto same = [&](const QRectF& u, const QRectF& v) {
+        return near(u.left(), v.left()) && near(u.top(), v.top()) && near(u.right(), v.right()) &&
+               near(u.bottom(), v.bottom());
+    };
+    const auto box = [](const QRectF& r) {
+        return QString("(%1, %2)-(%3, %4)").arg(r.left()).arg(r.top()).arg(r.right()).arg(r.bottom()).toStdString();
+    };
+    EXPECT_TRUE(waitUntil([&] {
+        aliceText = textInk(aliceWindow, *aliceBoard, at, pink);
+        bobText = textInk(bobWindow, *bobBoard, at, pink);
+        return aliceText.first > 80 && bobText.first > 80 && same(aliceText.second, bobText.second);
+    }, kStepMs)) << "where Alice wrote, her board shows " << aliceText.first << " pink pixels at "
+                 << box(aliceText.second) << ", Bob's " << bobText.first << " at " << box(bobText.second);
+    // And where her editor was: the word begins at its corner, inside its border.
+    const QPointF word(aliceBoard->x() + aliceText.second.left() * aliceBoard->width(),
+                       aliceBoard->y() + aliceText.second.top() * aliceBoard->height());
+    EXPECT_TRUE(std::abs(word.x() - editor->left()) < 25 && std::abs(word.y() - editor->top()) < 25)
+        << "the word begins at " << word.x() << "," << word.y() << ", the editor was at " << editor->x() << ","
+        << editor->y();
+    shoot("text");
+
     // Clearing asks first; once confirmed, both boards are empty.
     ASSERT_TRUE(choose(a, "toolButtonEraser", "BrushDeletePanel", "toolButtonClear")) << "no clear in the eraser's panel";
     ASSERT_TRUE(a.widgetRect("BrushClearPromptDlg", kStepMs)) << "clearing asked nothing";
@@ -433,6 +518,10 @@ TEST_F(Board, TheSideBarsToolsChangeBothBoards)
     EXPECT_TRUE(sameOnBoth(since, 0, &seen)) << seen.toStdString();
     EXPECT_TRUE(waitUntil([&] { return inkIn(bobWindow, blue).first < 50 && inkIn(aliceWindow, blue).first < 50; }, kStepMs))
         << "blue left after clearing: Alice " << inkIn(aliceWindow, blue).first << ", Bob " << inkIn(bobWindow, blue).first;
+    EXPECT_TRUE(waitUntil([&] {
+        return textInk(aliceWindow, *aliceBoard, at, pink).first < 20 &&
+               textInk(bobWindow, *bobBoard, at, pink).first < 20;
+    }, kStepMs)) << "the text is left after clearing";
     shoot("cleared");
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
 }

@@ -1,6 +1,7 @@
 // The board's content for the road tests and benchmarks, which read the program's time marks:
 // a moment after the board changed (a packet drawn, received or a snapshot loaded), the page's
-// free lines as the library reads them back are marked as "board-lines <lines> <points>".
+// free lines as the library reads them back are marked as "board-lines <lines> <points>". While
+// the text tool is in use, "board-lines-held" says the read-back waits for it to end.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -35,6 +36,12 @@ void QSketchSdk::noteBoardChanged()
         [this] {
             QTimer::singleShot(kSettleMs, this, [this] {
                 m_linesMarkPending = false;
+                // The read-back is a tool command: it would take the board out of the text tool
+                // and close an open text. It waits for the tool to change (noteMode).
+                if (m_textTool) {
+                    zuv::platform::timeMark("board-lines-held", "text");
+                    return;
+                }
                 std::shared_ptr<BrushV2View> view;
                 {
                     std::lock_guard<std::mutex> lock(m_lock);
@@ -45,4 +52,11 @@ void QSketchSdk::noteBoardChanged()
             });
         },
         Qt::QueuedConnection);
+}
+
+void QSketchSdk::noteMode(QBrushHelper::Mode mode)
+{
+    const bool wasText = m_textTool;
+    m_textTool = mode == QBrushHelper::Text;
+    if (wasText && !m_textTool) noteBoardChanged();
 }

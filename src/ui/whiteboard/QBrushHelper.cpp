@@ -132,6 +132,8 @@ void QBrushHelper::create(const QString& boardId, bool, QWidget* parent, int, in
     d->window->setBrushV2TouchesDelegate(QBrushTouchDelegate::shareInstance());
     QBrushEventCallbackBridge* bridge = QBrushEventCallback::shareInstance()->getCallbackBridge();
     connect(bridge, &QBrushEventCallbackBridge::modeChanged, this, &QBrushHelper::modeChanged);
+    connect(bridge, &QBrushEventCallbackBridge::modeChanged, QSketchSdk::instance(), &QSketchSdk::noteMode,
+            Qt::UniqueConnection);
     connect(bridge, &QBrushEventCallbackBridge::colorChanged, this, &QBrushHelper::colorChanged);
     connect(bridge, &QBrushEventCallbackBridge::widthChanged, this, &QBrushHelper::widthChanged);
     connect(bridge, &QBrushEventCallbackBridge::historySyncFinished, this, &QBrushHelper::historySyncFinished);
@@ -431,6 +433,7 @@ void QSketchSdk::setCurrent(QBrushHelper* board, const QString& clientId)
     std::lock_guard<std::mutex> lock(m_lock);
     m_current = board;
     m_currentId = clientId;
+    m_textTool = false;  // a new board starts in its base tool
 }
 
 void QSketchSdk::clearCurrent(QBrushHelper* board)

@@ -189,9 +189,12 @@ private:
     void clearCurrent(QBrushHelper* board);
     // Any thread: with time marks on, the board's lines are marked a moment after a change.
     void noteBoardChanged();
+    // Main thread: the local tool as the library reports it back.
+    void noteMode(QBrushHelper::Mode mode);
 
     Maker m_maker;
     std::atomic<bool> m_linesMarkPending{false};
+    bool m_textTool = false;  // the current board's tool is the text tool; main thread
     mutable std::mutex m_lock;
     QBrushHelper* m_current = nullptr;
     QString m_currentId;

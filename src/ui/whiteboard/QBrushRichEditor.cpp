@@ -8,6 +8,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "QBrushHelper.h"
@@ -16,7 +17,21 @@ Q_DECLARE_LOGGING_CATEGORY(lcWhiteboard)
 
 namespace {
 constexpr double kStrokeBold = -5;  // the library's stroke width that stands for bold
+
+// The library's text sizes are pixels of the board (a point of the board's screen): the editor
+// shows them so, as large as the board draws the text once it is ended.
+void setBoardSize(QFont& font, double size)
+{
+    font.setPixelSize(std::max(1, int(std::trunc(size))));
 }
+void copySize(const QFont& from, QFont& to)
+{
+    if (from.pixelSize() > 0)
+        to.setPixelSize(from.pixelSize());
+    else if (from.pointSizeF() > 0)
+        to.setPointSizeF(from.pointSizeF());
+}
+}  // namespace
 
 QBrushRichEditor::QBrushRichEditor(const QRectF& frame, const QBrushRichEditorStyle* style) : m_rect(frame)
 {
@@ -150,10 +165,11 @@ void QBrushRichEditor::onShow(const QString&, const QRectF& frame, std::shared_p
     }
     setTextPaddingConstraint(4);
     QSignalBlocker block(m_text);
+    QTextCharFormat typing;  // an empty text's run: what the person types next takes it
     if (m_marker->styles && !m_marker->styles->empty()) {
         m_text->setPlainText(empty ? QStringLiteral(" ") : text);
         const QString family = m_text->currentFont().family();
-        const double pointSize = m_text->currentFont().pointSizeF();
+        const QFont current = m_text->currentFont();
         QTextCursor cursor(m_text->document());
         const int length = empty ? 1 : int(text.size());
         for (const auto& run : *m_marker->styles) {
@@ -165,7 +181,10 @@ void QBrushRichEditor::onShow(const QString&, const QRectF& frame, std::shared_p
             if (count == 0) continue;
             QTextCharFormat format;
             QFont font(family);
-            font.setPointSizeF(run->fontSize != 0 ? std::trunc(run->fontSize) : pointSize);
+            if (run->fontSize != 0)
+                setBoardSize(font, run->fontSize);
+            else
+                copySize(current, font);
             format.setFont(font);
             format.setForeground(run->fontColor.isValid() ? run->fontColor : QColor(Qt::black));
             if (run->isBold) format.setFontWeight(QFont::Bold);
@@ -182,6 +201,7 @@ void QBrushRichEditor::onShow(const QString&, const QRectF& frame, std::shared_p
             cursor.setPosition(start);
             cursor.setPosition(start + count, QTextCursor::KeepAnchor);
             cursor.setCharFormat(format);
+            if (empty) typing = format;
         }
         if (empty) m_text->setPlainText(QString());
     } else {
@@ -190,6 +210,9 @@ void QBrushRichEditor::onShow(const QString&, const QRectF& frame, std::shared_p
     const QSizeF size = measure();
     setTextContainerFrameConstraint(QRectF(frame.topLeft(), QSizeF(size.width() + 8, size.height() + 8)));
     m_text->moveCursor(QTextCursor::End);
+    // Emptying the text view drops the run's format with the space; a new text would take the
+    // view's own black and size in place of the font panel's.
+    if (empty && typing.isValid()) m_text->setCurrentCharFormat(typing);
     m_text->setFocus();
 }
 
@@ -251,10 +274,12 @@ std::shared_ptr<std::vector<std::shared_ptr<BrushV2TextStyle>>> QBrushRichEditor
             run->start = fragment.position();
             run->end = fragment.position() + fragment.length() - 1;
             const QStringList families = f.fontFamilies().toStringList();
-            const bool hasFont = !families.isEmpty() || f.hasProperty(QTextFormat::FontPointSize);
+            const bool hasFont = !families.isEmpty() || f.hasProperty(QTextFormat::FontPointSize) ||
+                                 f.hasProperty(QTextFormat::FontPixelSize);
             run->family = hasFont ? (families.isEmpty() ? f.font().family() : families.first())
                                   : m_text->font().family();
-            run->fontSize = f.fontPointSize() > 0 ? f.fontPointSize() : 14;
+            const int pixels = f.intProperty(QTextFormat::FontPixelSize);
+            run->fontSize = pixels > 0 ? pixels : f.fontPointSize() > 0 ? f.fontPointSize() : 14;
             run->fontColor = f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color() : QColor(Qt::black);
             const QString name = run->family.toLower();
             run->isBold = name.contains("bold") || f.fontWeight() >= QFont::Bold ||
@@ -317,7 +342,10 @@ void QBrushRichEditor::setFontSize(double size, bool selected)
     if (!m_text) return;
     QTextCharFormat f;
     QFont font(m_text->currentFont().family());
-    font.setPointSizeF(size > 0 ? size : m_text->currentFont().pointSizeF());
+    if (size > 0)
+        setBoardSize(font, size);
+    else
+        copySize(m_text->currentFont(), font);
     f.setFont(font);
     int start = 0;
     int end = 0;
@@ -369,7 +397,7 @@ void QBrushRichEditor::setCurrentSelectedFontName(const QString& name)
     if (!m_text || !m_text->textCursor().hasSelection()) return;
     QTextCharFormat f;
     QFont font(name);
-    font.setPointSizeF(m_text->currentFont().pointSizeF());
+    copySize(m_text->currentFont(), font);
     f.setFont(font);
     merge(true, f);
 }

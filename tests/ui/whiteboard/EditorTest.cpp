@@ -1,3 +1,4 @@
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QTest>
 #include <QTextCursor>
@@ -61,6 +62,10 @@ TEST_F(EditorFixture, RunsGoInCountedFromOneAndComeBackFromZero)
     EXPECT_EQ(text->toPlainText(), "abc");
     EXPECT_TRUE(editor.frameWidget()->isVisible());
     const QString family = text->currentFont().family();
+    // Shown as large as the board draws it once ended: the run's size is pixels of the board.
+    QTextCursor shown(text->document());
+    shown.setPosition(1);
+    EXPECT_EQ(QFontInfo(shown.charFormat().font()).pixelSize(), 20);
 
     auto out = editor.getTextMarker();
     EXPECT_EQ(out->text, "abc");
@@ -86,7 +91,9 @@ TEST_F(EditorFixture, RunsGoInCountedFromOneAndComeBackFromZero)
 
 TEST_F(EditorFixture, EmptyTextIsBuiltOnASpaceAndMeasuredAsTwo)
 {
-    editor.onShow("t2", QRectF(10, 20, 0, 0), marker(QString(), {run(1, 1, 24)}));
+    BrushV2TextStyle pink = run(1, 1, 24);
+    pink.fontColor = QColor(0xFF, 0x1C, 0xB1);
+    editor.onShow("t2", QRectF(10, 20, 0, 0), marker(QString(), {pink}));
     QTextEdit* text = editor.getCurrentTextView();
     EXPECT_TRUE(text->toPlainText().isEmpty());
     const QRectF frame = editor.getTextFrame();
@@ -97,6 +104,12 @@ TEST_F(EditorFixture, EmptyTextIsBuiltOnASpaceAndMeasuredAsTwo)
     // Nothing to write over: no change, no failure.
     editor.setUnderLine(false, QColor(), false);
     EXPECT_TRUE(text->toPlainText().isEmpty());
+    // A new text's run (the font panel's size and colour) is what the person then types.
+    QTest::keyClicks(text, "ab");
+    const auto typed = editor.getTextMarker()->styles;
+    ASSERT_TRUE(typed && typed->size() == 1u);
+    EXPECT_EQ(typed->front()->fontSize, 24);
+    EXPECT_EQ(typed->front()->fontColor, QColor(0xFF, 0x1C, 0xB1));
 }
 
 TEST_F(EditorFixture, BoldAndItalicNameRulesAndStrikeThroughColours)
