@@ -269,16 +269,20 @@ void SnipWindowController::endEditText()
 
 QImage SnipWindowController::composed() const
 {
-    const QRect r = m_selection.outputRect();
+    return compose(m_origin, m_selection, m_display);
+}
+
+QImage SnipWindowController::compose(const QImage& origin, const SnipSelection& selection, const QRectF& display)
+{
+    const QRect r = selection.outputRect();
     if (r.isEmpty()) return {};
-    QImage picture = m_origin;
+    QImage picture = origin;
     {
+        // The painter already works in points on a picture of a higher pixel density.
         QPainter p(&picture);
-        const double ratio = picture.devicePixelRatio();
-        p.setClipRect(QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
-        p.scale(ratio, ratio);
+        p.setClipRect(QRectF(r));
         // The annotation in progress is not part of the picture.
-        for (const SnipSelection::Annotation& a : m_selection.annotations()) DrawPath::drawShape(p, a, m_display);
+        for (const SnipSelection::Annotation& a : selection.annotations()) DrawPath::drawShape(p, a, display);
     }
     const double ratio = picture.devicePixelRatio();
     return picture.copy(QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio).toAlignedRect());

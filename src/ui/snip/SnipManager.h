@@ -57,6 +57,8 @@ public:
     const SnipSelection& selection() const { return m_selection; }
     QRectF displayFrame() const { return m_display; }
     QImage composed() const;  // the selection with its annotations, before the JPEG step
+    // The selection's area of the display's picture with its annotations drawn in.
+    static QImage compose(const QImage& origin, const SnipSelection& selection, const QRectF& display);
 
 private:
     QPointF global(QPointF desktop) const;

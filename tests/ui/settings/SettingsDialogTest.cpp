@@ -775,6 +775,36 @@ TEST_F(SettingsDialogPulseTest, DeviceDetectTestsOnTheServer)
     player.waitForFinished();
 }
 
+TEST_F(SettingsDialogPulseTest, DeviceDetectUnpluggedMicrophoneStopsItsTest)
+{
+    audio.fromServer = false;
+    MicEntry a, b;
+    a.id = L"mic.monitor";
+    a.name = L"Mic";
+    b.id = L"speakers.monitor";
+    b.name = L"Monitor";
+    audio.mics.items = {a, b};
+    TestVideoContext::Camera c1, c2;
+    c1.id = L"c1";
+    c1.selected = true;
+    c2.id = L"c2";
+    c2.selected = true;
+    video.cameras.items = {c1, c2};
+    DeviceDetect d;
+    EXPECT_EQ(d.comboBoxCamera->currentIndex(), 1);  // the last selected one
+    ASSERT_TRUE(d.pushButtonMicTest->isEnabled());
+    d.pushButtonMicTest->click();
+    ASSERT_TRUE(d.pushButtonMicTest->isChecked());
+    audio.mics.items = {a};
+    d.onComputerMicDeviceChanged(1);
+    EXPECT_FALSE(d.pushButtonMicTest->isChecked());
+    EXPECT_EQ(d.pushButtonMicTest->text(), "Microphone Test");
+    EXPECT_FALSE(d.pushButtonMicTest->isEnabled());
+    EXPECT_FALSE(d.sliderMicrophoneVolume->isEnabled());
+    EXPECT_EQ(d.progressBarMic->value(), 0);
+    EXPECT_EQ(d.comboBoxMicrophone->count(), 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)

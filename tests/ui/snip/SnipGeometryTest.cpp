@@ -1,3 +1,5 @@
+#include <SnipManager.h>
+#include <SnipSelection.h>
 #include <SnipUtil.h>
 #include <gtest/gtest.h>
 
@@ -182,6 +184,38 @@ TEST(SnipSelection, DragResizeMoveAndAnnotate)
     s.mouseUp({20, 20});
     EXPECT_EQ(s.annotations().size(), 2);
     EXPECT_EQ(s.toolClicked(0), SnipSelection::Outcome::Cancel);
+}
+
+}  // namespace
+
+namespace {
+
+// A picture of twice the pixel density (a scaled desktop): the annotation lands where it was drawn.
+TEST(SnipCompose, AnnotationsLandOnTheirPlaceInADensePicture)
+{
+    const QRectF display(0, 0, 100, 50);
+    SnipSelection s(display, {}, 50);
+    s.mouseMoved({50, 25});
+    s.mouseDown({50, 25}, 1);
+    s.mouseUp({50, 25});
+    ASSERT_EQ(s.captureRect(), display);
+    s.toolClicked(2);
+    s.mouseDown({10, 10}, 1);
+    s.mouseDragged({30, 30});
+    s.mouseUp({30, 30});
+    QImage origin(200, 100, QImage::Format_RGB32);
+    origin.fill(Qt::gray);
+    origin.setDevicePixelRatio(2);
+    const QImage out = SnipWindowController::compose(origin, s, display);
+    ASSERT_EQ(out.size(), QSize(200, 100));
+    auto red = [&out](int x, int y) {
+        const QColor c = out.pixelColor(x, y);
+        return c.red() > 200 && c.green() < 60;
+    };
+    // The left edge at x 10, between y 19 and 39 from the top, in points.
+    EXPECT_TRUE(red(20, 58));
+    EXPECT_FALSE(red(40, 90));
+    EXPECT_FALSE(red(100, 58));
 }
 
 }  // namespace
