@@ -604,10 +604,14 @@ TEST_F(SpcEngineTest, AShareGivenUpByARebuiltPublicationIsToldEndedAndTheNextIsT
     onQueue([&] { EXPECT_FALSE(engine->isPublishScreenshare()); });
     EXPECT_FALSE(ZUVRTCManager::shareInstance()->screenCapture()->isRunning());
 
+    // What the publication rebuilt without the share tells comes first (on a slow run it may come
+    // after the share's end was told).
+    settle();
     handler.clear();
     onQueue([&] { engine->publishScreen(0); });
     EXPECT_TRUE(waitFor("onLocalScreenCastStateChanged(2,0)")) << ::testing::PrintToString(handler.events());
-    EXPECT_EQ(only(handler.events(), "onLocalTrackAvailable").size(), 1u);
+    settle();
+    EXPECT_EQ(only(handler.events(), "onLocalTrackAvailable").size(), 1u) << ::testing::PrintToString(handler.events());
 }
 
 // A whiteboard told started and then taken out of a rebuilt publication, stopped before the new
