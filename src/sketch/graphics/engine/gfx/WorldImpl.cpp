@@ -223,6 +223,9 @@ public:
         // With a back layer, the clears wait in views of their own for the composition, which
         // leaves out a layer nothing was drawn into.
         m_composing = true;
+        // The colours as they are at the frame's start, as a clear made here would take them.
+        m_frameBackground = m_background;
+        m_frameFront = m_front;
         if (m_engine->isEnableBackLayer()) {
             m_frontClean = lm->reserveView();
             m_backClean = lm->reserveView();
@@ -396,13 +399,13 @@ private:
         const bool backWhole = !mix || LayerManager::drawnThisFrame(back) || pick->reads(back);
         // Onto a layer cleared to transparent the picture is an exact copy; the clear then goes
         // into the picture's view, where it costs no pass of its own.
-        if (frontWhole && !m_render->copySettled(m_front == 0 && m_frontClean != 0xFFFF))
-            lm->cleanLayerAt(m_frontClean, front, m_front, 1.0f, 0);
-        if (backWhole) lm->cleanLayerAt(m_backClean, back, m_background, 1.0f, 0);
+        if (frontWhole && !m_render->copySettled(m_frameFront == 0 && m_frontClean != 0xFFFF))
+            lm->cleanLayerAt(m_frontClean, front, m_frameFront, 1.0f, 0);
+        if (backWhole) lm->cleanLayerAt(m_backClean, back, m_frameBackground, 1.0f, 0);
         m_frontClean = m_backClean = 0xFFFF;
         if (!mix || !front || !back) return;
         const rkit::TextureHandle backTex =
-            backWhole ? rkit::getTexture(back->getFrameBuffer(), 0) : lm->solidTexture(m_background);
+            backWhole ? rkit::getTexture(back->getFrameBuffer(), 0) : lm->solidTexture(m_frameBackground);
         lm->mixTextures(backTex, rkit::getTexture((frontWhole ? front : picture)->getFrameBuffer(), 0), getMainLayer());
     }
 
@@ -459,6 +462,7 @@ private:
     RenderSystem* m_render = nullptr;
     uint16_t m_frontClean = 0xFFFF, m_backClean = 0xFFFF;  // views of this frame's clears
     bool m_composing = false;                                // between beginFrame and the composition
+    uint32_t m_frameBackground = 0, m_frameFront = 0;
     videoeffect::BlurFboRes* m_blurRes = nullptr;
     geom::Rect m_dirty;
     int m_mode = 0;
