@@ -265,3 +265,95 @@ TEST_F(EngineGl, AQuietWorldRestsDrawingUntilSomethingWakesIt)
     rt->wakeUp();
     EXPECT_GT(framesOf(30), 20);
 }
+
+// The composition leaves out a back layer with nothing drawn on it and a front layer that would
+// hold only the settled picture, unless a read-back asks for that layer: read alone, each layer
+// must show what it shows when every stroke is drawn live and all three are read in one frame.
+TEST_F(EngineGl, ALayerLeftOutOfTheCompositionShowsWhatTheWholeLayerShows)
+{
+    test::HeadlessWindow& window = makeWindow(kW, kH);
+    bind(window);
+    world->setBackgroundColor(0xFF804020);
+    view->onUpdate = [&](gfx::IWorld*) { world->updateFrame(); };
+    auto readAll = [&] {
+        std::vector<uint8_t> out[3];
+        int done = 0;
+        onRender([&] {
+            for (int layer = 0; layer < 3; ++layer)
+                world->shotscreen(
+                    0, 0, kW, kH,
+                    [&out, &done, layer](gfx::PickColorResult r) {
+                        if (r.status == 0) out[layer].assign(r.pixels, r.pixels + r.width * r.height * 4);
+                        ++done;
+                    },
+                    static_cast<gfx::LayerType>(layer));
+        });
+        test::eventually([&] {
+            int n = 0;
+            onRender([&] { n = done; });
+            if (n == 3) return true;
+            Brush2::RenderThread::get()->requestRender();
+            return false;
+        });
+        return std::vector<std::vector<uint8_t>>(out, out + 3);
+    };
+    uint32_t back = 0;
+    onRender([&] {
+        const gfx::Blend blends[] = {gfx::BLEND_PREMULTIPLIED, gfx::BLEND_MULTIPLY, gfx::BLEND_SUBTRACT,
+                                     gfx::BLEND_SCREEN};
+        int i = 0;
+        for (gfx::Blend b : blends) {
+            addQuad(world, 2.0f + 9 * i, 3.0f + (i % 2) * 6, 16, 12, abgr(60 * i, 220 - 40 * i, 90, 150 + 25 * i), b);
+            ++i;
+        }
+    });
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool backShows = false;  // the back layer's stroke in the main layer: red over a dark background
+    };
+    const Step steps[] = {
+        {"finished strokes only", [] {}},
+        {"another background", [&] { world->setBackgroundColor(0xFF204060); }},
+        {"a stroke finished on top", [&] { addQuad(world, 4, 16, 12, 10, abgr(30, 200, 200, 230)); }},
+        {"a stroke on the back layer", [&] {
+             gfx::Shape2dComp* c = test::addQuad(world, 30, 14, 30, 14, abgr(250, 40, 40, 255), gfx::BLEND_PREMULTIPLIED, 3);
+             c->setLayer(gfx::LAYER_BACK);
+             back = c->getEntity();
+         }, true},
+        {"the back layer's stroke hidden", [&] { world->getDB()->getShape2dTable()->comp(back)->setVisible(false); }},
+        {"a stroke being drawn", [&] {
+             addQuad(world, 10, 20, 30, 8, abgr(10, 10, 240, 200), gfx::BLEND_PREMULTIPLIED, gfx::STABLE_NONE, 2);
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        onRender(step.change);
+        drawFrames(*view, 3);
+        EXPECT_GT(counts(world).count, 0) << "the finished strokes come from the picture";
+        // Each layer alone first: a layer left out since the step before would still show that step.
+        std::vector<uint8_t> alones[3];
+        for (int layer : {gfx::LAYER_MAIN, gfx::LAYER_FRONT, gfx::LAYER_BACK})
+            alones[layer] = test::readBack(world, 0, 0, kW, kH, static_cast<gfx::LayerType>(layer));
+        // The reference: every stroke drawn live, so the front layer is drawn on in every frame.
+        onRender([&] { world->getRenderSystem()->setSettledInk(false); });
+        drawFrames(*view, 2);
+        const std::vector<std::vector<uint8_t>> whole = readAll();
+        onRender([&] { world->getRenderSystem()->setSettledInk(true); });
+        for (int layer : {gfx::LAYER_MAIN, gfx::LAYER_FRONT, gfx::LAYER_BACK}) {
+            const std::vector<uint8_t>& alone = alones[layer];
+            ASSERT_EQ(alone.size(), static_cast<size_t>(kW * kH * 4));
+            ASSERT_EQ(whole[layer].size(), alone.size());
+            int differ = 0, first = -1;
+            for (size_t k = 0; k < alone.size(); ++k)
+                if (alone[k] != whole[layer][k]) {
+                    if (first < 0) first = static_cast<int>(k);
+                    ++differ;
+                }
+            EXPECT_EQ(differ, 0) << "layer " << layer << ", first at pixel " << first / 4;
+            if (layer == gfx::LAYER_MAIN) {
+                EXPECT_EQ(at(alone, kW, kH, 50, 24)[0] > 200, step.backShows);
+            }
+        }
+    }
+}

@@ -1752,6 +1752,13 @@ uint32_t requestScreenShot(FrameBufferHandle fb, int x, int y, int width, int he
     return requestPickColor(fb, x, y, width, height, dst);
 }
 
+bool readBackPending(FrameBufferHandle fb)
+{
+    for (const ReadBack& r : g.readBacks)
+        if (!r.issued && r.fb.idx == fb.idx) return true;
+    return false;
+}
+
 void cancelReadBacks(const void* begin, const void* end)
 {
     for (ReadBack& r : g.readBacks)

@@ -280,6 +280,8 @@ uint32_t getFrameNumber();
 // back buffer) into dst, 4 bytes a pixel, lowest row first, once the returned frame number is
 // presented; 0 for an empty rectangle.
 uint32_t requestPickColor(FrameBufferHandle fb, int x, int y, int width, int height, void* dst);
+// Whether a read-back of the frame buffer waits for the next frame's draws.
+bool readBackPending(FrameBufferHandle fb);
 uint32_t requestScreenShot(FrameBufferHandle fb, int x, int y, int width, int height, void* dst);
 // Forgets requests whose destination lies in [begin, end); their pixels are never written.
 void cancelReadBacks(const void* begin, const void* end);

@@ -116,6 +116,7 @@ LayerManager::~LayerManager()
 {
     commit();
     rkit::destroy(m_quad);
+    if (rkit::isValid(m_solid)) rkit::destroy(m_solid);
     rkit::destroy(m_tex0);
     rkit::destroy(m_tex1);
     if (rkit::isValid(m_program)) rkit::destroy(m_program);
@@ -162,19 +163,20 @@ uint16_t LayerManager::allocViewid(Layer* layer)
 uint16_t LayerManager::cleanLayer(Layer* layer, uint32_t rgba, float depth, uint8_t stencil)
 {
     if (!layer) return 0xFFFF;
-    const uint16_t id = ViewCounter::instance().req();
-    if (id == 0xFFFF) return id;
-    layer->bindView(id);
-    rkit::setViewClear(id, rkit::CLEAR_COLOR | rkit::CLEAR_DEPTH | rkit::CLEAR_STENCIL, rgba, depth, stencil);
-    rkit::touch(id);
+    const uint16_t id = reserveView();
+    cleanLayerAt(id, layer, rgba, depth, stencil);
     return id;
 }
 
 void LayerManager::mixLayer(Layer* back, Layer* front, Layer* main)
 {
-    if (!back || !front || !main || !rkit::isValid(m_program)) return;
-    const rkit::TextureHandle backTex = rkit::getTexture(back->getFrameBuffer(), 0);
-    const rkit::TextureHandle frontTex = rkit::getTexture(front->getFrameBuffer(), 0);
+    if (!back || !front || !main) return;
+    mixTextures(rkit::getTexture(back->getFrameBuffer(), 0), rkit::getTexture(front->getFrameBuffer(), 0), main);
+}
+
+void LayerManager::mixTextures(rkit::TextureHandle backTex, rkit::TextureHandle frontTex, Layer* main)
+{
+    if (!main || !rkit::isValid(m_program)) return;
     rkit::setState(rkit::STATE_WRITE_RGB | rkit::STATE_WRITE_A | rkit::STATE_PT_TRISTRIP);
     rkit::setTexture(0, m_tex0, backTex);
     rkit::setTexture(1, m_tex1, frontTex);
@@ -188,9 +190,32 @@ void LayerManager::mixLayer(Layer* back, Layer* front, Layer* main)
     rkit::submit(id, m_program, 0);
 }
 
+rkit::TextureHandle LayerManager::solidTexture(uint32_t rgba)
+{
+    // The bytes a clear to this colour leaves in a layer (the colour is read as R G B A from the top).
+    const uint8_t texel[4] = {static_cast<uint8_t>(rgba >> 24), static_cast<uint8_t>(rgba >> 16),
+                              static_cast<uint8_t>(rgba >> 8), static_cast<uint8_t>(rgba)};
+    if (!rkit::isValid(m_solid)) {
+        m_solid = rkit::createTexture2D(1, 1, false, 1, rkit::TextureFormat::RGBA8,
+                                        rkit::SAMPLER_U_CLAMP | rkit::SAMPLER_V_CLAMP, rkit::copy(texel, 4));
+        m_solidRgba = rgba;
+    } else if (rgba != m_solidRgba) {
+        rkit::updateTexture2D(m_solid, 0, 0, 1, 1, rkit::copy(texel, 4));
+        m_solidRgba = rgba;
+    }
+    return m_solid;
+}
+
 void LayerManager::copyLayer(Layer* from, Layer* to)
 {
-    if (!from || !to || !rkit::isValid(m_copy)) return;
+    copyLayerAt(to ? allocViewid(to) : 0xFFFF, from, to);
+}
+
+void LayerManager::copyLayerAt(uint16_t view, Layer* from, Layer* to, bool clean)
+{
+    if (view == 0xFFFF || !from || !to || !rkit::isValid(m_copy)) return;
+    to->bindView(view);
+    if (clean) rkit::setViewClear(view, rkit::CLEAR_COLOR | rkit::CLEAR_DEPTH | rkit::CLEAR_STENCIL, 0, 1.0f, 0);
     // Two triangles of the quad's six indices: a strip of them would blend one half twice.
     rkit::setState(rkit::STATE_WRITE_RGB | rkit::STATE_WRITE_A |
                    rkit::stateBlend(rkit::BLEND_ONE, rkit::BLEND_INV_SRC_ALPHA, rkit::BLEND_ONE,
@@ -198,12 +223,25 @@ void LayerManager::copyLayer(Layer* from, Layer* to)
     rkit::setTexture(0, m_tex0, rkit::getTexture(from->getFrameBuffer(), 0), rkit::SAMPLER_POINT);
     rkit::setVertexBuffer(0, m_quad);
     rkit::setIndexBuffer(m_share->sharedIndexBuffer().handle, 0, 6);
-    const uint16_t id = allocViewid(to);
-    if (id == 0xFFFF) {
-        rkit::discard();
-        return;
-    }
-    rkit::submit(id, m_copy, 0);
+    rkit::submit(view, m_copy, 0);
+}
+
+uint16_t LayerManager::reserveView()
+{
+    return ViewCounter::instance().req();
+}
+
+void LayerManager::cleanLayerAt(uint16_t view, Layer* layer, uint32_t rgba, float depth, uint8_t stencil)
+{
+    if (view == 0xFFFF || !layer) return;
+    layer->bindView(view);
+    rkit::setViewClear(view, rkit::CLEAR_COLOR | rkit::CLEAR_DEPTH | rkit::CLEAR_STENCIL, rgba, depth, stencil);
+    rkit::touch(view);
+}
+
+bool LayerManager::drawnThisFrame(const Layer* layer)
+{
+    return layer && layer->lastView != 0xFFFF && layer->lastViewFrame == ViewCounter::instance().generation();
 }
 
 }  // namespace gfx

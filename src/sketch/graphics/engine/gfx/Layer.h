@@ -74,9 +74,24 @@ public:
     // 0xFFFF, and nothing cleared, once the frame's ids are used.
     uint16_t cleanLayer(Layer* layer, uint32_t rgba, float depth, uint8_t stencil);
     void mixLayer(Layer* back, Layer* front, Layer* main);
+    // `mixLayer` of textures: back and front of the main layer's size, or 1 x 1.
+    void mixTextures(rkit::TextureHandle back, rkit::TextureHandle front, Layer* main);
     // Draws `from` over `to` (premultiplied, texel for texel: both are of one size). Onto a layer
     // cleared to transparent it is an exact copy.
     void copyLayer(Layer* from, Layer* to);
+    // A view taken now and filled later (`cleanLayerAt`, `copyLayerAt`): views run in id order,
+    // so what goes into it still runs before everything drawn after it was taken. 0xFFFF once the
+    // frame's ids are used.
+    uint16_t reserveView();
+    void cleanLayerAt(uint16_t view, Layer* layer, uint32_t rgba, float depth, uint8_t stencil);
+    // `clean`: `to` is cleared to transparent in that view first (one pass over the target where
+    // a clear of its own would be another).
+    void copyLayerAt(uint16_t view, Layer* from, Layer* to, bool clean = false);
+    // Whether anything was given a view on the layer in this frame.
+    static bool drawnThisFrame(const Layer* layer);
+    // A 1 x 1 texture of the colour (as `cleanLayer` takes it), for a composition whose back layer
+    // would hold nothing but that colour.
+    rkit::TextureHandle solidTexture(uint32_t rgba);
     void resetView() {}
     size_t pendingReleases() const { return m_released.size(); }
     bool compositionReady() const { return rkit::isValid(m_program); }
@@ -88,6 +103,8 @@ private:
     rkit::ProgramHandle m_copy;
     rkit::UniformHandle m_tex0, m_tex1;
     rkit::VertexBufferHandle m_quad;
+    rkit::TextureHandle m_solid;
+    uint32_t m_solidRgba = 0;
     uint32_t m_overflowLogged = 0xFFFFFFFF;
 };
 

@@ -66,6 +66,15 @@ void PickColorSystem::pickColor(World* world, int x, int y, int width, int heigh
     if (shot) update();
 }
 
+bool PickColorSystem::reads(const Layer* layer) const
+{
+    if (!layer) return false;
+    const rkit::FrameBufferHandle fb = layer->getFrameBuffer();
+    for (const Batch* b : m_pending)
+        if (b->frameBuffer == fb.idx) return true;
+    return rkit::readBackPending(fb);
+}
+
 void PickColorSystem::update()
 {
     std::vector<Batch*> issue;

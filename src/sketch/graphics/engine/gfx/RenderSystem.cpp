@@ -77,6 +77,13 @@ public:
     int settledAppends() const override { return m_ink.appends(); }
     int settledPartials() const override { return m_ink.partials(); }
     int settledCount() const override { return m_ink.count(); }
+    Layer* settledPicture() override { return m_ink.picture(); }
+    bool copySettled(bool clean) override
+    {
+        const bool cleaned = clean && m_ink.picture() && m_ink.firstOnFront();
+        m_ink.copyToFront(clean);
+        return cleaned;
+    }
     BatchContext2* newBatchContext(Drawer* drawer) override
     {
         return new BatchContext2(drawer, m_mesh->getDecl(), m_share, m_textures);
@@ -93,6 +100,7 @@ public:
     void beginFrame(World* world) override
     {
         m_world = world;
+        m_ink.beginFrame();
         m_mesh->beginFrame(world);
         for (RenderFeature* f : m_features) f->beginFrame(world);
     }

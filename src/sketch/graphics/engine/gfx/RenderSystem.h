@@ -106,6 +106,8 @@ public:
     // Drops every batch without calling back; the kit is told to leave their buffers alone.
     void cancel();
     size_t pending() const { return m_pending.size(); }
+    // Whether a read-back of the layer is asked and not yet made from a frame's draws.
+    bool reads(const Layer* layer) const;
     size_t waiting() const { return m_waiting.size(); }
     // Test hook: the next batch's buffer cannot be had.
     static bool s_failNextBuffer;
@@ -163,6 +165,12 @@ public:
     virtual int settledPartials() const = 0;
     // Objects taken from the settled picture in the last frame.
     virtual int settledCount() const = 0;
+    // The settled picture this frame's front layer begins with (null when none); `copySettled`
+    // lays it onto the front layer, before everything drawn live, once the frame needs the layer.
+    // `clean`: the front layer is cleared to transparent in the picture's view, when nothing was
+    // drawn on it before; true when it did so.
+    virtual Layer* settledPicture() = 0;
+    virtual bool copySettled(bool clean) = 0;
 };
 
 }  // namespace gfx

@@ -22,6 +22,14 @@ void SettledInk::release()
     m_layers->releaseLayer(m_ink);
     m_ink = nullptr;
     m_count = 0;
+    beginFrame();
+}
+
+void SettledInk::copyToFront(bool clean)
+{
+    if (m_copyView == 0xFFFF) return;
+    m_layers->copyLayerAt(m_copyView, m_ink, m_front, clean && m_first);
+    m_copyView = 0xFFFF;
 }
 
 void SettledInk::drawRange(const std::vector<SortObject>& objects, int begin, int end, SettledDraw mode)
@@ -73,6 +81,7 @@ bool SettledInk::changedArea(const std::vector<SortObject>& list, const glm::mat
 
 int SettledInk::draw(World* world, const std::vector<SortObject>& list)
 {
+    beginFrame();
     Layer* front = m_on && world ? world->getFrontLayer() : nullptr;
     if (!front || front->getType() != Layer::OFFSCREEN) {
         m_count = 0;
@@ -171,7 +180,10 @@ int SettledInk::draw(World* world, const std::vector<SortObject>& list)
     m_count = count;
     m_crc = crc;
     m_viewCrc = viewCrc;
-    m_layers->copyLayer(m_ink, front);
+    m_front = front;
+    m_first = !LayerManager::drawnThisFrame(front);
+    m_copyView = m_layers->reserveView();
+    if (m_copyView == 0xFFFF) m_layers->copyLayer(m_ink, front);  // ids used up: the layer's last view
     return count;
 }
 

@@ -29,8 +29,20 @@ public:
     void release();
     SettledInk(const SettledInk&) = delete;
     SettledInk& operator=(const SettledInk&) = delete;
-    // Returns where the objects drawn live begin.
+    // Returns where the objects drawn live begin. The picture is not laid onto the front layer
+    // yet: its view is taken, and `copyToFront` fills it once the frame shows it is needed.
     int draw(World* world, const std::vector<SortObject>& list);
+    // The picture this frame's front layer begins with, or null.
+    Layer* picture() const { return m_copyView != 0xFFFF ? m_ink : nullptr; }
+    // Whether nothing was drawn on the front layer before the picture's view: the layer may then
+    // be cleared to transparent in that view (`copyToFront(true)`).
+    bool firstOnFront() const { return m_first; }
+    void copyToFront(bool clean);
+    void beginFrame()
+    {
+        m_copyView = 0xFFFF;
+        m_front = nullptr;
+    }
     void setOn(bool on)
     {
         m_on = on;
@@ -54,6 +66,9 @@ private:
     MeshRender* m_mesh;
     std::function<RenderFeature*(uint32_t)> m_feature;
     Layer* m_ink = nullptr;
+    Layer* m_front = nullptr;
+    uint16_t m_copyView = 0xFFFF;
+    bool m_first = false;
     bool m_on = true;
     int m_count = 0;
     uint32_t m_viewCrc = 0, m_crc = 0;

@@ -220,21 +220,31 @@ public:
             if (TextLayoutManager* text = m_engine->getTextLayoutManager()) text->atlasEmptied();
         }
         LayerManager* lm = m_render->getLayerManager();
-        lm->cleanLayer(getFrontLayer(), m_front, 1.0f, 0);
-        if (m_engine->isEnableBackLayer()) lm->cleanLayer(getBackLayer(), m_background, 1.0f, 0);
+        // With a back layer, the clears wait in views of their own for the composition, which
+        // leaves out a layer nothing was drawn into.
+        m_composing = true;
+        // The colours as they are at the frame's start, as a clear made here would take them.
+        m_frameBackground = m_background;
+        m_frameFront = m_front;
+        if (m_engine->isEnableBackLayer()) {
+            m_frontClean = lm->reserveView();
+            m_backClean = lm->reserveView();
+        } else {
+            lm->cleanLayer(getFrontLayer(), m_front, 1.0f, 0);
+        }
         m_render->beginFrame(this);
     }
     void renderFrame() override
     {
         assert(m_bind && "m_bind == true");
         if (!m_bind) return;
-        if (m_engine->isEnableBackLayer())
-            m_render->getLayerManager()->mixLayer(getBackLayer(), getFrontLayer(), getMainLayer());
+        composeLayers(true);
     }
     uint32_t frame() override
     {
         assert(m_bind && "m_bind == true");
         if (!m_bind) return 0;
+        composeLayers(false);
         m_dirty = {};
         return Gctx::frame(m_dirty, m_mode == 2);
     }
@@ -370,6 +380,35 @@ private:
         m_render->getPickColorSystem()->pickColor(this, x, y, width, height, std::move(callback), type, shot);
     }
 
+    // The layers as drawn: a back layer that nothing was drawn into nor is read back holds only
+    // the background colour, which the composition takes from a texel of it; a front layer
+    // likewise holds only the settled picture, which the composition takes as it stands instead
+    // of clearing the layer and copying the picture onto it. Without the composition (`mix`
+    // false) every layer is made whole.
+    void composeLayers(bool mix)
+    {
+        if (!m_composing) return;
+        m_composing = false;
+        LayerManager* lm = m_render->getLayerManager();
+        Layer* front = getFrontLayer();
+        Layer* back = getBackLayer();
+        PickColorSystem* pick = m_render->getPickColorSystem();
+        Layer* picture = m_render->settledPicture();
+        mix = mix && m_engine->isEnableBackLayer();
+        const bool frontWhole = !mix || !picture || LayerManager::drawnThisFrame(front) || pick->reads(front);
+        const bool backWhole = !mix || LayerManager::drawnThisFrame(back) || pick->reads(back);
+        // Onto a layer cleared to transparent the picture is an exact copy; the clear then goes
+        // into the picture's view, where it costs no pass of its own.
+        if (frontWhole && !m_render->copySettled(m_frameFront == 0 && m_frontClean != 0xFFFF))
+            lm->cleanLayerAt(m_frontClean, front, m_frameFront, 1.0f, 0);
+        if (backWhole) lm->cleanLayerAt(m_backClean, back, m_frameBackground, 1.0f, 0);
+        m_frontClean = m_backClean = 0xFFFF;
+        if (!mix || !front || !back) return;
+        const rkit::TextureHandle backTex =
+            backWhole ? rkit::getTexture(back->getFrameBuffer(), 0) : lm->solidTexture(m_frameBackground);
+        lm->mixTextures(backTex, rkit::getTexture((frontWhole ? front : picture)->getFrameBuffer(), 0), getMainLayer());
+    }
+
     void createLayers(bool withOffscreen)
     {
         LayerManager* lm = m_render->getLayerManager();
@@ -421,6 +460,9 @@ private:
     int m_target = SCREEN_WINDOW;
     bool m_showFps = true;
     RenderSystem* m_render = nullptr;
+    uint16_t m_frontClean = 0xFFFF, m_backClean = 0xFFFF;  // views of this frame's clears
+    bool m_composing = false;                                // between beginFrame and the composition
+    uint32_t m_frameBackground = 0, m_frameFront = 0;
     videoeffect::BlurFboRes* m_blurRes = nullptr;
     geom::Rect m_dirty;
     int m_mode = 0;
