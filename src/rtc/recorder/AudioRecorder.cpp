@@ -174,6 +174,7 @@ int AudioRecorder::Reset()
     }
     m_queue->postSync([this] {
         m_framesSaved = 0;
+        m_packetOpen = false;
         m_packetStarts.clear();
         m_packetFrames.clear();
     });
@@ -225,9 +226,8 @@ void AudioRecorder::StartPacket(std::int64_t time)
     const int segment = m_segment;
     m_queue->post([this, time, segment] {
         std::lock_guard lock(m_writeMutex);
-        // Frames saved stays: one queued after the last close belongs to this packet, and
-        // every sample of the file must be counted in some packet for the reader to place it.
         m_packetStarts[segment].push_back(time);
+        m_packetOpen = true;
         if (!m_info || m_writeFailed) return;
         if (!WriteAll(m_info, &time, sizeof time) || !FlushChecked(m_info)) ReportWriteFailure("write audio info");
     });
@@ -250,6 +250,7 @@ void AudioRecorder::ClosePacket()
         const std::int64_t duration = 10 * counts.back();
         const std::int64_t end = (starts.empty() ? 0 : starts.back()) + duration;
         m_framesSaved = 0;
+        m_packetOpen = false;
         if (!m_info || m_writeFailed) return;
         if (!WriteAll(m_info, &end, sizeof end) || !WriteAll(m_info, &duration, sizeof duration) ||
             !FlushChecked(m_info))
@@ -277,7 +278,10 @@ void AudioRecorder::Save(const std::int16_t* samples)
 void AudioRecorder::WriteFrameTask(std::shared_ptr<std::vector<std::int16_t>> frame)
 {
     std::lock_guard lock(m_writeMutex);
-    if (!frame || !m_pcm || m_writeFailed) return;
+    // Every sample of the file must be counted in a packet for the reader to place it: a frame
+    // that comes between a close and the next start (one that saw a resume before its packet
+    // began, and a stop may follow with no packet at all) is left out.
+    if (!frame || !m_pcm || m_writeFailed || !m_packetOpen) return;
     const long good = std::ftell(m_pcm);
     if (!WriteAll(m_pcm, frame->data(), frame->size() * sizeof(std::int16_t)) || !FlushChecked(m_pcm)) {
         // A part of a frame would shift every later sample: cut the file back to whole frames.

@@ -71,6 +71,7 @@ private:
     std::unique_ptr<Ring> m_playoutRing;
     int m_segment = 0;
     std::int64_t m_framesSaved = 0;  // queue
+    bool m_packetOpen = false;       // queue: between a packet's start and its close
     bool m_micMuted = false;
     bool m_newPacket = true;
     bool m_captureActive = false;
