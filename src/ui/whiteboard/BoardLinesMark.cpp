@@ -36,8 +36,9 @@ void QSketchSdk::noteBoardChanged()
         [this] {
             QTimer::singleShot(kSettleMs, this, [this] {
                 m_linesMarkPending = false;
-                // The read-back is a tool command: it would take the board out of the text tool
-                // and close an open text. It waits for the tool to change (noteMode).
+                // While a text is open the read-back waits for the tool to change (noteMode): the
+                // text's lines are read once it is done. (The library answers this query beside
+                // its current state, so the read-back no longer ends a text either.)
                 if (m_textTool) {
                     zuv::platform::timeMark("board-lines-held", "text");
                     return;
