@@ -1,5 +1,6 @@
-// The tools' screens walk on an X server of its own with a plain window manager, as the other
-// walks: it reads the screens from the display, where other tests' windows must not lie over it.
+// The walks of pages (the home window's, the tools') on an X server of their own with a plain window
+// manager, as the other walks: they read the screens from the display, where other tests' windows
+// must not lie over them.
 #include "PrivateXServer.h"
 #include "WebProfile.h"
 
