@@ -397,6 +397,22 @@ TEST(ImageView, SaysWhenAPictureCannotBeLoadedAndShowsDataAddresses)
     }
 }
 
+// Stepping on before a slow picture came: its late answer does not replace the one now shown.
+TEST(ImageView, ALateAnswerOfAnEntryLeftBehindIsDropped)
+{
+    ImageView view;
+    QSignalSpy changed(&view, &ImageView::imageChanged);
+    QList<QVariant> list{base() + "/httptest/stall?ms=1500", base() + "/httptest/image.png?w=64&h=48"};
+    ASSERT_TRUE(view.loadImage(list, 0));
+    view.showNext();
+    ASSERT_TRUE(changed.wait(10000));
+    ASSERT_EQ(view.displayedSize(), QSize(64, 48));
+    // The stalled answer (no picture) comes within this time.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return changed.size() > 1; }, 3000));
+    EXPECT_EQ(view.displayedSize(), QSize(64, 48));
+    EXPECT_TRUE(view.message().isEmpty()) << view.message().toStdString();
+}
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -71,6 +71,7 @@ void ImageView::request(const QUrl& url, int hops)
 {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::User, hops);
+    request.setAttribute(kLoadAttribute, m_load);
     TrustedNetwork::applyTo(request);
     QNetworkReply* reply = m_manager.get(request);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
@@ -86,6 +87,7 @@ bool ImageView::loadImage(const QString& address)
     const QString full = data ? address : address + "&size=960";
     qCInfo(lcZuvUi) << "loadImage" << full;
     if (isValidUrl(full)) {
+        ++m_load;
         request(QUrl(full), 0);
         return true;
     }
@@ -158,6 +160,9 @@ void ImageView::replyFinished(QNetworkReply* reply)
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
     qCInfo(lcZuvUi) << "replyFinished" << ",code:" << status << ",url:" << target;
+    // An answer for an entry left before it came must not take the place of the one shown now.
+    if (reply->request().attribute(kLoadAttribute).toULongLong() != m_load)
+        return;
     // A data address has no status of its own; decoded without error it stands for a 200.
     const bool data = reply->url().scheme() == QLatin1String("data") && reply->error() == QNetworkReply::NoError;
     if (reply->error() == QNetworkReply::OperationCanceledError) {

@@ -93,4 +93,7 @@ private:
     int m_count = 0;
     QElapsedTimer m_shown;
     QString m_message;
+    // Each picture asked for is one load; answers of an earlier one are dropped.
+    static constexpr QNetworkRequest::Attribute kLoadAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 1);
+    quint64 m_load = 0;
 };
