@@ -527,6 +527,13 @@
     </message>
 </context>
 <context>
+    <name>ImageView</name>
+    <message>
+        <source>The picture could not be loaded.</source>
+        <translation>The picture could not be loaded.</translation>
+    </message>
+</context>
+<context>
     <name>InfoPlist</name>
     <message>
         <source>MakeShareWindowTopmost</source>

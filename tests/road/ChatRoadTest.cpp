@@ -170,7 +170,8 @@ TEST_F(ChatRoad, AliceAndBobChatInTheirMeeting)
 
 // Alice takes a snip from her chat's "Screenshot": the snip panel covers her screen, she drags a
 // region and confirms it with a double click inside it; the picture of that size, not blank, shows in
-// her chat and reaches Bob's.
+// her chat and reaches Bob's. A second, smaller one follows; Bob opens the preview of the conversation's
+// pictures with a click on the last one, zooms with the wheel, steps with its buttons and closes it.
 TEST(ChatSnip, ASnipFromTheChatReachesTheOtherWindow)
 {
     Pair pair{zuv::test::ServiceInfo::shared(), "s"};
@@ -194,33 +195,115 @@ TEST(ChatSnip, ASnipFromTheChatReachesTheOtherWindow)
         ASSERT_TRUE(waitUntil([&] { return chat.attached() || chat.attach(c->devtoolsPort(), "/toolpages/chat/"); }, kStepMs));
         ASSERT_TRUE(waitUntil([&] { return chat.read("!!window.chat && document.readyState === 'complete'").toBool(); }, kStepMs));
     }
-    // The snip panel, found by its name (it stands outside the window manager's list).
+    // A snip of a region around her bar's Chat button (so that the picture holds something to see);
+    // the panel is found by its name (it stands outside the window manager's list).
     const auto snipPanel = [&] { return a.widgetRect("SnipWindow", 0).has_value(); };
-    for (int attempt = 0; attempt < 3 && !snipPanel(); ++attempt) {
-        desk.activate(chatWindow(a));
-        a.clickElementIn(desk, chatOf[0], chatWindow(a), "#shot");
-        waitUntil(snipPanel, kStepMs / 4);
-    }
-    ASSERT_TRUE(snipPanel()) << "Alice's Screenshot showed no snip panel";
-    // Around her bar's Chat button, so that the picture holds something to see.
-    const std::optional<QRect> button = a.widgetRect("BottomBar/toolButtonChat", kStepMs);
-    ASSERT_TRUE(button);
-    QRect region(0, 0, 240, 160);
-    region.moveCenter(button->center());
-    // From corner pixel to corner pixel: both are in the picture.
-    desk.drag({region.topLeft(), region.center(), region.bottomRight()});
-    desk.click(region.center().x(), region.center().y());
-    desk.click(region.center().x(), region.center().y());
-    EXPECT_TRUE(waitUntil([&] { return !snipPanel(); }, kStepMs)) << "the snip panel stayed";
+    const auto snip = [&](const QSize& size) -> QString {
+        for (int attempt = 0; attempt < 3 && !snipPanel(); ++attempt) {
+            desk.activate(chatWindow(a));
+            a.clickElementIn(desk, chatOf[0], chatWindow(a), "#shot");
+            waitUntil(snipPanel, kStepMs / 4);
+        }
+        if (!snipPanel()) return "Alice's Screenshot showed no snip panel";
+        const std::optional<QRect> button = a.widgetRect("BottomBar/toolButtonChat", kStepMs);
+        if (!button) return "no Chat button";
+        QRect region(QPoint(0, 0), size);
+        region.moveCenter(button->center());
+        // From corner pixel to corner pixel: both are in the picture.
+        desk.drag({region.topLeft(), region.center(), region.bottomRight()});
+        desk.click(region.center().x(), region.center().y());
+        desk.click(region.center().x(), region.center().y());
+        if (!waitUntil([&] { return !snipPanel(); }, kStepMs)) return "the snip panel stayed";
+        return QString();
+    };
     // Each chat shows the picture: Alice's as hers, Bob's as Alice's, the region's size, many colours.
     const QString image = "JSON.stringify(window.chat.images)";
-    for (int i : {0, 1}) {
-        const QString shown = QString("window.chat.images.some(m => m.mine === %1 && m.width === %2 && m.height === %3 && m.colours > 3)")
-                                  .arg(i == 0 ? "true" : "false").arg(region.width()).arg(region.height());
-        EXPECT_TRUE(waitUntil([&] { return chatOf[i].read(shown).toBool(); }, kStepMs))
-            << (i == 0 ? "Alice's" : "Bob's") << " chat shows no such picture: " << chatOf[i].read(image).toString().toStdString();
-    }
+    const auto inBothChats = [&](const QSize& size) {
+        for (int i : {0, 1}) {
+            const QString shown = QString("window.chat.images.some(m => m.mine === %1 && m.width === %2 && m.height === %3 && m.colours > 3)")
+                                      .arg(i == 0 ? "true" : "false").arg(size.width()).arg(size.height());
+            EXPECT_TRUE(waitUntil([&] { return chatOf[i].read(shown).toBool(); }, kStepMs))
+                << (i == 0 ? "Alice's" : "Bob's") << " chat shows no such picture: " << chatOf[i].read(image).toString().toStdString();
+        }
+    };
+    const QSize first(240, 160), second(200, 120);
+    QString why = snip(first);
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    inBothChats(first);
     pair.shoot(artifacts, "snip-in-both-chats");
+    why = snip(second);
+    ASSERT_TRUE(why.isEmpty()) << "second snip: " << why.toStdString();
+    inBothChats(second);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+
+    // Bob clicks the last picture of his chat: his preview opens over his meeting with it at its
+    // size, and steps back to the first through "<". Alice's preview stays closed, her chat as it was.
+    const auto preview = [&](Client& c) { return c.widgetState("ImageView"); };
+    const auto says = [&](Client& c, const char* property) {
+        return preview(c).value("properties").toObject().value(property).toString();
+    };
+    const auto open = [&](Client& c) { return preview(c).value("visible").toBool(); };
+    // The picture of that size, at that zoom (percent of its size; 0: any).
+    const auto showsPicture = [&](const QSize& size, int zoom) {
+        return open(b) && says(b, "imageSize") == QString("%1x%2").arg(size.width()).arg(size.height()) &&
+               (zoom == 0 || says(b, "zoomPercent").toInt() == zoom) && says(b, "message").isEmpty();
+    };
+    const auto zoom = [&] { return says(b, "zoomPercent").toInt(); };
+    const auto state = [&] { return QJsonDocument(preview(b)).toJson(QJsonDocument::Compact).toStdString(); };
+    const QString lastPicture = "#messages .message:last-child img.picture";
+    const auto clickPicture = [&] {
+        for (int attempt = 0; attempt < 3 && !open(b); ++attempt) {
+            b.clickElementIn(desk, chatOf[1], chatWindow(b), lastPicture);
+            waitUntil([&] { return open(b); }, kStepMs / 4);
+        }
+        return open(b);
+    };
+    ASSERT_TRUE(clickPicture()) << "Bob's click on his picture opened no preview: " << state();
+    EXPECT_TRUE(waitUntil([&] { return showsPicture(second, 100); }, kStepMs)) << state();
+    EXPECT_FALSE(open(a)) << "Alice's preview opened too";
+    pair.shoot(artifacts, "preview-open");
+
+    // The wheel zooms about a twelfth a notch, in away from him, out toward him.
+    const std::optional<QRect> frame = b.widgetRect("ImageView", kStepMs);
+    ASSERT_TRUE(frame);
+    desk.scroll(frame->center().x(), frame->center().y(), 1);
+    EXPECT_TRUE(waitUntil([&] { return showsPicture(second, 0) && zoom() >= 108 && zoom() <= 110; }, kStepMs)) << state();
+    desk.scroll(frame->center().x(), frame->center().y(), -2);
+    EXPECT_TRUE(waitUntil([&] { return showsPicture(second, 0) && zoom() >= 89 && zoom() <= 92; }, kStepMs)) << state();
+
+    // Under the pointer the window shows its steps: "<" to the first picture, then ">" back.
+    const auto step = [&](const char* button) {
+        const QString name = QString("ImageView/") + button;
+        desk.pointerTo(frame->center().x(), frame->center().y());
+        return b.clickWidget(desk, name, kStepMs);
+    };
+    EXPECT_FALSE(b.widgetState("ImageView/btnNextImage").value("enabled").toBool()) << "\">\" open at the last picture";
+    ASSERT_TRUE(step("btnPrevImage")) << state();
+    EXPECT_TRUE(waitUntil([&] { return showsPicture(first, 100); }, kStepMs)) << state();
+    EXPECT_FALSE(b.widgetState("ImageView/btnPrevImage").value("enabled").toBool());
+    ASSERT_TRUE(step("btnNextImage")) << state();
+    EXPECT_TRUE(waitUntil([&] { return showsPicture(second, 100); }, kStepMs)) << state();
+    pair.shoot(artifacts, "preview-stepped");
+
+    // It closes with a double click (one within half a second of its opening would be taken for the
+    // click that opened it: seconds have passed), with Escape and with its close button.
+    const auto closed = [&] { return waitUntil([&] { return !open(b); }, kStepMs / 4); };
+    desk.click(frame->center().x(), frame->center().y());
+    desk.click(frame->center().x(), frame->center().y());
+    EXPECT_TRUE(closed()) << "a double click left the preview open";
+    ASSERT_TRUE(clickPicture());
+    EXPECT_TRUE(waitUntil([&] { return showsPicture(second, 100); }, kStepMs)) << "opened again: " << state();
+    desk.activate(preview(b).value("window").toString().toULong());
+    desk.key("Escape");
+    EXPECT_TRUE(closed()) << "Escape left the preview open";
+    ASSERT_TRUE(clickPicture());
+    EXPECT_TRUE(b.clickWidget(desk, "ImageView/btnClose", kStepMs));
+    EXPECT_TRUE(closed()) << "its close button left the preview open";
+
+    // Alice saw none of it: no preview, both pictures in her chat, nothing more.
+    EXPECT_FALSE(open(a));
+    EXPECT_EQ(chatOf[0].read("window.chat.images.length").toInt(), 2) << chatOf[0].read(image).toString().toStdString();
+    pair.shoot(artifacts, "preview-closed");
 }
 
 }  // namespace

@@ -222,6 +222,19 @@ void Desk::drag(const std::vector<QPoint>& path, int stepMs)
     XFlush(d);
 }
 
+void Desk::scroll(int x, int y, int notches)
+{
+    Display* d = dpy(m_display);
+    XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+    // X gives the wheel as buttons 4 (up) and 5 (down), one press per notch.
+    const unsigned int button = notches > 0 ? 4 : 5;
+    for (int i = 0; i < std::abs(notches); ++i) {
+        XTestFakeButtonEvent(d, button, True, CurrentTime);
+        XTestFakeButtonEvent(d, button, False, CurrentTime);
+    }
+    XFlush(d);
+}
+
 namespace {
 
 // The keycode and whether Shift is needed for a keysym on the server's current map.

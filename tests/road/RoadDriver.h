@@ -102,6 +102,8 @@ public:
     // Presses the left button at the first point, moves through the others and lets go at the
     // last, as a hand draws; the X server spaces the moves `stepMs` apart.
     void drag(const std::vector<QPoint>& path, int stepMs = 15);
+    // Turns the wheel at (x, y) by `notches`, away from the user (up) when positive.
+    void scroll(int x, int y, int notches);
     // Types plain text (printable ASCII) into whatever has the focus.
     void type(const QString& text);
     void key(const char* keysymName, bool control = false);

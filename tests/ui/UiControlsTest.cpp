@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QLabel>
 #include <QPointer>
@@ -334,12 +335,6 @@ TEST(ImageView, LoadsFromTheServiceFollowsBoundedRedirectsAndChecksTheIndex)
     EXPECT_TRUE(view.previousButton()->isEnabled());
     EXPECT_FALSE(view.nextButton()->isEnabled());
 
-    QList<QVariant> loop{base() + "/httptest/loop?x=1"};
-    ASSERT_TRUE(view.loadImage(loop, 0));
-    QTest::qWait(1000);
-    EXPECT_EQ(changed.size(), 1); // the loop ended after a few hops without a picture
-    EXPECT_EQ(view.displayedSize(), QSize(320, 200));
-
     // An answer far larger than any picture is broken off and the shown picture stays.
     const QString huge = base() + QString("/httptest/download/big.png?size=%1&x=").arg(ImageView::kMaxBodyBytes + 1);
     QList<QVariant> big{huge};
@@ -348,6 +343,74 @@ TEST(ImageView, LoadsFromTheServiceFollowsBoundedRedirectsAndChecksTheIndex)
     EXPECT_FALSE(QTest::qWaitFor([&] { return changed.size() > 1; }, 2000));
     EXPECT_EQ(changed.size(), 1);
     EXPECT_EQ(view.displayedSize(), QSize(320, 200));
+
+    QList<QVariant> loop{base() + "/httptest/loop?x=1"};
+    ASSERT_TRUE(view.loadImage(loop, 0));
+    // The loop ends after a few hops, once, without a picture: the last one does not stand for it.
+    ASSERT_TRUE(changed.wait(10000));
+    QTest::qWait(1000);
+    EXPECT_EQ(changed.size(), 2);
+    EXPECT_FALSE(view.displayedSize().isValid());
+    EXPECT_FALSE(view.message().isEmpty());
+}
+
+// A picture that does not come says so in the window, in place of the one shown before; the
+// chat's pictures are PNG data addresses, which carry no status and take no size query.
+TEST(ImageView, SaysWhenAPictureCannotBeLoadedAndShowsDataAddresses)
+{
+    QImage png(30, 20, QImage::Format_RGB32);
+    png.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    png.save(&buffer, "PNG");
+    const QString data = "data:image/png;base64," + QString::fromLatin1(bytes.toBase64());
+    const QString good = base() + "/httptest/image.png?w=64&h=48";
+    const struct {
+        const char* what;
+        QString address;
+        QSize shown; // invalid: the message instead
+    } cases[] = {
+        {"a data address", data, QSize(30, 20)},
+        {"a missing picture", base() + "/httptest/status/404?x=1", QSize()},
+        {"a server error", base() + "/httptest/status/503?x=1", QSize()},
+        {"not a picture", base() + "/httptest/download/a.png?size=2000", QSize()},
+        {"a PNG signature and nothing more", "data:image/png;base64,iVBORw0KGgoAAAAA", QSize()},
+        {"no server", "http://127.0.0.1:1/picture?x=1", QSize()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImageView view;
+        QSignalSpy changed(&view, &ImageView::imageChanged);
+        QList<QVariant> list{good, c.address};
+        ASSERT_TRUE(view.loadImage(list, 0));
+        ASSERT_TRUE(changed.wait(10000));
+        ASSERT_EQ(view.displayedSize(), QSize(64, 48));
+        view.showNext();
+        if (!changed.wait(10000)) {
+            ADD_FAILURE() << "neither a picture nor a message came";
+            continue;
+        }
+        EXPECT_EQ(view.displayedSize(), c.shown);
+        EXPECT_EQ(view.message().isEmpty(), c.shown.isValid()) << view.message().toStdString();
+        EXPECT_EQ(view.property("imageSize").toString(),
+                  c.shown.isValid() ? QString("%1x%2").arg(c.shown.width()).arg(c.shown.height()) : QString());
+    }
+}
+
+// Stepping on before a slow picture came: its late answer does not replace the one now shown.
+TEST(ImageView, ALateAnswerOfAnEntryLeftBehindIsDropped)
+{
+    ImageView view;
+    QSignalSpy changed(&view, &ImageView::imageChanged);
+    QList<QVariant> list{base() + "/httptest/stall?ms=1500", base() + "/httptest/image.png?w=64&h=48"};
+    ASSERT_TRUE(view.loadImage(list, 0));
+    view.showNext();
+    ASSERT_TRUE(changed.wait(10000));
+    ASSERT_EQ(view.displayedSize(), QSize(64, 48));
+    // The stalled answer (no picture) comes within this time.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return changed.size() > 1; }, 3000));
+    EXPECT_EQ(view.displayedSize(), QSize(64, 48));
+    EXPECT_TRUE(view.message().isEmpty()) << view.message().toStdString();
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 
 ImageView::ImageView(QWidget* parent) : ZUVWidgetExt(parent)
 {
+    setObjectName("ImageView");
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     ZUVWidgetExt::setFixedSize(1280, 720);
     zuv::platform::makeTranslucentWindow(this);
@@ -40,7 +41,8 @@ ImageView::ImageView(QWidget* parent) : ZUVWidgetExt(parent)
     m_next->hide();
     connect(m_close, &QPushButton::clicked, this, [this] {
         m_image = QImage();
-        update();
+        m_message.clear();
+        presetImage();
         hide();
     });
     connect(m_prev, &QPushButton::clicked, this, &ImageView::showPrevious);
@@ -69,6 +71,7 @@ void ImageView::request(const QUrl& url, int hops)
 {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::User, hops);
+    request.setAttribute(kLoadAttribute, m_load);
     TrustedNetwork::applyTo(request);
     QNetworkReply* reply = m_manager.get(request);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
@@ -79,9 +82,12 @@ void ImageView::request(const QUrl& url, int hops)
 
 bool ImageView::loadImage(const QString& address)
 {
-    const QString full = address + "&size=960";
+    // The size is a query of the picture server's; in a data address it would be part of the picture.
+    const bool data = address.startsWith(QLatin1String("data:"), Qt::CaseInsensitive);
+    const QString full = data ? address : address + "&size=960";
     qCInfo(lcZuvUi) << "loadImage" << full;
     if (isValidUrl(full)) {
+        ++m_load;
         request(QUrl(full), 0);
         return true;
     }
@@ -96,7 +102,18 @@ bool ImageView::loadImage(const QString& address)
 void ImageView::setImage(const QImage& image)
 {
     m_image = image;
+    m_message.clear();
     presetImage();
+}
+
+void ImageView::fail(const QString& why)
+{
+    // The picture of another entry must not stand for the one asked for.
+    qCWarning(lcZuvUi) << "replyFinished" << "," << why;
+    m_image = QImage();
+    m_message = tr("The picture could not be loaded.");
+    presetImage();
+    emit imageChanged();
 }
 
 QImage ImageView::decodeBody(const QByteArray& body)
@@ -109,7 +126,7 @@ QImage ImageView::decodeBody(const QByteArray& body)
         const QImage image = imageFromPng(body);
         if (!image.isNull())
             return image;
-        return m_image; // looked like a PNG but gave nothing: keep the previous picture
+        return image;
     }
     qCInfo(lcZuvUi) << "replyFinished" << ",load image failed";
     // A per-user temporary file, never a fixed name in a folder shared by all users.
@@ -139,15 +156,24 @@ QImage ImageView::decodeBody(const QByteArray& body)
 
 void ImageView::replyFinished(QNetworkReply* reply)
 {
+    reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
     qCInfo(lcZuvUi) << "replyFinished" << ",code:" << status << ",url:" << target;
+    // An answer for an entry left before it came must not take the place of the one shown now.
+    if (reply->request().attribute(kLoadAttribute).toULongLong() != m_load)
+        return;
+    // A data address has no status of its own; decoded without error it stands for a 200.
+    const bool data = reply->url().scheme() == QLatin1String("data") && reply->error() == QNetworkReply::NoError;
     if (reply->error() == QNetworkReply::OperationCanceledError) {
         qCWarning(lcZuvUi) << "replyFinished" << ",answer larger than" << kMaxBodyBytes << "bytes refused";
-    } else if (status == 200) {
+    } else if (status == 200 || data) {
         const QByteArray body = reply->readAll();
-        if (!body.isEmpty())
-            m_image = decodeBody(body);
+        const QImage image = body.isEmpty() ? QImage() : decodeBody(body);
+        if (image.isNull())
+            return fail(QStringLiteral("not a picture"));
+        m_image = image;
+        m_message.clear();
         presetImage();
         emit imageChanged();
     } else if (status == 302) {
@@ -156,9 +182,10 @@ void ImageView::replyFinished(QNetworkReply* reply)
         if (hops <= kMaxRedirects && (next.scheme() == "http" || next.scheme() == "https"))
             request(next, hops);
         else
-            qCWarning(lcZuvUi) << "replyFinished" << ",redirect refused:" << next;
+            fail(QStringLiteral("redirect refused: ") + next.toString());
+    } else {
+        fail(QStringLiteral("status %1, %2").arg(status).arg(reply->errorString()));
     }
-    reply->deleteLater();
 }
 
 QSize ImageView::fitBox(const QSize& image, const QSize& window)
@@ -181,7 +208,20 @@ void ImageView::presetImage()
         m_pixmap = QPixmap();
         m_displayed = QSize();
     }
+    publish();
     update();
+}
+
+void ImageView::publish()
+{
+    // What the window shows, for the automation probe: no pixel says it.
+    const auto text = [](const QSize& s) { return s.isValid() ? QString("%1x%2").arg(s.width()).arg(s.height()) : QString(); };
+    setProperty("imageSize", m_image.isNull() ? QString() : text(m_image.size()));
+    setProperty("displayedSize", m_image.isNull() ? QString() : text(m_displayed));
+    setProperty("zoomPercent", m_image.isNull() || m_image.width() == 0
+                                   ? QString()
+                                   : QString::number(qRound(100.0 * m_displayed.width() / m_image.width())));
+    setProperty("message", m_message);
 }
 
 void ImageView::showWnd()
@@ -218,6 +258,7 @@ void ImageView::zoom(int delta)
         return;
     m_pixmap = QPixmap::fromImage(m_image.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     m_displayed = m_pixmap.size();
+    publish();
     update();
 }
 
@@ -258,6 +299,10 @@ void ImageView::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.fillRect(rect(), QColor(76, 76, 76, 220));
     if (m_image.isNull()) {
+        if (!m_message.isEmpty()) {
+            painter.setPen(Qt::white);
+            painter.drawText(rect(), Qt::AlignCenter, m_message);
+        }
         painter.end();
         ZUVWidgetExt::paintEvent(event);
         return;

@@ -35,6 +35,8 @@ public:
     QSize minimumZoom() const { return m_minimum; }
     QSize maximumZoom() const { return m_maximum; }
     int currentIndex() const { return m_index; }
+    // What the window says in place of a picture that could not be loaded; empty otherwise.
+    QString message() const { return m_message; }
     QPushButton* previousButton() const { return m_prev; }
     QPushButton* nextButton() const { return m_next; }
     // The box a w x h picture is fitted into inside a W x H window.
@@ -66,6 +68,8 @@ protected:
 private:
     void request(const QUrl& url, int hops);
     QImage decodeBody(const QByteArray& body);
+    void fail(const QString& why);
+    void publish();
 
     QImage m_image;
     QPixmap m_pixmap;
@@ -88,4 +92,8 @@ private:
     int m_index = 0;
     int m_count = 0;
     QElapsedTimer m_shown;
+    QString m_message;
+    // Each picture asked for is one load; answers of an earlier one are dropped.
+    static constexpr QNetworkRequest::Attribute kLoadAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 1);
+    quint64 m_load = 0;
 };
