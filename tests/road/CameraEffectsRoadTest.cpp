@@ -1,0 +1,221 @@
+// The camera's effects as a person uses them in a meeting: Alice opens her settings from her tool
+// box, adds a picture of her own on the virtual background page and picks it, picks none again,
+// turns the beauty filter on on the video page, and picks her picture once more. The camera here is
+// the test pattern: a dark grey room with a white bar moving across it and no face. The matte
+// follows what moves, so the picture takes the still room and the bar stays; the beauty filter finds
+// no face to smooth and brightens the whole picture, so the room's grey turns lighter while it moves
+// and its engine runs. Checked in her settings' preview and on Bob's tile of her; her settings file keeps the
+// picture and the filter once her program has ended. Screenshots go to
+// <build>/test-artifacts/road_camera_effects/.
+
+#include "RoadDriver.h"
+#include "RoadMain.h"
+
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QSettings>
+
+#include <algorithm>
+#include <iostream>
+#include <map>
+#include <vector>
+
+using namespace zuv::road;
+
+namespace {
+
+constexpr int kStepMs = 60000;
+
+// The background picture's colour, far from every grey of the test pattern and of the window.
+bool red(QRgb p) { return qRed(p) > 150 && qRed(p) - std::max(qGreen(p), qBlue(p)) > 90; }
+
+// The share of a look in the picture's red.
+double redShare(const QImage& look)
+{
+    int reds = 0, all = 0;
+    for (int y = 0; y < look.height(); y += 3)
+        for (int x = 0; x < look.width(); x += 3, ++all) reds += red(look.pixel(x, y));
+    return all ? double(reds) / all : 0;
+}
+
+// The middle grey of a look: the test pattern's room, as its bar takes a small part of it.
+int groundGrey(const QImage& look)
+{
+    std::vector<int> greys;
+    for (int y = 0; y < look.height(); y += 3)
+        for (int x = 0; x < look.width(); x += 3) greys.push_back(qGray(look.pixel(x, y)));
+    if (greys.empty()) return 0;
+    std::nth_element(greys.begin(), greys.begin() + greys.size() / 2, greys.end());
+    return greys[greys.size() / 2];
+}
+
+class CameraEffectsRoad : public ::testing::Test {
+protected:
+    const zuv::test::ServiceInfo& service = zuv::test::ServiceInfo::shared();
+    Pair pair{service, "effects"};
+    Artifacts artifacts{"road_camera_effects"};
+
+    Desk& desk() { return pair.desk; }
+    Client& alice() { return pair.a; }
+
+    // The inside of a view found by name in a client's window, as the eye sees it on the screen.
+    QImage look(Client& c, const QString& view, unsigned long window)
+    {
+        if (window) desk().activate(window);
+        const std::optional<QRect> r = c.widgetRect(view, 2000);
+        if (!r || r->width() < 40 || r->height() < 40) return QImage();
+        return desk().grab(r->adjusted(r->width() / 8, r->height() / 8, -r->width() / 8, -r->height() / 8));
+    }
+    // Her preview in the settings, and Bob's tile of her.
+    QImage preview() { return look(alice(), "widgetPreview", 0); }
+    QImage bobsTileOfAlice() { return look(pair.b, "VideoContainer@Alice", pair.bobWindow); }
+
+    // Both views show her picture in place of the room, the test pattern's bar still moving in it.
+    void expectPicture(const QString& step)
+    {
+        for (auto [where, view] : {std::pair{"her preview", &CameraEffectsRoad::preview},
+                                   std::pair{"Bob's tile of her", &CameraEffectsRoad::bobsTileOfAlice}}) {
+            QImage last;
+            double share = 0;
+            EXPECT_TRUE(waitUntil([&] {
+                const QImage now = (this->*view)();
+                share = redShare(now);
+                const bool moving = !last.isNull() && now != last;
+                last = now;
+                return share > 0.4 && moving;
+            }, kStepMs, 500)) << step.toStdString() << ": " << where << " shows " << share << " of the picture";
+        }
+        pair.shoot(artifacts, step);
+    }
+    // Both views show the test pattern's room again, moving, none of the picture; with
+    // `brighterBy` > 0 its grey is that much lighter than it was in the step `ground` holds.
+    void expectRoom(const QString& step, int brighterBy = 0)
+    {
+        for (auto [where, view] : {std::pair{"her preview", &CameraEffectsRoad::preview},
+                                   std::pair{"Bob's tile of her", &CameraEffectsRoad::bobsTileOfAlice}}) {
+            QImage last;
+            double share = 1;
+            int grey = 0;
+            int& before = ground[where];
+            EXPECT_TRUE(waitUntil([&] {
+                const QImage now = (this->*view)();
+                share = redShare(now);
+                grey = groundGrey(now);
+                const bool moving = !last.isNull() && now != last;
+                last = now;
+                const bool room = brighterBy > 0 ? grey >= before + brighterBy : showsTestCamera(now);
+                return share < 0.01 && moving && room;
+            }, kStepMs, 500)) << step.toStdString() << ": " << where << " shows " << share << " of the picture, its grey "
+                              << grey << " (before " << before << ")";
+            if (brighterBy == 0) before = grey;
+        }
+        pair.shoot(artifacts, step);
+    }
+    std::map<std::string, int> ground;
+
+    // Clicks a checkable button until it shows `checked`, again only while a click changed nothing.
+    bool press(const QString& button, bool checked)
+    {
+        const auto shows = [&] { return alice().widgetState(button).value("checked").toBool() == checked; };
+        for (int attempt = 0; attempt < 3 && !shows(); ++attempt)
+            if (alice().clickWidget(desk(), button)) waitUntil(shows, 5000);
+        return shows();
+    }
+    // A page of her settings by its button, once `shown` is on the screen.
+    bool page(const QString& button, const QString& shown)
+    {
+        for (int attempt = 0; attempt < 3 && !alice().widgetRect(shown, 0); ++attempt)
+            if (alice().clickWidget(desk(), button)) alice().widgetRect(shown, 5000);
+        return alice().widgetRect(shown, 0).has_value();
+    }
+    // Whether the beauty engine's log below her data says it started.
+    bool beautyEngineStarted()
+    {
+        QDirIterator files(alice().root(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            if (!path.contains("/beautyprocessor/")) continue;
+            QFile f(path);
+            if (f.open(QIODevice::ReadOnly) && f.readAll().contains("FaceChangeLib::start()")) return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(CameraEffectsRoad, APictureTakesTheRoomAndGoesAgainAndTheBeautyFilterKeepsThePictureMoving)
+{
+    const QString met = pair.meet();
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    Client& a = alice();
+    ASSERT_TRUE(waitUntil([&] { return showsTestCamera(bobsTileOfAlice()); }, kStepMs)) << "Bob does not see Alice's camera";
+
+    // A picture of her own, in one colour, among her files.
+    const QString picture = a.root() + "/home/road-background.png";
+    {
+        QImage red(640, 360, QImage::Format_RGB32);
+        red.fill(qRgb(230, 20, 20));
+        ASSERT_TRUE(red.save(picture));
+    }
+
+    // The settings from her tool box, on the virtual background page.
+    desk().activate(pair.aliceWindow);
+    for (int attempt = 0; attempt < 3 && !a.widgetRect("btnVirtualBg", 0); ++attempt) {
+        if (!a.widgetRect("MoreToolPanel", 500)) a.clickWidget(desk(), "BottomBar/toolButtonMore");
+        if (a.clickWidget(desk(), "MoreToolPanel/@Settings", 5000)) a.widgetRect("btnVirtualBg", 10000);
+    }
+    ASSERT_TRUE(page("btnVirtualBg", "CameraBgAddButton")) << "no virtual background page in her settings";
+    ASSERT_TRUE(a.widgetRect("CameraBgSelectNoneButton", 0)) << "the page offers no 'none'";
+    EXPECT_TRUE(a.widgetState("CameraBgSelectNoneButton").value("checked").toBool());
+    artifacts.save(a.screenshot(desk()), "virtual-background-page", "a");
+
+    // She adds her picture through the add button's file dialog and picks it.
+    for (int attempt = 0; attempt < 3 && !a.widgetRect("CameraBgItemButton", 0); ++attempt) {
+        if (!a.widgetRect("fileNameEdit", 0) && !a.clickWidget(desk(), "CameraBgAddButton")) continue;
+        if (!a.clickWidget(desk(), "fileNameEdit", 10000)) continue;
+        desk().key("a", true);
+        desk().type(picture);
+        waitUntil([&] { return a.widgetState("fileNameEdit").value("text").toString() == picture; }, 5000);
+        artifacts.save(a.screenshot(desk()), QStringLiteral("file-dialog-%1").arg(attempt), "a");
+        desk().key("Return");
+        a.widgetRect("CameraBgItemButton", 10000);
+    }
+    ASSERT_TRUE(a.widgetRect("CameraBgItemButton", 0)) << "her picture is not on the page";
+    ASSERT_TRUE(press("CameraBgItemButton", true)) << "her picture cannot be picked";
+    expectPicture("picture");
+
+    // None again: the room comes back in both views.
+    ASSERT_TRUE(press("CameraBgSelectNoneButton", true)) << "'none' cannot be picked";
+    expectRoom("none");
+
+    // The beauty filter on the video page: her picture keeps moving through it on both sides.
+    ASSERT_TRUE(page("btnCamera", "checkBoxBeautyFilter")) << "no video page in her settings";
+    ASSERT_TRUE(press("checkBoxBeautyFilter", true)) << "the beauty filter cannot be turned on";
+    EXPECT_TRUE(waitUntil([&] { return beautyEngineStarted(); }, kStepMs)) << "the beauty engine did not start";
+    // With no face in the room, its filter brightens the whole picture.
+    expectRoom("beauty", 8);
+
+    // Her picture once more, now after the beauty filter.
+    ASSERT_TRUE(page("btnVirtualBg", "CameraBgItemButton"));
+    ASSERT_TRUE(press("CameraBgItemButton", true));
+    expectPicture("beauty-and-picture");
+
+    // Her settings file keeps the picture (her own copy of it) and the filter.
+    ASSERT_TRUE(a.stop()) << "Alice's program did not end on its own";
+    const QStringList files = a.filesEndingIn("/MeetSettings.ini");
+    ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
+    const QSettings stored(files.first(), QSettings::IniFormat);
+    const QString kept = stored.value("CameraBg/image").toString();
+    EXPECT_TRUE(kept.endsWith("/camerabg/road-background.png") && QImage(kept).pixel(0, 0) == qRgb(230, 20, 20))
+        << kept.toStdString();
+    EXPECT_EQ(stored.value("Settings/BeautyEffect").toString(), "1");
+    std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return zuv::road::runRoadTests(argc, argv);
+}
