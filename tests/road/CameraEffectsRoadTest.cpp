@@ -1,5 +1,6 @@
 // The camera's effects as a person uses them in a meeting: Alice opens her settings from her tool
-// box, adds a picture of her own on the virtual background page and picks it, picks none again,
+// box, is refused a file that is no picture and a picture too large on the virtual background page,
+// adds a picture of her own there and picks it, picks none again,
 // turns the beauty filter on on the video page, and picks her picture once more. The camera here is
 // the test pattern: a dark grey room with a white bar moving across it and no face. The matte
 // follows what moves, so the picture takes the still room and the bar stays; the beauty filter finds
@@ -15,6 +16,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <algorithm>
@@ -130,6 +132,22 @@ protected:
             if (alice().clickWidget(desk(), button)) alice().widgetRect(shown, 5000);
         return alice().widgetRect(shown, 0).has_value();
     }
+    // Adds a file through the background page's add button and its file dialog, the file's path
+    // typed, until `done` holds.
+    bool addPicture(const QString& file, const std::function<bool()>& done)
+    {
+        Client& a = alice();
+        for (int attempt = 0; attempt < 3 && !done(); ++attempt) {
+            if (!a.widgetRect("fileNameEdit", 0) && !a.clickWidget(desk(), "CameraBgAddButton")) continue;
+            if (!a.clickWidget(desk(), "fileNameEdit", 10000)) continue;
+            desk().key("a", true);
+            desk().type(file);
+            waitUntil([&] { return a.widgetState("fileNameEdit").value("text").toString() == file; }, 5000);
+            desk().key("Return");
+            waitUntil(done, 10000);
+        }
+        return done();
+    }
     // Whether the beauty engine's log below her data says it started.
     bool beautyEngineStarted()
     {
@@ -170,18 +188,33 @@ TEST_F(CameraEffectsRoad, APictureTakesTheRoomAndGoesAgainAndTheBeautyFilterKeep
     EXPECT_TRUE(a.widgetState("CameraBgSelectNoneButton").value("checked").toBool());
     artifacts.save(a.screenshot(desk()), "virtual-background-page", "a");
 
-    // She adds her picture through the add button's file dialog and picks it.
-    for (int attempt = 0; attempt < 3 && !a.widgetRect("CameraBgItemButton", 0); ++attempt) {
-        if (!a.widgetRect("fileNameEdit", 0) && !a.clickWidget(desk(), "CameraBgAddButton")) continue;
-        if (!a.clickWidget(desk(), "fileNameEdit", 10000)) continue;
-        desk().key("a", true);
-        desk().type(picture);
-        waitUntil([&] { return a.widgetState("fileNameEdit").value("text").toString() == picture; }, 5000);
-        artifacts.save(a.screenshot(desk()), QStringLiteral("file-dialog-%1").arg(attempt), "a");
-        desk().key("Return");
-        a.widgetRect("CameraBgItemButton", 10000);
+    // A file named as a picture that is none, and a picture larger than the page takes: each is
+    // refused with a box and leaves the page as it was.
+    const QString notAPicture = a.root() + "/home/not-a-picture.png";
+    {
+        QFile f(notAPicture);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("only words\n") > 0);
+        QImage huge(2100, 2100, QImage::Format_RGB32);
+        huge.fill(qRgb(230, 20, 20));
+        ASSERT_TRUE(huge.save(a.root() + "/home/huge.png"));
     }
-    ASSERT_TRUE(a.widgetRect("CameraBgItemButton", 0)) << "her picture is not on the page";
+    for (const QString& refused : {notAPicture, a.root() + "/home/huge.png"}) {
+        const std::string file = QFileInfo(refused).fileName().toStdString();
+        ASSERT_TRUE(addPicture(refused, [&] { return a.widgetRect("CustomMessageDialog/lbText", 0).has_value(); }))
+            << file << ": no box";
+        EXPECT_EQ(a.widgetState("CustomMessageDialog/lbText").value("text").toString(), "Fail to add skin image") << file;
+        artifacts.save(a.screenshot(desk()), "refused-" + QFileInfo(refused).baseName(), "a");
+        for (int attempt = 0; attempt < 3 && a.widgetRect("CustomMessageDialog/lbText", 0); ++attempt)
+            if (a.clickWidget(desk(), "CustomMessageDialog/btnConfirm", 5000))
+                waitUntil([&] { return !a.widgetRect("CustomMessageDialog/lbText", 0); }, 5000);
+        ASSERT_FALSE(a.widgetRect("CustomMessageDialog/lbText", 0)) << file << ": the box stays";
+        EXPECT_TRUE(a.widgets("CameraBgItemButton", true).isEmpty()) << file << " was added";
+        EXPECT_TRUE(a.widgetState("CameraBgSelectNoneButton").value("checked").toBool()) << file;
+    }
+
+    // Her picture goes onto the page, and she picks it.
+    ASSERT_TRUE(addPicture(picture, [&] { return a.widgetRect("CameraBgItemButton", 0).has_value(); }))
+        << "her picture is not on the page";
     ASSERT_TRUE(press("CameraBgItemButton", true)) << "her picture cannot be picked";
     expectPicture("picture");
 
