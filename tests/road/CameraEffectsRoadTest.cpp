@@ -5,8 +5,9 @@
 // the test pattern: a dark grey room with a white bar moving across it and no face. The matte
 // follows what moves, so the picture takes the still room and the bar stays; the beauty filter finds
 // no face to smooth and brightens the whole picture, so the room's grey turns lighter while it moves
-// and its engine runs. Checked in her settings' preview and on Bob's tile of her; her settings file keeps the
-// picture and the filter once her program has ended. Screenshots go to
+// and its engine runs. Checked in her settings' preview and on Bob's tile of her, and once she has
+// closed her settings and started her camera again, in her own tile and Bob's; her settings file
+// keeps the picture and the filter once her program has ended. Screenshots go to
 // <build>/test-artifacts/road_camera_effects/.
 
 #include "RoadDriver.h"
@@ -73,11 +74,14 @@ protected:
     // Her preview in the settings, and Bob's tile of her.
     QImage preview() { return look(alice(), "widgetPreview", 0); }
     QImage bobsTileOfAlice() { return look(pair.b, "VideoContainer@Alice", pair.bobWindow); }
+    QImage ownTile() { return look(alice(), "VideoContainer@Alice", pair.aliceWindow); }
 
     // Both views show her picture in place of the room, the test pattern's bar still moving in it.
-    void expectPicture(const QString& step)
+    // (In her own tile of her window in place of her preview once her settings are closed.)
+    void expectPicture(const QString& step, bool settingsOpen = true)
     {
-        for (auto [where, view] : {std::pair{"her preview", &CameraEffectsRoad::preview},
+        for (auto [where, view] : {settingsOpen ? std::pair{"her preview", &CameraEffectsRoad::preview}
+                                                : std::pair{"her own tile", &CameraEffectsRoad::ownTile},
                                    std::pair{"Bob's tile of her", &CameraEffectsRoad::bobsTileOfAlice}}) {
             QImage last;
             double share = 0;
@@ -233,6 +237,18 @@ TEST_F(CameraEffectsRoad, APictureTakesTheRoomAndGoesAgainAndTheBeautyFilterKeep
     ASSERT_TRUE(page("btnVirtualBg", "CameraBgItemButton"));
     ASSERT_TRUE(press("CameraBgItemButton", true));
     expectPicture("beauty-and-picture");
+
+    // With her settings closed she stops her camera and starts it again: the new camera stream
+    // takes both effects up again, in her own tile and on Bob's.
+    const Desk::Window settings = a.windowTitled(desk(), "Settings");
+    ASSERT_TRUE(settings.id) << "no settings window";
+    desk().close(settings.id);
+    ASSERT_TRUE(waitUntil([&] { return !a.windowTitled(desk(), "Settings").id; }, kStepMs)) << "the settings stay";
+    ASSERT_TRUE(pair.pressBarButton(a, "toolButtonCamera")) << "her camera does not stop";
+    EXPECT_TRUE(waitUntil([&] { return redShare(bobsTileOfAlice()) < 0.01; }, kStepMs))
+        << "Bob still sees her picture after she stopped her camera";
+    ASSERT_TRUE(pair.pressBarButton(a, "toolButtonCamera")) << "her camera does not start";
+    expectPicture("camera-again", false);
 
     // Her settings file keeps the picture (her own copy of it) and the filter.
     ASSERT_TRUE(a.stop()) << "Alice's program did not end on its own";
