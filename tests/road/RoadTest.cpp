@@ -119,9 +119,17 @@ protected:
             QString answers;
             const char* name;
         };
-        for (const Way& way : {Way{a, aliceSays, b, bobSays, "Bob hearing Alice"},
-                               Way{b, bobSays, a, aliceSays, "Alice hearing Bob"}}) {
-            const std::vector<double> alone = hear(way.talker, way.says, way.listener, "");
+        const Way ways[] = {Way{a, aliceSays, b, bobSays, "Bob hearing Alice"},
+                            Way{b, bobSays, a, aliceSays, "Alice hearing Bob"}};
+        // Each speaks alone before they speak at once, as a conversation goes: a canceller that has
+        // played the far talker for only the few seconds of the tones has not yet found that no
+        // echo comes back, and holds the near talker down while the far one speaks (the bench
+        // likewise plays the far talker for 10 s before the near one starts).
+        std::vector<double> alones[2];
+        for (int i = 0; i < 2; ++i) alones[i] = hear(ways[i].talker, ways[i].says, ways[i].listener, "");
+        for (int i = 0; i < 2; ++i) {
+            const Way& way = ways[i];
+            const std::vector<double>& alone = alones[i];
             const std::vector<double> atOnce = hear(way.talker, way.says, way.listener, way.answers);
             std::ostringstream heard;
             heard << way.name << ": " << alone.size() << " speech windows alone, " << atOnce.size() << " at once";
