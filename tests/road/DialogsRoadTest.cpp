@@ -1,14 +1,17 @@
 // A meeting's smaller dialogs as its two people use them, by the names of their parts: Alice and
 // Bob, two ZUVMeeting processes on the local meeting service. Each opens the meeting details from
 // the title bar and reads the meeting's name, number and creator; Alice opens the about box from
-// the title bar's "more" menu and closes it. Bob renames himself and both windows show it; Alice
+// the title bar's "more" menu and closes it, and from the same menu picks a background of her own. Bob renames himself and both windows show it; Alice
 // removes Bob for this meeting.
 // Screenshots go to <build>/test-artifacts/road_dialogs/.
 
 #include "RoadDriver.h"
 #include "RoadMain.h"
 
+#include <QColor>
+#include <QImage>
 #include <QJsonDocument>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +19,7 @@ using namespace zuv::road;
 
 namespace {
 
+constexpr int kStepMs = 60000;
 
 class DialogsRoad : public ::testing::Test {
 protected:
@@ -181,6 +185,86 @@ TEST_F(DialogsRoad, AliceRemovesBobForThisMeeting)
     pair.shoot(artifacts, "kicked");
 }
 
+
+// The meeting window's background ("skin") from the title bar's "more" menu: Alice adds a picture
+// of her own through the dialog's add button and the file dialog, picks it, and it is the one
+// marked; it was copied to her skins folder, and her settings keep it once her program ends.
+TEST_F(DialogsRoad, AliceAddsAndPicksABackgroundAndItIsKept)
+{
+    const QString met = pair.meet();
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    Client& a = pair.a;
+    const QString picture = a.root() + "/home/road skin.png";
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(QColor(40, 120, 200));
+    ASSERT_TRUE(image.save(picture));
+
+    for (int attempt = 0; attempt < 3 && !a.widgetRect("SkinManageDlg/skinAddButton", 0); ++attempt) {
+        desk().activate(pair.aliceWindow);
+        if (!a.clickWidget(desk(), "TitleBarView/toolButtonMore", 5000)) continue;
+        if (a.clickWidget(desk(), "@Skin", 5000))
+            a.widgetRect("SkinManageDlg/skinAddButton", 10000);
+        else
+            a.closeMenus(desk());
+    }
+    if (!a.widgetRect("SkinManageDlg/skinAddButton", 0)) artifacts.save(a.screenshot(desk()), "no-backgrounds", "a");
+    ASSERT_TRUE(a.widgetRect("SkinManageDlg/skinAddButton", 0))
+        << "no background dialog from the title bar's menu: "
+        << QJsonDocument(a.widgets("SkinManageDlg", true)).toJson(QJsonDocument::Compact).toStdString()
+        << QJsonDocument(a.widgets("SkinManageDlg/skinAddButton", true)).toJson(QJsonDocument::Compact).toStdString();
+    const auto thumbnails = [&] { return a.widgets("SkinManageDlg/skinItemButton"); };
+    // The built-in background comes first, marked as the one in use.
+    ASSERT_TRUE(waitUntil([&] { return !thumbnails().isEmpty(); }, kStepMs)) << "no background to choose";
+    const qsizetype builtIn = thumbnails().size();
+    EXPECT_TRUE(thumbnails().first().toObject().value("checked").toBool()) << "the background in use is not marked";
+    // A thumbnail by its place in the dialog.
+    const auto placeOf = [](const QJsonValue& t) { return QPoint(t["x"].toInt(), t["y"].toInt()); };
+    QList<QPoint> before;
+    for (const QJsonValue& t : thumbnails()) before << placeOf(t);
+    artifacts.save(a.screenshot(desk()), "backgrounds", "a");
+
+    // Her picture through the file dialog: its name typed, Return opens it.
+    for (int attempt = 0; attempt < 3 && !a.widgetRect("fileNameEdit", 0); ++attempt)
+        if (a.clickWidget(desk(), "SkinManageDlg/skinAddButton")) a.widgetRect("fileNameEdit", 10000);
+    ASSERT_TRUE(a.widgetRect("fileNameEdit", 0)) << "the add button opened no file dialog";
+    ASSERT_TRUE(a.clickWidget(desk(), "fileNameEdit"));
+    desk().type(picture);
+    EXPECT_TRUE(waitUntil([&] { return a.widgetState("fileNameEdit").value("text").toString() == picture; }, 10000));
+    desk().key("Return");
+    ASSERT_TRUE(waitUntil([&] { return thumbnails().size() == builtIn + 1; }, kStepMs))
+        << "her picture is not among the backgrounds: " << thumbnails().size();
+    const QStringList copies = a.filesEndingIn("/skins/road skin.png");
+    ASSERT_EQ(copies.size(), 1) << copies.join(' ').toStdString();
+
+    // Picked, hers (the new place) is the one marked.
+    QJsonObject hers;
+    for (const QJsonValue& t : thumbnails())
+        if (!before.contains(placeOf(t))) hers = t.toObject();
+    ASSERT_FALSE(hers.isEmpty()) << "no new thumbnail";
+    EXPECT_FALSE(hers.value("checked").toBool()) << "her picture is marked before she picks it";
+    const auto marked = [&] {
+        QList<bool> out;  // hers first
+        for (const QJsonValue& t : thumbnails()) {
+            if (placeOf(t) == placeOf(hers)) out.prepend(t["checked"].toBool());
+            else out << t["checked"].toBool();
+        }
+        return out;
+    };
+    for (int attempt = 0; attempt < 3 && !marked().first(); ++attempt) {
+        desk().activate(hers.value("window").toString().toULong());
+        desk().click(hers.value("x").toInt() + hers.value("width").toInt() / 2,
+                     hers.value("y").toInt() + hers.value("height").toInt() / 2);
+        waitUntil([&] { return marked().first(); }, 5000);
+    }
+    EXPECT_EQ(marked().count(true), 1);
+    EXPECT_TRUE(marked().first()) << "her picture is not marked once picked";
+    artifacts.save(a.screenshot(desk()), "background-picked", "a");
+
+    ASSERT_TRUE(a.stop()) << "Alice's program did not end on its own";
+    const QStringList files = a.filesEndingIn("/MeetSettings.ini");
+    ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
+    EXPECT_EQ(QSettings(files.first(), QSettings::IniFormat).value("Skin/MainImage").toString(), copies.first());
+}
 
 }  // namespace
 

@@ -4,7 +4,8 @@
 // an MP4 whose duration, pictures and sound are checked by decoding it. And the same recording with
 // her program killed half-way: the next start converts what it kept and tells her how much. And
 // the same recording with its transcoder killed half-way: the Recordings page says it is not
-// converted, and her next start converts all of it.
+// converted, and her next start converts all of it. And in full screen the record bar over the
+// video area marks the recording in both windows.
 // Screenshots and the decoded pictures go to <build>/test-artifacts/road_local_recording/.
 
 #include "RoadDriver.h"
@@ -228,6 +229,36 @@ protected:
             return pausing ? still : same == 0 && now > 0;
         }, kStepMs, 1500);
         return pausing ? still : !still;
+    }
+
+    // Her title bar's "more" menu takes her window to full screen ("Full Screen"), and Escape
+    // back, as the hint that comes says; true when the window's state followed.
+    bool fullScreen(Client& who, unsigned long window, bool full)
+    {
+        // The window as the program lays it out: the whole screen in full screen.
+        const auto whole = [&] {
+            const QJsonObject w = who.widgetState("MeetingMainWindow");
+            return QRect(w.value("x").toInt(), w.value("y").toInt(), w.value("width").toInt(), w.value("height").toInt()) ==
+                   desk.screen();
+        };
+        for (int attempt = 0; attempt < 3 && whole() != full; ++attempt) {
+            desk.activate(window);
+            if (full) {
+                if (who.clickWidget(desk, "TitleBarView/toolButtonMore", 5000) && !who.clickWidget(desk, "@Full Screen", 5000))
+                    who.closeMenus(desk);
+            } else {
+                desk.key("Escape");
+            }
+            waitUntil([&] { return whole() == full; }, 10000);
+        }
+        return whole() == full;
+    }
+    // Whether the record bar's status frame shows the recording mark (`marked`), or shows none.
+    bool recordBarMarks(Client& who, bool marked)
+    {
+        return waitUntil([&] {
+            return who.widgetRect("RecordToolbarWidget/frameStatusIcon/iconNewRecording", 0).has_value() == marked;
+        }, kStepMs);
     }
 
     void shoot(const QString& step) { pair.shoot(artifacts, step); }
@@ -543,6 +574,44 @@ TEST_F(RecordRoad, AMeetingRecordingPausedAndResumedOnTheRecordBarLeavesThePause
     ASSERT_TRUE(pressPause(false)) << "the recording did not go on";
     pausedS = std::chrono::duration<double>(Clock::now() - pausedAt).count();
     EXPECT_TRUE(a.widgetRect("frameRecording/@Recording", kStepMs)) << "her title bar does not say it records again";
+    EXPECT_TRUE(marked(true)) << "a title bar no longer says that it is recorded";
+    aliceEndsRecordingAndMeeting();
+}
+
+// The record bar over the video area in full screen: her status frame shows the recording mark
+// while she records, and so does Bob's, for her recording; its pin button lets go of a tile she
+// pinned. Its recording frame (pause, end) never shows. Out of full screen the frame goes; the
+// recording goes on and converts whole.
+TEST_F(RecordRoad, TheRecordBarInFullScreenMarksTheRecordingInBothWindows)
+{
+    meetingOfTwo();
+    if (HasFatalFailure()) return;
+    EXPECT_FALSE(a.widgetRect("RecordToolbarWidget/frameStatusIcon", 0)) << "her record bar's status shows outside full screen";
+    aliceStartsRecording();
+    if (HasFatalFailure()) return;
+
+    ASSERT_TRUE(fullScreen(a, aliceWindow, true)) << "Alice's window is not in full screen";
+    EXPECT_TRUE(recordBarMarks(a, true)) << "her record bar does not mark her recording";
+    EXPECT_FALSE(a.widgetRect("RecordToolbarWidget/bgFrame", 0)) << "the record bar's recording frame shows";
+    shoot("alice-full-screen");
+    // Bob's tile pinned in her large view: the record bar offers to let go, and does.
+    ASSERT_TRUE(a.clickWidget(desk, "VideoContainer@Bob", kStepMs)) << "no tile named Bob in her window";
+    EXPECT_TRUE(a.widgetRect("RecordToolbarWidget/toolButtonVideoPin", kStepMs)) << "the record bar offers no unpin";
+    EXPECT_TRUE(waitUntil([&] { return a.widgetState("ShareContainer").value("accessibleName").toString() == "Bob"; },
+                          kStepMs)) << "her large view names " << a.widgetState("ShareContainer").value("accessibleName").toString().toStdString();
+    shoot("alice-pinned");
+    for (int attempt = 0; attempt < 3 && a.widgetRect("RecordToolbarWidget/toolButtonVideoPin", 0); ++attempt)
+        if (a.clickWidget(desk, "RecordToolbarWidget/toolButtonVideoPin", 5000))
+            waitUntil([&] { return !a.widgetRect("RecordToolbarWidget/toolButtonVideoPin", 0); }, 10000);
+    EXPECT_FALSE(a.widgetRect("RecordToolbarWidget/toolButtonVideoPin", 0)) << "the record bar's unpin stays";
+    ASSERT_TRUE(fullScreen(a, aliceWindow, false)) << "Escape did not end her full screen";
+    EXPECT_TRUE(waitUntil([&] { return !a.widgetRect("RecordToolbarWidget/frameStatusIcon", 0); }, kStepMs))
+        << "her record bar's status stays out of full screen";
+
+    ASSERT_TRUE(fullScreen(b, bobWindow, true)) << "Bob's window is not in full screen";
+    EXPECT_TRUE(recordBarMarks(b, true)) << "Bob's record bar does not mark her recording";
+    shoot("bob-full-screen");
+    ASSERT_TRUE(fullScreen(b, bobWindow, false)) << "Escape did not end his full screen";
     EXPECT_TRUE(marked(true)) << "a title bar no longer says that it is recorded";
     aliceEndsRecordingAndMeeting();
 }

@@ -1164,9 +1164,8 @@ QString startAndSignIn(Desk& desk, Client& alice, Client& bob, int startMs, int 
     return bob.signIn(desk, "bob", "bob-pass", "Bob", stepMs);
 }
 
-QString Pair::meet(bool asClass)
+QString Pair::create(bool asClass)
 {
-    if (QString why = startAndSignIn(desk, a, b, kPairStartMs, kPairStepMs); !why.isEmpty()) return why;
     const QString listed = "document.querySelectorAll('#meeting-list li').length";
     const int before = a.page().read(listed).toInt();
     if (!a.clickUntil(desk, asClass ? "#create-class" : "#create-meeting",
@@ -1176,14 +1175,21 @@ QString Pair::meet(bool asClass)
                       kPairStepMs))
         return "no new meeting on Alice's list";
     number = a.page().read("document.getElementById('join-number').value").toString();
-    for (Client* c : {&a, &b}) {
-        if (QString why = c->joinByNumber(desk, number, kPairStepMs); !why.isEmpty()) return why;
-        const QString outcome = c->joinOutcome(kPairStepMs * 2);
-        if (!outcome.startsWith("You are in the meeting")) return c->name() + ": " + outcome;
-        if (!waitUntil([&] { return c->meetingWindow(desk) != 0 && c->homeWindow(desk) == 0; }, kPairStepMs))
-            return c->name() + ": no meeting window";
-        if (c == &a) desk.moveTo(a.meetingWindow(desk), 0, 660);  // out of the way of Bob's home page
-    }
+    return {};
+}
+
+QString Pair::joined(Client& c)
+{
+    const QString outcome = c.joinOutcome(kPairStepMs * 2);
+    if (!outcome.startsWith("You are in the meeting")) return c.name() + ": " + outcome;
+    if (!waitUntil([&] { return c.meetingWindow(desk) != 0 && c.homeWindow(desk) == 0; }, kPairStepMs))
+        return c.name() + ": no meeting window";
+    if (&c == &a) desk.moveTo(a.meetingWindow(desk), 0, 660);  // out of the way of Bob's home page
+    return {};
+}
+
+QString Pair::arrange()
+{
     aliceWindow = a.meetingWindow(desk);
     bobWindow = b.meetingWindow(desk);
     desk.moveTo(aliceWindow, 0, 0);
@@ -1191,6 +1197,17 @@ QString Pair::meet(bool asClass)
     if (!waitUntil([&] { return room().value("connected").toArray().size() == 2; }, kPairStepMs))
         return "the server does not hold both:\n" + QString::fromStdString(service.controlGet("/conference/rooms"));
     return {};
+}
+
+QString Pair::meet(bool asClass)
+{
+    if (QString why = startAndSignIn(desk, a, b, kPairStartMs, kPairStepMs); !why.isEmpty()) return why;
+    if (QString why = create(asClass); !why.isEmpty()) return why;
+    for (Client* c : {&a, &b}) {
+        if (QString why = c->joinByNumber(desk, number, kPairStepMs); !why.isEmpty()) return why;
+        if (QString why = joined(*c); !why.isEmpty()) return why;
+    }
+    return arrange();
 }
 
 QJsonObject Pair::participant(const QString& user) const

@@ -336,6 +336,12 @@ public:
     // Both start, sign in and join, cameras and microphones on; "" when both are in, else what
     // went wrong.
     QString meet(bool asClass = false);
+    // The steps of `meet` for a road that acts between them, each "" when done: Alice makes the
+    // meeting (its number goes to `number`); a client that asked to join is in, its window found
+    // (Alice's moved out of the way of Bob's home page); both windows placed, both at the server.
+    QString create(bool asClass = false);
+    QString joined(Client& c);
+    QString arrange();
     // The conference server's record of the room.
     QJsonObject room() const;
     // The logged-in conference link of the person with this user name; "" while there is none.

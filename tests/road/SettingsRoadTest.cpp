@@ -4,7 +4,8 @@
 // Then she tests the headset: the speaker test plays the chime on it, the microphone test's meter
 // follows its tone; and on the recording page she opens a folder of her own for her recordings.
 // Each client has a sound server of its own; the second devices are loaded into Alice's once the
-// meeting runs, as a headset plugged in would come. Screenshots go to <build>/test-artifacts/road_settings/.
+// meeting runs, as a headset plugged in would come. And the device check a tenant may put before
+// each meeting, with its speaker and microphone tests. Screenshots go to <build>/test-artifacts/road_settings/.
 
 #include "RoadDriver.h"
 #include "RoadMain.h"
@@ -21,15 +22,17 @@ using namespace zuv::road;
 
 namespace {
 
+constexpr int kStartMs = 120000;  // a client's start
 constexpr int kStepMs = 60000;
 // The second microphone's tone: an odd multiple of 125 Hz away from Bob's.
 constexpr int kToneHeadset = 1250;
 
-class SettingsRoad : public ::testing::Test {
+// Reads and presses what Alice's sound settings show, and what her sound server plays and records.
+class SoundRoad : public ::testing::Test {
 protected:
-    const zuv::test::ServiceInfo& service = zuv::test::ServiceInfo::shared();
-    Pair pair{service, "settings", kToneAlice, kToneBob};
-    Artifacts artifacts{"road_settings"};
+    SoundRoad(const zuv::test::ServiceInfo& service, const QString& tag) : pair{service, tag, kToneAlice, kToneBob} {}
+
+    Pair pair;
 
     Desk& desk() { return pair.desk; }
     Client& alice() { return pair.a; }
@@ -67,6 +70,20 @@ protected:
         return {};
     }
 
+    // A headset comes into Alice's sound server: a microphone hearing its own tone and a speaker.
+    void plugHeadset()
+    {
+        for (const QStringList& module : {
+                 QStringList{"load-module", "module-null-sink", "sink_name=road_headset_in", "rate=48000",
+                             "sink_properties=device.description=road_headset_in"},
+                 QStringList{"load-module", "module-sine", "sink=road_headset_in", QString("frequency=%1").arg(kToneHeadset)},
+                 QStringList{"load-module", "module-remap-source", "source_name=road_headset_microphone",
+                             "master=road_headset_in.monitor", "source_properties=device.description=road_headset_microphone"},
+                 QStringList{"load-module", "module-null-sink", "sink_name=road_headset", "rate=48000",
+                             "sink_properties=device.description=road_headset"}})
+            ASSERT_FALSE(alice().pactl(module).isEmpty()) << module.join(' ').toStdString();
+    }
+
     // Clicks a checkable button until it shows `checked`, again only while a click changed nothing.
     bool press(const QString& button, bool checked)
     {
@@ -78,6 +95,12 @@ protected:
     }
     int meter(const QString& bar) { return alice().widgetState(bar).value("value").toInt(-1); }
     QString text(const QString& widget) { return alice().widgetState(widget).value("text").toString(); }
+};
+
+class SettingsRoad : public SoundRoad {
+protected:
+    SettingsRoad() : SoundRoad(zuv::test::ServiceInfo::shared(), "settings") {}
+    Artifacts artifacts{"road_settings"};
 
     // Picks an entry of a device list with the keys, as a person does: a click opens its list, the
     // entry's name typed goes to it and Return takes it.
@@ -107,15 +130,8 @@ TEST_F(SettingsRoad, AnotherMicrophoneAndSpeakerPickedInTheSettingsAreUsedAndHea
     EXPECT_EQ(deviceOfStream("source-outputs", "sources"), "road_microphone");
 
     // A headset comes: a microphone hearing its own tone and a speaker.
-    for (const QStringList& module : {
-             QStringList{"load-module", "module-null-sink", "sink_name=road_headset_in", "rate=48000",
-                         "sink_properties=device.description=road_headset_in"},
-             QStringList{"load-module", "module-sine", "sink=road_headset_in", QString("frequency=%1").arg(kToneHeadset)},
-             QStringList{"load-module", "module-remap-source", "source_name=road_headset_microphone",
-                         "master=road_headset_in.monitor", "source_properties=device.description=road_headset_microphone"},
-             QStringList{"load-module", "module-null-sink", "sink_name=road_headset", "rate=48000",
-                         "sink_properties=device.description=road_headset"}})
-        ASSERT_FALSE(a.pactl(module).isEmpty()) << module.join(' ').toStdString();
+    plugHeadset();
+    if (HasFatalFailure()) return;
 
     // The settings from her tool box, on their microphone page.
     desk().activate(pair.aliceWindow);
@@ -218,6 +234,108 @@ TEST_F(SettingsRoad, AnotherMicrophoneAndSpeakerPickedInTheSettingsAreUsedAndHea
     EXPECT_EQ(stored.value("Device/playback").toString(), "road_headset");
     EXPECT_EQ(stored.value("Record/RecordPath").toString(), shown);
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
+}
+
+// A service of the road's own: the tenant switch it turns on for Alice's account would put the
+// device check before every other road's meeting on the shared service.
+struct OwnService {
+    zuv::test::PrivateService own;
+};
+
+class DeviceCheckRoad : public OwnService, public SoundRoad {
+protected:
+    DeviceCheckRoad() : SoundRoad(own.info(), "devicecheck") {}
+    Artifacts artifacts{"road_settings/device-check"};
+
+    bool enabled(const QString& widget) { return alice().widgetState(widget).value("enabled").toBool(); }
+    void shootCheck(const QString& step)
+    {
+        if (const auto at = alice().widgetRect("DeviceDetect", 0)) artifacts.save(desk().grab(*at), step, "a");
+    }
+};
+
+// Alice's tenant has the device check on: joining, she gets it before she is in (Bob, whose switch
+// is off, does not). A headset comes while it shows; she tests the speaker (the chime plays
+// on her sound server and its meter rises), then the microphone, which ends the speaker test (its
+// meter follows her tone), stops it and enters. She is in the
+// meeting with her devices: each hears the other.
+TEST_F(DeviceCheckRoad, TheDeviceCheckOnJoiningTestsSpeakerAndMicrophoneAndEnters)
+{
+    const std::string set =
+        own.controlPost("/login/pc-config", R"({"uid":"ualice","flags":{"if_device_testing_open":1}})");
+    ASSERT_NE(set.find("if_device_testing_open"), std::string::npos) << set;
+    Client& a = alice();
+    Client& b = pair.b;
+    const QString signedIn = startAndSignIn(desk(), a, b, kStartMs, kStepMs);
+    ASSERT_TRUE(signedIn.isEmpty()) << signedIn.toStdString();
+    const QString made = pair.create();
+    ASSERT_TRUE(made.isEmpty()) << made.toStdString();
+    const QString asked = a.joinByNumber(desk(), pair.number, kStepMs);
+    ASSERT_TRUE(asked.isEmpty()) << asked.toStdString();
+    ASSERT_TRUE(a.widgetRect("DeviceDetect", kStepMs)) << "no device check as Alice joins";
+    shootCheck("device-check");
+
+    const QString speakerTest = "DeviceDetect/pushButtonSpeakerTest", micTest = "DeviceDetect/pushButtonMicTest";
+    std::cout << "before the headset: speaker test " << (enabled(speakerTest) ? "on" : "off") << ", microphone test "
+              << (enabled(micTest) ? "on" : "off") << std::endl;
+    plugHeadset();
+    if (HasFatalFailure()) return;
+    // With a second device of each kind both tests may run.
+    for (const QString& button : {speakerTest, micTest})
+        EXPECT_TRUE(waitUntil([&] { return enabled(button); }, kStepMs)) << button.toStdString() << " stays disabled";
+
+    ASSERT_TRUE(press(speakerTest, true)) << "the speaker test does not start";
+    EXPECT_EQ(text(speakerTest), "Stop Test");
+    QString chime;
+    EXPECT_TRUE(waitUntil([&] { return !(chime = deviceOfTest("sink-inputs", "sinks", "speaker test")).isEmpty(); }, kStepMs))
+        << "no chime on her sound server";
+    std::cout << "the chime plays on " << chime.toStdString() << std::endl;
+    EXPECT_TRUE(waitUntil([&] { return meter("DeviceDetect/progressBarSpeaker") > 0; }, kStepMs))
+        << meter("DeviceDetect/progressBarSpeaker");
+    shootCheck("speaker-test");
+
+    // The microphone test ends the speaker test first.
+    ASSERT_TRUE(press(micTest, true)) << "the microphone test does not start";
+    EXPECT_EQ(text(micTest), "Stop Test");
+    EXPECT_FALSE(a.widgetState(speakerTest).value("checked").toBool());
+    EXPECT_EQ(text(speakerTest), "Speaker Test");
+    EXPECT_EQ(meter("DeviceDetect/progressBarSpeaker"), 0);
+    EXPECT_TRUE(waitUntil([&] { return deviceOfTest("sink-inputs", "sinks", "speaker test").isEmpty(); }, kStepMs))
+        << "the chime plays on beside the microphone test";
+    QString heardBy;
+    EXPECT_TRUE(waitUntil([&] {
+        return !(heardBy = deviceOfTest("source-outputs", "sources", "microphone test")).isEmpty();
+    }, kStepMs)) << "the microphone test records nothing";
+    std::cout << "the microphone test records " << heardBy.toStdString() << std::endl;
+    int level = 0;
+    EXPECT_TRUE(waitUntil([&] { return (level = meter("DeviceDetect/progressBarMic")) > 0; }, kStepMs)) << level;
+    shootCheck("microphone-test");
+    ASSERT_TRUE(press(micTest, false)) << "the microphone test does not stop";
+    EXPECT_EQ(text(micTest), "Microphone Test");
+    EXPECT_EQ(meter("DeviceDetect/progressBarMic"), 0);
+    EXPECT_TRUE(waitUntil([&] { return deviceOfTest("source-outputs", "sources", "microphone test").isEmpty(); }, kStepMs))
+        << "the microphone test records on";
+
+    // Enter closes the check; her meeting has her microphone and speaker.
+    for (int attempt = 0; attempt < 3 && a.widgetRect("DeviceDetect", 0); ++attempt)
+        if (a.clickWidget(desk(), "DeviceDetect/pushButtonEnter", 5000))
+            waitUntil([&] { return !a.widgetRect("DeviceDetect", 0); }, 10000);
+    ASSERT_FALSE(a.widgetRect("DeviceDetect", 0)) << "the device check stays";
+    QString in = pair.joined(a);
+    ASSERT_TRUE(in.isEmpty()) << in.toStdString();
+    const QString bobAsked = b.joinByNumber(desk(), pair.number, kStepMs);
+    ASSERT_TRUE(bobAsked.isEmpty()) << bobAsked.toStdString();
+    in = pair.joined(b);
+    ASSERT_TRUE(in.isEmpty()) << in.toStdString();
+    EXPECT_FALSE(b.widgetRect("DeviceDetect", 0)) << "Bob is checked though his switch is off";
+    in = pair.arrange();
+    ASSERT_TRUE(in.isEmpty()) << in.toStdString();
+    Client::Level heard;
+    EXPECT_TRUE(waitUntil([&] { return hearsTone(heard = b.hears(kToneAlice), kToneAlice); }, kStepMs))
+        << "Bob does not hear Alice: " << heard.atTone << ", loudest " << heard.loudestHz;
+    EXPECT_TRUE(waitUntil([&] { return hearsTone(heard = a.hears(kToneBob), kToneBob); }, kStepMs))
+        << "Alice does not hear Bob: " << heard.atTone << ", loudest " << heard.loudestHz;
+    pair.shoot(artifacts, "entered");
 }
 
 }  // namespace

@@ -145,12 +145,20 @@ SkinManageDlg::~SkinManageDlg()
     if (m_loader.joinable()) m_loader.join();
 }
 
+namespace {
+// A thumbnail, and the add button beside them. The list shows an item's widget only on a cell of
+// some size: an item without a size hint has none, and its widget stays hidden.
+constexpr QSize kThumbnail(160, 90);
+constexpr QSize kCell(kThumbnail.width() + 4, kThumbnail.height() + 4);  // the container's margins
+}  // namespace
+
 void SkinManageDlg::initListWidget()
 {
     m_list->setSpacing(10);
-    m_add = new QPushButton(m_list);
+    m_add = new QPushButton(QStringLiteral("+"), m_list);
     m_add->setObjectName("skinAddButton");
     m_add->setCursor(Qt::PointingHandCursor);
+    m_add->setFixedSize(kThumbnail);
     m_group = new QButtonGroup(this);
     m_group->setExclusive(true);
 }
@@ -159,6 +167,7 @@ void SkinManageDlg::loadBackgrounImage()
 {
     m_list->clear();
     auto* addItem = new QListWidgetItem(m_list);
+    addItem->setSizeHint(kCell);
     m_list->setItemWidget(addItem, m_add);
     const SkinFolders folders = m_folders;
     m_loader = std::thread([this, folders] {
@@ -192,8 +201,10 @@ void SkinManageDlg::onAddSkinItem(int index, QString file, bool removable, bool 
     thumb->setCheckedImage(":/res/skin/big_pic_sel_state.png");
     if (removable) thumb->setCloseImage(":/res/common/DeleteN.png");
     thumb->setChecked(select);
+    thumb->setFixedSize(kThumbnail);
     layout->addWidget(thumb);
     auto* item = new QListWidgetItem;
+    item->setSizeHint(kCell);
     item->setData(Qt::UserRole, file);
     m_list->insertItem(m_list->count() - 1, item);
     m_list->setItemWidget(item, container);

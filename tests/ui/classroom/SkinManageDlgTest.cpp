@@ -71,6 +71,31 @@ TEST_F(SkinManageDlgTest, ListsBuiltInThenUserPicturesWithIndices)
     EXPECT_NE(dlg.buttonGroup()->button(5), nullptr);
 }
 
+// Shown, the dialog lays out every thumbnail and the add button on a cell of their own.
+TEST_F(SkinManageDlgTest, ShownThumbnailsAndTheAddButtonCanBeClicked)
+{
+    SkinManageDlg dlg(nullptr, folders);
+    loaded(dlg, 5);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    QList<QWidget*> shown{dlg.addButton()};
+    for (int i = 0; i < 5; ++i) shown << dlg.buttonGroup()->button(i);
+    QList<QRect> cells;
+    for (QWidget* w : shown) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w->isVisible(); }, 5000)) << w->objectName().toStdString();
+        const QRect at(w->mapTo(&dlg, QPoint(0, 0)), w->size());
+        EXPECT_GE(at.width(), 40);
+        EXPECT_GE(at.height(), 40);
+        for (const QRect& other : cells) EXPECT_FALSE(other.intersects(at)) << "cells overlap";
+        cells << at;
+    }
+    // A click on a thumbnail picks it.
+    QSignalSpy selected(&dlg, &SkinManageDlg::selected);
+    QAbstractButton* second = dlg.buttonGroup()->button(1);
+    QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(10, second->height() - 10));
+    EXPECT_EQ(selected.count(), 1);
+}
+
 TEST_F(SkinManageDlgTest, RemovableIsTheParentFolderNotASubstring)
 {
     const std::vector<std::pair<QString, bool>> rows = {

@@ -11,10 +11,12 @@ function hostBases(ctx) {
   return ctx.hosts.map((h) => h.base);
 }
 
-function pcConfig() {
+// A tenant's switches as its administrator sets them; `own` are the ones a test set for this user
+// (such as if_device_testing_open, the device check before each meeting).
+function pcConfig(own) {
   return JSON.stringify({ app_mode: 1, project_name: 'ZUV Meeting', app_name: 'ZUVMeeting', if_feedback: 1,
     if_invite: 1, if_cloud_record: 1, if_local_record: 1, if_live: 1, if_link_supported: 1, link_req_max: 50,
-    max_video_num_per_page: 9, max_video_num_in_float: 4, mode_config: { class: { if_authorize: 1 } } });
+    max_video_num_per_page: 9, max_video_num_in_float: 4, mode_config: { class: { if_authorize: 1 } }, ...own });
 }
 
 function issueMeetingToken(ctx, user) {
@@ -44,7 +46,7 @@ function issueMeetingToken(ctx, user) {
     user_info: { uid: user.uid, account_type: user.account_type, avatar_url: user.avatar_url,
       user_id: user.user_id, nick_name: user.nick_name, tenant_id: user.tenant_id },
     tenant_info: { tenant_id: user.tenant_id, max_num: 16, app_mode: 1, product_type: 0,
-      feedback_url: `${first}/feedback`, pc_config: pcConfig() },
+      feedback_url: `${first}/feedback`, pc_config: pcConfig(store.pcConfigFlags && store.pcConfigFlags.get(user.uid)) },
     tenant_mode_config: [{ max_num: 16 }],
     items: others,
     domain_list: others.map(kinds),
@@ -94,7 +96,23 @@ function register(ctx) {
       if_config: req.query.if_config === '1' ? 1 : 0 });
   });
 
-  ctx.onReset(() => { store.tokenExpiryOverrides.length = 0; });
+  store.pcConfigFlags = new Map(); // uid -> the tenant switches set for that user
+  ctx.onReset(() => { store.tokenExpiryOverrides.length = 0; store.pcConfigFlags.clear(); });
+
+  // The tenant switches ("if_..." flags, 0 or 1) that the user's next meeting tokens carry, as
+  // an administrator turns them on for his account; only plain switches, so a test cannot
+  // replace the rest of the configuration.
+  control.post('/login/pc-config', accounts.readBody, (req, res) => {
+    const b = req.jsonBody || {};
+    const user = typeof b.uid === 'string' && store.users.get(b.uid);
+    if (!user) return res.status(404).json({ error: 'no such user' });
+    const flags = b.flags;
+    if (!flags || typeof flags !== 'object' || Array.isArray(flags) ||
+        !Object.entries(flags).every(([k, v]) => /^if_[a-z0-9_]+$/.test(k) && (v === 0 || v === 1)))
+      return res.status(400).json({ error: 'flags must map if_... names to 0 or 1' });
+    store.pcConfigFlags.set(user.uid, { ...store.pcConfigFlags.get(user.uid), ...flags });
+    res.json({ uid: user.uid, flags: store.pcConfigFlags.get(user.uid) });
+  });
 
   // The next meeting tokens get these lifetimes (ms), so a test can force an early refresh.
   control.post('/login/expiry', accounts.readBody, (req, res) => {

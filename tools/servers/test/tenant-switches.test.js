@@ -1,0 +1,50 @@
+'use strict';
+// The tenant switches a test turns on for one account reach that account's meeting tokens only.
+const test = require('node:test');
+const assert = require('node:assert');
+const login = require('../services/login');
+
+// The login service on a store of its own; its control routes by path.
+function service() {
+  const routes = {};
+  const router = { get() {}, post(path, ...handlers) { routes[path] = handlers; } };
+  const resets = [];
+  const ctx = { app: router, control: router, store: {}, config: {}, hosts: [{ base: 'https://127.0.0.1:1' }],
+    onReset: (h) => resets.push(h) };
+  login.register(ctx);
+  const post = (path, body) => {
+    let status = 200;
+    let json;
+    const res = { status(s) { status = s; return res; }, json(j) { json = j; return res; } };
+    const req = { body, _body: true, headers: {} };
+    const [read, handle] = routes[path];
+    read(req, res, () => handle(req, res));
+    return { status, json };
+  };
+  const switches = (uid) => JSON.parse(login.issueMeetingToken(ctx, ctx.store.users.get(uid)).tenant_info.pc_config);
+  return { post, switches, reset: () => resets.forEach((h) => h()) };
+}
+
+test('a switch set for one user is in his tokens, not in another user\'s, and goes on reset', () => {
+  const s = service();
+  assert.strictEqual(s.switches('ualice').if_device_testing_open, undefined);
+  assert.strictEqual(s.post('/login/pc-config', { uid: 'ualice', flags: { if_device_testing_open: 1 } }).status, 200);
+  assert.strictEqual(s.switches('ualice').if_device_testing_open, 1);
+  assert.strictEqual(s.switches('ualice').if_live, 1, 'the other switches stay');
+  assert.strictEqual(s.switches('ubob').if_device_testing_open, undefined);
+  s.reset();
+  assert.strictEqual(s.switches('ualice').if_device_testing_open, undefined);
+});
+
+test('only plain switches of a known user are taken', () => {
+  const s = service();
+  for (const [body, status] of [
+    [{ uid: 'nobody', flags: { if_live: 0 } }, 404],
+    [{ flags: { if_live: 0 } }, 404],
+    [{ uid: 'ualice', flags: { app_name: 'x' } }, 400],
+    [{ uid: 'ualice', flags: { if_live: 'yes' } }, 400],
+    [{ uid: 'ualice', flags: [1] }, 400],
+    [{ uid: 'ualice' }, 400],
+  ]) assert.strictEqual(s.post('/login/pc-config', body).status, status, JSON.stringify(body));
+  assert.strictEqual(s.switches('ualice').app_name, 'ZUVMeeting');
+});
