@@ -82,9 +82,12 @@ protected:
     // step seen at the server, on her page and on his bar. Untimed, Alice closes the rooms from her
     // page and Bob goes back with his box's "Go to main". Timed (a limit of a minute, a return
     // countdown of a few seconds): Alice is told when the time is up and finishes the rooms from that
-    // box, and Bob's box counts down and takes him back by itself.
-    void breakOutAndBack(bool timed = false)
+    // box, and Bob's box counts down and takes him back by itself. Host invited: from his room Bob
+    // calls Alice in before she closes them (`hostComesIn`).
+    enum class Rooms { Untimed, Timed, HostInvited };
+    void breakOutAndBack(Rooms kind = Rooms::Untimed)
     {
+        const bool timed = kind == Rooms::Timed;
         // Alice opens breakout rooms: her bar's Breakout shows her breakout page, where she lays the
         // meeting out in one room ("Create rooms", Bob in it) and opens it ("Open rooms").
         Desk::Window rooms;
@@ -149,6 +152,15 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return bobExit() == "Leave Breakout"; }, kStepMs))
             << "Bob's bar does not show him in a room: " << bobExit().toStdString();
         shoot("bob-in-his-room");
+        if (kind == Rooms::HostInvited) {
+            // She moves her page below her window, where it does not hide her bar's tip.
+            const int below = std::min(desk.geometry(a.meetingWindow(desk)).bottom() + 1, desk.screen().height() - 320);
+            desk.moveTo(rooms.id, 0, below);
+            ASSERT_TRUE(waitUntil([&] { return roomsShown() && rooms.frame.top() >= below - 40; }, kStepMs))
+                << "Alice's page did not move: " << windows(a).toStdString();
+            hostComesIn(bobsRoom);
+            if (HasFatalFailure()) return;
+        }
 
         if (timed) {
             // She puts her page away meanwhile (it would stand in front of the box).
@@ -190,6 +202,90 @@ protected:
             << "Alice's page does not show the rooms closed";
         desk.close(rooms.id);
         EXPECT_TRUE(waitUntil([&] { return !roomsShown(); }, kStepMs)) << "Alice's breakout window stayed";
+    }
+
+    // The breakout commands the conference server received, one a line.
+    std::string groupCommands() const
+    {
+        std::string out;
+        const QByteArray events = QByteArray::fromStdString(service.controlGet("/conference/events"));
+        for (const auto v : QJsonDocument::fromJson(events).array())
+            if (v.toObject().value("event").toString().contains("Group"))
+                out += QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact).toStdString() + "\n";
+        return out;
+    }
+    // Bob, in his room, sees only himself; his bar's "Invite Host" calls Alice, whose bar shows the
+    // invitation tip; her "Join" takes her into his room, where both windows show her; her Exit's
+    // "Back to main session" takes her back, and his call for the host is open again.
+    void hostComesIn(const std::function<int()>& bobsRoom)
+    {
+        const QString invite = QStringLiteral("BottomBar/toolButtonBOInviteHost");
+        const auto bobMembers = [&] { return b.widgetState("BottomBar/toolButtonMember").value("text").toString(); };
+        const auto canInvite = [&] {
+            const QJsonObject w = b.widgetState(invite);
+            return w.value("visible").toBool() && w.value("enabled").toBool() && w.value("text").toString() == "Invite Host";
+        };
+        ASSERT_TRUE(waitUntil(canInvite, kStepMs)) << "Bob's Invite Host is not open in his room: "
+                                                   << QJsonDocument(b.widgetState(invite)).toJson().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return bobMembers() == "Participants(1)"; }, kStepMs))
+            << "Bob's room shows others: " << bobMembers().toStdString();
+        EXPECT_TRUE(b.widgets("VideoContainer@Alice").isEmpty()) << "Alice's tile is in Bob's room";
+
+        const QString join = QStringLiteral("BreakoutInvitedTip/pushButtonJoin");
+        for (int attempt = 0; attempt < 3 && !a.widgetRect(join, 0); ++attempt) {
+            if (b.clickWidget(desk, invite)) a.widgetRect(join, kStepMs / 3);
+        }
+        ASSERT_TRUE(a.widgetRect(join, 0)) << "no invitation tip on Alice's bar: "
+                                           << QJsonDocument(a.widgets("BreakoutInvitedTip", true)).toJson().toStdString()
+                                           << QJsonDocument(b.widgetState(invite)).toJson().toStdString()
+                                           << groupCommands();
+        EXPECT_EQ(b.widgetState(invite).value("text").toString(), "Disinvitation");
+        EXPECT_EQ(a.widgetState("BreakoutInvitedTip/label").value("text").toString(), "Room 1 is inviting you to join");
+        EXPECT_EQ(a.widgetState("BreakoutInvitedTip/pushButtonJoin").value("text").toString(), "Join");
+        EXPECT_EQ(a.widgetState("BreakoutInvitedTip/pushButtonLater").value("text").toString(), "Later");
+        shoot("alice-invited");
+
+        // Join: she is in his room at the server, her bar shows her in a room, his list and tiles show her,
+        // and his call for the host closes.
+        const QString alicePid = participant("ualice").value("id").toString();
+        const auto alicesRoom = [&] { return room().value("inGroups").toObject().value(alicePid).toInt(-1); };
+        const auto aliceExit = [&] { return a.widgetState("BottomBar/pushButtonExit").value("text").toString(); };
+        for (int attempt = 0; attempt < 3 && alicesRoom() != 1 && a.widgetRect(join, 0); ++attempt) {
+            if (a.clickWidget(desk, join)) waitUntil([&] { return alicesRoom() == 1; }, kStepMs / 3);
+        }
+        ASSERT_TRUE(waitUntil([&] { return alicesRoom() == 1; }, kStepMs))
+            << "Alice is not in Bob's room at the server: " << groupCommands()
+            << QJsonDocument(a.widgets("BreakoutInvitedTip", true)).toJson().toStdString();
+        EXPECT_TRUE(a.widgets(join).isEmpty()) << "the tip stayed after Join";
+        EXPECT_TRUE(waitUntil([&] { return aliceExit() == "Leave Breakout"; }, kStepMs))
+            << "Alice's bar does not show her in a room: " << aliceExit().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return bobMembers() == "Participants(2)"; }, kStepMs)) << bobMembers().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return !b.widgets("VideoContainer@Alice").isEmpty(); }, kStepMs))
+            << "no tile of Alice in Bob's room";
+        EXPECT_TRUE(waitUntil([&] { return !a.widgets("VideoContainer@Bob").isEmpty(); }, kStepMs))
+            << "no tile of Bob in Alice's window";
+        EXPECT_TRUE(waitUntil([&] { return !b.widgetState(invite).value("enabled").toBool(); }, kStepMs))
+            << "Bob can still call the host who is with him";
+        EXPECT_EQ(b.widgetState(invite).value("text").toString(), "Invite Host");
+        EXPECT_EQ(bobsRoom(), 1);
+        shoot("alice-in-bobs-room");
+
+        // She goes back: her Exit offers "Back to main session".
+        const QString back = QStringLiteral("ExitOptionDlg/pushButtonBackMainSession");
+        for (int attempt = 0; attempt < 3 && !a.widgetRect(back, 0) && alicesRoom() != 0; ++attempt) {
+            if (a.clickWidget(desk, "BottomBar/pushButtonExit")) a.widgetRect(back, kStepMs / 3);
+        }
+        for (int attempt = 0; attempt < 3 && alicesRoom() != 0 && a.widgetRect(back, 0); ++attempt) {
+            if (a.clickWidget(desk, back)) waitUntil([&] { return alicesRoom() == 0; }, kStepMs / 3);
+        }
+        ASSERT_TRUE(waitUntil([&] { return alicesRoom() == 0; }, kStepMs)) << "Alice is not back in the main room at the server";
+        EXPECT_TRUE(waitUntil([&] { return aliceExit() == "Exit"; }, kStepMs)) << aliceExit().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return bobMembers() == "Participants(1)"; }, kStepMs)) << bobMembers().toStdString();
+        EXPECT_TRUE(waitUntil(canInvite, kStepMs)) << "Bob's Invite Host did not open again once Alice left";
+        EXPECT_TRUE(waitUntil([&] { return b.widgets("VideoContainer@Alice").isEmpty(); }, kStepMs))
+            << "Alice's tile stayed in Bob's room";
+        EXPECT_EQ(bobsRoom(), 1);
+        shoot("alice-back-bob-in-his-room");
     }
 
     static constexpr int kReturnSeconds = 8;
@@ -402,9 +498,20 @@ TEST_F(OnlineClass, AMeetingsTimedBreakoutRoomsRunOutAndCountBack)
 {
     const QString met = pair.meet(false);
     ASSERT_TRUE(met.isEmpty()) << met.toStdString();
-    breakOutAndBack(true);
+    breakOutAndBack(Rooms::Timed);
     if (HasFatalFailure()) return;
     shoot("meeting-after-timed-rooms");
+}
+
+// From his room Bob calls the host in: Alice's bar shows the invitation, she joins his room and
+// both windows show her there, she goes back, and the rooms close as before.
+TEST_F(OnlineClass, AMeetingsHostIsCalledIntoARoom)
+{
+    const QString met = pair.meet(false);
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    breakOutAndBack(Rooms::HostInvited);
+    if (HasFatalFailure()) return;
+    shoot("meeting-after-host-came-in");
 }
 
 }  // namespace

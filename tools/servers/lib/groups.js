@@ -47,17 +47,18 @@ function roomOf(groups, pid) {
   return groups.items.find((i) => i.member.some((m) => m.pid === pid)) || null;
 }
 
-// ctx: { broadcast(room, event, data), isHost(room, p), send(p, event, data) }.
+// ctx: { broadcast(room, event, data), isHost(room, p), send(p, event, data), moveTo(room, p, gid) }, moveTo
+// taking someone into a room (0: the main room) with what he and the others see change.
 // The time limit ("autoEnd", with "delayGroup" adding to it) counts in minutes, the return to the main
 // room after the rooms close ("autoGoMain") in seconds.
-function makeGroups({ broadcast, isHost, send }) {
+function makeGroups({ broadcast, isHost, send, moveTo }) {
   const news = (room, t, data) => broadcast(room, 'message', { t, data });
   const toHosts = (room, t, data) => {
     for (const other of room.participants.values()) if (isHost(room, other)) send(other, 'message', { t, data });
   };
 
   function backToMain(room) {
-    for (const other of room.participants.values()) other.groupId = 0;
+    for (const other of [...room.participants.values()]) moveTo(room, other, 0);
   }
   function stopClock(groups) {
     clearTimeout(groups.timeUpTimer);
@@ -129,7 +130,7 @@ function makeGroups({ broadcast, isHost, send }) {
         for (const item of groups.items) item.member = item.member.filter((m) => m.pid !== target.id);
         if (to) to.member.push({ pid: target.id });
         // Someone moved out of the room he is in goes back to the main room.
-        if (target.groupId && target.groupId !== body.gid) target.groupId = 0;
+        if (target.groupId && target.groupId !== body.gid) moveTo(room, target, 0);
         send(target, 'message', { t: 'groupAssigned', data: { gid: body.gid } });
         news(room, 'groupUpdated', groupData(groups));
         return ['ok'];
@@ -140,12 +141,12 @@ function makeGroups({ broadcast, isHost, send }) {
         if (!to) return ['error', 'No such group'];
         const mine = roomOf(groups, p.id);
         if (!isHost(room, p) && !groups.settings.freeChoice && (!mine || mine.id !== to.id)) return ['error', 'Not allowed'];
-        p.groupId = to.id;
+        moveTo(room, p, to.id);
         return ['ok'];
       }
       case 'leaveGroup':
         if (!p.groupId) return ['error', 'Not in a group'];
-        p.groupId = 0;
+        moveTo(room, p, 0);
         // The last one back ends rooms that were closing.
         if (groups.discussionStatus === STATUS.exited && ![...room.participants.values()].some((o) => o.groupId)) {
           finish(room, groups);

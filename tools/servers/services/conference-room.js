@@ -80,8 +80,8 @@ function register(ctx) {
     const groups = room.groups;
     return { id: room.id, confId: room.confId, owner: room.owner, ...room.settings, createtime: room.createtime,
       discussionStatus: groups ? groups.discussionStatus : 'none', discussionGid: (p && p.groupId) || 0,
-      participants: [...room.participants.values()].map(participantRecord),
-      streams: [...room.streams.values()].map((s) => s.description),
+      participants: [...room.participants.values()].filter((q) => !p || together(p, q)).map(participantRecord),
+      streams: [...room.streams.values()].filter((s) => !p || seesOwner(room, p, s)).map((s) => s.description),
       records: [...room.records.values()].map((r) => ({ id: r.id, info: { owner: r.owner, type: r.type } })),
       roles: Object.entries(ROLE_PUBLISH).map(([role, may]) => ({ role, publish: { audio: may, video: may } })),
       whiteboardStreamIds: room.whiteboardStreamIds,
@@ -93,6 +93,50 @@ function register(ctx) {
     for (const p of room.participants.values()) {
       if (p.session && p.session.socket && p.id !== except) p.session.socket.emit(event, data);
     }
+  }
+
+  // Each breakout room is a room of its own: its members see one another (and a host who visits),
+  // the main room (0) the rest. The control endpoints still see everyone.
+  function together(a, b) {
+    return (a.groupId || 0) === (b.groupId || 0);
+  }
+  function seesOwner(room, p, stream) {
+    const owner = room.participants.get(stream.owner);
+    return !owner || together(p, owner);
+  }
+  function sendTo(q, event, data) {
+    if (q.session && q.session.socket) q.session.socket.emit(event, data);
+  }
+  // To those in the same room as `about` (but `except`).
+  function broadcastAround(room, about, event, data, except) {
+    for (const q of room.participants.values()) if (q.id !== except && together(q, about)) sendTo(q, event, data);
+  }
+  // Into breakout room `gid` (0: the main room): the company left and the one joined see him leave
+  // and join with his publications, and he sees them leave and join with theirs, as on a move
+  // between two rooms of a conference server.
+  function moveTo(room, p, gid) {
+    if ((p.groupId || 0) === gid) return;
+    const streamsOf = (q) => [...room.streams].filter(([, s]) => s.owner === q.id);
+    const company = () => [...room.participants.values()].filter((q) => q !== p && together(p, q));
+    for (const q of company()) {
+      for (const [id] of streamsOf(p)) sendTo(q, 'stream', { id, status: 'remove' });
+      sendTo(q, 'participant', { action: 'leave', data: p.id });
+      for (const [id] of streamsOf(q)) sendTo(p, 'stream', { id, status: 'remove' });
+      sendTo(p, 'participant', { action: 'leave', data: q.id });
+    }
+    p.groupId = gid;
+    for (const q of company()) {
+      sendTo(q, 'participant', { action: 'join', data: participantRecord(p) });
+      for (const [id, s] of streamsOf(p)) sendTo(q, 'stream', { id, status: 'add', data: s.description });
+      sendTo(p, 'participant', { action: 'join', data: participantRecord(q) });
+      for (const [id, s] of streamsOf(q)) sendTo(p, 'stream', { id, status: 'add', data: s.description });
+    }
+  }
+  // Whether a subscription to `streamId` names a publication of someone out of the asker's room.
+  function streamHidden(session, streamId) {
+    const found = sessionParticipant(session);
+    const stream = found && typeof streamId === 'string' && found.room.streams.get(streamId);
+    return Boolean(stream && !seesOwner(found.room, found.p, stream));
   }
 
   function sessionParticipant(session) {
@@ -112,10 +156,10 @@ function register(ctx) {
     for (const [id, s] of [...room.streams]) {
       if (s.owner === p.id) {
         room.streams.delete(id);
-        broadcast(room, 'stream', { id, status: 'remove' });
+        broadcastAround(room, p, 'stream', { id, status: 'remove' });
       }
     }
-    broadcast(room, 'participant', { action: 'leave', data: p.id });
+    broadcastAround(room, p, 'participant', { action: 'leave', data: p.id });
   }
 
   // The publish right follows the role.
@@ -162,7 +206,7 @@ function register(ctx) {
     if (!room.owner) room.owner = p.id;
     if (!room.creatorUserId) room.creatorUserId = p.userId;
     room.participants.set(p.id, p);
-    broadcast(room, 'participant', { action: 'join', data: participantRecord(p) }, p.id);
+    broadcastAround(room, p, 'participant', { action: 'join', data: participantRecord(p) }, p.id);
     return { id: p.id, user: p.user, role: p.role, userId: p.userId, permission: p.permission, room: roomObject(room, p) };
   }
 
@@ -204,8 +248,7 @@ function register(ctx) {
     return description;
   }
 
-  const groups = makeGroups({ broadcast, isHost,
-    send: (p, event, data) => { if (p.session && p.session.socket) p.session.socket.emit(event, data); } });
+  const groups = makeGroups({ broadcast, isHost, send: sendTo, moveTo });
 
   const ok = (data) => (data === undefined ? ['ok'] : ['ok', data]);
   const refuse = (text) => ['error', text];
@@ -227,7 +270,7 @@ function register(ctx) {
         if (typeof body.message !== 'string') return refuse('No message');
         const to = typeof body.to === 'string' ? body.to : 'all';
         if (to === 'all' || to === '' || to === 'others') {
-          broadcast(room, 'text', { from: p.id, message: body.message, to: to === 'others' ? 'others' : 'all' },
+          broadcastAround(room, p, 'text', { from: p.id, message: body.message, to: to === 'others' ? 'others' : 'all' },
             to === 'others' ? p.id : undefined);
           return ok();
         }
@@ -267,7 +310,8 @@ function register(ctx) {
           data.role = body.role;
         }
         target.updateBy = p.id;
-        broadcast(room, 'participant', { action: 'update', data });
+        broadcastAround(room, target, 'participant', { action: 'update', data });
+        if (!together(p, target)) sendTo(p, 'participant', { action: 'update', data });
         return ok(data);
       }
       case 'participant-control': {
@@ -393,10 +437,10 @@ function register(ctx) {
     if (event === 'publish' && reply[1] && reply[1].id) {
       const description = streamDescription(reply[1].id, p.id, body);
       room.streams.set(reply[1].id, { owner: p.id, description });
-      broadcast(room, 'stream', { id: reply[1].id, status: 'add', data: description }, p.id);
+      broadcastAround(room, p, 'stream', { id: reply[1].id, status: 'add', data: description }, p.id);
     } else if (event === 'unpublish' && room.streams.has(body.id) && room.streams.get(body.id).owner === p.id) {
       room.streams.delete(body.id);
-      broadcast(room, 'stream', { id: body.id, status: 'remove' }, p.id);
+      broadcastAround(room, p, 'stream', { id: body.id, status: 'remove' }, p.id);
     } else if (event === 'stream-control' && (body.operation === 'pause' || body.operation === 'play') &&
       room.streams.has(body.id) && room.streams.get(body.id).owner === p.id) {
       // The owner's pause or play of a track is news for everyone else in the room.
@@ -405,7 +449,7 @@ function register(ctx) {
       for (const kind of body.data === 'av' ? ['audio', 'video'] : [body.data]) {
         if (!media[kind]) continue;
         media[kind].status = value;
-        broadcast(room, 'stream', { id: body.id, status: 'update', data: { field: `${kind}.status`, value } }, p.id);
+        broadcastAround(room, p, 'stream', { id: body.id, status: 'update', data: { field: `${kind}.status`, value } }, p.id);
       }
     }
     return null;
@@ -478,7 +522,8 @@ function register(ctx) {
     return sent;
   }
 
-  ctx.conferenceRoom = { login, relogin, dropped, handle, answered, recordStarted, recordEnded, liveChanged, isRunning, dropUser, closeRoom, toHosts };
+  ctx.conferenceRoom = { login, relogin, dropped, handle, answered, recordStarted, recordEnded, liveChanged, isRunning, dropUser, closeRoom, toHosts,
+    streamHidden };
 
   // Test controls: room state, group messages, the whiteboard's stored snapshot (a file made by
   // the whiteboard library, standing for the batches up to "lastDataID") and the stored layouts.

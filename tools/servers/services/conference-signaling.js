@@ -105,8 +105,14 @@ function register(ctx) {
         ctx.conferenceRoom.dropped(session, true);
         session.loggedIn = false;
         return ['ok'];
+      case 'subscribe': {
+        // Only what the asker's room shows: a breakout room's members get no publication of the main room.
+        const media = (args[0] && args[0].media) || {};
+        const from = (media.video && media.video.from) || (media.audio && media.audio.from);
+        if (session.loggedIn && ctx.conferenceRoom.streamHidden(session, from)) return ['error', 'No such stream'];
+        return ['ok', { id: crypto.randomBytes(6).toString('hex') }];
+      }
       case 'publish':
-      case 'subscribe':
         return ['ok', { id: crypto.randomBytes(6).toString('hex') }];
       default: {
         const room = session.loggedIn ? ctx.conferenceRoom.handle(session, event, args) : null;

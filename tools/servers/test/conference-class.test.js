@@ -202,3 +202,54 @@ test('breakout time: the hosts are told when the limit is reached, closing gives
   assert.strictEqual(roomNow(rooms, bob).discussionStatus, 'finished');
   assert.strictEqual(roomNow(rooms, bob).discussionGid, 0);
 });
+
+test('a breakout room is a room of its own: its members see only it, a visiting host, and the main room again after', () => {
+  const { rooms, alice, bob, carol } = classOf();
+  const publish = (who, id) => rooms.answered(who.session, 'publish', [{ media: { audio: { source: 'mic' } } }], ['ok', { id }]);
+  publish(alice, 's-a');
+  publish(bob, 's-b');
+  publish(carol, 's-c');
+  const ids = (who) => roomNow(rooms, who).participants.map((q) => q.id).sort();
+  const streams = (who) => roomNow(rooms, who).streams.map((s) => s.id).sort();
+  const news = (who) => who.sent.filter(([e]) => e === 'participant' || e === 'stream')
+    .map(([e, d]) => (e === 'participant' ? `${d.action} ${d.action === 'leave' ? d.data : d.data.id}` : `${d.status} ${d.id}`));
+  const fresh = () => { for (const who of [alice, bob, carol]) who.sent.length = 0; };
+  const layout = { items: [{ id: 1, name: 'Room 1', member: [{ pid: 'p-b' }] }, { id: 2, name: 'Room 2', member: [{ pid: 'p-c' }] }] };
+  assert.strictEqual(ask(rooms, alice, 'startGroup', layout)[0], 'ok');
+
+  // Bob goes into his room: he and the main room lose sight of each other, publications first.
+  fresh();
+  assert.strictEqual(ask(rooms, bob, 'joinGroup', { gid: 1 })[0], 'ok');
+  assert.deepStrictEqual(news(bob), ['remove s-a', 'leave p-a', 'remove s-c', 'leave p-c']);
+  assert.deepStrictEqual(news(alice), ['remove s-b', 'leave p-b']);
+  assert.deepStrictEqual([ids(bob), streams(bob)], [['p-b'], ['s-b']]);
+  assert.deepStrictEqual(ids(alice), ['p-a', 'p-c']);
+  assert.strictEqual(rooms.streamHidden(bob.session, 's-a'), true, 'no subscription to the main room from a breakout room');
+  assert.strictEqual(rooms.streamHidden(bob.session, 's-b'), false);
+  // What he says and does stays in his room.
+  fresh();
+  ask(rooms, bob, 'text', { message: 'hi', to: 'all' });
+  ask(rooms, bob, 'updateParticipant', { handL: 'up' });
+  assert.deepStrictEqual([received(alice, 'text').length, received(alice, 'participant').length], [0, 0]);
+
+  // The host visits: Bob sees her come in with her publication and she sees his room.
+  fresh();
+  assert.strictEqual(ask(rooms, alice, 'joinGroup', { gid: 1 })[0], 'ok');
+  assert.deepStrictEqual(news(bob), ['join p-a', 'add s-a']);
+  assert.deepStrictEqual(news(alice), ['remove s-c', 'leave p-c', 'join p-b', 'add s-b']);
+  assert.deepStrictEqual(ids(bob), ['p-a', 'p-b']);
+  // Carol's room move while the host is away from the main room.
+  assert.strictEqual(ask(rooms, carol, 'joinGroup', { gid: 2 })[0], 'ok');
+  fresh();
+  assert.strictEqual(ask(rooms, alice, 'leaveGroup', {})[0], 'ok');
+  assert.deepStrictEqual(news(bob), ['remove s-a', 'leave p-a']);
+  assert.deepStrictEqual(ids(alice), ['p-a']);
+
+  // Finished: everyone is back in the main room and sees everyone.
+  fresh();
+  assert.strictEqual(ask(rooms, alice, 'finishGroup', {})[0], 'ok');
+  for (const who of [alice, bob, carol]) {
+    assert.deepStrictEqual([ids(who), streams(who)], [['p-a', 'p-b', 'p-c'], ['s-a', 's-b', 's-c']]);
+  }
+  assert.deepStrictEqual(news(alice).sort(), ['add s-b', 'add s-c', 'join p-b', 'join p-c']);
+});

@@ -115,7 +115,7 @@ void BreakoutRoomsControllerImpl::setMeetingParticipantsController(ZUVSDK::IMeet
     m_participants = controller;
 }
 
-// Creating, starting, ending, delaying, inviting and assigning rooms is the host's business.
+// Creating, starting, ending, delaying and assigning rooms is the host's business.
 bool BreakoutRoomsControllerImpl::mayManage()
 {
     auto* participants = m_participants.load();
@@ -160,8 +160,7 @@ SDKError BreakoutRoomsControllerImpl::delayBreakoutRoom(int delay)
 
 SDKError BreakoutRoomsControllerImpl::inviteBreakoutRoom(ZUVSDK::BREAKOUT_ROOM_OPERATION op)
 {
-    if (!mayManage())
-        return ZUVSDK::SDKERR_NO_PERMISSION;
+    // The members call the host in: the host is not in their room to do it.
     if (wf()->hasRtcAdapter())
         wf()->inviteGroup(op == ZUVSDK::BREAKOUT_ROOM_INVITE ? "invited" : "disinvited");
     return ZUVSDK::SDKERR_SUCCESS;

@@ -703,16 +703,18 @@ TEST_F(EngineTest, GroupCommandBodiesAndRights)
     EXPECT_TRUE(has(groupEvents, "onGroupDiscussionMessage(delayGroupFailed,invalid argument)"));
     EXPECT_TRUE(has(handler.events(), "onReceiveListParticipantData("));
 
-    // Managing the groups needs the presenter's role.
+    // Managing the groups needs the presenter's role; calling the host in is for the members.
     myRole = "audience";
     makeEngine();
     join(false);
     handler.clear();
     engine->startGroup(R"({"groups":[]})");
     engine->getGroup();
+    engine->inviteGroup("invited");
     settle();
     EXPECT_FALSE(has(core->calls(), "SendCommonCommand startGroup"));
     EXPECT_TRUE(has(core->calls(), "SendCommonCommand getGroup"));
+    EXPECT_TRUE(has(core->calls(), "SendCommonCommand inviteGroup {\n  \"op\" : \"invited\"\n}"));
     EXPECT_TRUE(has(handler.events(), "onGroupDiscussionMessage(startGroupFailed,not allowed)"));
 }
 

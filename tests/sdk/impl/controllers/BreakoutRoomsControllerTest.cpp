@@ -147,6 +147,11 @@ TEST(BreakoutRooms, ManagementNeedsTheHostAndAssignWritesCompactJson)
     EXPECT_EQ(workflow.count("startGroup") + workflow.count("sendGroupCommand") + workflow.count("finishGroup"), 0);
     EXPECT_EQ(rooms.getBreakoutRoomsInfoList(), ZUVSDK::SDKERR_SUCCESS) << "reading is for everyone";
     EXPECT_EQ(workflow.count("getGroup"), 1);
+    // A member in his room calls the host in, and takes the call back.
+    EXPECT_EQ(rooms.inviteBreakoutRoom(ZUVSDK::BREAKOUT_ROOM_INVITE), ZUVSDK::SDKERR_SUCCESS);
+    EXPECT_EQ(rooms.inviteBreakoutRoom(ZUVSDK::BREAKOUT_ROOM_DISINVITE), ZUVSDK::SDKERR_SUCCESS);
+    EXPECT_EQ(workflow.count("inviteGroup(invited)"), 1);
+    EXPECT_EQ(workflow.count("inviteGroup(disinvited)"), 1);
 
     roster.notifyHostChanged("u1-pc", "presenter");
     EXPECT_EQ(rooms.assignBreakoutRoom(nullptr, nullptr), ZUVSDK::SDKERR_INVALID_PARAMETER);

@@ -184,6 +184,7 @@ public:
     void updateGroup(const std::string& g) override { record("updateGroup(" + g + ")"); }
     void startGroup(const std::string&) override { record("startGroup"); }
     void finishGroup() override { record("finishGroup"); }
+    void inviteGroup(const std::string& op) override { record("inviteGroup(" + op + ")"); }
     void sendGroupCommand(const std::string& c, const std::string& d) override { record("sendGroupCommand(" + c + "," + d + ")"); }
     void syncConferenceInfo() override { record("syncConferenceInfo"); }
 

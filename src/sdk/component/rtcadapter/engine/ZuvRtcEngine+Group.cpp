@@ -29,8 +29,8 @@ std::string pretty(const Json::Value& value)
 
 bool managesGroups(const std::string& command)
 {
-    for (const char* name : {"updateGroup", "startGroup", "finishGroup", "delayGroup", "inviteGroup",
-                             "assignGroup", "continueGroup"})
+    // Calling the host in is a member's command: he is in his group, the presenter is not.
+    for (const char* name : {"updateGroup", "startGroup", "finishGroup", "delayGroup", "assignGroup", "continueGroup"})
         if (command == name) return true;
     return false;
 }
