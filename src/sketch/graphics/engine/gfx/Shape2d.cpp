@@ -149,6 +149,7 @@ Shape2dRenderFeature::Shape2dRenderFeature(RenderSystem* system)
 {
     m_context->collectSettled();
     m_settled->collectSettled();
+    m_settled->exactBuffers();
 }
 
 Shape2dRenderFeature::~Shape2dRenderFeature()
