@@ -107,14 +107,15 @@ TEST(Batching, SettledStrokeIsBuiltOnceThenReused)
     EXPECT_EQ(g_State.uploadedVertices, 12);
 }
 
-// A finished stroke keeps only its own vertices once built; one still drawn keeps its room to
-// grow; an edit after that grows it again with what it held.
+// A finished stroke keeps only its own vertices once it ends (set finished) and once built; one
+// still drawn keeps its room to grow; an edit after that grows it again with what it held.
 TEST(Batching, AFinishedStrokeGivesBackItsSpareRoomWhenBuilt)
 {
     Page page;
     Shape2dComp* done = page.add(7, 200, 0, STABLE_DONE);
     Shape2dComp* drawing = page.add(9, 200, 1, STABLE_NONE);
-    ASSERT_EQ(done->getVertex()->getCap(), 256u);
+    EXPECT_EQ(done->getVertex()->getCap(), 200u);
+    EXPECT_EQ(drawing->getVertex()->getCap(), 256u);
     page.frame({7, 9});
     EXPECT_EQ(done->getVertex()->getCap(), 200u);
     EXPECT_EQ(drawing->getVertex()->getCap(), 256u);
@@ -175,6 +176,39 @@ TEST(Batching, DynamicBufferReturnsToThePoolAFrameAfterUse)
     page.context.swap();  // frame N + 1: not taken over, its buffer goes back
     EXPECT_EQ(page.share.pooled(), 1u);
     EXPECT_EQ(page.context.cachedCount(), 0u);
+}
+
+// A batch keeps no CPU copy once uploaded; one kept until its shapes change (the settled
+// picture's) has a buffer of its own size and takes no much larger one from the pool.
+TEST(Batching, BuffersHoldNoCopyAndKeptOnesTheirOwnSize)
+{
+    Page page;
+    BatchContext2 kept{new Share2BatchDrawer(), MeshRender::makeLayout(), &page.share, nullptr};
+    kept.exactBuffers();
+    page.add(1, 100, 0, STABLE_DONE);
+    auto build = [&](BatchContext2& context) {
+        std::vector<SortObject> objects{{0, 0}};
+        batch_helper2<Shape2dTable, Shape2dComp>(&page.shapes, &page.transforms, &page.effects, &context, objects,
+                                                 0, 1);
+        ASSERT_EQ(context.buildList().size(), 1u);
+        ASSERT_NE(context.buildList()[0].buffer, nullptr);
+    };
+    build(page.context);
+    EXPECT_EQ(page.context.buildList()[0].buffer->capacity(), 128u);
+    EXPECT_FALSE(page.context.buildList()[0].buffer->hasStaging());
+    page.context.draw([](BatchGroup&) {});
+    page.context.swap();
+    page.context.swap();  // its 128-vertex buffer goes back to the pool
+    ASSERT_EQ(page.share.pooled(), 1u);
+
+    page.shapes.at(0)->setStable(STABLE_DONE);
+    page.shapes.at(0)->removeVertex(12);  // 88 vertices: the pooled buffer is a sixth too large
+    build(kept);
+    EXPECT_EQ(kept.buildList()[0].buffer->capacity(), 88u);
+    EXPECT_FALSE(kept.buildList()[0].buffer->hasStaging());
+    EXPECT_EQ(page.share.pooled(), 1u);
+    kept.draw([](BatchGroup&) {});
+    kept.swap();
 }
 
 TEST(Shape2d, VertexArrayGrowthAndLimits)

@@ -183,6 +183,8 @@ void changed()
 }
 
 constexpr uint32_t kTransientVertexBytes = 0x100000 * 4;
+// Indices drawn between two flushes within a frame.
+constexpr uint64_t kFlushIndices = 1 << 16;
 constexpr uint32_t kTransientIndexBytes = 0x300000;
 
 template <typename T>
@@ -699,7 +701,8 @@ bool reusable(const std::vector<Draw>& draws)
     return true;
 }
 
-void execute(const Draw& d, bool firstOfView)
+// Returns the indices (or vertices) it handed to GL.
+uint32_t execute(const Draw& d, bool firstOfView)
 {
     const ViewState& v = d.viewState;
     const Target t = targetOf(v.fb);
@@ -732,9 +735,9 @@ void execute(const Draw& d, bool firstOfView)
         }
         glClear(bits);
     }
-    if (d.touchOnly) return;
+    if (d.touchOnly) return 0;
     Program* program = slot(g.programs, d.program.idx);
-    if (!program) return;
+    if (!program) return 0;
 
     const uint16_t* scissor = d.hasScissor ? d.scissor : (v.scissor[2] && v.scissor[3] ? v.scissor : nullptr);
     if (scissor) {
@@ -814,8 +817,9 @@ void execute(const Draw& d, bool firstOfView)
         const uint32_t stride = std::max<uint32_t>(vb->layout.getStride(), 1);
         numVertices = std::min(d.vbNum, vb->size / stride - std::min(d.vbStart, vb->size / stride));
     } else {
-        return;
+        return 0;
     }
+    uint32_t drawn = 0;
     const uint64_t pt = s & STATE_PT_MASK;
     const GLenum mode = pt == STATE_PT_TRISTRIP ? GL_TRIANGLE_STRIP : pt == STATE_PT_LINES ? GL_LINES : GL_TRIANGLES;
     if (d.ibKind == BufKind::Transient) {
@@ -823,6 +827,7 @@ void execute(const Draw& d, bool firstOfView)
         const uint32_t size = d.tibIndex32 ? 4 : 2;
         glDrawElements(mode, static_cast<GLsizei>(d.ibNum), d.tibIndex32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                        reinterpret_cast<const void*>(static_cast<uintptr_t>(d.tibOffset + d.ibFirst * size)));
+        drawn = d.ibNum;
     } else if (Buffer* ib = slot(g.buffers, d.ib)) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib->id);
         const uint32_t size = ib->index32 ? 4 : 2;
@@ -831,10 +836,13 @@ void execute(const Draw& d, bool firstOfView)
         const uint32_t num = std::min(d.ibNum, total - first);
         glDrawElements(mode, static_cast<GLsizei>(num), ib->index32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                        reinterpret_cast<const void*>(static_cast<uintptr_t>(first * size)));
+        drawn = num;
     } else if (numVertices != UINT32_MAX) {
         glDrawArrays(mode, 0, static_cast<GLsizei>(numVertices));
+        drawn = numVertices;
     }
     ++g.stats.numDraw;
+    return drawn;
 }
 
 void submitPending(uint16_t id, ProgramHandle program, bool touchOnly)
@@ -1682,11 +1690,18 @@ uint32_t frame(int, int, int, int, bool)
         }
         int lastView = -1;
         uint32_t views = 0;
+        uint64_t unflushed = 0;
         for (const Draw& d : g.draws) {
             const bool first = d.view != lastView;
             if (first) ++views;
-            execute(d, first);
+            unflushed += execute(d, first);
             lastView = d.view;
+            // A software rasterizer bins a frame's triangles until the next flush and keeps that
+            // memory afterwards: a page of 10 000 strokes drawn at once held 3 kB a stroke.
+            if (unflushed >= kFlushIndices) {
+                glFlush();
+                unflushed = 0;
+            }
         }
         g.stats.numViewsUsed = views;
         g.lastReusable = reusable(g.draws);

@@ -70,8 +70,13 @@ bool BatchCondition::operator==(const BatchCondition& o) const
 }
 
 BatchGroup::BatchGroup(ShareContext* share, asset::TextureManager* textures, const BatchCondition& condition,
-                       Drawer* drawer, const rkit::VertexLayout& layout)
-    : condition(condition), m_share(share), m_textures(textures), m_drawer(drawer), m_layout(layout)
+                       Drawer* drawer, const rkit::VertexLayout& layout, bool exactBuffer)
+    : condition(condition),
+      m_share(share),
+      m_textures(textures),
+      m_drawer(drawer),
+      m_layout(layout),
+      m_exactBuffer(exactBuffer)
 {
     m_compList.reserve(16);
     m_entities.reserve(16);
@@ -103,12 +108,12 @@ bool BatchGroup::buildMesh()
         assert(m_compList.size() == 1 && "m_compList.size() == 1");
         if (m_compList.size() != 1) return false;
         m_drawer->init(m_compList[0], condition.transform);
-        buffer = m_share->alloc(m_layout, vertexCount, false);
+        buffer = m_share->alloc(m_layout, vertexCount, false, m_exactBuffer);
         if (!buffer) return false;
         m_drawer->fill(buffer, 0);
         bound = m_compList[0]->getBound();
     } else {
-        buffer = m_share->alloc(m_layout, vertexCount, true);
+        buffer = m_share->alloc(m_layout, vertexCount, true, m_exactBuffer);
         if (!buffer || !buffer->data()) return false;
         uint32_t offset = 0;
         for (DrawComp* comp : m_compList) {
@@ -118,6 +123,9 @@ bool BatchGroup::buildMesh()
             unionOf(bound, b.left, b.top, b.right, b.bottom);
         }
         buffer->update(0, offset);
+        // Uploaded: a page's copies held until the frame was rendered stayed with the allocator
+        // afterwards, as much again as its vertices.
+        buffer->releaseStaging();
     }
     g_State.uploadedVertices += static_cast<int>(vertexCount);
     mesh.reset();
@@ -170,7 +178,7 @@ BatchContext2::~BatchContext2()
 
 void BatchContext2::beginBatch(const BatchCondition& condition)
 {
-    m_build->emplace_back(m_share, m_textures, condition, m_drawer, m_layout);
+    m_build->emplace_back(m_share, m_textures, condition, m_drawer, m_layout, m_exactBuffers);
     m_curBatch = &m_build->back();
 }
 
@@ -229,17 +237,11 @@ void BatchContext2::swap()
     for (BatchGroup& group : *m_cache) group.reset();
     m_cache->clear();
     std::swap(m_cache, m_drawn);
-    // The frame is rendered: the uploads have been read.
-    for (BatchGroup& group : *m_cache)
-        if (group.buffer) group.buffer->releaseStaging();
 }
 
 void BatchContext2::keepDrawn()
 {
-    for (BatchGroup& group : *m_drawn) {
-        if (group.buffer) group.buffer->releaseStaging();
-        m_cache->push_back(group);
-    }
+    for (BatchGroup& group : *m_drawn) m_cache->push_back(group);
     m_drawn->clear();
 }
 

@@ -76,7 +76,7 @@ protected:
 class BatchGroup {
 public:
     BatchGroup(ShareContext* share, asset::TextureManager* textures, const BatchCondition& condition,
-               Drawer* drawer, const rkit::VertexLayout& layout);
+               Drawer* drawer, const rkit::VertexLayout& layout, bool exactBuffer = false);
     void addDrawComp(DrawComp* comp);
     void setIsBigMesh(bool big) { m_isBigMesh = big; }
     bool isBigMesh() const { return m_isBigMesh; }
@@ -100,6 +100,7 @@ private:
     Drawer* m_drawer;
     rkit::VertexLayout m_layout;
     bool m_isBigMesh = false;
+    bool m_exactBuffer = false;
 };
 
 // The batching state of one feature: the groups being built, the previous frame's groups as a
@@ -125,6 +126,9 @@ public:
     // Entities of the groups settled (built as finished) since the last call, then forgotten;
     // kept only once asked for.
     void collectSettled() { m_collectSettled = true; }
+    // Groups kept until what they show changes get buffers of their own size: rounded up to a
+    // power of two, a page's kept batches held three fifths more than their vertices.
+    void exactBuffers() { m_exactBuffers = true; }
     std::vector<uint32_t> takeSettled();
     // Cached groups holding any of these entities go: their buffers show an older picture.
     void dropCached(const std::vector<uint32_t>& entities);
@@ -143,6 +147,7 @@ private:
     BatchGroup* m_curBatch = nullptr;
     std::vector<uint32_t> m_settled;
     bool m_collectSettled = false;
+    bool m_exactBuffers = false;
     ShareContext* m_share;
     asset::TextureManager* m_textures;
 };

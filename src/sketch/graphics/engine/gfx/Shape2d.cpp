@@ -85,7 +85,19 @@ void Shape2dComp::changed()
 {
     // A cached batch still holds the old vertices: a settled stroke that changes is built again
     // (and cached again) at the next frame, or the old picture stays on screen.
-    if (getStable() == STABLE_CACHED) setStable(STABLE_DONE);
+    if (getStable() == STABLE_CACHED) DrawComp::setStable(STABLE_DONE);
+}
+
+void Shape2dComp::setStable(Stable s)
+{
+    DrawComp::setStable(s);
+    if (s == STABLE_DONE) giveBackRoom();
+}
+
+void Shape2dComp::giveBackRoom()
+{
+    freeNoUsedVector();
+    if (m_vertex) m_vertex->shrinkTo(static_cast<uint32_t>(std::max(0, m_vertexCount)));
 }
 
 void Shape2dComp::freeNoUsedVector()
@@ -101,8 +113,7 @@ uint32_t Shape2dComp::fill(TempBuffer* buffer, uint32_t offset)
     if (getStable() != STABLE_NONE) {
         // Built as finished: no brush adds to it any more, so the array it grew out of and the
         // room for growth go (two fifths of a page's memory). A later edit grows it again.
-        freeNoUsedVector();
-        m_vertex->shrinkTo(count);
+        giveBackRoom();
     }
     if (isBigMesh()) {
         buffer->update(m_vertex->getData(), 0, count);
@@ -149,6 +160,7 @@ Shape2dRenderFeature::Shape2dRenderFeature(RenderSystem* system)
 {
     m_context->collectSettled();
     m_settled->collectSettled();
+    m_settled->exactBuffers();
 }
 
 Shape2dRenderFeature::~Shape2dRenderFeature()

@@ -91,6 +91,9 @@ public:
     void removeVertex(int n);
     void clear();
     void freeNoUsedVector();
+    // Finished (STABLE_DONE): the array gives back its room for growth now, while it is still
+    // the newest block (a page of finished strokes then leaves no holes between their arrays).
+    void setStable(Stable s);
     TinyVector<PosTexColorVertex>* getVertex() { return m_vertex; }
     int getVertexCount() const { return m_vertexCount; }
     bool isMaxCount() const { return m_vertexCount > 32763; }
@@ -106,6 +109,7 @@ public:
 
 private:
     void changed();
+    void giveBackRoom();
     Tex2d* m_tex2d = nullptr;
     uint32_t m_color = 0;
     int m_vertexCount = 0;

@@ -12,8 +12,8 @@ uint32_t ShareContext::roundUp(uint32_t count)
     return capacity;
 }
 
-TempBuffer::TempBuffer(const rkit::VertexLayout& layout, uint32_t count, bool recyclable)
-    : m_recyclable(recyclable), m_capacity(ShareContext::roundUp(count)), m_layout(layout)
+TempBuffer::TempBuffer(const rkit::VertexLayout& layout, uint32_t count, bool recyclable, bool exact)
+    : m_recyclable(recyclable), m_capacity(exact && count > 0 ? count : ShareContext::roundUp(count)), m_layout(layout)
 {
     m_handle = rkit::createDynamicVertexBuffer(m_capacity, layout);
 }
@@ -82,18 +82,19 @@ ShareContext::~ShareContext()
     rkit::destroy(m_index.handle);
 }
 
-TempBuffer* ShareContext::alloc(const rkit::VertexLayout& layout, uint32_t count, bool recyclable)
+TempBuffer* ShareContext::alloc(const rkit::VertexLayout& layout, uint32_t count, bool recyclable, bool exact)
 {
-    if (!recyclable) return new TempBuffer(layout, count, false);
+    if (!recyclable) return new TempBuffer(layout, count, false, exact);
     for (auto it = m_pool.begin(); it != m_pool.end(); ++it) {
         TempBuffer* b = *it;
-        if (b->capacity() >= count && b->layout().getHash() == layout.getHash()) {
+        if (b->capacity() >= count && (!exact || b->capacity() - count <= count / 8) &&
+            b->layout().getHash() == layout.getHash()) {
             m_pool.erase(it);
             b->life = 2;
             return b;
         }
     }
-    auto* b = new TempBuffer(layout, count, true);
+    auto* b = new TempBuffer(layout, count, true, exact);
     b->life = 2;
     return b;
 }

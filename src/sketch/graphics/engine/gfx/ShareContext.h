@@ -11,7 +11,8 @@ namespace gfx {
 // One GPU vertex buffer of the pool, with a CPU copy when it goes back to the pool.
 class TempBuffer {
 public:
-    TempBuffer(const rkit::VertexLayout& layout, uint32_t count, bool recyclable);
+    // `exact`: room for `count` vertices only, for a buffer kept as long as what it shows.
+    TempBuffer(const rkit::VertexLayout& layout, uint32_t count, bool recyclable, bool exact = false);
     ~TempBuffer();
     TempBuffer(const TempBuffer&) = delete;
     TempBuffer& operator=(const TempBuffer&) = delete;
@@ -23,9 +24,10 @@ public:
     bool recyclable() const { return m_recyclable; }
     // The CPU copy a batch is filled in, made when first asked for (null without memory).
     uint8_t* data();
-    // Frees the CPU copy once the frame that uploaded it was rendered: a cached batch keeps only
-    // its GPU buffer, and a buffer filled again makes a new copy.
+    // Frees the CPU copy (the kit copies an upload at once): a batch keeps only its GPU buffer,
+    // and a buffer filled again makes a new copy.
     void releaseStaging();
+    bool hasStaging() const { return m_data != nullptr; }
     rkit::DynamicVertexBufferHandle handle() const { return m_handle; }
     const rkit::VertexLayout& layout() const { return m_layout; }
     int life = 0;
@@ -51,7 +53,8 @@ public:
     ~ShareContext();
     ShareContext(const ShareContext&) = delete;
     ShareContext& operator=(const ShareContext&) = delete;
-    TempBuffer* alloc(const rkit::VertexLayout& layout, uint32_t count, bool recyclable);
+    // `exact`: a buffer for a batch kept across frames, no more than an eighth above `count`.
+    TempBuffer* alloc(const rkit::VertexLayout& layout, uint32_t count, bool recyclable, bool exact = false);
     void release(TempBuffer* buffer);
     void recyclePool();
     const SharedIndex& sharedIndexBuffer() const { return m_index; }
