@@ -13,6 +13,7 @@
 #include "native/DesktopAudio.h"
 #include "native/MacWindowPicker.h"
 #include "native/ShareToolbarVC.h"
+#include "window/MappedPlace.h"
 #include "window/TranslucentWindow.h"
 
 namespace {
@@ -95,6 +96,8 @@ void MacShareManager::showShareToolbar()
                                     ShareToolbarVC::kHeight);
     m_window->setGeometry(toolbar->windowPosition);
     m_window->show();
+    // Its drags, its menus and the return from collapsing start from where Qt thinks it stands.
+    zuv::platform::holdPlaceUntilExposed(m_window);
     toolbar->updateInfo();
     toolbar->updateRecordingState(recordingState);
     toolbar->updateLivingState(liveState);
