@@ -33,6 +33,50 @@ QString screenStatus(const Pair& m)
     return {};
 }
 
+// The status of Alice's track of this kind ("audio", "video") whose source names `source`
+// ("mic", "camera", "screen"); "" while she publishes none.
+QString trackStatus(const Pair& m, const QString& kind, const QString& source)
+{
+    for (const QJsonValue& s : m.room().value("streams").toArray()) {
+        const QJsonObject track = s.toObject().value("media").toObject().value(kind).toObject();
+        if (track.value("source").toString().contains(source)) return track.value("status").toString();
+    }
+    return {};
+}
+
+// Share, her screen (the picker's first source), Start Share; true once the room has it.
+bool shareHerScreen(Pair& m)
+{
+    return m.a.clickWidget(m.desk, "BottomBar/toolButtonShare", kStepMs) &&
+           m.a.clickWidget(m.desk, "ShareSelectDialog/ShareListItem", kStepMs) &&
+           m.a.clickWidget(m.desk, "ShareSelectDialog/btnShareSelected", kStepMs) &&
+           waitUntil([&] { return screenStatus(m) == "active"; }, kStepMs);
+}
+
+// Clicks a button of Alice's share toolbar, which shows its buttons while the pointer is on it,
+// as a person reaches for them.
+bool clickOnToolbar(Pair& m, Artifacts& artifacts, const QString& button)
+{
+    QJsonObject found;
+    const std::optional<QRect> bar = m.a.widgetRect("ShareToolbarVC/infoContainer", kStepMs, &found);
+    if (!bar) return false;
+    // In front of the others, and the pointer comes onto it from outside.
+    m.desk.activate(found.value("window").toString().toULong());
+    m.desk.pointerTo(bar->center().x(), bar->top() - 40);
+    m.desk.pointerTo(bar->center().x(), bar->center().y());
+    if (m.a.clickWidget(m.desk, "ShareToolbarVC/" + button, kStepMs)) return true;
+    artifacts.save(m.desk.grab(QRect(0, 0, 1920, 1080)), "no-" + button, "screen");
+    std::cerr << "toolbar: " << text(found) << "\nbuttons: " << text(m.a.widgetState("ShareToolbarVC/btnContainer"))
+              << std::endl;
+    return false;
+}
+
+// The image a toolbar button shows ("images/toolbar_AudioOn").
+QString imageOf(const Pair& m, const QString& button)
+{
+    return m.a.widgetState("ShareToolbarVC/" + button).value("properties").toObject().value("image").toString();
+}
+
 TEST(ShareControls, PauseResumeAndStopReachTheOtherSide)
 {
     Pair m(zuv::test::ServiceInfo::shared(), "sc");
@@ -40,30 +84,13 @@ TEST(ShareControls, PauseResumeAndStopReachTheOtherSide)
     const QString met = m.meet();
     ASSERT_TRUE(met.isEmpty()) << met.toStdString();
 
-    // Share, her screen (the picker's first source), Start Share.
-    ASSERT_TRUE(m.a.clickWidget(m.desk, "BottomBar/toolButtonShare", kStepMs)) << "no Share on Alice's bar";
-    ASSERT_TRUE(m.a.clickWidget(m.desk, "ShareSelectDialog/ShareListItem", kStepMs)) << "the picker lists nothing";
-    ASSERT_TRUE(m.a.clickWidget(m.desk, "ShareSelectDialog/btnShareSelected", kStepMs));
-    EXPECT_TRUE(waitUntil([&] { return screenStatus(m) == "active"; }, kStepMs)) << text(m.room());
+    ASSERT_TRUE(shareHerScreen(m)) << text(m.room());
     auto bobReads = [&] { return m.b.widgetState("ShareLabelView/labShareInfo"); };
     EXPECT_TRUE(waitUntil([&] { return bobReads().value("text").toString() == "Alice is sharing"; }, kStepMs))
         << text(bobReads());
     m.shoot(artifacts, "sharing");
 
-    // The toolbar shows its buttons while the pointer is on it, as a person reaches for them.
-    auto onToolbar = [&](const QString& button) {
-        QJsonObject found;
-        const std::optional<QRect> bar = m.a.widgetRect("ShareToolbarVC/infoContainer", kStepMs, &found);
-        if (!bar) return false;
-        // In front of the others, and the pointer comes onto it from outside.
-        m.desk.activate(found.value("window").toString().toULong());
-        m.desk.pointerTo(bar->center().x(), bar->top() - 40);
-        m.desk.pointerTo(bar->center().x(), bar->center().y());
-        if (m.a.clickWidget(m.desk, "ShareToolbarVC/" + button, kStepMs)) return true;
-        artifacts.save(m.desk.grab(QRect(0, 0, 1920, 1080)), "no-" + button, "screen");
-        std::cerr << "toolbar: " << text(found) << "\nbuttons: " << text(m.a.widgetState("ShareToolbarVC/btnContainer")) << std::endl;
-        return false;
-    };
+    auto onToolbar = [&](const QString& button) { return clickOnToolbar(m, artifacts, button); };
 
     // Pause: her toolbar says so, the server marks the video inactive and Bob's window tells him.
     EXPECT_EQ(m.a.widgetState("ShareToolbarVC/shareStatusBtn").value("text").toString(), "Pause Share");
@@ -94,6 +121,121 @@ TEST(ShareControls, PauseResumeAndStopReachTheOtherSide)
         << "Alice's meeting window did not come back";
     m.shoot(artifacts, "stopped");
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
+}
+
+// The other buttons of the same toolbar, on one share: microphone, camera, the More menu's chat,
+// invitation and live, recording, computer sound. Each takes the effect back before the next.
+TEST(ShareControls, TheOtherButtonsActOnTheMeeting)
+{
+    Pair m(zuv::test::ServiceInfo::shared(), "so", kToneAlice, kToneBob);
+    Artifacts artifacts("road_share_controls");
+    const QString met = m.meet();
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    ASSERT_TRUE(shareHerScreen(m)) << text(m.room());
+    auto onToolbar = [&](const QString& button) { return clickOnToolbar(m, artifacts, button); };
+    // An entry of a menu the toolbar opened; the menu is opened again while the entry does not show.
+    auto fromMenu = [&](const QString& button, const QStringList& entries) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!onToolbar(button)) continue;
+            bool all = true;
+            for (const QString& entry : entries) all = all && m.a.clickWidget(m.desk, "@" + entry, 5000);
+            if (all) return true;
+            m.a.closeMenus(m.desk);
+        }
+        return false;
+    };
+    Client::Level heard;
+
+    // Microphone: the room hears her no more, nor does Bob, and her button shows it closed.
+    ASSERT_TRUE(waitUntil([&] { return hearsTone(heard = m.b.hears(kToneAlice), kToneAlice); }, kStepMs))
+        << "Bob does not hear Alice while she shares: RMS " << heard.rms;
+    EXPECT_EQ(imageOf(m, "audioBtn"), "images/toolbar_AudioOn");
+    ASSERT_TRUE(onToolbar("audioBtn"));
+    EXPECT_TRUE(waitUntil([&] { return imageOf(m, "audioBtn") == "images/toolbar_AudioOff"; }, kStepMs));
+    EXPECT_TRUE(waitUntil([&] { return trackStatus(m, "audio", "mic") != "active"; }, kStepMs)) << text(m.room());
+    EXPECT_TRUE(waitUntil([&] { return !hearsTone(m.b.hears(kToneAlice), kToneAlice); }, kStepMs)) << "Bob still hears her";
+    ASSERT_TRUE(onToolbar("audioBtn"));
+    EXPECT_TRUE(waitUntil([&] { return imageOf(m, "audioBtn") == "images/toolbar_AudioOn"; }, kStepMs));
+    EXPECT_TRUE(waitUntil([&] { return trackStatus(m, "audio", "mic") == "active"; }, kStepMs)) << text(m.room());
+    EXPECT_TRUE(waitUntil([&] { return hearsTone(heard = m.b.hears(kToneAlice), kToneAlice); }, kStepMs))
+        << "Bob does not hear her again: RMS " << heard.rms;
+
+    // Camera: off in the room and on her button, and on again.
+    EXPECT_EQ(imageOf(m, "videoBtn"), "images/toolbar_VideoOn");
+    ASSERT_TRUE(onToolbar("videoBtn"));
+    EXPECT_TRUE(waitUntil([&] { return imageOf(m, "videoBtn") == "images/toolbar_VideoOff"; }, kStepMs));
+    EXPECT_TRUE(waitUntil([&] { return trackStatus(m, "video", "camera") != "active"; }, kStepMs)) << text(m.room());
+    ASSERT_TRUE(onToolbar("videoBtn"));
+    EXPECT_TRUE(waitUntil([&] { return imageOf(m, "videoBtn") == "images/toolbar_VideoOn"; }, kStepMs));
+    EXPECT_TRUE(waitUntil([&] { return trackStatus(m, "video", "camera") == "active"; }, kStepMs)) << text(m.room());
+
+    // More, Chat: her meeting's chat opens.
+    ASSERT_TRUE(fromMenu("moreBtn", {"Chat"})) << "no Chat in the toolbar's More";
+    Desk::Window chat;
+    EXPECT_TRUE(waitUntil([&] { return (chat = m.a.windowTitled(m.desk, "Chat")).id != 0; }, kStepMs)) << "no chat opened";
+    m.shoot(artifacts, "toolbar-chat");
+    if (chat.id) m.desk.close(chat.id);
+
+    // More, Invitation: the invitation with the meeting's number in its link.
+    ASSERT_TRUE(fromMenu("moreBtn", {"Invitation"})) << "no Invitation in the toolbar's More";
+    QString invitation;
+    EXPECT_TRUE(waitUntil([&] {
+        if (m.a.widgetRect("@Link Invite", 0)) m.a.clickWidget(m.desk, "@Link Invite", 0);
+        const QJsonArray shown = m.a.widgets("MeetingInvitationDialog/textEditInviteInfo");
+        invitation = shown.isEmpty() ? QString() : shown.first().toObject().value("text").toString();
+        return invitation.contains("/j/" + m.number);
+    }, kStepMs)) << "invitation: " << invitation.toStdString();
+    m.shoot(artifacts, "toolbar-invitation");
+    if (m.a.widgetRect("MeetingInvitationDialog", 0))
+        m.desk.close(m.a.widgetState("MeetingInvitationDialog").value("window").toString().toULong());
+
+    // More, Start live: the live settings open.
+    ASSERT_TRUE(fromMenu("moreBtn", {"Start live"})) << "no Start live in the toolbar's More";
+    Desk::Window live;
+    EXPECT_TRUE(waitUntil([&] { return (live = m.a.windowTitled(m.desk, "Live settings")).id != 0; }, kStepMs))
+        << "no live settings opened";
+    if (live.id) m.desk.close(live.id);
+
+    // Record, Local record, Record Every Video: both title bars say it is recorded and her button
+    // turns into Complete, which ends it.
+    const auto marked = [&](bool recording) {
+        return waitUntil([&] {
+            return m.a.widgetRect("frameRecording", 0).has_value() == recording &&
+                   m.b.widgetRect("frameRecording", 0).has_value() == recording;
+        }, kStepMs);
+    };
+    ASSERT_TRUE(fromMenu("recordBtn", {"Local record", "Record Every Video"})) << "no local recording on Record";
+    EXPECT_TRUE(marked(true)) << "a title bar does not say it is recorded";
+    EXPECT_TRUE(waitUntil([&] {
+        return m.a.widgetState("ShareToolbarVC/recordBtn").value("text").toString() == "Complete";
+    }, kStepMs));
+    EXPECT_TRUE(m.a.widgetRect("ShareToolbarVC/recordingView", kStepMs)) << "no recording mark on her toolbar";
+    m.shoot(artifacts, "toolbar-recording");
+    ASSERT_TRUE(onToolbar("recordBtn"));
+    EXPECT_TRUE(marked(false)) << "a title bar still says it is recorded";
+    EXPECT_TRUE(waitUntil([&] {
+        return m.a.widgetState("ShareToolbarVC/recordBtn").value("text").toString() == "Record";
+    }, kStepMs));
+
+    // Computer sound: after its one-time hint her sound server's default output is the meeting's
+    // own sink, whose monitor the meeting records; off again, her output is back.
+    const QString output = m.a.pactl({"get-default-sink"}).trimmed();
+    ASSERT_FALSE(output.isEmpty()) << "no sound server of Alice's";
+    ASSERT_TRUE(onToolbar("desktopAudioBtn"));
+    EXPECT_TRUE(m.a.clickWidget(m.desk, "@Ok", kStepMs)) << "no hint before the computer's sound is shared";
+    EXPECT_TRUE(waitUntil([&] { return m.a.pactl({"get-default-sink"}).trimmed() == "ZUVMeetingOutput"; }, kStepMs))
+        << m.a.pactl({"list", "short", "sinks"}).toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        return m.a.pactl({"list", "short", "source-outputs"}).contains("ZUVMeetingOutput.monitor") ||
+               m.a.pactl({"list", "source-outputs"}).contains("ZUVMeetingOutput.monitor");
+    }, kStepMs)) << m.a.pactl({"list", "source-outputs"}).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return imageOf(m, "desktopAudioBtn") == "images/toolbar_ShareAudioOn"; }, kStepMs));
+    m.shoot(artifacts, "toolbar-computer-sound");
+    ASSERT_TRUE(onToolbar("desktopAudioBtn"));
+    EXPECT_TRUE(waitUntil([&] { return m.a.pactl({"get-default-sink"}).trimmed() == output; }, kStepMs))
+        << m.a.pactl({"get-default-sink"}).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return imageOf(m, "desktopAudioBtn") == "images/toolbar_ShareAudioOff"; }, kStepMs));
+    EXPECT_EQ(screenStatus(m), "active") << text(m.room());
 }
 
 }  // namespace
