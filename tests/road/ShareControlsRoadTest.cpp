@@ -71,6 +71,23 @@ bool clickOnToolbar(Pair& m, Artifacts& artifacts, const QString& button)
     return false;
 }
 
+// Whether the program `application` of a client's sound server records from the source `source`.
+bool recordsFrom(const Client& c, const QString& source, const QString& application)
+{
+    QString index;
+    for (const QString& line : c.pactl({"list", "short", "sources"}).split('\n')) {
+        const QStringList fields = line.split('\t');
+        if (fields.size() > 1 && fields[1] == source) index = fields[0];
+    }
+    if (index.isEmpty()) return false;
+    for (const QString& block : c.pactl({"list", "source-outputs"}).split("Source Output #")) {
+        if (block.contains("\tSource: " + index + "\n") &&
+            block.contains("application.name = \"" + application + "\""))
+            return true;
+    }
+    return false;
+}
+
 // The image a toolbar button shows ("images/toolbar_AudioOn").
 QString imageOf(const Pair& m, const QString& button)
 {
@@ -196,20 +213,22 @@ TEST(ShareControls, TheOtherButtonsActOnTheMeeting)
         << "no live settings opened";
     if (live.id) m.desk.close(live.id);
 
-    // Record, Local record, Record Every Video: both title bars say it is recorded and her button
-    // turns into Complete, which ends it.
+    // Record, Local record, Record Every Video: Bob's title bar and her toolbar's mark say it is
+    // recorded and her button turns into Complete, which ends it.
+    // Her meeting window, with its title bar, is hidden while she shares: her toolbar's mark is hers.
     const auto marked = [&](bool recording) {
         return waitUntil([&] {
-            return m.a.widgetRect("frameRecording", 0).has_value() == recording &&
+            return m.a.widgetRect("ShareToolbarVC/recordingView", 0).has_value() == recording &&
                    m.b.widgetRect("frameRecording", 0).has_value() == recording;
         }, kStepMs);
     };
     ASSERT_TRUE(fromMenu("recordBtn", {"Local record", "Record Every Video"})) << "no local recording on Record";
-    EXPECT_TRUE(marked(true)) << "a title bar does not say it is recorded";
+    EXPECT_TRUE(marked(true)) << "Bob's title bar does not say she records";
+    EXPECT_TRUE(waitUntil([&] { return !m.a.filesEndingIn("/tmp/audio_stream_0.pcm").isEmpty(); }, kStepMs))
+        << "nothing is recorded";
     EXPECT_TRUE(waitUntil([&] {
         return m.a.widgetState("ShareToolbarVC/recordBtn").value("text").toString() == "Complete";
     }, kStepMs));
-    EXPECT_TRUE(m.a.widgetRect("ShareToolbarVC/recordingView", kStepMs)) << "no recording mark on her toolbar";
     m.shoot(artifacts, "toolbar-recording");
     ASSERT_TRUE(onToolbar("recordBtn"));
     EXPECT_TRUE(marked(false)) << "a title bar still says it is recorded";
@@ -225,10 +244,8 @@ TEST(ShareControls, TheOtherButtonsActOnTheMeeting)
     EXPECT_TRUE(m.a.clickWidget(m.desk, "@Ok", kStepMs)) << "no hint before the computer's sound is shared";
     EXPECT_TRUE(waitUntil([&] { return m.a.pactl({"get-default-sink"}).trimmed() == "ZUVMeetingOutput"; }, kStepMs))
         << m.a.pactl({"list", "short", "sinks"}).toStdString();
-    EXPECT_TRUE(waitUntil([&] {
-        return m.a.pactl({"list", "short", "source-outputs"}).contains("ZUVMeetingOutput.monitor") ||
-               m.a.pactl({"list", "source-outputs"}).contains("ZUVMeetingOutput.monitor");
-    }, kStepMs)) << m.a.pactl({"list", "source-outputs"}).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return recordsFrom(m.a, "ZUVMeetingOutput.monitor", "ZUVMeeting loopback"); }, kStepMs))
+        << m.a.pactl({"list", "source-outputs"}).toStdString();
     EXPECT_TRUE(waitUntil([&] { return imageOf(m, "desktopAudioBtn") == "images/toolbar_ShareAudioOn"; }, kStepMs));
     m.shoot(artifacts, "toolbar-computer-sound");
     ASSERT_TRUE(onToolbar("desktopAudioBtn"));
