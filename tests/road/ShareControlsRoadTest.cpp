@@ -1,8 +1,9 @@
 // The share toolbar's controls as two people meet them: Alice shares her screen from her bar's
 // Share and the picker; on the toolbar that stands in for her meeting window she pauses (Bob's
 // window says so and the conference server marks her screen's video inactive), resumes and stops
-// (the screen goes from the room and from Bob's window). Screenshots go to
-// <build>/test-artifacts/road_share_controls/.
+// (the screen goes from the room and from Bob's window). On another share she uses the toolbar's
+// other buttons: microphone, camera, More's chat, invitation and live, Record, computer sound.
+// Screenshots go to <build>/test-artifacts/road_share_controls/.
 
 #include "RoadDriver.h"
 
@@ -11,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpSocket>
 
 #include <iostream>
 #include <optional>
@@ -186,12 +188,23 @@ TEST(ShareControls, TheOtherButtonsActOnTheMeeting)
     EXPECT_TRUE(waitUntil([&] { return imageOf(m, "videoBtn") == "images/toolbar_VideoOn"; }, kStepMs));
     EXPECT_TRUE(waitUntil([&] { return trackStatus(m, "video", "camera") == "active"; }, kStepMs)) << text(m.room());
 
-    // More, Chat: her meeting's chat opens.
+    // More, Chat: her meeting's chat opens, and what she writes there shows over Bob's meeting
+    // (his chat is closed).
     ASSERT_TRUE(fromMenu("moreBtn", {"Chat"})) << "no Chat in the toolbar's More";
-    Desk::Window chat;
-    EXPECT_TRUE(waitUntil([&] { return (chat = m.a.windowTitled(m.desk, "Chat")).id != 0; }, kStepMs)) << "no chat opened";
+    const auto chatWindow = [&] { return m.a.windowTitled(m.desk, "Chat").id; };
+    EXPECT_TRUE(waitUntil([&] { return chatWindow() != 0; }, kStepMs)) << "no chat opened";
+    PageProbe chat;
+    EXPECT_TRUE(waitUntil([&] { return chat.attached() || chat.attach(m.a.devtoolsPort(), "/toolpages/chat/"); }, kStepMs));
+    EXPECT_TRUE(waitUntil([&] { return chat.read("!!window.chat && document.readyState === 'complete'").toBool(); }, kStepMs));
+    EXPECT_TRUE(sayInChat(m.desk, m.a, chat, chatWindow, "from my share")) << "Alice could not write";
+    QJsonObject bubble;
+    EXPECT_TRUE(waitUntil([&] {
+        // The bubble fades 5 s after it came: the last one seen is kept.
+        if (const QJsonObject now = m.b.widgetState("ChatMsgItemClass/textEdit"); !now.isEmpty()) bubble = now;
+        return bubble.value("text").toString().contains("from my share");
+    }, kStepMs)) << "no bubble of her message over Bob's meeting: " << text(bubble);
     m.shoot(artifacts, "toolbar-chat");
-    if (chat.id) m.desk.close(chat.id);
+    if (const unsigned long window = chatWindow()) m.desk.close(window);
 
     // More, Invitation: the invitation with the meeting's number in its link.
     ASSERT_TRUE(fromMenu("moreBtn", {"Invitation"})) << "no Invitation in the toolbar's More";
