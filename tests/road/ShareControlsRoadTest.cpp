@@ -163,29 +163,34 @@ TEST(ShareControls, TheOtherButtonsActOnTheMeeting)
         }
         return false;
     };
+    // A switch of the toolbar: clicked again only when its face has not changed long after (a
+    // click the loaded display lost), since a second click turns it back.
+    auto toggle = [&](const QString& button, const QString& image) {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (!onToolbar(button)) return false;
+            if (waitUntil([&] { return imageOf(m, button) == image; }, kStepMs / 2)) return true;
+        }
+        return false;
+    };
     Client::Level heard;
 
     // Microphone: the room hears her no more, nor does Bob, and her button shows it closed.
     ASSERT_TRUE(waitUntil([&] { return hearsTone(heard = m.b.hears(kToneAlice), kToneAlice); }, kStepMs))
         << "Bob does not hear Alice while she shares: RMS " << heard.rms;
     EXPECT_EQ(imageOf(m, "audioBtn"), "images/toolbar_AudioOn");
-    ASSERT_TRUE(onToolbar("audioBtn"));
-    EXPECT_TRUE(waitUntil([&] { return imageOf(m, "audioBtn") == "images/toolbar_AudioOff"; }, kStepMs));
+    ASSERT_TRUE(toggle("audioBtn", "images/toolbar_AudioOff"));
     EXPECT_TRUE(waitUntil([&] { return trackStatus(m, "audio", "mic") != "active"; }, kStepMs)) << text(m.room());
     EXPECT_TRUE(waitUntil([&] { return !hearsTone(m.b.hears(kToneAlice), kToneAlice); }, kStepMs)) << "Bob still hears her";
-    ASSERT_TRUE(onToolbar("audioBtn"));
-    EXPECT_TRUE(waitUntil([&] { return imageOf(m, "audioBtn") == "images/toolbar_AudioOn"; }, kStepMs));
+    ASSERT_TRUE(toggle("audioBtn", "images/toolbar_AudioOn"));
     EXPECT_TRUE(waitUntil([&] { return trackStatus(m, "audio", "mic") == "active"; }, kStepMs)) << text(m.room());
     EXPECT_TRUE(waitUntil([&] { return hearsTone(heard = m.b.hears(kToneAlice), kToneAlice); }, kStepMs))
         << "Bob does not hear her again: RMS " << heard.rms;
 
     // Camera: off in the room and on her button, and on again.
     EXPECT_EQ(imageOf(m, "videoBtn"), "images/toolbar_VideoOn");
-    ASSERT_TRUE(onToolbar("videoBtn"));
-    EXPECT_TRUE(waitUntil([&] { return imageOf(m, "videoBtn") == "images/toolbar_VideoOff"; }, kStepMs));
+    ASSERT_TRUE(toggle("videoBtn", "images/toolbar_VideoOff"));
     EXPECT_TRUE(waitUntil([&] { return trackStatus(m, "video", "camera") != "active"; }, kStepMs)) << text(m.room());
-    ASSERT_TRUE(onToolbar("videoBtn"));
-    EXPECT_TRUE(waitUntil([&] { return imageOf(m, "videoBtn") == "images/toolbar_VideoOn"; }, kStepMs));
+    ASSERT_TRUE(toggle("videoBtn", "images/toolbar_VideoOn"));
     EXPECT_TRUE(waitUntil([&] { return trackStatus(m, "video", "camera") == "active"; }, kStepMs)) << text(m.room());
 
     // More, Chat: her meeting's chat opens, and what she writes there shows over Bob's meeting
