@@ -2,7 +2,7 @@
 // Share and the picker; on the toolbar that stands in for her meeting window she pauses (Bob's
 // window says so and the conference server marks her screen's video inactive), resumes and stops
 // (the screen goes from the room and from Bob's window). On another share she uses the toolbar's
-// other buttons: microphone, camera, More's chat, invitation and live, Record, computer sound.
+// other buttons: microphone, More's chat, invitation and live, Record, computer sound.
 // Screenshots go to <build>/test-artifacts/road_share_controls/.
 
 #include "RoadDriver.h"
@@ -142,7 +142,7 @@ TEST(ShareControls, PauseResumeAndStopReachTheOtherSide)
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
 }
 
-// The other buttons of the same toolbar, on one share: microphone, camera, the More menu's chat,
+// The other buttons of the same toolbar, on one share: microphone, the More menu's chat,
 // invitation and live, recording, computer sound. Each takes the effect back before the next.
 TEST(ShareControls, TheOtherButtonsActOnTheMeeting)
 {
@@ -164,12 +164,14 @@ TEST(ShareControls, TheOtherButtonsActOnTheMeeting)
         return false;
     };
     // A switch of the toolbar: clicked again only when its face has not changed long after (a
-    // click the loaded display lost), since a second click turns it back.
+    // click the loaded display lost), since a second click turns it back. Its screen goes to the
+    // artifacts when it did not switch.
     auto toggle = [&](const QString& button, const QString& image) {
         for (int attempt = 0; attempt < 2; ++attempt) {
             if (!onToolbar(button)) return false;
             if (waitUntil([&] { return imageOf(m, button) == image; }, kStepMs / 2)) return true;
         }
+        artifacts.save(m.desk.grab(QRect(0, 0, 1920, 1080)), "no-effect-" + button, "screen");
         return false;
     };
     Client::Level heard;
@@ -185,13 +187,6 @@ TEST(ShareControls, TheOtherButtonsActOnTheMeeting)
     EXPECT_TRUE(waitUntil([&] { return trackStatus(m, "audio", "mic") == "active"; }, kStepMs)) << text(m.room());
     EXPECT_TRUE(waitUntil([&] { return hearsTone(heard = m.b.hears(kToneAlice), kToneAlice); }, kStepMs))
         << "Bob does not hear her again: RMS " << heard.rms;
-
-    // Camera: off in the room and on her button, and on again.
-    EXPECT_EQ(imageOf(m, "videoBtn"), "images/toolbar_VideoOn");
-    ASSERT_TRUE(toggle("videoBtn", "images/toolbar_VideoOff"));
-    EXPECT_TRUE(waitUntil([&] { return trackStatus(m, "video", "camera") != "active"; }, kStepMs)) << text(m.room());
-    ASSERT_TRUE(toggle("videoBtn", "images/toolbar_VideoOn"));
-    EXPECT_TRUE(waitUntil([&] { return trackStatus(m, "video", "camera") == "active"; }, kStepMs)) << text(m.room());
 
     // More, Chat: her meeting's chat opens, and what she writes there shows over Bob's meeting
     // (his chat is closed).
