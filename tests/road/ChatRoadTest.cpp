@@ -70,19 +70,7 @@ protected:
     }
     bool say(Client& c, PageProbe& chat, const QString& text)
     {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            if (!c.clickElementIn(desk, chat, chatWindow(c), "#input")) continue;
-            if (!waitUntil([&] { return chat.read("document.activeElement && document.activeElement.id").toString() == "input"; },
-                           3000))
-                continue;
-            desk.type(text);
-            if (!waitUntil([&] { return chat.read("document.getElementById('input').value").toString() == text; }, 5000))
-                continue;
-            desk.key("Return");
-            return waitUntil([&] { return chat.read("document.getElementById('input').value").toString().isEmpty(); },
-                             5000);
-        }
-        return false;
+        return sayInChat(desk, c, chat, [&] { return chatWindow(c); }, text);
     }
 };
 

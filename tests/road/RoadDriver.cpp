@@ -1267,6 +1267,23 @@ bool askLive(Desk& desk, Client& host, const QString& button, const std::functio
     return done();
 }
 
+bool sayInChat(Desk& desk, Client& who, PageProbe& chat, const std::function<unsigned long()>& window,
+               const QString& text)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (!who.clickElementIn(desk, chat, window(), "#input")) continue;
+        if (!waitUntil([&] { return chat.read("document.activeElement && document.activeElement.id").toString() == "input"; },
+                       3000))
+            continue;
+        desk.type(text);
+        if (!waitUntil([&] { return chat.read("document.getElementById('input').value").toString() == text; }, 5000))
+            continue;
+        desk.key("Return");
+        return waitUntil([&] { return chat.read("document.getElementById('input').value").toString().isEmpty(); }, 5000);
+    }
+    return false;
+}
+
 bool pressBarButton(Desk& desk, Client& who, const QString& button)
 {
     const std::optional<QRect> face = who.widgetRect(barButton(button), kPairStepMs / 4);

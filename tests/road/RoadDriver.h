@@ -52,6 +52,7 @@ bool showsTestCamera(const QImage& look);
 int cameraPicturesAcross(const QImage& row);
 
 class Artifacts;
+class PageProbe;
 class Desk;
 class Client;
 
@@ -59,6 +60,13 @@ class Client;
 // while its face shows no change (a click the loaded display lost): for a button that switches,
 // where a second press undoes the first. True when its face changed.
 bool pressBarButton(Desk& desk, Client& who, const QString& button);
+
+// Writes `text` in the meeting's chat page `chat` of the client's chat window (`window` finds it:
+// it may be made anew) and sends it
+// with Return, clicking into its input again while the input does not take the text. True once
+// the input is empty again (the page sent it).
+bool sayInChat(Desk& desk, Client& who, PageProbe& chat, const std::function<unsigned long()>& window,
+               const QString& text);
 
 // The host's bar's Live opens the live settings, whose page's `button` ("#start" or "#stop") asks
 // the meeting server for the change; again while `done` does not hold. True once it holds. The

@@ -1,8 +1,9 @@
 // The share toolbar's controls as two people meet them: Alice shares her screen from her bar's
 // Share and the picker; on the toolbar that stands in for her meeting window she pauses (Bob's
 // window says so and the conference server marks her screen's video inactive), resumes and stops
-// (the screen goes from the room and from Bob's window). Screenshots go to
-// <build>/test-artifacts/road_share_controls/.
+// (the screen goes from the room and from Bob's window). On another share she uses the toolbar's
+// other buttons: microphone, More's chat, invitation and live, Record, computer sound.
+// Screenshots go to <build>/test-artifacts/road_share_controls/.
 
 #include "RoadDriver.h"
 
@@ -11,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpSocket>
 
 #include <iostream>
 #include <optional>
@@ -33,6 +35,67 @@ QString screenStatus(const Pair& m)
     return {};
 }
 
+// The status of Alice's track of this kind ("audio", "video") whose source names `source`
+// ("mic", "camera", "screen"); "" while she publishes none.
+QString trackStatus(const Pair& m, const QString& kind, const QString& source)
+{
+    for (const QJsonValue& s : m.room().value("streams").toArray()) {
+        const QJsonObject track = s.toObject().value("media").toObject().value(kind).toObject();
+        if (track.value("source").toString().contains(source)) return track.value("status").toString();
+    }
+    return {};
+}
+
+// Share, her screen (the picker's first source), Start Share; true once the room has it.
+bool shareHerScreen(Pair& m)
+{
+    return m.a.clickWidget(m.desk, "BottomBar/toolButtonShare", kStepMs) &&
+           m.a.clickWidget(m.desk, "ShareSelectDialog/ShareListItem", kStepMs) &&
+           m.a.clickWidget(m.desk, "ShareSelectDialog/btnShareSelected", kStepMs) &&
+           waitUntil([&] { return screenStatus(m) == "active"; }, kStepMs);
+}
+
+// Clicks a button of Alice's share toolbar, which shows its buttons while the pointer is on it,
+// as a person reaches for them.
+bool clickOnToolbar(Pair& m, Artifacts& artifacts, const QString& button)
+{
+    QJsonObject found;
+    const std::optional<QRect> bar = m.a.widgetRect("ShareToolbarVC/infoContainer", kStepMs, &found);
+    if (!bar) return false;
+    // In front of the others, and the pointer comes onto it from outside.
+    m.desk.activate(found.value("window").toString().toULong());
+    m.desk.pointerTo(bar->center().x(), bar->top() - 40);
+    m.desk.pointerTo(bar->center().x(), bar->center().y());
+    if (m.a.clickWidget(m.desk, "ShareToolbarVC/" + button, kStepMs)) return true;
+    artifacts.save(m.desk.grab(QRect(0, 0, 1920, 1080)), "no-" + button, "screen");
+    std::cerr << "toolbar: " << text(found) << "\nbuttons: " << text(m.a.widgetState("ShareToolbarVC/btnContainer"))
+              << std::endl;
+    return false;
+}
+
+// Whether the program `application` of a client's sound server records from the source `source`.
+bool recordsFrom(const Client& c, const QString& source, const QString& application)
+{
+    QString index;
+    for (const QString& line : c.pactl({"list", "short", "sources"}).split('\n')) {
+        const QStringList fields = line.split('\t');
+        if (fields.size() > 1 && fields[1] == source) index = fields[0];
+    }
+    if (index.isEmpty()) return false;
+    for (const QString& block : c.pactl({"list", "source-outputs"}).split("Source Output #")) {
+        if (block.contains("\tSource: " + index + "\n") &&
+            block.contains("application.name = \"" + application + "\""))
+            return true;
+    }
+    return false;
+}
+
+// The image a toolbar button shows ("images/toolbar_AudioOn").
+QString imageOf(const Pair& m, const QString& button)
+{
+    return m.a.widgetState("ShareToolbarVC/" + button).value("properties").toObject().value("image").toString();
+}
+
 TEST(ShareControls, PauseResumeAndStopReachTheOtherSide)
 {
     Pair m(zuv::test::ServiceInfo::shared(), "sc");
@@ -40,30 +103,13 @@ TEST(ShareControls, PauseResumeAndStopReachTheOtherSide)
     const QString met = m.meet();
     ASSERT_TRUE(met.isEmpty()) << met.toStdString();
 
-    // Share, her screen (the picker's first source), Start Share.
-    ASSERT_TRUE(m.a.clickWidget(m.desk, "BottomBar/toolButtonShare", kStepMs)) << "no Share on Alice's bar";
-    ASSERT_TRUE(m.a.clickWidget(m.desk, "ShareSelectDialog/ShareListItem", kStepMs)) << "the picker lists nothing";
-    ASSERT_TRUE(m.a.clickWidget(m.desk, "ShareSelectDialog/btnShareSelected", kStepMs));
-    EXPECT_TRUE(waitUntil([&] { return screenStatus(m) == "active"; }, kStepMs)) << text(m.room());
+    ASSERT_TRUE(shareHerScreen(m)) << text(m.room());
     auto bobReads = [&] { return m.b.widgetState("ShareLabelView/labShareInfo"); };
     EXPECT_TRUE(waitUntil([&] { return bobReads().value("text").toString() == "Alice is sharing"; }, kStepMs))
         << text(bobReads());
     m.shoot(artifacts, "sharing");
 
-    // The toolbar shows its buttons while the pointer is on it, as a person reaches for them.
-    auto onToolbar = [&](const QString& button) {
-        QJsonObject found;
-        const std::optional<QRect> bar = m.a.widgetRect("ShareToolbarVC/infoContainer", kStepMs, &found);
-        if (!bar) return false;
-        // In front of the others, and the pointer comes onto it from outside.
-        m.desk.activate(found.value("window").toString().toULong());
-        m.desk.pointerTo(bar->center().x(), bar->top() - 40);
-        m.desk.pointerTo(bar->center().x(), bar->center().y());
-        if (m.a.clickWidget(m.desk, "ShareToolbarVC/" + button, kStepMs)) return true;
-        artifacts.save(m.desk.grab(QRect(0, 0, 1920, 1080)), "no-" + button, "screen");
-        std::cerr << "toolbar: " << text(found) << "\nbuttons: " << text(m.a.widgetState("ShareToolbarVC/btnContainer")) << std::endl;
-        return false;
-    };
+    auto onToolbar = [&](const QString& button) { return clickOnToolbar(m, artifacts, button); };
 
     // Pause: her toolbar says so, the server marks the video inactive and Bob's window tells him.
     EXPECT_EQ(m.a.widgetState("ShareToolbarVC/shareStatusBtn").value("text").toString(), "Pause Share");
@@ -94,6 +140,132 @@ TEST(ShareControls, PauseResumeAndStopReachTheOtherSide)
         << "Alice's meeting window did not come back";
     m.shoot(artifacts, "stopped");
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
+}
+
+// The other buttons of the same toolbar, on one share: microphone, the More menu's chat,
+// invitation and live, recording, computer sound. Each takes the effect back before the next.
+TEST(ShareControls, TheOtherButtonsActOnTheMeeting)
+{
+    Pair m(zuv::test::ServiceInfo::shared(), "so", kToneAlice, kToneBob);
+    Artifacts artifacts("road_share_controls");
+    const QString met = m.meet();
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    ASSERT_TRUE(shareHerScreen(m)) << text(m.room());
+    auto onToolbar = [&](const QString& button) { return clickOnToolbar(m, artifacts, button); };
+    // An entry of a menu the toolbar opened; the menu is opened again while the entry does not show.
+    auto fromMenu = [&](const QString& button, const QStringList& entries) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!onToolbar(button)) continue;
+            bool all = true;
+            for (const QString& entry : entries) all = all && m.a.clickWidget(m.desk, "@" + entry, 5000);
+            if (all) return true;
+            m.a.closeMenus(m.desk);
+        }
+        return false;
+    };
+    // A switch of the toolbar: clicked again only when its face has not changed long after (a
+    // click the loaded display lost), since a second click turns it back. Its screen goes to the
+    // artifacts when it did not switch.
+    auto toggle = [&](const QString& button, const QString& image) {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (!onToolbar(button)) return false;
+            if (waitUntil([&] { return imageOf(m, button) == image; }, kStepMs / 2)) return true;
+        }
+        artifacts.save(m.desk.grab(QRect(0, 0, 1920, 1080)), "no-effect-" + button, "screen");
+        return false;
+    };
+    Client::Level heard;
+
+    // Microphone: the room hears her no more, nor does Bob, and her button shows it closed.
+    ASSERT_TRUE(waitUntil([&] { return hearsTone(heard = m.b.hears(kToneAlice), kToneAlice); }, kStepMs))
+        << "Bob does not hear Alice while she shares: RMS " << heard.rms;
+    EXPECT_EQ(imageOf(m, "audioBtn"), "images/toolbar_AudioOn");
+    ASSERT_TRUE(toggle("audioBtn", "images/toolbar_AudioOff"));
+    EXPECT_TRUE(waitUntil([&] { return trackStatus(m, "audio", "mic") != "active"; }, kStepMs)) << text(m.room());
+    EXPECT_TRUE(waitUntil([&] { return !hearsTone(m.b.hears(kToneAlice), kToneAlice); }, kStepMs)) << "Bob still hears her";
+    ASSERT_TRUE(toggle("audioBtn", "images/toolbar_AudioOn"));
+    EXPECT_TRUE(waitUntil([&] { return trackStatus(m, "audio", "mic") == "active"; }, kStepMs)) << text(m.room());
+    EXPECT_TRUE(waitUntil([&] { return hearsTone(heard = m.b.hears(kToneAlice), kToneAlice); }, kStepMs))
+        << "Bob does not hear her again: RMS " << heard.rms;
+
+    // More, Chat: her meeting's chat opens, and what she writes there shows over Bob's meeting
+    // (his chat is closed).
+    ASSERT_TRUE(fromMenu("moreBtn", {"Chat"})) << "no Chat in the toolbar's More";
+    const auto chatWindow = [&] { return m.a.windowTitled(m.desk, "Chat").id; };
+    EXPECT_TRUE(waitUntil([&] { return chatWindow() != 0; }, kStepMs)) << "no chat opened";
+    PageProbe chat;
+    EXPECT_TRUE(waitUntil([&] { return chat.attached() || chat.attach(m.a.devtoolsPort(), "/toolpages/chat/"); }, kStepMs));
+    EXPECT_TRUE(waitUntil([&] { return chat.read("!!window.chat && document.readyState === 'complete'").toBool(); }, kStepMs));
+    EXPECT_TRUE(sayInChat(m.desk, m.a, chat, chatWindow, "from my share")) << "Alice could not write";
+    QJsonObject bubble;
+    EXPECT_TRUE(waitUntil([&] {
+        // The bubble fades 5 s after it came: the last one seen is kept.
+        if (const QJsonObject now = m.b.widgetState("ChatMsgItemClass/textEdit"); !now.isEmpty()) bubble = now;
+        return bubble.value("text").toString().contains("from my share");
+    }, kStepMs)) << "no bubble of her message over Bob's meeting: " << text(bubble);
+    m.shoot(artifacts, "toolbar-chat");
+    if (const unsigned long window = chatWindow()) m.desk.close(window);
+
+    // More, Invitation: the invitation with the meeting's number in its link.
+    ASSERT_TRUE(fromMenu("moreBtn", {"Invitation"})) << "no Invitation in the toolbar's More";
+    QString invitation;
+    EXPECT_TRUE(waitUntil([&] {
+        if (m.a.widgetRect("@Link Invite", 0)) m.a.clickWidget(m.desk, "@Link Invite", 0);
+        const QJsonArray shown = m.a.widgets("MeetingInvitationDialog/textEditInviteInfo");
+        invitation = shown.isEmpty() ? QString() : shown.first().toObject().value("text").toString();
+        return invitation.contains("/j/" + m.number);
+    }, kStepMs)) << "invitation: " << invitation.toStdString();
+    m.shoot(artifacts, "toolbar-invitation");
+    if (m.a.widgetRect("MeetingInvitationDialog", 0))
+        m.desk.close(m.a.widgetState("MeetingInvitationDialog").value("window").toString().toULong());
+
+    // More, Start live: the live settings open.
+    ASSERT_TRUE(fromMenu("moreBtn", {"Start live"})) << "no Start live in the toolbar's More";
+    Desk::Window live;
+    EXPECT_TRUE(waitUntil([&] { return (live = m.a.windowTitled(m.desk, "Live settings")).id != 0; }, kStepMs))
+        << "no live settings opened";
+    if (live.id) m.desk.close(live.id);
+
+    // Record, Local record, Record Every Video: Bob's title bar and her toolbar's mark say it is
+    // recorded and her button turns into Complete, which ends it.
+    // Her meeting window, with its title bar, is hidden while she shares: her toolbar's mark is hers.
+    const auto marked = [&](bool recording) {
+        return waitUntil([&] {
+            return m.a.widgetRect("ShareToolbarVC/recordingView", 0).has_value() == recording &&
+                   m.b.widgetRect("frameRecording", 0).has_value() == recording;
+        }, kStepMs);
+    };
+    ASSERT_TRUE(fromMenu("recordBtn", {"Local record", "Record Every Video"})) << "no local recording on Record";
+    EXPECT_TRUE(marked(true)) << "Bob's title bar does not say she records";
+    EXPECT_TRUE(waitUntil([&] { return !m.a.filesEndingIn("/tmp/audio_stream_0.pcm").isEmpty(); }, kStepMs))
+        << "nothing is recorded";
+    EXPECT_TRUE(waitUntil([&] {
+        return m.a.widgetState("ShareToolbarVC/recordBtn").value("text").toString() == "Complete";
+    }, kStepMs));
+    m.shoot(artifacts, "toolbar-recording");
+    ASSERT_TRUE(onToolbar("recordBtn"));
+    EXPECT_TRUE(marked(false)) << "a title bar still says it is recorded";
+    EXPECT_TRUE(waitUntil([&] {
+        return m.a.widgetState("ShareToolbarVC/recordBtn").value("text").toString() == "Record";
+    }, kStepMs));
+
+    // Computer sound: after its one-time hint her sound server's default output is the meeting's
+    // own sink, whose monitor the meeting records; off again, her output is back.
+    const QString output = m.a.pactl({"get-default-sink"}).trimmed();
+    ASSERT_FALSE(output.isEmpty()) << "no sound server of Alice's";
+    ASSERT_TRUE(onToolbar("desktopAudioBtn"));
+    EXPECT_TRUE(m.a.clickWidget(m.desk, "@Ok", kStepMs)) << "no hint before the computer's sound is shared";
+    EXPECT_TRUE(waitUntil([&] { return m.a.pactl({"get-default-sink"}).trimmed() == "ZUVMeetingOutput"; }, kStepMs))
+        << m.a.pactl({"list", "short", "sinks"}).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return recordsFrom(m.a, "ZUVMeetingOutput.monitor", "ZUVMeeting loopback"); }, kStepMs))
+        << m.a.pactl({"list", "source-outputs"}).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return imageOf(m, "desktopAudioBtn") == "images/toolbar_ShareAudioOn"; }, kStepMs));
+    m.shoot(artifacts, "toolbar-computer-sound");
+    ASSERT_TRUE(onToolbar("desktopAudioBtn"));
+    EXPECT_TRUE(waitUntil([&] { return m.a.pactl({"get-default-sink"}).trimmed() == output; }, kStepMs))
+        << m.a.pactl({"get-default-sink"}).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return imageOf(m, "desktopAudioBtn") == "images/toolbar_ShareAudioOff"; }, kStepMs));
+    EXPECT_EQ(screenStatus(m), "active") << text(m.room());
 }
 
 }  // namespace
