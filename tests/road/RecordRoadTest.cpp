@@ -195,6 +195,7 @@ protected:
     QString pcm;  // the running recording's sound file
     Clock::time_point recordingSeen;  // when its file came
     double pausedS = 0;  // how long it was paused
+    Clock::time_point lastGrowth;  // when pressPause last saw the sound file grow
 
     // Her Record button's menu (its arrow): "Pause", or "Resume" while paused. The sound file
     // keeps its length (paused) or grows again, and the menu offers the other next time. True
@@ -213,22 +214,27 @@ protected:
                 continue;
             }
             artifacts.save(desk.grab(QRect(0, 0, 1920, 1080)), "menu-" + entry.mid(1), "screen");
+            lastGrowth = Clock::now();  // a pause begins no sooner than its click
             taken = a.clickWidget(desk, entry, 2000);
             waitUntil(reads, 5000);
         }
         if (!taken) return false;
+        // Paused: the length stands for 4.5 s; going on: it grows. Looked at often, so that the
+        // time of the last growth seen (`lastGrowth`) is where the pause began or the recording
+        // went on, not where the menu was asked for: under load the two lie seconds apart.
         qint64 last = recordedMs();
-        bool still = false;
-        // Paused: three looks 1.5 s apart find the same length; going on: it grows.
-        int same = 0;
+        bool still = false, grew = false;
         waitUntil([&] {
             const qint64 now = recordedMs();
-            same = now == last ? same + 1 : 0;
-            still = same >= 3;
+            if (now != last) {
+                lastGrowth = Clock::now();
+                grew = true;
+            }
             last = now;
-            return pausing ? still : same == 0 && now > 0;
-        }, kStepMs, 1500);
-        return pausing ? still : !still;
+            still = Clock::now() - lastGrowth >= std::chrono::milliseconds(4500);
+            return pausing ? still : grew && now > 0;
+        }, kStepMs, 100);
+        return pausing ? still : grew;
     }
 
     // Her title bar's "more" menu takes her window to full screen ("Full Screen"), and Escape
@@ -567,12 +573,12 @@ TEST_F(RecordRoad, AMeetingRecordingPausedAndResumedOnTheRecordBarLeavesThePause
     aliceStartsRecording();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(waitUntil([&] { return recordedMs() >= 8000; }, kStepMs)) << recordedMs();
-    const auto pausedAt = Clock::now();
     ASSERT_TRUE(pressPause(true)) << "the recording did not pause";
+    const auto pausedAt = lastGrowth;
     EXPECT_TRUE(a.widgetRect("frameRecording/@Recording paused", kStepMs)) << "her title bar does not say it is paused";
     shoot("paused");
     ASSERT_TRUE(pressPause(false)) << "the recording did not go on";
-    pausedS = std::chrono::duration<double>(Clock::now() - pausedAt).count();
+    pausedS = std::chrono::duration<double>(lastGrowth - pausedAt).count();
     EXPECT_TRUE(a.widgetRect("frameRecording/@Recording", kStepMs)) << "her title bar does not say it records again";
     EXPECT_TRUE(marked(true)) << "a title bar no longer says that it is recorded";
     aliceEndsRecordingAndMeeting();
