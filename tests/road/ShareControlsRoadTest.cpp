@@ -188,6 +188,13 @@ TEST(ShareControls, TheOtherButtonsActOnTheMeeting)
     EXPECT_TRUE(waitUntil([&] { return hearsTone(heard = m.b.hears(kToneAlice), kToneAlice); }, kStepMs))
         << "Bob does not hear her again: RMS " << heard.rms;
 
+    // Camera: off in the room and on her button, and on again.
+    EXPECT_EQ(imageOf(m, "videoBtn"), "images/toolbar_VideoOn");
+    ASSERT_TRUE(toggle("videoBtn", "images/toolbar_VideoOff"));
+    EXPECT_TRUE(waitUntil([&] { return trackStatus(m, "video", "camera") != "active"; }, kStepMs)) << text(m.room());
+    ASSERT_TRUE(toggle("videoBtn", "images/toolbar_VideoOn"));
+    EXPECT_TRUE(waitUntil([&] { return trackStatus(m, "video", "camera") == "active"; }, kStepMs)) << text(m.room());
+
     // More, Chat: her meeting's chat opens, and what she writes there shows over Bob's meeting
     // (his chat is closed).
     ASSERT_TRUE(fromMenu("moreBtn", {"Chat"})) << "no Chat in the toolbar's More";

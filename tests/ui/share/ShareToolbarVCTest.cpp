@@ -195,6 +195,18 @@ TEST_F(ShareToolbarVCTest, PcAudioSwapsTheButtons)
     EXPECT_TRUE(toolbar.pcAudioBtn->isHidden());
 }
 
+// The microphone's level bar sits on its button and never takes a click meant for the camera
+// button beside it.
+TEST_F(ShareToolbarVCTest, ClicksReachTheButtonsUnderTheMicLevel)
+{
+    toolbar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&toolbar));
+    QWidget* buttons = toolbar.micViewInButton->parentWidget();
+    EXPECT_TRUE(toolbar.audioBtn->geometry().contains(toolbar.micViewInButton->geometry().topLeft()));
+    for (ZUVFlatButton* b : {toolbar.audioBtn, toolbar.videoBtn})
+        EXPECT_EQ(buttons->childAt(b->geometry().center()), b) << b->objectName().toStdString();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)

@@ -189,6 +189,9 @@ ShareToolbarVC::ShareToolbarVC(QWidget* parent) : QWidget(parent)
     micViewInButton->setAnimationHeight(10);
     micViewInButton->setAnimationWidth(8);
     for (QLabel* image : micViewInButton->findChildren<QLabel*>()) image->hide();  // only the level bar shows
+    // A picture on the microphone button, placed before the layout has settled: clicks go through
+    // it to the buttons under it (the camera's were lost).
+    micViewInButton->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(btnContainer, 1);
     // Collapsed, the strip stays on top and the buttons' place stays empty.
     column->addStretch(0);
