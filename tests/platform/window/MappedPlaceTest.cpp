@@ -1,7 +1,8 @@
-// A tool window shown at a place of its own, on an X server of the test's own with a window
-// manager, whose place is held until it is on screen. (The early report of another place that the
-// hold is for, as openbox gave the screen's origin under load, could not be made here in an order
-// the server keeps: a report sent from the test left the window unmapped at times.)
+// A tool window shown at a place of its own, on an X server of the test's own, whose place is held
+// until it is on screen. No window manager: openbox, moving a window while it maps it, left the
+// window unexposed at times under load, which is not what is tested here. (The early report of
+// another place that the hold is for, as openbox gave the screen's origin under load, could not be
+// made here in an order the server keeps: a report sent from the test left the window unmapped.)
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ TEST(MappedPlace, TheProgramsOwnMovesStand)
 int main(int argc, char** argv)
 {
     zuv::test::PrivateXServer screen({"-screen", "0", "1024x768x24"});
-    if (screen.display().empty() || !screen.startWindowManager()) return 1;
+    if (screen.display().empty()) return 1;
     setenv("DISPLAY", screen.display().c_str(), 1);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
