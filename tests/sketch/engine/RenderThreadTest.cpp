@@ -206,16 +206,19 @@ TEST_F(RenderThreadTest, IdlePauseAfter501FramesUntilAPost)
     RenderThread* rt = RenderThread::get();
     rt->postCreateEngine(&view, &window);
     rt->waitUntilReady();
-    // Waiting on the handled count, not on a post: a post would wake drawing up.
-    const int base = rt->handledCount();
-    {
-        Hold hold;  // its post woke drawing up
-        for (int i = 0; i < 600; ++i) rt->requestRender();
-    }
-    ASSERT_TRUE(eventually([&] { return rt->handledCount() >= base + 601; }));
+    drain();  // a post wakes drawing up
+    // One request at a time, as the display asks, each waited on through the handled count, not
+    // on a post: a post would wake drawing up.
+    auto requestFrames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            const int handled = rt->handledCount();
+            rt->requestRender();
+            ASSERT_TRUE(eventually([&] { return rt->handledCount() > handled; }));
+        }
+    };
+    requestFrames(600);
     EXPECT_EQ(engine->frames, 501);
-    for (int i = 0; i < 10; ++i) rt->requestRender();
-    ASSERT_TRUE(eventually([&] { return rt->handledCount() >= base + 611; }));
+    requestFrames(10);
     EXPECT_EQ(engine->frames, 501);  // taken, not drawn
     drain();  // a post: drawing resumes
     rt->requestRender();
@@ -224,6 +227,40 @@ TEST_F(RenderThreadTest, IdlePauseAfter501FramesUntilAPost)
     EXPECT_EQ(engine->frames, 502);
     // The first frame after the pause is told so (its frame time counts one refresh).
     EXPECT_EQ(engine->resumes, 1);
+}
+
+TEST_F(RenderThreadTest, FrameRequestsPiledBehindALongTaskQueueOneFrame)
+{
+    RenderThread* rt = RenderThread::get();
+    rt->postCreateEngine(&view, &window);
+    rt->waitUntilReady();
+    const int before = engine->frames;
+    std::atomic<int> framesBeforeTask{-1};
+    {
+        Hold hold;  // a long task while the display keeps asking
+        for (int i = 0; i < 10; ++i) rt->requestRender();
+        rt->post([&] { framesBeforeTask = engine->frames.load(); });
+        EXPECT_EQ(rt->queueSize(), 2);
+    }
+    drain();
+    // The task waited behind one frame, not ten.
+    EXPECT_EQ(framesBeforeTask, before + 1);
+    EXPECT_EQ(engine->frames, before + 1);
+    // Once that frame is taken, the next request queues one again.
+    rt->requestRender();
+    ASSERT_TRUE(eventually([&] { return engine->frames >= before + 2; }));
+    // A frame request dropped by a clearing teardown does not hold the next one back.
+    {
+        Hold hold;
+        rt->requestRender();
+        rt->postDestroyEngine(true);
+    }
+    rt->waitUntilDestroy();
+    rt->postCreateEngine(&view, &window);
+    rt->waitUntilReady();
+    const int rebound = engine->frames;
+    rt->requestRender();
+    ASSERT_TRUE(eventually([&] { return engine->frames > rebound; }));
 }
 
 TEST_F(RenderThreadTest, FullQueueNeverBlocksTheFrameRequestOrTheOwner)
@@ -278,8 +315,8 @@ TEST_F(RenderThreadTest, QuitDrainsAllButFramesAndTearsTheEngineDown)
         for (int i = 0; i < 5; ++i) rt->post([&ran] { ++ran; });
         for (int i = 0; i < 3; ++i) rt->requestRender();
         std::thread releaser([&] {
-            // Once the quit task waits behind the others.
-            eventually([&] { return rt->queueSize() >= 9; });
+            // Once the quit task waits behind the others (the three requests queue one frame).
+            eventually([&] { return rt->queueSize() >= 7; });
             hold->release();
         });
         rt->quit();

@@ -56,6 +56,8 @@ void RenderThread::start(AsyncTask onStart, AsyncTask onExit)
     m_onExit = std::move(onExit);
     m_queue.resetFlags();
     m_quitting = false;
+    // A stop released the waiting frame request with everything else.
+    m_drawWaiting = false;
     m_ownerId = std::this_thread::get_id();
     m_running = true;
     m_loopAlive = true;
@@ -146,6 +148,7 @@ void RenderThread::handle(AsyncTask& task)
             updateSize();
             break;
         case TASK_DRAW:
+            m_drawWaiting = false;
             if (m_running.load()) drawFrame(false);
             break;
         case TASK_QUIT:
@@ -217,10 +220,11 @@ bool RenderThread::runAndWait(const std::function<void()>& fn)
 void RenderThread::requestRender()
 {
     if (m_context.state.load() != RenderContext::STATE_READY || m_drawing.load()) return;
+    if (m_drawWaiting.exchange(true)) return;
     AsyncTask task;
     task.code = TASK_DRAW;
     // Never waits: a full queue costs this refresh its frame.
-    m_queue.tryPush(task);
+    if (!m_queue.tryPush(task)) m_drawWaiting = false;
 }
 
 void RenderThread::postUpdateSize()
@@ -286,7 +290,8 @@ void RenderThread::postDestroyEngine(bool clearQueue, std::function<void()> done
         [](AsyncTask& dropped) {
             if (dropped.notRun) dropped.notRun();
         },
-        [] {});
+        // A frame request dropped with the rest no longer waits.
+        [this] { m_drawWaiting = false; });
     push(std::move(task));
 }
 

@@ -87,7 +87,9 @@ public:
     bool isQueueFull() const { return m_queue.isFullUnlocked(); }
     int queueSize() const { return m_queue.sizeUnlocked(); }
     void wakeUp() { m_context.idleFrames = 0; }
-    // The display refresh's frame request: never waits, skipped unless a frame can be drawn.
+    // The display refresh's frame request: never waits, skipped unless a frame can be drawn,
+    // and while one already waits (a frame draws what is current when it runs, so requests
+    // piled up behind a long task would only hold later tasks back by one frame each).
     void requestRender();
     void postUpdateSize();
     int resizeCount() const { return m_resizes.load(); }
@@ -130,6 +132,7 @@ private:
     gfx::IEngine* m_engine = nullptr;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_drawing{false};
+    std::atomic<bool> m_drawWaiting{false};  // a frame request is queued and not yet taken
     std::atomic<bool> m_loopAlive{false};
     bool m_paused = false;
     bool m_quitting = false;  // render thread only
