@@ -51,12 +51,13 @@ public:
     int frame(gfx::IWorld*) override { return frames.load(); }
     void endFrame(gfx::IWorld*, int) override {}
     void resumeAfterPause() override { ++resumes; }
+    bool isQuiet(gfx::IWorld*) override { return quiet; }
     void resize(gfx::IWorld*, int w, int) override
     {
         ++resizes;
         lastWidth = w;
     }
-    std::atomic<bool> inited{false};
+    std::atomic<bool> inited{false}, quiet{false};
     std::atomic<int> rebuilds{0}, destroys{0}, frames{0}, resizes{0}, lastWidth{0}, resumes{0};
 };
 
@@ -220,13 +221,48 @@ TEST_F(RenderThreadTest, IdlePauseAfter501FramesUntilAPost)
     EXPECT_EQ(engine->frames, 501);
     requestFrames(10);
     EXPECT_EQ(engine->frames, 501);  // taken, not drawn
-    drain();  // a post: drawing resumes
-    rt->requestRender();
+    // A post resumes drawing, and at rest queues its frame itself, without waiting for the
+    // display's next request.
+    drain();
     ASSERT_TRUE(eventually([&] { return engine->frames >= 502; }));
+    // Awake, posts leave the pace to the display.
+    drain();
     drain();
     EXPECT_EQ(engine->frames, 502);
     // The first frame after the pause is told so (its frame time counts one refresh).
     EXPECT_EQ(engine->resumes, 1);
+}
+
+TEST_F(RenderThreadTest, AQuietFrameRestsAndAPostDrawsWithoutARequest)
+{
+    RenderThread* rt = RenderThread::get();
+    // Counted through the handled tasks, which a waiter sees just after the task ran.
+    const int base = rt->handledCount();
+    rt->postCreateEngine(&view, &window);
+    rt->runAndWait([&] {
+        engine->quiet = true;
+        view.quiet = true;
+    });
+    ASSERT_TRUE(eventually([&] { return rt->handledCount() >= base + 2; }));
+    auto requestFrame = [&] {
+        const int handled = rt->handledCount();
+        rt->requestRender();
+        ASSERT_TRUE(eventually([&] { return rt->handledCount() > handled; }));
+    };
+    requestFrame();  // quiet: drawing rests from here
+    int rested = engine->frames;
+    const int handled = rt->handledCount();
+    drain();  // a stroke's task, say: its frame follows without a request
+    ASSERT_TRUE(eventually([&] { return rt->handledCount() >= handled + 2; }));
+    EXPECT_EQ(engine->frames, rested + 1);
+    // The post's own wake-up may land during that frame, which then does not rest; the next does.
+    requestFrame();
+    rested = engine->frames;
+    // Resting: requests are taken, not drawn, until a post.
+    for (int i = 0; i < 3; ++i) requestFrame();
+    EXPECT_EQ(engine->frames, rested);
+    drain();
+    ASSERT_TRUE(eventually([&] { return engine->frames > rested; }));
 }
 
 TEST_F(RenderThreadTest, FrameRequestsPiledBehindALongTaskQueueOneFrame)

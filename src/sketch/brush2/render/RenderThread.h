@@ -135,6 +135,7 @@ private:
     std::atomic<bool> m_drawWaiting{false};  // a frame request is queued and not yet taken
     std::atomic<bool> m_loopAlive{false};
     bool m_paused = false;
+    bool m_resting = false;   // render thread only: drawing rests until a wake-up
     bool m_quitting = false;  // render thread only
     std::atomic<int> m_resizes{0};
     std::atomic<int> m_frames{0};
