@@ -283,6 +283,14 @@ PageFigures measurePage(int strokes, int frames, int grownBy = 0)
     uint32_t posted = 0;
     auto post = [&](double& onScreenMs, double* readMs) {
         std::atomic<int> framesAtPost{-1};
+        // The display asks for frames at 60 Hz meanwhile, as it does for a user.
+        std::atomic<bool> ticking{true};
+        std::thread display([&] {
+            while (ticking.load()) {
+                rt->requestRender();
+                std::this_thread::sleep_for(std::chrono::microseconds(16680));
+            }
+        });
         const auto t0 = Clock::now();
         rt->post([&] {
             posted = addStroke(world);
@@ -291,11 +299,11 @@ PageFigures measurePage(int strokes, int frames, int grownBy = 0)
         // The first frame after the task draws the stroke; it is presented once it is counted.
         test::eventually([&] {
             const int at = framesAtPost.load();
-            if (at >= 0 && rt->frameCount() > at) return true;
-            rt->requestRender();
-            return false;
+            return at >= 0 && rt->frameCount() > at;
         });
         onScreenMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        ticking = false;
+        display.join();
         if (!readMs) return;
         for (;;) {
             const std::vector<uint8_t> px = test::readBack(world, 610, 300, 1, 1);
