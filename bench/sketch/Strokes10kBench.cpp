@@ -5,8 +5,9 @@
 // (the frame's CPU time, the kit's frame call and a read-back that waits for the GPU) of: the
 // unchanged page drawn every frame, another background, a stroke finished on top each frame (the
 // picture drawn on), a stroke under all others erased and restored in turn (the picture drawn
-// anew, as an undo or a peer's edit does), every stroke dynamic; a stroke posted until its
-// pixels are read back; the share of a core an unchanged page costs while the display asks for
+// anew, as an undo or a peer's edit does), every stroke dynamic; a stroke posted on the resting
+// page until it is presented and until its pixels are read back (the first stroke of a new
+// context apart, which waits for the driver's shaders); the share of a core an unchanged page costs while the display asks for
 // 60 frames a second; the resident memory per stroke, and that of a page drawn a hundred strokes
 // a frame. Goals: a page redrawn after a change within 16.7 ms and 10 000 strokes within 1.5x of
 // 1 000; a new stroke on screen within two frames (33.3 ms); an unchanged page under 5 % of a
@@ -93,11 +94,11 @@ void setStable(gfx::World* world, gfx::Stable stable)
 }
 
 // One more stroke of 120 vertices on top of the page, dynamic as a stroke being drawn is.
-void addStroke(gfx::World* world)
+uint32_t addStroke(gfx::World* world)
 {
     const uint32_t e = world->newEntity();
     gfx::Shape2dComp* c = world->getDB()->getShape2dTable()->newComp(e);
-    if (!c) return;
+    if (!c) return e;
     for (int q = 0; q < 30; ++q) {
         const float x = 600 + static_cast<float>(q) * 2, y = 300;
         const float xs[4] = {x, x + 3, x + 3, x}, ys[4] = {y, y, y + 3, y + 3};
@@ -111,6 +112,7 @@ void addStroke(gfx::World* world)
     c->setZOrder(2);
     c->setBound({600, 300, 663, 303});
     c->setVisible(true);
+    return e;
 }
 
 struct Figures {
@@ -175,6 +177,7 @@ struct PageFigures {
     int strokes = 0;
     Figures unchanged, background, onTop, underOthers, dynamic;
     double kbPerStroke = 0, kbPerStrokeDrawn = 0, kbPerStrokeTrimmed = 0, kbPerStrokeGrown = 0, postedMs = 0, postedReadMs = 0;
+    double firstPostedMs = 0;  // the context's first stroke: the driver builds its pen shaders
     double idleCore = 0;  // share of a core while nothing changes, frames asked at 60 Hz
     int idleFrames = 0;   // frames drawn meanwhile
     int unchangedRedraws = 0;
@@ -255,9 +258,11 @@ PageFigures measurePage(int strokes, int frames, int grownBy = 0)
     p.unchanged = run(engine, world, view, frames);
     p.unchangedRedraws = redraws() - redrawsBefore;
 
-    // Nothing changes while the display asks for frames: drawing rests.
-    test::onRender([&] { view.quiet = true; });
-    {
+    // Nothing changes while the display asks for frames: drawing rests. Counted the first time,
+    // right after the unchanged page.
+    bool restCounted = false;
+    auto rest = [&] {
+        test::onRender([&] { view.quiet = true; });
         const int updates = view.updates.load();
         const double cpu0 = processCpuMs();
         const auto t0 = Clock::now();
@@ -266,34 +271,58 @@ PageFigures measurePage(int strokes, int frames, int grownBy = 0)
             std::this_thread::sleep_for(std::chrono::microseconds(16680));
         }
         const double wall = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-        p.idleCore = (processCpuMs() - cpu0) / wall * 100;
-        p.idleFrames = view.updates.load() - updates;
-    }
-    test::onRender([&] { view.quiet = false; });
-
-    // A stroke posted on the page: from the post until the frame that draws it is presented,
-    // then until its pixels are read back (a read-back comes two frames later).
-    {
+        if (!restCounted) {
+            p.idleCore = (processCpuMs() - cpu0) / wall * 100;
+            p.idleFrames = view.updates.load() - updates;
+            restCounted = true;
+        }
+        test::onRender([&] { view.quiet = false; });
+    };
+    // A stroke posted on the resting page: from the post until the frame that draws it is
+    // presented, then until its pixels are read back (a read-back comes two frames later).
+    uint32_t posted = 0;
+    auto post = [&](double& onScreenMs, double* readMs) {
         std::atomic<int> framesAtPost{-1};
+        // The display asks for frames at 60 Hz meanwhile, as it does for a user.
+        std::atomic<bool> ticking{true};
+        std::thread display([&] {
+            while (ticking.load()) {
+                rt->requestRender();
+                std::this_thread::sleep_for(std::chrono::microseconds(16680));
+            }
+        });
         const auto t0 = Clock::now();
         rt->post([&] {
-            addStroke(world);
+            posted = addStroke(world);
             framesAtPost = rt->frameCount();
         });
         // The first frame after the task draws the stroke; it is presented once it is counted.
         test::eventually([&] {
             const int at = framesAtPost.load();
-            if (at >= 0 && rt->frameCount() > at) return true;
-            rt->requestRender();
-            return false;
+            return at >= 0 && rt->frameCount() > at;
         });
-        p.postedMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        onScreenMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        ticking = false;
+        display.join();
+        if (!readMs) return;
         for (;;) {
             const std::vector<uint8_t> px = test::readBack(world, 610, 300, 1, 1);
             if (px.size() == 4 && px[0] == 0xFF && px[1] == 0 && px[2] == 0) break;
         }
-        p.postedReadMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-    }
+        *readMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    };
+    // The first stroke drawn live in a new context waits for the driver to build the pen's shaders
+    // for the front layer (llvmpipe compiles them on first use, 50-120 ms, and keeps them in its
+    // disk cache, which every run of the bench starts without); it is shown on its own and hidden
+    // again, and the goal is measured on the stroke after it, as every later stroke comes.
+    rest();
+    post(p.firstPostedMs, nullptr);
+    test::onRender([&] {
+        if (gfx::Shape2dComp* c = world->getDB()->getShape2dTable()->comp(posted)) c->setVisible(false);
+    });
+    test::readBack(world, 0, 0, 1, 1);  // drawn without it
+    rest();
+    post(p.postedMs, &p.postedReadMs);
     p.background =
         run(engine, world, view, frames, [&](int i) { world->setBackgroundColor(i % 2 ? 0xFFFFFFFFu : 0xFFF0F0F0u); });
     p.onTop = run(engine, world, view, frames, [&](int i) { addFinishedStroke(world, i); });
@@ -325,9 +354,10 @@ void print(const PageFigures& p, int frames)
     std::printf("  redraw after a change: a stroke finished on top %.2f ms, another background %.2f ms, "
                 "a stroke under the others erased %.2f ms (goal 16.7)\n",
                 p.onTop.msPerFrame, p.background.msPerFrame, p.underOthers.msPerFrame);
-    std::printf("  a stroke posted on the page: on screen after %.2f ms (goal 33.3, two frames), read back after "
-                "%.2f ms\n",
-                p.postedMs, p.postedReadMs);
+    std::printf("  a stroke posted on the resting page: on screen after %.2f ms (goal 33.3, two frames), read back "
+                "after %.2f ms; the first stroke of a new context, with the driver's shaders still to build, on "
+                "screen after %.2f ms\n",
+                p.postedMs, p.postedReadMs, p.firstPostedMs);
     std::printf("  an unchanged page, frames asked at 60 Hz: %.1f %% of a core, %d frames drawn in 60 asked "
                 "(goal under 5 %%); the picture drawn anew %d times in %d unchanged frames\n",
                 p.idleCore, p.idleFrames, p.unchangedRedraws, frames);

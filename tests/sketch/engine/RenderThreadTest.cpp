@@ -51,12 +51,13 @@ public:
     int frame(gfx::IWorld*) override { return frames.load(); }
     void endFrame(gfx::IWorld*, int) override {}
     void resumeAfterPause() override { ++resumes; }
+    bool isQuiet(gfx::IWorld*) override { return quiet; }
     void resize(gfx::IWorld*, int w, int) override
     {
         ++resizes;
         lastWidth = w;
     }
-    std::atomic<bool> inited{false};
+    std::atomic<bool> inited{false}, quiet{false};
     std::atomic<int> rebuilds{0}, destroys{0}, frames{0}, resizes{0}, lastWidth{0}, resumes{0};
 };
 
@@ -206,24 +207,96 @@ TEST_F(RenderThreadTest, IdlePauseAfter501FramesUntilAPost)
     RenderThread* rt = RenderThread::get();
     rt->postCreateEngine(&view, &window);
     rt->waitUntilReady();
-    // Waiting on the handled count, not on a post: a post would wake drawing up.
-    const int base = rt->handledCount();
-    {
-        Hold hold;  // its post woke drawing up
-        for (int i = 0; i < 600; ++i) rt->requestRender();
-    }
-    ASSERT_TRUE(eventually([&] { return rt->handledCount() >= base + 601; }));
+    drain();  // a post wakes drawing up
+    // One request at a time, as the display asks, each waited on through the handled count, not
+    // on a post: a post would wake drawing up.
+    auto requestFrames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            const int handled = rt->handledCount();
+            rt->requestRender();
+            ASSERT_TRUE(eventually([&] { return rt->handledCount() > handled; }));
+        }
+    };
+    requestFrames(600);
     EXPECT_EQ(engine->frames, 501);
-    for (int i = 0; i < 10; ++i) rt->requestRender();
-    ASSERT_TRUE(eventually([&] { return rt->handledCount() >= base + 611; }));
+    requestFrames(10);
     EXPECT_EQ(engine->frames, 501);  // taken, not drawn
-    drain();  // a post: drawing resumes
-    rt->requestRender();
+    // A post resumes drawing, and at rest queues its frame itself, without waiting for the
+    // display's next request.
+    drain();
     ASSERT_TRUE(eventually([&] { return engine->frames >= 502; }));
+    // Awake, posts leave the pace to the display.
+    drain();
     drain();
     EXPECT_EQ(engine->frames, 502);
     // The first frame after the pause is told so (its frame time counts one refresh).
     EXPECT_EQ(engine->resumes, 1);
+}
+
+TEST_F(RenderThreadTest, AQuietFrameRestsAndAPostDrawsWithoutARequest)
+{
+    RenderThread* rt = RenderThread::get();
+    // Counted through the handled tasks, which a waiter sees just after the task ran.
+    const int base = rt->handledCount();
+    rt->postCreateEngine(&view, &window);
+    rt->runAndWait([&] {
+        engine->quiet = true;
+        view.quiet = true;
+    });
+    ASSERT_TRUE(eventually([&] { return rt->handledCount() >= base + 2; }));
+    auto requestFrame = [&] {
+        const int handled = rt->handledCount();
+        rt->requestRender();
+        ASSERT_TRUE(eventually([&] { return rt->handledCount() > handled; }));
+    };
+    requestFrame();  // quiet: drawing rests from here
+    int rested = engine->frames;
+    const int handled = rt->handledCount();
+    drain();  // a stroke's task, say: its frame follows without a request
+    ASSERT_TRUE(eventually([&] { return rt->handledCount() >= handled + 2; }));
+    EXPECT_EQ(engine->frames, rested + 1);
+    // The post's own wake-up may land during that frame, which then does not rest; the next does.
+    requestFrame();
+    rested = engine->frames;
+    // Resting: requests are taken, not drawn, until a post.
+    for (int i = 0; i < 3; ++i) requestFrame();
+    EXPECT_EQ(engine->frames, rested);
+    drain();
+    ASSERT_TRUE(eventually([&] { return engine->frames > rested; }));
+}
+
+TEST_F(RenderThreadTest, FrameRequestsPiledBehindALongTaskQueueOneFrame)
+{
+    RenderThread* rt = RenderThread::get();
+    rt->postCreateEngine(&view, &window);
+    rt->waitUntilReady();
+    const int before = engine->frames;
+    std::atomic<int> framesBeforeTask{-1};
+    {
+        Hold hold;  // a long task while the display keeps asking
+        for (int i = 0; i < 10; ++i) rt->requestRender();
+        rt->post([&] { framesBeforeTask = engine->frames.load(); });
+        EXPECT_EQ(rt->queueSize(), 2);
+    }
+    drain();
+    // The task waited behind one frame, not ten.
+    EXPECT_EQ(framesBeforeTask, before + 1);
+    EXPECT_EQ(engine->frames, before + 1);
+    // Once that frame is taken, the next request queues one again.
+    rt->requestRender();
+    ASSERT_TRUE(eventually([&] { return engine->frames >= before + 2; }));
+    // A frame request dropped by a clearing teardown does not hold the next one back.
+    {
+        Hold hold;
+        rt->requestRender();
+        rt->postDestroyEngine(true);
+    }
+    rt->waitUntilDestroy();
+    rt->postCreateEngine(&view, &window);
+    rt->waitUntilReady();
+    const int rebound = engine->frames;
+    rt->requestRender();
+    ASSERT_TRUE(eventually([&] { return engine->frames > rebound; }));
 }
 
 TEST_F(RenderThreadTest, FullQueueNeverBlocksTheFrameRequestOrTheOwner)
@@ -278,8 +351,8 @@ TEST_F(RenderThreadTest, QuitDrainsAllButFramesAndTearsTheEngineDown)
         for (int i = 0; i < 5; ++i) rt->post([&ran] { ++ran; });
         for (int i = 0; i < 3; ++i) rt->requestRender();
         std::thread releaser([&] {
-            // Once the quit task waits behind the others.
-            eventually([&] { return rt->queueSize() >= 9; });
+            // Once the quit task waits behind the others (the three requests queue one frame).
+            eventually([&] { return rt->queueSize() >= 7; });
             hold->release();
         });
         rt->quit();

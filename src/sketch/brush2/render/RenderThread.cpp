@@ -56,6 +56,9 @@ void RenderThread::start(AsyncTask onStart, AsyncTask onExit)
     m_onExit = std::move(onExit);
     m_queue.resetFlags();
     m_quitting = false;
+    // A stop released the waiting frame request with everything else.
+    m_drawWaiting = false;
+    m_resting = false;
     m_ownerId = std::this_thread::get_id();
     m_running = true;
     m_loopAlive = true;
@@ -146,6 +149,7 @@ void RenderThread::handle(AsyncTask& task)
             updateSize();
             break;
         case TASK_DRAW:
+            m_drawWaiting = false;
             if (m_running.load()) drawFrame(false);
             break;
         case TASK_QUIT:
@@ -158,6 +162,12 @@ void RenderThread::handle(AsyncTask& task)
             task.invoke();
             // What it changed is drawn, even when a quiet frame rested drawing after its post.
             m_context.idleFrames = 0;
+            // At rest its frame is queued at once rather than at the display's next refresh: a
+            // stroke on a resting page shows a refresh sooner. Awake, the display paces frames.
+            if (m_resting) {
+                m_resting = false;
+                requestRender();
+            }
             break;
         }
     } catch (const std::exception& ex) {
@@ -217,10 +227,11 @@ bool RenderThread::runAndWait(const std::function<void()>& fn)
 void RenderThread::requestRender()
 {
     if (m_context.state.load() != RenderContext::STATE_READY || m_drawing.load()) return;
+    if (m_drawWaiting.exchange(true)) return;
     AsyncTask task;
     task.code = TASK_DRAW;
     // Never waits: a full queue costs this refresh its frame.
-    m_queue.tryPush(task);
+    if (!m_queue.tryPush(task)) m_drawWaiting = false;
 }
 
 void RenderThread::postUpdateSize()
@@ -286,7 +297,8 @@ void RenderThread::postDestroyEngine(bool clearQueue, std::function<void()> done
         [](AsyncTask& dropped) {
             if (dropped.notRun) dropped.notRun();
         },
-        [] {});
+        // A frame request dropped with the rest no longer waits.
+        [this] { m_drawWaiting = false; });
     push(std::move(task));
 }
 
@@ -321,6 +333,7 @@ void RenderThread::createEngineTask(IBrushView* view, gfx::IWindow* window)
             m_context.view = view;
             view->bindWindow(window);
             m_context.idleFrames = 0;
+            m_resting = false;
             m_context.state = RenderContext::STATE_READY;
             BrushLog::w(kTag, "RenderThread::createEngine end, rate:%f", m_context.frameInterval);
         }
@@ -380,11 +393,13 @@ void RenderThread::drawFrame(bool force)
     if (gfx::Gctx::takeExposed()) m_context.idleFrames = 0;
     if (m_context.idleFrames.load() > m_context.idleLimit) {
         m_paused = true;
+        m_resting = true;
         return;
     }
     IBrushView* view = m_context.view;
     if (!m_engine || !m_engine->isInited() || !view) return;
     m_drawing = true;
+    m_resting = false;
     const int idle = ++m_context.idleFrames;
     if (m_paused) {
         m_paused = false;
@@ -409,7 +424,10 @@ void RenderThread::drawFrame(bool force)
     // wake-up (a wake-up meanwhile keeps its count, so it is never lost).
     if (m_engine->isQuiet(world) && view->isQuiet()) {
         int counted = idle;
-        if (m_context.idleFrames.compare_exchange_strong(counted, m_context.idleLimit + 1)) giveBackFreeMemory();
+        if (m_context.idleFrames.compare_exchange_strong(counted, m_context.idleLimit + 1)) {
+            m_resting = true;
+            giveBackFreeMemory();
+        }
     }
     m_drawing = false;
 }

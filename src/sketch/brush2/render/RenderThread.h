@@ -87,7 +87,9 @@ public:
     bool isQueueFull() const { return m_queue.isFullUnlocked(); }
     int queueSize() const { return m_queue.sizeUnlocked(); }
     void wakeUp() { m_context.idleFrames = 0; }
-    // The display refresh's frame request: never waits, skipped unless a frame can be drawn.
+    // The display refresh's frame request: never waits, skipped unless a frame can be drawn,
+    // and while one already waits (a frame draws what is current when it runs, so requests
+    // piled up behind a long task would only hold later tasks back by one frame each).
     void requestRender();
     void postUpdateSize();
     int resizeCount() const { return m_resizes.load(); }
@@ -130,8 +132,10 @@ private:
     gfx::IEngine* m_engine = nullptr;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_drawing{false};
+    std::atomic<bool> m_drawWaiting{false};  // a frame request is queued and not yet taken
     std::atomic<bool> m_loopAlive{false};
     bool m_paused = false;
+    bool m_resting = false;   // render thread only: drawing rests until a wake-up
     bool m_quitting = false;  // render thread only
     std::atomic<int> m_resizes{0};
     std::atomic<int> m_frames{0};
