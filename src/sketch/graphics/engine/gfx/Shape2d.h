@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "graphics/engine/gfx/BatchHelper.h"
 #include "graphics/engine/gfx/DrawComp.h"
@@ -101,7 +102,11 @@ public:
     uint32_t fill(TempBuffer* buffer, uint32_t offset);
     void setTex2d(Tex2d* tex);
     Tex2d* getTex2d() const { return m_tex2d; }
-    void setColor(uint32_t color) { m_color = color; }
+    void setColor(uint32_t color)
+    {
+        m_color = color;
+        touch();
+    }
     uint32_t getColor() const { return m_color; }
 
     // Test hook: the next growth fails as if the memory were gone.
@@ -145,12 +150,27 @@ public:
     void draw(const std::vector<SortObject>& objects, int begin, int end) override;
     void endFrame() override;
     bool settled(const SortObject& object, uint32_t& look, uint32_t& entity) override;
+    // From the looks kept by table position, each worked out again only when its shape, its
+    // transform or the tables changed.
+    int settledRun(const std::vector<SortObject>& objects, int begin, int end, std::vector<SettledLook>& out) override;
     bool settledBound(const SortObject& object, const glm::mat4& camera, geom::Rect& out) override;
     void drawSettled(const std::vector<SortObject>& objects, int begin, int end, SettledDraw mode) override;
     const char* getName() override { return "Shape2dRenderFeature"; }
     int lastDrawn() const { return m_lastDrawn; }
 
 private:
+    // What `settled` answered for the shape at a table position, as it was then.
+    struct Look {
+        uint32_t entity = kInvalidEntity;
+        bool settled = false;
+        uint32_t crc = 0;
+        uint64_t revision = 0, key = 0;
+    };
+    // Forgets the looks a change outside the shapes' own stamps may have made stale: another
+    // world or table, a transform stamped since the last frame, a transform or an effect that
+    // came or went.
+    void checkLooks();
+
     Shape2dTable* m_shapes = nullptr;
     TransformTable* m_transforms = nullptr;
     VideoEffectTable* m_effects = nullptr;
@@ -160,6 +180,9 @@ private:
     bool m_settledDrawn = false;
     SettledDraw m_settledMode = SETTLED_ANEW;
     int m_lastDrawn = 0;
+    std::vector<Look> m_looks;
+    const void* m_lookTables[3] = {};
+    uint64_t m_transformsSeen = 0, m_transformsDeleted = 0, m_effectsAdded = 0, m_effectsDeleted = 0;
 };
 
 }  // namespace gfx
