@@ -73,6 +73,21 @@ void drawFrames(test::FakeBrushView& view, int frames)
     ASSERT_TRUE(test::pumpUntil([&] { return view.updates >= until; }));
 }
 
+// The main and front layers as the picture shows them, then with every stroke drawn each frame;
+// the picture is drawn anew before the next change.
+void readWithAndWithoutPicture(gfx::World* world, test::FakeBrushView& view, std::vector<uint8_t> picture[2],
+                               std::vector<uint8_t> everyFrame[2])
+{
+    picture[0] = test::readBack(world, 0, 0, kW, kH, gfx::LAYER_MAIN);
+    picture[1] = test::readBack(world, 0, 0, kW, kH, gfx::LAYER_FRONT);
+    onRender([&] { world->getRenderSystem()->setSettledInk(false); });
+    drawFrames(view, 3);
+    everyFrame[0] = test::readBack(world, 0, 0, kW, kH, gfx::LAYER_MAIN);
+    everyFrame[1] = test::readBack(world, 0, 0, kW, kH, gfx::LAYER_FRONT);
+    onRender([&] { world->getRenderSystem()->setSettledInk(true); });
+    drawFrames(view, 3);
+}
+
 }  // namespace
 
 TEST_F(EngineGl, TheSettledPictureShowsWhatDrawingEveryStrokeShows)
@@ -122,14 +137,8 @@ TEST_F(EngineGl, TheSettledPictureShowsWhatDrawingEveryStrokeShows)
         onRender([&] { parts = world->getRenderSystem()->settledPartials() - partsBefore; });
         EXPECT_EQ(parts, step.inPart ? 1 : 0);
         EXPECT_GT(counts(world).count, 5) << "the finished strokes come from the picture";
-        const std::vector<uint8_t> picture[2] = {test::readBack(world, 0, 0, kW, kH, gfx::LAYER_MAIN),
-                                                 test::readBack(world, 0, 0, kW, kH, gfx::LAYER_FRONT)};
-        onRender([&] { world->getRenderSystem()->setSettledInk(false); });
-        drawFrames(*view, 3);
-        const std::vector<uint8_t> everyFrame[2] = {test::readBack(world, 0, 0, kW, kH, gfx::LAYER_MAIN),
-                                                    test::readBack(world, 0, 0, kW, kH, gfx::LAYER_FRONT)};
-        onRender([&] { world->getRenderSystem()->setSettledInk(true); });
-        drawFrames(*view, 3);  // the picture drawn anew before the next change
+        std::vector<uint8_t> picture[2], everyFrame[2];
+        readWithAndWithoutPicture(world, *view, picture, everyFrame);
         for (int layer = 0; layer < 2; ++layer) {
             ASSERT_EQ(picture[layer].size(), static_cast<size_t>(kW * kH * 4));
             int differ = 0, first = -1;
@@ -182,14 +191,8 @@ TEST_F(EngineGl, TheKeptLooksAndOrderSeeEveryChange)
         onRender(step.change);
         drawFrames(*view, 3);
         EXPECT_GT(counts(world).count, 0) << "the finished strokes come from the picture";
-        const std::vector<uint8_t> picture[2] = {test::readBack(world, 0, 0, kW, kH, gfx::LAYER_MAIN),
-                                                 test::readBack(world, 0, 0, kW, kH, gfx::LAYER_FRONT)};
-        onRender([&] { world->getRenderSystem()->setSettledInk(false); });
-        drawFrames(*view, 3);
-        const std::vector<uint8_t> everyFrame[2] = {test::readBack(world, 0, 0, kW, kH, gfx::LAYER_MAIN),
-                                                    test::readBack(world, 0, 0, kW, kH, gfx::LAYER_FRONT)};
-        onRender([&] { world->getRenderSystem()->setSettledInk(true); });
-        drawFrames(*view, 3);
+        std::vector<uint8_t> picture[2], everyFrame[2];
+        readWithAndWithoutPicture(world, *view, picture, everyFrame);
         for (int layer = 0; layer < 2; ++layer) {
             ASSERT_EQ(picture[layer].size(), static_cast<size_t>(kW * kH * 4));
             EXPECT_TRUE(picture[layer] == everyFrame[layer]) << "layer " << layer;
