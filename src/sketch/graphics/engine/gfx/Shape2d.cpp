@@ -61,6 +61,7 @@ void Shape2dComp::addVertex(const PosTexColorVertex& vertex)
         if (count) std::memcpy(grown->getData(), m_vertex->getData(), count * sizeof(PosTexColorVertex));
         freeNoUsedVector();
         m_retired = m_vertex;
+        s_retired.fetch_add(1, std::memory_order_relaxed);
         m_vertex = grown;
     }
     m_vertex->getData()[count] = vertex;
@@ -103,8 +104,10 @@ void Shape2dComp::giveBackRoom()
 
 void Shape2dComp::freeNoUsedVector()
 {
+    if (!m_retired) return;
     delete m_retired;
     m_retired = nullptr;
+    s_retired.fetch_sub(1, std::memory_order_relaxed);
 }
 
 uint32_t Shape2dComp::fill(TempBuffer* buffer, uint32_t offset)
@@ -336,7 +339,9 @@ void Shape2dRenderFeature::endFrame()
         m_settledDrawn = false;
     }
     m_context->swap();
-    if (m_shapes) m_shapes->foreach([](uint32_t, Shape2dComp* c) { c->freeNoUsedVector(); });
+    // Only while some shape holds an array it grew out of: a large page is not walked each frame.
+    if (m_shapes && Shape2dComp::retiredArrays() > 0)
+        m_shapes->foreach([](uint32_t, Shape2dComp* c) { c->freeNoUsedVector(); });
 }
 
 }  // namespace gfx

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -111,6 +112,8 @@ public:
 
     // Test hook: the next growth fails as if the memory were gone.
     static bool s_failNextGrowth;
+    // Arrays that shapes grew out of and still hold (a batch built earlier may read them).
+    static int retiredArrays() { return s_retired.load(std::memory_order_relaxed); }
 
 private:
     void changed();
@@ -120,6 +123,7 @@ private:
     int m_vertexCount = 0;
     TinyVector<PosTexColorVertex>* m_vertex = nullptr;
     TinyVector<PosTexColorVertex>* m_retired = nullptr;
+    static inline std::atomic<int> s_retired{0};
 };
 
 // Frees the vertex arrays of the components still alive when it goes.
