@@ -1,7 +1,9 @@
 // Batching, 2-D shape components, blend states and scissors, without a GPU.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <functional>
 #include <vector>
 
 #include "graphics/engine/gfx/BatchHelper.h"
@@ -304,5 +306,60 @@ TEST(Shape2d, ATextureIdPastSixteenBitsStaysWhole)
         const gfx::BatchCondition condition(0, gfx::LAYER_FRONT, gfx::BLEND_ALPHA, c.getTexId(), 0, gfx::STABLE_NONE,
                                             nullptr, nullptr);
         EXPECT_EQ(condition.texId, static_cast<uint32_t>(id));
+    }
+}
+
+// The kept draw order against a stable sort of each frame's list, through the changes a page
+// makes from frame to frame; lists that differ by a few objects are mended, not sorted whole.
+TEST(DrawOrder, KeptOrderIsTheStableSortOfEveryFrame)
+{
+    // Two features' objects in rising ids, keys from a few z orders and batch ids: many ties.
+    std::vector<SortObject> list;
+    uint32_t seed = 7;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (uint32_t i = 0; i < 300; ++i)
+        list.push_back({static_cast<uint64_t>(1 + next() % 3) << 48 | next() % 4, SortObject::base(i < 40 ? 2 : 5) + i * 2});
+    auto keyOf = [](uint16_t z, uint16_t batch) { return static_cast<uint64_t>(z) << 48 | batch; };
+    auto find = [&](uint64_t id) {
+        for (size_t k = 0; k < list.size(); ++k)
+            if (list[k].id == id) return k;
+        return list.size();
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool sortedWhole;
+    };
+    const Step steps[] = {
+        {"first frame", [] {}, true},
+        {"the same list", [] {}, false},
+        {"one hidden in the middle", [&] { list.erase(list.begin() + 150); }, false},
+        {"shown again", [&] { list.insert(list.begin() + 150, {keyOf(2, 1), SortObject::base(5) + 300}); }, false},
+        {"one added last, drawn first", [&] { list.push_back({keyOf(0, 0), SortObject::base(5) + 1000}); }, false},
+        {"one raised above all", [&] { list[find(SortObject::base(2) + 10)].key = keyOf(4, 0); }, false},
+        {"one lowered to tie with earlier ones", [&] { list[find(SortObject::base(5) + 500)].key = keyOf(1, 0); }, false},
+        {"a feature's objects gone", [&] { list.erase(list.begin(), list.begin() + 40); }, false},
+        {"every key changed", [&] { for (SortObject& so : list) so.key = keyOf(1 + so.id % 2, 0); }, true},
+        {"extracted out of id order", [&] { std::swap(list.front(), list.back()); }, true},
+        {"in order again", [&] { std::swap(list.front(), list.back()); }, true},
+        {"empty", [&] { list.clear(); }, true},
+        {"empty again", [] {}, false},
+    };
+    DrawOrder order;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        std::vector<SortObject> expected = list;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const SortObject& a, const SortObject& b) { return a.key < b.key; });
+        std::vector<SortObject> extracted = list;
+        const int sorts = order.sorts();
+        const std::vector<SortObject>& got = order.sort(extracted);
+        ASSERT_EQ(got.size(), expected.size());
+        for (size_t k = 0; k < got.size(); ++k) {
+            ASSERT_EQ(got[k].id, expected[k].id) << "at " << k;
+            ASSERT_EQ(got[k].key, expected[k].key) << "at " << k;
+        }
+        EXPECT_EQ(order.sorts() - sorts, step.sortedWhole ? 1 : 0);
     }
 }

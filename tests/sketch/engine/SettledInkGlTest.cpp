@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "../support/EngineFixture.h"
 #include "../support/QuadStrokes.h"
@@ -72,6 +73,21 @@ void drawFrames(test::FakeBrushView& view, int frames)
     ASSERT_TRUE(test::pumpUntil([&] { return view.updates >= until; }));
 }
 
+// The main and front layers as the picture shows them, then with every stroke drawn each frame;
+// the picture is drawn anew before the next change.
+void readWithAndWithoutPicture(gfx::World* world, test::FakeBrushView& view, std::vector<uint8_t> picture[2],
+                               std::vector<uint8_t> everyFrame[2])
+{
+    picture[0] = test::readBack(world, 0, 0, kW, kH, gfx::LAYER_MAIN);
+    picture[1] = test::readBack(world, 0, 0, kW, kH, gfx::LAYER_FRONT);
+    onRender([&] { world->getRenderSystem()->setSettledInk(false); });
+    drawFrames(view, 3);
+    everyFrame[0] = test::readBack(world, 0, 0, kW, kH, gfx::LAYER_MAIN);
+    everyFrame[1] = test::readBack(world, 0, 0, kW, kH, gfx::LAYER_FRONT);
+    onRender([&] { world->getRenderSystem()->setSettledInk(true); });
+    drawFrames(view, 3);
+}
+
 }  // namespace
 
 TEST_F(EngineGl, TheSettledPictureShowsWhatDrawingEveryStrokeShows)
@@ -121,14 +137,8 @@ TEST_F(EngineGl, TheSettledPictureShowsWhatDrawingEveryStrokeShows)
         onRender([&] { parts = world->getRenderSystem()->settledPartials() - partsBefore; });
         EXPECT_EQ(parts, step.inPart ? 1 : 0);
         EXPECT_GT(counts(world).count, 5) << "the finished strokes come from the picture";
-        const std::vector<uint8_t> picture[2] = {test::readBack(world, 0, 0, kW, kH, gfx::LAYER_MAIN),
-                                                 test::readBack(world, 0, 0, kW, kH, gfx::LAYER_FRONT)};
-        onRender([&] { world->getRenderSystem()->setSettledInk(false); });
-        drawFrames(*view, 3);
-        const std::vector<uint8_t> everyFrame[2] = {test::readBack(world, 0, 0, kW, kH, gfx::LAYER_MAIN),
-                                                    test::readBack(world, 0, 0, kW, kH, gfx::LAYER_FRONT)};
-        onRender([&] { world->getRenderSystem()->setSettledInk(true); });
-        drawFrames(*view, 3);  // the picture drawn anew before the next change
+        std::vector<uint8_t> picture[2], everyFrame[2];
+        readWithAndWithoutPicture(world, *view, picture, everyFrame);
         for (int layer = 0; layer < 2; ++layer) {
             ASSERT_EQ(picture[layer].size(), static_cast<size_t>(kW * kH * 4));
             int differ = 0, first = -1;
@@ -140,6 +150,52 @@ TEST_F(EngineGl, TheSettledPictureShowsWhatDrawingEveryStrokeShows)
             EXPECT_EQ(differ, 0) << "layer " << layer << ", first at pixel " << first / 4 << ": "
                                  << (first >= 0 ? int(picture[layer][first]) : 0) << " vs "
                                  << (first >= 0 ? int(everyFrame[layer][first]) : 0);
+        }
+    }
+}
+
+// The looks and the draw order kept between frames see every change to a stroke, its transform
+// and the tables: after each, the picture shows what drawing every stroke each frame shows.
+TEST_F(EngineGl, TheKeptLooksAndOrderSeeEveryChange)
+{
+    test::HeadlessWindow& window = makeWindow(kW, kH);
+    bind(window);
+    world->setBackgroundColor(0xFF80C0FF);
+    view->onUpdate = [&](gfx::IWorld*) { world->updateFrame(); };
+    std::vector<uint32_t> e;
+    onRender([&] {
+        buildPage(world);
+        world->getDB()->getShape2dTable()->foreach([&](uint32_t, gfx::Shape2dComp* c) { e.push_back(c->getEntity()); });
+    });
+    ASSERT_EQ(e.size(), 9u);  // seven blends, the moved one (7), the one being drawn (8)
+    gfx::DB* db = world->getDB();
+    auto shape = [&](int i) { return db->getShape2dTable()->comp(e[static_cast<size_t>(i)]); };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"a stroke's transform moved again", [&] { db->getTransformTable()->comp(e[7])->setPosition({30, 4}); }},
+        {"a stroke's transform deleted", [&] { db->getTransformTable()->deleteComp(e[7]); }},
+        {"a transform given to a stroke without one", [&] { db->getTransformTable()->newComp(e[3])->setPosition({9, 7}); }},
+        {"a stroke's blend changed", [&] { shape(2)->setBlend(gfx::BLEND_SCREEN); }},
+        {"a stroke reordered among the others", [&] { shape(0)->setBatchId(1); }},
+        {"a stroke put on the back layer", [&] { shape(4)->setLayer(gfx::LAYER_BACK); }},
+        {"vertices taken off a stroke", [&] { shape(5)->removeVertex(1); }},
+        {"a stroke deleted, the last one moved into its place", [&] { db->getShape2dTable()->deleteComp(e[1]); }},
+        {"the moved-in stroke finished", [&] { shape(8)->setStable(gfx::STABLE_DONE); }},
+    };
+    drawFrames(*view, 3);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        onRender(step.change);
+        drawFrames(*view, 3);
+        EXPECT_GT(counts(world).count, 0) << "the finished strokes come from the picture";
+        std::vector<uint8_t> picture[2], everyFrame[2];
+        readWithAndWithoutPicture(world, *view, picture, everyFrame);
+        for (int layer = 0; layer < 2; ++layer) {
+            ASSERT_EQ(picture[layer].size(), static_cast<size_t>(kW * kH * 4));
+            EXPECT_TRUE(picture[layer] == everyFrame[layer]) << "layer " << layer;
         }
     }
 }

@@ -43,6 +43,11 @@ bool sameEffect(const VideoEffectComp* a, const VideoEffectComp* b)
     return *a == *b;
 }
 
+bool sameMesh(const BatchCondition& a, const BatchCondition& b)
+{
+    return a.blend == b.blend && a.type == b.type && a.layer == b.layer && a.texId == b.texId;
+}
+
 }  // namespace
 
 uint32_t crc32(uint32_t hash, const void* data, size_t length)
@@ -293,8 +298,9 @@ bool BatchContext2::getAndDelCached(BatchGroup& group)
     default: break;
     }
     for (auto it = m_cache->begin(); it != m_cache->end(); ++it) {
-        // The hash alone may collide: the entity list decides.
-        if (!it->buffer || !group.sameEntities(*it)) continue;
+        // The hash alone may collide: the entity list decides. The mesh takes its blend, type,
+        // layer and texture from the group: strokes given another blend are built again.
+        if (!it->buffer || !group.sameEntities(*it) || !sameMesh(group.condition, it->condition)) continue;
         group.mesh = it->mesh;
         group.buffer = it->buffer;
         it->buffer = nullptr;

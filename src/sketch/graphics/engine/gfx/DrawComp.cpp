@@ -15,6 +15,7 @@ void DrawComp::reset()
     m_gravity = {};
     m_layer = LAYER_FRONT;
     m_stable = STABLE_NONE;
+    touch();
 }
 
 }  // namespace gfx

@@ -37,14 +37,23 @@ public:
     void reset() override;
 
     bool getVisible() const { return m_visible; }
-    void setVisible(bool v) { m_visible = v; }
+    void setVisible(bool v)
+    {
+        m_visible = v;
+        touch();
+    }
     Blend getBlend() const { return m_blend; }
-    void setBlend(Blend b) { m_blend = b; }
+    void setBlend(Blend b)
+    {
+        m_blend = b;
+        touch();
+    }
     uint16_t getZOrder() const { return m_zOrder; }
     void setZOrder(uint16_t z)
     {
         if (z != m_zOrder || m_order == 0) m_order = s_orders.fetch_add(1) + 1;
         m_zOrder = z;
+        touch();
     }
     // Where it sorts in a frame: z order, then batch id. At the top z order, where the page's
     // counters stop, the order the z orders were given comes before the batch id, so that later
@@ -55,26 +64,68 @@ public:
         return static_cast<uint64_t>(m_zOrder) << 48 | order << 16 | m_batchId;
     }
     uint16_t getBatchId() const { return m_batchId; }
-    void setBatchId(uint16_t id) { m_batchId = id; }
+    void setBatchId(uint16_t id)
+    {
+        m_batchId = id;
+        touch();
+    }
     // A texture manager id, kNoTexture for none.
     static constexpr uint32_t kNoTexture = 0xFFFFFFFFu;
     uint32_t getTexId() const { return m_texId; }
-    void setTexId(uint32_t id) { m_texId = id; }
+    void setTexId(uint32_t id)
+    {
+        m_texId = id;
+        touch();
+    }
     int getType() const { return m_type; }
-    void setType(int t) { m_type = t; }
+    void setType(int t)
+    {
+        m_type = t;
+        touch();
+    }
     const geom::Rect& getBound() const { return m_bound; }
-    void setBound(const geom::Rect& r) { m_bound = r; }
+    void setBound(const geom::Rect& r)
+    {
+        m_bound = r;
+        touch();
+    }
     const geom::SizeI& getSize() const { return m_size; }
-    void setSize(const geom::SizeI& s) { m_size = s; }
+    void setSize(const geom::SizeI& s)
+    {
+        m_size = s;
+        touch();
+    }
     const Gravity& getGravity() const { return m_gravity; }
-    void setGravity(const Gravity& g) { m_gravity = g; }
+    void setGravity(const Gravity& g)
+    {
+        m_gravity = g;
+        touch();
+    }
     LayerType getLayer() const { return m_layer; }
-    void setLayer(LayerType l) { m_layer = l; }
+    void setLayer(LayerType l)
+    {
+        m_layer = l;
+        touch();
+    }
     Stable getStable() const { return m_stable; }
-    void setStable(Stable s) { m_stable = s; }
+    void setStable(Stable s)
+    {
+        m_stable = s;
+        touch();
+    }
     // How often it was built as finished: each change that is finished again counts one.
     uint32_t getSettles() const { return m_settles; }
-    void countSettle() { ++m_settles; }
+    void countSettle()
+    {
+        ++m_settles;
+        touch();
+    }
+    // Stamped anew by every change of what it draws (its fields, and a shape's vertices): a
+    // frame compares stamps instead of looking at every field again.
+    uint64_t getRevision() const { return m_revision; }
+
+protected:
+    void touch() { m_revision = nextRevision(); }
 
 private:
     bool m_visible = false;
@@ -90,6 +141,7 @@ private:
     Stable m_stable = STABLE_NONE;
     uint32_t m_settles = 0;
     uint32_t m_order = 0;
+    uint64_t m_revision = 0;
     static inline std::atomic<uint32_t> s_orders{0};
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -28,6 +29,12 @@ private:
     std::vector<uint8_t> m_generations;
     std::deque<uint32_t> m_free;
 };
+
+// A stamp above every one handed out before: components stamp themselves at each change, so a
+// frame finds what changed by comparing stamps.
+inline std::atomic<uint64_t> g_revisions{0};
+inline uint64_t nextRevision() { return g_revisions.fetch_add(1, std::memory_order_relaxed) + 1; }
+inline uint64_t lastRevision() { return g_revisions.load(std::memory_order_relaxed); }
 
 // Base of every component.
 class Comp {
@@ -109,6 +116,7 @@ public:
         comp.setEntity(entity);
         m_map->insert(entity, m_count);
         ++m_count;
+        ++m_added;
         return &comp;
     }
 
@@ -136,9 +144,12 @@ public:
         --m_count;
         m_map->removeByKey(entity);
         m_fullLogged = false;
+        ++m_deleted;
     }
 
     uint32_t count() const { return m_count; }
+    // The entity's position, FastMap::kAbsent when it has none.
+    uint32_t positionOf(uint32_t entity) const { return m_map->find(entity); }
     T* at(uint32_t i) { return i < m_comps.size() ? &m_comps[i] : nullptr; }
     size_t storageSize() const { return m_comps.size(); }
     template <typename Fn>
@@ -147,6 +158,10 @@ public:
         for (uint32_t i = 0; i < m_count; ++i) fn(i, &m_comps[i]);
     }
     bool isFull() const { return m_count >= m_map->getMaxCapacity(); }
+    // Components added and deleted so far: a frame that kept what it found in the table knows
+    // from these whether entities came or went (a deletion also moves the last component).
+    uint64_t added() const { return m_added; }
+    uint64_t deleted() const { return m_deleted; }
 
 private:
     FastMap* m_map;
@@ -154,6 +169,7 @@ private:
     uint32_t m_count = 0;
     uint16_t m_capacity;
     bool m_fullLogged = false;
+    uint64_t m_added = 0, m_deleted = 0;
 };
 
 }  // namespace gfx

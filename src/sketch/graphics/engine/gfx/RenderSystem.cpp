@@ -1,6 +1,7 @@
 #include "graphics/engine/gfx/RenderSystem.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "graphics/engine/asset/TextureManager.h"
 #include "graphics/engine/gfx/BatchHelper.h"
@@ -20,6 +21,92 @@
 namespace gfx {
 
 RenderFeature::RenderFeature(RenderSystem* system) : m_system(system), m_featureId(system->addRenderFeature(this)) {}
+
+int RenderFeature::settledRun(const std::vector<SortObject>& objects, int begin, int end, std::vector<SettledLook>& out)
+{
+    int i = begin;
+    for (SettledLook l; i < end; ++i) {
+        const SortObject& so = objects[static_cast<size_t>(i)];
+        if (so.feature() != static_cast<uint32_t>(m_featureId) || !settled(so, l.look, l.entity)) break;
+        out.push_back(l);
+    }
+    return i - begin;
+}
+
+namespace {
+
+bool drawsBefore(const SortObject& a, const SortObject& b)
+{
+    return a.key < b.key || (a.key == b.key && a.id < b.id);
+}
+
+}  // namespace
+
+bool DrawOrder::update(const std::vector<SortObject>& list)
+{
+    // Both lists rise by id: one walk finds what went, came or moved to another key.
+    const size_t limit = list.size() / 4 + 16;
+    m_gone.clear();
+    m_came.clear();
+    size_t i = 0, j = 0;
+    while (i < m_extracted.size() || j < list.size()) {
+        if (m_gone.size() + m_came.size() > limit) return false;
+        if (i < m_extracted.size() && j < list.size() && m_extracted[i].id == list[j].id) {
+            if (m_extracted[i].key != list[j].key) {
+                m_gone.push_back(m_extracted[i]);
+                m_came.push_back(list[j]);
+            }
+            ++i, ++j;
+        } else if (j == list.size() || (i < m_extracted.size() && m_extracted[i].id < list[j].id)) {
+            m_gone.push_back(m_extracted[i++]);
+        } else {
+            m_came.push_back(list[j++]);
+        }
+    }
+    std::sort(m_gone.begin(), m_gone.end(), drawsBefore);
+    std::sort(m_came.begin(), m_came.end(), drawsBefore);
+    size_t g = 0, c = 0;
+    m_merged.clear();
+    m_merged.reserve(list.size());
+    for (const SortObject& so : m_sorted) {
+        if (g < m_gone.size() && m_gone[g].id == so.id && m_gone[g].key == so.key) {
+            ++g;
+            continue;
+        }
+        while (c < m_came.size() && drawsBefore(m_came[c], so)) m_merged.push_back(m_came[c++]);
+        m_merged.push_back(so);
+    }
+    m_merged.insert(m_merged.end(), m_came.begin() + static_cast<std::ptrdiff_t>(c), m_came.end());
+    if (g != m_gone.size() || m_merged.size() != list.size()) return false;  // not what was kept
+    m_sorted.swap(m_merged);
+    return true;
+}
+
+const std::vector<SortObject>& DrawOrder::sort(std::vector<SortObject>& list)
+{
+    // Extracted in rising ids (the features in turn, each in table order), the order by key and
+    // then id is the stable one, and a kept order can be mended; otherwise it is sorted anew.
+    bool rising = true;
+    for (size_t k = 1; rising && k < list.size(); ++k) rising = list[k - 1].id < list[k].id;
+    if (!rising) {
+        m_kept = false;
+        m_sorted = list;
+        std::stable_sort(m_sorted.begin(), m_sorted.end(),
+                         [](const SortObject& a, const SortObject& b) { return a.key < b.key; });
+        ++m_sorts;
+        return m_sorted;
+    }
+    const bool same = m_kept && list.size() == m_extracted.size() &&
+                      (list.empty() || std::memcmp(list.data(), m_extracted.data(), list.size() * sizeof(SortObject)) == 0);
+    if (!same && !(m_kept && update(list))) {
+        m_sorted = list;
+        std::sort(m_sorted.begin(), m_sorted.end(), drawsBefore);
+        ++m_sorts;
+    }
+    m_extracted.swap(list);
+    m_kept = true;
+    return m_sorted;
+}
 
 namespace {
 
@@ -107,9 +194,7 @@ public:
     void update(float) override
     {
         for (RenderFeature* f : m_features) f->extract(&m_view);
-        std::vector<SortObject>& list = m_view.objects();
-        std::stable_sort(list.begin(), list.end(),
-                         [](const SortObject& a, const SortObject& b) { return a.key < b.key; });
+        const std::vector<SortObject>& list = m_order.sort(m_view.objects());
         const int n = static_cast<int>(list.size());
         for (int begin = m_ink.draw(m_world, list); begin < n;) {
             const uint32_t feature = list[begin].feature();
@@ -118,7 +203,7 @@ public:
             if (feature < m_features.size()) m_features[feature]->draw(list, begin, end);
             begin = end;
         }
-        list.clear();
+        m_view.objects().clear();
         m_pick->update();
     }
     void endFrame(int frameNumber) override
@@ -138,6 +223,7 @@ private:
     videoeffect::GaussianBlur* m_blur;
     std::vector<RenderFeature*> m_features;
     View m_view;
+    DrawOrder m_order;
     World* m_world = nullptr;
     SettledInk m_ink{m_layers, m_mesh, [this](uint32_t id) { return getFeature(static_cast<int>(id)); }};
 };

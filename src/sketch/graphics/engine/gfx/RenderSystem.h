@@ -45,6 +45,12 @@ struct SortObject {
     static uint64_t base(int feature) { return static_cast<uint64_t>(static_cast<uint32_t>(feature)) << 32; }
 };
 
+// A settled object as its picture shows it: its entity and a CRC of what it looks like.
+struct SettledLook {
+    uint32_t entity = 0, look = 0;
+    bool operator==(const SettledLook& o) const { return entity == o.entity && look == o.look; }
+};
+
 // How settled objects go into their picture: drawn anew, drawn on over what it holds, or drawn
 // again inside a rectangle of it (those batches are not kept).
 enum SettledDraw : int { SETTLED_ANEW = 0, SETTLED_ON = 1, SETTLED_PART = 2 };
@@ -58,6 +64,23 @@ public:
 
 private:
     std::vector<SortObject> m_objects;
+};
+
+// The frame's draw order: its sort objects by key and, among equal keys, as they were extracted
+// (the features in turn, each in table order), as a stable sort gives. Kept between frames: a
+// list extracted as the frame before is in the same order without sorting, and one that differs
+// by a few objects has those taken out and merged in again.
+class DrawOrder {
+public:
+    const std::vector<SortObject>& sort(std::vector<SortObject>& extracted);
+    // Lists sorted whole so far.
+    int sorts() const { return m_sorts; }
+
+private:
+    bool update(const std::vector<SortObject>& extracted);
+    std::vector<SortObject> m_extracted, m_sorted, m_gone, m_came, m_merged;
+    bool m_kept = false;
+    int m_sorts = 0;
 };
 
 // Base of every drawable kind's feature; registers itself with the render system.
@@ -76,6 +99,9 @@ public:
         (void)look, (void)entity;
         return false;
     }
+    // The settled objects from `begin` on, up to `end` or the first that is not settled or not
+    // this feature's: each one's entity and look appended to `out`; returns how many.
+    virtual int settledRun(const std::vector<SortObject>& objects, int begin, int end, std::vector<SettledLook>& out);
     // The pixels a settled object covers through the camera; false when not known.
     virtual bool settledBound(const SortObject&, const glm::mat4&, geom::Rect&) { return false; }
     // Draws settled objects [begin, end) into the settled ink's picture.

@@ -45,10 +45,26 @@ void SettledInk::drawRange(const std::vector<SortObject>& objects, int begin, in
 
 bool SettledInk::changedArea(const std::vector<SortObject>& list, const glm::mat4& camera, geom::Rect& area)
 {
-    m_where.clear();
-    for (size_t i = 0; i < m_next.size(); ++i) m_where[m_next[i].entity] = static_cast<int>(i);
-    std::unordered_map<uint32_t, int> before;
-    for (size_t i = 0; i < m_entries.size(); ++i) before[m_entries[i].entity] = static_cast<int>(i);
+    // Where each entity stands in either run, by entity index (a flat table kept between frames:
+    // maps of the whole run cost more than the rest of the frame on a large page).
+    if (++m_stamp == 0) {
+        m_marks.clear();
+        m_stamp = 1;
+    }
+    auto mark = [&](uint32_t entity, bool next) {
+        const uint32_t index = entity & EntityManager::kMaxEntities;
+        if (index >= m_marks.size()) m_marks.resize(static_cast<size_t>(index) + 1);
+        Mark& m = m_marks[index];
+        (next ? m.next : m.before) = {entity, m_stamp};
+    };
+    auto marked = [&](uint32_t entity, bool next) {
+        const uint32_t index = entity & EntityManager::kMaxEntities;
+        if (index >= m_marks.size()) return false;
+        const Mark::Of& m = next ? m_marks[index].next : m_marks[index].before;
+        return m.stamp == m_stamp && m.entity == entity;
+    };
+    for (const Entry& e : m_next) mark(e.entity, true);
+    for (const Entry& e : m_entries) mark(e.entity, false);
     area = {};
     auto add = [&](const geom::Rect& r) { unionOf(area, r.left, r.top, r.right, r.bottom); };
     auto boundOf = [&](size_t j) {
@@ -67,9 +83,9 @@ bool SettledInk::changedArea(const std::vector<SortObject>& list, const glm::mat
                 add(m_next[j].screen);
             }
             ++i, ++j;
-        } else if (i < m_entries.size() && !m_where.count(m_entries[i].entity)) {
+        } else if (i < m_entries.size() && !marked(m_entries[i].entity, true)) {
             add(m_entries[i++].screen);  // gone
-        } else if (j < m_next.size() && !before.count(m_next[j].entity)) {
+        } else if (j < m_next.size() && !marked(m_next[j].entity, false)) {
             if (!boundOf(j)) return false;  // new
             add(m_next[j++].screen);
         } else {
@@ -106,25 +122,29 @@ int SettledInk::draw(World* world, const std::vector<SortObject>& list)
     std::memcpy(view.camera, glm::value_ptr(camera), sizeof(view.camera));
     const uint32_t viewCrc = crc32(0, &view, sizeof(view));
     const bool sameView = m_count > 0 && viewCrc == m_viewCrc;
-    uint32_t crc = viewCrc, crcBefore = ~m_crc;
+    // The run, a feature's stretch at a time; each feature keeps its objects' looks between frames.
     const int n = static_cast<int>(list.size());
-    m_next.clear();
-    while (static_cast<int>(m_next.size()) < n) {
-        const SortObject& so = list[m_next.size()];
-        RenderFeature* f = m_feature(so.feature());
-        Entry e;
-        if (!f || !f->settled(so, e.look, e.entity)) break;
-        crc = crc32(crc, &e.look, sizeof(e.look));
-        m_next.push_back(e);
-        if (static_cast<int>(m_next.size()) == m_count) crcBefore = crc;
+    m_looks.clear();
+    for (int begin = 0; begin < n;) {
+        RenderFeature* f = m_feature(list[static_cast<size_t>(begin)].feature());
+        const int taken = f ? f->settledRun(list, begin, n, m_looks) : 0;
+        begin += taken;
+        if (taken == 0 || (begin < n && list[static_cast<size_t>(begin)].feature() ==
+                                            list[static_cast<size_t>(begin - 1)].feature()))
+            break;
     }
-    const int count = static_cast<int>(m_next.size());
+    const int count = static_cast<int>(m_looks.size());
+    m_next.resize(m_looks.size());
+    for (size_t j = 0; j < m_looks.size(); ++j) m_next[j] = {m_looks[j].entity, m_looks[j].look, {}};
     if (count == 0) {
         m_count = 0;
         m_entries.clear();
         return 0;
     }
-    const bool same = sameView && m_count <= count && crcBefore == m_crc;
+    bool same = sameView && m_count <= count && static_cast<int>(m_entries.size()) == m_count;
+    for (int j = 0; same && j < m_count; ++j)
+        same = m_entries[static_cast<size_t>(j)].entity == m_next[static_cast<size_t>(j)].entity &&
+               m_entries[static_cast<size_t>(j)].look == m_next[static_cast<size_t>(j)].look;
     m_ink->setViewProject(nullptr, front->projection());
     m_mesh->setFrontTarget(m_ink);
     geom::Rect area;
@@ -178,7 +198,6 @@ int SettledInk::draw(World* world, const std::vector<SortObject>& list)
     m_mesh->setFrontTarget(nullptr);
     m_entries.swap(m_next);
     m_count = count;
-    m_crc = crc;
     m_viewCrc = viewCrc;
     m_front = front;
     m_first = !LayerManager::drawnThisFrame(front);

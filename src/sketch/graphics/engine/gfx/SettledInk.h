@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <unordered_map>
 #include <vector>
 
 #include "graphics/engine/gfx/RenderSystem.h"
@@ -16,9 +15,9 @@ class MeshRender;
 class World;
 
 // The frame's leading run of finished objects, kept in a picture of its own (a frame buffer of
-// the front layer's size) and laid onto the cleared front layer each frame. What each object
-// looks like is chained into a CRC after the layer, its projection and the camera: the same,
-// the picture stands; objects only added after the same run, it is drawn on; objects changed,
+// the front layer's size) and laid onto the cleared front layer each frame. Each object's look
+// (a CRC its feature keeps until the object changes) and entity are compared with the picture's,
+// after a CRC of the layer, its projection and the camera: the same, the picture stands; objects only added after the same run, it is drawn on; objects changed,
 // gone or new among the run, the rectangle they cover (as drawn and as they were) is cleared
 // and drawn again from the objects that reach into it; a view or layer change, a reordering,
 // or a rectangle of more than half the layer, draws it anew.
@@ -71,11 +70,19 @@ private:
     bool m_first = false;
     bool m_on = true;
     int m_count = 0;
-    uint32_t m_viewCrc = 0, m_crc = 0;
+    uint32_t m_viewCrc = 0;
     int m_redraws = 0, m_appends = 0, m_partials = 0;
     std::vector<Entry> m_entries;      // the picture's objects, in order
     std::vector<Entry> m_next;         // this frame's run
-    std::unordered_map<uint32_t, int> m_where;
+    std::vector<SettledLook> m_looks;  // this frame's run as the features answered it
+    // By entity index: the entity last seen there in this frame's run and in the picture's.
+    struct Mark {
+        struct Of {
+            uint32_t entity = 0, stamp = 0;
+        } next, before;
+    };
+    std::vector<Mark> m_marks;
+    uint32_t m_stamp = 0;
 };
 
 }  // namespace gfx

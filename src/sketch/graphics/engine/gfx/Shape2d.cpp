@@ -61,6 +61,7 @@ void Shape2dComp::addVertex(const PosTexColorVertex& vertex)
         if (count) std::memcpy(grown->getData(), m_vertex->getData(), count * sizeof(PosTexColorVertex));
         freeNoUsedVector();
         m_retired = m_vertex;
+        s_retired.fetch_add(1, std::memory_order_relaxed);
         m_vertex = grown;
     }
     m_vertex->getData()[count] = vertex;
@@ -83,6 +84,7 @@ void Shape2dComp::clear()
 
 void Shape2dComp::changed()
 {
+    touch();
     // A cached batch still holds the old vertices: a settled stroke that changes is built again
     // (and cached again) at the next frame, or the old picture stays on screen.
     if (getStable() == STABLE_CACHED) DrawComp::setStable(STABLE_DONE);
@@ -102,8 +104,10 @@ void Shape2dComp::giveBackRoom()
 
 void Shape2dComp::freeNoUsedVector()
 {
+    if (!m_retired) return;
     delete m_retired;
     m_retired = nullptr;
+    s_retired.fetch_sub(1, std::memory_order_relaxed);
 }
 
 uint32_t Shape2dComp::fill(TempBuffer* buffer, uint32_t offset)
@@ -230,6 +234,58 @@ bool Shape2dRenderFeature::settled(const SortObject& object, uint32_t& crc, uint
     return true;
 }
 
+void Shape2dRenderFeature::checkLooks()
+{
+    const void* tables[3] = {m_shapes, m_transforms, m_effects};
+    const uint64_t transformsDeleted = m_transforms ? m_transforms->deleted() : 0;
+    const uint64_t effectsAdded = m_effects ? m_effects->added() : 0, effectsDeleted = m_effects ? m_effects->deleted() : 0;
+    const uint64_t transformsChanged = Transform::lastChange();
+    if (std::memcmp(tables, m_lookTables, sizeof(tables)) != 0 || transformsDeleted != m_transformsDeleted ||
+        effectsAdded != m_effectsAdded || effectsDeleted != m_effectsDeleted) {
+        m_looks.clear();
+    } else if (transformsChanged > m_transformsSeen && m_transforms) {
+        // Only the shapes whose transform was stamped since (one made anew included).
+        m_transforms->foreach([&](uint32_t, Transform* t) {
+            if (t->getRevision() <= m_transformsSeen) return;
+            const uint32_t j = m_shapes->positionOf(t->getEntity());
+            if (j < m_looks.size()) m_looks[j].entity = kInvalidEntity;
+        });
+    }
+    std::memcpy(m_lookTables, tables, sizeof(tables));
+    m_transformsDeleted = transformsDeleted;
+    m_effectsAdded = effectsAdded;
+    m_effectsDeleted = effectsDeleted;
+    m_transformsSeen = transformsChanged;
+    m_looks.resize(m_shapes->count());
+}
+
+int Shape2dRenderFeature::settledRun(const std::vector<SortObject>& objects, int begin, int end,
+                                     std::vector<SettledLook>& out)
+{
+    if (!m_shapes) return 0;
+    checkLooks();
+    const auto self = static_cast<uint32_t>(getFeatureId());
+    int i = begin;
+    for (; i < end; ++i) {
+        const SortObject& so = objects[static_cast<size_t>(i)];
+        if (so.feature() != self) break;
+        const uint32_t j = so.position();
+        Shape2dComp* c = m_shapes->at(j);
+        if (!c || j >= m_looks.size()) break;
+        Look& l = m_looks[j];
+        if (l.entity != c->getEntity() || l.revision != c->getRevision() || l.key != so.key) {
+            uint32_t entity = 0;
+            l.settled = settled(so, l.crc, entity);
+            l.entity = c->getEntity();
+            l.revision = c->getRevision();
+            l.key = so.key;
+        }
+        if (!l.settled) break;
+        out.push_back({l.entity, l.crc});
+    }
+    return i - begin;
+}
+
 bool Shape2dRenderFeature::settledBound(const SortObject& object, const glm::mat4& camera, geom::Rect& out)
 {
     Shape2dComp* c = m_shapes ? m_shapes->at(object.position()) : nullptr;
@@ -283,7 +339,9 @@ void Shape2dRenderFeature::endFrame()
         m_settledDrawn = false;
     }
     m_context->swap();
-    if (m_shapes) m_shapes->foreach([](uint32_t, Shape2dComp* c) { c->freeNoUsedVector(); });
+    // Only while some shape holds an array it grew out of: a large page is not walked each frame.
+    if (m_shapes && Shape2dComp::retiredArrays() > 0)
+        m_shapes->foreach([](uint32_t, Shape2dComp* c) { c->freeNoUsedVector(); });
 }
 
 }  // namespace gfx

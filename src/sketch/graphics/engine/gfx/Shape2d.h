@@ -1,9 +1,11 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "graphics/engine/gfx/BatchHelper.h"
 #include "graphics/engine/gfx/DrawComp.h"
@@ -101,11 +103,17 @@ public:
     uint32_t fill(TempBuffer* buffer, uint32_t offset);
     void setTex2d(Tex2d* tex);
     Tex2d* getTex2d() const { return m_tex2d; }
-    void setColor(uint32_t color) { m_color = color; }
+    void setColor(uint32_t color)
+    {
+        m_color = color;
+        touch();
+    }
     uint32_t getColor() const { return m_color; }
 
     // Test hook: the next growth fails as if the memory were gone.
     static bool s_failNextGrowth;
+    // Arrays that shapes grew out of and still hold (a batch built earlier may read them).
+    static int retiredArrays() { return s_retired.load(std::memory_order_relaxed); }
 
 private:
     void changed();
@@ -115,6 +123,7 @@ private:
     int m_vertexCount = 0;
     TinyVector<PosTexColorVertex>* m_vertex = nullptr;
     TinyVector<PosTexColorVertex>* m_retired = nullptr;
+    static inline std::atomic<int> s_retired{0};
 };
 
 // Frees the vertex arrays of the components still alive when it goes.
@@ -145,12 +154,27 @@ public:
     void draw(const std::vector<SortObject>& objects, int begin, int end) override;
     void endFrame() override;
     bool settled(const SortObject& object, uint32_t& look, uint32_t& entity) override;
+    // From the looks kept by table position, each worked out again only when its shape, its
+    // transform or the tables changed.
+    int settledRun(const std::vector<SortObject>& objects, int begin, int end, std::vector<SettledLook>& out) override;
     bool settledBound(const SortObject& object, const glm::mat4& camera, geom::Rect& out) override;
     void drawSettled(const std::vector<SortObject>& objects, int begin, int end, SettledDraw mode) override;
     const char* getName() override { return "Shape2dRenderFeature"; }
     int lastDrawn() const { return m_lastDrawn; }
 
 private:
+    // What `settled` answered for the shape at a table position, as it was then.
+    struct Look {
+        uint32_t entity = kInvalidEntity;
+        bool settled = false;
+        uint32_t crc = 0;
+        uint64_t revision = 0, key = 0;
+    };
+    // Forgets the looks a change outside the shapes' own stamps may have made stale: another
+    // world or table, a transform stamped since the last frame, a transform or an effect that
+    // came or went.
+    void checkLooks();
+
     Shape2dTable* m_shapes = nullptr;
     TransformTable* m_transforms = nullptr;
     VideoEffectTable* m_effects = nullptr;
@@ -160,6 +184,9 @@ private:
     bool m_settledDrawn = false;
     SettledDraw m_settledMode = SETTLED_ANEW;
     int m_lastDrawn = 0;
+    std::vector<Look> m_looks;
+    const void* m_lookTables[3] = {};
+    uint64_t m_transformsSeen = 0, m_transformsDeleted = 0, m_effectsAdded = 0, m_effectsDeleted = 0;
 };
 
 }  // namespace gfx

@@ -20,30 +20,35 @@ void Transform::reset()
     m_scale = {1, 1};
     m_pivot = {0, 0};
     m_rotation = 0;
+    touch();
 }
 
 void Transform::setScale(const glm::vec2& scale, const glm::vec2& pivot)
 {
     m_scale = scale;
     m_pivot = pivot;
+    touch();
 }
 
 void Transform::scaleBy(float dx, float dy, const glm::vec2& pivot)
 {
     m_scale += glm::vec2(dx, dy);
     m_pivot = pivot;
+    touch();
 }
 
 void Transform::setRotation(float angle, const glm::vec2& pivot)
 {
     m_rotation = angle;
     m_pivot = pivot;
+    touch();
 }
 
 void Transform::rotateBy(float delta, const glm::vec2& pivot)
 {
     m_rotation += delta;
     m_pivot = pivot;
+    touch();
 }
 
 glm::mat4 Transform::getTransform() const

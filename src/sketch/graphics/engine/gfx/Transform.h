@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 
@@ -16,14 +18,26 @@ public:
     const glm::vec2& getScale() const { return m_scale; }
     const glm::vec2& getPivot() const { return m_pivot; }
     float getRotation() const { return m_rotation; }
-    void setPosition(const glm::vec2& position) { m_position = position; }
-    void moveBy(float dx, float dy) { m_position += glm::vec2(dx, dy); }
+    void setPosition(const glm::vec2& position)
+    {
+        m_position = position;
+        touch();
+    }
+    void moveBy(float dx, float dy)
+    {
+        m_position += glm::vec2(dx, dy);
+        touch();
+    }
     void setScale(const glm::vec2& scale, const glm::vec2& pivot);
     // Adds to the scale factors (a sum, not a product).
     void scaleBy(float dx, float dy, const glm::vec2& pivot);
     void setRotation(float angle, const glm::vec2& pivot);
     void rotateBy(float delta, const glm::vec2& pivot);
     glm::mat4 getTransform() const;
+    // Stamped anew by every change (see nextRevision); the last stamp of any transform tells
+    // whether one changed at all.
+    uint64_t getRevision() const { return m_revision; }
+    static uint64_t lastChange() { return s_lastChange.load(std::memory_order_relaxed); }
     // Equal placement; the pivot counts too, since it moves a scaled drawing.
     bool operator==(const Transform& o) const
     {
@@ -36,6 +50,13 @@ private:
     glm::vec2 m_scale{1, 1};
     glm::vec2 m_pivot{0, 0};
     float m_rotation = 0;
+    uint64_t m_revision = 0;
+    static inline std::atomic<uint64_t> s_lastChange{0};
+    void touch()
+    {
+        m_revision = nextRevision();
+        s_lastChange.store(m_revision, std::memory_order_relaxed);
+    }
 };
 
 class TransformTable : public Table<Transform> {
