@@ -23,6 +23,7 @@
 
 #include "../../tests/sketch/support/HeadlessGl.h"
 #include "ResidentMemory.h"
+#include "graphics/engine/gfx/MainCamera.h"
 #include "graphics/engine/gfx/Shape2d.h"
 #include "graphics/engine/gfx/Transform.h"
 
@@ -173,7 +174,8 @@ Figures run(TimedEngine* engine, gfx::World* world, test::FakeBrushView& view, i
 
 struct PageFigures {
     int strokes = 0;
-    Figures unchanged, background, onTop, underOthers, dynamic;
+    Figures unchanged, background, onTop, underOthers, pan, zoom, dynamic;
+    int panRedraws = 0, zoomRedraws = 0;  // the picture drawn anew while the view moved
     double kbPerStroke = 0, kbPerStrokeDrawn = 0, kbPerStrokeTrimmed = 0, kbPerStrokeGrown = 0, postedMs = 0, postedReadMs = 0;
     double idleCore = 0;  // share of a core while nothing changes, frames asked at 60 Hz
     int idleFrames = 0;   // frames drawn meanwhile
@@ -305,6 +307,19 @@ PageFigures measurePage(int strokes, int frames, int grownBy = 0)
     p.underOthers = run(engine, world, view, frames, [&](int i) {
         if (gfx::Shape2dComp* c = world->getDB()->getShape2dTable()->comp(under)) c->setVisible(i % 2 == 1);
     });
+    // The view dragged a few pixels a frame, then zoomed a small step a frame about the middle.
+    int redrawsBefore2 = redraws();
+    p.pan = run(engine, world, view, frames, [&](int i) {
+        world->getCamera()->translate(static_cast<float>(-3 * (i + 1)), static_cast<float>(-(i + 1)));
+    });
+    p.panRedraws = redraws() - redrawsBefore2;
+    redrawsBefore2 = redraws();
+    p.zoom = run(engine, world, view, frames, [&](int i) {
+        const float s = 1.0f + 0.01f * static_cast<float>(i + 1);
+        world->getCamera()->scale(s, s, 640, 360);
+    });
+    p.zoomRedraws = redraws() - redrawsBefore2;
+    test::onRender([&] { world->getCamera()->resetModel(); });
     test::onRender([&] { setStable(world, gfx::STABLE_NONE); });
     p.dynamic = run(engine, world, view, frames);
     return finish();
@@ -318,6 +333,8 @@ void print(const PageFigures& p, int frames)
                                   std::pair<const char*, const Figures&>{"a stroke finished on top", p.onTop},
                                   std::pair<const char*, const Figures&>{"a stroke under the others erased",
                                                                          p.underOthers},
+                                  std::pair<const char*, const Figures&>{"the view panned", p.pan},
+                                  std::pair<const char*, const Figures&>{"the view zoomed", p.zoom},
                                   std::pair<const char*, const Figures&>{"every stroke dynamic", p.dynamic}})
         std::printf("  %s: %.2f ms/frame (engine %.2f, the kit's frame call %.2f), %.0f batches, %.0f cache hits, "
                     "%.0f vertices uploaded per frame, %.0f%% presented undrawn\n",
@@ -325,6 +342,9 @@ void print(const PageFigures& p, int frames)
     std::printf("  redraw after a change: a stroke finished on top %.2f ms, another background %.2f ms, "
                 "a stroke under the others erased %.2f ms (goal 16.7)\n",
                 p.onTop.msPerFrame, p.background.msPerFrame, p.underOthers.msPerFrame);
+    std::printf("  the view moved: panned 3 px a frame %.2f ms (the picture drawn anew %d times in %d frames), "
+                "zoomed 1 %% a frame %.2f ms (drawn anew %d times) (goal 16.7)\n",
+                p.pan.msPerFrame, p.panRedraws, frames, p.zoom.msPerFrame, p.zoomRedraws);
     std::printf("  a stroke posted on the page: on screen after %.2f ms (goal 33.3, two frames), read back after "
                 "%.2f ms\n",
                 p.postedMs, p.postedReadMs);
