@@ -5,7 +5,9 @@
 // (the frame's CPU time, the kit's frame call and a read-back that waits for the GPU) of: the
 // unchanged page drawn every frame, another background, a stroke finished on top each frame (the
 // picture drawn on), a stroke under all others erased and restored in turn (the picture drawn
-// anew, as an undo or a peer's edit does), every stroke dynamic; a stroke posted until its
+// anew, as an undo or a peer's edit does), the view dragged a few pixels a frame (the picture
+// moved, only the strips uncovered drawn) and zoomed a step a frame (the page drawn anew),
+// every stroke dynamic; a stroke posted until its
 // pixels are read back; the share of a core an unchanged page costs while the display asks for
 // 60 frames a second; the resident memory per stroke, and that of a page drawn a hundred strokes
 // a frame. Goals: a page redrawn after a change within 16.7 ms and 10 000 strokes within 1.5x of
@@ -307,12 +309,15 @@ PageFigures measurePage(int strokes, int frames, int grownBy = 0)
     p.underOthers = run(engine, world, view, frames, [&](int i) {
         if (gfx::Shape2dComp* c = world->getDB()->getShape2dTable()->comp(under)) c->setVisible(i % 2 == 1);
     });
-    // The view dragged a few pixels a frame, then zoomed a small step a frame about the middle.
+    // The view dragged a few pixels a frame, from a place where what the drag uncovers is the
+    // page's, then zoomed a small step a frame about the middle.
+    test::onRender([&] { world->getCamera()->translate(-200, -100); });
     int redrawsBefore2 = redraws();
     p.pan = run(engine, world, view, frames, [&](int i) {
-        world->getCamera()->translate(static_cast<float>(-3 * (i + 1)), static_cast<float>(-(i + 1)));
+        world->getCamera()->translate(static_cast<float>(-200 + 3 * (i + 1)), static_cast<float>(-100 + (i + 1)));
     });
     p.panRedraws = redraws() - redrawsBefore2;
+    test::onRender([&] { world->getCamera()->resetModel(); });
     redrawsBefore2 = redraws();
     p.zoom = run(engine, world, view, frames, [&](int i) {
         const float s = 1.0f + 0.01f * static_cast<float>(i + 1);
