@@ -65,6 +65,21 @@ Counts counts(gfx::World* world)
     return c;
 }
 
+// The same bytes in a read-back of the layer as in the reference.
+void expectSamePixels(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want, int layer)
+{
+    ASSERT_EQ(got.size(), static_cast<size_t>(kW * kH * 4));
+    ASSERT_EQ(want.size(), got.size());
+    int differ = 0, first = -1;
+    for (size_t k = 0; k < got.size(); ++k)
+        if (got[k] != want[k]) {
+            if (first < 0) first = static_cast<int>(k);
+            ++differ;
+        }
+    EXPECT_EQ(differ, 0) << "layer " << layer << ", first at pixel " << first / 4 << ": "
+                         << (first >= 0 ? int(got[first]) : 0) << " vs " << (first >= 0 ? int(want[first]) : 0);
+}
+
 // Frames until `frames` more were drawn.
 void drawFrames(test::FakeBrushView& view, int frames)
 {
@@ -129,18 +144,7 @@ TEST_F(EngineGl, TheSettledPictureShowsWhatDrawingEveryStrokeShows)
                                                     test::readBack(world, 0, 0, kW, kH, gfx::LAYER_FRONT)};
         onRender([&] { world->getRenderSystem()->setSettledInk(true); });
         drawFrames(*view, 3);  // the picture drawn anew before the next change
-        for (int layer = 0; layer < 2; ++layer) {
-            ASSERT_EQ(picture[layer].size(), static_cast<size_t>(kW * kH * 4));
-            int differ = 0, first = -1;
-            for (size_t k = 0; k < picture[layer].size(); ++k)
-                if (picture[layer][k] != everyFrame[layer][k]) {
-                    if (first < 0) first = static_cast<int>(k);
-                    ++differ;
-                }
-            EXPECT_EQ(differ, 0) << "layer " << layer << ", first at pixel " << first / 4 << ": "
-                                 << (first >= 0 ? int(picture[layer][first]) : 0) << " vs "
-                                 << (first >= 0 ? int(everyFrame[layer][first]) : 0);
-        }
+        for (int layer = 0; layer < 2; ++layer) expectSamePixels(picture[layer], everyFrame[layer], layer);
     }
 }
 
@@ -272,16 +276,7 @@ TEST_F(EngineGl, AMovedViewShowsWhatDrawingThePageThereShows)
         const std::vector<uint8_t> everyFrame[2] = {test::readBack(world, 0, 0, kW, kH, gfx::LAYER_MAIN),
                                                     test::readBack(world, 0, 0, kW, kH, gfx::LAYER_FRONT)};
         onRender([&] { world->getRenderSystem()->setSettledInk(true); });
-        for (int layer = 0; layer < 2; ++layer) {
-            ASSERT_EQ(picture[layer].size(), static_cast<size_t>(kW * kH * 4));
-            int differ = 0, first = -1;
-            for (size_t k = 0; k < picture[layer].size(); ++k)
-                if (picture[layer][k] != everyFrame[layer][k]) {
-                    if (first < 0) first = static_cast<int>(k);
-                    ++differ;
-                }
-            EXPECT_EQ(differ, 0) << "layer " << layer << ", first at pixel " << first / 4;
-        }
+        for (int layer = 0; layer < 2; ++layer) expectSamePixels(picture[layer], everyFrame[layer], layer);
     }
 }
 

@@ -121,36 +121,39 @@ void SettledInk::drawUncovered(const std::vector<SortObject>& list, int dx, int 
     const geom::SizeI size = m_ink->getFrameSize();
     const int w = size.width, h = size.height;
     ++m_partials;
-    // Bounds moved with the picture, one pixel wider for the rounding of the moved vertices;
-    // one not known (the whole layer) stays the whole layer.
+    // Bounds moved with the picture; one not known (the whole layer) stays the whole layer.
     for (size_t j = 0; j < m_next.size(); ++j) {
         const geom::Rect& r = m_entries[j].screen;
         const bool unknown = r.left == 0 && r.top == 0 && r.right == w && r.bottom == h;
-        m_next[j].screen = unknown ? r : geom::Rect{r.left + dx - 1, r.top + dy - 1, r.right + dx + 1, r.bottom + dy + 1};
+        m_next[j].screen = unknown ? r : geom::Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
     }
-    // Columns over the whole height, then rows between them.
+    // Columns over the whole height, then rows between them; each a pixel into the moved
+    // picture, for the rounding of the moved vertices.
     geom::Rect strips[2];
     int n = 0;
-    if (dx != 0) strips[n++] = dx > 0 ? geom::Rect{0, 0, dx, h} : geom::Rect{w + dx, 0, w, h};
+    if (dx != 0) strips[n++] = dx > 0 ? geom::Rect{0, 0, dx + 1, h} : geom::Rect{w + dx - 1, 0, w, h};
     const int left = std::max(0, dx), right = std::min(w, w + dx);
-    if (dy != 0) strips[n++] = dy > 0 ? geom::Rect{left, 0, right, dy} : geom::Rect{left, h + dy, right, h};
-    std::vector<SortObject> reaching;
+    if (dy != 0) strips[n++] = dy > 0 ? geom::Rect{left, 0, right, dy + 1} : geom::Rect{left, h + dy - 1, right, h};
     for (int k = 0; k < n; ++k) {
-        const geom::Rect& area = strips[k];
-        if (area.right <= area.left || area.bottom <= area.top) continue;
-        reaching.clear();
-        for (size_t j = 0; j < m_next.size(); ++j) {
-            const geom::Rect& r = m_next[j].screen;
-            if (r.right > area.left && r.left < area.right && r.bottom > area.top && r.top < area.bottom)
-                reaching.push_back(list[j]);
-        }
-        m_ink->setViewScissor(static_cast<uint16_t>(area.left), static_cast<uint16_t>(area.top),
-                              static_cast<uint16_t>(area.right - area.left),
-                              static_cast<uint16_t>(area.bottom - area.top));
-        m_layers->cleanLayer(m_ink, 0, 1.0f, 0);
-        drawRange(reaching, 0, static_cast<int>(reaching.size()), SETTLED_PART);
-        m_ink->setViewScissor(0, 0, 0, 0);
+        const geom::Rect area{std::max(0, strips[k].left), std::max(0, strips[k].top), std::min(w, strips[k].right),
+                              std::min(h, strips[k].bottom)};
+        if (area.right > area.left && area.bottom > area.top) redrawArea(list, area);
     }
+}
+
+void SettledInk::redrawArea(const std::vector<SortObject>& list, const geom::Rect& area)
+{
+    std::vector<SortObject> reaching;
+    for (size_t j = 0; j < m_next.size(); ++j) {
+        const geom::Rect& r = m_next[j].screen;
+        if (r.right > area.left && r.left < area.right && r.bottom > area.top && r.top < area.bottom)
+            reaching.push_back(list[j]);
+    }
+    m_ink->setViewScissor(static_cast<uint16_t>(area.left), static_cast<uint16_t>(area.top),
+                          static_cast<uint16_t>(area.right - area.left), static_cast<uint16_t>(area.bottom - area.top));
+    m_layers->cleanLayer(m_ink, 0, 1.0f, 0);
+    drawRange(reaching, 0, static_cast<int>(reaching.size()), SETTLED_PART);
+    m_ink->setViewScissor(0, 0, 0, 0);
 }
 
 int SettledInk::draw(World* world, const std::vector<SortObject>& list)
@@ -227,18 +230,7 @@ int SettledInk::draw(World* world, const std::vector<SortObject>& list)
                            static_cast<int64_t>(size.width) * size.height;
         if (area.right > area.left && area.bottom > area.top && small) {
             ++m_partials;
-            std::vector<SortObject> reaching;
-            for (int j = 0; j < count; ++j) {
-                const geom::Rect& r = m_next[static_cast<size_t>(j)].screen;
-                if (r.right > area.left && r.left < area.right && r.bottom > area.top && r.top < area.bottom)
-                    reaching.push_back(list[static_cast<size_t>(j)]);
-            }
-            m_ink->setViewScissor(static_cast<uint16_t>(area.left), static_cast<uint16_t>(area.top),
-                                  static_cast<uint16_t>(area.right - area.left),
-                                  static_cast<uint16_t>(area.bottom - area.top));
-            m_layers->cleanLayer(m_ink, 0, 1.0f, 0);
-            drawRange(reaching, 0, static_cast<int>(reaching.size()), SETTLED_PART);
-            m_ink->setViewScissor(0, 0, 0, 0);
+            redrawArea(list, area);
         } else if (area.right > area.left && area.bottom > area.top) {
             ++m_redraws;
             m_layers->cleanLayer(m_ink, 0, 1.0f, 0);

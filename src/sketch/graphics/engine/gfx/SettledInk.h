@@ -67,6 +67,9 @@ private:
     // The picture moved by whole pixels into the second layer, which becomes the picture; false
     // when the uncovered strips are more than half the layer.
     bool shift(int dx, int dy);
+    // The rectangle cleared and drawn again from the run's objects reaching into it (as bound
+    // in `m_next`), under its scissor.
+    void redrawArea(const std::vector<SortObject>& list, const geom::Rect& area);
     // The strips a move uncovered, drawn again from the objects reaching into them.
     void drawUncovered(const std::vector<SortObject>& list, int dx, int dy);
 
