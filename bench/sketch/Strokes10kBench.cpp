@@ -387,6 +387,11 @@ int main(int argc, char** argv)
             std::printf("  the unchanged page of %d strokes was drawn again\n", p->strokes);
             ok = false;
         }
+        // A drag by whole pixels moves the picture.
+        if (p->panRedraws != 0) {
+            std::printf("  the page of %d strokes was drawn anew while the view panned\n", p->strokes);
+            ok = false;
+        }
     }
     return ok ? 0 : 1;
 }
