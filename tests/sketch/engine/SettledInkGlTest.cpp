@@ -87,6 +87,20 @@ void drawFrames(test::FakeBrushView& view, int frames)
     ASSERT_TRUE(test::pumpUntil([&] { return view.updates >= until; }));
 }
 
+// The main and front layers as they are now against the same with every stroke drawn each
+// frame; the picture is on again afterwards (and so drawn anew at the next frame).
+void expectAsDrawnLive(gfx::World* world, test::FakeBrushView& view)
+{
+    const std::vector<uint8_t> picture[2] = {test::readBack(world, 0, 0, kW, kH, gfx::LAYER_MAIN),
+                                             test::readBack(world, 0, 0, kW, kH, gfx::LAYER_FRONT)};
+    onRender([&] { world->getRenderSystem()->setSettledInk(false); });
+    drawFrames(view, 3);
+    const std::vector<uint8_t> everyFrame[2] = {test::readBack(world, 0, 0, kW, kH, gfx::LAYER_MAIN),
+                                                test::readBack(world, 0, 0, kW, kH, gfx::LAYER_FRONT)};
+    onRender([&] { world->getRenderSystem()->setSettledInk(true); });
+    for (int layer = 0; layer < 2; ++layer) expectSamePixels(picture[layer], everyFrame[layer], layer);
+}
+
 }  // namespace
 
 TEST_F(EngineGl, TheSettledPictureShowsWhatDrawingEveryStrokeShows)
@@ -136,15 +150,8 @@ TEST_F(EngineGl, TheSettledPictureShowsWhatDrawingEveryStrokeShows)
         onRender([&] { parts = world->getRenderSystem()->settledPartials() - partsBefore; });
         EXPECT_EQ(parts, step.inPart ? 1 : 0);
         EXPECT_GT(counts(world).count, 5) << "the finished strokes come from the picture";
-        const std::vector<uint8_t> picture[2] = {test::readBack(world, 0, 0, kW, kH, gfx::LAYER_MAIN),
-                                                 test::readBack(world, 0, 0, kW, kH, gfx::LAYER_FRONT)};
-        onRender([&] { world->getRenderSystem()->setSettledInk(false); });
-        drawFrames(*view, 3);
-        const std::vector<uint8_t> everyFrame[2] = {test::readBack(world, 0, 0, kW, kH, gfx::LAYER_MAIN),
-                                                    test::readBack(world, 0, 0, kW, kH, gfx::LAYER_FRONT)};
-        onRender([&] { world->getRenderSystem()->setSettledInk(true); });
+        expectAsDrawnLive(world, *view);
         drawFrames(*view, 3);  // the picture drawn anew before the next change
-        for (int layer = 0; layer < 2; ++layer) expectSamePixels(picture[layer], everyFrame[layer], layer);
     }
 }
 
@@ -269,14 +276,7 @@ TEST_F(EngineGl, AMovedViewShowsWhatDrawingThePageThereShows)
         EXPECT_EQ(after.parts - before.parts, step.parts);
         EXPECT_EQ(after.redraws - before.redraws, step.redraws);
         EXPECT_GT(after.count, 5) << "the finished strokes come from the picture";
-        const std::vector<uint8_t> picture[2] = {test::readBack(world, 0, 0, kW, kH, gfx::LAYER_MAIN),
-                                                 test::readBack(world, 0, 0, kW, kH, gfx::LAYER_FRONT)};
-        onRender([&] { world->getRenderSystem()->setSettledInk(false); });
-        drawFrames(*view, 3);
-        const std::vector<uint8_t> everyFrame[2] = {test::readBack(world, 0, 0, kW, kH, gfx::LAYER_MAIN),
-                                                    test::readBack(world, 0, 0, kW, kH, gfx::LAYER_FRONT)};
-        onRender([&] { world->getRenderSystem()->setSettledInk(true); });
-        for (int layer = 0; layer < 2; ++layer) expectSamePixels(picture[layer], everyFrame[layer], layer);
+        expectAsDrawnLive(world, *view);
     }
 }
 
