@@ -203,17 +203,16 @@ int SettledInk::draw(World* world, const std::vector<SortObject>& list)
         return 0;
     }
     const bool same = sameView && m_count <= count && crcBefore == m_crc;
+    // Only the view moved: the picture moved (into the other layer, before it is drawn on).
     int dx = 0, dy = 0;
-    const bool moved = sameLayer && !sameView && count == m_count && crc == m_crc && shiftOf(camera, dx, dy);
-    if (moved && shift(dx, dy)) {
-        m_ink->setViewProject(nullptr, front->projection());
-        m_mesh->setFrontTarget(m_ink);
-        drawUncovered(list, dx, dy);
-    } else {
+    const bool moved = sameLayer && !sameView && count == m_count && crc == m_crc && shiftOf(camera, dx, dy) &&
+                       shift(dx, dy);
     m_ink->setViewProject(nullptr, front->projection());
     m_mesh->setFrontTarget(m_ink);
     geom::Rect area;
-    if (same && count > m_count) {
+    if (moved) {
+        drawUncovered(list, dx, dy);
+    } else if (same && count > m_count) {
         ++m_appends;
         for (int j = m_count; j < count; ++j) {
             RenderFeature* f = m_feature(list[static_cast<size_t>(j)].feature());
@@ -248,7 +247,6 @@ int SettledInk::draw(World* world, const std::vector<SortObject>& list)
         drawRange(list, 0, count, SETTLED_ANEW);
     } else {
         for (int j = 0; j < count; ++j) m_next[static_cast<size_t>(j)].screen = m_entries[static_cast<size_t>(j)].screen;
-    }
     }
     m_mesh->setFrontTarget(nullptr);
     m_entries.swap(m_next);
