@@ -5,9 +5,11 @@
 // (the frame's CPU time, the kit's frame call and a read-back that waits for the GPU) of: the
 // unchanged page drawn every frame, another background, a stroke finished on top each frame (the
 // picture drawn on), a stroke under all others erased and restored in turn (the picture drawn
-// anew, as an undo or a peer's edit does), every stroke dynamic; a stroke posted on the resting
-// page until it is presented and until its pixels are read back (the first stroke of a new
-// context apart, which waits for the driver's shaders); the share of a core an unchanged page costs while the display asks for
+// anew, as an undo or a peer's edit does), the view dragged a few pixels a frame (the picture
+// moved, only the strips uncovered drawn) and zoomed a step a frame (the page drawn anew),
+// every stroke dynamic; a stroke posted on the resting page until it is presented and until its
+// pixels are read back (the first stroke of a new context apart, which waits for the driver's
+// shaders); the share of a core an unchanged page costs while the display asks for
 // 60 frames a second; the resident memory per stroke, and that of a page drawn a hundred strokes
 // a frame. Goals: a page redrawn after a change within 16.7 ms and 10 000 strokes within 1.5x of
 // 1 000; a new stroke on screen within two frames (33.3 ms); an unchanged page under 5 % of a
@@ -24,6 +26,7 @@
 
 #include "../../tests/sketch/support/HeadlessGl.h"
 #include "ResidentMemory.h"
+#include "graphics/engine/gfx/MainCamera.h"
 #include "graphics/engine/gfx/Shape2d.h"
 #include "graphics/engine/gfx/Transform.h"
 
@@ -175,7 +178,8 @@ Figures run(TimedEngine* engine, gfx::World* world, test::FakeBrushView& view, i
 
 struct PageFigures {
     int strokes = 0;
-    Figures unchanged, background, onTop, underOthers, dynamic;
+    Figures unchanged, background, onTop, underOthers, pan, zoom, dynamic;
+    int panRedraws = 0, zoomRedraws = 0;  // the picture drawn anew while the view moved
     double kbPerStroke = 0, kbPerStrokeDrawn = 0, kbPerStrokeTrimmed = 0, kbPerStrokeGrown = 0, postedMs = 0, postedReadMs = 0;
     double firstPostedMs = 0;  // the context's first stroke: the driver builds its pen shaders
     double idleCore = 0;  // share of a core while nothing changes, frames asked at 60 Hz
@@ -334,6 +338,22 @@ PageFigures measurePage(int strokes, int frames, int grownBy = 0)
     p.underOthers = run(engine, world, view, frames, [&](int i) {
         if (gfx::Shape2dComp* c = world->getDB()->getShape2dTable()->comp(under)) c->setVisible(i % 2 == 1);
     });
+    // The view dragged a few pixels a frame, from a place where what the drag uncovers is the
+    // page's, then zoomed a small step a frame about the middle.
+    test::onRender([&] { world->getCamera()->translate(-200, -100); });
+    int redrawsBefore2 = redraws();
+    p.pan = run(engine, world, view, frames, [&](int i) {
+        world->getCamera()->translate(static_cast<float>(-200 + 3 * (i + 1)), static_cast<float>(-100 + (i + 1)));
+    });
+    p.panRedraws = redraws() - redrawsBefore2;
+    test::onRender([&] { world->getCamera()->resetModel(); });
+    redrawsBefore2 = redraws();
+    p.zoom = run(engine, world, view, frames, [&](int i) {
+        const float s = 1.0f + 0.01f * static_cast<float>(i + 1);
+        world->getCamera()->scale(s, s, 640, 360);
+    });
+    p.zoomRedraws = redraws() - redrawsBefore2;
+    test::onRender([&] { world->getCamera()->resetModel(); });
     test::onRender([&] { setStable(world, gfx::STABLE_NONE); });
     p.dynamic = run(engine, world, view, frames);
     return finish();
@@ -347,6 +367,8 @@ void print(const PageFigures& p, int frames)
                                   std::pair<const char*, const Figures&>{"a stroke finished on top", p.onTop},
                                   std::pair<const char*, const Figures&>{"a stroke under the others erased",
                                                                          p.underOthers},
+                                  std::pair<const char*, const Figures&>{"the view panned", p.pan},
+                                  std::pair<const char*, const Figures&>{"the view zoomed", p.zoom},
                                   std::pair<const char*, const Figures&>{"every stroke dynamic", p.dynamic}})
         std::printf("  %s: %.2f ms/frame (engine %.2f, the kit's frame call %.2f), %.0f batches, %.0f cache hits, "
                     "%.0f vertices uploaded per frame, %.0f%% presented undrawn\n",
@@ -354,6 +376,9 @@ void print(const PageFigures& p, int frames)
     std::printf("  redraw after a change: a stroke finished on top %.2f ms, another background %.2f ms, "
                 "a stroke under the others erased %.2f ms (goal 16.7)\n",
                 p.onTop.msPerFrame, p.background.msPerFrame, p.underOthers.msPerFrame);
+    std::printf("  the view moved: panned 3 px a frame %.2f ms (the picture drawn anew %d times in %d frames), "
+                "zoomed 1 %% a frame %.2f ms (drawn anew %d times) (goal 16.7)\n",
+                p.pan.msPerFrame, p.panRedraws, frames, p.zoom.msPerFrame, p.zoomRedraws);
     std::printf("  a stroke posted on the resting page: on screen after %.2f ms (goal 33.3, two frames), read back "
                 "after %.2f ms; the first stroke of a new context, with the driver's shaders still to build, on "
                 "screen after %.2f ms\n",
@@ -390,6 +415,11 @@ int main(int argc, char** argv)
         // with nothing changing drawing rests.
         if (p->unchanged.batches != 0 || p->unchangedRedraws != 0 || p->idleFrames > 3) {
             std::printf("  the unchanged page of %d strokes was drawn again\n", p->strokes);
+            ok = false;
+        }
+        // A drag by whole pixels moves the picture.
+        if (p->panRedraws != 0) {
+            std::printf("  the page of %d strokes was drawn anew while the view panned\n", p->strokes);
             ok = false;
         }
     }

@@ -66,6 +66,21 @@ Counts counts(gfx::World* world)
     return c;
 }
 
+// The same bytes in a read-back of the layer as in the reference.
+void expectSamePixels(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want, int layer)
+{
+    ASSERT_EQ(got.size(), static_cast<size_t>(kW * kH * 4));
+    ASSERT_EQ(want.size(), got.size());
+    int differ = 0, first = -1;
+    for (size_t k = 0; k < got.size(); ++k)
+        if (got[k] != want[k]) {
+            if (first < 0) first = static_cast<int>(k);
+            ++differ;
+        }
+    EXPECT_EQ(differ, 0) << "layer " << layer << ", first at pixel " << first / 4 << ": "
+                         << (first >= 0 ? int(got[first]) : 0) << " vs " << (first >= 0 ? int(want[first]) : 0);
+}
+
 // Frames until `frames` more were drawn.
 void drawFrames(test::FakeBrushView& view, int frames)
 {
@@ -73,19 +88,18 @@ void drawFrames(test::FakeBrushView& view, int frames)
     ASSERT_TRUE(test::pumpUntil([&] { return view.updates >= until; }));
 }
 
-// The main and front layers as the picture shows them, then with every stroke drawn each frame;
-// the picture is drawn anew before the next change.
-void readWithAndWithoutPicture(gfx::World* world, test::FakeBrushView& view, std::vector<uint8_t> picture[2],
-                               std::vector<uint8_t> everyFrame[2])
+// The main and front layers as they are now against the same with every stroke drawn each
+// frame; the picture is on again afterwards (and so drawn anew at the next frame).
+void expectAsDrawnLive(gfx::World* world, test::FakeBrushView& view)
 {
-    picture[0] = test::readBack(world, 0, 0, kW, kH, gfx::LAYER_MAIN);
-    picture[1] = test::readBack(world, 0, 0, kW, kH, gfx::LAYER_FRONT);
+    const std::vector<uint8_t> picture[2] = {test::readBack(world, 0, 0, kW, kH, gfx::LAYER_MAIN),
+                                             test::readBack(world, 0, 0, kW, kH, gfx::LAYER_FRONT)};
     onRender([&] { world->getRenderSystem()->setSettledInk(false); });
     drawFrames(view, 3);
-    everyFrame[0] = test::readBack(world, 0, 0, kW, kH, gfx::LAYER_MAIN);
-    everyFrame[1] = test::readBack(world, 0, 0, kW, kH, gfx::LAYER_FRONT);
+    const std::vector<uint8_t> everyFrame[2] = {test::readBack(world, 0, 0, kW, kH, gfx::LAYER_MAIN),
+                                                test::readBack(world, 0, 0, kW, kH, gfx::LAYER_FRONT)};
     onRender([&] { world->getRenderSystem()->setSettledInk(true); });
-    drawFrames(view, 3);
+    for (int layer = 0; layer < 2; ++layer) expectSamePixels(picture[layer], everyFrame[layer], layer);
 }
 
 }  // namespace
@@ -122,7 +136,7 @@ TEST_F(EngineGl, TheSettledPictureShowsWhatDrawingEveryStrokeShows)
         {"a stroke under others moved", [&] {
              world->getDB()->getTransformTable()->newComp(nth(1)->getEntity())->setPosition({6, 4});
          }, true},
-        {"the camera moved", [&] { world->getCamera()->translate(3, 2); }, false},
+        {"the camera moved", [&] { world->getCamera()->translate(3, 2); }, true},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -137,20 +151,8 @@ TEST_F(EngineGl, TheSettledPictureShowsWhatDrawingEveryStrokeShows)
         onRender([&] { parts = world->getRenderSystem()->settledPartials() - partsBefore; });
         EXPECT_EQ(parts, step.inPart ? 1 : 0);
         EXPECT_GT(counts(world).count, 5) << "the finished strokes come from the picture";
-        std::vector<uint8_t> picture[2], everyFrame[2];
-        readWithAndWithoutPicture(world, *view, picture, everyFrame);
-        for (int layer = 0; layer < 2; ++layer) {
-            ASSERT_EQ(picture[layer].size(), static_cast<size_t>(kW * kH * 4));
-            int differ = 0, first = -1;
-            for (size_t k = 0; k < picture[layer].size(); ++k)
-                if (picture[layer][k] != everyFrame[layer][k]) {
-                    if (first < 0) first = static_cast<int>(k);
-                    ++differ;
-                }
-            EXPECT_EQ(differ, 0) << "layer " << layer << ", first at pixel " << first / 4 << ": "
-                                 << (first >= 0 ? int(picture[layer][first]) : 0) << " vs "
-                                 << (first >= 0 ? int(everyFrame[layer][first]) : 0);
-        }
+        expectAsDrawnLive(world, *view);
+        drawFrames(*view, 3);  // the picture drawn anew before the next change
     }
 }
 
@@ -191,12 +193,8 @@ TEST_F(EngineGl, TheKeptLooksAndOrderSeeEveryChange)
         onRender(step.change);
         drawFrames(*view, 3);
         EXPECT_GT(counts(world).count, 0) << "the finished strokes come from the picture";
-        std::vector<uint8_t> picture[2], everyFrame[2];
-        readWithAndWithoutPicture(world, *view, picture, everyFrame);
-        for (int layer = 0; layer < 2; ++layer) {
-            ASSERT_EQ(picture[layer].size(), static_cast<size_t>(kW * kH * 4));
-            EXPECT_TRUE(picture[layer] == everyFrame[layer]) << "layer " << layer;
-        }
+        expectAsDrawnLive(world, *view);
+        drawFrames(*view, 3);  // the picture drawn anew before the next change
     }
 }
 
@@ -245,10 +243,11 @@ TEST_F(EngineGl, TheSettledPictureIsDrawnAgainOnlyWhenWhatItShowsChanges)
          }, 0, 0, 1, 7, 7, 0, 0, 0, 0},
         {"a stroke moved", [&] { world->getDB()->getTransformTable()->newComp(top)->setPosition({0, 16}); },
          0, 0, 1, 45, 23, 0, 0, 255, 255},
-        {"the view moved", [&] { world->getCamera()->translate(-4, 0); }, 1, 0, 0, 41, 23, 0, 0, 255, 255},
+        {"the view moved", [&] { world->getCamera()->translate(-4, 0); }, 0, 0, 1, 41, 23, 0, 0, 255, 255},
         {"a stroke being drawn on top", [&] {
              addQuad(world, 30, 20, 6, 6, abgr(255, 255, 0, 255), gfx::BLEND_PREMULTIPLIED, gfx::STABLE_NONE, 4);
          }, 0, 0, 0, 29, 22, 255, 255, 0, 255},
+        {"the view zoomed", [&] { world->getCamera()->scale(2, 2, 0, 0); }, 1, 0, 0, 41, 23, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         const Counts before = counts(world);
@@ -262,6 +261,65 @@ TEST_F(EngineGl, TheSettledPictureIsDrawnAgainOnlyWhenWhatItShowsChanges)
         ASSERT_EQ(px.size(), static_cast<size_t>(kW * kH * 4)) << c.name;
         SCOPED_TRACE(c.name);
         expectPixel(at(px, kW, kH, c.x, c.y), c.r, c.g, c.b, c.a);
+    }
+}
+
+// The view moved over a page wider than the window, frame after frame as a drag moves it: the
+// picture is moved and only what the move uncovers is drawn, and it shows what drawing the page
+// there shows, however many moves it was carried through.
+TEST_F(EngineGl, AMovedViewShowsWhatDrawingThePageThereShows)
+{
+    test::HeadlessWindow& window = makeWindow(kW, kH);
+    bind(window);
+    world->setBackgroundColor(0xFF80C0FF);
+    std::vector<glm::vec2> moves;  // one a frame, by the camera's translation
+    glm::vec2 at{0, 0};
+    view->onUpdate = [&](gfx::IWorld*) {
+        if (!moves.empty()) {
+            at += moves.front();
+            moves.erase(moves.begin());
+            world->getCamera()->translate(at.x, at.y);
+        }
+        world->updateFrame();
+    };
+    onRender([&] {
+        buildPage(world);
+        // Beyond every edge, over the strips a move uncovers, slanted and at parts of pixels.
+        addQuad(world, -20, 4, 30, 5, abgr(200, 40, 120, 180), gfx::BLEND_MULTIPLY);
+        addQuad(world, 50.3f, -12, 25, 20.6f, abgr(30, 160, 60, 220));
+        addQuad(world, 8.5f, 26, 40, 15, abgr(90, 20, 200, 150), gfx::BLEND_SCREEN);
+        gfx::Shape2dComp* slanted = addQuad(world, 30, 20, 30, 4, abgr(240, 120, 0, 255));
+        world->getDB()->getTransformTable()->newComp(slanted->getEntity())->setRotation(25, {45, 22});
+    });
+    struct Step {
+        const char* name;
+        std::vector<glm::vec2> moves;
+        int parts, redraws;  // the picture moved (drawn again in part), drawn anew
+    };
+    const Step steps[] = {
+        {"right and down", {{2, 1}}, 1, 0},
+        {"left", {{-3, 0}}, 1, 0},
+        {"up", {{0, -2}}, 1, 0},
+        {"by a part of a pixel", {{1.5f, 0}}, 0, 1},
+        {"by whole pixels from a part of one", {{2, -1}}, 1, 0},
+        {"further than half the window", {{-40, 0}}, 0, 1},
+        {"dragged about for thirty frames",
+         {{1, 1}, {2, 0},  {-1, 2}, {0, -1}, {-3, -1}, {1, 0}, {4, 3}, {-2, 0}, {0, 1},  {1, -2},
+          {-1, 1}, {3, 2}, {0, -3}, {-2, 1}, {1, 1},   {-4, 0}, {2, -2}, {1, 1}, {0, 2}, {-1, -1},
+          {5, 0}, {0, 4}, {-5, -4}, {2, 2}, {1, -1},  {-2, 0}, {0, -2}, {3, 3}, {-1, 0}, {0, -1}},
+         30, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        drawFrames(*view, 2);  // the picture stands before the move
+        const Counts before = counts(world);
+        onRender([&] { moves = step.moves; });
+        drawFrames(*view, static_cast<int>(step.moves.size()) + 2);
+        const Counts after = counts(world);
+        EXPECT_EQ(after.parts - before.parts, step.parts);
+        EXPECT_EQ(after.redraws - before.redraws, step.redraws);
+        EXPECT_GT(after.count, 5) << "the finished strokes come from the picture";
+        expectAsDrawnLive(world, *view);
     }
 }
 

@@ -101,6 +101,8 @@ LayerManager::LayerManager(ShareContext* share, bool captureMode) : m_share(shar
 {
     m_program = asset::loadProgram("vs_mix", captureMode ? "fs_mix_win7" : "fs_mix");
     m_copy = asset::loadProgram("vs_mix", "fs_copy");
+    m_shift = asset::loadProgram("vs_mix", "fs_copy_shift");
+    m_shiftBy = rkit::createUniform("u_shift", rkit::UniformType::Vec4);
     m_tex0 = rkit::createUniform("s_texColor0", rkit::UniformType::Sampler);
     m_tex1 = rkit::createUniform("s_texColor1", rkit::UniformType::Sampler);
     static const LayerPosUvVertex kQuad[4] = {{-1, -1, 0, 1}, {1, -1, 1, 1}, {1, 1, 1, 0}, {-1, 1, 0, 0}};
@@ -119,6 +121,8 @@ LayerManager::~LayerManager()
     if (rkit::isValid(m_solid)) rkit::destroy(m_solid);
     rkit::destroy(m_tex0);
     rkit::destroy(m_tex1);
+    rkit::destroy(m_shiftBy);
+    if (rkit::isValid(m_shift)) rkit::destroy(m_shift);
     if (rkit::isValid(m_program)) rkit::destroy(m_program);
     if (rkit::isValid(m_copy)) rkit::destroy(m_copy);
 }
@@ -224,6 +228,30 @@ void LayerManager::copyLayerAt(uint16_t view, Layer* from, Layer* to, bool clean
     rkit::setVertexBuffer(0, m_quad);
     rkit::setIndexBuffer(m_share->sharedIndexBuffer().handle, 0, 6);
     rkit::submit(view, m_copy, 0);
+}
+
+void LayerManager::shiftLayer(Layer* from, Layer* to, int dx, int dy)
+{
+    if (!from || !to || !rkit::isValid(m_shift)) return;
+    const geom::SizeI size = to->getFrameSize();
+    const int left = std::max(0, dx), top = std::max(0, dy);
+    const int right = std::min(size.width, size.width + dx), bottom = std::min(size.height, size.height + dy);
+    if (right <= left || bottom <= top) return;
+    // Texels fetched from outside `from` are undefined: the view's scissor keeps to the moved layer.
+    to->setViewScissor(static_cast<uint16_t>(left), static_cast<uint16_t>(top), static_cast<uint16_t>(right - left),
+                       static_cast<uint16_t>(bottom - top));
+    const uint16_t view = allocViewid(to);
+    to->setViewScissor(0, 0, 0, 0);
+    if (view == 0xFFFF) return;
+    rkit::setViewClear(view, 0);
+    rkit::setState(rkit::STATE_WRITE_RGB | rkit::STATE_WRITE_A);
+    rkit::setTexture(0, m_tex0, rkit::getTexture(from->getFrameBuffer(), 0), rkit::SAMPLER_POINT);
+    // The frame buffer's rows run bottom up, as gl_FragCoord does.
+    const float shift[4] = {static_cast<float>(dx), static_cast<float>(-dy), 0, 0};
+    rkit::setUniform(m_shiftBy, shift);
+    rkit::setVertexBuffer(0, m_quad);
+    rkit::setIndexBuffer(m_share->sharedIndexBuffer().handle, 0, 6);
+    rkit::submit(view, m_shift, 0);
 }
 
 uint16_t LayerManager::reserveView()

@@ -87,6 +87,9 @@ public:
     // `clean`: `to` is cleared to transparent in that view first (one pass over the target where
     // a clear of its own would be another).
     void copyLayerAt(uint16_t view, Layer* from, Layer* to, bool clean = false);
+    // Copies `from` into `to` (of one size) moved by whole pixels (x right, y down), texel for
+    // texel; only where the moved layer lies is written, the rest of `to` is left as it was.
+    void shiftLayer(Layer* from, Layer* to, int dx, int dy);
     // Whether anything was given a view on the layer in this frame.
     static bool drawnThisFrame(const Layer* layer);
     // A 1 x 1 texture of the colour (as `cleanLayer` takes it), for a composition whose back layer
@@ -101,6 +104,8 @@ private:
     ShareContext* m_share;
     rkit::ProgramHandle m_program;
     rkit::ProgramHandle m_copy;
+    rkit::ProgramHandle m_shift;
+    rkit::UniformHandle m_shiftBy;
     rkit::UniformHandle m_tex0, m_tex1;
     rkit::VertexBufferHandle m_quad;
     rkit::TextureHandle m_solid;

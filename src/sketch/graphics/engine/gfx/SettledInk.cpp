@@ -1,5 +1,7 @@
 #include "graphics/engine/gfx/SettledInk.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include <glm/gtc/type_ptr.hpp>
@@ -20,7 +22,8 @@ SettledInk::SettledInk(LayerManager* layers, MeshRender* mesh, std::function<Ren
 void SettledInk::release()
 {
     m_layers->releaseLayer(m_ink);
-    m_ink = nullptr;
+    m_layers->releaseLayer(m_spare);
+    m_ink = m_spare = nullptr;
     m_count = 0;
     beginFrame();
 }
@@ -95,6 +98,80 @@ bool SettledInk::changedArea(const std::vector<SortObject>& list, const glm::mat
     return true;
 }
 
+bool SettledInk::shiftOf(const glm::mat4& camera, int& dx, int& dy) const
+{
+    // The same scale and rotation: every object lies where it lay, moved by the same amount.
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            if ((c != 3 || r > 1) && camera[c][r] != m_camera[c][r]) return false;
+    const float mx = camera[3][0] - m_camera[3][0], my = camera[3][1] - m_camera[3][1];
+    // Whole pixels only: a picture moved by a part of one would not be what drawing it there
+    // gives (the rasterizer's snapping is far finer than this tolerance).
+    constexpr float kWhole = 1.0f / 1024;
+    if (!(std::fabs(mx - std::round(mx)) <= kWhole && std::fabs(my - std::round(my)) <= kWhole)) return false;
+    if (!(std::fabs(mx) < 32768 && std::fabs(my) < 32768)) return false;
+    dx = static_cast<int>(std::lround(mx));
+    dy = static_cast<int>(std::lround(my));
+    return true;
+}
+
+bool SettledInk::shift(int dx, int dy)
+{
+    const geom::SizeI size = m_ink->getFrameSize();
+    const int64_t w = size.width, h = size.height;
+    const int64_t ax = std::abs(dx), ay = std::abs(dy);
+    // The strips the move uncovers, drawn again from their objects: no more than half the layer.
+    if (ax >= w || ay >= h || (ax * h + ay * (w - ax)) * 2 > w * h) return false;
+    if (!m_spare)
+        m_spare = m_layers->newLayer(Layer::OFFSCREEN, nullptr, static_cast<uint16_t>(size.width),
+                                     static_cast<uint16_t>(size.height), "SettledInkLayer");
+    // Read and written at once a frame buffer is undefined: moved into the second one, which
+    // then holds the picture.
+    m_layers->shiftLayer(m_ink, m_spare, dx, dy);
+    std::swap(m_ink, m_spare);
+    return true;
+}
+
+void SettledInk::drawUncovered(const std::vector<SortObject>& list, int dx, int dy)
+{
+    const geom::SizeI size = m_ink->getFrameSize();
+    const int w = size.width, h = size.height;
+    ++m_partials;
+    // Bounds moved with the picture; one not known (the whole layer) stays the whole layer.
+    for (size_t j = 0; j < m_next.size(); ++j) {
+        const geom::Rect& r = m_entries[j].screen;
+        const bool unknown = r.left == 0 && r.top == 0 && r.right == w && r.bottom == h;
+        m_next[j].screen = unknown ? r : geom::Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+    }
+    // Columns over the whole height, then rows between them; each a pixel into the moved
+    // picture, for the rounding of the moved vertices.
+    geom::Rect strips[2];
+    int n = 0;
+    if (dx != 0) strips[n++] = dx > 0 ? geom::Rect{0, 0, dx + 1, h} : geom::Rect{w + dx - 1, 0, w, h};
+    const int left = std::max(0, dx), right = std::min(w, w + dx);
+    if (dy != 0) strips[n++] = dy > 0 ? geom::Rect{left, 0, right, dy + 1} : geom::Rect{left, h + dy - 1, right, h};
+    for (int k = 0; k < n; ++k) {
+        const geom::Rect area{std::max(0, strips[k].left), std::max(0, strips[k].top), std::min(w, strips[k].right),
+                              std::min(h, strips[k].bottom)};
+        if (area.right > area.left && area.bottom > area.top) redrawArea(list, area);
+    }
+}
+
+void SettledInk::redrawArea(const std::vector<SortObject>& list, const geom::Rect& area)
+{
+    std::vector<SortObject> reaching;
+    for (size_t j = 0; j < m_next.size(); ++j) {
+        const geom::Rect& r = m_next[j].screen;
+        if (r.right > area.left && r.left < area.right && r.bottom > area.top && r.top < area.bottom)
+            reaching.push_back(list[j]);
+    }
+    m_ink->setViewScissor(static_cast<uint16_t>(area.left), static_cast<uint16_t>(area.top),
+                          static_cast<uint16_t>(area.right - area.left), static_cast<uint16_t>(area.bottom - area.top));
+    m_layers->cleanLayer(m_ink, 0, 1.0f, 0);
+    drawRange(reaching, 0, static_cast<int>(reaching.size()), SETTLED_PART);
+    m_ink->setViewScissor(0, 0, 0, 0);
+}
+
 int SettledInk::draw(World* world, const std::vector<SortObject>& list)
 {
     beginFrame();
@@ -106,22 +183,23 @@ int SettledInk::draw(World* world, const std::vector<SortObject>& list)
     const geom::SizeI size = front->getFrameSize();
     if (!m_ink || m_ink->getFrameSize().width != size.width || m_ink->getFrameSize().height != size.height) {
         m_layers->releaseLayer(m_ink);
+        m_layers->releaseLayer(m_spare);
+        m_spare = nullptr;
         m_ink = m_layers->newLayer(Layer::OFFSCREEN, nullptr, static_cast<uint16_t>(size.width),
                                    static_cast<uint16_t>(size.height), "SettledInkLayer");
         m_count = 0;
     }
-    // What every object is seen through: the layer, its projection and the camera.
+    // What every object is seen through: the layer and its projection, then the camera.
     struct {
         const void* layer;
         float projection[16];
-        float camera[16];
-    } view{front, {}, {}};
+    } view{front, {}};
     std::memcpy(view.projection, front->projection(), sizeof(view.projection));
     glm::mat4 camera(1.0f);
     if (MainCamera* c = world->getCamera()) camera = c->getModelMat();
-    std::memcpy(view.camera, glm::value_ptr(camera), sizeof(view.camera));
     const uint32_t viewCrc = crc32(0, &view, sizeof(view));
-    const bool sameView = m_count > 0 && viewCrc == m_viewCrc;
+    const bool sameLayer = m_count > 0 && viewCrc == m_viewCrc;
+    const bool sameView = sameLayer && std::memcmp(&camera, &m_camera, sizeof(camera)) == 0;
     // The run, a feature's stretch at a time; each feature keeps its objects' looks between frames.
     const int n = static_cast<int>(list.size());
     m_looks.clear();
@@ -141,14 +219,21 @@ int SettledInk::draw(World* world, const std::vector<SortObject>& list)
         m_entries.clear();
         return 0;
     }
-    bool same = sameView && m_count <= count && static_cast<int>(m_entries.size()) == m_count;
-    for (int j = 0; same && j < m_count; ++j)
-        same = m_entries[static_cast<size_t>(j)].entity == m_next[static_cast<size_t>(j)].entity &&
-               m_entries[static_cast<size_t>(j)].look == m_next[static_cast<size_t>(j)].look;
+    // The picture's objects lead the run unchanged: the same entities with the same looks.
+    bool sameRun = sameLayer && m_count <= count && static_cast<int>(m_entries.size()) == m_count;
+    for (int j = 0; sameRun && j < m_count; ++j)
+        sameRun = m_entries[static_cast<size_t>(j)].entity == m_next[static_cast<size_t>(j)].entity &&
+                  m_entries[static_cast<size_t>(j)].look == m_next[static_cast<size_t>(j)].look;
+    const bool same = sameView && sameRun;
+    // Only the view moved: the picture moved (into the other layer, before it is drawn on).
+    int dx = 0, dy = 0;
+    const bool moved = sameRun && !sameView && count == m_count && shiftOf(camera, dx, dy) && shift(dx, dy);
     m_ink->setViewProject(nullptr, front->projection());
     m_mesh->setFrontTarget(m_ink);
     geom::Rect area;
-    if (same && count > m_count) {
+    if (moved) {
+        drawUncovered(list, dx, dy);
+    } else if (same && count > m_count) {
         ++m_appends;
         for (int j = m_count; j < count; ++j) {
             RenderFeature* f = m_feature(list[static_cast<size_t>(j)].feature());
@@ -165,18 +250,7 @@ int SettledInk::draw(World* world, const std::vector<SortObject>& list)
                            static_cast<int64_t>(size.width) * size.height;
         if (area.right > area.left && area.bottom > area.top && small) {
             ++m_partials;
-            std::vector<SortObject> reaching;
-            for (int j = 0; j < count; ++j) {
-                const geom::Rect& r = m_next[static_cast<size_t>(j)].screen;
-                if (r.right > area.left && r.left < area.right && r.bottom > area.top && r.top < area.bottom)
-                    reaching.push_back(list[static_cast<size_t>(j)]);
-            }
-            m_ink->setViewScissor(static_cast<uint16_t>(area.left), static_cast<uint16_t>(area.top),
-                                  static_cast<uint16_t>(area.right - area.left),
-                                  static_cast<uint16_t>(area.bottom - area.top));
-            m_layers->cleanLayer(m_ink, 0, 1.0f, 0);
-            drawRange(reaching, 0, static_cast<int>(reaching.size()), SETTLED_PART);
-            m_ink->setViewScissor(0, 0, 0, 0);
+            redrawArea(list, area);
         } else if (area.right > area.left && area.bottom > area.top) {
             ++m_redraws;
             m_layers->cleanLayer(m_ink, 0, 1.0f, 0);
@@ -199,6 +273,7 @@ int SettledInk::draw(World* world, const std::vector<SortObject>& list)
     m_entries.swap(m_next);
     m_count = count;
     m_viewCrc = viewCrc;
+    m_camera = camera;
     m_front = front;
     m_first = !LayerManager::drawnThisFrame(front);
     m_copyView = m_layers->reserveView();

@@ -17,9 +17,11 @@ class World;
 // The frame's leading run of finished objects, kept in a picture of its own (a frame buffer of
 // the front layer's size) and laid onto the cleared front layer each frame. Each object's look
 // (a CRC its feature keeps until the object changes) and entity are compared with the picture's,
-// after a CRC of the layer, its projection and the camera: the same, the picture stands; objects only added after the same run, it is drawn on; objects changed,
+// after a CRC of the layer and its projection, and the camera: the same, the picture stands;
+// objects only added after the same run, it is drawn on; objects changed,
 // gone or new among the run, the rectangle they cover (as drawn and as they were) is cleared
-// and drawn again from the objects that reach into it; a view or layer change, a reordering,
+// and drawn again from the objects that reach into it; the view moved by whole pixels, it is
+// copied moved and the strips uncovered are drawn again; another view or layer, a reordering,
 // or a rectangle of more than half the layer, draws it anew.
 class SettledInk {
 public:
@@ -60,17 +62,29 @@ private:
     // The picture's rectangle to draw again, or false when it must be drawn anew.
     bool changedArea(const std::vector<SortObject>& list, const glm::mat4& camera, geom::Rect& area);
     void drawRange(const std::vector<SortObject>& objects, int begin, int end, SettledDraw mode);
+    // Whether the camera only moves the picture's, by whole pixels (`dx`, `dy`).
+    bool shiftOf(const glm::mat4& camera, int& dx, int& dy) const;
+    // The picture moved by whole pixels into the second layer, which becomes the picture; false
+    // when the uncovered strips are more than half the layer.
+    bool shift(int dx, int dy);
+    // The rectangle cleared and drawn again from the run's objects reaching into it (as bound
+    // in `m_next`), under its scissor.
+    void redrawArea(const std::vector<SortObject>& list, const geom::Rect& area);
+    // The strips a move uncovered, drawn again from the objects reaching into them.
+    void drawUncovered(const std::vector<SortObject>& list, int dx, int dy);
 
     LayerManager* m_layers;
     MeshRender* m_mesh;
     std::function<RenderFeature*(uint32_t)> m_feature;
     Layer* m_ink = nullptr;
+    Layer* m_spare = nullptr;  // where a moved picture goes, then the picture
     Layer* m_front = nullptr;
     uint16_t m_copyView = 0xFFFF;
     bool m_first = false;
     bool m_on = true;
     int m_count = 0;
     uint32_t m_viewCrc = 0;
+    glm::mat4 m_camera{1.0f};
     int m_redraws = 0, m_appends = 0, m_partials = 0;
     std::vector<Entry> m_entries;      // the picture's objects, in order
     std::vector<Entry> m_next;         // this frame's run
