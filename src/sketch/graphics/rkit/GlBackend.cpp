@@ -537,7 +537,7 @@ void applySampler(GLenum target, uint32_t flags)
 // Ends a submission and waits for the one before the last: a software rasterizer (llvmpipe)
 // keeps the memory it took for every submission queued to it, so when its threads lagged
 // behind on a busy machine, frames piled up and a page drawn a frame every 100 strokes held
-// 3-7 kB a stroke more.
+// up to 6 kB a stroke more.
 void submitted()
 {
     if (GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)) g.inFlight.push_back(fence);
