@@ -43,6 +43,23 @@ bool writePng(const std::string& path, uint32_t rgba, uint32_t width = 2, uint32
     return png_image_write_to_file(&image, path.c_str(), 0, px.data(), 0, nullptr) != 0;
 }
 
+// The mesh shaders' vertex: position, texture coordinate (-2 for none) and colour.
+struct MeshVertex {
+    float x, y, u, v;
+    uint32_t c;
+};
+
+rkit::VertexLayout meshLayout()
+{
+    rkit::VertexLayout layout;
+    layout.begin()
+        .add(rkit::Attrib::Position, 2, rkit::AttribType::Float)
+        .add(rkit::Attrib::TexCoord0, 2, rkit::AttribType::Float)
+        .add(rkit::Attrib::Color0, 4, rkit::AttribType::Uint8, true)
+        .end();
+    return layout;
+}
+
 }  // namespace
 
 TEST_F(EngineGl, BackAndFrontCompositeIntoMain)
@@ -468,16 +485,8 @@ TEST_F(EngineGl, AFrameIsPresentedUndrawnOnlyWhenDrawingItAgainChangesNothing)
 {
     test::HeadlessWindow& window = makeWindow(16, 16);
     bind(window);
-    rkit::VertexLayout layout;
-    layout.begin()
-        .add(rkit::Attrib::Position, 2, rkit::AttribType::Float)
-        .add(rkit::Attrib::TexCoord0, 2, rkit::AttribType::Float)
-        .add(rkit::Attrib::Color0, 4, rkit::AttribType::Uint8, true)
-        .end();
-    struct V {
-        float x, y, u, v;
-        uint32_t c;
-    };
+    const rkit::VertexLayout layout = meshLayout();
+    using V = MeshVertex;
     auto quad = [](uint32_t abgr, bool textured) {
         const float t0 = textured ? 0.f : -2.f, t1 = textured ? 1.f : -2.f;
         return std::vector<V>{{0, 0, t0, t0, abgr}, {8, 0, t1, t0, abgr}, {8, 8, t1, t1, abgr}, {0, 8, t0, t1, abgr}};
@@ -590,16 +599,8 @@ TEST_F(EngineGl, AFrameReturnsOnlyOnceTheFrameBeforeLastIsRasterized)
 {
     test::HeadlessWindow& window = makeWindow(16, 16);
     bind(window);
-    rkit::VertexLayout layout;
-    layout.begin()
-        .add(rkit::Attrib::Position, 2, rkit::AttribType::Float)
-        .add(rkit::Attrib::TexCoord0, 2, rkit::AttribType::Float)
-        .add(rkit::Attrib::Color0, 4, rkit::AttribType::Uint8, true)
-        .end();
-    struct V {
-        float x, y, u, v;
-        uint32_t c;
-    };
+    const rkit::VertexLayout layout = meshLayout();
+    using V = MeshVertex;
     // The whole target in clip space (no view or projection set).
     const V quad[4] = {{-1, -1, -2, -2, 0x10FFFFFF}, {1, -1, -2, -2, 0x10FFFFFF}, {1, 1, -2, -2, 0x10FFFFFF},
                        {-1, 1, -2, -2, 0x10FFFFFF}};
