@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+#include <unistd.h>
+
 #include "../../tests/sketch/support/HeadlessGl.h"
 #include "ResidentMemory.h"
 #include "brush2/io/BrushOperationThread.h"
@@ -325,7 +327,7 @@ double median(std::vector<double> v)
 std::string resourceRoot()
 {
     namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() / "sketch-session-2h-resources";
+    const fs::path root = fs::temp_directory_path() / ("sketch-session-2h-resources-" + std::to_string(::getpid()));
     std::error_code ignored;
     fs::remove_all(root, ignored);
     fs::create_directories(root);
@@ -343,7 +345,8 @@ int main(int argc, char** argv)
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     const int minutes = smoke ? 3 : 120, rebindEvery = smoke ? 1 : 10;
     test::installEngine();
-    asset::setFileReader(std::make_shared<Brush2::iOSFileReaderImpl>(resourceRoot()));
+    const std::string resources = resourceRoot();
+    asset::setFileReader(std::make_shared<Brush2::iOSFileReaderImpl>(resources));
     auto* builder = new effects::BrushGraphicsBuilder();
     auto* world = static_cast<gfx::World*>(builder->getWorld());
     test::FakeBrushView view(world);
@@ -353,7 +356,9 @@ int main(int argc, char** argv)
     Brush2::BrushOperationThread io(nullptr, nullptr);
     io.start();
     asset::setGlobalTaskHandle(&io);
-    const std::filesystem::path shots = std::filesystem::temp_directory_path() / "sketch-session-2h-shots";
+    // A folder of this run's own: a run beside (the smoke run of the tests) removes its own.
+    const std::filesystem::path shots =
+        std::filesystem::temp_directory_path() / ("sketch-session-2h-shots-" + std::to_string(::getpid()));
     std::filesystem::create_directories(shots);
     Session session(*builder, shots);
     int frame = 0;
@@ -471,6 +476,7 @@ int main(int argc, char** argv)
     io.stop();
     std::error_code ignored;
     std::filesystem::remove_all(shots, ignored);
+    std::filesystem::remove_all(resources, ignored);
     // Everything the session made was given back.
     const bool ok = end.shapes == start.shapes && end.transforms == start.transforms && end.texts == start.texts &&
                     end.effects == start.effects && end.sprites == start.sprites && end.parts == start.parts &&
