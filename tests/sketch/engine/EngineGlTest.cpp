@@ -13,6 +13,7 @@
 #include "graphics/engine/asset/TextureManager.h"
 #include "graphics/engine/gfx/Gctx.h"
 #include "graphics/engine/gfx/MainCamera.h"
+#include "graphics/engine/gfx/Mesh.h"
 #include "graphics/engine/gfx/text/CubeAtlas.h"
 #include "textlayout/TextLayoutManager.h"
 #include "../textlayout/ResourceReader.h"
@@ -43,22 +44,11 @@ bool writePng(const std::string& path, uint32_t rgba, uint32_t width = 2, uint32
     return png_image_write_to_file(&image, path.c_str(), 0, px.data(), 0, nullptr) != 0;
 }
 
-// The mesh shaders' vertex: position, texture coordinate (-2 for none) and colour.
+// The mesh shaders' vertex (gfx::MeshRender's layout): position, texture coordinate (-2 for none), colour.
 struct MeshVertex {
     float x, y, u, v;
     uint32_t c;
 };
-
-rkit::VertexLayout meshLayout()
-{
-    rkit::VertexLayout layout;
-    layout.begin()
-        .add(rkit::Attrib::Position, 2, rkit::AttribType::Float)
-        .add(rkit::Attrib::TexCoord0, 2, rkit::AttribType::Float)
-        .add(rkit::Attrib::Color0, 4, rkit::AttribType::Uint8, true)
-        .end();
-    return layout;
-}
 
 }  // namespace
 
@@ -485,7 +475,7 @@ TEST_F(EngineGl, AFrameIsPresentedUndrawnOnlyWhenDrawingItAgainChangesNothing)
 {
     test::HeadlessWindow& window = makeWindow(16, 16);
     bind(window);
-    const rkit::VertexLayout layout = meshLayout();
+    const rkit::VertexLayout layout = gfx::MeshRender::makeLayout();
     using V = MeshVertex;
     auto quad = [](uint32_t abgr, bool textured) {
         const float t0 = textured ? 0.f : -2.f, t1 = textured ? 1.f : -2.f;
@@ -599,7 +589,7 @@ TEST_F(EngineGl, AFrameReturnsOnlyOnceTheFrameBeforeLastIsRasterized)
 {
     test::HeadlessWindow& window = makeWindow(16, 16);
     bind(window);
-    const rkit::VertexLayout layout = meshLayout();
+    const rkit::VertexLayout layout = gfx::MeshRender::makeLayout();
     using V = MeshVertex;
     // The whole target in clip space (no view or projection set).
     const V quad[4] = {{-1, -1, -2, -2, 0x10FFFFFF}, {1, -1, -2, -2, 0x10FFFFFF}, {1, 1, -2, -2, 0x10FFFFFF},
