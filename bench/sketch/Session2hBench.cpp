@@ -5,8 +5,9 @@
 // a stroke in each of the four art pen modes, a smile line, a dazzling line with stars and a
 // magic line with light particles, a sweep of one of the three lasers and an eraser drag (a
 // clean burst every fifth minute); then the page is cleared (every effect deleted); every tenth
-// minute (every minute in the smoke run) the window is rebound. Screenshots join the script as
-// their effect is used. Goal: no frame-time growth, the median frame time
+// minute (every minute in the smoke run) the window is rebound. Each minute the page is saved as
+// a PNG, as the view saves it (off-screen layers at the view's size one minute, at 1920 x 1080
+// the next), on an io worker. Goal: no frame-time growth, the median frame time
 // of the first and of the last 1000 frames equal within noise; RSS, the tables' counts and the
 // live entities are reported at the start and the end. --smoke: three session minutes.
 #include <algorithm>
@@ -15,12 +16,17 @@
 #include <cstdio>
 #include <cstring>
 #include <malloc.h>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
+#include <unistd.h>
+
 #include "../../tests/sketch/support/HeadlessGl.h"
 #include "ResidentMemory.h"
+#include "brush2/io/BrushOperationThread.h"
+#include "graphics/effects/misc/IScreenShot.h"
 #include "graphics/BrushGraphicsBuilder.h"
 #include "graphics/engine/gfx/PartSprite.h"
 #include "graphics/engine/gfx/Script.h"
@@ -38,11 +44,15 @@ using Brush2::RenderThread;
 namespace {
 
 constexpr int kFramesPerMinute = 50;
+constexpr int kWidth = 1280, kHeight = 720;
 
 // The session's script, stepped once per frame on the render thread.
 class Session {
 public:
-    explicit Session(effects::BrushGraphicsBuilder& builder) : m_builder(builder) {}
+    Session(effects::BrushGraphicsBuilder& builder, std::filesystem::path shots)
+        : m_builder(builder), m_shots(std::move(shots))
+    {
+    }
     ~Session() { end(); }
     // What outlives the minutes: the three lasers (as the laser operation keeps them) and the
     // page's eraser particles.
@@ -55,12 +65,25 @@ public:
         }
         delete m_eraser;
         m_eraser = nullptr;
+        delete m_shot;
+        m_shot = nullptr;
     }
+
+    // Screenshots saved and failed so far (the io worker counts them).
+    std::atomic<int> shotsSaved{0}, shotsFailed{0};
+    int shotsTaken = 0;  // render thread
 
     void step(int frame)
     {
         const int inMinute = frame % kFramesPerMinute;
         if (inMinute == 0) clear();
+        // Each frame draws to the window, as the view does; its off-screen layers keep the view's
+        // size unless a screenshot is being read.
+        gfx::IWorld* world = m_builder.getWorld();
+        if (!m_shot) m_shot = m_builder.newScreenShot();
+        if (m_shot && !m_shot->isPickColoring()) world->requestOffscreenLayerSize(kWidth, kHeight);
+        world->setOffscreenLayerProject(0, 0, kWidth, kHeight);
+        world->setRenderTarget(gfx::SCREEN_WINDOW);
         const float t = static_cast<float>(inMinute);
         const float lane = static_cast<float>((frame / kFramesPerMinute) % 5) * 20;
         // A pen stroke that grows by three points a frame for the first 30 frames of the minute.
@@ -170,6 +193,23 @@ public:
                 else
                     m_brushes[b]->onTouchMove(x, y, frame);
             }
+        // The page saved as a picture, as a class does between tasks: the view's size one
+        // minute, an export size the next (off-screen layers made at that size and back).
+        if (inMinute == 45 && m_shot && !m_shot->isBusy()) {
+            const bool viewSized = (frame / kFramesPerMinute) % 2 == 0;
+            const int w = viewSized ? kWidth : 1920, h = viewSized ? kHeight : 1080;
+            world->requestOffscreenLayerSize(w, h);
+            world->setOffscreenLayerProject(0, 0, w, h);
+            world->setRenderTarget(gfx::SCREEN_OFFSCREEN);
+            const std::string path = (m_shots / ("page-" + std::to_string(shotsTaken) + ".png")).string();
+            ++shotsTaken;
+            m_shot->captureScreen(path, 0, 0, w, h, gfx::LAYER_MAIN, viewSized ? 1 : 0,
+                                  [this](bool ok, std::string saved) {
+                                      std::error_code ignored;
+                                      std::filesystem::remove(saved, ignored);
+                                      ++(ok ? shotsSaved : shotsFailed);
+                                  });
+        }
     }
 
     void clear()
@@ -238,6 +278,8 @@ private:
     effects::ZOrderManager m_z;
     effects::ILaserBase* m_lasers[3] = {};
     effects::IEraserEffect* m_eraser = nullptr;
+    IScreenShot* m_shot = nullptr;
+    std::filesystem::path m_shots;
 };
 
 struct Counts {
@@ -267,6 +309,13 @@ Counts counts(gfx::World* world)
     return c;
 }
 
+// What the program holds of the allocator's memory (every arena, and the blocks it maps apart).
+long heapInUseKiB()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<long>((m.uordblks + m.hblkhd) / 1024);
+}
+
 double median(std::vector<double> v)
 {
     if (v.empty()) return 0;
@@ -278,7 +327,7 @@ double median(std::vector<double> v)
 std::string resourceRoot()
 {
     namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() / "sketch-session-2h-resources";
+    const fs::path root = fs::temp_directory_path() / ("sketch-session-2h-resources-" + std::to_string(::getpid()));
     std::error_code ignored;
     fs::remove_all(root, ignored);
     fs::create_directories(root);
@@ -296,13 +345,22 @@ int main(int argc, char** argv)
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     const int minutes = smoke ? 3 : 120, rebindEvery = smoke ? 1 : 10;
     test::installEngine();
-    asset::setFileReader(std::make_shared<Brush2::iOSFileReaderImpl>(resourceRoot()));
+    const std::string resources = resourceRoot();
+    asset::setFileReader(std::make_shared<Brush2::iOSFileReaderImpl>(resources));
     auto* builder = new effects::BrushGraphicsBuilder();
     auto* world = static_cast<gfx::World*>(builder->getWorld());
     test::FakeBrushView view(world);
-    test::HeadlessWindow window(1280, 720);
+    test::HeadlessWindow window(kWidth, kHeight);
     RenderThread* rt = RenderThread::get();
-    Session session(*builder);
+    // Screenshots are saved on an io worker, as the library's own.
+    Brush2::BrushOperationThread io(nullptr, nullptr);
+    io.start();
+    asset::setGlobalTaskHandle(&io);
+    // A folder of this run's own: a run beside (the smoke run of the tests) removes its own.
+    const std::filesystem::path shots =
+        std::filesystem::temp_directory_path() / ("sketch-session-2h-shots-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(shots);
+    Session session(*builder, shots);
     int frame = 0;
     view.onUpdate = [&](gfx::IWorld*) {
         session.step(frame++);
@@ -315,13 +373,14 @@ int main(int argc, char** argv)
     std::vector<double> times;
     times.reserve(static_cast<size_t>(minutes * kFramesPerMinute));
     int rebinds = 0;
-    std::vector<long> rss, trimmed;
+    std::vector<long> rss, trimmed, inUse;
     for (int minute = 0; minute < minutes; ++minute) {
         if (minute % 10 == 0) {
             rss.push_back(bench::residentKiB());
             // What the allocator holds of freed memory, handed back: the rest is held for real.
             test::onRender([] { malloc_trim(0); });
             trimmed.push_back(bench::residentKiB());
+            inUse.push_back(heapInUseKiB());
         }
         if (minute > 0 && minute % rebindEvery == 0) {
             rt->postDestroyEngine(false);
@@ -343,6 +402,9 @@ int main(int argc, char** argv)
         }
     }
     test::readBack(world, 0, 0, 1, 1);  // waits for the GPU
+    int shotsTaken = 0;
+    test::onRender([&] { shotsTaken = session.shotsTaken; });
+    test::eventually([&] { return session.shotsSaved + session.shotsFailed >= shotsTaken; }, std::chrono::seconds(60));
     test::onRender([&] {
         session.end();
         view.onUpdate = [&](gfx::IWorld*) { world->updateFrame(); };
@@ -380,9 +442,8 @@ int main(int argc, char** argv)
     const double last = median(std::vector<double>(times.end() - static_cast<long>(window1000), times.end()));
     std::printf("session_2h: %d session minutes, %zu frames, %d rebinds (pen, cubic core, explicit cubic, "
                 "arcs and discs, text, art pens, smile, dazzling and magic brushes, the three lasers, eraser "
-                "drags and clean bursts; "
-                "screenshots not in the script yet)\n",
-                minutes, times.size(), rebinds);
+                "drags and clean bursts, %d screenshots saved of %d, at the view's size and at 1920 x 1080)\n",
+                minutes, times.size(), rebinds, session.shotsSaved.load(), shotsTaken);
     std::printf("  median frame: first %zu %.2f ms, last %zu %.2f ms\n", window1000, first, window1000, last);
     std::printf("  median frame per 10 session minutes (ms):");
     const size_t block = static_cast<size_t>(10 * kFramesPerMinute);
@@ -393,6 +454,8 @@ int main(int argc, char** argv)
     for (long kib : rss) std::printf(" %.1f", static_cast<double>(kib) / 1024);
     std::printf("\n  the same once the allocator gave back its free memory (MiB):");
     for (long kib : trimmed) std::printf(" %.1f", static_cast<double>(kib) / 1024);
+    std::printf("\n  of which the allocator's blocks in use (MiB):");
+    for (long kib : inUse) std::printf(" %.1f", static_cast<double>(kib) / 1024);
     std::printf("\n  at rest after the session: RSS %.1f MiB\n", static_cast<double>(atRest) / 1024);
     auto line = [](const char* name, const Counts& c) {
         std::printf("  %s: RSS %ld KiB, shapes %u, transforms %u, texts %u, blurs %u, scripts %u, sprites %u, part "
@@ -409,11 +472,17 @@ int main(int argc, char** argv)
     rt->waitUntilDestroy();
     test::onRender([&] { delete builder; });
     rt->setEngine(nullptr);
+    asset::setGlobalTaskHandle(nullptr);
+    io.stop();
+    std::error_code ignored;
+    std::filesystem::remove_all(shots, ignored);
+    std::filesystem::remove_all(resources, ignored);
     // Everything the session made was given back.
     const bool ok = end.shapes == start.shapes && end.transforms == start.transforms && end.texts == start.texts &&
                     end.effects == start.effects && end.sprites == start.sprites && end.parts == start.parts &&
                     end.particles == start.particles && end.tweens == start.tweens && end.scripts == start.scripts &&
                     end.entities == start.entities;
     if (!ok) std::printf("  the session left components or entities behind\n");
-    return ok ? 0 : 1;
+    if (session.shotsSaved != shotsTaken) std::printf("  screenshots failed or were not saved\n");
+    return ok && session.shotsSaved == shotsTaken ? 0 : 1;
 }

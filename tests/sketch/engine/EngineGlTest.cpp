@@ -1,4 +1,6 @@
 // The engine on llvmpipe through the render thread: surfaceless EGL, read back with the kit.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
 #include <gtest/gtest.h>
 
 #include <png.h>
@@ -11,6 +13,7 @@
 #include "graphics/engine/asset/TextureManager.h"
 #include "graphics/engine/gfx/Gctx.h"
 #include "graphics/engine/gfx/MainCamera.h"
+#include "graphics/engine/gfx/Mesh.h"
 #include "graphics/engine/gfx/text/CubeAtlas.h"
 #include "textlayout/TextLayoutManager.h"
 #include "../textlayout/ResourceReader.h"
@@ -40,6 +43,12 @@ bool writePng(const std::string& path, uint32_t rgba, uint32_t width = 2, uint32
     }
     return png_image_write_to_file(&image, path.c_str(), 0, px.data(), 0, nullptr) != 0;
 }
+
+// The mesh shaders' vertex (gfx::MeshRender's layout): position, texture coordinate (-2 for none), colour.
+struct MeshVertex {
+    float x, y, u, v;
+    uint32_t c;
+};
 
 }  // namespace
 
@@ -466,16 +475,8 @@ TEST_F(EngineGl, AFrameIsPresentedUndrawnOnlyWhenDrawingItAgainChangesNothing)
 {
     test::HeadlessWindow& window = makeWindow(16, 16);
     bind(window);
-    rkit::VertexLayout layout;
-    layout.begin()
-        .add(rkit::Attrib::Position, 2, rkit::AttribType::Float)
-        .add(rkit::Attrib::TexCoord0, 2, rkit::AttribType::Float)
-        .add(rkit::Attrib::Color0, 4, rkit::AttribType::Uint8, true)
-        .end();
-    struct V {
-        float x, y, u, v;
-        uint32_t c;
-    };
+    const rkit::VertexLayout layout = gfx::MeshRender::makeLayout();
+    using V = MeshVertex;
     auto quad = [](uint32_t abgr, bool textured) {
         const float t0 = textured ? 0.f : -2.f, t1 = textured ? 1.f : -2.f;
         return std::vector<V>{{0, 0, t0, t0, abgr}, {8, 0, t1, t0, abgr}, {8, 8, t1, t1, abgr}, {0, 8, t0, t1, abgr}};
@@ -576,6 +577,64 @@ TEST_F(EngineGl, AFrameIsPresentedUndrawnOnlyWhenDrawingItAgainChangesNothing)
         view->onUpdate = nullptr;
         rkit::destroy(scratch);
         rkit::destroy(texture);
+        rkit::destroy(vb);
+        rkit::destroy(program);
+    });
+}
+
+// A rasterizer that lags behind (here: frames of heavy blending into a large target, binned in
+// no time) is never more than two submissions behind: a frame returns only once the frame
+// before last is rasterized, so the memory the rasterizer keeps per queued frame stays bounded.
+TEST_F(EngineGl, AFrameReturnsOnlyOnceTheFrameBeforeLastIsRasterized)
+{
+    test::HeadlessWindow& window = makeWindow(16, 16);
+    bind(window);
+    const rkit::VertexLayout layout = gfx::MeshRender::makeLayout();
+    using V = MeshVertex;
+    // The whole target in clip space (no view or projection set).
+    const V quad[4] = {{-1, -1, -2, -2, 0x10FFFFFF}, {1, -1, -2, -2, 0x10FFFFFF}, {1, 1, -2, -2, 0x10FFFFFF},
+                       {-1, 1, -2, -2, 0x10FFFFFF}};
+    rkit::ProgramHandle program;
+    rkit::DynamicVertexBufferHandle vb;
+    rkit::FrameBufferHandle heavy;
+    onRender([&] {
+        program = asset::loadProgram("vs_mesh", "fs_mesh");
+        vb = rkit::createDynamicVertexBuffer(4, layout);
+        rkit::update(vb, 0, rkit::copy(quad, sizeof quad));
+        heavy = rkit::createFrameBuffer(2048, 2048, rkit::TextureFormat::RGBA8, 0);
+    });
+    ASSERT_TRUE(rkit::isValid(program));
+    ASSERT_TRUE(rkit::isValid(heavy));
+    // A fence after each frame, placed before the next one's draws.
+    std::vector<GLsync> after;
+    int behind = 0, checked = 0;
+    view->onUpdate = [&](gfx::IWorld*) {
+        after.push_back(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+        // Three frames on, the kit has waited for the end of the frame after the fenced one.
+        if (after.size() > 3) {
+            GLsync old = after[after.size() - 4];
+            if (glClientWaitSync(old, 0, 0) == GL_TIMEOUT_EXPIRED) ++behind;
+            ++checked;
+        }
+        const uint16_t id = gfx::ViewCounter::instance().req();
+        rkit::setViewFrameBuffer(id, heavy);
+        rkit::setViewRect(id, 0, 0, 2048, 2048);
+        for (int i = 0; i < 32; ++i) {
+            rkit::setState(rkit::STATE_WRITE_RGB | rkit::STATE_WRITE_A |
+                           rkit::stateBlend(rkit::BLEND_SRC_ALPHA, rkit::BLEND_INV_SRC_ALPHA, rkit::BLEND_ONE,
+                                            rkit::BLEND_INV_SRC_ALPHA));
+            rkit::setVertexBuffer(0, vb);
+            rkit::setIndexBuffer(world->getRenderSystem()->getShareContext()->sharedIndexBuffer().handle, 0, 6);
+            rkit::submit(id, program);
+        }
+        world->updateFrame();
+    };
+    ASSERT_TRUE(test::pumpUntil([&] { return checked >= 12; }));
+    onRender([&] {
+        view->onUpdate = nullptr;
+        EXPECT_EQ(behind, 0) << "of " << checked << " frames";
+        for (GLsync s : after) glDeleteSync(s);
+        rkit::destroy(heavy);
         rkit::destroy(vb);
         rkit::destroy(program);
     });

@@ -173,6 +173,7 @@ struct Context {
     std::vector<uint8_t> transientVertices, transientIndices;
     GLuint transientVbo = 0, transientIbo = 0;
     std::vector<ReadBack> readBacks;
+    std::vector<GLsync> inFlight;  // submissions the rasterizer may still be working on, oldest first
 };
 
 Context g;
@@ -186,6 +187,8 @@ constexpr uint32_t kTransientVertexBytes = 0x100000 * 4;
 // Indices drawn between two flushes within a frame.
 constexpr uint64_t kFlushIndices = 1 << 16;
 constexpr uint32_t kTransientIndexBytes = 0x300000;
+// Submissions (a frame, or a part of one between two flushes) queued to the rasterizer at once.
+constexpr size_t kMaxInFlight = 2;
 
 template <typename T>
 uint16_t allocSlot(std::vector<T>& table)
@@ -529,6 +532,21 @@ void applySampler(GLenum target, uint32_t flags)
     glTexParameteri(target, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
     glTexParameteri(target, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(target, GL_TEXTURE_MAG_FILTER, filter);
+}
+
+// Ends a submission and waits for the one before the last: a software rasterizer (llvmpipe)
+// keeps the memory it took for every submission queued to it, so when its threads lagged
+// behind on a busy machine, frames piled up and a page drawn a frame every 100 strokes held
+// up to 6 kB a stroke more.
+void submitted()
+{
+    if (GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)) g.inFlight.push_back(fence);
+    glFlush();
+    while (g.inFlight.size() > kMaxInFlight) {
+        glClientWaitSync(g.inFlight.front(), GL_SYNC_FLUSH_COMMANDS_BIT, 5000000000ull);
+        glDeleteSync(g.inFlight.front());
+        g.inFlight.erase(g.inFlight.begin());
+    }
 }
 
 void finishReadBacks(bool all)
@@ -948,6 +966,7 @@ void shutdown()
 {
     if (!g.up) return;
     finishReadBacks(true);
+    for (GLsync fence : g.inFlight) glDeleteSync(fence);
     for (auto& b : g.buffers)
         if (b.live) glDeleteBuffers(1, &b.id);
     for (auto& t : g.textures)
@@ -1699,7 +1718,7 @@ uint32_t frame(int, int, int, int, bool)
             // A software rasterizer bins a frame's triangles until the next flush and keeps that
             // memory afterwards: a page of 10 000 strokes drawn at once held 3 kB a stroke.
             if (unflushed >= kFlushIndices) {
-                glFlush();
+                submitted();
                 unflushed = 0;
             }
         }
@@ -1721,11 +1740,9 @@ uint32_t frame(int, int, int, int, bool)
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
     issueReadBacks();
+    submitted();
     bool swapped = true;
-    if (g.surface != EGL_NO_SURFACE)
-        swapped = eglSwapBuffers(g.display, g.surface) == EGL_TRUE;
-    else
-        glFlush();
+    if (g.surface != EGL_NO_SURFACE) swapped = eglSwapBuffers(g.display, g.surface) == EGL_TRUE;
     checkPresented(swapped);
     ++g.frameNumber;
     finishReadBacks(false);
