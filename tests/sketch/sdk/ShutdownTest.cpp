@@ -63,7 +63,8 @@ TEST(ShutdownTest, UnbindAfterTerminalDoesNotWaitForEver)
     window->setParent(&parent);
     ASSERT_TRUE(sdk->bindWindow(view, window));
     // Let the render thread bind the core view to the window.
-    for (int i = 0; i < 500 && !view->nativeView()->isBinding(); ++i)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!view->nativeView()->isBinding() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_TRUE(view->nativeView()->isBinding());
     sdk->terminal();

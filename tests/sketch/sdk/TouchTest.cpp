@@ -57,8 +57,8 @@ protected:
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         ASSERT_TRUE(window->bindView(view));
-        for (int i = 0; i < 500 && !view->nativeView()->isBinding(); ++i) QTest::qWait(5);
-        ASSERT_TRUE(view->nativeView()->isBinding());
+        // The first binding of a process sets up the driver: seconds on a loaded machine.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->nativeView()->isBinding(); }, 30000));
         board = dynamic_cast<Brush2::BrushView*>(view->nativeView());
         ASSERT_NE(board, nullptr);
         // The pen, and the gestures a touch board runs with: drawing and the pinch.

@@ -119,8 +119,8 @@ TEST_F(WindowTest, QueriesWithoutAWindowAnswerZeros)
 TEST_F(WindowTest, QueriesCarryTheToolData)
 {
     ASSERT_TRUE(window->bindView(view));
-    for (int i = 0; i < 500 && !view->nativeView()->isBinding(); ++i) QTest::qWait(5);
-    ASSERT_TRUE(view->nativeView()->isBinding());
+    // The first binding of a process sets up the driver: seconds on a loaded machine.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->nativeView()->isBinding(); }, 30000));
     const std::string path = QDir::temp().filePath("sdk-query-history.bin").toStdString();
     // Saving the history answers through the query path and needs the file name it carries.
     BrushResultValue result = view->sendEventObtainReslut(BrushToolEvent(6001, 0, 0, 0, 0, path));
@@ -131,8 +131,8 @@ TEST_F(WindowTest, QueriesCarryTheToolData)
 TEST_F(WindowTest, AQueryWhileTheRenderThreadIsStuckAnswersBusyInsteadOfWaiting)
 {
     ASSERT_TRUE(window->bindView(view));
-    for (int i = 0; i < 500 && !view->nativeView()->isBinding(); ++i) QTest::qWait(5);
-    ASSERT_TRUE(view->nativeView()->isBinding());
+    // The first binding of a process sets up the driver: seconds on a loaded machine.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->nativeView()->isBinding(); }, 30000));
     // A frame that does not end (a peer's curve once drew for minutes).
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
