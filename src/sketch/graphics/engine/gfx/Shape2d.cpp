@@ -281,7 +281,7 @@ int Shape2dRenderFeature::settledRun(const std::vector<SortObject>& objects, int
             l.key = so.key;
         }
         if (!l.settled) break;
-        out.push_back({l.entity, l.crc});
+        out.push_back({l.entity, l.crc, static_cast<uint32_t>(std::max(0, c->getVertexCount()))});
     }
     return i - begin;
 }
