@@ -6,8 +6,9 @@
 // unchanged page drawn every frame, another background, a stroke finished on top each frame (the
 // picture drawn on), a stroke under all others erased and restored in turn (the picture drawn
 // anew, as an undo or a peer's edit does), the view dragged a few pixels a frame (the picture
-// moved, only the strips uncovered drawn) and zoomed a step a frame (the page drawn anew),
-// every stroke dynamic; a stroke posted on the resting page until it is presented and until its
+// moved, only the strips uncovered drawn) and zoomed a step a frame (the picture shown mapped to
+// the camera while the page is drawn anew a slice a frame; the worst frame, and the time from
+// the last step until the exact picture stands), every stroke dynamic; a stroke posted on the resting page until it is presented and until its
 // pixels are read back (the first stroke of a new context apart, which waits for the driver's
 // shaders); the share of a core an unchanged page costs while the display asks for
 // 60 frames a second; the resident memory per stroke, and that of a page drawn a hundred strokes
