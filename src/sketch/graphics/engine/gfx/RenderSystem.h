@@ -52,9 +52,18 @@ struct SettledLook {
     bool operator==(const SettledLook& o) const { return entity == o.entity && look == o.look; }
 };
 
-// How settled objects go into their picture: drawn anew, drawn on over what it holds, or drawn
-// again inside a rectangle of it (those batches are not kept).
-enum SettledDraw : int { SETTLED_ANEW = 0, SETTLED_ON = 1, SETTLED_PART = 2 };
+// How settled objects go into their picture: drawn anew, drawn on over what it holds, drawn
+// again inside a rectangle of it (those batches are not kept), or drawn anew a slice at a time
+// over several frames: the first slice (of a start or a restart), one after it, the last one
+// (whose frame keeps the batches of every slice and drops the rest).
+enum SettledDraw : int {
+    SETTLED_ANEW = 0,
+    SETTLED_ON = 1,
+    SETTLED_PART = 2,
+    SETTLED_SLICE_FIRST = 3,
+    SETTLED_SLICE = 4,
+    SETTLED_SLICE_LAST = 5
+};
 
 // The frame's list of sort objects.
 class View {

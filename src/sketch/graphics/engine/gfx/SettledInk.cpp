@@ -194,8 +194,11 @@ void SettledInk::redrawInSlices(const std::vector<SortObject>& list, const glm::
             geom::Rect r;
             if (f && f->settledBound(list[static_cast<size_t>(j)], camera, r)) m_redrawBounds[static_cast<size_t>(j)] = r;
         }
-        // Drawn on: the slices drawn in earlier frames keep their batches.
-        drawRange(list, begin, end, SETTLED_ON);
+        // The slices drawn in earlier frames keep their batches; the last one drops the rest.
+        drawRange(list, begin, end,
+                  m_redrawAt == 0           ? SETTLED_SLICE_FIRST
+                  : m_redrawAt + 1 == slices ? SETTLED_SLICE_LAST
+                                             : SETTLED_SLICE);
         ++m_slices;
         ++m_redrawAt;
     } while (exact && m_redrawAt < slices);
