@@ -6,8 +6,9 @@
 // unchanged page drawn every frame, another background, a stroke finished on top each frame (the
 // picture drawn on), a stroke under all others erased and restored in turn (the picture drawn
 // anew, as an undo or a peer's edit does), the view dragged a few pixels a frame (the picture
-// moved, only the strips uncovered drawn) and zoomed a step a frame (the page drawn anew),
-// every stroke dynamic; a stroke posted on the resting page until it is presented and until its
+// moved, only the strips uncovered drawn) and zoomed a step a frame (the picture shown mapped to
+// the camera while the page is drawn anew a slice a frame; the worst frame, and the time from
+// the last step until the exact picture stands), every stroke dynamic; a stroke posted on the resting page until it is presented and until its
 // pixels are read back (the first stroke of a new context apart, which waits for the driver's
 // shaders); the share of a core an unchanged page costs while the display asks for
 // 60 frames a second; the resident memory per stroke, and that of a page drawn a hundred strokes
@@ -15,6 +16,7 @@
 // 1 000; a new stroke on screen within two frames (33.3 ms); an unchanged page under 5 % of a
 // core; at most 10 kB a stroke.
 // --smoke: 100 and 1000 strokes, a few frames.
+#include <algorithm>
 #include <atomic>
 #include <malloc.h>
 #include <chrono>
@@ -123,26 +125,35 @@ struct Figures {
     double hits = 0, batches = 0, uploaded = 0;
     double undrawn = 0;  // share of frames presented undrawn
     double engineMs = 0, kitMs = 0;
+    double worstMs = 0;  // the longest frame, from its request until it was drawn
+    double settleMs = 0;  // after the last measured frame, until `busy` ends
+    int settleFrames = 0;
 };
 
-// `each` runs on the render thread before every measured frame.
+// `each` runs on the render thread before every measured frame; `busy` (render thread), when
+// given, is waited out by frames after them, which count for the worst frame.
 Figures run(TimedEngine* engine, gfx::World* world, test::FakeBrushView& view, int frames,
-            const std::function<void(int)>& each = {})
+            const std::function<void(int)>& each = {}, const std::function<bool()>& busy = {})
 {
     RenderThread* rt = RenderThread::get();
     Figures f;
     auto frame = [&] {
         // After the frame being drawn, if any: a request meanwhile would be refused.
         test::onRender([] {});
+        const auto start = Clock::now();
         const int before = view.updates.load();
         rt->requestRender();
         test::eventually([&] {
             rt->wakeUp();
             return view.updates.load() > before;
         });
+        // Drawn once the render thread takes the next task.
+        test::onRender([] {});
+        f.worstMs = std::max(f.worstMs, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     };
     frame();  // builds (or settles) once
     frame();
+    f.worstMs = 0;
     long hits = 0, batches = 0, uploaded = 0;
     uint32_t reused = 0;
     test::onRender([&] {
@@ -162,13 +173,24 @@ Figures run(TimedEngine* engine, gfx::World* world, test::FakeBrushView& view, i
             uploaded += gfx::g_State.uploadedVertices;
         });
     }
+    if (busy) {
+        const auto t1 = Clock::now();
+        for (bool more = true; more;) {
+            test::onRender([&] { more = busy(); });
+            if (!more) break;
+            frame();
+            ++f.settleFrames;
+        }
+        f.settleMs = std::chrono::duration<double, std::milli>(Clock::now() - t1).count();
+    }
     test::onRender([&] {
         reused = rkit::getStats()->framesReused - reused;
         f.engineMs = engine->engineMs / frames;
         f.kitMs = engine->kitMs / frames;
     });
     test::readBack(world, 0, 0, 1, 1);  // waits for the GPU
-    f.msPerFrame = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / frames;
+    // The frames waiting out `busy` apart.
+    f.msPerFrame = (std::chrono::duration<double, std::milli>(Clock::now() - t0).count() - f.settleMs) / frames;
     f.hits = static_cast<double>(hits) / frames;
     f.batches = static_cast<double>(batches) / frames;
     f.uploaded = static_cast<double>(uploaded) / frames;
@@ -178,7 +200,7 @@ Figures run(TimedEngine* engine, gfx::World* world, test::FakeBrushView& view, i
 
 struct PageFigures {
     int strokes = 0;
-    Figures unchanged, background, onTop, underOthers, pan, zoom, dynamic;
+    Figures unchanged, background, onTop, underOthers, pan, zoom, firstZoom, dynamic;
     int panRedraws = 0, zoomRedraws = 0;  // the picture drawn anew while the view moved
     double kbPerStroke = 0, kbPerStrokeDrawn = 0, kbPerStrokeTrimmed = 0, kbPerStrokeGrown = 0, postedMs = 0, postedReadMs = 0;
     double firstPostedMs = 0;  // the context's first stroke: the driver builds its pen shaders
@@ -347,11 +369,21 @@ PageFigures measurePage(int strokes, int frames, int grownBy = 0)
     });
     p.panRedraws = redraws() - redrawsBefore2;
     test::onRender([&] { world->getCamera()->resetModel(); });
+    // The context's first zoom step waits for the driver to build the interim picture's shader
+    // (as the first stroke does for the pen's): timed on its own, to the picture standing.
+    p.firstZoom = run(engine, world, view, 1, [&](int) { world->getCamera()->scale(0.995f, 0.995f, 640, 360); },
+                      [&] { return world->getRenderSystem()->settledBusy(); });
+    test::onRender([&] { world->getCamera()->resetModel(); });
+    run(engine, world, view, 1);
     redrawsBefore2 = redraws();
-    p.zoom = run(engine, world, view, frames, [&](int i) {
-        const float s = 1.0f + 0.01f * static_cast<float>(i + 1);
-        world->getCamera()->scale(s, s, 640, 360);
-    });
+    // Until the picture for the last step stands.
+    p.zoom = run(
+        engine, world, view, frames,
+        [&](int i) {
+            const float s = 1.0f + 0.01f * static_cast<float>(i + 1);
+            world->getCamera()->scale(s, s, 640, 360);
+        },
+        [&] { return world->getRenderSystem()->settledBusy(); });
     p.zoomRedraws = redraws() - redrawsBefore2;
     test::onRender([&] { world->getCamera()->resetModel(); });
     test::onRender([&] { setStable(world, gfx::STABLE_NONE); });
@@ -376,9 +408,13 @@ void print(const PageFigures& p, int frames)
     std::printf("  redraw after a change: a stroke finished on top %.2f ms, another background %.2f ms, "
                 "a stroke under the others erased %.2f ms (goal 16.7)\n",
                 p.onTop.msPerFrame, p.background.msPerFrame, p.underOthers.msPerFrame);
-    std::printf("  the view moved: panned 3 px a frame %.2f ms (the picture drawn anew %d times in %d frames), "
-                "zoomed 1 %% a frame %.2f ms (drawn anew %d times) (goal 16.7)\n",
-                p.pan.msPerFrame, p.panRedraws, frames, p.zoom.msPerFrame, p.zoomRedraws);
+    std::printf("  the view moved: panned 3 px a frame %.2f ms, worst frame %.2f ms (the picture drawn anew %d "
+                "times in %d frames); zoomed 1 %% a frame %.2f ms, worst frame %.2f ms (goal 16.7), the exact "
+                "picture standing %.2f ms (%d frames) after the last step (drawn anew %d times)\n",
+                p.pan.msPerFrame, p.pan.worstMs, p.panRedraws, frames, p.zoom.msPerFrame, p.zoom.worstMs,
+                p.zoom.settleMs, p.zoom.settleFrames, p.zoomRedraws);
+    std::printf("  the first zoom step of a new context, with the driver's shader still to build: worst frame %.2f ms\n",
+                p.firstZoom.worstMs);
     std::printf("  a stroke posted on the resting page: on screen after %.2f ms (goal 33.3, two frames), read back "
                 "after %.2f ms; the first stroke of a new context, with the driver's shaders still to build, on "
                 "screen after %.2f ms\n",

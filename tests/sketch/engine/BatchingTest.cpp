@@ -54,6 +54,17 @@ struct Page {
         share.recyclePool();
         return n;
     }
+    // Batches and draws the given table positions in order, leaving the drawn groups to `then`.
+    void drawOnly(const std::vector<uint32_t>& positions, const std::function<void(BatchContext2&)>& then)
+    {
+        std::vector<SortObject> objects;
+        for (uint32_t j : positions) objects.push_back({shapes.at(j)->sortKey(), j});
+        batch_helper2<Shape2dTable, Shape2dComp>(&shapes, &transforms, &effects, &context, objects, 0,
+                                                 static_cast<int>(objects.size()));
+        context.draw([](BatchGroup&) {});
+        then(context);
+        share.recyclePool();
+    }
 };
 
 }  // namespace
@@ -154,6 +165,34 @@ TEST(Batching, EqualHashOfOtherEntitiesIsRebuilt)
     page.frame({c, d});
     EXPECT_EQ(g_State.cachedBatchesReused, 0);
     EXPECT_EQ(g_State.uploadedVertices, 8);
+}
+
+// A redraw in slices over several frames keeps, once whole, the groups of its slices and only
+// those: groups of another cut of the same shapes (the whole page drawn at once, a stroke added
+// on top) would otherwise stay cached for good, one more set at every zoom.
+TEST(Batching, ARedrawInSlicesKeepsOnlyTheGroupsOfItsSlices)
+{
+    Page page;
+    for (uint32_t e = 1; e <= 5; ++e) page.add(e, 4, 0, STABLE_CACHED);
+    page.drawOnly({0, 1, 2, 3}, [](BatchContext2& c) { c.swap(); });    // the page at once
+    page.drawOnly({4}, [](BatchContext2& c) { c.keepDrawn(); });        // a stroke added on top
+    ASSERT_EQ(page.context.cachedCount(), 2u);
+    for (int redraw = 0; redraw < 2; ++redraw) {
+        SCOPED_TRACE(redraw);
+        g_State.resetBatchCounters();
+        page.context.releaseHeld();  // the first slice
+        page.drawOnly({0, 1}, [](BatchContext2& c) { c.holdDrawn(); });
+        EXPECT_EQ(page.context.heldCount(), 1u);
+        page.drawOnly({2, 3, 4}, [](BatchContext2& c) { c.swapHeld(); });  // the last
+        EXPECT_EQ(page.context.cachedCount(), 2u);
+        EXPECT_EQ(page.context.heldCount(), 0u);
+        // The second redraw (the same cut) finds both slices in the cache.
+        EXPECT_EQ(g_State.cachedBatchesReused, redraw == 0 ? 0 : 2);
+    }
+    // A held slice whose stroke changed goes like a cached one.
+    page.drawOnly({0, 1}, [](BatchContext2& c) { c.holdDrawn(); });
+    page.context.dropCached({1});
+    EXPECT_EQ(page.context.heldCount(), 0u);
 }
 
 TEST(Batching, Crc32MatchesTheZlibValues)

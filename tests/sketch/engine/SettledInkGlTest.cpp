@@ -323,6 +323,136 @@ TEST_F(EngineGl, AMovedViewShowsWhatDrawingThePageThereShows)
     }
 }
 
+// A zoom (or a turn, or a move by a part of a pixel) of a page of more than one slice shows the
+// picture mapped to the camera while the one for the camera is drawn a slice a frame, which
+// stands once whole and shows what drawing the page there shows; the frames go on meanwhile.
+TEST_F(EngineGl, AZoomedViewIsDrawnInSlicesAndThenShowsWhatDrawingThePageThereShows)
+{
+    test::HeadlessWindow& window = makeWindow(kW, kH);
+    bind(window);
+    world->setBackgroundColor(0xFF80C0FF);
+    std::vector<std::function<void(gfx::MainCamera*)>> moves;  // one a frame
+    view->onUpdate = [&](gfx::IWorld*) {
+        if (!moves.empty()) {
+            moves.front()(world->getCamera());
+            moves.erase(moves.begin());
+        }
+        world->updateFrame();
+    };
+    onRender([&] {
+        buildPage(world);
+        addQuad(world, -20, 4, 30, 5, abgr(200, 40, 120, 180), gfx::BLEND_MULTIPLY);
+        addQuad(world, 50.3f, -12, 25, 20.6f, abgr(30, 160, 60, 220));
+        addQuad(world, 8.5f, 26, 40, 15, abgr(90, 20, 200, 150), gfx::BLEND_SCREEN);
+        // Two quads a slice: the eleven finished strokes take six.
+        world->getRenderSystem()->setSettledSliceVertices(8);
+    });
+    auto zoom = [](float s, float px, float py) { return [=](gfx::MainCamera* c) { c->scale(s, s, px, py); }; };
+    struct Step {
+        const char* name;
+        std::vector<std::function<void(gfx::MainCamera*)>> moves;
+    };
+    const Step steps[] = {
+        {"zoomed in", {zoom(1.5f, 20, 10)}},
+        {"zoomed in further over five frames",
+         {zoom(1.6f, 20, 10), zoom(1.7f, 20, 10), zoom(1.8f, 20, 10), zoom(1.9f, 20, 10), zoom(2.0f, 20, 10)}},
+        {"zoomed out", {zoom(0.7f, 40, 20)}},
+        {"turned", {[](gfx::MainCamera* c) { c->rotate(10, 32, 16); }}},
+        {"moved by a part of a pixel", {[](gfx::MainCamera* c) { c->translate(1.5f, 0.25f); }}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        drawFrames(*view, 2);  // the picture stands before the change
+        int interims = 0, slices = 0, redraws = 0;
+        onRender([&] {
+            gfx::RenderSystem* rs = world->getRenderSystem();
+            interims = rs->settledInterims(), slices = rs->settledSlices(), redraws = rs->settledRedraws();
+            moves = step.moves;
+        });
+        // The world is never quiet while slices remain: drawing would rest with the interim shown.
+        bool restsWhileBusy = false;
+        ASSERT_TRUE(test::pumpUntil([&] {
+            const bool busy = world->getRenderSystem()->settledBusy();
+            if (busy && world->isQuiet()) restsWhileBusy = true;
+            return !busy && moves.empty();
+        }));
+        EXPECT_FALSE(restsWhileBusy);
+        onRender([&] {
+            gfx::RenderSystem* rs = world->getRenderSystem();
+            const int frames = static_cast<int>(step.moves.size());
+            EXPECT_EQ(rs->settledInterims() - interims, frames + 4) << "each change, then five slices to go";
+            EXPECT_EQ(rs->settledSlices() - slices, frames + 5);
+            EXPECT_EQ(rs->settledRedraws() - redraws, 1);
+        });
+        EXPECT_GT(counts(world).count, 5) << "the finished strokes come from the picture";
+        expectAsDrawnLive(world, *view);
+    }
+}
+
+// A read-back or a screenshot asked while the view zooms gets the picture for the camera whole,
+// never the interim one.
+TEST_F(EngineGl, AReadBackWhileTheViewZoomsGetsThePictureForTheCamera)
+{
+    test::HeadlessWindow& window = makeWindow(kW, kH);
+    bind(window);
+    world->setBackgroundColor(0xFF80C0FF);
+    bool zooming = false;
+    float s = 1.0f;
+    view->onUpdate = [&](gfx::IWorld*) {
+        if (zooming) {
+            s += 0.1f;
+            world->getCamera()->scale(s, s, 20, 10);
+        }
+        world->updateFrame();
+    };
+    onRender([&] {
+        buildPage(world);
+        world->getRenderSystem()->setSettledSliceVertices(8);
+    });
+    for (const bool shot : {false, true}) {
+        SCOPED_TRACE(shot ? "a screenshot" : "a read-back");
+        onRender([&] { zooming = true; });
+        drawFrames(*view, 3);
+        // Asked while the picture for the camera is not whole; the zoom stops with it.
+        std::vector<uint8_t> got[2];
+        int answered = 0, interims = 0;
+        bool busy = false;
+        onRender([&] {
+            gfx::RenderSystem* rs = world->getRenderSystem();
+            busy = rs->settledBusy();
+            interims = rs->settledInterims();
+            zooming = false;
+            for (int k = 0; k < 2; ++k) {
+                const gfx::LayerType layer = k == 0 ? gfx::LAYER_MAIN : gfx::LAYER_FRONT;
+                auto done = [&got, &answered, k](gfx::PickColorResult r) {
+                    if (r.status == 0) got[k].assign(r.pixels, r.pixels + r.width * r.height * 4);
+                    ++answered;
+                };
+                if (shot)
+                    world->shotscreen(0, 0, kW, kH, done, layer);
+                else
+                    world->pickColor(0, 0, kW, kH, done, layer);
+            }
+        });
+        ASSERT_TRUE(busy);
+        EXPECT_GT(interims, 0);
+        ASSERT_TRUE(test::eventually([&] {
+            int n = 0;
+            onRender([&] { n = answered; });
+            if (n == 2) return true;
+            Brush2::RenderThread::get()->requestRender();
+            return false;
+        }));
+        onRender([&] { world->getRenderSystem()->setSettledInk(false); });
+        drawFrames(*view, 3);
+        const std::vector<uint8_t> live[2] = {test::readBack(world, 0, 0, kW, kH, gfx::LAYER_MAIN),
+                                              test::readBack(world, 0, 0, kW, kH, gfx::LAYER_FRONT)};
+        onRender([&] { world->getRenderSystem()->setSettledInk(true); });
+        for (int layer = 0; layer < 2; ++layer) expectSamePixels(got[layer], live[layer], layer);
+        drawFrames(*view, 3);
+    }
+}
+
 TEST_F(EngineGl, AQuietWorldRestsDrawingUntilSomethingWakesIt)
 {
     test::HeadlessWindow& window = makeWindow(kW, kH);

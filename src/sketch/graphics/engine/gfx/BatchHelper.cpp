@@ -178,6 +178,7 @@ BatchContext2::~BatchContext2()
     // Groups share buffers by copy: each buffer is held by exactly one list entry at a time.
     for (auto& list : m_lists)
         for (BatchGroup& g : list) g.reset();
+    for (BatchGroup& g : m_held) g.reset();
     delete m_drawer;
 }
 
@@ -256,6 +257,25 @@ void BatchContext2::dropDrawn()
     m_drawn->clear();
 }
 
+void BatchContext2::holdDrawn()
+{
+    for (BatchGroup& group : *m_drawn) m_held.push_back(group);
+    m_drawn->clear();
+}
+
+void BatchContext2::swapHeld()
+{
+    for (BatchGroup& group : m_held) m_drawn->push_back(group);
+    m_held.clear();
+    swap();
+}
+
+void BatchContext2::releaseHeld()
+{
+    for (BatchGroup& group : m_held) m_cache->push_back(group);
+    m_held.clear();
+}
+
 std::vector<uint32_t> BatchContext2::takeSettled()
 {
     std::vector<uint32_t> out;
@@ -265,7 +285,7 @@ std::vector<uint32_t> BatchContext2::takeSettled()
 
 void BatchContext2::dropCached(const std::vector<uint32_t>& entities)
 {
-    if (entities.empty() || m_cache->empty()) return;
+    if (entities.empty() || (m_cache->empty() && m_held.empty())) return;
     std::vector<uint32_t> sorted(entities);
     std::sort(sorted.begin(), sorted.end());
     auto holds = [&](const BatchGroup& g) {
@@ -273,14 +293,15 @@ void BatchContext2::dropCached(const std::vector<uint32_t>& entities)
             if (std::binary_search(sorted.begin(), sorted.end(), e)) return true;
         return false;
     };
-    for (auto it = m_cache->begin(); it != m_cache->end();) {
-        if (holds(*it)) {
-            it->reset();
-            it = m_cache->erase(it);
-        } else {
-            ++it;
+    for (std::vector<BatchGroup>* list : {m_cache, &m_held})
+        for (auto it = list->begin(); it != list->end();) {
+            if (holds(*it)) {
+                it->reset();
+                it = list->erase(it);
+            } else {
+                ++it;
+            }
         }
-    }
 }
 
 bool BatchContext2::getAndDelCached(BatchGroup& group)

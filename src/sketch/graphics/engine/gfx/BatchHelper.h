@@ -123,6 +123,13 @@ public:
     void keepDrawn();
     // The groups drawn this frame go, their buffers handed back.
     void dropDrawn();
+    // A redraw in parts over several frames: the groups drawn this frame are held apart from the
+    // cache, and `swapHeld` at its last part makes the held and drawn groups the cache, dropping
+    // what none of its parts took (groups of an older cut of the same shapes); `releaseHeld`
+    // hands the held groups back to the cache, when the redraw starts again or is given up.
+    void holdDrawn();
+    void swapHeld();
+    void releaseHeld();
     // Entities of the groups settled (built as finished) since the last call, then forgotten;
     // kept only once asked for.
     void collectSettled() { m_collectSettled = true; }
@@ -136,6 +143,7 @@ public:
     bool isOpen() const { return m_curBatch != nullptr; }
     const std::vector<BatchGroup>& buildList() const { return *m_build; }
     size_t cachedCount() const { return m_cache->size(); }
+    size_t heldCount() const { return m_held.size(); }
 
 private:
     Drawer* m_drawer;
@@ -144,6 +152,7 @@ private:
     std::vector<BatchGroup>* m_build;
     std::vector<BatchGroup>* m_cache;
     std::vector<BatchGroup>* m_drawn;
+    std::vector<BatchGroup> m_held;
     BatchGroup* m_curBatch = nullptr;
     std::vector<uint32_t> m_settled;
     bool m_collectSettled = false;

@@ -103,6 +103,10 @@ LayerManager::LayerManager(ShareContext* share, bool captureMode) : m_share(shar
     m_copy = asset::loadProgram("vs_mix", "fs_copy");
     m_shift = asset::loadProgram("vs_mix", "fs_copy_shift");
     m_shiftBy = rkit::createUniform("u_shift", rkit::UniformType::Vec4);
+    m_map = asset::loadProgram("vs_mix", "fs_copy_map");
+    m_mapX = rkit::createUniform("u_mapX", rkit::UniformType::Vec4);
+    m_mapY = rkit::createUniform("u_mapY", rkit::UniformType::Vec4);
+    m_mapSize = rkit::createUniform("u_size", rkit::UniformType::Vec4);
     m_tex0 = rkit::createUniform("s_texColor0", rkit::UniformType::Sampler);
     m_tex1 = rkit::createUniform("s_texColor1", rkit::UniformType::Sampler);
     static const LayerPosUvVertex kQuad[4] = {{-1, -1, 0, 1}, {1, -1, 1, 1}, {1, 1, 1, 0}, {-1, 1, 0, 0}};
@@ -122,6 +126,10 @@ LayerManager::~LayerManager()
     rkit::destroy(m_tex0);
     rkit::destroy(m_tex1);
     rkit::destroy(m_shiftBy);
+    rkit::destroy(m_mapX);
+    rkit::destroy(m_mapY);
+    rkit::destroy(m_mapSize);
+    if (rkit::isValid(m_map)) rkit::destroy(m_map);
     if (rkit::isValid(m_shift)) rkit::destroy(m_shift);
     if (rkit::isValid(m_program)) rkit::destroy(m_program);
     if (rkit::isValid(m_copy)) rkit::destroy(m_copy);
@@ -252,6 +260,28 @@ void LayerManager::shiftLayer(Layer* from, Layer* to, int dx, int dy)
     rkit::setVertexBuffer(0, m_quad);
     rkit::setIndexBuffer(m_share->sharedIndexBuffer().handle, 0, 6);
     rkit::submit(view, m_shift, 0);
+}
+
+void LayerManager::mapLayer(Layer* from, Layer* to, const float x[3], const float y[3])
+{
+    if (!from || !to || !rkit::isValid(m_map)) return;
+    const uint16_t view = allocViewid(to);
+    if (view == 0xFFFF) return;
+    rkit::setViewClear(view, rkit::CLEAR_COLOR, 0, 1.0f, 0);
+    rkit::setState(rkit::STATE_WRITE_RGB | rkit::STATE_WRITE_A);
+    rkit::setTexture(0, m_tex0, rkit::getTexture(from->getFrameBuffer(), 0), rkit::SAMPLER_U_CLAMP | rkit::SAMPLER_V_CLAMP);
+    // The frame buffers' rows run bottom up, as gl_FragCoord does: the map turned to them.
+    const geom::SizeI size = from->getFrameSize();
+    const float h = static_cast<float>(to->getFrameSize().height), hf = static_cast<float>(size.height);
+    const float mapX[4] = {x[0], -x[1], x[1] * h + x[2], 0};
+    const float mapY[4] = {-y[0], y[1], hf - y[1] * h - y[2], 0};
+    const float extent[4] = {static_cast<float>(size.width), hf, 0, 0};
+    rkit::setUniform(m_mapX, mapX);
+    rkit::setUniform(m_mapY, mapY);
+    rkit::setUniform(m_mapSize, extent);
+    rkit::setVertexBuffer(0, m_quad);
+    rkit::setIndexBuffer(m_share->sharedIndexBuffer().handle, 0, 6);
+    rkit::submit(view, m_map, 0);
 }
 
 uint16_t LayerManager::reserveView()

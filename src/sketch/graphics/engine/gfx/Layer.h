@@ -90,6 +90,10 @@ public:
     // Copies `from` into `to` (of one size) moved by whole pixels (x right, y down), texel for
     // texel; only where the moved layer lies is written, the rest of `to` is left as it was.
     void shiftLayer(Layer* from, Layer* to, int dx, int dy);
+    // `to` cleared and drawn from `from` seen through an affine map of pixels (top-down, a
+    // pixel's corner at whole coordinates): `to`'s point p shows `from`'s point (x . p + x[2],
+    // y . p + y[2]), filtered linearly; what falls outside `from` stays transparent.
+    void mapLayer(Layer* from, Layer* to, const float x[3], const float y[3]);
     // Whether anything was given a view on the layer in this frame.
     static bool drawnThisFrame(const Layer* layer);
     // A 1 x 1 texture of the colour (as `cleanLayer` takes it), for a composition whose back layer
@@ -106,6 +110,8 @@ private:
     rkit::ProgramHandle m_copy;
     rkit::ProgramHandle m_shift;
     rkit::UniformHandle m_shiftBy;
+    rkit::ProgramHandle m_map;
+    rkit::UniformHandle m_mapX, m_mapY, m_mapSize;
     rkit::UniformHandle m_tex0, m_tex1;
     rkit::VertexBufferHandle m_quad;
     rkit::TextureHandle m_solid;

@@ -63,7 +63,7 @@ void PickColorSystem::pickColor(World* world, int x, int y, int width, int heigh
     last->maxX = std::max(last->maxX, x + width);
     last->maxY = std::max(last->maxY, y + height);
     last->requests.push_back({x, y, width, height, std::move(callback)});
-    if (shot) update();
+    if (shot && !m_holdShots) update();
 }
 
 bool PickColorSystem::reads(const Layer* layer) const

@@ -164,6 +164,10 @@ public:
     int settledAppends() const override { return m_ink.appends(); }
     int settledPartials() const override { return m_ink.partials(); }
     int settledCount() const override { return m_ink.count(); }
+    int settledInterims() const override { return m_ink.interims(); }
+    int settledSlices() const override { return m_ink.slices(); }
+    bool settledBusy() const override { return m_ink.busy(); }
+    void setSettledSliceVertices(uint32_t vertices) override { m_ink.setSliceVertices(vertices); }
     Layer* settledPicture() override { return m_ink.picture(); }
     bool copySettled(bool clean) override
     {
@@ -196,7 +200,8 @@ public:
         for (RenderFeature* f : m_features) f->extract(&m_view);
         const std::vector<SortObject>& list = m_order.sort(m_view.objects());
         const int n = static_cast<int>(list.size());
-        for (int begin = m_ink.draw(m_world, list); begin < n;) {
+        // A read-back waiting for this frame gets the exact picture.
+        for (int begin = m_ink.draw(m_world, list, m_pick->pending() != 0); begin < n;) {
             const uint32_t feature = list[begin].feature();
             int end = begin + 1;
             while (end < n && list[end].feature() == feature) ++end;
@@ -204,6 +209,7 @@ public:
             begin = end;
         }
         m_view.objects().clear();
+        m_pick->holdShots(m_ink.busy());
         m_pick->update();
     }
     void endFrame(int frameNumber) override

@@ -45,15 +45,25 @@ struct SortObject {
     static uint64_t base(int feature) { return static_cast<uint64_t>(static_cast<uint32_t>(feature)) << 32; }
 };
 
-// A settled object as its picture shows it: its entity and a CRC of what it looks like.
+// A settled object as its picture shows it: its entity and a CRC of what it looks like, and the
+// vertices drawing it costs (what a redraw in slices counts).
 struct SettledLook {
-    uint32_t entity = 0, look = 0;
+    uint32_t entity = 0, look = 0, vertices = 0;
     bool operator==(const SettledLook& o) const { return entity == o.entity && look == o.look; }
 };
 
-// How settled objects go into their picture: drawn anew, drawn on over what it holds, or drawn
-// again inside a rectangle of it (those batches are not kept).
-enum SettledDraw : int { SETTLED_ANEW = 0, SETTLED_ON = 1, SETTLED_PART = 2 };
+// How settled objects go into their picture: drawn anew, drawn on over what it holds, drawn
+// again inside a rectangle of it (those batches are not kept), or drawn anew a slice at a time
+// over several frames: the first slice (of a start or a restart), one after it, the last one
+// (whose frame keeps the batches of every slice and drops the rest).
+enum SettledDraw : int {
+    SETTLED_ANEW = 0,
+    SETTLED_ON = 1,
+    SETTLED_PART = 2,
+    SETTLED_SLICE_FIRST = 3,
+    SETTLED_SLICE = 4,
+    SETTLED_SLICE_LAST = 5
+};
 
 // The frame's list of sort objects.
 class View {
@@ -135,6 +145,9 @@ public:
     // Whether a read-back of the layer is asked and not yet made from a frame's draws.
     bool reads(const Layer* layer) const;
     size_t waiting() const { return m_waiting.size(); }
+    // While set, a screenshot waits for the next frame's draws instead of being read at once
+    // (the frame shown is not yet the exact one).
+    void holdShots(bool hold) { m_holdShots = hold; }
     // Test hook: the next batch's buffer cannot be had.
     static bool s_failNextBuffer;
 
@@ -157,6 +170,7 @@ private:
     // many batches, and a buffer the kit still writes must never be dropped or reused.
     std::vector<Batch*> m_pending;
     std::deque<Batch*> m_waiting;
+    bool m_holdShots = false;
 };
 
 class RenderSystem {
@@ -191,6 +205,13 @@ public:
     virtual int settledPartials() const = 0;
     // Objects taken from the settled picture in the last frame.
     virtual int settledCount() const = 0;
+    // Frames that showed the settled picture mapped to a new camera while the picture for it was
+    // drawn in slices, and the slices drawn; whether slices remain (the frames must go on); the
+    // vertices a slice holds at least.
+    virtual int settledInterims() const = 0;
+    virtual int settledSlices() const = 0;
+    virtual bool settledBusy() const = 0;
+    virtual void setSettledSliceVertices(uint32_t vertices) = 0;
     // The settled picture this frame's front layer begins with (null when none); `copySettled`
     // lays it onto the front layer, before everything drawn live, once the frame needs the layer.
     // `clean`: the front layer is cleared to transparent in the picture's view, when nothing was

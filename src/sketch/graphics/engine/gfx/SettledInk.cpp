@@ -23,15 +23,17 @@ void SettledInk::release()
 {
     m_layers->releaseLayer(m_ink);
     m_layers->releaseLayer(m_spare);
-    m_ink = m_spare = nullptr;
+    m_layers->releaseLayer(m_redrawLayer);
+    m_ink = m_spare = m_redrawLayer = nullptr;
     m_count = 0;
+    m_redrawing = false;
     beginFrame();
 }
 
 void SettledInk::copyToFront(bool clean)
 {
     if (m_copyView == 0xFFFF) return;
-    m_layers->copyLayerAt(m_copyView, m_ink, m_front, clean && m_first);
+    m_layers->copyLayerAt(m_copyView, m_shown, m_front, clean && m_first);
     m_copyView = 0xFFFF;
 }
 
@@ -157,6 +159,67 @@ void SettledInk::drawUncovered(const std::vector<SortObject>& list, int dx, int 
     }
 }
 
+void SettledInk::drawSlices(const std::vector<SortObject>& list, int begin, int end, SettledDraw mode)
+{
+    for (size_t k = 0; k + 1 < m_cuts.size(); ++k) {
+        const int from = std::max(begin, m_cuts[k]), to = std::min(end, m_cuts[k + 1]);
+        if (from < to) drawRange(list, from, to, mode);
+    }
+}
+
+void SettledInk::redrawInSlices(const std::vector<SortObject>& list, const glm::mat4& camera, Layer* front, bool exact)
+{
+    const geom::SizeI size = m_ink->getFrameSize();
+    auto layer = [&](Layer*& l) {
+        if (!l)
+            l = m_layers->newLayer(Layer::OFFSCREEN, nullptr, static_cast<uint16_t>(size.width),
+                                   static_cast<uint16_t>(size.height), "SettledInkLayer");
+    };
+    layer(m_redrawLayer);
+    // Another camera again: what was drawn for the last one is of no use.
+    if (!m_redrawing || std::memcmp(&camera, &m_redrawCamera, sizeof(camera)) != 0) {
+        m_redrawing = true;
+        m_redrawCamera = camera;
+        m_redrawAt = 0;
+        m_redrawBounds.assign(m_next.size(), geom::Rect{0, 0, size.width, size.height});
+        m_layers->cleanLayer(m_redrawLayer, 0, 1.0f, 0);
+    }
+    m_redrawLayer->setViewProject(nullptr, front->projection());
+    m_mesh->setFrontTarget(m_redrawLayer);
+    const size_t slices = m_cuts.size() - 1;
+    do {
+        const int begin = m_cuts[m_redrawAt], end = m_cuts[m_redrawAt + 1];
+        for (int j = begin; j < end; ++j) {
+            RenderFeature* f = m_feature(list[static_cast<size_t>(j)].feature());
+            geom::Rect r;
+            if (f && f->settledBound(list[static_cast<size_t>(j)], camera, r)) m_redrawBounds[static_cast<size_t>(j)] = r;
+        }
+        // The slices drawn in earlier frames keep their batches; the last one drops the rest.
+        drawRange(list, begin, end,
+                  m_redrawAt == 0           ? SETTLED_SLICE_FIRST
+                  : m_redrawAt + 1 == slices ? SETTLED_SLICE_LAST
+                                             : SETTLED_SLICE);
+        ++m_slices;
+        ++m_redrawAt;
+    } while (exact && m_redrawAt < slices);
+    m_mesh->setFrontTarget(m_ink);
+    if (m_redrawAt == slices) {
+        ++m_redraws;
+        m_redrawing = false;
+        std::swap(m_ink, m_redrawLayer);
+        for (size_t j = 0; j < m_next.size(); ++j) m_next[j].screen = m_redrawBounds[j];
+        return;
+    }
+    // Meanwhile the picture seen through the camera: a point shown at p lay at old * new^-1 * p.
+    ++m_interims;
+    for (size_t j = 0; j < m_next.size(); ++j) m_next[j].screen = m_entries[j].screen;
+    const glm::mat4 map = m_camera * glm::inverse(camera);
+    const float x[3] = {map[0][0], map[1][0], map[3][0]}, y[3] = {map[0][1], map[1][1], map[3][1]};
+    layer(m_spare);
+    m_layers->mapLayer(m_ink, m_spare, x, y);
+    m_interim = true;
+}
+
 void SettledInk::redrawArea(const std::vector<SortObject>& list, const geom::Rect& area)
 {
     std::vector<SortObject> reaching;
@@ -172,19 +235,22 @@ void SettledInk::redrawArea(const std::vector<SortObject>& list, const geom::Rec
     m_ink->setViewScissor(0, 0, 0, 0);
 }
 
-int SettledInk::draw(World* world, const std::vector<SortObject>& list)
+int SettledInk::draw(World* world, const std::vector<SortObject>& list, bool exact)
 {
     beginFrame();
     Layer* front = m_on && world ? world->getFrontLayer() : nullptr;
     if (!front || front->getType() != Layer::OFFSCREEN) {
         m_count = 0;
+        m_redrawing = false;
         return 0;
     }
     const geom::SizeI size = front->getFrameSize();
     if (!m_ink || m_ink->getFrameSize().width != size.width || m_ink->getFrameSize().height != size.height) {
         m_layers->releaseLayer(m_ink);
         m_layers->releaseLayer(m_spare);
-        m_spare = nullptr;
+        m_layers->releaseLayer(m_redrawLayer);
+        m_spare = m_redrawLayer = nullptr;
+        m_redrawing = false;
         m_ink = m_layers->newLayer(Layer::OFFSCREEN, nullptr, static_cast<uint16_t>(size.width),
                                    static_cast<uint16_t>(size.height), "SettledInkLayer");
         m_count = 0;
@@ -217,8 +283,20 @@ int SettledInk::draw(World* world, const std::vector<SortObject>& list)
     if (count == 0) {
         m_count = 0;
         m_entries.clear();
+        m_redrawing = false;
         return 0;
     }
+    // The run's slices, by vertices: the same run cuts the same way every time.
+    m_cuts.assign(1, 0);
+    uint64_t inSlice = 0;
+    for (int j = 0; j < count; ++j) {
+        inSlice += m_looks[static_cast<size_t>(j)].vertices;
+        if (inSlice >= m_sliceVertices && j + 1 < count) {
+            m_cuts.push_back(j + 1);
+            inSlice = 0;
+        }
+    }
+    m_cuts.push_back(count);
     // The picture's objects lead the run unchanged: the same entities with the same looks.
     bool sameRun = sameLayer && m_count <= count && static_cast<int>(m_entries.size()) == m_count;
     for (int j = 0; sameRun && j < m_count; ++j)
@@ -228,6 +306,9 @@ int SettledInk::draw(World* world, const std::vector<SortObject>& list)
     // Only the view moved: the picture moved (into the other layer, before it is drawn on).
     int dx = 0, dy = 0;
     const bool moved = sameRun && !sameView && count == m_count && shiftOf(camera, dx, dy) && shift(dx, dy);
+    // Only the camera changed otherwise, over more than a slice: the picture for it in slices.
+    const bool sliced = !moved && sameRun && !sameView && count == m_count && m_cuts.size() > 2;
+    if (!sliced) m_redrawing = false;
     m_ink->setViewProject(nullptr, front->projection());
     m_mesh->setFrontTarget(m_ink);
     geom::Rect area;
@@ -254,8 +335,10 @@ int SettledInk::draw(World* world, const std::vector<SortObject>& list)
         } else if (area.right > area.left && area.bottom > area.top) {
             ++m_redraws;
             m_layers->cleanLayer(m_ink, 0, 1.0f, 0);
-            drawRange(list, 0, count, SETTLED_ANEW);
+            drawSlices(list, 0, count, SETTLED_ANEW);
         }
+    } else if (sliced) {
+        redrawInSlices(list, camera, front, exact);
     } else if (!same) {
         ++m_redraws;
         // Bounds for the next change; unknown ones cover the layer.
@@ -265,19 +348,21 @@ int SettledInk::draw(World* world, const std::vector<SortObject>& list)
                 m_next[static_cast<size_t>(j)].screen = {0, 0, size.width, size.height};
         }
         m_layers->cleanLayer(m_ink, 0, 1.0f, 0);
-        drawRange(list, 0, count, SETTLED_ANEW);
+        drawSlices(list, 0, count, SETTLED_ANEW);
     } else {
         for (int j = 0; j < count; ++j) m_next[static_cast<size_t>(j)].screen = m_entries[static_cast<size_t>(j)].screen;
     }
     m_mesh->setFrontTarget(nullptr);
+    m_shown = m_interim ? m_spare : m_ink;
     m_entries.swap(m_next);
     m_count = count;
     m_viewCrc = viewCrc;
-    m_camera = camera;
+    // The interim picture stays the exact one for the camera it was drawn for.
+    if (!m_interim) m_camera = camera;
     m_front = front;
     m_first = !LayerManager::drawnThisFrame(front);
     m_copyView = m_layers->reserveView();
-    if (m_copyView == 0xFFFF) m_layers->copyLayer(m_ink, front);  // ids used up: the layer's last view
+    if (m_copyView == 0xFFFF) m_layers->copyLayer(m_shown, front);  // ids used up: the layer's last view
     return count;
 }
 

@@ -21,8 +21,11 @@ class World;
 // objects only added after the same run, it is drawn on; objects changed,
 // gone or new among the run, the rectangle they cover (as drawn and as they were) is cleared
 // and drawn again from the objects that reach into it; the view moved by whole pixels, it is
-// copied moved and the strips uncovered are drawn again; another view or layer, a reordering,
-// or a rectangle of more than half the layer, draws it anew.
+// copied moved and the strips uncovered are drawn again; another scale or rotation (or a move it
+// cannot copy) with the same objects, the picture is shown mapped to the camera while the one for
+// the camera is drawn in slices of the objects into a layer of its own, a slice a frame, and
+// swapped in once whole; another layer, a reordering, or a rectangle of more than half the
+// layer, draws it anew.
 class SettledInk {
 public:
     SettledInk(LayerManager* layers, MeshRender* mesh, std::function<RenderFeature*(uint32_t)> feature);
@@ -32,9 +35,16 @@ public:
     SettledInk& operator=(const SettledInk&) = delete;
     // Returns where the objects drawn live begin. The picture is not laid onto the front layer
     // yet: its view is taken, and `copyToFront` fills it once the frame shows it is needed.
-    int draw(World* world, const std::vector<SortObject>& list);
-    // The picture this frame's front layer begins with, or null.
-    Layer* picture() const { return m_copyView != 0xFFFF ? m_ink : nullptr; }
+    // `exact`: a read-back waits for this frame, which shows the picture for its camera whole.
+    int draw(World* world, const std::vector<SortObject>& list, bool exact = false);
+    // The picture this frame's front layer begins with (the exact one, or the interim one while
+    // that is drawn in slices), or null.
+    Layer* picture() const { return m_copyView != 0xFFFF ? m_shown : nullptr; }
+    // Slices of the picture for the camera remain to be drawn.
+    bool busy() const { return m_redrawing; }
+    // Vertices a slice of a redraw holds at least (the last one fewer); a run of no more is
+    // drawn in one frame.
+    void setSliceVertices(uint32_t vertices) { m_sliceVertices = vertices > 0 ? vertices : 1; }
     // Whether nothing was drawn on the front layer before the picture's view: the layer may then
     // be cleared to transparent in that view (`copyToFront(true)`).
     bool firstOnFront() const { return m_first; }
@@ -43,16 +53,22 @@ public:
     {
         m_copyView = 0xFFFF;
         m_front = nullptr;
+        m_shown = m_ink;
+        m_interim = false;
     }
     void setOn(bool on)
     {
         m_on = on;
         m_count = 0;
+        m_redrawing = false;
     }
     int redraws() const { return m_redraws; }
     int appends() const { return m_appends; }
     int partials() const { return m_partials; }
     int count() const { return m_count; }
+    // Frames that showed the interim picture, and slices drawn.
+    int interims() const { return m_interims; }
+    int slices() const { return m_slices; }
 
 private:
     struct Entry {
@@ -72,6 +88,12 @@ private:
     void redrawArea(const std::vector<SortObject>& list, const geom::Rect& area);
     // The strips a move uncovered, drawn again from the objects reaching into them.
     void drawUncovered(const std::vector<SortObject>& list, int dx, int dy);
+    // Objects [begin, end) of the run drawn a slice at a time, so that the batches are the same
+    // whether the slices are drawn in one frame or over several.
+    void drawSlices(const std::vector<SortObject>& list, int begin, int end, SettledDraw mode);
+    // The picture for `camera` drawn on by a slice (all the rest when `exact`); swapped in once
+    // whole, until then the picture mapped to the camera is shown.
+    void redrawInSlices(const std::vector<SortObject>& list, const glm::mat4& camera, Layer* front, bool exact);
 
     LayerManager* m_layers;
     MeshRender* m_mesh;
@@ -79,6 +101,16 @@ private:
     Layer* m_ink = nullptr;
     Layer* m_spare = nullptr;  // where a moved picture goes, then the picture
     Layer* m_front = nullptr;
+    Layer* m_shown = nullptr;   // the picture this frame shows: m_ink, or m_spare mapped from it
+    Layer* m_redrawLayer = nullptr;  // the picture for another camera, drawn in slices
+    bool m_redrawing = false;
+    bool m_interim = false;  // this frame shows the interim picture
+    glm::mat4 m_redrawCamera{1.0f};
+    size_t m_redrawAt = 0;  // the next slice
+    std::vector<geom::Rect> m_redrawBounds;
+    std::vector<int> m_cuts;  // where the run's slices begin, then its end
+    uint32_t m_sliceVertices = 49152;
+    int m_interims = 0, m_slices = 0;
     uint16_t m_copyView = 0xFFFF;
     bool m_first = false;
     bool m_on = true;

@@ -281,7 +281,7 @@ int Shape2dRenderFeature::settledRun(const std::vector<SortObject>& objects, int
             l.key = so.key;
         }
         if (!l.settled) break;
-        out.push_back({l.entity, l.crc});
+        out.push_back({l.entity, l.crc, static_cast<uint32_t>(std::max(0, c->getVertexCount()))});
     }
     return i - begin;
 }
@@ -316,6 +316,8 @@ bool Shape2dRenderFeature::settledBound(const SortObject& object, const glm::mat
 void Shape2dRenderFeature::drawSettled(const std::vector<SortObject>& objects, int begin, int end, SettledDraw mode)
 {
     if (!m_shapes) return;
+    // The slices of a redraw drawn before are found again only by its restart, or by another draw.
+    if (mode != SETTLED_SLICE && mode != SETTLED_SLICE_LAST) m_settled->releaseHeld();
     batch_helper2<Shape2dTable, Shape2dComp>(m_shapes, m_transforms, m_effects, m_settled, objects, begin, end);
     // Shapes finished again here have changed: a kept batch of any of them shows them as they were.
     m_settled->dropCached(m_settled->takeSettled());
@@ -334,6 +336,10 @@ void Shape2dRenderFeature::endFrame()
             m_settled->keepDrawn();
         else if (m_settledMode == SETTLED_PART)
             m_settled->dropDrawn();
+        else if (m_settledMode == SETTLED_SLICE_FIRST || m_settledMode == SETTLED_SLICE)
+            m_settled->holdDrawn();
+        else if (m_settledMode == SETTLED_SLICE_LAST)
+            m_settled->swapHeld();
         else
             m_settled->swap();
         m_settledDrawn = false;

@@ -81,7 +81,7 @@ public:
     virtual geom::Rect getDirty() = 0;
     virtual int getRenderTarget() = 0;
     // Nothing waits on time: no running timer or other script, no particles, no playing
-    // flipbook or tween, no read-back outstanding.
+    // flipbook or tween, no read-back outstanding, no slice of the settled picture left to draw.
     virtual bool isQuiet() = 0;
 
     using IWorld::getTex;

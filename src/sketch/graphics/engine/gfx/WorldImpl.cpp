@@ -348,6 +348,7 @@ public:
         if (!m_bind) return true;
         const PickColorSystem* pick = m_render->getPickColorSystem();
         if (pick->pending() || pick->waiting()) return false;
+        if (m_render->settledBusy()) return false;  // slices of the settled picture remain
         bool quiet = true;
         m_db->getScriptTable()->foreach([&](uint32_t, ScriptComp* c) {
             const auto* timer = dynamic_cast<const ScriptTimer*>(c->getScript());
