@@ -264,6 +264,14 @@ TEST_F(EngineGl, TheSettledPictureIsDrawnAgainOnlyWhenWhatItShowsChanges)
     }
 }
 
+// Quads beyond every edge, in three blends and at parts of pixels.
+static void addEdgeQuads(gfx::World* world)
+{
+    addQuad(world, -20, 4, 30, 5, abgr(200, 40, 120, 180), gfx::BLEND_MULTIPLY);
+    addQuad(world, 50.3f, -12, 25, 20.6f, abgr(30, 160, 60, 220));
+    addQuad(world, 8.5f, 26, 40, 15, abgr(90, 20, 200, 150), gfx::BLEND_SCREEN);
+}
+
 // The view moved over a page wider than the window, frame after frame as a drag moves it: the
 // picture is moved and only what the move uncovers is drawn, and it shows what drawing the page
 // there shows, however many moves it was carried through.
@@ -285,9 +293,7 @@ TEST_F(EngineGl, AMovedViewShowsWhatDrawingThePageThereShows)
     onRender([&] {
         buildPage(world);
         // Beyond every edge, over the strips a move uncovers, slanted and at parts of pixels.
-        addQuad(world, -20, 4, 30, 5, abgr(200, 40, 120, 180), gfx::BLEND_MULTIPLY);
-        addQuad(world, 50.3f, -12, 25, 20.6f, abgr(30, 160, 60, 220));
-        addQuad(world, 8.5f, 26, 40, 15, abgr(90, 20, 200, 150), gfx::BLEND_SCREEN);
+        addEdgeQuads(world);
         gfx::Shape2dComp* slanted = addQuad(world, 30, 20, 30, 4, abgr(240, 120, 0, 255));
         world->getDB()->getTransformTable()->newComp(slanted->getEntity())->setRotation(25, {45, 22});
     });
@@ -341,9 +347,7 @@ TEST_F(EngineGl, AZoomedViewIsDrawnInSlicesAndThenShowsWhatDrawingThePageThereSh
     };
     onRender([&] {
         buildPage(world);
-        addQuad(world, -20, 4, 30, 5, abgr(200, 40, 120, 180), gfx::BLEND_MULTIPLY);
-        addQuad(world, 50.3f, -12, 25, 20.6f, abgr(30, 160, 60, 220));
-        addQuad(world, 8.5f, 26, 40, 15, abgr(90, 20, 200, 150), gfx::BLEND_SCREEN);
+        addEdgeQuads(world);
         // Two quads a slice: the eleven finished strokes take six.
         world->getRenderSystem()->setSettledSliceVertices(8);
     });
