@@ -25,8 +25,8 @@ class World;
 // cannot copy), the objects the same or changed since, the picture is shown mapped to the camera
 // (with the objects finished on top since drawn live over it) while the one for the camera is
 // drawn in slices of the objects into a layer of its own, a slice a frame, and swapped in once
-// whole; another layer, a reordering, a move by whole pixels with changed objects, or a
-// rectangle of more than half the layer, draws it anew.
+// whole; another layer, a move by whole pixels with changed objects, or with the camera as it
+// was a reordering or a rectangle of more than half the layer, draws it anew.
 class SettledInk {
 public:
     SettledInk(LayerManager* layers, MeshRender* mesh, std::function<RenderFeature*(uint32_t)> feature);
