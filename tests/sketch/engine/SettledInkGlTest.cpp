@@ -398,7 +398,7 @@ TEST_F(EngineGl, AZoomedViewIsDrawnInSlicesAndThenShowsWhatDrawingThePageThereSh
 // finished on top shows in the very frame, drawn over the interim; a change among the slices
 // drawn for the camera starts them again with it, one among those to draw does not; the picture
 // that stands shows what drawing the page there shows. A move by whole pixels with a change
-// draws the page anew, as a moved picture would lack the strips the move uncovers.
+// draws the page anew, as an interim would show the strips the move uncovers empty.
 TEST_F(EngineGl, AZoomWhileTheStrokesChangeIsDrawnInSlicesAndThenShowsWhatDrawingThePageThereShows)
 {
     test::HeadlessWindow& window = makeWindow(kW, kH);
