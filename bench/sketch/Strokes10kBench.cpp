@@ -8,7 +8,9 @@
 // anew, as an undo or a peer's edit does), the view dragged a few pixels a frame (the picture
 // moved, only the strips uncovered drawn) and zoomed a step a frame (the picture shown mapped to
 // the camera while the page is drawn anew a slice a frame; the worst frame, and the time from
-// the last step until the exact picture stands), every stroke dynamic; a stroke posted on the resting page until it is presented and until its
+// the last step until the exact picture stands), the same zoom with a stroke finished on top, or
+// one under the others erased or restored, every fifth frame, every stroke dynamic; a stroke
+// posted on the resting page until it is presented and until its
 // pixels are read back (the first stroke of a new context apart, which waits for the driver's
 // shaders); the share of a core an unchanged page costs while the display asks for
 // 60 frames a second; the resident memory per stroke, and that of a page drawn a hundred strokes
@@ -201,6 +203,9 @@ Figures run(TimedEngine* engine, gfx::World* world, test::FakeBrushView& view, i
 struct PageFigures {
     int strokes = 0;
     Figures unchanged, background, onTop, underOthers, pan, zoom, firstZoom, dynamic;
+    // Zoomed while a stroke is finished on top, or one under the others erased and restored,
+    // every few frames.
+    Figures zoomOnTop, zoomErased;
     int panRedraws = 0, zoomRedraws = 0;  // the picture drawn anew while the view moved
     double kbPerStroke = 0, kbPerStrokeDrawn = 0, kbPerStrokeTrimmed = 0, kbPerStrokeGrown = 0, postedMs = 0, postedReadMs = 0;
     double firstPostedMs = 0;  // the context's first stroke: the driver builds its pen shaders
@@ -385,6 +390,24 @@ PageFigures measurePage(int strokes, int frames, int grownBy = 0)
         },
         [&] { return world->getRenderSystem()->settledBusy(); });
     p.zoomRedraws = redraws() - redrawsBefore2;
+    // The same zoom while the run changes: a stroke finished on top every fifth frame (above the
+    // ones finished before), then one under the others erased and restored in turn.
+    const auto zoomWhile = [&](const std::function<void(int)>& change) {
+        test::onRender([&] { world->getCamera()->resetModel(); });
+        run(engine, world, view, 1, {}, [&] { return world->getRenderSystem()->settledBusy(); });
+        return run(
+            engine, world, view, frames,
+            [&](int i) {
+                const float s = 1.0f + 0.01f * static_cast<float>(i + 1);
+                world->getCamera()->scale(s, s, 640, 360);
+                if (i % 5 == 2) change(i);
+            },
+            [&] { return world->getRenderSystem()->settledBusy(); });
+    };
+    p.zoomOnTop = zoomWhile([&](int i) { addFinishedStroke(world, 40 + i); });
+    p.zoomErased = zoomWhile([&](int i) {
+        if (gfx::Shape2dComp* c = world->getDB()->getShape2dTable()->comp(under)) c->setVisible(i % 10 != 2);
+    });
     test::onRender([&] { world->getCamera()->resetModel(); });
     test::onRender([&] { setStable(world, gfx::STABLE_NONE); });
     p.dynamic = run(engine, world, view, frames);
@@ -413,6 +436,12 @@ void print(const PageFigures& p, int frames)
                 "picture standing %.2f ms (%d frames) after the last step (drawn anew %d times)\n",
                 p.pan.msPerFrame, p.pan.worstMs, p.panRedraws, frames, p.zoom.msPerFrame, p.zoom.worstMs,
                 p.zoom.settleMs, p.zoom.settleFrames, p.zoomRedraws);
+    for (const auto& [name, f] : {std::pair<const char*, const Figures&>{"a stroke finished on top", p.zoomOnTop},
+                                  std::pair<const char*, const Figures&>{"a stroke under the others erased or restored",
+                                                                         p.zoomErased}})
+        std::printf("  zoomed 1 %% a frame, %s every fifth frame: %.2f ms/frame, worst frame %.2f ms (goal 16.7), "
+                    "the exact picture standing %.2f ms (%d frames) after the last step\n",
+                    name, f.msPerFrame, f.worstMs, f.settleMs, f.settleFrames);
     std::printf("  the first zoom step of a new context, with the driver's shader still to build: worst frame %.2f ms\n",
                 p.firstZoom.worstMs);
     std::printf("  a stroke posted on the resting page: on screen after %.2f ms (goal 33.3, two frames), read back "

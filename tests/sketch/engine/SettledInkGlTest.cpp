@@ -15,6 +15,7 @@
 #include "graphics/engine/gfx/Script.h"
 #include "graphics/engine/gfx/Shape2d.h"
 #include "graphics/engine/gfx/Transform.h"
+#include "graphics/rkit/rkit.h"
 
 using test::abgr;
 using test::at;
@@ -388,6 +389,106 @@ TEST_F(EngineGl, AZoomedViewIsDrawnInSlicesAndThenShowsWhatDrawingThePageThereSh
             EXPECT_EQ(rs->settledSlices() - slices, frames + 5);
             EXPECT_EQ(rs->settledRedraws() - redraws, 1);
         });
+        EXPECT_GT(counts(world).count, 5) << "the finished strokes come from the picture";
+        expectAsDrawnLive(world, *view);
+    }
+}
+
+// Strokes finished, erased or shown again while the view zooms are drawn in slices too: one
+// finished on top shows in the very frame, drawn over the interim; a change among the slices
+// drawn for the camera starts them again with it, one among those to draw does not; the picture
+// that stands shows what drawing the page there shows. A move by whole pixels with a change
+// draws the page anew, as an interim would show the strips the move uncovers empty.
+TEST_F(EngineGl, AZoomWhileTheStrokesChangeIsDrawnInSlicesAndThenShowsWhatDrawingThePageThereShows)
+{
+    test::HeadlessWindow& window = makeWindow(kW, kH);
+    bind(window);
+    world->setBackgroundColor(0xFF80C0FF);
+    std::vector<std::function<void()>> frames;  // one a frame, before it is drawn
+    view->onUpdate = [&](gfx::IWorld*) {
+        if (!frames.empty()) {
+            if (frames.front()) frames.front()();
+            frames.erase(frames.begin());
+        }
+        world->updateFrame();
+    };
+    std::vector<uint32_t> e;
+    onRender([&] {
+        buildPage(world);
+        addEdgeQuads(world);
+        world->getDB()->getShape2dTable()->foreach([&](uint32_t, gfx::Shape2dComp* c) { e.push_back(c->getEntity()); });
+        // Two quads a slice: the eleven finished strokes take six.
+        world->getRenderSystem()->setSettledSliceVertices(8);
+    });
+    // Drawn in this order: the seven blends (0-6), the moved one (7), the edge quads (9-11),
+    // then the one being drawn (8).
+    ASSERT_EQ(e.size(), 12u);
+    gfx::Shape2dTable* shapes = world->getDB()->getShape2dTable();
+    auto zoom = [&](float s) { return [&, s] { world->getCamera()->scale(s, s, 20, 10); }; };
+    auto erase = [&](int i) { return [&, i] { shapes->comp(e[static_cast<size_t>(i)])->setVisible(false); }; };
+    // A stroke finished on top of the others (the same z order, so before the one being drawn),
+    // and its middle read from the very frame that draws it, bypassing the engine's read-backs
+    // (which wait for the exact picture).
+    uint32_t top = 0;
+    uint8_t probe[4] = {};
+    uint32_t probeReady = 0;
+    auto finishOnTop = [&] {
+        top = addQuad(world, 30, 20, 8, 6, abgr(255, 0, 255, 255))->getEntity();
+        // At x 40, y 28 once zoomed by 1.5 or 1.6 about (20, 10), below the stroke being drawn.
+        probeReady = rkit::requestPickColor(world->getMainLayer()->getFrameBuffer(), 40, 28, 1, 1, probe);
+    };
+    auto both = [](std::function<void()> a, std::function<void()> b) { return [=] { a(), b(); }; };
+    struct Step {
+        const char* name;
+        std::vector<std::function<void()>> frames;
+        int interims, slices, redraws;  // the redraw of slices swapped in counts as drawn anew
+        bool probed;
+    };
+    const Step steps[] = {
+        {"a stroke finished on top as the view zooms", {both(zoom(1.5f), finishOnTop)}, 5, 6, 1, true},
+        {"a stroke finished on top while the slices are drawn", {zoom(1.5f), {}, finishOnTop}, 5, 6, 1, true},
+        {"the view zoomed again as a stroke is finished on top", {zoom(1.5f), both(zoom(1.6f), finishOnTop)}, 6, 7, 1,
+         true},
+        {"a stroke under the others erased as the view zooms", {both(zoom(1.5f), erase(2))}, 4, 5, 1, false},
+        {"a stroke erased among the slices drawn", {zoom(1.5f), {}, erase(0)}, 6, 7, 1, false},
+        {"a stroke erased among the slices to draw", {zoom(1.5f), {}, erase(9)}, 4, 5, 1, false},
+        {"a stroke finished on top as the view moves by whole pixels",
+         {both([&] { world->getCamera()->translate(3, 2); }, finishOnTop)}, 0, 0, 1, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        // The whole page standing for the camera at rest.
+        onRender([&] {
+            world->getCamera()->resetModel();
+            shapes->foreach([](uint32_t, gfx::Shape2dComp* c) { c->setVisible(true); });
+            if (top != 0) shapes->deleteComp(top);
+            top = 0;
+            probeReady = 0;
+        });
+        ASSERT_TRUE(test::pumpUntil([&] { return !world->getRenderSystem()->settledBusy(); }));
+        drawFrames(*view, 2);
+        int interims = 0, slices = 0, redraws = 0;
+        onRender([&] {
+            gfx::RenderSystem* rs = world->getRenderSystem();
+            interims = rs->settledInterims(), slices = rs->settledSlices(), redraws = rs->settledRedraws();
+            frames = step.frames;
+        });
+        ASSERT_TRUE(test::pumpUntil([&] {
+            return frames.empty() && !world->getRenderSystem()->settledBusy() &&
+                   rkit::getFrameNumber() >= probeReady;
+        }));
+        onRender([&] {
+            gfx::RenderSystem* rs = world->getRenderSystem();
+            interims = rs->settledInterims() - interims, slices = rs->settledSlices() - slices;
+            redraws = rs->settledRedraws() - redraws;
+        });
+        EXPECT_EQ(interims, step.interims);
+        EXPECT_EQ(slices, step.slices);
+        EXPECT_EQ(redraws, step.redraws);
+        if (step.probed) {
+            SCOPED_TRACE("the stroke finished on top, in its first frame");
+            expectPixel(probe, 255, 0, 255, 255);
+        }
         EXPECT_GT(counts(world).count, 5) << "the finished strokes come from the picture";
         expectAsDrawnLive(world, *view);
     }

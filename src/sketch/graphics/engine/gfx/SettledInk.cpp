@@ -48,26 +48,35 @@ void SettledInk::drawRange(const std::vector<SortObject>& objects, int begin, in
     }
 }
 
-bool SettledInk::changedArea(const std::vector<SortObject>& list, const glm::mat4& camera, geom::Rect& area)
+void SettledInk::newMarks()
 {
-    // Where each entity stands in either run, by entity index (a flat table kept between frames:
-    // maps of the whole run cost more than the rest of the frame on a large page).
     if (++m_stamp == 0) {
         m_marks.clear();
         m_stamp = 1;
     }
-    auto mark = [&](uint32_t entity, bool next) {
-        const uint32_t index = entity & EntityManager::kMaxEntities;
-        if (index >= m_marks.size()) m_marks.resize(static_cast<size_t>(index) + 1);
-        Mark& m = m_marks[index];
-        (next ? m.next : m.before) = {entity, m_stamp};
-    };
-    auto marked = [&](uint32_t entity, bool next) {
-        const uint32_t index = entity & EntityManager::kMaxEntities;
-        if (index >= m_marks.size()) return false;
-        const Mark::Of& m = next ? m_marks[index].next : m_marks[index].before;
-        return m.stamp == m_stamp && m.entity == entity;
-    };
+}
+
+void SettledInk::mark(uint32_t entity, bool next)
+{
+    const uint32_t index = entity & EntityManager::kMaxEntities;
+    if (index >= m_marks.size()) m_marks.resize(static_cast<size_t>(index) + 1);
+    Mark& m = m_marks[index];
+    (next ? m.next : m.before) = {entity, m_stamp};
+}
+
+bool SettledInk::marked(uint32_t entity, bool next) const
+{
+    const uint32_t index = entity & EntityManager::kMaxEntities;
+    if (index >= m_marks.size()) return false;
+    const Mark::Of& m = next ? m_marks[index].next : m_marks[index].before;
+    return m.stamp == m_stamp && m.entity == entity;
+}
+
+bool SettledInk::changedArea(const std::vector<SortObject>& list, const glm::mat4& camera, geom::Rect& area)
+{
+    // Where each entity stands in either run, by entity index (a flat table kept between frames:
+    // maps of the whole run cost more than the rest of the frame on a large page).
+    newMarks();
     for (const Entry& e : m_next) mark(e.entity, true);
     for (const Entry& e : m_entries) mark(e.entity, false);
     area = {};
@@ -176,23 +185,34 @@ void SettledInk::redrawInSlices(const std::vector<SortObject>& list, const glm::
                                    static_cast<uint16_t>(size.height), "SettledInkLayer");
     };
     layer(m_redrawLayer);
-    // Another camera again: what was drawn for the last one is of no use.
-    if (!m_redrawing || std::memcmp(&camera, &m_redrawCamera, sizeof(camera)) != 0) {
+    const size_t slices = m_cuts.size() - 1;
+    // The slices drawn stand while this frame's run begins with the objects they drew, which then
+    // cut the same way: only what follows them changed, and their successors draw it. Another
+    // camera, or a change among them, starts again.
+    const size_t done = m_redrawDone;
+    bool keep = m_redrawing && std::memcmp(&camera, &m_redrawCamera, sizeof(camera)) == 0 && m_redrawAt < slices &&
+                static_cast<size_t>(m_cuts[m_redrawAt]) == done && done <= m_next.size() && done <= m_redrawRun.size();
+    for (size_t j = 0; keep && j < done; ++j)
+        keep = m_redrawRun[j].entity == m_next[j].entity && m_redrawRun[j].look == m_next[j].look;
+    if (!keep) {
         m_redrawing = true;
         m_redrawCamera = camera;
         m_redrawAt = 0;
-        m_redrawBounds.assign(m_next.size(), geom::Rect{0, 0, size.width, size.height});
+        m_redrawDone = 0;
         m_layers->cleanLayer(m_redrawLayer, 0, 1.0f, 0);
     }
+    // The objects drawn keep the bounds their slices found; the rest are this frame's.
+    m_redrawRun.resize(m_redrawDone);
+    for (size_t j = m_redrawDone; j < m_next.size(); ++j)
+        m_redrawRun.push_back({m_next[j].entity, m_next[j].look, geom::Rect{0, 0, size.width, size.height}});
     m_redrawLayer->setViewProject(nullptr, front->projection());
     m_mesh->setFrontTarget(m_redrawLayer);
-    const size_t slices = m_cuts.size() - 1;
     do {
         const int begin = m_cuts[m_redrawAt], end = m_cuts[m_redrawAt + 1];
         for (int j = begin; j < end; ++j) {
             RenderFeature* f = m_feature(list[static_cast<size_t>(j)].feature());
             geom::Rect r;
-            if (f && f->settledBound(list[static_cast<size_t>(j)], camera, r)) m_redrawBounds[static_cast<size_t>(j)] = r;
+            if (f && f->settledBound(list[static_cast<size_t>(j)], camera, r)) m_redrawRun[static_cast<size_t>(j)].screen = r;
         }
         // The slices drawn in earlier frames keep their batches; the last one drops the rest.
         drawRange(list, begin, end,
@@ -201,23 +221,32 @@ void SettledInk::redrawInSlices(const std::vector<SortObject>& list, const glm::
                                              : SETTLED_SLICE);
         ++m_slices;
         ++m_redrawAt;
+        m_redrawDone = static_cast<size_t>(end);
     } while (exact && m_redrawAt < slices);
     m_mesh->setFrontTarget(m_ink);
     if (m_redrawAt == slices) {
         ++m_redraws;
         m_redrawing = false;
         std::swap(m_ink, m_redrawLayer);
-        for (size_t j = 0; j < m_next.size(); ++j) m_next[j].screen = m_redrawBounds[j];
+        for (size_t j = 0; j < m_next.size(); ++j) m_next[j].screen = m_redrawRun[j].screen;
         return;
     }
     // Meanwhile the picture seen through the camera: a point shown at p lay at old * new^-1 * p.
     ++m_interims;
-    for (size_t j = 0; j < m_next.size(); ++j) m_next[j].screen = m_entries[j].screen;
     const glm::mat4 map = m_camera * glm::inverse(camera);
     const float x[3] = {map[0][0], map[1][0], map[3][0]}, y[3] = {map[0][1], map[1][1], map[3][1]};
     layer(m_spare);
     m_layers->mapLayer(m_ink, m_spare, x, y);
     m_interim = true;
+}
+
+int SettledInk::pastPicture()
+{
+    newMarks();
+    for (const Entry& e : m_entries) mark(e.entity, false);
+    int j = static_cast<int>(m_next.size());
+    while (j > 0 && !marked(m_next[static_cast<size_t>(j - 1)].entity, false)) --j;
+    return j;
 }
 
 void SettledInk::redrawArea(const std::vector<SortObject>& list, const geom::Rect& area)
@@ -305,9 +334,21 @@ int SettledInk::draw(World* world, const std::vector<SortObject>& list, bool exa
     const bool same = sameView && sameRun;
     // Only the view moved: the picture moved (into the other layer, before it is drawn on).
     int dx = 0, dy = 0;
-    const bool moved = sameRun && !sameView && count == m_count && shiftOf(camera, dx, dy) && shift(dx, dy);
-    // Only the camera changed otherwise, over more than a slice: the picture for it in slices.
-    const bool sliced = !moved && sameRun && !sameView && count == m_count && m_cuts.size() > 2;
+    const bool panned = sameLayer && !sameView && shiftOf(camera, dx, dy);
+    const bool moved = sameRun && panned && count == m_count && shift(dx, dy);
+    // The camera changed otherwise, over more than a slice: the picture for it in slices, with
+    // the run as the picture holds it or changed since (but for a move by whole pixels, which
+    // draws it anew as the move cannot copy the picture). The interim shows the run as the
+    // picture holds it, and draws live the objects on top that it lacks, so they show at once.
+    int live = count;
+    bool sliced = !moved && sameLayer && !sameView && m_cuts.size() > 2;
+    if (sliced && !(sameRun && count == m_count)) {
+        live = sameRun ? m_count : pastPicture();
+        uint64_t vertices = 0;
+        for (int j = live; j < count; ++j) vertices += m_looks[static_cast<size_t>(j)].vertices;
+        // Drawn live each frame: no more than a slice, or it costs what drawing it anew does.
+        sliced = !panned && vertices <= m_sliceVertices;
+    }
     if (!sliced) m_redrawing = false;
     m_ink->setViewProject(nullptr, front->projection());
     m_mesh->setFrontTarget(m_ink);
@@ -354,16 +395,18 @@ int SettledInk::draw(World* world, const std::vector<SortObject>& list, bool exa
     }
     m_mesh->setFrontTarget(nullptr);
     m_shown = m_interim ? m_spare : m_ink;
-    m_entries.swap(m_next);
-    m_count = count;
+    // Under the interim the picture stays the exact one for its camera, with its objects.
+    if (!m_interim) {
+        m_entries.swap(m_next);
+        m_count = count;
+        m_camera = camera;
+    }
     m_viewCrc = viewCrc;
-    // The interim picture stays the exact one for the camera it was drawn for.
-    if (!m_interim) m_camera = camera;
     m_front = front;
     m_first = !LayerManager::drawnThisFrame(front);
     m_copyView = m_layers->reserveView();
     if (m_copyView == 0xFFFF) m_layers->copyLayer(m_shown, front);  // ids used up: the layer's last view
-    return count;
+    return m_interim ? live : count;
 }
 
 }  // namespace gfx

@@ -22,10 +22,11 @@ class World;
 // gone or new among the run, the rectangle they cover (as drawn and as they were) is cleared
 // and drawn again from the objects that reach into it; the view moved by whole pixels, it is
 // copied moved and the strips uncovered are drawn again; another scale or rotation (or a move it
-// cannot copy) with the same objects, the picture is shown mapped to the camera while the one for
-// the camera is drawn in slices of the objects into a layer of its own, a slice a frame, and
-// swapped in once whole; another layer, a reordering, or a rectangle of more than half the
-// layer, draws it anew.
+// cannot copy), the objects the same or changed since, the picture is shown mapped to the camera
+// (with the objects finished on top since drawn live over it) while the one for the camera is
+// drawn in slices of the objects into a layer of its own, a slice a frame, and swapped in once
+// whole; another layer, a move by whole pixels with changed objects, or with the camera as it
+// was a reordering or a rectangle of more than half the layer, draws it anew.
 class SettledInk {
 public:
     SettledInk(LayerManager* layers, MeshRender* mesh, std::function<RenderFeature*(uint32_t)> feature);
@@ -94,6 +95,8 @@ private:
     // The picture for `camera` drawn on by a slice (all the rest when `exact`); swapped in once
     // whole, until then the picture mapped to the camera is shown.
     void redrawInSlices(const std::vector<SortObject>& list, const glm::mat4& camera, Layer* front, bool exact);
+    // Where this frame's run goes past the picture's objects: after the last one it holds.
+    int pastPicture();
 
     LayerManager* m_layers;
     MeshRender* m_mesh;
@@ -107,7 +110,8 @@ private:
     bool m_interim = false;  // this frame shows the interim picture
     glm::mat4 m_redrawCamera{1.0f};
     size_t m_redrawAt = 0;  // the next slice
-    std::vector<geom::Rect> m_redrawBounds;
+    size_t m_redrawDone = 0;  // objects the slices drew
+    std::vector<Entry> m_redrawRun;  // the run they draw, with the bounds they found
     std::vector<int> m_cuts;  // where the run's slices begin, then its end
     uint32_t m_sliceVertices = 49152;
     int m_interims = 0, m_slices = 0;
@@ -129,6 +133,11 @@ private:
     };
     std::vector<Mark> m_marks;
     uint32_t m_stamp = 0;
+    // A new round of marks (the last one's are forgotten), an entity marked in this frame's run
+    // (`next`) or the picture's, and whether it was.
+    void newMarks();
+    void mark(uint32_t entity, bool next);
+    bool marked(uint32_t entity, bool next) const;
 };
 
 }  // namespace gfx
