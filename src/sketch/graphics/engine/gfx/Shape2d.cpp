@@ -5,6 +5,7 @@
 #include <cassert>
 #include <new>
 
+#include "graphics/engine/gfx/MainCamera.h"
 #include "graphics/engine/gfx/RenderSystem.h"
 #include "graphics/engine/gfx/Transform.h"
 #include "graphics/engine/gfx/World.h"
@@ -114,17 +115,27 @@ uint32_t Shape2dComp::fill(TempBuffer* buffer, uint32_t offset)
 {
     if (!buffer || !m_vertex || m_vertexCount <= 0) return 0;
     const auto count = static_cast<uint32_t>(m_vertexCount);
+    if (isBigMesh()) {
+        if (getStable() != STABLE_NONE) giveBackRoom();
+        buffer->update(m_vertex->getData(), 0, count);
+        return count;
+    }
+    return fillRun(buffer, offset, 0, count);
+}
+
+uint32_t Shape2dComp::fillRun(TempBuffer* buffer, uint32_t offset, uint32_t first, uint32_t count)
+{
+    if (!buffer || !m_vertex || m_vertexCount <= 0) return 0;
+    const auto all = static_cast<uint32_t>(m_vertexCount);
+    if (first >= all) return 0;
+    count = std::min(count, all - first);
     if (getStable() != STABLE_NONE) {
         // Built as finished: no brush adds to it any more, so the array it grew out of and the
         // room for growth go (two fifths of a page's memory). A later edit grows it again.
         giveBackRoom();
     }
-    if (isBigMesh()) {
-        buffer->update(m_vertex->getData(), 0, count);
-        return count;
-    }
     if (!buffer->data() || offset + count > buffer->capacity()) return 0;
-    std::memcpy(buffer->data() + static_cast<size_t>(offset) * sizeof(PosTexColorVertex), m_vertex->getData(),
+    std::memcpy(buffer->data() + static_cast<size_t>(offset) * sizeof(PosTexColorVertex), m_vertex->getData() + first,
                 count * sizeof(PosTexColorVertex));
     return count;
 }
@@ -157,6 +168,47 @@ uint32_t Share2BatchDrawer::fill(TempBuffer* buffer, uint32_t offset)
     return m_comp ? static_cast<Shape2dComp*>(m_comp)->fill(buffer, offset) : 0;
 }
 
+bool Share2BatchDrawer::quadsReaching(const QuadCull& cull, uint32_t comp, std::vector<VertexRun>& runs)
+{
+    auto* c = static_cast<Shape2dComp*>(m_comp);
+    if (!c || !c->getVertex() || c->getVertexCount() <= 0 || c->isBigMesh()) return false;
+    const glm::mat4 model = m_transform ? m_transform->getTransform() * cull.camera : cull.camera;
+    // Placed in the plane as the vertex stage places them only while the model is affine there.
+    if (model[0][3] != 0 || model[1][3] != 0 || model[3][3] != 1) return false;
+    const float ax = model[0][0], bx = model[1][0], cx = model[3][0];
+    const float ay = model[0][1], by = model[1][1], cy = model[3][1];
+    const auto left = static_cast<float>(cull.area.left), right = static_cast<float>(cull.area.right);
+    const auto top = static_cast<float>(cull.area.top), bottom = static_cast<float>(cull.area.bottom);
+    const PosTexColorVertex* v = c->getVertex()->getData();
+    const auto n = static_cast<uint32_t>(c->getVertexCount());
+    for (uint32_t q = 0; q + 4 <= n; q += 4) {
+        float x0 = 0, x1 = 0, y0 = 0, y1 = 0, mx = 0, my = 0;
+        for (uint32_t k = 0; k < 4; ++k) {
+            const float x = v[q + k].x, y = v[q + k].y;
+            const float px = ax * x + bx * y + cx, py = ay * x + by * y + cy;
+            x0 = k ? std::min(x0, px) : px, x1 = k ? std::max(x1, px) : px;
+            y0 = k ? std::min(y0, py) : py, y1 = k ? std::max(y1, py) : py;
+            mx = std::max(mx, std::fabs(x)), my = std::max(my, std::fabs(y));
+        }
+        // A pixel around for the rasterizer's rounding, and more where the terms are large
+        // enough for the GPU's float arithmetic to place a vertex a part of a pixel elsewhere.
+        const float ex = 1 + (std::fabs(ax) * mx + std::fabs(bx) * my + std::fabs(cx)) * 0x1p-16f;
+        const float ey = 1 + (std::fabs(ay) * mx + std::fabs(by) * my + std::fabs(cy)) * 0x1p-16f;
+        // Written so that a quad of values not finite is kept.
+        if (x1 < left - ex || x0 > right + ex || y1 < top - ey || y0 > bottom + ey) continue;
+        if (!runs.empty() && runs.back().comp == comp && runs.back().first + runs.back().count == q)
+            runs.back().count += 4;
+        else
+            runs.push_back({comp, q, 4});
+    }
+    return true;
+}
+
+uint32_t Share2BatchDrawer::fillRun(TempBuffer* buffer, uint32_t offset, uint32_t first, uint32_t count)
+{
+    return m_comp ? static_cast<Shape2dComp*>(m_comp)->fillRun(buffer, offset, first, count) : 0;
+}
+
 Shape2dRenderFeature::Shape2dRenderFeature(RenderSystem* system)
     : RenderFeature(system),
       m_context(system->newBatchContext(new Share2BatchDrawer())),
@@ -175,6 +227,7 @@ Shape2dRenderFeature::~Shape2dRenderFeature()
 
 void Shape2dRenderFeature::beginFrame(World* world)
 {
+    m_world = world;
     DB* db = world ? world->getDB() : nullptr;
     m_shapes = db ? db->getShape2dTable() : nullptr;
     m_transforms = db ? db->getTransformTable() : nullptr;
@@ -313,12 +366,22 @@ bool Shape2dRenderFeature::settledBound(const SortObject& object, const glm::mat
     return true;
 }
 
-void Shape2dRenderFeature::drawSettled(const std::vector<SortObject>& objects, int begin, int end, SettledDraw mode)
+void Shape2dRenderFeature::drawSettled(const std::vector<SortObject>& objects, int begin, int end, SettledDraw mode,
+                                       const geom::Rect* area)
 {
     if (!m_shapes) return;
     // The slices of a redraw drawn before are found again only by its restart, or by another draw.
     if (mode != SETTLED_SLICE && mode != SETTLED_SLICE_LAST) m_settled->releaseHeld();
+    // Under the rectangle's scissor a quad that does not reach into it changes no pixel: on
+    // llvmpipe every vertex drawn costs the vertex stage, and a stroke across a strip has only
+    // a few quads in it. The camera is the one the draws are placed by.
+    if (area && mode == SETTLED_PART) {
+        MainCamera* camera = m_world ? m_world->getCamera() : nullptr;
+        const QuadCull cull{*area, camera ? camera->getModelMat() : glm::mat4(1.0f)};
+        m_settled->cullQuads(&cull);
+    }
     batch_helper2<Shape2dTable, Shape2dComp>(m_shapes, m_transforms, m_effects, m_settled, objects, begin, end);
+    m_settled->cullQuads(nullptr);
     // Shapes finished again here have changed: a kept batch of any of them shows them as they were.
     m_settled->dropCached(m_settled->takeSettled());
     RenderSystem* rs = getRenderSystem();
