@@ -175,27 +175,39 @@ bool Share2BatchDrawer::quadsReaching(const QuadCull& cull, uint32_t comp, std::
     const glm::mat4 model = m_transform ? m_transform->getTransform() * cull.camera : cull.camera;
     // Placed in the plane as the vertex stage places them only while the model is affine there.
     if (model[0][3] != 0 || model[1][3] != 0 || model[3][3] != 1) return false;
-    const float ax = model[0][0], bx = model[1][0], cx = model[3][0];
-    const float ay = model[0][1], by = model[1][1], cy = model[3][1];
-    const auto left = static_cast<float>(cull.area.left), right = static_cast<float>(cull.area.right);
-    const auto top = static_cast<float>(cull.area.top), bottom = static_cast<float>(cull.area.bottom);
+    const double ax = model[0][0], bx = model[1][0], cx = model[3][0];
+    const double ay = model[0][1], by = model[1][1], cy = model[3][1];
+    const double det = ax * by - bx * ay;
+    if (!(std::fabs(det) > 0) || !std::isfinite(det)) return false;
+    // The rectangle a pixel around (and more where the terms are large enough for the GPU's
+    // float arithmetic to place a vertex a part of a pixel elsewhere), taken back into the
+    // shape's own space: no vertex placed inside it lies outside its bound there.
+    const geom::Rect& r = cull.area;
+    const double far = std::max({std::abs(r.left), std::abs(r.right), std::abs(r.top), std::abs(r.bottom)});
+    const double e = 1 + (std::fabs(cx) + std::fabs(cy) + far) * 0x1p-16;
+    const double px[2] = {r.left - e, r.right + e}, py[2] = {r.top - e, r.bottom + e};
+    double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+    for (double x : px)
+        for (double y : py) {
+            const double u = (by * (x - cx) - bx * (y - cy)) / det, w = (ax * (y - cy) - ay * (x - cx)) / det;
+            lo[0] = std::min(lo[0], u), hi[0] = std::max(hi[0], u);
+            lo[1] = std::min(lo[1], w), hi[1] = std::max(hi[1], w);
+        }
+    const double size = std::max({std::fabs(lo[0]), std::fabs(hi[0]), std::fabs(lo[1]), std::fabs(hi[1])});
+    if (!std::isfinite(size)) return false;
+    const auto x0 = static_cast<float>(lo[0] - size * 0x1p-16), x1 = static_cast<float>(hi[0] + size * 0x1p-16);
+    const auto y0 = static_cast<float>(lo[1] - size * 0x1p-16), y1 = static_cast<float>(hi[1] + size * 0x1p-16);
     const PosTexColorVertex* v = c->getVertex()->getData();
     const auto n = static_cast<uint32_t>(c->getVertexCount());
     for (uint32_t q = 0; q + 4 <= n; q += 4) {
-        float x0 = 0, x1 = 0, y0 = 0, y1 = 0, mx = 0, my = 0;
-        for (uint32_t k = 0; k < 4; ++k) {
-            const float x = v[q + k].x, y = v[q + k].y;
-            const float px = ax * x + bx * y + cx, py = ay * x + by * y + cy;
-            x0 = k ? std::min(x0, px) : px, x1 = k ? std::max(x1, px) : px;
-            y0 = k ? std::min(y0, py) : py, y1 = k ? std::max(y1, py) : py;
-            mx = std::max(mx, std::fabs(x)), my = std::max(my, std::fabs(y));
-        }
-        // A pixel around for the rasterizer's rounding, and more where the terms are large
-        // enough for the GPU's float arithmetic to place a vertex a part of a pixel elsewhere.
-        const float ex = 1 + (std::fabs(ax) * mx + std::fabs(bx) * my + std::fabs(cx)) * 0x1p-16f;
-        const float ey = 1 + (std::fabs(ay) * mx + std::fabs(by) * my + std::fabs(cy)) * 0x1p-16f;
-        // Written so that a quad of values not finite is kept.
-        if (x1 < left - ex || x0 > right + ex || y1 < top - ey || y0 > bottom + ey) continue;
+        const PosTexColorVertex* p = v + q;
+        const float qx0 = std::min(std::min(p[0].x, p[1].x), std::min(p[2].x, p[3].x));
+        const float qx1 = std::max(std::max(p[0].x, p[1].x), std::max(p[2].x, p[3].x));
+        const float qy0 = std::min(std::min(p[0].y, p[1].y), std::min(p[2].y, p[3].y));
+        const float qy1 = std::max(std::max(p[0].y, p[1].y), std::max(p[2].y, p[3].y));
+        // A quad with a value not finite is kept: where the GPU puts it is not known.
+        const float sum = p[0].x + p[1].x + p[2].x + p[3].x + p[0].y + p[1].y + p[2].y + p[3].y;
+        if ((qx1 < x0 || qx0 > x1 || qy1 < y0 || qy0 > y1) && sum - sum == 0) continue;
         if (!runs.empty() && runs.back().comp == comp && runs.back().first + runs.back().count == q)
             runs.back().count += 4;
         else

@@ -144,7 +144,8 @@ public:
     bool isBigMesh() override;
     uint32_t vertexCount() override;
     uint32_t fill(TempBuffer* buffer, uint32_t offset) override;
-    // Each quad's bound through the transform and the camera, a pixel around.
+    // Each quad's bound against the rectangle a pixel around, taken back through the transform
+    // and the camera into the shape's own space.
     bool quadsReaching(const QuadCull& cull, uint32_t comp, std::vector<VertexRun>& runs) override;
     uint32_t fillRun(TempBuffer* buffer, uint32_t offset, uint32_t first, uint32_t count) override;
 };
