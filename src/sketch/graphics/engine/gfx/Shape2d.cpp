@@ -135,8 +135,8 @@ uint32_t Shape2dComp::fillRun(TempBuffer* buffer, uint32_t offset, uint32_t firs
         giveBackRoom();
     }
     if (!buffer->data() || offset + count > buffer->capacity()) return 0;
-    std::memcpy(buffer->data() + static_cast<size_t>(offset) * sizeof(PosTexColorVertex), m_vertex->getData() + first,
-                count * sizeof(PosTexColorVertex));
+    std::memcpy(buffer->data() + static_cast<size_t>(offset) * sizeof(PosTexColorVertex),
+                m_vertex->getData() + first, count * sizeof(PosTexColorVertex));
     return count;
 }
 
@@ -195,8 +195,9 @@ bool Share2BatchDrawer::quadsReaching(const QuadCull& cull, uint32_t comp, std::
         }
     const double size = std::max({std::fabs(lo[0]), std::fabs(hi[0]), std::fabs(lo[1]), std::fabs(hi[1])});
     if (!std::isfinite(size)) return false;
-    const auto x0 = static_cast<float>(lo[0] - size * 0x1p-16), x1 = static_cast<float>(hi[0] + size * 0x1p-16);
-    const auto y0 = static_cast<float>(lo[1] - size * 0x1p-16), y1 = static_cast<float>(hi[1] + size * 0x1p-16);
+    const double slack = size * 0x1p-16;
+    const auto x0 = static_cast<float>(lo[0] - slack), x1 = static_cast<float>(hi[0] + slack);
+    const auto y0 = static_cast<float>(lo[1] - slack), y1 = static_cast<float>(hi[1] + slack);
     const PosTexColorVertex* v = c->getVertex()->getData();
     const auto n = static_cast<uint32_t>(c->getVertexCount());
     for (uint32_t q = 0; q + 4 <= n; q += 4) {
@@ -378,8 +379,8 @@ bool Shape2dRenderFeature::settledBound(const SortObject& object, const glm::mat
     return true;
 }
 
-void Shape2dRenderFeature::drawSettled(const std::vector<SortObject>& objects, int begin, int end, SettledDraw mode,
-                                       const geom::Rect* area)
+void Shape2dRenderFeature::drawSettled(const std::vector<SortObject>& objects, int begin, int end,
+                                       SettledDraw mode, const geom::Rect* area)
 {
     if (!m_shapes) return;
     // The slices of a redraw drawn before are found again only by its restart, or by another draw.
