@@ -471,9 +471,9 @@ int main(int argc, char** argv)
                 "stroke once the allocator gave back its free memory (goal 10)\n",
                 large, grown.kbPerStrokeGrown);
     std::printf("strokes_10k: %d strokes against %d: a stroke finished on top %.1fx, a stroke under the others "
-                "erased %.1fx (goal 1.5)\n",
+                "erased %.1fx, the view panned %.1fx (goal 1.5)\n",
                 large, small, b.onTop.msPerFrame / a.onTop.msPerFrame,
-                b.underOthers.msPerFrame / a.underOthers.msPerFrame);
+                b.underOthers.msPerFrame / a.underOthers.msPerFrame, b.pan.msPerFrame / a.pan.msPerFrame);
     bool ok = true;
     for (const PageFigures* p : {&a, &b}) {
         // An unchanged page comes from its picture: nothing batched, nothing drawn anew, and

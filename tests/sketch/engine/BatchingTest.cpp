@@ -195,6 +195,103 @@ TEST(Batching, ARedrawInSlicesKeepsOnlyTheGroupsOfItsSlices)
     EXPECT_EQ(page.context.heldCount(), 0u);
 }
 
+// Quads 2 x 2 with their left edges at `xs`, then `loose` vertices that make no whole quad.
+Shape2dComp* addQuads(Page& page, uint32_t entity, const std::vector<float>& xs, int loose = 0,
+                      Stable stable = STABLE_CACHED)
+{
+    Shape2dComp* c = page.shapes.newComp(entity);
+    for (float x : xs) {
+        const float qx[4] = {x, x + 2, x + 2, x}, qy[4] = {0, 0, 2, 2};
+        for (int k = 0; k < 4; ++k) {
+            PosTexColorVertex v{};
+            v.init(qx[k], qy[k], -2, -2, 0xFF0000FFu);
+            c->addVertex(v);
+        }
+    }
+    PosTexColorVertex v{};
+    v.init(0, 0, -2, -2, 0xFF0000FFu);
+    for (int k = 0; k < loose; ++k) c->addVertex(v);
+    c->setStable(stable);
+    c->setVisible(true);
+    return c;
+}
+
+// Drawn again inside a rectangle, a group holds only the quads whose bound, through the
+// transform and the camera, reaches into it a pixel around; a shape not of whole quads, the one
+// after it (off the quad step), and one whose placement cannot be taken back stay whole.
+TEST(Batching, AGroupDrawnInsideARectangleHoldsOnlyTheQuadsReachingIt)
+{
+    struct Shape {
+        std::vector<float> xs;
+        int loose = 0;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Shape> shapes;  // one group: no transform, or all the same one
+        std::function<void(Transform*)> place;
+        float cameraX;
+        uint32_t vertices;
+    };
+    auto moved = [](Transform* t) { t->setPosition({10, 0}); };
+    auto mirrored = [](Transform* t) { t->setScale({-1, 1}, {21, 1}); };
+    auto flat = [](Transform* t) { t->setScale({0, 0}, {0, 0}); };
+    // The rectangle spans x 10 .. 14: quads from x 7 to 15 reach it a pixel around.
+    const Case cases[] = {
+        {"the reaching quads, apart in the list", {{{0, 11, 30, 12, 7.5f, 16.5f, 6.5f, 14.5f}}}, {}, 0, 16},
+        {"whole past a shape not of whole quads, until the step is regained",
+         {{{11}, 2}, {{0, 11}}, {{0}, 2}, {{0, 11}}}, {}, 0, 6 + 8 + 6 + 4},
+        {"moved by its transform", {{{0, 30}}}, moved, 0, 4},
+        {"mirrored by its transform", {{{0, 30}}}, mirrored, 0, 4},
+        {"placed by the camera", {{{0, 30}}}, {}, -20, 4},
+        {"a placement that cannot be taken back", {{{0, 30}}}, flat, 0, 8},
+        {"nothing reaching", {{{0, 30}}}, {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Page page;
+        std::vector<uint32_t> positions;
+        for (size_t k = 0; k < c.shapes.size(); ++k) {
+            const auto entity = static_cast<uint32_t>(k + 1);
+            addQuads(page, entity, c.shapes[k].xs, c.shapes[k].loose);
+            if (c.place) c.place(page.transforms.newComp(entity));
+            positions.push_back(static_cast<uint32_t>(k));
+        }
+        QuadCull cull{{10, 0, 14, 4}};
+        cull.camera[3][0] = c.cameraX;
+        page.context.cullQuads(&cull);
+        g_State.resetBatchCounters();
+        page.drawOnly(positions, [&](BatchContext2&) {});
+        page.context.cullQuads(nullptr);
+        EXPECT_EQ(g_State.batchesFlushed, 1);
+        EXPECT_EQ(g_State.uploadedVertices, static_cast<int>(c.vertices));
+    }
+}
+
+// A group built from a part of its quads shows its shapes only inside its rectangle: it is not
+// taken from the cache in place of a whole one, nor kept in the cache to be found later.
+TEST(Batching, AGroupOfAPartOfItsQuadsStaysOutOfTheCache)
+{
+    Page page;
+    addQuads(page, 1, {0, 11, 30});
+    page.drawOnly({0}, [](BatchContext2& c) { c.swap(); });
+    ASSERT_EQ(page.context.cachedCount(), 1u);
+    const QuadCull cull{{10, 0, 14, 4}};
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "kept with the cache" : "made the cache");
+        page.context.cullQuads(&cull);
+        g_State.resetBatchCounters();
+        page.drawOnly({0}, [&](BatchContext2& c) { keep ? c.keepDrawn() : c.swap(); });
+        page.context.cullQuads(nullptr);
+        EXPECT_EQ(g_State.cachedBatchesReused, 0);
+        EXPECT_EQ(g_State.uploadedVertices, 4);
+        EXPECT_EQ(page.context.cachedCount(), keep ? 1u : 0u);
+        // A whole draw takes only a whole group from the cache.
+        g_State.resetBatchCounters();
+        page.drawOnly({0}, [](BatchContext2& c) { c.swap(); });
+        EXPECT_EQ(g_State.uploadedVertices, keep ? 0 : 12);
+    }
+}
+
 TEST(Batching, Crc32MatchesTheZlibValues)
 {
     const char text[] = "123456789";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -326,6 +327,115 @@ TEST_F(EngineGl, AMovedViewShowsWhatDrawingThePageThereShows)
         EXPECT_EQ(after.parts - before.parts, step.parts);
         EXPECT_EQ(after.redraws - before.redraws, step.redraws);
         EXPECT_GT(after.count, 5) << "the finished strokes come from the picture";
+        expectAsDrawnLive(world, *view);
+    }
+}
+
+// One stroke of square quads of side 2 * half about each centre, turned by `degrees` about it,
+// in two colours by turns (quads overlap where the centres are nearer than a side).
+static gfx::Shape2dComp* addPath(gfx::World* world, const std::vector<glm::vec2>& centres, float half,
+                                 float degrees, uint32_t a, uint32_t b, gfx::Blend blend)
+{
+    gfx::Shape2dComp* c = addQuad(world, 0, 0, 1, 1, a, blend);
+    c->clear();
+    const float turn = degrees * 3.14159265f / 180, cs = std::cos(turn) * half, sn = std::sin(turn) * half;
+    const glm::vec2 corners[4] = {
+        {-cs + sn, -sn - cs}, {cs + sn, sn - cs}, {cs - sn, sn + cs}, {-cs - sn, -sn + cs}};
+    glm::vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+    for (size_t q = 0; q < centres.size(); ++q)
+        for (const glm::vec2& corner : corners) {
+            const glm::vec2 p = centres[q] + corner;
+            gfx::PosTexColorVertex v{};
+            v.init(p.x, p.y, -2, -2, q % 2 ? b : a);
+            c->addVertex(v);
+            lo = glm::min(lo, p), hi = glm::max(hi, p);
+        }
+    c->setBound({static_cast<int>(std::floor(lo.x)), static_cast<int>(std::floor(lo.y)),
+                 static_cast<int>(std::ceil(hi.x)), static_cast<int>(std::ceil(hi.y))});
+    return c;
+}
+
+// Only the quads reaching into the strips a move uncovers are drawn again there, and the strips
+// show what drawing every quad shows: long strokes across the window whose few quads in a strip
+// lie in the middle of their lists, overlapping in an order that shows, one placed by its own
+// transform, one slanted, strokes of other blends over them, and one beside the strips batched
+// with them.
+TEST_F(EngineGl, AMovedViewDrawsOnlyTheQuadsReachingTheUncoveredStrips)
+{
+    test::HeadlessWindow& window = makeWindow(kW, kH);
+    bind(window);
+    world->setBackgroundColor(0xFF80C0FF);
+    std::vector<glm::vec2> moves;
+    glm::vec2 at{0, 0};
+    view->onUpdate = [&](gfx::IWorld*) {
+        if (!moves.empty()) {
+            gfx::g_State.resetBatchCounters();
+            at += moves.front();
+            moves.erase(moves.begin());
+            world->getCamera()->translate(at.x, at.y);
+        }
+        world->updateFrame();
+    };
+    int held = 0;  // the vertices of the strokes reaching into every strip of a move sideways
+    onRender([&] {
+        auto row = [](float y, float from, float to) {
+            std::vector<glm::vec2> centres;
+            for (float x = from; from < to ? x <= to : x >= to; x += from < to ? 2.0f : -2.0f)
+                centres.push_back({x, y});
+            return centres;
+        };
+        // Back and forth, from the right edge past the left one and back, four times.
+        std::vector<glm::vec2> zigzag;
+        for (int k = 0; k < 4; ++k) {
+            const float from = k % 2 ? -10.0f : 74.0f;
+            const std::vector<glm::vec2> r = row(3.3f + 7 * k, from, 64 - from);
+            zigzag.insert(zigzag.end(), r.begin(), r.end());
+        }
+        const uint32_t ink[4] = {abgr(200, 30, 60, 170), abgr(20, 90, 220, 150), abgr(240, 200, 20, 200),
+                                 abgr(30, 160, 60, 140)};
+        // Each batched with a quad beside every strip: the strips' batches are no cached ones.
+        gfx::TransformTable* transforms = world->getDB()->getTransformTable();
+        auto beside = [&](gfx::Blend blend, const glm::vec2* position = nullptr) {
+            gfx::Shape2dComp* c = addQuad(world, 24, 12, 8, 4, ink[2], blend);
+            if (position) transforms->newComp(c->getEntity())->setPosition(*position);
+        };
+        held += addPath(world, zigzag, 1.5f, 0, ink[0], ink[1], gfx::BLEND_PREMULTIPLIED)->getVertexCount();
+        std::vector<glm::vec2> slant;
+        for (float x = -10; x <= 74; x += 1.5f) slant.push_back({x, 30 - x * 0.4f});
+        held += addPath(world, slant, 1.2f, 22, ink[1], ink[3], gfx::BLEND_PREMULTIPLIED)->getVertexCount();
+        beside(gfx::BLEND_PREMULTIPLIED);
+        const glm::vec2 place{-3.4f, 0.6f};
+        gfx::Shape2dComp* moved =
+            addPath(world, row(28.5f, 70, -6), 1.25f, 0, ink[2], ink[3], gfx::BLEND_ALPHA);
+        transforms->newComp(moved->getEntity())->setPosition(place);
+        held += moved->getVertexCount();
+        beside(gfx::BLEND_ALPHA, &place);
+        for (const gfx::Blend blend : {gfx::BLEND_MULTIPLY, gfx::BLEND_SUBTRACT}) {
+            const bool multiply = blend == gfx::BLEND_MULTIPLY;
+            const std::vector<glm::vec2> band = multiply ? row(10, -8, 72) : row(20.5f, 72, -8);
+            held += addPath(world, band, multiply ? 1.6f : 1.4f, 0, ink[3], ink[0], blend)->getVertexCount();
+            beside(blend);
+        }
+    });
+    struct Step {
+        const char* name;
+        glm::vec2 move;
+    };
+    const Step steps[] = {
+        {"right", {2, 0}}, {"left", {-3, 0}}, {"right and down", {1, 2}}, {"left and up", {-2, -1}}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        drawFrames(*view, 2);
+        const Counts before = counts(world);
+        onRender([&] { moves = {step.move}; });
+        drawFrames(*view, 3);
+        const Counts after = counts(world);
+        EXPECT_EQ(after.parts - before.parts, 1);
+        EXPECT_EQ(after.redraws - before.redraws, 0);
+        int uploaded = 0;
+        onRender([&] { uploaded = gfx::g_State.uploadedVertices; });
+        EXPECT_GT(uploaded, 0);
+        EXPECT_LT(uploaded * 2, held) << "the strips hold a few quads of each stroke";
         expectAsDrawnLive(world, *view);
     }
 }

@@ -106,8 +106,9 @@ bool BatchGroup::sameEntities(const BatchGroup& other) const
     return hash == other.hash && m_entities == other.m_entities;
 }
 
-bool BatchGroup::buildMesh()
+bool BatchGroup::buildMesh(const QuadCull* cull, std::vector<VertexRun>* runs)
 {
+    if (cull && runs && !m_isBigMesh) return buildReaching(*cull, *runs);
     geom::Rect bound;
     if (m_isBigMesh) {
         assert(m_compList.size() == 1 && "m_compList.size() == 1");
@@ -132,6 +133,54 @@ bool BatchGroup::buildMesh()
         // afterwards, as much again as its vertices.
         buffer->releaseStaging();
     }
+    finishMesh(bound);
+    return true;
+}
+
+bool BatchGroup::buildReaching(const QuadCull& cull, std::vector<VertexRun>& runs)
+{
+    partial = true;
+    runs.clear();
+    geom::Rect bound;
+    uint32_t at = 0, kept = 0;
+    for (uint32_t k = 0; k < m_compList.size(); ++k) {
+        m_drawer->init(m_compList[k], condition.transform);
+        const uint32_t n = m_drawer->vertexCount();
+        const size_t from = runs.size();
+        // The shared index buffer reads quads four vertices at a time from the group's start: a
+        // component off that step, or not of whole quads, is kept whole, as is the one after it
+        // (which shares a quad with it), so every quad drawn is one drawing them all draws.
+        if (at % 4 != 0 || n % 4 != 0 || !m_drawer->quadsReaching(cull, k, runs)) {
+            runs.resize(from);
+            runs.push_back({k, 0, n});
+        }
+        for (size_t r = from; r < runs.size(); ++r) kept += runs[r].count;
+        at += n;
+        // The scissor is that of the whole group, as drawing every quad sets it.
+        const geom::Rect& b = m_compList[k]->getBound();
+        unionOf(bound, b.left, b.top, b.right, b.bottom);
+    }
+    vertexCount = kept;
+    if (kept == 0) {
+        mesh.reset();  // nothing reaches in: no buffer, nothing drawn
+        return true;
+    }
+    buffer = m_share->alloc(m_layout, kept, true, m_exactBuffer);
+    if (!buffer || !buffer->data()) return false;
+    uint32_t offset = 0, comp = UINT32_MAX;
+    for (const VertexRun& r : runs) {
+        if (r.comp != comp) m_drawer->init(m_compList[comp = r.comp], condition.transform);
+        offset += m_drawer->fillRun(buffer, offset, r.first, r.count);
+    }
+    buffer->update(0, offset);
+    buffer->releaseStaging();
+    vertexCount = offset;
+    finishMesh(bound);
+    return true;
+}
+
+void BatchGroup::finishMesh(const geom::Rect& bound)
+{
     g_State.uploadedVertices += static_cast<int>(vertexCount);
     mesh.reset();
     mesh.vertexBuffer = buffer->handle().idx;
@@ -146,7 +195,6 @@ bool BatchGroup::buildMesh()
     mesh.depth = 0;
     mesh.texture = m_textures ? m_textures->getRealTexId(static_cast<int>(condition.texId)) : 0xFFFF;
     mesh.bound = bound;
-    return true;
 }
 
 void BatchGroup::reset()
@@ -159,6 +207,7 @@ void BatchGroup::reset()
     hash = 0;
     vertexCount = 0;
     m_isBigMesh = false;
+    partial = false;
 }
 
 BatchContext2::BatchContext2(Drawer* drawer, const rkit::VertexLayout& layout, ShareContext* share,
@@ -186,6 +235,7 @@ void BatchContext2::beginBatch(const BatchCondition& condition)
 {
     m_build->emplace_back(m_share, m_textures, condition, m_drawer, m_layout, m_exactBuffers);
     m_curBatch = &m_build->back();
+    m_curBatch->partial = m_culling;
 }
 
 void BatchContext2::endBatch()
@@ -218,12 +268,18 @@ void BatchContext2::flushBatch()
     for (BatchGroup& group : *m_build) {
         if (getAndDelCached(group)) {
             ++g_State.cachedBatchesReused;
-        } else if (!group.buildMesh()) {
+        } else if (!group.buildMesh(group.partial ? &m_cull : nullptr, &m_runs)) {
             Brush2::BrushLog::e("Engine", "no vertex buffer for a batch of %u vertices", group.vertexCount);
             group.mesh.reset();
         }
         ++g_State.batchesFlushed;
     }
+}
+
+void BatchContext2::cullQuads(const QuadCull* cull)
+{
+    m_culling = cull != nullptr;
+    if (cull) m_cull = *cull;
 }
 
 int BatchContext2::draw(const std::function<void(BatchGroup&)>& fn)
@@ -238,8 +294,21 @@ int BatchContext2::draw(const std::function<void(BatchGroup&)>& fn)
     return n;
 }
 
+void BatchContext2::dropPartial(std::vector<BatchGroup>& groups)
+{
+    for (auto it = groups.begin(); it != groups.end();) {
+        if (it->partial) {
+            it->reset();
+            it = groups.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void BatchContext2::swap()
 {
+    dropPartial(*m_drawn);
     for (BatchGroup& group : *m_cache) group.reset();
     m_cache->clear();
     std::swap(m_cache, m_drawn);
@@ -247,6 +316,7 @@ void BatchContext2::swap()
 
 void BatchContext2::keepDrawn()
 {
+    dropPartial(*m_drawn);
     for (BatchGroup& group : *m_drawn) m_cache->push_back(group);
     m_drawn->clear();
 }
@@ -259,6 +329,7 @@ void BatchContext2::dropDrawn()
 
 void BatchContext2::holdDrawn()
 {
+    dropPartial(*m_drawn);
     for (BatchGroup& group : *m_drawn) m_held.push_back(group);
     m_drawn->clear();
 }
@@ -318,6 +389,7 @@ bool BatchContext2::getAndDelCached(BatchGroup& group)
         return false;
     default: break;
     }
+    if (group.partial) return false;
     for (auto it = m_cache->begin(); it != m_cache->end(); ++it) {
         // The hash alone may collide: the entity list decides. The mesh takes its blend, type,
         // layer and texture from the group: strokes given another blend are built again.

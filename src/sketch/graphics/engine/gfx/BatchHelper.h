@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "graphics/engine/gfx/DrawComp.h"
 #include "graphics/engine/gfx/Mesh.h"
 #include "graphics/engine/gfx/RenderSystem.h"
@@ -53,6 +55,18 @@ struct BatchCondition {
     Stable stable = STABLE_NONE;
 };
 
+// A rectangle of the target in pixels, as the camera and a group's transform place its vertices:
+// a group drawn again under its scissor is built from only the quads reaching into it.
+struct QuadCull {
+    geom::Rect area;
+    glm::mat4 camera{1.0f};
+};
+
+// Vertices [first, first + count) of the group's component `comp`, as the group takes them.
+struct VertexRun {
+    uint32_t comp = 0, first = 0, count = 0;
+};
+
 // A feature's view of its components for the batching.
 class Drawer {
 public:
@@ -66,6 +80,19 @@ public:
     virtual bool isBigMesh() { return false; }
     virtual uint32_t vertexCount() = 0;
     virtual uint32_t fill(TempBuffer* buffer, uint32_t offset) = 0;
+    // The runs of the component's quads whose bound meets the cull's rectangle, appended to
+    // `runs` as component `comp`; false to keep it whole (its quads or their place not known).
+    virtual bool quadsReaching(const QuadCull& cull, uint32_t comp, std::vector<VertexRun>& runs)
+    {
+        (void)cull, (void)comp, (void)runs;
+        return false;
+    }
+    // Fills the component's vertices [first, first + count) at offset; returns how many.
+    virtual uint32_t fillRun(TempBuffer* buffer, uint32_t offset, uint32_t first, uint32_t count)
+    {
+        (void)buffer, (void)offset, (void)first, (void)count;
+        return 0;
+    }
 
 protected:
     DrawComp* m_comp = nullptr;
@@ -80,8 +107,9 @@ public:
     void addDrawComp(DrawComp* comp);
     void setIsBigMesh(bool big) { m_isBigMesh = big; }
     bool isBigMesh() const { return m_isBigMesh; }
-    // False when no buffer could be had: the group then draws nothing.
-    bool buildMesh();
+    // False when no buffer could be had: the group then draws nothing. With `cull`, only the
+    // quads reaching into its rectangle are built (`runs` is scratch), and the group is partial.
+    bool buildMesh(const QuadCull* cull = nullptr, std::vector<VertexRun>* runs = nullptr);
     // Hands the buffer back to the share context and empties the group.
     void reset();
     bool sameEntities(const BatchGroup& other) const;
@@ -93,8 +121,13 @@ public:
     uint32_t vertexCount = 0;
     Mesh mesh;
     TempBuffer* buffer = nullptr;
+    // Built from a part of its quads: it shows its components only inside a rectangle, so it is
+    // never matched from the cache nor kept in it.
+    bool partial = false;
 
 private:
+    bool buildReaching(const QuadCull& cull, std::vector<VertexRun>& runs);
+    void finishMesh(const geom::Rect& bound);
     ShareContext* m_share;
     asset::TextureManager* m_textures;
     Drawer* m_drawer;
@@ -117,6 +150,9 @@ public:
     void endBatch();
     void addBatchComp(DrawComp* comp);
     void flushBatch();
+    // While set, the groups begun are built from only their quads reaching into its rectangle
+    // (see `BatchGroup::partial`); null ends it.
+    void cullQuads(const QuadCull* cull);
     int draw(const std::function<void(BatchGroup&)>& fn);
     void swap();
     // The groups drawn this frame join the cache, which keeps what it held.
@@ -146,6 +182,8 @@ public:
     size_t heldCount() const { return m_held.size(); }
 
 private:
+    // Partial groups leave the list, their buffers handed back.
+    static void dropPartial(std::vector<BatchGroup>& groups);
     Drawer* m_drawer;
     rkit::VertexLayout m_layout;
     std::vector<BatchGroup> m_lists[3];
@@ -154,6 +192,9 @@ private:
     std::vector<BatchGroup>* m_drawn;
     std::vector<BatchGroup> m_held;
     BatchGroup* m_curBatch = nullptr;
+    bool m_culling = false;
+    QuadCull m_cull;
+    std::vector<VertexRun> m_runs;
     std::vector<uint32_t> m_settled;
     bool m_collectSettled = false;
     bool m_exactBuffers = false;

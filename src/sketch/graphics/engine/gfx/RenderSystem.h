@@ -114,8 +114,12 @@ public:
     virtual int settledRun(const std::vector<SortObject>& objects, int begin, int end, std::vector<SettledLook>& out);
     // The pixels a settled object covers through the camera; false when not known.
     virtual bool settledBound(const SortObject&, const glm::mat4&, geom::Rect&) { return false; }
-    // Draws settled objects [begin, end) into the settled ink's picture.
-    virtual void drawSettled(const std::vector<SortObject>&, int, int, SettledDraw) {}
+    // Draws settled objects [begin, end) into the settled ink's picture; with `area` (drawn
+    // again inside it, under its scissor) what does not reach into it may be left out.
+    virtual void drawSettled(const std::vector<SortObject>&, int, int, SettledDraw, const geom::Rect* area)
+    {
+        (void)area;
+    }
     virtual const char* getName() = 0;
     int getFeatureId() const { return m_featureId; }
     RenderSystem* getRenderSystem() const { return m_system; }

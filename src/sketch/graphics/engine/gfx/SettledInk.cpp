@@ -37,13 +37,14 @@ void SettledInk::copyToFront(bool clean)
     m_copyView = 0xFFFF;
 }
 
-void SettledInk::drawRange(const std::vector<SortObject>& objects, int begin, int end, SettledDraw mode)
+void SettledInk::drawRange(const std::vector<SortObject>& objects, int begin, int end, SettledDraw mode,
+                           const geom::Rect* area)
 {
     while (begin < end) {
         const uint32_t feature = objects[static_cast<size_t>(begin)].feature();
         int stop = begin + 1;
         while (stop < end && objects[static_cast<size_t>(stop)].feature() == feature) ++stop;
-        if (RenderFeature* f = m_feature(feature)) f->drawSettled(objects, begin, stop, mode);
+        if (RenderFeature* f = m_feature(feature)) f->drawSettled(objects, begin, stop, mode, area);
         begin = stop;
     }
 }
@@ -260,7 +261,7 @@ void SettledInk::redrawArea(const std::vector<SortObject>& list, const geom::Rec
     m_ink->setViewScissor(static_cast<uint16_t>(area.left), static_cast<uint16_t>(area.top),
                           static_cast<uint16_t>(area.right - area.left), static_cast<uint16_t>(area.bottom - area.top));
     m_layers->cleanLayer(m_ink, 0, 1.0f, 0);
-    drawRange(reaching, 0, static_cast<int>(reaching.size()), SETTLED_PART);
+    drawRange(reaching, 0, static_cast<int>(reaching.size()), SETTLED_PART, &area);
     m_ink->setViewScissor(0, 0, 0, 0);
 }
 

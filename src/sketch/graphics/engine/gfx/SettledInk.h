@@ -78,7 +78,9 @@ private:
     };
     // The picture's rectangle to draw again, or false when it must be drawn anew.
     bool changedArea(const std::vector<SortObject>& list, const glm::mat4& camera, geom::Rect& area);
-    void drawRange(const std::vector<SortObject>& objects, int begin, int end, SettledDraw mode);
+    // `area`: drawn again only inside it, under its scissor.
+    void drawRange(const std::vector<SortObject>& objects, int begin, int end, SettledDraw mode,
+                   const geom::Rect* area = nullptr);
     // Whether the camera only moves the picture's, by whole pixels (`dx`, `dy`).
     bool shiftOf(const glm::mat4& camera, int& dx, int& dy) const;
     // The picture moved by whole pixels into the second layer, which becomes the picture; false

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <new>
 
+#include "graphics/engine/gfx/MainCamera.h"
 #include "graphics/engine/gfx/RenderSystem.h"
 #include "graphics/engine/gfx/Transform.h"
 #include "graphics/engine/gfx/World.h"
@@ -114,18 +115,28 @@ uint32_t Shape2dComp::fill(TempBuffer* buffer, uint32_t offset)
 {
     if (!buffer || !m_vertex || m_vertexCount <= 0) return 0;
     const auto count = static_cast<uint32_t>(m_vertexCount);
+    if (isBigMesh()) {
+        if (getStable() != STABLE_NONE) giveBackRoom();
+        buffer->update(m_vertex->getData(), 0, count);
+        return count;
+    }
+    return fillRun(buffer, offset, 0, count);
+}
+
+uint32_t Shape2dComp::fillRun(TempBuffer* buffer, uint32_t offset, uint32_t first, uint32_t count)
+{
+    if (!buffer || !m_vertex || m_vertexCount <= 0) return 0;
+    const auto all = static_cast<uint32_t>(m_vertexCount);
+    if (first >= all) return 0;
+    count = std::min(count, all - first);
     if (getStable() != STABLE_NONE) {
         // Built as finished: no brush adds to it any more, so the array it grew out of and the
         // room for growth go (two fifths of a page's memory). A later edit grows it again.
         giveBackRoom();
     }
-    if (isBigMesh()) {
-        buffer->update(m_vertex->getData(), 0, count);
-        return count;
-    }
     if (!buffer->data() || offset + count > buffer->capacity()) return 0;
-    std::memcpy(buffer->data() + static_cast<size_t>(offset) * sizeof(PosTexColorVertex), m_vertex->getData(),
-                count * sizeof(PosTexColorVertex));
+    std::memcpy(buffer->data() + static_cast<size_t>(offset) * sizeof(PosTexColorVertex),
+                m_vertex->getData() + first, count * sizeof(PosTexColorVertex));
     return count;
 }
 
@@ -157,6 +168,60 @@ uint32_t Share2BatchDrawer::fill(TempBuffer* buffer, uint32_t offset)
     return m_comp ? static_cast<Shape2dComp*>(m_comp)->fill(buffer, offset) : 0;
 }
 
+bool Share2BatchDrawer::quadsReaching(const QuadCull& cull, uint32_t comp, std::vector<VertexRun>& runs)
+{
+    auto* c = static_cast<Shape2dComp*>(m_comp);
+    if (!c || !c->getVertex() || c->getVertexCount() <= 0 || c->isBigMesh()) return false;
+    const glm::mat4 model = m_transform ? m_transform->getTransform() * cull.camera : cull.camera;
+    // Placed in the plane as the vertex stage places them only while the model is affine there.
+    if (model[0][3] != 0 || model[1][3] != 0 || model[3][3] != 1) return false;
+    const double ax = model[0][0], bx = model[1][0], cx = model[3][0];
+    const double ay = model[0][1], by = model[1][1], cy = model[3][1];
+    const double det = ax * by - bx * ay;
+    if (!(std::fabs(det) > 0) || !std::isfinite(det)) return false;
+    // The rectangle a pixel around (and more where the terms are large enough for the GPU's
+    // float arithmetic to place a vertex a part of a pixel elsewhere), taken back into the
+    // shape's own space: no vertex placed inside it lies outside its bound there.
+    const geom::Rect& r = cull.area;
+    const double far = std::max({std::abs(r.left), std::abs(r.right), std::abs(r.top), std::abs(r.bottom)});
+    const double e = 1 + (std::fabs(cx) + std::fabs(cy) + far) * 0x1p-16;
+    const double px[2] = {r.left - e, r.right + e}, py[2] = {r.top - e, r.bottom + e};
+    double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+    for (double x : px)
+        for (double y : py) {
+            const double u = (by * (x - cx) - bx * (y - cy)) / det, w = (ax * (y - cy) - ay * (x - cx)) / det;
+            lo[0] = std::min(lo[0], u), hi[0] = std::max(hi[0], u);
+            lo[1] = std::min(lo[1], w), hi[1] = std::max(hi[1], w);
+        }
+    const double size = std::max({std::fabs(lo[0]), std::fabs(hi[0]), std::fabs(lo[1]), std::fabs(hi[1])});
+    if (!std::isfinite(size)) return false;
+    const double slack = size * 0x1p-16;
+    const auto x0 = static_cast<float>(lo[0] - slack), x1 = static_cast<float>(hi[0] + slack);
+    const auto y0 = static_cast<float>(lo[1] - slack), y1 = static_cast<float>(hi[1] + slack);
+    const PosTexColorVertex* v = c->getVertex()->getData();
+    const auto n = static_cast<uint32_t>(c->getVertexCount());
+    for (uint32_t q = 0; q + 4 <= n; q += 4) {
+        const PosTexColorVertex* p = v + q;
+        const float qx0 = std::min(std::min(p[0].x, p[1].x), std::min(p[2].x, p[3].x));
+        const float qx1 = std::max(std::max(p[0].x, p[1].x), std::max(p[2].x, p[3].x));
+        const float qy0 = std::min(std::min(p[0].y, p[1].y), std::min(p[2].y, p[3].y));
+        const float qy1 = std::max(std::max(p[0].y, p[1].y), std::max(p[2].y, p[3].y));
+        // A quad with a value not finite is kept: where the GPU puts it is not known.
+        const float sum = p[0].x + p[1].x + p[2].x + p[3].x + p[0].y + p[1].y + p[2].y + p[3].y;
+        if ((qx1 < x0 || qx0 > x1 || qy1 < y0 || qy0 > y1) && sum - sum == 0) continue;
+        if (!runs.empty() && runs.back().comp == comp && runs.back().first + runs.back().count == q)
+            runs.back().count += 4;
+        else
+            runs.push_back({comp, q, 4});
+    }
+    return true;
+}
+
+uint32_t Share2BatchDrawer::fillRun(TempBuffer* buffer, uint32_t offset, uint32_t first, uint32_t count)
+{
+    return m_comp ? static_cast<Shape2dComp*>(m_comp)->fillRun(buffer, offset, first, count) : 0;
+}
+
 Shape2dRenderFeature::Shape2dRenderFeature(RenderSystem* system)
     : RenderFeature(system),
       m_context(system->newBatchContext(new Share2BatchDrawer())),
@@ -175,6 +240,7 @@ Shape2dRenderFeature::~Shape2dRenderFeature()
 
 void Shape2dRenderFeature::beginFrame(World* world)
 {
+    m_world = world;
     DB* db = world ? world->getDB() : nullptr;
     m_shapes = db ? db->getShape2dTable() : nullptr;
     m_transforms = db ? db->getTransformTable() : nullptr;
@@ -313,12 +379,22 @@ bool Shape2dRenderFeature::settledBound(const SortObject& object, const glm::mat
     return true;
 }
 
-void Shape2dRenderFeature::drawSettled(const std::vector<SortObject>& objects, int begin, int end, SettledDraw mode)
+void Shape2dRenderFeature::drawSettled(const std::vector<SortObject>& objects, int begin, int end,
+                                       SettledDraw mode, const geom::Rect* area)
 {
     if (!m_shapes) return;
     // The slices of a redraw drawn before are found again only by its restart, or by another draw.
     if (mode != SETTLED_SLICE && mode != SETTLED_SLICE_LAST) m_settled->releaseHeld();
+    // Under the rectangle's scissor a quad that does not reach into it changes no pixel: on
+    // llvmpipe every vertex drawn costs the vertex stage, and a stroke across a strip has only
+    // a few quads in it. The camera is the one the draws are placed by.
+    if (area && mode == SETTLED_PART) {
+        MainCamera* camera = m_world ? m_world->getCamera() : nullptr;
+        const QuadCull cull{*area, camera ? camera->getModelMat() : glm::mat4(1.0f)};
+        m_settled->cullQuads(&cull);
+    }
     batch_helper2<Shape2dTable, Shape2dComp>(m_shapes, m_transforms, m_effects, m_settled, objects, begin, end);
+    m_settled->cullQuads(nullptr);
     // Shapes finished again here have changed: a kept batch of any of them shows them as they were.
     m_settled->dropCached(m_settled->takeSettled());
     RenderSystem* rs = getRenderSystem();

@@ -101,6 +101,8 @@ public:
     bool isMaxCount() const { return m_vertexCount > 32763; }
     bool isBigMesh() const { return m_vertexCount > 0x7FFF; }
     uint32_t fill(TempBuffer* buffer, uint32_t offset);
+    // Vertices [first, first + count) at offset, as `fill` copies them all.
+    uint32_t fillRun(TempBuffer* buffer, uint32_t offset, uint32_t first, uint32_t count);
     void setTex2d(Tex2d* tex);
     Tex2d* getTex2d() const { return m_tex2d; }
     void setColor(uint32_t color)
@@ -142,6 +144,10 @@ public:
     bool isBigMesh() override;
     uint32_t vertexCount() override;
     uint32_t fill(TempBuffer* buffer, uint32_t offset) override;
+    // Each quad's bound against the rectangle a pixel around, taken back through the transform
+    // and the camera into the shape's own space.
+    bool quadsReaching(const QuadCull& cull, uint32_t comp, std::vector<VertexRun>& runs) override;
+    uint32_t fillRun(TempBuffer* buffer, uint32_t offset, uint32_t first, uint32_t count) override;
 };
 
 // Extracts, batches and draws every 2-D shape of the world.
@@ -158,7 +164,9 @@ public:
     // transform or the tables changed.
     int settledRun(const std::vector<SortObject>& objects, int begin, int end, std::vector<SettledLook>& out) override;
     bool settledBound(const SortObject& object, const glm::mat4& camera, geom::Rect& out) override;
-    void drawSettled(const std::vector<SortObject>& objects, int begin, int end, SettledDraw mode) override;
+    // Drawn again inside `area`, only the quads reaching into it are built.
+    void drawSettled(const std::vector<SortObject>& objects, int begin, int end, SettledDraw mode,
+                     const geom::Rect* area) override;
     const char* getName() override { return "Shape2dRenderFeature"; }
     int lastDrawn() const { return m_lastDrawn; }
 
@@ -175,6 +183,7 @@ private:
     // came or went.
     void checkLooks();
 
+    World* m_world = nullptr;
     Shape2dTable* m_shapes = nullptr;
     TransformTable* m_transforms = nullptr;
     VideoEffectTable* m_effects = nullptr;
