@@ -174,6 +174,7 @@ struct Context {
     GLuint transientVbo = 0, transientIbo = 0;
     std::vector<ReadBack> readBacks;
     std::vector<GLsync> inFlight;  // submissions the rasterizer may still be working on, oldest first
+    uint8_t boundStages = 0;       // texture stages that may hold a texture
 };
 
 Context g;
@@ -719,6 +720,54 @@ bool reusable(const std::vector<Draw>& draws)
     return true;
 }
 
+// Colour mask, depth test and blending of a draw's state bits.
+void applyState(uint64_t s)
+{
+    glColorMask((s & STATE_WRITE_R) != 0, (s & STATE_WRITE_G) != 0, (s & STATE_WRITE_B) != 0,
+                (s & STATE_WRITE_A) != 0);
+    if (s & STATE_DEPTH_TEST_LESS) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    const uint64_t blend = (s & STATE_BLEND_MASK) >> STATE_BLEND_SHIFT;
+    if (blend) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(blendFactor(blend & 0xF), blendFactor((blend >> 4) & 0xF),
+                            blendFactor((blend >> 8) & 0xF), blendFactor((blend >> 12) & 0xF));
+        static const GLenum kEquations[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX};
+        const uint64_t eq = (s & STATE_BLEND_EQUATION_MASK) >> STATE_BLEND_EQUATION_SHIFT;
+        glBlendEquation(eq < 5 ? kEquations[eq] : GL_FUNC_ADD);
+    } else {
+        glDisable(GL_BLEND);
+    }
+}
+
+void bindStage(GLuint program, uint8_t stage, GLenum target, GLuint texture, const char* sampler)
+{
+    glActiveTexture(GL_TEXTURE0 + stage);
+    glBindTexture(target, texture);
+    if (stage >= g.boundStages) g.boundStages = static_cast<uint8_t>(stage + 1);
+    if (!sampler) return;
+    const GLint l = glGetUniformLocation(program, sampler);
+    if (l >= 0) glUniform1i(l, stage);
+}
+
+// A stage a draw sets no texture on samples none, rather than what an earlier draw left there:
+// what it shows is then the same whatever came before, and so is the shader variant a driver
+// such as llvmpipe builds for it (one keyed to the texture it finds), which a warm-up can build.
+void unbindStagesFrom(uint8_t stage)
+{
+    for (uint8_t s = stage; s < g.boundStages; ++s) {
+        glActiveTexture(GL_TEXTURE0 + s);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+        glBindTexture(GL_TEXTURE_3D, 0);
+    }
+    if (stage < g.boundStages) g.boundStages = stage;
+}
+
 // Returns the indices (or vertices) it handed to GL.
 uint32_t execute(const Draw& d, bool firstOfView)
 {
@@ -765,26 +814,7 @@ uint32_t execute(const Draw& d, bool firstOfView)
         glDisable(GL_SCISSOR_TEST);
     }
     const uint64_t s = d.state;
-    glColorMask((s & STATE_WRITE_R) != 0, (s & STATE_WRITE_G) != 0, (s & STATE_WRITE_B) != 0,
-                (s & STATE_WRITE_A) != 0);
-    if (s & STATE_DEPTH_TEST_LESS) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LESS);
-    } else {
-        glDisable(GL_DEPTH_TEST);
-    }
-    const uint64_t blend = (s & STATE_BLEND_MASK) >> STATE_BLEND_SHIFT;
-    if (blend) {
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(blendFactor(blend & 0xF), blendFactor((blend >> 4) & 0xF),
-                            blendFactor((blend >> 8) & 0xF), blendFactor((blend >> 12) & 0xF));
-        static const GLenum kEquations[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX};
-        const uint64_t eq = (s & STATE_BLEND_EQUATION_MASK) >> STATE_BLEND_EQUATION_SHIFT;
-        glBlendEquation(eq < 5 ? kEquations[eq] : GL_FUNC_ADD);
-    } else {
-        glDisable(GL_BLEND);
-    }
-
+    applyState(s);
     glUseProgram(program->id);
     float view[16], proj[16], model[16], viewProj[16], mvp[16];
     identity(view);
@@ -815,13 +845,10 @@ uint32_t execute(const Draw& d, bool firstOfView)
         const auto& bind = d.textures[stage];
         Texture* tex = slot(g.textures, bind.texture.idx);
         Uniform* u = slot(g.uniforms, bind.uniform.idx);
-        glActiveTexture(GL_TEXTURE0 + stage);
-        glBindTexture(tex ? tex->target : GL_TEXTURE_2D, tex ? tex->id : 0);
-        if (u) {
-            const GLint l = glGetUniformLocation(id, u->name.c_str());
-            if (l >= 0) glUniform1i(l, stage);
-        }
+        bindStage(id, stage, tex ? tex->target : GL_TEXTURE_2D, tex ? tex->id : 0,
+                  u ? u->name.c_str() : nullptr);
     }
+    unbindStagesFrom(d.numTextures);
 
     glBindVertexArray(g.vao);
     uint32_t numVertices = 0;
