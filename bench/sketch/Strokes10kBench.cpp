@@ -10,13 +10,13 @@
 // the camera while the page is drawn anew a slice a frame; the worst frame, and the time from
 // the last step until the exact picture stands), the same zoom with a stroke finished on top, or
 // one under the others erased or restored, every fifth frame, every stroke dynamic; a stroke
-// posted on the resting page until it is presented and until its
-// pixels are read back (the first stroke of a new context apart, which waits for the driver's
-// shaders); the share of a core an unchanged page costs while the display asks for
-// 60 frames a second; the resident memory per stroke, and that of a page drawn a hundred strokes
-// a frame. Goals: a page redrawn after a change within 16.7 ms and 10 000 strokes within 1.5x of
-// 1 000; a new stroke on screen within two frames (33.3 ms); an unchanged page under 5 % of a
-// core; at most 10 kB a stroke.
+// posted on the resting page until it is presented and until its pixels are read back (the first
+// stroke and the first zoom step of a new context apart, and the time from the binding to its
+// first frame and the warm-up of the driver's shaders after it); the share of a core an unchanged
+// page costs while the display asks for 60 frames a second; the resident memory per stroke, and
+// that of a page drawn a hundred strokes a frame. Goals: a page redrawn after a change within
+// 16.7 ms and 10 000 strokes within 1.5x of 1 000; a new stroke on screen within two frames
+// (33.3 ms); an unchanged page under 5 % of a core; at most 10 kB a stroke.
 // --smoke: 100 and 1000 strokes, a few frames.
 #include <algorithm>
 #include <atomic>
@@ -208,7 +208,9 @@ struct PageFigures {
     Figures zoomOnTop, zoomErased;
     int panRedraws = 0, zoomRedraws = 0;  // the picture drawn anew while the view moved
     double kbPerStroke = 0, kbPerStrokeDrawn = 0, kbPerStrokeTrimmed = 0, kbPerStrokeGrown = 0, postedMs = 0, postedReadMs = 0;
-    double firstPostedMs = 0;  // the context's first stroke: the driver builds its pen shaders
+    double firstPostedMs = 0;  // the context's first stroke
+    double firstFrameMs = 0;   // from the binding's post until its first frame was shown
+    double warmUpMs = 0;       // then until the render thread took the next task (the warm-up)
     double idleCore = 0;  // share of a core while nothing changes, frames asked at 60 Hz
     int idleFrames = 0;   // frames drawn meanwhile
     int unchangedRedraws = 0;
@@ -248,8 +250,18 @@ PageFigures measurePage(int strokes, int frames, int grownBy = 0)
     test::HeadlessWindow window(1280, 720);
     RenderThread* rt = RenderThread::get();
     view.onUpdate = [&](gfx::IWorld*) { world->updateFrame(); };
+    const int framesBefore = rt->frameCount();
+    const auto bound = Clock::now();
     rt->postCreateEngine(&view, &window);
     rt->waitUntilReady();
+    test::eventually([&] {
+        rt->requestRender();
+        return rt->frameCount() > framesBefore;
+    });
+    const auto shown = Clock::now();
+    test::onRender([] {});
+    p.firstFrameMs = std::chrono::duration<double, std::milli>(shown - bound).count();
+    p.warmUpMs = std::chrono::duration<double, std::milli>(Clock::now() - shown).count();
     run(engine, world, view, 2);  // the empty page: the context's own memory is not the strokes'
     // What earlier pages freed is handed back first, so that it does not count against this one.
     if (grownBy > 0) test::onRender([] { malloc_trim(0); });
@@ -342,10 +354,11 @@ PageFigures measurePage(int strokes, int frames, int grownBy = 0)
         }
         *readMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     };
-    // The first stroke drawn live in a new context waits for the driver to build the pen's shaders
-    // for the front layer (llvmpipe compiles them on first use, 50-120 ms, and keeps them in its
-    // disk cache, which every run of the bench starts without); it is shown on its own and hidden
-    // again, and the goal is measured on the stroke after it, as every later stroke comes.
+    // The first stroke drawn live in a new context: llvmpipe builds a shader variant at the first
+    // draw of a program with a state (50-120 ms each, kept in its disk cache, which every run of
+    // the bench starts without), which the engine's warm-up after the binding's first frame did;
+    // it is shown on its own and hidden again, and the goal is also measured on the stroke after
+    // it, as every later stroke comes.
     rest();
     post(p.firstPostedMs, nullptr);
     test::onRender([&] {
@@ -374,8 +387,8 @@ PageFigures measurePage(int strokes, int frames, int grownBy = 0)
     });
     p.panRedraws = redraws() - redrawsBefore2;
     test::onRender([&] { world->getCamera()->resetModel(); });
-    // The context's first zoom step waits for the driver to build the interim picture's shader
-    // (as the first stroke does for the pen's): timed on its own, to the picture standing.
+    // The context's first zoom step, the first draw of the interim picture's shader (built by the
+    // warm-up, as the first stroke's): timed on its own, to the picture standing.
     p.firstZoom = run(engine, world, view, 1, [&](int) { world->getCamera()->scale(0.995f, 0.995f, 640, 360); },
                       [&] { return world->getRenderSystem()->settledBusy(); });
     test::onRender([&] { world->getCamera()->resetModel(); });
@@ -442,11 +455,12 @@ void print(const PageFigures& p, int frames)
         std::printf("  zoomed 1 %% a frame, %s every fifth frame: %.2f ms/frame, worst frame %.2f ms (goal 16.7), "
                     "the exact picture standing %.2f ms (%d frames) after the last step\n",
                     name, f.msPerFrame, f.worstMs, f.settleMs, f.settleFrames);
-    std::printf("  the first zoom step of a new context, with the driver's shader still to build: worst frame %.2f ms\n",
-                p.firstZoom.worstMs);
+    std::printf("  a new context: its first frame shown %.2f ms after the binding was posted, the warm-up "
+                "of the driver's shaders after it %.2f ms; its first zoom step: worst frame %.2f ms "
+                "(goal 33.3)\n",
+                p.firstFrameMs, p.warmUpMs, p.firstZoom.worstMs);
     std::printf("  a stroke posted on the resting page: on screen after %.2f ms (goal 33.3, two frames), read back "
-                "after %.2f ms; the first stroke of a new context, with the driver's shaders still to build, on "
-                "screen after %.2f ms\n",
+                "after %.2f ms; the first stroke of a new context on screen after %.2f ms (goal 33.3)\n",
                 p.postedMs, p.postedReadMs, p.firstPostedMs);
     std::printf("  an unchanged page, frames asked at 60 Hz: %.1f %% of a core, %d frames drawn in 60 asked "
                 "(goal under 5 %%); the picture drawn anew %d times in %d unchanged frames\n",

@@ -639,3 +639,30 @@ TEST_F(EngineGl, AFrameReturnsOnlyOnceTheFrameBeforeLastIsRasterized)
         rkit::destroy(program);
     });
 }
+
+// A draw that samples a stage it set no texture on finds none there, not the texture an earlier
+// draw of the frame left: opaque black times its colour, wherever it comes.
+TEST_F(EngineGl, AStageADrawSetsNoTextureOnHoldsNoneFromAnEarlierDraw)
+{
+    test::HeadlessWindow& window = makeWindow(32, 16);
+    bind(window);
+    rkit::TextureHandle red;
+    onRender([&] {
+        const uint32_t texel = 0xFF0000FFu;  // bytes R G B A: opaque red
+        red = rkit::createTexture2D(1, 1, false, 1, rkit::TextureFormat::RGBA8, 0, rkit::copy(&texel, 4));
+    });
+    test::QuadDrawer quad;
+    view->onUpdate = [&](gfx::IWorld*) {
+        quad.draw(world, world->getFrontLayer(), 0, 0, 16, 16, 0xFFFFFFFF, red);
+        quad.draw(world, world->getFrontLayer(), 16, 0, 16, 16, 0xFFFFFFFF, {}, true);
+        world->updateFrame();
+    };
+    const std::vector<uint8_t> front = test::readBack(world, 0, 0, 32, 16, gfx::LAYER_FRONT);
+    ASSERT_EQ(front.size(), 32u * 16u * 4u);
+    expectPixel(at(front, 32, 16, 4, 8), 0xFF, 0, 0, 0xFF);
+    expectPixel(at(front, 32, 16, 24, 8), 0, 0, 0, 0xFF);
+    onRender([&] {
+        quad.release();
+        rkit::destroy(red);
+    });
+}

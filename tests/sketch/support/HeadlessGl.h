@@ -110,7 +110,7 @@ inline std::vector<uint8_t> readBack(gfx::World* world, int x, int y, int w, int
 }
 
 // A quad of one colour (0xAABBGGRR) into a layer, through the mesh shaders; `tex` samples a
-// texture instead when valid.
+// texture instead when valid, and `sampled` gives the quad texture coordinates without one.
 class QuadDrawer {
 public:
     QuadDrawer()
@@ -128,7 +128,7 @@ public:
         m_program = {};
     }
     bool draw(gfx::World* world, gfx::Layer* layer, float x, float y, float w, float h, uint32_t abgr,
-              rkit::TextureHandle tex = {})
+              rkit::TextureHandle tex = {}, bool sampled = false)
     {
         if (!rkit::isValid(m_program)) m_program = asset::loadProgram("vs_mesh", "fs_mesh");
         if (!rkit::isValid(m_program)) return false;
@@ -139,7 +139,7 @@ public:
             float x, y, u, v;
             uint32_t c;
         };
-        const bool textured = rkit::isValid(tex);
+        const bool textured = rkit::isValid(tex) || sampled;
         const float u0 = textured ? 0.f : -2.f, u1 = textured ? 1.f : -2.f;
         const float v0 = textured ? 0.f : -2.f, v1 = textured ? 1.f : -2.f;
         V quad[4] = {{x, y, u0, v0, abgr}, {x + w, y, u1, v0, abgr}, {x + w, y + h, u1, v1, abgr},
@@ -151,7 +151,7 @@ public:
                                         rkit::BLEND_INV_SRC_ALPHA));
         rkit::setVertexBuffer(0, &tvb);
         rkit::setIndexBuffer(world->getRenderSystem()->getShareContext()->sharedIndexBuffer().handle, 0, 6);
-        if (textured) rkit::setTexture(0, m_sampler, tex);
+        if (rkit::isValid(tex)) rkit::setTexture(0, m_sampler, tex);
         const uint16_t view = lm->allocViewid(layer);
         rkit::submit(view, m_program);
         return view != 0xFFFF;

@@ -420,6 +420,8 @@ void RenderThread::drawFrame(bool force)
     const int frameNumber = m_engine->frame(world);
     m_engine->endFrame(world, frameNumber);
     ++m_frames;
+    // Not on the way to unbinding, where what it prepares would go unused.
+    if (!force) m_engine->afterFrame(world);
     // A frame that changed nothing, with nothing waiting on time, rests drawing until the next
     // wake-up (a wake-up meanwhile keeps its count, so it is never lost).
     if (m_engine->isQuiet(world) && view->isQuiet()) {

@@ -174,6 +174,7 @@ struct Context {
     GLuint transientVbo = 0, transientIbo = 0;
     std::vector<ReadBack> readBacks;
     std::vector<GLsync> inFlight;  // submissions the rasterizer may still be working on, oldest first
+    uint8_t boundStages = 0;       // texture stages that may hold a texture
 };
 
 Context g;
@@ -189,6 +190,7 @@ constexpr uint64_t kFlushIndices = 1 << 16;
 constexpr uint32_t kTransientIndexBytes = 0x300000;
 // Submissions (a frame, or a part of one between two flushes) queued to the rasterizer at once.
 constexpr size_t kMaxInFlight = 2;
+constexpr uint32_t kMaxWarmDraws = 32;
 
 template <typename T>
 uint16_t allocSlot(std::vector<T>& table)
@@ -719,6 +721,54 @@ bool reusable(const std::vector<Draw>& draws)
     return true;
 }
 
+// Colour mask, depth test and blending of a draw's state bits.
+void applyState(uint64_t s)
+{
+    glColorMask((s & STATE_WRITE_R) != 0, (s & STATE_WRITE_G) != 0, (s & STATE_WRITE_B) != 0,
+                (s & STATE_WRITE_A) != 0);
+    if (s & STATE_DEPTH_TEST_LESS) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    const uint64_t blend = (s & STATE_BLEND_MASK) >> STATE_BLEND_SHIFT;
+    if (blend) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(blendFactor(blend & 0xF), blendFactor((blend >> 4) & 0xF),
+                            blendFactor((blend >> 8) & 0xF), blendFactor((blend >> 12) & 0xF));
+        static const GLenum kEquations[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX};
+        const uint64_t eq = (s & STATE_BLEND_EQUATION_MASK) >> STATE_BLEND_EQUATION_SHIFT;
+        glBlendEquation(eq < 5 ? kEquations[eq] : GL_FUNC_ADD);
+    } else {
+        glDisable(GL_BLEND);
+    }
+}
+
+void bindStage(GLuint program, uint8_t stage, GLenum target, GLuint texture, const char* sampler)
+{
+    glActiveTexture(GL_TEXTURE0 + stage);
+    glBindTexture(target, texture);
+    if (stage >= g.boundStages) g.boundStages = static_cast<uint8_t>(stage + 1);
+    if (!sampler) return;
+    const GLint l = glGetUniformLocation(program, sampler);
+    if (l >= 0) glUniform1i(l, stage);
+}
+
+// A stage a draw sets no texture on samples none, rather than what an earlier draw left there:
+// what it shows is then the same whatever came before, and so is the shader variant a driver
+// such as llvmpipe builds for it (one keyed to the texture it finds), which a warm-up can build.
+void unbindStagesFrom(uint8_t stage)
+{
+    for (uint8_t s = stage; s < g.boundStages; ++s) {
+        glActiveTexture(GL_TEXTURE0 + s);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+        glBindTexture(GL_TEXTURE_3D, 0);
+    }
+    if (stage < g.boundStages) g.boundStages = stage;
+}
+
 // Returns the indices (or vertices) it handed to GL.
 uint32_t execute(const Draw& d, bool firstOfView)
 {
@@ -765,26 +815,7 @@ uint32_t execute(const Draw& d, bool firstOfView)
         glDisable(GL_SCISSOR_TEST);
     }
     const uint64_t s = d.state;
-    glColorMask((s & STATE_WRITE_R) != 0, (s & STATE_WRITE_G) != 0, (s & STATE_WRITE_B) != 0,
-                (s & STATE_WRITE_A) != 0);
-    if (s & STATE_DEPTH_TEST_LESS) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LESS);
-    } else {
-        glDisable(GL_DEPTH_TEST);
-    }
-    const uint64_t blend = (s & STATE_BLEND_MASK) >> STATE_BLEND_SHIFT;
-    if (blend) {
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(blendFactor(blend & 0xF), blendFactor((blend >> 4) & 0xF),
-                            blendFactor((blend >> 8) & 0xF), blendFactor((blend >> 12) & 0xF));
-        static const GLenum kEquations[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX};
-        const uint64_t eq = (s & STATE_BLEND_EQUATION_MASK) >> STATE_BLEND_EQUATION_SHIFT;
-        glBlendEquation(eq < 5 ? kEquations[eq] : GL_FUNC_ADD);
-    } else {
-        glDisable(GL_BLEND);
-    }
-
+    applyState(s);
     glUseProgram(program->id);
     float view[16], proj[16], model[16], viewProj[16], mvp[16];
     identity(view);
@@ -815,13 +846,10 @@ uint32_t execute(const Draw& d, bool firstOfView)
         const auto& bind = d.textures[stage];
         Texture* tex = slot(g.textures, bind.texture.idx);
         Uniform* u = slot(g.uniforms, bind.uniform.idx);
-        glActiveTexture(GL_TEXTURE0 + stage);
-        glBindTexture(tex ? tex->target : GL_TEXTURE_2D, tex ? tex->id : 0);
-        if (u) {
-            const GLint l = glGetUniformLocation(id, u->name.c_str());
-            if (l >= 0) glUniform1i(l, stage);
-        }
+        bindStage(id, stage, tex ? tex->target : GL_TEXTURE_2D, tex ? tex->id : 0,
+                  u ? u->name.c_str() : nullptr);
     }
+    unbindStagesFrom(d.numTextures);
 
     glBindVertexArray(g.vao);
     uint32_t numVertices = 0;
@@ -1748,6 +1776,108 @@ uint32_t frame(int, int, int, int, bool)
     finishReadBacks(false);
     checkError("frame");
     return g.frameNumber;
+}
+
+uint32_t warmUp(const WarmDraw* draws, uint32_t count, uint16_t width, uint16_t height)
+{
+    if (!g.up || g.fault != Fault::NoFault || !draws || count == 0 || count > kMaxWarmDraws) return 0;
+    width = std::clamp<uint16_t>(width, 1, 8);
+    height = std::clamp<uint16_t>(height, 1, 8);
+    // A target as createFrameBuffer makes one, and stand-ins for the textures sampled, made of
+    // raw GL objects: no handle, no resource change that would make the next frame a new one.
+    GLuint color = 0, depth = 0, fbo = 0;
+    glGenTextures(1, &color);
+    glBindTexture(GL_TEXTURE_2D, color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    applySampler(GL_TEXTURE_2D, SAMPLER_U_CLAMP | SAMPLER_V_CLAMP | TEXTURE_RT);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    std::vector<GLuint> standIns;
+    auto standIn = [&](const WarmTexture& t) -> GLuint {
+        GLuint id = 0;
+        glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D, id);
+        const GlFormat f = glFormat(t.format);
+        glTexImage2D(GL_TEXTURE_2D, 0, f.internal, std::clamp<uint16_t>(t.width, 1, 8),
+                     std::clamp<uint16_t>(t.height, 1, 8), 0, f.format, f.type, nullptr);
+        applySampler(GL_TEXTURE_2D, t.flags);
+        standIns.push_back(id);
+        return id;
+    };
+    // Four vertices of the layout over the target, texture coordinates at -2 (untextured), and
+    // a quad's six indices for draws that bring no index buffer of the kit's.
+    std::vector<uint8_t> vertices;
+    GLuint vbo = 0, ibo = 0;
+    glGenBuffers(1, &vbo);
+    glGenBuffers(1, &ibo);
+    static const uint16_t kQuad[6] = {0, 1, 2, 0, 2, 3};
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(kQuad), kQuad, GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    uint32_t drawn = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const WarmDraw& d = draws[i];
+        const Program* program = slot(g.programs, d.program.idx);
+        const uint16_t stride = d.layout.getStride();
+        if (!program || stride == 0 || d.numTextures > 2) continue;
+        vertices.assign(static_cast<size_t>(stride) * 4, 0);
+        static const float kCorners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (int v = 0; v < 4; ++v) {
+            uint8_t* at = vertices.data() + static_cast<size_t>(v) * stride;
+            if (d.layout.has(Attrib::Position) && d.layout.type(Attrib::Position) == AttribType::Float)
+                std::memcpy(at + d.layout.offset(Attrib::Position), kCorners[v], sizeof(kCorners[v]));
+            const float untextured[2] = {-2, -2};
+            if (d.layout.has(Attrib::TexCoord0) && d.layout.type(Attrib::TexCoord0) == AttribType::Float)
+                std::memcpy(at + d.layout.offset(Attrib::TexCoord0), untextured, sizeof(untextured));
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size()), vertices.data(),
+                     GL_STREAM_DRAW);
+        bindVertexLayout(d.layout, 0);
+        glViewport(0, 0, width, height);
+        glDisable(GL_SCISSOR_TEST);
+        applyState(d.state);
+        glUseProgram(program->id);
+        float identityMatrix[16];
+        identity(identityMatrix);
+        if (GLint l = glGetUniformLocation(program->id, "u_modelViewProj"); l >= 0)
+            glUniformMatrix4fv(l, 1, GL_FALSE, identityMatrix);
+        for (uint8_t stage = 0; stage < d.numTextures; ++stage) {
+            const WarmTexture& t = d.textures[stage];
+            const Uniform* u = slot(g.uniforms, t.sampler.idx);
+            bindStage(program->id, stage, GL_TEXTURE_2D, standIn(t), u ? u->name.c_str() : nullptr);
+        }
+        unbindStagesFrom(d.numTextures);
+        // The draws' own index buffer when given (its first quad), as they read it.
+        const Buffer* ib = slot(g.buffers, d.indices.idx);
+        const bool own =
+            !ib || ib->target != GL_ELEMENT_ARRAY_BUFFER || ib->size < 6 * (ib->index32 ? 4u : 2u);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, own ? ibo : ib->id);
+        const uint64_t pt = d.state & STATE_PT_MASK;
+        glDrawElements(pt == STATE_PT_TRISTRIP ? GL_TRIANGLE_STRIP : GL_TRIANGLES, 6,
+                       !own && ib->index32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
+        ++drawn;
+    }
+    // The frame's draws set all of this again; what they do not set is left as a frame leaves it.
+    unbindStagesFrom(0);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteBuffers(1, &vbo);
+    glDeleteBuffers(1, &ibo);
+    if (!standIns.empty()) glDeleteTextures(static_cast<GLsizei>(standIns.size()), standIns.data());
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteRenderbuffers(1, &depth);
+    glDeleteTextures(1, &color);
+    submitted();
+    checkError("warmUp");
+    return drawn;
 }
 
 uint32_t getFrameNumber()

@@ -275,6 +275,29 @@ void discard();
 bool takeExposed();
 // Runs the frame's views and presents the whole back buffer; returns the frame number.
 uint32_t frame(int x = 0, int y = 0, int width = 0, int height = 0, bool capture = false);
+// Drawing once with every program and state the first frames will use, so that a driver that
+// builds a shader variant at the first draw of a program with a given state, target format and
+// texture kind (llvmpipe: tens of milliseconds each) builds it then rather than inside a later
+// frame. The draws run at once, outside any frame, into a frame buffer of at most 8 x 8 pixels
+// made as createFrameBuffer makes one, sampling stand-in textures (sizes held to 1 .. 8, chosen
+// by the caller so that their being powers of two or not matches the real ones) made likewise;
+// all of it is deleted before it returns. Nothing of it is presented, read back, counted in
+// Stats or changes what the next frame is compared with. At most 32 draws; returns those made.
+struct WarmTexture {
+    UniformHandle sampler;
+    uint16_t width = 1, height = 1;
+    TextureFormat format = TextureFormat::RGBA8;
+    uint32_t flags = 0;
+};
+struct WarmDraw {
+    ProgramHandle program;
+    uint64_t state = STATE_DEFAULT;
+    VertexLayout layout;
+    IndexBufferHandle indices;  // the draws' own (its first six indices), or a quad of the kit's
+    WarmTexture textures[2];
+    uint8_t numTextures = 0;
+};
+uint32_t warmUp(const WarmDraw* draws, uint32_t count, uint16_t width, uint16_t height);
 uint32_t getFrameNumber();
 // Copies a rectangle (top-left coordinates) of the frame buffer's colour texture (invalid: the
 // back buffer) into dst, 4 bytes a pixel, lowest row first, once the returned frame number is

@@ -104,6 +104,15 @@ void Engine::endFrame(IWorld* world, int frameNumber)
     dropOnFault();
 }
 
+void Engine::afterFrame(IWorld* world)
+{
+    if (!m_inited || world != m_world) return;
+    // After the first frame is shown rather than before it: the drivers that build shaders at
+    // first draw spend this on the render thread, and it would only delay that frame.
+    engineWorld(world)->warmUp();
+    dropOnFault();
+}
+
 void Engine::resumeAfterPause()
 {
     // The pause is not a frame time: the first frame after it counts one refresh.

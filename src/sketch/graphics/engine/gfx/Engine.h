@@ -25,6 +25,7 @@ public:
     bool isQuiet(IWorld* world) override;
     void resize(IWorld* world, int width, int height) override;
     void captureFrame(IWorld* world, int width, int height, std::function<void(int, int, void*)> done) override;
+    void afterFrame(IWorld* world) override;
     IWorld* boundWorld() const { return m_world; }
 
 private:

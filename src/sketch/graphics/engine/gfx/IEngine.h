@@ -35,6 +35,8 @@ public:
     // Asks for the whole window's pixels of the frame being drawn; `done` runs on the render
     // thread once they are read back (transparency mode 2).
     virtual void captureFrame(IWorld*, int, int, std::function<void(int, int, void*)>) {}
+    // After a frame was presented and counted: work put off so as not to hold that frame back.
+    virtual void afterFrame(IWorld*) {}
 };
 
 }  // namespace gfx

@@ -284,6 +284,49 @@ void LayerManager::mapLayer(Layer* from, Layer* to, const float x[3], const floa
     rkit::submit(view, m_map, 0);
 }
 
+std::vector<rkit::WarmDraw> LayerManager::warmDraws(int width, int height) const
+{
+    // Stand-ins of a layer's texture: a driver may build another variant for a texture whose
+    // sides are powers of two, so theirs are when the layer's are.
+    auto isPow2 = [](int v) { return v > 0 && (v & (v - 1)) == 0; };
+    rkit::WarmTexture layer;
+    layer.width = isPow2(width) ? 2 : 3;
+    layer.height = isPow2(height) ? 2 : 3;
+    layer.flags = rkit::SAMPLER_U_CLAMP | rkit::SAMPLER_V_CLAMP;
+    rkit::WarmTexture solid = layer;
+    solid.width = solid.height = 1;
+    const rkit::IndexBufferHandle indices = m_share->sharedIndexBuffer().handle;
+    auto quad = [&](rkit::ProgramHandle program, uint64_t state,
+                    std::initializer_list<rkit::WarmTexture> textures) {
+        rkit::WarmDraw d;
+        d.program = program;
+        d.state = state;
+        d.layout.begin()
+            .add(rkit::Attrib::Position, 2, rkit::AttribType::Float)
+            .add(rkit::Attrib::TexCoord0, 2, rkit::AttribType::Float)
+            .end();
+        d.indices = indices;
+        for (const rkit::WarmTexture& t : textures) d.textures[d.numTextures++] = t;
+        return d;
+    };
+    auto on = [](rkit::WarmTexture t, rkit::UniformHandle sampler) {
+        t.sampler = sampler;
+        return t;
+    };
+    const uint64_t write = rkit::STATE_WRITE_RGB | rkit::STATE_WRITE_A;
+    using rkit::BLEND_INV_SRC_ALPHA, rkit::BLEND_ONE;
+    const uint64_t over =
+        write | rkit::stateBlend(BLEND_ONE, BLEND_INV_SRC_ALPHA, BLEND_ONE, BLEND_INV_SRC_ALPHA);
+    std::vector<rkit::WarmDraw> draws;
+    for (const rkit::WarmDraw& d :
+         {quad(m_copy, over, {on(layer, m_tex0)}), quad(m_shift, write, {on(layer, m_tex0)}),
+          quad(m_map, write, {on(layer, m_tex0)}),
+          quad(m_program, write | rkit::STATE_PT_TRISTRIP, {on(solid, m_tex0), on(layer, m_tex1)}),
+          quad(m_program, write | rkit::STATE_PT_TRISTRIP, {on(layer, m_tex0), on(layer, m_tex1)})})
+        if (rkit::isValid(d.program)) draws.push_back(d);
+    return draws;
+}
+
 uint16_t LayerManager::reserveView()
 {
     return ViewCounter::instance().req();

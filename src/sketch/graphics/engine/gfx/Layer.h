@@ -100,6 +100,9 @@ public:
     // would hold nothing but that colour.
     rkit::TextureHandle solidTexture(uint32_t rgba);
     void resetView() {}
+    // Warm-up draws (rkit::warmUp) of the copy, the moved copy, the mapped copy and the
+    // composition of layers of this size (and of the 1 x 1 background texture).
+    std::vector<rkit::WarmDraw> warmDraws(int width, int height) const;
     size_t pendingReleases() const { return m_released.size(); }
     bool compositionReady() const { return rkit::isValid(m_program); }
 

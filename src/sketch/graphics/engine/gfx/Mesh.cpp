@@ -94,6 +94,16 @@ MeshRender::~MeshRender()
     rkit::destroy(m_type);
 }
 
+rkit::WarmDraw MeshRender::warmDraw(Blend blend, rkit::IndexBufferHandle indices) const
+{
+    rkit::WarmDraw d;
+    d.program = m_program;
+    d.state = rkit::STATE_WRITE_RGB | rkit::STATE_WRITE_A | getBlendMode(blend);
+    d.layout = m_layout;
+    d.indices = indices;
+    return d;
+}
+
 geom::Rect MeshRender::getScissor(const Mesh& mesh, const glm::mat4& matrix, const geom::Rect& camera)
 {
     if (camera.right > camera.left && camera.bottom > camera.top) return camera;

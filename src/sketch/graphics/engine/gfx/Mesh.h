@@ -106,6 +106,8 @@ public:
     // truncated and clamped at 0.
     static geom::Rect getScissor(const Mesh& mesh, const glm::mat4& matrix, const geom::Rect& cameraScissor);
     static rkit::VertexLayout makeLayout();
+    // A warm-up draw (rkit::warmUp) of an untextured mesh in the blend mode.
+    rkit::WarmDraw warmDraw(Blend blend, rkit::IndexBufferHandle indices) const;
 
 private:
     glm::mat4 modelOf(const Transform* transform);

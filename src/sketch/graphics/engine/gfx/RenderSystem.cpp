@@ -110,6 +110,9 @@ const std::vector<SortObject>& DrawOrder::sort(std::vector<SortObject>& list)
 
 namespace {
 
+// The warm-up's target, in pixels a side: its size builds nothing of its own.
+constexpr uint16_t kWarmTarget = 3;
+
 class RenderSystemImpl : public RenderSystem {
 public:
     RenderSystemImpl(asset::TextureManager* textures, bool capture)
@@ -175,6 +178,18 @@ public:
         m_ink.copyToFront(clean);
         return cleaned;
     }
+    int warmUp(int width, int height) override
+    {
+        if (m_warmed) return 0;
+        m_warmed = true;
+        std::vector<rkit::WarmDraw> draws = m_layers->warmDraws(width, height);
+        // A pen stroke: untextured, premultiplied, onto the front layer or into the picture.
+        draws.push_back(m_mesh->warmDraw(BLEND_PREMULTIPLIED, m_share->sharedIndexBuffer().handle));
+        m_warmedDraws = static_cast<int>(
+            rkit::warmUp(draws.data(), static_cast<uint32_t>(draws.size()), kWarmTarget, kWarmTarget));
+        return m_warmedDraws;
+    }
+    int warmedDraws() const override { return m_warmedDraws; }
     BatchContext2* newBatchContext(Drawer* drawer) override
     {
         return new BatchContext2(drawer, m_mesh->getDecl(), m_share, m_textures);
@@ -231,6 +246,8 @@ private:
     View m_view;
     DrawOrder m_order;
     World* m_world = nullptr;
+    bool m_warmed = false;
+    int m_warmedDraws = 0;
     SettledInk m_ink{m_layers, m_mesh, [this](uint32_t id) { return getFeature(static_cast<int>(id)); }};
 };
 

@@ -222,6 +222,13 @@ public:
     // drawn on it before; true when it did so.
     virtual Layer* settledPicture() = 0;
     virtual bool copySettled(bool clean) = 0;
+    // Once per binding, after its first frame: draws once with what a pen stroke, the settled
+    // picture's copies and the composition draw with, for layers of this size, into a target of
+    // a few pixels nobody shows (rkit::warmUp), so that the driver builds their shaders then and
+    // not inside the first stroke or zoom. Returns the draws made; later calls make none.
+    virtual int warmUp(int width, int height) = 0;
+    // The warm-up's draws since the binding.
+    virtual int warmedDraws() const = 0;
 };
 
 }  // namespace gfx

@@ -83,6 +83,9 @@ public:
     // Nothing waits on time: no running timer or other script, no particles, no playing
     // flipbook or tween, no read-back outstanding, no slice of the settled picture left to draw.
     virtual bool isQuiet() = 0;
+    // After the first frame of a binding: the driver's shaders built ahead of the first stroke
+    // (RenderSystem::warmUp). Returns the draws made.
+    virtual int warmUp() { return 0; }
 
     using IWorld::getTex;
     using IWorld::loadTex;

@@ -343,6 +343,7 @@ public:
     bool enableDirty() override { return false; }
     geom::Rect getDirty() override { return m_dirty; }
     int getRenderTarget() override { return m_target; }
+    int warmUp() override { return m_bind ? m_render->warmUp(m_width, m_height) : 0; }
     bool isQuiet() override
     {
         if (!m_bind) return true;
