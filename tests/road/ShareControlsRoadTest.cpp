@@ -9,11 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>
 
+#include <functional>
 #include <iostream>
 #include <optional>
 
@@ -46,31 +50,118 @@ QString trackStatus(const Pair& m, const QString& kind, const QString& source)
     return {};
 }
 
-// Share, her screen (the picker's first source), Start Share; true once the room has it.
-bool shareHerScreen(Pair& m)
+// A step that did not come: the whole screen and both windows go to the artifacts, and the
+// failure says what was awaited and what was seen instead.
+::testing::AssertionResult missed(Pair& m, Artifacts& artifacts, const QString& step,
+                                  const std::string& awaited, const std::string& seen)
 {
-    return m.a.clickWidget(m.desk, "BottomBar/toolButtonShare", kStepMs) &&
-           m.a.clickWidget(m.desk, "ShareSelectDialog/ShareListItem", kStepMs) &&
-           m.a.clickWidget(m.desk, "ShareSelectDialog/btnShareSelected", kStepMs) &&
-           waitUntil([&] { return screenStatus(m) == "active"; }, kStepMs);
+    artifacts.save(m.desk.grab(m.desk.screen()), "failed-" + step, "screen");
+    m.shoot(artifacts, "failed-" + step);
+    return ::testing::AssertionFailure()
+           << step.toStdString() << ": awaited " << awaited << "; seen " << seen;
+}
+
+// Waits until `done` holds, else `missed` with what `seen` shows then.
+::testing::AssertionResult awaits(Pair& m, Artifacts& artifacts, const QString& step,
+                                  const std::string& awaited, const std::function<bool()>& done,
+                                  const std::function<std::string()>& seen)
+{
+    if (waitUntil(done, kStepMs)) return ::testing::AssertionSuccess();
+    return missed(m, artifacts, step, awaited, seen());
+}
+
+// What Alice's program said of her share's start (the picker's choice on to the publication).
+std::string shareLog(const Client& c)
+{
+    QStringList said;
+    QDirIterator it(c.root() + "/home/.local/share/ZUVMeeting/log/webrtc", {"*.log"}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        for (const QString& line : QString::fromUtf8(f.readAll()).split('\n'))
+            if (line.contains("publishScreen") || line.contains("publishApp") ||
+                line.contains("startShare") || line.contains("screen sharing"))
+                said << line;
+    }
+    return said.isEmpty() ? "nothing of a share in her log" : said.join('\n').toStdString();
+}
+
+// The names of the picker's items as shown.
+std::string pickerItems(const Pair& m)
+{
+    QStringList names;
+    for (const QJsonValue& v : m.a.widgets("ShareSelectDialog/ShareListItem/lbName"))
+        names << v.toObject().value("text").toString();
+    return "items [" + names.join(", ").toStdString() + "]";
+}
+
+// Where the X server has a client's window against where the program put it: a click lands where
+// the program believes its widget is only once both agree.
+bool standsWhereShown(Pair& m, const QJsonObject& window)
+{
+    const QRect shown(window.value("x").toInt(), window.value("y").toInt(), window.value("width").toInt(),
+                      window.value("height").toInt());
+    return m.desk.geometry(window.value("window").toString().toULong()) == shown;
+}
+
+// Share, her first screen from the picker (the list holds the other programs' windows as well,
+// the other tests' among them), Start Share; success once the room has the screen.
+::testing::AssertionResult shareHerScreen(Pair& m, Artifacts& artifacts)
+{
+    if (!m.a.clickWidget(m.desk, "BottomBar/toolButtonShare", kStepMs))
+        return missed(m, artifacts, "share-button", "Share on her bar",
+                      text(m.a.widgetState("BottomBar/toolButtonShare")));
+    QJsonObject picker;
+    if (const auto ok = awaits(
+            m, artifacts, "picker", "the picker shown where it was placed",
+            [&] {
+                return m.a.widgetRect("ShareSelectDialog", 0, &picker).has_value() &&
+                       standsWhereShown(m, picker);
+            },
+            [&] {
+                const unsigned long id = picker.value("window").toString().toULong();
+                const QRect at = id ? m.desk.geometry(id) : QRect();
+                return text(m.a.widgetState("ShareSelectDialog")) + ", on the X server at " +
+                       std::to_string(at.x()) + "," + std::to_string(at.y()) + " " +
+                       std::to_string(at.width()) + "x" + std::to_string(at.height());
+            });
+        !ok)
+        return ok;
+    if (!m.a.clickWidget(m.desk, "ShareSelectDialog/ShareListItem/lbName@screen 1", kStepMs))
+        return missed(m, artifacts, "picker-screen", "the item \"screen 1\" in the picker", pickerItems(m));
+    if (!m.a.clickWidget(m.desk, "ShareSelectDialog/btnShareSelected", kStepMs))
+        return missed(m, artifacts, "start-share", "Start Share in the picker",
+                      text(m.a.widgetState("ShareSelectDialog")));
+    if (const auto ok = awaits(
+            m, artifacts, "picker-closed", "the picker gone after Start Share",
+            [&] { return !m.a.widgetRect("ShareSelectDialog", 0); },
+            [&] { return text(m.a.widgetState("ShareSelectDialog")) + ", " + pickerItems(m); });
+        !ok)
+        return ok;
+    return awaits(
+        m, artifacts, "screen-in-room", "her screen active in the room",
+        [&] { return screenStatus(m) == "active"; },
+        [&] { return text(m.room()) + "\nher program:\n" + shareLog(m.a); });
 }
 
 // Clicks a button of Alice's share toolbar, which shows its buttons while the pointer is on it,
 // as a person reaches for them.
-bool clickOnToolbar(Pair& m, Artifacts& artifacts, const QString& button)
+::testing::AssertionResult clickOnToolbar(Pair& m, Artifacts& artifacts, const QString& button)
 {
     QJsonObject found;
     const std::optional<QRect> bar = m.a.widgetRect("ShareToolbarVC/infoContainer", kStepMs, &found);
-    if (!bar) return false;
+    if (!bar)
+        return missed(m, artifacts, "no-toolbar", "her share toolbar",
+                      text(m.a.widgetState("ShareToolbarVC/infoContainer")));
     // In front of the others, and the pointer comes onto it from outside.
     m.desk.activate(found.value("window").toString().toULong());
     m.desk.pointerTo(bar->center().x(), bar->top() - 40);
     m.desk.pointerTo(bar->center().x(), bar->center().y());
-    if (m.a.clickWidget(m.desk, "ShareToolbarVC/" + button, kStepMs)) return true;
-    artifacts.save(m.desk.grab(QRect(0, 0, 1920, 1080)), "no-" + button, "screen");
-    std::cerr << "toolbar: " << text(found) << "\nbuttons: " << text(m.a.widgetState("ShareToolbarVC/btnContainer"))
-              << std::endl;
-    return false;
+    if (m.a.clickWidget(m.desk, "ShareToolbarVC/" + button, kStepMs)) return ::testing::AssertionSuccess();
+    return missed(
+        m, artifacts, "no-" + button, button.toStdString() + " on her toolbar",
+        "toolbar " + text(found) + ", buttons " + text(m.a.widgetState("ShareToolbarVC/btnContainer")));
 }
 
 // Whether the program `application` of a client's sound server records from the source `source`.
@@ -103,41 +194,56 @@ TEST(ShareControls, PauseResumeAndStopReachTheOtherSide)
     const QString met = m.meet();
     ASSERT_TRUE(met.isEmpty()) << met.toStdString();
 
-    ASSERT_TRUE(shareHerScreen(m)) << text(m.room());
+    ASSERT_TRUE(shareHerScreen(m, artifacts));
     auto bobReads = [&] { return m.b.widgetState("ShareLabelView/labShareInfo"); };
-    EXPECT_TRUE(waitUntil([&] { return bobReads().value("text").toString() == "Alice is sharing"; }, kStepMs))
-        << text(bobReads());
+    const auto bobSees = [&](const QString& step, const QString& line) {
+        return awaits(
+            m, artifacts, step, "Bob's window saying \"" + line.toStdString() + "\"",
+            [&] { return bobReads().value("text").toString() == line; }, [&] { return text(bobReads()); });
+    };
+    const auto inRoom = [&](const QString& step, const QString& status) {
+        return awaits(
+            m, artifacts, step,
+            "her screen " + (status.isEmpty() ? std::string("gone") : status.toStdString()) + " in the room",
+            [&] { return screenStatus(m) == status; }, [&] { return text(m.room()); });
+    };
+    const auto herButton = [&](const QString& step, const QString& label) {
+        auto button = [&] { return m.a.widgetState("ShareToolbarVC/shareStatusBtn"); };
+        return awaits(
+            m, artifacts, step, "her toolbar's button reading \"" + label.toStdString() + "\"",
+            [&] { return button().value("text").toString() == label; }, [&] { return text(button()); });
+    };
+    EXPECT_TRUE(bobSees("bob-sharing", "Alice is sharing"));
     m.shoot(artifacts, "sharing");
 
-    auto onToolbar = [&](const QString& button) { return clickOnToolbar(m, artifacts, button); };
-
     // Pause: her toolbar says so, the server marks the video inactive and Bob's window tells him.
-    EXPECT_EQ(m.a.widgetState("ShareToolbarVC/shareStatusBtn").value("text").toString(), "Pause Share");
-    ASSERT_TRUE(onToolbar("shareStatusBtn")) << "no pause on the share toolbar";
-    EXPECT_TRUE(waitUntil([&] { return screenStatus(m) == "inactive"; }, kStepMs)) << text(m.room());
-    EXPECT_TRUE(waitUntil([&] { return bobReads().value("text").toString() == "Alice pause sharing"; }, kStepMs))
-        << text(bobReads());
-    EXPECT_TRUE(waitUntil([&] {
-        return m.a.widgetState("ShareToolbarVC/shareStatusBtn").value("text").toString() == "Resume Share";
-    }, kStepMs));
+    EXPECT_TRUE(herButton("pause-offered", "Pause Share"));
+    ASSERT_TRUE(clickOnToolbar(m, artifacts, "shareStatusBtn"));
+    EXPECT_TRUE(inRoom("paused-in-room", "inactive"));
+    EXPECT_TRUE(bobSees("bob-paused", "Alice pause sharing"));
+    EXPECT_TRUE(herButton("resume-offered", "Resume Share"));
     EXPECT_EQ(m.a.widgetState("ShareToolbarVC/infoLabel").value("text").toString(), "Your share is paused");
     m.shoot(artifacts, "paused");
 
     // Resume: all back as before.
-    ASSERT_TRUE(onToolbar("shareStatusBtn")) << "no pause on the share toolbar";
-    EXPECT_TRUE(waitUntil([&] { return screenStatus(m) == "active"; }, kStepMs)) << text(m.room());
-    EXPECT_TRUE(waitUntil([&] { return bobReads().value("text").toString() == "Alice is sharing"; }, kStepMs))
-        << text(bobReads());
-    EXPECT_TRUE(waitUntil([&] {
-        return m.a.widgetState("ShareToolbarVC/shareStatusBtn").value("text").toString() == "Pause Share";
-    }, kStepMs));
+    ASSERT_TRUE(clickOnToolbar(m, artifacts, "shareStatusBtn"));
+    EXPECT_TRUE(inRoom("resumed-in-room", "active"));
+    EXPECT_TRUE(bobSees("bob-resumed", "Alice is sharing"));
+    EXPECT_TRUE(herButton("pause-again", "Pause Share"));
 
     // Stop: her screen leaves the room and Bob's window.
-    ASSERT_TRUE(onToolbar("stopShareBtn"));
-    EXPECT_TRUE(waitUntil([&] { return screenStatus(m).isEmpty(); }, kStepMs)) << text(m.room());
-    EXPECT_TRUE(waitUntil([&] { return !bobReads().value("visible").toBool(); }, kStepMs)) << text(bobReads());
-    EXPECT_TRUE(waitUntil([&] { return m.a.meetingWindow(m.desk) == m.aliceWindow; }, kStepMs))
-        << "Alice's meeting window did not come back";
+    ASSERT_TRUE(clickOnToolbar(m, artifacts, "stopShareBtn"));
+    EXPECT_TRUE(inRoom("stopped-in-room", ""));
+    EXPECT_TRUE(awaits(
+        m, artifacts, "bob-stopped", "Bob's share label gone",
+        [&] { return !bobReads().value("visible").toBool(); }, [&] { return text(bobReads()); }));
+    EXPECT_TRUE(awaits(
+        m, artifacts, "meeting-back", "her meeting window back in front",
+        [&] { return m.a.meetingWindow(m.desk) == m.aliceWindow; },
+        [&] {
+            return "window " + std::to_string(m.a.meetingWindow(m.desk)) + " in place of " +
+                   std::to_string(m.aliceWindow);
+        }));
     m.shoot(artifacts, "stopped");
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
 }
@@ -150,7 +256,7 @@ TEST(ShareControls, TheOtherButtonsActOnTheMeeting)
     Artifacts artifacts("road_share_controls");
     const QString met = m.meet();
     ASSERT_TRUE(met.isEmpty()) << met.toStdString();
-    ASSERT_TRUE(shareHerScreen(m)) << text(m.room());
+    ASSERT_TRUE(shareHerScreen(m, artifacts));
     auto onToolbar = [&](const QString& button) { return clickOnToolbar(m, artifacts, button); };
     // An entry of a menu the toolbar opened; the menu is opened again while the entry does not show.
     auto fromMenu = [&](const QString& button, const QStringList& entries) {
