@@ -15,19 +15,21 @@ class LayerManager;
 class MeshRender;
 class World;
 
-// The frame's leading run of finished objects, kept in a picture of its own (a frame buffer of
-// the front layer's size) and laid onto the cleared front layer each frame. Each object's look
-// (a CRC its feature keeps until the object changes) and entity are compared with the picture's,
-// after a CRC of the layer and its projection, and the camera: the same, the picture stands;
-// objects only added after the same run, it is drawn on; objects changed,
-// gone or new among the run, the rectangle they cover (as drawn and as they were) is cleared
-// and drawn again from the objects that reach into it; the view moved by whole pixels, it is
-// copied moved and the strips uncovered are drawn again; another scale or rotation (or a move it
-// cannot copy), the objects the same or changed since, the picture is shown mapped to the camera
+// The frame's leading run of finished objects, kept in a picture of its own (a frame buffer
+// larger than the front layer by a margin on every side) and laid onto the cleared front layer
+// each frame, the window's part of it. Each object's look (a CRC its feature keeps until the
+// object changes) and entity are compared with the picture's, after a CRC of the layer and its
+// projection, and the camera: the same, or moved by whole pixels within the margin, the picture
+// stands (the window showing another part of it); objects only added after the same run, it is
+// drawn on; objects changed, gone or new among the run, the rectangle they cover (as drawn and
+// as they were) is cleared and drawn again from the objects that reach into it; the view moved
+// by whole pixels past the margin, it is copied moved to hold the window in its middle again
+// and the strips uncovered are drawn again; another scale or rotation (or a move it cannot
+// copy), the objects the same or changed since, the picture is shown mapped to the camera
 // (with the objects finished on top since drawn live over it) while the one for the camera is
 // drawn in slices of the objects into a layer of its own, a slice a frame, and swapped in once
-// whole; another layer, a move by whole pixels with changed objects, or with the camera as it
-// was a reordering or a rectangle of more than half the layer, draws it anew.
+// whole; another layer, a move by whole pixels past the margin with changed objects, or with
+// the camera as it was a reordering or a rectangle of more than half the layer, draws it anew.
 class SettledInk {
 public:
     SettledInk(LayerManager* layers, MeshRender* mesh, std::function<RenderFeature*(uint32_t)> feature);
