@@ -203,10 +203,11 @@ Figures run(TimedEngine* engine, gfx::World* world, test::FakeBrushView& view, i
 struct PageFigures {
     int strokes = 0;
     Figures unchanged, background, onTop, underOthers, pan, zoom, firstZoom, dynamic;
+    Figures farPan;  // dragged far enough a frame to go past the picture's margin every few frames
     // Zoomed while a stroke is finished on top, or one under the others erased and restored,
     // every few frames.
     Figures zoomOnTop, zoomErased;
-    int panRedraws = 0, zoomRedraws = 0;  // the picture drawn anew while the view moved
+    int panRedraws = 0, farPanRedraws = 0, zoomRedraws = 0;  // the picture drawn anew while the view moved
     double kbPerStroke = 0, kbPerStrokeDrawn = 0, kbPerStrokeTrimmed = 0, kbPerStrokeGrown = 0, postedMs = 0, postedReadMs = 0;
     double firstPostedMs = 0;  // the context's first stroke
     double firstFrameMs = 0;   // from the binding's post until its first frame was shown
@@ -386,6 +387,13 @@ PageFigures measurePage(int strokes, int frames, int grownBy = 0)
         world->getCamera()->translate(static_cast<float>(-200 + 3 * (i + 1)), static_cast<float>(-100 + (i + 1)));
     });
     p.panRedraws = redraws() - redrawsBefore2;
+    test::onRender([&] { world->getCamera()->translate(-200, -100); });
+    run(engine, world, view, 1);
+    redrawsBefore2 = redraws();
+    p.farPan = run(engine, world, view, frames, [&](int i) {
+        world->getCamera()->translate(static_cast<float>(-200 + 12 * (i + 1)), static_cast<float>(-100 + 4 * (i + 1)));
+    });
+    p.farPanRedraws = redraws() - redrawsBefore2;
     test::onRender([&] { world->getCamera()->resetModel(); });
     // The context's first zoom step, the first draw of the interim picture's shader (built by the
     // warm-up, as the first stroke's): timed on its own, to the picture standing.
@@ -449,6 +457,9 @@ void print(const PageFigures& p, int frames)
                 "picture standing %.2f ms (%d frames) after the last step (drawn anew %d times)\n",
                 p.pan.msPerFrame, p.pan.worstMs, p.panRedraws, frames, p.zoom.msPerFrame, p.zoom.worstMs,
                 p.zoom.settleMs, p.zoom.settleFrames, p.zoomRedraws);
+    std::printf("  the view dragged past the picture's margin: 12 px a frame %.2f ms, worst frame %.2f ms (goal 16.7; "
+                "the picture drawn anew %d times)\n",
+                p.farPan.msPerFrame, p.farPan.worstMs, p.farPanRedraws);
     for (const auto& [name, f] : {std::pair<const char*, const Figures&>{"a stroke finished on top", p.zoomOnTop},
                                   std::pair<const char*, const Figures&>{"a stroke under the others erased or restored",
                                                                          p.zoomErased}})

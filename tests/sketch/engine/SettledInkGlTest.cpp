@@ -138,7 +138,7 @@ TEST_F(EngineGl, TheSettledPictureShowsWhatDrawingEveryStrokeShows)
         {"a stroke under others moved", [&] {
              world->getDB()->getTransformTable()->newComp(nth(1)->getEntity())->setPosition({6, 4});
          }, true},
-        {"the camera moved", [&] { world->getCamera()->translate(3, 2); }, true},
+        {"the camera moved", [&] { world->getCamera()->translate(3, 2); }, false},  // within the margin
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -245,7 +245,7 @@ TEST_F(EngineGl, TheSettledPictureIsDrawnAgainOnlyWhenWhatItShowsChanges)
          }, 0, 0, 1, 7, 7, 0, 0, 0, 0},
         {"a stroke moved", [&] { world->getDB()->getTransformTable()->newComp(top)->setPosition({0, 16}); },
          0, 0, 1, 45, 23, 0, 0, 255, 255},
-        {"the view moved", [&] { world->getCamera()->translate(-4, 0); }, 0, 0, 1, 41, 23, 0, 0, 255, 255},
+        {"the view moved", [&] { world->getCamera()->translate(-4, 0); }, 0, 0, 0, 41, 23, 0, 0, 255, 255},
         {"a stroke being drawn on top", [&] {
              addQuad(world, 30, 20, 6, 6, abgr(255, 255, 0, 255), gfx::BLEND_PREMULTIPLIED, gfx::STABLE_NONE, 4);
          }, 0, 0, 0, 29, 22, 255, 255, 0, 255},
@@ -274,14 +274,16 @@ static void addEdgeQuads(gfx::World* world)
     addQuad(world, 8.5f, 26, 40, 15, abgr(90, 20, 200, 150), gfx::BLEND_SCREEN);
 }
 
-// The view moved over a page wider than the window, frame after frame as a drag moves it: the
-// picture is moved and only what the move uncovers is drawn, and it shows what drawing the page
-// there shows, however many moves it was carried through.
+// The view moved over a page wider than the window, frame after frame as a drag moves it: within
+// the margin drawn around the window nothing is drawn, past it the picture is moved and only what
+// the move uncovers is drawn, and it shows what drawing the page there shows, however many moves
+// it was carried through.
 TEST_F(EngineGl, AMovedViewShowsWhatDrawingThePageThereShows)
 {
     test::HeadlessWindow& window = makeWindow(kW, kH);
     bind(window);
     world->setBackgroundColor(0xFF80C0FF);
+    constexpr int kMargin = 6;
     std::vector<glm::vec2> moves;  // one a frame, by the camera's translation
     glm::vec2 at{0, 0};
     view->onUpdate = [&](gfx::IWorld*) {
@@ -298,6 +300,10 @@ TEST_F(EngineGl, AMovedViewShowsWhatDrawingThePageThereShows)
         addEdgeQuads(world);
         gfx::Shape2dComp* slanted = addQuad(world, 30, 20, 30, 4, abgr(240, 120, 0, 255));
         world->getDB()->getTransformTable()->newComp(slanted->getEntity())->setRotation(25, {45, 22});
+        // Wholly in the margin right of and below the window.
+        addQuad(world, 66, 10, 3, 6, abgr(20, 200, 200, 230));
+        addQuad(world, 20, 33, 6, 3, abgr(220, 60, 20, 200), gfx::BLEND_SCREEN);
+        world->getRenderSystem()->setSettledMargin(kMargin);
     });
     struct Step {
         const char* name;
@@ -305,17 +311,19 @@ TEST_F(EngineGl, AMovedViewShowsWhatDrawingThePageThereShows)
         int parts, redraws;  // the picture moved (drawn again in part), drawn anew
     };
     const Step steps[] = {
-        {"right and down", {{2, 1}}, 1, 0},
-        {"left", {{-3, 0}}, 1, 0},
-        {"up", {{0, -2}}, 1, 0},
+        {"right and down, within the margin", {{2, 1}}, 0, 0},
+        {"onto the strokes that lay in the margin only", {{-6, -4}}, 0, 0},
+        {"past the margin", {{-kMargin - 1, 0}}, 1, 0},
+        {"out and back within the margin", {{5, -4}, {-5, 4}}, 0, 0},
+        {"past the margin and back", {{-kMargin - 3, 0}, {kMargin + 3, 0}}, 2, 0},
         {"by a part of a pixel", {{1.5f, 0}}, 0, 1},
-        {"by whole pixels from a part of one", {{2, -1}}, 1, 0},
-        {"further than half the window", {{-40, 0}}, 0, 1},
+        {"by whole pixels from a part of one", {{2, -1}}, 0, 0},
+        {"further than half the picture", {{-40, 0}}, 0, 1},
         {"dragged about for thirty frames",
          {{1, 1}, {2, 0},  {-1, 2}, {0, -1}, {-3, -1}, {1, 0}, {4, 3}, {-2, 0}, {0, 1},  {1, -2},
           {-1, 1}, {3, 2}, {0, -3}, {-2, 1}, {1, 1},   {-4, 0}, {2, -2}, {1, 1}, {0, 2}, {-1, -1},
           {5, 0}, {0, 4}, {-5, -4}, {2, 2}, {1, -1},  {-2, 0}, {0, -2}, {3, 3}, {-1, 0}, {0, -1}},
-         30, 0},
+         1, 0},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -328,6 +336,64 @@ TEST_F(EngineGl, AMovedViewShowsWhatDrawingThePageThereShows)
         EXPECT_EQ(after.redraws - before.redraws, step.redraws);
         EXPECT_GT(after.count, 5) << "the finished strokes come from the picture";
         expectAsDrawnLive(world, *view);
+    }
+}
+
+// Strokes changed while the view stands moved within the margin are drawn again where they lie in
+// the picture, in the window or in the margin only, and show so once the view moves onto them.
+TEST_F(EngineGl, AChangeWhileTheViewStandsMovedIsDrawnWhereItLiesInThePicture)
+{
+    test::HeadlessWindow& window = makeWindow(kW, kH);
+    bind(window);
+    world->setBackgroundColor(0xFF80C0FF);
+    std::vector<uint32_t> e;
+    onRender([&] {
+        buildPage(world);
+        addEdgeQuads(world);
+        e.push_back(addQuad(world, 67, 12, 4, 6, abgr(20, 200, 200, 230))->getEntity());  // right of the window
+        e.push_back(addQuad(world, 12, -7, 8, 4, abgr(220, 60, 20, 200), gfx::BLEND_MULTIPLY)->getEntity());  // above
+        world->getRenderSystem()->setSettledMargin(10);
+    });
+    std::vector<std::function<void()>> frames;  // one a frame, before it is drawn
+    view->onUpdate = [&](gfx::IWorld*) {
+        if (!frames.empty()) {
+            if (frames.front()) frames.front()();
+            frames.erase(frames.begin());
+        }
+        world->updateFrame();
+    };
+    gfx::Shape2dTable* shapes = world->getDB()->getShape2dTable();
+    auto to = [&](float x, float y) { return [&, x, y] { world->getCamera()->translate(x, y); }; };
+    // Each step starts from the picture drawn for the camera where the last one left it. The
+    // stroke finished is one of the run (the z order of the strokes beneath).
+    struct Step {
+        const char* name;
+        std::vector<std::function<void()>> frames;
+        int parts, appends;
+    };
+    const Step steps[] = {
+        {"a stroke in the window hidden", {to(3, -2), [&] { shapes->at(3)->setVisible(false); }}, 1, 0},
+        {"a stroke in the margin only hidden, then moved onto",
+         {to(-3, 0), [&] { shapes->comp(e[0])->setVisible(false); }, to(-7, 0)}, 1, 0},
+        {"a stroke finished in the margin only, then moved onto",
+         {[&] { addQuad(world, 30, 36, 6, 4, abgr(90, 20, 200, 150), gfx::BLEND_SCREEN); },
+          to(-7, -6)},
+         0, 1},
+        {"moved onto the stroke above", {to(0, 4)}, 0, 0},
+    };
+    drawFrames(*view, 3);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const Counts before = counts(world);
+        onRender([&] { frames = step.frames; });
+        drawFrames(*view, static_cast<int>(step.frames.size()) + 2);
+        const Counts after = counts(world);
+        EXPECT_EQ(after.parts - before.parts, step.parts);
+        EXPECT_EQ(after.appends - before.appends, step.appends);
+        EXPECT_EQ(after.redraws - before.redraws, 0);
+        EXPECT_GT(after.count, 5) << "the finished strokes come from the picture";
+        expectAsDrawnLive(world, *view);
+        drawFrames(*view, 3);  // the picture drawn anew for the camera as it stands
     }
 }
 
@@ -359,12 +425,13 @@ static gfx::Shape2dComp* addPath(gfx::World* world, const std::vector<glm::vec2>
 // show what drawing every quad shows: long strokes across the window whose few quads in a strip
 // lie in the middle of their lists, overlapping in an order that shows, one placed by its own
 // transform, one slanted, strokes of other blends over them, and one beside the strips batched
-// with them.
+// with them. A margin of a pixel, so that every move here goes past it.
 TEST_F(EngineGl, AMovedViewDrawsOnlyTheQuadsReachingTheUncoveredStrips)
 {
     test::HeadlessWindow& window = makeWindow(kW, kH);
     bind(window);
     world->setBackgroundColor(0xFF80C0FF);
+    onRender([&] { world->getRenderSystem()->setSettledMargin(1); });
     std::vector<glm::vec2> moves;
     glm::vec2 at{0, 0};
     view->onUpdate = [&](gfx::IWorld*) {
@@ -562,8 +629,10 @@ TEST_F(EngineGl, AZoomWhileTheStrokesChangeIsDrawnInSlicesAndThenShowsWhatDrawin
         {"a stroke under the others erased as the view zooms", {both(zoom(1.5f), erase(2))}, 4, 5, 1, false},
         {"a stroke erased among the slices drawn", {zoom(1.5f), {}, erase(0)}, 6, 7, 1, false},
         {"a stroke erased among the slices to draw", {zoom(1.5f), {}, erase(9)}, 4, 5, 1, false},
-        {"a stroke finished on top as the view moves by whole pixels",
-         {both([&] { world->getCamera()->translate(3, 2); }, finishOnTop)}, 0, 0, 1, false},
+        {"a stroke finished on top as the view moves by whole pixels within the margin",
+         {both([&] { world->getCamera()->translate(3, 2); }, finishOnTop)}, 0, 0, 0, false},
+        {"a stroke finished on top as the view moves by whole pixels past the margin",
+         {both([&] { world->getCamera()->translate(200, 2); }, finishOnTop)}, 0, 0, 1, false},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);

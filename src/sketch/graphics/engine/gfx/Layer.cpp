@@ -107,6 +107,7 @@ LayerManager::LayerManager(ShareContext* share, bool captureMode) : m_share(shar
     m_mapX = rkit::createUniform("u_mapX", rkit::UniformType::Vec4);
     m_mapY = rkit::createUniform("u_mapY", rkit::UniformType::Vec4);
     m_mapSize = rkit::createUniform("u_size", rkit::UniformType::Vec4);
+    m_frontAt = rkit::createUniform("u_front", rkit::UniformType::Vec4);
     m_tex0 = rkit::createUniform("s_texColor0", rkit::UniformType::Sampler);
     m_tex1 = rkit::createUniform("s_texColor1", rkit::UniformType::Sampler);
     static const LayerPosUvVertex kQuad[4] = {{-1, -1, 0, 1}, {1, -1, 1, 1}, {1, 1, 1, 0}, {-1, 1, 0, 0}};
@@ -129,6 +130,7 @@ LayerManager::~LayerManager()
     rkit::destroy(m_mapX);
     rkit::destroy(m_mapY);
     rkit::destroy(m_mapSize);
+    rkit::destroy(m_frontAt);
     if (rkit::isValid(m_map)) rkit::destroy(m_map);
     if (rkit::isValid(m_shift)) rkit::destroy(m_shift);
     if (rkit::isValid(m_program)) rkit::destroy(m_program);
@@ -186,9 +188,23 @@ void LayerManager::mixLayer(Layer* back, Layer* front, Layer* main)
     mixTextures(rkit::getTexture(back->getFrameBuffer(), 0), rkit::getTexture(front->getFrameBuffer(), 0), main);
 }
 
-void LayerManager::mixTextures(rkit::TextureHandle backTex, rkit::TextureHandle frontTex, Layer* main)
+void LayerManager::partOf(const Layer* from, geom::SizeI to, int x, int y, float out[4])
+{
+    const geom::SizeI size = from->getFrameSize();
+    const float w = static_cast<float>(size.width), h = static_cast<float>(size.height);
+    // Texture rows run bottom up: the part's first row lies above what is below it.
+    out[0] = static_cast<float>(to.width) / w;
+    out[1] = static_cast<float>(to.height) / h;
+    out[2] = static_cast<float>(x) / w;
+    out[3] = static_cast<float>(size.height - to.height - y) / h;
+}
+
+void LayerManager::mixTextures(rkit::TextureHandle backTex, rkit::TextureHandle frontTex, Layer* main,
+                               const float* frontAt)
 {
     if (!main || !rkit::isValid(m_program)) return;
+    static const float kWhole[4] = {1, 1, 0, 0};
+    rkit::setUniform(m_frontAt, frontAt ? frontAt : kWhole);
     rkit::setState(rkit::STATE_WRITE_RGB | rkit::STATE_WRITE_A | rkit::STATE_PT_TRISTRIP);
     rkit::setTexture(0, m_tex0, backTex);
     rkit::setTexture(1, m_tex1, frontTex);
@@ -218,14 +234,18 @@ rkit::TextureHandle LayerManager::solidTexture(uint32_t rgba)
     return m_solid;
 }
 
-void LayerManager::copyLayer(Layer* from, Layer* to)
+void LayerManager::copyLayer(Layer* from, Layer* to, int x, int y)
 {
-    copyLayerAt(to ? allocViewid(to) : 0xFFFF, from, to);
+    copyLayerAt(to ? allocViewid(to) : 0xFFFF, from, to, false, x, y);
 }
 
-void LayerManager::copyLayerAt(uint16_t view, Layer* from, Layer* to, bool clean)
+void LayerManager::copyLayerAt(uint16_t view, Layer* from, Layer* to, bool clean, int x, int y)
 {
     if (view == 0xFFFF || !from || !to || !rkit::isValid(m_copy)) return;
+    // The frame buffers' rows run bottom up, as gl_FragCoord does.
+    const int below = from->getFrameSize().height - to->getFrameSize().height - y;
+    const float shift[4] = {static_cast<float>(-x), static_cast<float>(-below), 0, 0};
+    rkit::setUniform(m_shiftBy, shift);
     to->bindView(view);
     if (clean) rkit::setViewClear(view, rkit::CLEAR_COLOR | rkit::CLEAR_DEPTH | rkit::CLEAR_STENCIL, 0, 1.0f, 0);
     // Two triangles of the quad's six indices: a strip of them would blend one half twice.

@@ -74,11 +74,16 @@ public:
     // 0xFFFF, and nothing cleared, once the frame's ids are used.
     uint16_t cleanLayer(Layer* layer, uint32_t rgba, float depth, uint8_t stencil);
     void mixLayer(Layer* back, Layer* front, Layer* main);
-    // `mixLayer` of textures: back and front of the main layer's size, or 1 x 1.
-    void mixTextures(rkit::TextureHandle back, rkit::TextureHandle front, Layer* main);
-    // Draws `from` over `to` (premultiplied, texel for texel: both are of one size). Onto a layer
-    // cleared to transparent it is an exact copy.
-    void copyLayer(Layer* from, Layer* to);
+    // `mixLayer` of textures: back and front of the main layer's size, or 1 x 1; `frontAt`
+    // (`partOf`) the part of a larger front that the main layer shows.
+    void mixTextures(rkit::TextureHandle back, rkit::TextureHandle front, Layer* main, const float* frontAt = nullptr);
+    // Where `to`'s size of `from` lies at texel (x, y) of it (top-down), as texture coordinates
+    // (scale x, y, offset x, y) for `mixTextures`.
+    static void partOf(const Layer* from, geom::SizeI to, int x, int y, float out[4]);
+    // Draws `from` over `to` (premultiplied, texel for texel: `to`'s top-left texel from `from`'s
+    // texel (x, y), top-down, `from` of `to`'s size or larger). Onto a layer cleared to
+    // transparent it is an exact copy.
+    void copyLayer(Layer* from, Layer* to, int x = 0, int y = 0);
     // A view taken now and filled later (`cleanLayerAt`, `copyLayerAt`): views run in id order,
     // so what goes into it still runs before everything drawn after it was taken. 0xFFFF once the
     // frame's ids are used.
@@ -86,7 +91,7 @@ public:
     void cleanLayerAt(uint16_t view, Layer* layer, uint32_t rgba, float depth, uint8_t stencil);
     // `clean`: `to` is cleared to transparent in that view first (one pass over the target where
     // a clear of its own would be another).
-    void copyLayerAt(uint16_t view, Layer* from, Layer* to, bool clean = false);
+    void copyLayerAt(uint16_t view, Layer* from, Layer* to, bool clean = false, int x = 0, int y = 0);
     // Copies `from` into `to` (of one size) moved by whole pixels (x right, y down), texel for
     // texel; only where the moved layer lies is written, the rest of `to` is left as it was.
     void shiftLayer(Layer* from, Layer* to, int dx, int dy);
@@ -115,6 +120,7 @@ private:
     rkit::UniformHandle m_shiftBy;
     rkit::ProgramHandle m_map;
     rkit::UniformHandle m_mapX, m_mapY, m_mapSize;
+    rkit::UniformHandle m_frontAt;
     rkit::UniformHandle m_tex0, m_tex1;
     rkit::VertexBufferHandle m_quad;
     rkit::TextureHandle m_solid;

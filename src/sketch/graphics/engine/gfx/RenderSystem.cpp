@@ -172,6 +172,8 @@ public:
     bool settledBusy() const override { return m_ink.busy(); }
     void setSettledSliceVertices(uint32_t vertices) override { m_ink.setSliceVertices(vertices); }
     Layer* settledPicture() override { return m_ink.picture(); }
+    geom::PointI settledPictureAt() const override { return m_ink.shownAt(); }
+    void setSettledMargin(int texels) override { m_ink.setMargin(texels); }
     bool copySettled(bool clean) override
     {
         const bool cleaned = clean && m_ink.picture() && m_ink.firstOnFront();

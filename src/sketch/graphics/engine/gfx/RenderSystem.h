@@ -221,6 +221,10 @@ public:
     // `clean`: the front layer is cleared to transparent in the picture's view, when nothing was
     // drawn on it before; true when it did so.
     virtual Layer* settledPicture() = 0;
+    // The front layer's top-left texel in that picture (which is larger by a margin on every side).
+    virtual geom::PointI settledPictureAt() const = 0;
+    // The margin drawn beyond the window on every side of the picture, in texels.
+    virtual void setSettledMargin(int texels) = 0;
     virtual bool copySettled(bool clean) = 0;
     // Once per binding, after its first frame: draws once with what a pen stroke, the settled
     // picture's copies and the composition draw with, for layers of this size, into a target of

@@ -33,7 +33,7 @@ void SettledInk::release()
 void SettledInk::copyToFront(bool clean)
 {
     if (m_copyView == 0xFFFF) return;
-    m_layers->copyLayerAt(m_copyView, m_shown, m_front, clean && m_first);
+    m_layers->copyLayerAt(m_copyView, m_shown, m_front, clean && m_first, m_shownAt.x, m_shownAt.y);
     m_copyView = 0xFFFF;
 }
 
@@ -82,18 +82,14 @@ bool SettledInk::changedArea(const std::vector<SortObject>& list, const glm::mat
     for (const Entry& e : m_entries) mark(e.entity, false);
     area = {};
     auto add = [&](const geom::Rect& r) { unionOf(area, r.left, r.top, r.right, r.bottom); };
-    auto boundOf = [&](size_t j) {
-        Entry& e = m_next[j];
-        RenderFeature* f = m_feature(list[j].feature());
-        return f && f->settledBound(list[j], camera, e.screen);
-    };
+    auto bound = [&](size_t j) { return boundOf(list[j], camera, m_next[j].screen); };
     size_t i = 0, j = 0;
     while (i < m_entries.size() || j < m_next.size()) {
         if (i < m_entries.size() && j < m_next.size() && m_entries[i].entity == m_next[j].entity) {
             if (m_entries[i].look == m_next[j].look) {
                 m_next[j].screen = m_entries[i].screen;
             } else {
-                if (!boundOf(j)) return false;
+                if (!bound(j)) return false;
                 add(m_entries[i].screen);
                 add(m_next[j].screen);
             }
@@ -101,7 +97,7 @@ bool SettledInk::changedArea(const std::vector<SortObject>& list, const glm::mat
         } else if (i < m_entries.size() && !marked(m_entries[i].entity, true)) {
             add(m_entries[i++].screen);  // gone
         } else if (j < m_next.size() && !marked(m_next[j].entity, false)) {
-            if (!boundOf(j)) return false;  // new
+            if (!bound(j)) return false;  // new
             add(m_next[j++].screen);
         } else {
             return false;  // the order changed
@@ -125,6 +121,38 @@ bool SettledInk::shiftOf(const glm::mat4& camera, int& dx, int& dy) const
     dx = static_cast<int>(std::lround(mx));
     dy = static_cast<int>(std::lround(my));
     return true;
+}
+
+void SettledInk::projectAt(Layer* picture, const float* front, int x, int y) const
+{
+    const geom::SizeI size = picture->getFrameSize();
+    if (size.width == m_window.width && size.height == m_window.height && x == 0 && y == 0) {
+        picture->setViewProject(nullptr, front);
+        return;
+    }
+    // The front layer's clip space taken onto its part of the picture: window pixel (u, v) is
+    // texel (u + x, v + y).
+    const float w = static_cast<float>(m_window.width), h = static_cast<float>(m_window.height);
+    const float pw = static_cast<float>(size.width), ph = static_cast<float>(size.height);
+    glm::mat4 onto(1.0f);
+    onto[0][0] = w / pw;
+    onto[1][1] = h / ph;
+    onto[3][0] = (w + 2.0f * static_cast<float>(x)) / pw - 1.0f;
+    onto[3][1] = 1.0f - (h + 2.0f * static_cast<float>(y)) / ph;
+    const glm::mat4 projection = onto * glm::make_mat4(front);
+    picture->setViewProject(nullptr, glm::value_ptr(projection));
+}
+
+bool SettledInk::boundOf(const SortObject& object, const glm::mat4& camera, geom::Rect& out)
+{
+    RenderFeature* f = m_feature(object.feature());
+    if (f && f->settledBound(object, camera, out)) {
+        out = {out.left + m_at.x, out.top + m_at.y, out.right + m_at.x, out.bottom + m_at.y};
+        return true;
+    }
+    const geom::SizeI size = m_ink->getFrameSize();
+    out = {0, 0, size.width, size.height};
+    return false;
 }
 
 bool SettledInk::shift(int dx, int dy)
@@ -206,15 +234,12 @@ void SettledInk::redrawInSlices(const std::vector<SortObject>& list, const glm::
     m_redrawRun.resize(m_redrawDone);
     for (size_t j = m_redrawDone; j < m_next.size(); ++j)
         m_redrawRun.push_back({m_next[j].entity, m_next[j].look, geom::Rect{0, 0, size.width, size.height}});
-    m_redrawLayer->setViewProject(nullptr, front->projection());
+    projectAt(m_redrawLayer, front->projection(), m_edge, m_edge);
     m_mesh->setFrontTarget(m_redrawLayer);
     do {
         const int begin = m_cuts[m_redrawAt], end = m_cuts[m_redrawAt + 1];
-        for (int j = begin; j < end; ++j) {
-            RenderFeature* f = m_feature(list[static_cast<size_t>(j)].feature());
-            geom::Rect r;
-            if (f && f->settledBound(list[static_cast<size_t>(j)], camera, r)) m_redrawRun[static_cast<size_t>(j)].screen = r;
-        }
+        for (int j = begin; j < end; ++j)
+            boundOf(list[static_cast<size_t>(j)], camera, m_redrawRun[static_cast<size_t>(j)].screen);
         // The slices drawn in earlier frames keep their batches; the last one drops the rest.
         drawRange(list, begin, end,
                   m_redrawAt == 0           ? SETTLED_SLICE_FIRST
@@ -232,10 +257,13 @@ void SettledInk::redrawInSlices(const std::vector<SortObject>& list, const glm::
         for (size_t j = 0; j < m_next.size(); ++j) m_next[j].screen = m_redrawRun[j].screen;
         return;
     }
-    // Meanwhile the picture seen through the camera: a point shown at p lay at old * new^-1 * p.
+    // Meanwhile the picture seen through the camera: a point shown at p lay at old * new^-1 * p,
+    // both pictures holding the window at the margin's texel.
     ++m_interims;
     const glm::mat4 map = m_camera * glm::inverse(camera);
-    const float x[3] = {map[0][0], map[1][0], map[3][0]}, y[3] = {map[0][1], map[1][1], map[3][1]};
+    const float e = static_cast<float>(m_edge);
+    const float x[3] = {map[0][0], map[1][0], map[3][0] + e - (map[0][0] + map[1][0]) * e},
+                y[3] = {map[0][1], map[1][1], map[3][1] + e - (map[0][1] + map[1][1]) * e};
     layer(m_spare);
     m_layers->mapLayer(m_ink, m_spare, x, y);
     m_interim = true;
@@ -261,7 +289,9 @@ void SettledInk::redrawArea(const std::vector<SortObject>& list, const geom::Rec
     m_ink->setViewScissor(static_cast<uint16_t>(area.left), static_cast<uint16_t>(area.top),
                           static_cast<uint16_t>(area.right - area.left), static_cast<uint16_t>(area.bottom - area.top));
     m_layers->cleanLayer(m_ink, 0, 1.0f, 0);
-    drawRange(reaching, 0, static_cast<int>(reaching.size()), SETTLED_PART, &area);
+    // The quads are culled against the rectangle where the camera places them: in the window.
+    const geom::Rect inWindow{area.left - m_at.x, area.top - m_at.y, area.right - m_at.x, area.bottom - m_at.y};
+    drawRange(reaching, 0, static_cast<int>(reaching.size()), SETTLED_PART, &inWindow);
     m_ink->setViewScissor(0, 0, 0, 0);
 }
 
@@ -274,7 +304,13 @@ int SettledInk::draw(World* world, const std::vector<SortObject>& list, bool exa
         m_redrawing = false;
         return 0;
     }
-    const geom::SizeI size = front->getFrameSize();
+    m_window = front->getFrameSize();
+    // A margin drawn on every side, so that a pan within it only shows another part of the
+    // picture; held to the kit's largest texture.
+    const rkit::Caps* caps = rkit::getCaps();
+    const int largest = std::min(65535, caps && caps->maxTextureSize ? static_cast<int>(caps->maxTextureSize) : 16384);
+    const int edge = std::clamp((largest - std::max(m_window.width, m_window.height)) / 2, 0, m_margin);
+    const geom::SizeI size{m_window.width + 2 * edge, m_window.height + 2 * edge};
     if (!m_ink || m_ink->getFrameSize().width != size.width || m_ink->getFrameSize().height != size.height) {
         m_layers->releaseLayer(m_ink);
         m_layers->releaseLayer(m_spare);
@@ -285,6 +321,7 @@ int SettledInk::draw(World* world, const std::vector<SortObject>& list, bool exa
                                    static_cast<uint16_t>(size.height), "SettledInkLayer");
         m_count = 0;
     }
+    m_edge = edge;
     // What every object is seen through: the layer and its projection, then the camera.
     struct {
         const void* layer;
@@ -295,7 +332,13 @@ int SettledInk::draw(World* world, const std::vector<SortObject>& list, bool exa
     if (MainCamera* c = world->getCamera()) camera = c->getModelMat();
     const uint32_t viewCrc = crc32(0, &view, sizeof(view));
     const bool sameLayer = m_count > 0 && viewCrc == m_viewCrc;
-    const bool sameView = sameLayer && std::memcmp(&camera, &m_camera, sizeof(camera)) == 0;
+    // The camera moved by whole pixels within the margin still sees the picture, at another part.
+    int dx = 0, dy = 0;
+    const bool sameCamera = sameLayer && std::memcmp(&camera, &m_camera, sizeof(camera)) == 0;
+    const bool whole = sameLayer && !sameCamera && shiftOf(camera, dx, dy);
+    const bool inside = whole && std::abs(dx) <= m_edge && std::abs(dy) <= m_edge;
+    const bool sameView = sameCamera || inside;
+    m_at = inside ? geom::PointI{m_edge - dx, m_edge - dy} : geom::PointI{m_edge, m_edge};
     // The run, a feature's stretch at a time; each feature keeps its objects' looks between frames.
     const int n = static_cast<int>(list.size());
     m_looks.clear();
@@ -333,9 +376,9 @@ int SettledInk::draw(World* world, const std::vector<SortObject>& list, bool exa
         sameRun = m_entries[static_cast<size_t>(j)].entity == m_next[static_cast<size_t>(j)].entity &&
                   m_entries[static_cast<size_t>(j)].look == m_next[static_cast<size_t>(j)].look;
     const bool same = sameView && sameRun;
-    // Only the view moved: the picture moved (into the other layer, before it is drawn on).
-    int dx = 0, dy = 0;
-    const bool panned = sameLayer && !sameView && shiftOf(camera, dx, dy);
+    // Only the view moved, past the margin: the picture moved to hold the window in its middle
+    // again (into the other layer, before it is drawn on).
+    const bool panned = whole && !inside;
     const bool moved = sameRun && panned && count == m_count && shift(dx, dy);
     // The camera changed otherwise, over more than a slice: the picture for it in slices, with
     // the run as the picture holds it or changed since (but for a move by whole pixels, which
@@ -351,18 +394,15 @@ int SettledInk::draw(World* world, const std::vector<SortObject>& list, bool exa
         sliced = !panned && vertices <= m_sliceVertices;
     }
     if (!sliced) m_redrawing = false;
-    m_ink->setViewProject(nullptr, front->projection());
+    projectAt(m_ink, front->projection(), m_at.x, m_at.y);
     m_mesh->setFrontTarget(m_ink);
     geom::Rect area;
     if (moved) {
         drawUncovered(list, dx, dy);
     } else if (same && count > m_count) {
         ++m_appends;
-        for (int j = m_count; j < count; ++j) {
-            RenderFeature* f = m_feature(list[static_cast<size_t>(j)].feature());
-            if (!f || !f->settledBound(list[static_cast<size_t>(j)], camera, m_next[static_cast<size_t>(j)].screen))
-                m_next[static_cast<size_t>(j)].screen = {0, 0, size.width, size.height};
-        }
+        for (int j = m_count; j < count; ++j)
+            boundOf(list[static_cast<size_t>(j)], camera, m_next[static_cast<size_t>(j)].screen);
         for (int j = 0; j < m_count; ++j) m_next[static_cast<size_t>(j)].screen = m_entries[static_cast<size_t>(j)].screen;
         drawRange(list, m_count, count, SETTLED_ON);
     } else if (!same && sameView && changedArea(list, camera, area)) {
@@ -384,11 +424,8 @@ int SettledInk::draw(World* world, const std::vector<SortObject>& list, bool exa
     } else if (!same) {
         ++m_redraws;
         // Bounds for the next change; unknown ones cover the layer.
-        for (int j = 0; j < count; ++j) {
-            RenderFeature* f = m_feature(list[static_cast<size_t>(j)].feature());
-            if (!f || !f->settledBound(list[static_cast<size_t>(j)], camera, m_next[static_cast<size_t>(j)].screen))
-                m_next[static_cast<size_t>(j)].screen = {0, 0, size.width, size.height};
-        }
+        for (int j = 0; j < count; ++j)
+            boundOf(list[static_cast<size_t>(j)], camera, m_next[static_cast<size_t>(j)].screen);
         m_layers->cleanLayer(m_ink, 0, 1.0f, 0);
         drawSlices(list, 0, count, SETTLED_ANEW);
     } else {
@@ -396,17 +433,19 @@ int SettledInk::draw(World* world, const std::vector<SortObject>& list, bool exa
     }
     m_mesh->setFrontTarget(nullptr);
     m_shown = m_interim ? m_spare : m_ink;
-    // Under the interim the picture stays the exact one for its camera, with its objects.
+    m_shownAt = m_interim ? geom::PointI{m_edge, m_edge} : m_at;
+    // Under the interim the picture stays the exact one for its camera, with its objects; moved
+    // within the margin, it stays the one for the camera it was drawn at.
     if (!m_interim) {
         m_entries.swap(m_next);
         m_count = count;
-        m_camera = camera;
+        if (!inside) m_camera = camera;
     }
     m_viewCrc = viewCrc;
     m_front = front;
     m_first = !LayerManager::drawnThisFrame(front);
     m_copyView = m_layers->reserveView();
-    if (m_copyView == 0xFFFF) m_layers->copyLayer(m_shown, front);  // ids used up: the layer's last view
+    if (m_copyView == 0xFFFF) m_layers->copyLayer(m_shown, front, m_shownAt.x, m_shownAt.y);  // ids used up
     return m_interim ? live : count;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -14,19 +15,21 @@ class LayerManager;
 class MeshRender;
 class World;
 
-// The frame's leading run of finished objects, kept in a picture of its own (a frame buffer of
-// the front layer's size) and laid onto the cleared front layer each frame. Each object's look
-// (a CRC its feature keeps until the object changes) and entity are compared with the picture's,
-// after a CRC of the layer and its projection, and the camera: the same, the picture stands;
-// objects only added after the same run, it is drawn on; objects changed,
-// gone or new among the run, the rectangle they cover (as drawn and as they were) is cleared
-// and drawn again from the objects that reach into it; the view moved by whole pixels, it is
-// copied moved and the strips uncovered are drawn again; another scale or rotation (or a move it
-// cannot copy), the objects the same or changed since, the picture is shown mapped to the camera
+// The frame's leading run of finished objects, kept in a picture of its own (a frame buffer
+// larger than the front layer by a margin on every side) and laid onto the cleared front layer
+// each frame, the window's part of it. Each object's look (a CRC its feature keeps until the
+// object changes) and entity are compared with the picture's, after a CRC of the layer and its
+// projection, and the camera: the same, or moved by whole pixels within the margin, the picture
+// stands (the window showing another part of it); objects only added after the same run, it is
+// drawn on; objects changed, gone or new among the run, the rectangle they cover (as drawn and
+// as they were) is cleared and drawn again from the objects that reach into it; the view moved
+// by whole pixels past the margin, it is copied moved to hold the window in its middle again
+// and the strips uncovered are drawn again; another scale or rotation (or a move it cannot
+// copy), the objects the same or changed since, the picture is shown mapped to the camera
 // (with the objects finished on top since drawn live over it) while the one for the camera is
 // drawn in slices of the objects into a layer of its own, a slice a frame, and swapped in once
-// whole; another layer, a move by whole pixels with changed objects, or with the camera as it
-// was a reordering or a rectangle of more than half the layer, draws it anew.
+// whole; another layer, a move by whole pixels past the margin with changed objects, or with
+// the camera as it was a reordering or a rectangle of more than half the layer, draws it anew.
 class SettledInk {
 public:
     SettledInk(LayerManager* layers, MeshRender* mesh, std::function<RenderFeature*(uint32_t)> feature);
@@ -39,8 +42,12 @@ public:
     // `exact`: a read-back waits for this frame, which shows the picture for its camera whole.
     int draw(World* world, const std::vector<SortObject>& list, bool exact = false);
     // The picture this frame's front layer begins with (the exact one, or the interim one while
-    // that is drawn in slices), or null.
+    // that is drawn in slices), or null; larger than the front layer by a margin on every side,
+    // the front layer's top-left at its texel `shownAt`.
     Layer* picture() const { return m_copyView != 0xFFFF ? m_shown : nullptr; }
+    geom::PointI shownAt() const { return m_shownAt; }
+    // Texels drawn beyond the front layer on every side (held to the kit's largest texture).
+    void setMargin(int texels) { m_margin = std::max(0, texels); }
     // Slices of the picture for the camera remain to be drawn.
     bool busy() const { return m_redrawing; }
     // Vertices a slice of a redraw holds at least (the last one fewer); a run of no more is
@@ -83,6 +90,11 @@ private:
                    const geom::Rect* area = nullptr);
     // Whether the camera only moves the picture's, by whole pixels (`dx`, `dy`).
     bool shiftOf(const glm::mat4& camera, int& dx, int& dy) const;
+    // The picture's projection with the front layer's top-left at its texel (x, y).
+    void projectAt(Layer* picture, const float* front, int x, int y) const;
+    // A bound through the camera, in window pixels, taken into the picture at `m_at`; the whole
+    // picture when not known.
+    bool boundOf(const SortObject& object, const glm::mat4& camera, geom::Rect& out);
     // The picture moved by whole pixels into the second layer, which becomes the picture; false
     // when the uncovered strips are more than half the layer.
     bool shift(int dx, int dy);
@@ -106,6 +118,11 @@ private:
     Layer* m_ink = nullptr;
     Layer* m_spare = nullptr;  // where a moved picture goes, then the picture
     Layer* m_front = nullptr;
+    int m_margin = 128;  // asked for
+    int m_edge = 0;  // this picture's, on every side
+    geom::SizeI m_window;  // the front layer's size
+    geom::PointI m_at;  // the front layer's top-left in the picture, for this frame's camera
+    geom::PointI m_shownAt;  // and in the picture shown
     Layer* m_shown = nullptr;   // the picture this frame shows: m_ink, or m_spare mapped from it
     Layer* m_redrawLayer = nullptr;  // the picture for another camera, drawn in slices
     bool m_redrawing = false;

@@ -408,7 +408,15 @@ private:
         if (!mix || !front || !back) return;
         const rkit::TextureHandle backTex =
             backWhole ? rkit::getTexture(back->getFrameBuffer(), 0) : lm->solidTexture(m_frameBackground);
-        lm->mixTextures(backTex, rkit::getTexture((frontWhole ? front : picture)->getFrameBuffer(), 0), getMainLayer());
+        if (frontWhole) {
+            lm->mixTextures(backTex, rkit::getTexture(front->getFrameBuffer(), 0), getMainLayer());
+            return;
+        }
+        // The picture is larger than the window: the part the window shows.
+        const geom::PointI at = m_render->settledPictureAt();
+        float part[4];
+        LayerManager::partOf(picture, front->getFrameSize(), at.x, at.y, part);
+        lm->mixTextures(backTex, rkit::getTexture(picture->getFrameBuffer(), 0), getMainLayer(), part);
     }
 
     void createLayers(bool withOffscreen)
