@@ -571,6 +571,46 @@ TEST_F(EngineGl, AZoomedViewIsDrawnInSlicesAndThenShowsWhatDrawingThePageThereSh
     }
 }
 
+// The interim shows the picture mapped to the camera over the whole window, to its far corner.
+TEST_F(EngineGl, TheInterimShowsThePictureMappedOverTheWholeWindow)
+{
+    test::HeadlessWindow& window = makeWindow(kW, kH);
+    bind(window);
+    world->setBackgroundColor(0xFF80C0FF);
+    std::function<void()> next;
+    view->onUpdate = [&](gfx::IWorld*) {
+        if (next) next();
+        next = nullptr;
+        world->updateFrame();
+    };
+    onRender([&] {
+        addQuad(world, 1, 1, 10, 8, abgr(255, 0, 0, 255));
+        addQuad(world, kW - 11, kH - 9, 10, 8, abgr(0, 255, 0, 255));
+        world->getRenderSystem()->setSettledSliceVertices(4);  // a slice each
+    });
+    drawFrames(*view, 3);
+    // Zoomed by 1.1 about the middle, each quad's middle lands at (3, 4) and (60, 28); read from
+    // the very frame, which shows the interim (one slice of two drawn).
+    uint8_t corners[2][4] = {};
+    uint32_t ready = 0;
+    int interims = 0;
+    onRender([&] {
+        interims = world->getRenderSystem()->settledInterims();
+        next = [&] {
+            world->getCamera()->scale(1.1f, 1.1f, kW / 2.0f, kH / 2.0f);
+            const rkit::FrameBufferHandle fb = world->getMainLayer()->getFrameBuffer();
+            rkit::requestPickColor(fb, 3, 4, 1, 1, corners[0]);
+            ready = rkit::requestPickColor(fb, 60, 28, 1, 1, corners[1]);
+        };
+    });
+    ASSERT_TRUE(test::pumpUntil([&] { return !next && ready != 0 && rkit::getFrameNumber() >= ready; }));
+    onRender([&] { EXPECT_EQ(world->getRenderSystem()->settledInterims() - interims, 1); });
+    expectPixel(corners[0], 255, 0, 0, 255);
+    expectPixel(corners[1], 0, 255, 0, 255);
+    ASSERT_TRUE(test::pumpUntil([&] { return !world->getRenderSystem()->settledBusy(); }));
+    expectAsDrawnLive(world, *view);
+}
+
 // Strokes finished, erased or shown again while the view zooms are drawn in slices too: one
 // finished on top shows in the very frame, drawn over the interim; a change among the slices
 // drawn for the camera starts them again with it, one among those to draw does not; the picture
