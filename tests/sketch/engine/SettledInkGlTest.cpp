@@ -54,6 +54,18 @@ void buildPage(gfx::World* world)
     addQuad(world, 20, 10, 30, 6, abgr(10, 10, 240, 128), gfx::BLEND_PREMULTIPLIED, gfx::STABLE_NONE, 2);
 }
 
+// The view's frames each take the first of `frames` (run before the frame is drawn), until none is left.
+void playFrames(test::FakeBrushView& view, gfx::World* world, std::vector<std::function<void()>>& frames)
+{
+    view.onUpdate = [world, &frames](gfx::IWorld*) {
+        if (!frames.empty()) {
+            if (frames.front()) frames.front()();
+            frames.erase(frames.begin());
+        }
+        world->updateFrame();
+    };
+}
+
 struct Counts {
     int redraws = 0, appends = 0, parts = 0, count = 0;
 };
@@ -355,13 +367,7 @@ TEST_F(EngineGl, AChangeWhileTheViewStandsMovedIsDrawnWhereItLiesInThePicture)
         world->getRenderSystem()->setSettledMargin(10);
     });
     std::vector<std::function<void()>> frames;  // one a frame, before it is drawn
-    view->onUpdate = [&](gfx::IWorld*) {
-        if (!frames.empty()) {
-            if (frames.front()) frames.front()();
-            frames.erase(frames.begin());
-        }
-        world->updateFrame();
-    };
+    playFrames(*view, world, frames);
     gfx::Shape2dTable* shapes = world->getDB()->getShape2dTable();
     auto to = [&](float x, float y) { return [&, x, y] { world->getCamera()->translate(x, y); }; };
     // Each step starts from the picture drawn for the camera where the last one left it. The
@@ -577,12 +583,8 @@ TEST_F(EngineGl, TheInterimShowsThePictureMappedOverTheWholeWindow)
     test::HeadlessWindow& window = makeWindow(kW, kH);
     bind(window);
     world->setBackgroundColor(0xFF80C0FF);
-    std::function<void()> next;
-    view->onUpdate = [&](gfx::IWorld*) {
-        if (next) next();
-        next = nullptr;
-        world->updateFrame();
-    };
+    std::vector<std::function<void()>> frames;  // one a frame, before it is drawn
+    playFrames(*view, world, frames);
     onRender([&] {
         addQuad(world, 1, 1, 10, 8, abgr(255, 0, 0, 255));
         addQuad(world, kW - 11, kH - 9, 10, 8, abgr(0, 255, 0, 255));
@@ -596,14 +598,14 @@ TEST_F(EngineGl, TheInterimShowsThePictureMappedOverTheWholeWindow)
     int interims = 0;
     onRender([&] {
         interims = world->getRenderSystem()->settledInterims();
-        next = [&] {
+        frames = {[&] {
             world->getCamera()->scale(1.1f, 1.1f, kW / 2.0f, kH / 2.0f);
             const rkit::FrameBufferHandle fb = world->getMainLayer()->getFrameBuffer();
             rkit::requestPickColor(fb, 3, 4, 1, 1, corners[0]);
             ready = rkit::requestPickColor(fb, 60, 28, 1, 1, corners[1]);
-        };
+        }};
     });
-    ASSERT_TRUE(test::pumpUntil([&] { return !next && ready != 0 && rkit::getFrameNumber() >= ready; }));
+    ASSERT_TRUE(test::pumpUntil([&] { return frames.empty() && ready != 0 && rkit::getFrameNumber() >= ready; }));
     onRender([&] { EXPECT_EQ(world->getRenderSystem()->settledInterims() - interims, 1); });
     expectPixel(corners[0], 255, 0, 0, 255);
     expectPixel(corners[1], 0, 255, 0, 255);
@@ -622,13 +624,7 @@ TEST_F(EngineGl, AZoomWhileTheStrokesChangeIsDrawnInSlicesAndThenShowsWhatDrawin
     bind(window);
     world->setBackgroundColor(0xFF80C0FF);
     std::vector<std::function<void()>> frames;  // one a frame, before it is drawn
-    view->onUpdate = [&](gfx::IWorld*) {
-        if (!frames.empty()) {
-            if (frames.front()) frames.front()();
-            frames.erase(frames.begin());
-        }
-        world->updateFrame();
-    };
+    playFrames(*view, world, frames);
     std::vector<uint32_t> e;
     onRender([&] {
         buildPage(world);
