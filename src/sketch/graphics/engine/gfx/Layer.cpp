@@ -282,16 +282,10 @@ void LayerManager::shiftLayer(Layer* from, Layer* to, int dx, int dy)
     rkit::submit(view, m_shift, 0);
 }
 
-void LayerManager::mapLayer(Layer* from, Layer* to, const float x[3], const float y[3], const geom::Rect* within)
+void LayerManager::mapLayer(Layer* from, Layer* to, const float x[3], const float y[3])
 {
     if (!from || !to || !rkit::isValid(m_map)) return;
-    if (within && (within->right <= within->left || within->bottom <= within->top)) return;
-    if (within)
-        to->setViewScissor(static_cast<uint16_t>(within->left), static_cast<uint16_t>(within->top),
-                           static_cast<uint16_t>(within->right - within->left),
-                           static_cast<uint16_t>(within->bottom - within->top));
     const uint16_t view = allocViewid(to);
-    if (within) to->setViewScissor(0, 0, 0, 0);
     if (view == 0xFFFF) return;
     rkit::setViewClear(view, rkit::CLEAR_COLOR, 0, 1.0f, 0);
     rkit::setState(rkit::STATE_WRITE_RGB | rkit::STATE_WRITE_A);

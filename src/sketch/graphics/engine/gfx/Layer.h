@@ -97,9 +97,8 @@ public:
     void shiftLayer(Layer* from, Layer* to, int dx, int dy);
     // `to` cleared and drawn from `from` seen through an affine map of pixels (top-down, a
     // pixel's corner at whole coordinates): `to`'s point p shows `from`'s point (x . p + x[2],
-    // y . p + y[2]), filtered linearly; what falls outside `from` stays transparent. With
-    // `within` (top-down texels of `to`), only that part is written.
-    void mapLayer(Layer* from, Layer* to, const float x[3], const float y[3], const geom::Rect* within = nullptr);
+    // y . p + y[2]), filtered linearly; what falls outside `from` stays transparent.
+    void mapLayer(Layer* from, Layer* to, const float x[3], const float y[3]);
     // Whether anything was given a view on the layer in this frame.
     static bool drawnThisFrame(const Layer* layer);
     // A 1 x 1 texture of the colour (as `cleanLayer` takes it), for a composition whose back layer

@@ -265,10 +265,7 @@ void SettledInk::redrawInSlices(const std::vector<SortObject>& list, const glm::
     const float x[3] = {map[0][0], map[1][0], map[3][0] + e - (map[0][0] + map[1][0]) * e},
                 y[3] = {map[0][1], map[1][1], map[3][1] + e - (map[0][1] + map[1][1]) * e};
     layer(m_spare);
-    // Only the window's part of the interim is shown (at the margin's texel), so only it is mapped.
-    const geom::SizeI window = front->getFrameSize();
-    const geom::Rect shown{m_edge, m_edge, m_edge + window.width, m_edge + window.height};
-    m_layers->mapLayer(m_ink, m_spare, x, y, &shown);
+    m_layers->mapLayer(m_ink, m_spare, x, y);
     m_interim = true;
 }
 
