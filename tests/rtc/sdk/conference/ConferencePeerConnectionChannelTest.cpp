@@ -155,6 +155,9 @@ protected:
         channel->AddObserver(&errors);
         return channel;
     }
+    // A callback a channel posted may still be on the queue's thread when the test ends; it
+    // reaches the recorders below, so the queue stops before they go.
+    void TearDown() override { queue->shutdown(); }
     void drain()
     {
         queue->postSync([] {});
