@@ -412,10 +412,13 @@ QString WindowTitles(qint64 pid = 0)
 {
     const QString filter =
         pid ? QStringLiteral("xprop -id $w _NET_WM_PID 2>/dev/null | grep -q '= %1$' || continue; ").arg(pid) : QString();
+    // The window manager's list of its windows: the whole tree of a display that other tests
+    // share holds hundreds of windows, one xprop each, too slow for the wait below on a busy machine.
     QProcess p;
     p.start("sh", {"-c",
-                   "for w in $(xwininfo -root -tree | grep -o '0x[0-9a-f]*'); do " + filter +
-                       "xprop -id $w _NET_WM_NAME 2>/dev/null; done"});
+                   "ws=$(xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*') || "
+                   "ws=$(xwininfo -root -tree | grep -o '0x[0-9a-f]*'); "
+                   "for w in $ws; do " + filter + "xprop -id $w _NET_WM_NAME 2>/dev/null; done"});
     p.waitForFinished(10000);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
