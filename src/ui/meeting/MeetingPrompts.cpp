@@ -182,6 +182,7 @@ void MeetingMainWindow::onAudioHowlingDetected()
         return;
     }
     auto* dlg = new CustomMessageDialog(this);
+    dlg->setObjectName(QStringLiteral("AudioEchoHint"));
     dlg->setAttribute(Qt::WA_DeleteOnClose);
     dlg->setProperty("DlgId", QStringLiteral("AudioEchoHint"));
     dlg->setMessage(QApplication::tr("Warning"), tr("Audio echo detected"), false);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "AecState.h"
+#include "EchoAudibility.h"
 #include "FieldTrial.h"
 #include "RenderDelayBuffer.h"
 #include "RenderNarrowBandAnalyzer.h"
@@ -208,6 +210,87 @@ TEST(StationarityEstimatorTest, ConstantRenderTurnsStationaryAndHangoversCountDo
     // Twelve all-stationary blocks bring its hangover from 12 to 0.
     EXPECT_FALSE(stationary_20[10]);
     EXPECT_TRUE(stationary_20[11]);
+}
+
+// The echo audibility learns the render noise only from real render, and judges bands only once
+// it may: after an external delay, or from the start when told to.
+TEST(EchoAudibilityTest, StationarityNeedsRealRenderAndItsPermission)
+{
+    struct Case {
+        const char* what;
+        float amplitude;       // of uniform render noise
+        bool at_init;          // judge bands from the start
+        int delay_from_block;  // an external delay is reported from this block on (-1: never)
+        bool stationary;       // the block after 1200 blocks
+    } cases[] = {
+        {"steady render, judged from the start", 1000.f, true, -1, true},
+        {"judged only once a delay came, learnt before", 1000.f, false, 600, true},
+        {"never judged", 1000.f, false, -1, false},
+        {"delay reported before any render was seen: nothing learnt", 1000.f, false, 0, false},
+        {"render below the level of real render: nothing learnt", 5.f, true, -1, false},
+    };
+    for (const Case& c : cases) {
+        EchoCanceller3Config config;
+        auto buffer = RenderDelayBuffer::Create(config, 16000, 1);
+        buffer->AlignFromDelay(0);
+        EchoAudibility audibility(c.at_init);
+        const std::array<float, kFftLengthBy2Plus1> no_reverb{};
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> noise(-c.amplitude, c.amplitude);
+        Block block(1, 1);
+        for (int b = 0; b < 1200; ++b) {
+            for (float& v : block.View(0, 0)) v = noise(random);
+            buffer->Insert(block);
+            buffer->PrepareCaptureProcessing();
+            audibility.Update(*buffer->GetRenderBuffer(), no_reverb, 0, c.delay_from_block >= 0 && b >= c.delay_from_block);
+        }
+        EXPECT_EQ(audibility.IsBlockStationary(), c.stationary) << c.what;
+        int bands = 0;
+        for (size_t k = 0; k < kFftLengthBy2Plus1; ++k) bands += audibility.IsBandStationary(k);
+        EXPECT_EQ(bands == int(kFftLengthBy2Plus1), c.stationary) << c.what << ": " << bands << " bands";
+    }
+}
+
+// The adaptive decay follows the energy decay of the filter's tail: r per tap is r^128 per block
+// of power, approached from the configured start from above or below, falling at most 3 % per
+// estimate.
+TEST(ReverbDecayEstimatorTest, LearnsTheTailDecayOfTheFilter)
+{
+    auto learn = [](float start, float per_tap, std::vector<float>* trace) {
+        EchoCanceller3Config config;
+        config.ep_strength.default_len = -start;
+        config.filter.refined.length_blocks = 24;
+        ReverbDecayEstimator estimator(config);
+        std::vector<float> h(24 * 64, 0.f);
+        for (size_t i = 64; i < h.size(); ++i)
+            h[i] = 0.5f * std::pow(per_tap, float(i - 64)) * (i % 2 ? 1.f : -1.f);
+        for (int i = 0; i < 20000; ++i) {
+            estimator.Update(h, 1.f, 1, true, false);
+            if (trace) trace->push_back(estimator.Decay(false));
+        }
+        return estimator.Decay(false);
+    };
+    std::vector<float> trace;
+    const std::pair<float, float> cases[] = {{0.9f, 0.995f}, {0.9f, 0.998f}, {0.9f, 0.999f}, {0.3f, 0.998f}};
+    for (auto [start, per_tap] : cases) {
+        const float expected = std::pow(per_tap, 128.f);
+        EXPECT_NEAR(learn(start, per_tap, per_tap == 0.995f ? &trace : nullptr), expected, 0.01f)
+            << "from " << start << ", " << per_tap << " per tap";
+    }
+    ASSERT_FALSE(trace.empty());
+    for (size_t i = 1; i < trace.size(); ++i)
+        ASSERT_GE(trace[i], 0.97f * trace[i - 1] - 1e-6f) << "fell more than 3 % at update " << i;
+    EXPECT_LT(trace.back(), 0.9f) << "never moved from its start";
+
+    // A stationary block teaches nothing.
+    EchoCanceller3Config config;
+    config.ep_strength.default_len = -0.9f;
+    config.filter.refined.length_blocks = 24;
+    ReverbDecayEstimator stationary(config);
+    std::vector<float> h(24 * 64, 0.f);
+    for (size_t i = 64; i < h.size(); ++i) h[i] = 0.5f * std::pow(0.995f, float(i - 64));
+    for (int i = 0; i < 5000; ++i) stationary.Update(h, 1.f, 1, true, true);
+    EXPECT_FLOAT_EQ(stationary.Decay(false), 0.9f);
 }
 
 TEST(ReverbModelTest, DecayAndModel)

@@ -3,11 +3,16 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cmath>
 #include <future>
+#include <numbers>
 #include <thread>
 
 #include "FakeEngine.h"
 #include "RecordingRtcEventHandler.h"
+#include "rtc/audio/common_config/CommonConfig.h"
+#include "rtc/audio/processing/AudioProcessingImpl.h"
+#include "rtc/sdk/api/ZRTCCommonConfig.h"
 #include "rtc/sdk/base/ZuvAdmManager.h"
 #include "rtcadapter/adapter/ZuvrtcEngineAdapter.h"
 #include "rtcadapter/manager/ZUVRTCManager.h"
@@ -336,11 +341,64 @@ TEST_F(AdapterTest, MicrophoneMuteFollowsTheStreamMode)
         engine = cls->last;
         engine->split = c.split;
         engine->sharingDesktopAudio = c.sharing;
-        zuv::rtc::engine::ZRTCCommonConfig::shared()->enableHowlingNotify(!c.notify);
+        zuv::rtc::api::ZRTCCommonConfig::sharedInstance().enableHowlingNotify(!c.notify);
         adapter->muteLocalAudioStream(c.mute);
         EXPECT_EQ(calls(), c.expected) << c.split << c.sharing << c.mute;
-        EXPECT_EQ(zuv::rtc::engine::ZRTCCommonConfig::shared()->howlingNotify(), c.notify);
+        EXPECT_EQ(zuv::rtc::CommonConfig::GetInstance()->howling_notify_enabled(), c.notify);
     }
+}
+
+// The adapter's howling switches reach the detector of the capture processing: a feedback tone
+// captured while they are on is reported to the configuration's observers, once per howl.
+TEST_F(AdapterTest, HowlingSwitchesDriveTheCaptureDetector)
+{
+    struct Observer : zuv::rtc::api::ZRTCCommonConfigDelegate {
+        std::atomic<int> notified{0};
+        void onHowlingNotify() override { ++notified; }
+    };
+    auto observer = std::make_shared<Observer>();
+    auto& config = zuv::rtc::api::ZRTCCommonConfig::sharedInstance();
+    config.addObserver(observer);
+    std::int64_t now = 100000;
+    auto* native = zuv::rtc::CommonConfig::GetInstance();
+    native->SetClockForTesting([&] { return now; });
+
+    // One second of silence then two of a loud 2 kHz tone, captured at 48 kHz; the clock moves
+    // past the notification spacing first.
+    auto howl = [&] {
+        now += 6000;
+        zuv::rtc::audio::AudioProcessingImpl apm;  // the module's own configuration: detector type 1
+        zuv::media::AudioFrame frame;
+        for (int f = 0; f < 300; ++f) {
+            frame.samples.assign(480, 0);
+            for (int i = 0; f >= 100 && i < 480; ++i)
+                frame.samples[i] = static_cast<std::int16_t>(
+                    12000 * std::sin(2 * std::numbers::pi * 2000 * (f * 480 + i) / 48000.0));
+            apm.ProcessStream(frame);
+        }
+        drain();
+        return observer->notified.exchange(0);
+    };
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int notified;
+    } steps[] = {
+        {"detector on", [&] { adapter->enableAudioHowingDetect(true); }, 1},
+        {"microphone muted", [&] { adapter->muteLocalAudioStream(true); }, 0},
+        {"microphone open again", [&] { adapter->muteLocalAudioStream(false); }, 1},
+        {"notification off", [&] { adapter->enableAudioHowlingNotify(false); }, 0},
+        {"notification on", [&] { adapter->enableAudioHowlingNotify(true); }, 1},
+        {"detector off", [&] { adapter->enableAudioHowingDetect(false); }, 0},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        drain();
+        EXPECT_EQ(howl(), step.notified) << step.what;
+    }
+    config.removeObserver(observer);
+    native->SetClockForTesting(nullptr);
 }
 
 TEST_F(AdapterTest, CameraAndRemoteVideoFollowTheStreamMode)

@@ -9,6 +9,7 @@
 
 #include "appsdk/util/DbgPrint.h"
 #include "appsdk/util/ZuvUtil.h"
+#include "rtc/sdk/api/ZRTCCommonConfig.h"
 #include "rtc/sdk/base/ZuvAdmManager.h"
 #include "rtc/video/RTCCameraVideoCapturer.h"
 #include "rtcadapter/engineapi/ZUVRTCEngineManager.h"
@@ -244,7 +245,7 @@ int ZuvrtcEngineAdapter::muteLocalAudioStream(bool mute)
             e.muteMixedStreamAudio(false);
         }
         // Howling is reported only while the microphone is open.
-        engine::ZRTCCommonConfig::shared()->enableHowlingNotify(!mute);
+        api::ZRTCCommonConfig::sharedInstance().enableHowlingNotify(!mute);
     });
 }
 
@@ -480,15 +481,15 @@ int ZuvrtcEngineAdapter::enableComputerAudio(bool enable)
 
 int ZuvrtcEngineAdapter::enableAudioHowingDetect(bool enable)
 {
-    auto* config = engine::ZRTCCommonConfig::shared();
-    config->setHowlingDetector(enable);
-    if (enable) config->enableHowlingNotify(true);
+    auto& config = api::ZRTCCommonConfig::sharedInstance();
+    config.setHowlingDetector(enable);
+    if (enable) config.enableHowlingNotify(true);
     return 0;
 }
 
 int ZuvrtcEngineAdapter::enableAudioHowlingNotify(bool enable)
 {
-    engine::ZRTCCommonConfig::shared()->enableHowlingNotify(enable);
+    api::ZRTCCommonConfig::sharedInstance().enableHowlingNotify(enable);
     return 0;
 }
 

@@ -146,12 +146,6 @@ IMainVideoCanvas* ZUVRTCEngineManager::mainCanvas() const
     return m_mainCanvas;
 }
 
-ZRTCCommonConfig* ZRTCCommonConfig::shared()
-{
-    static ZRTCCommonConfig config;
-    return &config;
-}
-
 namespace {
 std::mutex g_testViewMutex;
 CameraTestViewMaker g_testViewMaker;

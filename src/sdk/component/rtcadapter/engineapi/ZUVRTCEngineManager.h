@@ -56,18 +56,4 @@ private:
     zuv::platform::SerialQueue m_callbackQueue{"webrtc.callback"};
 };
 
-// The RTC SDK's process-wide audio switches.
-class ZRTCCommonConfig {
-public:
-    static ZRTCCommonConfig* shared();
-    void setHowlingDetector(bool on) { m_detector = on; }
-    bool howlingDetector() const { return m_detector; }
-    void enableHowlingNotify(bool on) { m_notify = on; }
-    bool howlingNotify() const { return m_notify; }
-
-private:
-    std::atomic<bool> m_detector{false};
-    std::atomic<bool> m_notify{false};
-};
-
 }  // namespace zuv::rtc::engine

@@ -1,0 +1,137 @@
+// Howling reaches the person whose microphone hears it. Alice's tenant has howling detection on;
+// her microphone is silent and Bob's tone plays on her speaker. Then her speaker's sound is fed
+// back into her microphone and a loud tone plays on that speaker, as feedback building up in her
+// room: her meeting window shows the howling prompt at the howl's start, Bob's shows none. Her
+// "Cancel" switches the notification off, so a second howl after the five-second spacing prompts
+// her no more. Screenshots go to <build>/test-artifacts/road_howling/.
+
+#include "RoadDriver.h"
+#include "RoadMain.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include <chrono>
+#include <iostream>
+
+using namespace zuv::road;
+
+namespace {
+
+constexpr int kStartMs = 120000;
+constexpr int kStepMs = 60000;
+// Inside the detector's bands (1-7 kHz), clear of Bob's tone and its harmonics.
+constexpr int kHowlHz = 2000;
+// A howl is reported at its start, and at most once in the notification spacing of 5 s.
+constexpr int kPromptMs = 5000;
+constexpr int kSpacingMs = 5000;
+
+const QString kPrompt = QStringLiteral("AudioEchoHint");
+
+// A service of the road's own: the tenant switch it turns on for Alice would put the detector into
+// every other road's meetings on the shared service, where each microphone plays a steady tone.
+struct OwnService {
+    zuv::test::PrivateService own;
+};
+
+class HowlingRoad : public OwnService, public ::testing::Test {
+protected:
+    Pair pair{own.info(), "howl", kToneAlice, kToneBob};
+    Artifacts artifacts{"road_howling"};
+    Client& a = pair.a;
+    Client& b = pair.b;
+
+    bool prompted(Client& who) { return who.widgetRect(kPrompt, 0).has_value(); }
+
+    // Loads a module into Alice's sound server; its index, empty on failure.
+    QString load(const QStringList& module)
+    {
+        return a.pactl(QStringList{"load-module"} + module).trimmed();
+    }
+
+    // True once the module is no longer loaded.
+    bool unload(const QString& index)
+    {
+        a.pactl({"unload-module", index});
+        return a.pactl({"list", "short", "modules"}).split(QChar(10)).indexOf(QRegularExpression("^" + index + "\\t")) < 0;
+    }
+
+    // The loud tone on her speaker; it reaches her microphone through the feedback path.
+    QString howl()
+    {
+        return load({"module-sine", "sink=road_speaker", QStringLiteral("frequency=%1").arg(kHowlHz)});
+    }
+};
+
+TEST_F(HowlingRoad, FeedbackShowsTheHowlingPromptInThatWindowOnly)
+{
+    const std::string set = own.controlPost("/login/pc-config", R"({"uid":"ualice","flags":{"if_howling_detect":1}})");
+    ASSERT_NE(set.find("if_howling_detect"), std::string::npos) << set;
+    const QString signedIn = startAndSignIn(pair.desk, a, b, kStartMs, kStepMs);
+    ASSERT_TRUE(signedIn.isEmpty()) << signedIn.toStdString();
+    ASSERT_TRUE(a.speak(QString())) << "Alice's microphone tone does not stop";
+    const QString made = pair.create();
+    ASSERT_TRUE(made.isEmpty()) << made.toStdString();
+    for (Client* c : {&a, &b}) {
+        const QString asked = c->joinByNumber(pair.desk, pair.number, kStepMs);
+        ASSERT_TRUE(asked.isEmpty()) << asked.toStdString();
+        const QString in = pair.joined(*c);
+        ASSERT_TRUE(in.isEmpty()) << in.toStdString();
+    }
+    const QString arranged = pair.arrange();
+    ASSERT_TRUE(arranged.isEmpty()) << arranged.toStdString();
+
+    // Bob's tone on her speaker is no howl: without feedback her microphone hears nothing.
+    Client::Level heard;
+    ASSERT_TRUE(waitUntil([&] { return hearsTone(heard = a.hears(kToneBob), kToneBob); }, kStepMs))
+        << "Alice does not hear Bob: " << heard.atTone << ", loudest " << heard.loudestHz;
+    EXPECT_FALSE(prompted(a) || prompted(b)) << "a howling prompt before any feedback";
+
+    // Her speaker into her microphone, then the loud tone on the speaker.
+    const QString loop = load({"module-loopback", "source=road_speaker.monitor", "sink=road_tone", "latency_msec=20"});
+    ASSERT_FALSE(loop.isEmpty()) << "no feedback path in Alice's sound server";
+    QString tone = howl();
+    ASSERT_FALSE(tone.isEmpty()) << "no tone on Alice's speaker";
+    const auto began = Clock::now();
+    const bool shown = waitUntil([&] { return prompted(a); }, kStepMs, 50);
+    const auto tookMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began).count();
+    std::cout << "the howling prompt came " << tookMs << " ms after the tone began" << std::endl;
+    pair.shoot(artifacts, "howling");
+    ASSERT_TRUE(shown) << "no howling prompt in Alice's window";
+    EXPECT_LE(tookMs, kPromptMs) << "the prompt came later than the howl's start";
+
+    // The prompt as the meeting window builds it, in her window.
+    QJsonObject box;
+    ASSERT_TRUE(a.widgetRect(kPrompt, 0, &box));
+    EXPECT_EQ(box.value("windowTitle").toString(), "Warning");
+    EXPECT_EQ(a.widgetState(kPrompt + "/lbText").value("text").toString(), "Audio echo detected");
+    EXPECT_EQ(a.widgetState(kPrompt + "/btnConfirm").value("text").toString(), "Disconnect PC Audio");
+    EXPECT_EQ(a.widgetState(kPrompt + "/btnCancel").value("text").toString(), "Cancel");
+    EXPECT_EQ(a.widgets(kPrompt).size(), 1) << "more than one howling prompt";
+    // Bob's microphone hears no feedback: his window has no prompt while hers shows.
+    EXPECT_FALSE(waitUntil([&] { return prompted(b); }, kSpacingMs)) << "Bob's window shows the howling prompt";
+
+    // "Cancel": the prompt goes and howling is no longer reported to her.
+    for (int attempt = 0; attempt < 3 && prompted(a); ++attempt)
+        if (a.clickWidget(pair.desk, kPrompt + "/btnCancel", 5000)) waitUntil([&] { return !prompted(a); }, 10000);
+    ASSERT_FALSE(prompted(a)) << "the howling prompt stays after Cancel";
+    ASSERT_TRUE(unload(tone)) << "the tone does not stop";
+    // A new howl once the spacing since the last notification has passed; none meanwhile.
+    EXPECT_FALSE(waitUntil([&] { return prompted(a); }, kSpacingMs + 1000)) << "a howling prompt without a howl";
+    tone = howl();
+    ASSERT_FALSE(tone.isEmpty());
+    EXPECT_FALSE(waitUntil([&] { return prompted(a); }, 3 * kPromptMs)) << "a howling prompt after Cancel";
+    pair.shoot(artifacts, "howling-cancelled");
+    EXPECT_TRUE(unload(tone));
+    EXPECT_TRUE(unload(loop));
+    EXPECT_FALSE(prompted(b));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return zuv::road::runRoadTests(argc, argv);
+}
