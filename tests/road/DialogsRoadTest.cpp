@@ -10,7 +10,9 @@
 
 #include <QColor>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -110,6 +112,23 @@ TEST_F(DialogsRoad, BobRenamesHimselfAndBothWindowsShowTheNewName)
     desk().key("a", true);  // the field holds his name: the typing replaces it
     desk().type(renamed);
     desk().key("Return");
+
+    // His window tells him (with its bottom bar up), hers tells her nothing of it.
+    const auto told = [&](Client& c) {
+        for (const QJsonValue& v : c.widgets("CommonToastWidget/labelText"))
+            if (v.toObject().value("visible").toBool() && v.toObject().value("text").toString().endsWith(renamed))
+                return true;
+        return false;
+    };
+    bool barUp = false;
+    EXPECT_TRUE(waitUntil([&] {
+        if (!told(b)) return false;
+        barUp = b.widgetState("BottomBar").value("visible").toBool();
+        return true;
+    }, 15000, 50)) << "Bob is not told his new name";
+    EXPECT_TRUE(barUp) << "Bob's bottom bar is down while he is told";
+    artifacts.save(b.screenshot(desk()), "renamed-told", "b");
+    EXPECT_FALSE(told(a)) << "Alice is told of Bob's new name as if it were hers";
 
     // Both windows: his tile and the participant list.
     EXPECT_TRUE(b.widgetRect("RosterListView/@" + renamed, 15000)) << "Bob's list does not show his new name";

@@ -5,7 +5,8 @@
 // her program killed half-way: the next start converts what it kept and tells her how much. And
 // the same recording with its transcoder killed half-way: the Recordings page says it is not
 // converted, and her next start converts all of it. And in full screen the record bar over the
-// video area marks the recording in both windows.
+// video area marks the recording in both windows; paused and resumed, her record bar's state and
+// duration follow her recorder, and Bob's duration runs for her recording.
 // Screenshots and the decoded pictures go to <build>/test-artifacts/road_local_recording/.
 
 #include "RoadDriver.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QThread>
 
 #include <algorithm>
 #include <csignal>
@@ -268,6 +270,21 @@ protected:
     }
 
     void shoot(const QString& step) { pair.shoot(artifacts, step); }
+
+    // The record bar's recording frame never shows: its state is read as the probe reports it.
+    QJsonObject barPart(Client& who, const QString& name)
+    {
+        return who.widgetState("RecordToolbarWidget/" + name);
+    }
+    // Whether the record bar's duration moves on (`running`), or stands for 3 s.
+    bool barTimeRuns(Client& who, bool running)
+    {
+        const QString before = barPart(who, "lbTimer").value("text").toString();
+        if (running)
+            return waitUntil([&] { return barPart(who, "lbTimer").value("text").toString() != before; }, 10000);
+        QThread::msleep(3000);
+        return barPart(who, "lbTimer").value("text").toString() == before;
+    }
 
     qint64 recordedMs() const { return QFileInfo(pcm).size() / kPcmBytesPerMs; }
     // Whether both title bars show their "Recording" mark (`recording`), or neither does.
@@ -573,13 +590,29 @@ TEST_F(RecordRoad, AMeetingRecordingPausedAndResumedOnTheRecordBarLeavesThePause
     aliceStartsRecording();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(waitUntil([&] { return recordedMs() >= 8000; }, kStepMs)) << recordedMs();
+    // Her record bar shows her recording with its duration running; Bob's shows that the meeting
+    // is recorded, its duration running too, without her pause and end.
+    EXPECT_EQ(barPart(a, "lbRecording").value("text").toString(), "Recording");
+    EXPECT_FALSE(barPart(a, "btnPauseRecord").value("checked").toBool());
+    EXPECT_TRUE(barTimeRuns(a, true)) << "her record bar's duration stands";
+    EXPECT_EQ(barPart(b, "lbRecording").value("text").toString(), "Recording");
+    EXPECT_TRUE(barTimeRuns(b, true)) << "Bob's record bar's duration stands";
     ASSERT_TRUE(pressPause(true)) << "the recording did not pause";
     const auto pausedAt = lastGrowth;
     EXPECT_TRUE(a.widgetRect("frameRecording/@Recording paused", kStepMs)) << "her title bar does not say it is paused";
+    EXPECT_TRUE(waitUntil([&] { return barPart(a, "lbRecording").value("text").toString() == "Recording paused"; },
+                          kStepMs)) << "her record bar does not say it is paused";
+    EXPECT_TRUE(barPart(a, "btnPauseRecord").value("checked").toBool()) << "her record bar's pause is not down";
+    EXPECT_TRUE(barTimeRuns(a, false)) << "her record bar's duration runs through the pause";
+    EXPECT_EQ(barPart(b, "lbRecording").value("text").toString(), "Recording") << "the pause is her recorder's own";
     shoot("paused");
     ASSERT_TRUE(pressPause(false)) << "the recording did not go on";
     pausedS = std::chrono::duration<double>(lastGrowth - pausedAt).count();
     EXPECT_TRUE(a.widgetRect("frameRecording/@Recording", kStepMs)) << "her title bar does not say it records again";
+    EXPECT_TRUE(waitUntil([&] { return barPart(a, "lbRecording").value("text").toString() == "Recording"; }, kStepMs))
+        << "her record bar does not say it records again";
+    EXPECT_FALSE(barPart(a, "btnPauseRecord").value("checked").toBool()) << "her record bar's pause stays down";
+    EXPECT_TRUE(barTimeRuns(a, true)) << "her record bar's duration does not go on";
     EXPECT_TRUE(marked(true)) << "a title bar no longer says that it is recorded";
     aliceEndsRecordingAndMeeting();
 }

@@ -444,6 +444,11 @@ void BrushV2View::setMaskLayerImageDir(const std::string& dir)
     }
 }
 
+std::string BrushV2View::getMaskLayerImageDir() const
+{
+    return Brush2::BrushFileManager::getInstance()->getMaskLayerImageDir();
+}
+
 int BrushV2View::getViewWidth() const
 {
     return m_brushWindow ? m_brushWindow->width() : 0;

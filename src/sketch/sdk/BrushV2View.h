@@ -89,6 +89,8 @@ public:
     void setIsServer(bool isServer);
     void startNetworkSync(uint64_t type);
     void setMaskLayerImageDir(const std::string& dir);
+    // The folder of the user's own mask pictures as the library keeps it (ends in "/"; empty when none).
+    std::string getMaskLayerImageDir() const;
     int getViewWidth() const;
     int getViewHeight() const;
     bool isBindWindow() const;

@@ -4,6 +4,19 @@
 
 #include "HubInstance.h"
 
+// The record bar over the video area as the record service puts it into its recording state.
+class RecordBarView {
+public:
+    virtual ~RecordBarView() = default;
+    // Our own recording (or the host's cloud recording) runs.
+    virtual void showStartRecord() = 0;
+    virtual void showStopRecord() = 0;
+    // Another participant's recording, or the cloud's, runs.
+    virtual void startShowMeetingBeingRecorded() = 0;
+    // Hidden, or shown and raised.
+    virtual void setBarShown(bool shown) = 0;
+};
+
 // The recording state of the meeting UI. Installed by the recording layer; main thread.
 class RecordService {
 public:
@@ -25,4 +38,7 @@ public:
     // recording that follows them is rebuilt.
     virtual void mainSpeakerChanged(const QString&) {}
     virtual void meetingHostChanged() {}
+    // Puts the record bar into the recording state that runs and shows it when something is
+    // recorded; `hideBar` hides it whatever runs.
+    virtual void updateRecordBarStatus(RecordBarView*, bool) {}
 };

@@ -175,9 +175,9 @@ void LeftPanelView::onOwnAudioStatusChanged(bool muted, bool byHost)
         closeDialog(m_pAudioRequestDlg);
         // Told once: a second mute by the host finds the flag set already.
         if (!appData->selfAudioMuted)
-            m_services->showToast(0, (muted ? tr("Your microphone has been closed by %1")
-                                            : tr("Your microphone has been opened by %1"))
-                                         .arg(roleWord()));
+            emit sgnPopupToast(0, (muted ? tr("Your microphone has been closed by %1")
+                                         : tr("Your microphone has been opened by %1"))
+                                      .arg(roleWord()));
     }
     if (m_services->isInMeeting() && m_toolbar) m_toolbar->setBottomBarVisible(true);
     appData->selfAudioMuted = muted;
@@ -192,13 +192,13 @@ void LeftPanelView::onUserJoinNotification(const QString& userId, const QString&
     // Those who were here before us are not news.
     if (!notify || !m_services->joinedAfterMe(userId)) return;
     const QString name = m_services->participantName(userId);
-    m_services->showToast(4, (m_services->roomMode() == 2 ? tr("%1 join the class") : tr("%1 join the meeting"))
-                                 .arg(name.isEmpty() ? userId : name));
+    emit sgnPopupToast(4, (m_services->roomMode() == 2 ? tr("%1 join the class") : tr("%1 join the meeting"))
+                              .arg(name.isEmpty() ? userId : name));
 }
 
 void LeftPanelView::onUserLeaveNotification(const QString& userId, QSharedPointer<StudentInfo> info)
 {
-    on_slot_showToastView(2, userId);  // off the raise-hand list, record or not
+    emit sgnPopupToast(2, userId);  // off the raise-hand list, record or not
     if (!info) return;
     if (m_share) m_share->onUserCountChanged();
     if (m_toolbar) {
@@ -206,8 +206,8 @@ void LeftPanelView::onUserLeaveNotification(const QString& userId, QSharedPointe
         m_toolbar->raiseToolbar();
     }
     if (RecordService* record = RecordService::getInstance()) record->participantChanged();
-    m_services->showToast(5, (m_services->roomMode() == 2 ? tr("%1 leave the class") : tr("%1 leave the meeting"))
-                                 .arg(info->userName));
+    emit sgnPopupToast(5, (m_services->roomMode() == 2 ? tr("%1 leave the class") : tr("%1 leave the meeting"))
+                              .arg(info->userName));
 }
 
 void LeftPanelView::onHostChangeNotification(const QString& userId)
@@ -233,17 +233,17 @@ void LeftPanelView::onHostChangeNotification(const QString& userId)
         const QString text = m_services->isMeCreator()
                                  ? (teaching ? tr("You have reclaimed teacher") : tr("You have reclaimed host"))
                                  : (teaching ? tr("You have been teacher") : tr("You have been host"));
-        m_services->showToast(0, text);
+        on_slot_showToastView(0, text);
         return;
     }
-    m_services->showToast(0, (teaching ? tr("Teacher has been changed to %1") : tr("Host has been changed to %1"))
+    on_slot_showToastView(0, (teaching ? tr("Teacher has been changed to %1") : tr("Host has been changed to %1"))
                                  .arg(m_services->participantName(userId)));
 }
 
 void LeftPanelView::onApplyJoinRequest(QSharedPointer<ApplyUserInfo> applier)
 {
     if (!applier || !m_services->isMeHost()) return;
-    m_services->showToast(0, tr("IDS_SOMEONE_APPLY_LINK").arg(applier->userName));
+    on_slot_showToastView(0, tr("IDS_SOMEONE_APPLY_LINK").arg(applier->userName));
 }
 
 void LeftPanelView::onHostMuteAllAudio(bool allMuted, bool allowUnmuteBySelf)
@@ -253,9 +253,9 @@ void LeftPanelView::onHostMuteAllAudio(bool allMuted, bool allowUnmuteBySelf)
     if (m_services->isMeHost()) return;
     const bool meeting = m_services->roomMode() == 1;
     if (allMuted)
-        m_services->showToast(0, meeting ? tr("Host has set all mutes") : tr("Teacher has set all mutes"));
+        emit sgnPopupToast(0, meeting ? tr("Host has set all mutes") : tr("Teacher has set all mutes"));
     else if (m_services->isLocalOnStage())
-        m_services->showToast(0, meeting ? tr("Host has removed all muting") : tr("Teacher has removed all muting"));
+        emit sgnPopupToast(0, meeting ? tr("Host has removed all muting") : tr("Teacher has removed all muting"));
 }
 
 void LeftPanelView::onUserVideoStatusNotification(const QString& userId, const QString&, bool off, bool byHost)
@@ -266,8 +266,8 @@ void LeftPanelView::onUserVideoStatusNotification(const QString& userId, const Q
         closeDialog(m_pVideoRequestDlg);
         // With several cameras the host's "off" stops all of them.
         if (off && appData->multiCameraEnabled) m_services->muteLocalVideo(true);
-        m_services->showToast(0, (off ? tr("Your camera has been closed by %1") : tr("Your camera has been opened by %1"))
-                                     .arg(roleWord()));
+        emit sgnPopupToast(0, (off ? tr("Your camera has been closed by %1") : tr("Your camera has been opened by %1"))
+                                  .arg(roleWord()));
     }
     if (m_services->isInMeeting() && m_toolbar) m_toolbar->setBottomBarVisible(true);
     appData->selfVideoMuted = off;

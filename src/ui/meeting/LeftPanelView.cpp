@@ -253,13 +253,13 @@ void LeftPanelView::onUserVideoRemoved(ZUVSDK::IUserVideo* video)
     ConferenceManager::getInstance()->outputLog(2, QStringLiteral("[onUserVideoRemoved]"));
     if (!video) return;
     const QString uid = copyText(video->getUserId()), did = copyText(video->getDeviceId());
-    if (RosterService* roster = RosterService::getInstance()) roster->notifyUserVideoRemoved(uid, did, video->getVideoCount());
+    // The record says how many videos the user still publishes.
+    const int left = video->getVideoCount();
+    if (RosterService* roster = RosterService::getInstance()) roster->notifyUserVideoRemoved(uid, did, left);
     QMetaObject::invokeMethod(
         this,
-        [this, uid, did] {
-            // What the user keeps after this one.
-            const int left = Singleton<UserVideoManager>::instance()->getVideoCount(uid) - 1;
-            if (m_video) m_video->onUserVideoRemoved(uid, did, std::max(0, left));
+        [this, uid, did, left] {
+            if (m_video) m_video->onUserVideoRemoved(uid, did, left);
             if (RecordService* record = RecordService::getInstance()) record->videoStreamChanged();
         },
         Qt::QueuedConnection);
@@ -349,7 +349,7 @@ void LeftPanelView::onUserActiveAudioChange(ZUVSDK::IList<wchar_t*>* list)
 void LeftPanelView::onNameChangeNotification(const QString& userId, const QString& newName)
 {
     if (m_services->isMySelf(userId))
-        m_services->showToast(0, QApplication::tr("Your name has been changed to%1").arg(newName));
+        emit sgnPopupToast(0, QApplication::tr("Your name has been changed to%1").arg(newName));
     if (m_video) m_video->onUserNameChanged(userId, newName);
     if (auto* active = qobject_cast<ShareContainer*>(m_d.m_pActiveVideoView.data()))
         active->onUserNameChanged(userId, newName);
@@ -361,14 +361,14 @@ void LeftPanelView::onHandStatusChangeNotification(const QString& userId, bool l
     if (!m_services->hasParticipant(userId)) return;
     const bool self = m_services->isMySelf(userId), host = m_services->isMeHost();
     if (lowered) {
-        on_slot_showToastView(2, userId);  // off the raise-hand list
+        emit sgnPopupToast(2, userId);  // off the raise-hand list
         if (self && !host) {
             if (byOther) {
                 const QString role = m_services->roomMode() == 2 ? QApplication::tr("teacher") : QApplication::tr("host");
                 // The text names no role; a translation may.
                 QString text = QApplication::tr("Please put down you hand");
                 if (text.contains(QLatin1String("%1"))) text = text.arg(role);
-                m_services->showToast(0, text);
+                emit sgnPopupToast(0, text);
             }
             if (auto* box = qobject_cast<CustomMessageDialog*>(GetMessageBoxPtr(QStringLiteral("HandRaisedAlready")))) {
                 box->close();
@@ -376,7 +376,7 @@ void LeftPanelView::onHandStatusChangeNotification(const QString& userId, bool l
             }
         }
     } else if (host) {
-        on_slot_showToastView(1, userId);  // onto the raise-hand list
+        emit sgnPopupToast(1, userId);  // onto the raise-hand list
     }
     if (self)
         if (auto* bar = qobject_cast<HandBar*>(m_d.m_pHandBar.data())) bar->updateHandStatus(!lowered);

@@ -464,6 +464,40 @@ QString LocalRecordService::multistreamLayout()
     return m_road.multistreamLayout(layoutMode);
 }
 
+void LocalRecordService::updateRecordBarStatus(RecordBarView* bar, bool hideBar)
+{
+    if (!bar) return;
+    const bool cloud = isCloudRecording();
+    const bool host = m_cloud.isMeHost && m_cloud.isMeHost();
+    const int self = localRecordStatus.load();
+    bool mayShow = false;
+    m_road.log(3, QStringLiteral("[%1]:cloud recording:%2, self local record:%3.")
+                      .arg(QStringLiteral("updateRecordBarStatus"))
+                      .arg(cloud)
+                      .arg(self));
+    if ((host && cloud) || self != 1) {
+        bar->showStartRecord();
+        mayShow = true;
+    } else {
+        bar->showStopRecord();
+        const bool other = isOtherLocalRecording.load();
+        m_road.log(3, QStringLiteral("[%1]:cloud recording:%2, other local record:%3.")
+                          .arg(QStringLiteral("updateRecordBarStatus"))
+                          .arg(cloud)
+                          .arg(other));
+        if (other || cloud) {
+            bar->startShowMeetingBeingRecorded();
+            mayShow = true;
+        }
+    }
+    m_road.log(3, QStringLiteral("[%1]:can show bar:%2.").arg(QStringLiteral("updateRecordBarStatus")).arg(mayShow));
+    // Nothing recorded leaves the bar as it is: it also carries the video pin and the live mark.
+    if (hideBar)
+        bar->setBarShown(false);
+    else if (mayShow)
+        bar->setBarShown(true);
+}
+
 void LocalRecordService::startDurationTimer()
 {
     durationTimer.start(1000);

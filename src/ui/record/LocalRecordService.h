@@ -122,6 +122,7 @@ public:
     void layoutChanged(int mode) override;
     void mainSpeakerChanged(const QString& uid) override;
     void meetingHostChanged() override;
+    void updateRecordBarStatus(RecordBarView* bar, bool hideBar) override;
     void startDurationTimer();
 
     // The cloud recording: only the host starts and ends it; others ask the host.

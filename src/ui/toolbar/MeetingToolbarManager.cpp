@@ -607,6 +607,16 @@ void MeetingToolbarManager::hideRecordToolbar()
     if (auto* bar = qobject_cast<RecordToolbarWidget*>(m_pPanelData->m_pRecordToolbar.data())) bar->showStopRecord();
 }
 
+void MeetingToolbarManager::updateRecordBarStatus()
+{
+    RecordService* record = RecordService::getInstance();
+    auto* bar = m_pPanelData ? qobject_cast<RecordToolbarWidget*>(m_pPanelData->m_pRecordToolbar.data()) : nullptr;
+    if (!record || !bar) return;
+    // A window out of sight keeps its bar out of sight too: it is a window of its own.
+    QWidget* window = bar->parentWidget() ? bar->parentWidget()->window() : nullptr;
+    record->updateRecordBarStatus(bar, window && !window->isVisible());
+}
+
 void MeetingToolbarManager::onAuthorizedChanged(const QString& userId, bool authorized)
 {
     const bool self = userId == m_road->selfUserId();

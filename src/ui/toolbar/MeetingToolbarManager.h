@@ -57,7 +57,8 @@ public:
     void onUserVideoStatusChange(const wchar_t* userId, bool muted, bool byHost, bool failed);
     void onDPIChanged(int dpi);
     void hideRecordToolbar();
-    void updateRecordBarStatus() {}
+    // The record service puts the record bar into the recording state that runs.
+    void updateRecordBarStatus();
     void checkIfNeedSyncHistory();
     // A chat tip's request: only "onSendChatMsg" sends; the role comes from the local role alone.
     void sendChatMessage(const QJsonObject& request);
@@ -82,9 +83,9 @@ public:
 public slots:
     // Connected by name to the breakout hub's board announcement.
     void recreateBrushHelper();
-    void onLocalRecordStatusChanged(int) {}
-    void onCloudRecordStatusChanged(bool) {}
-    void onUserStartRecording(int, bool) {}
+    void onLocalRecordStatusChanged(int) { updateRecordBarStatus(); }
+    void onCloudRecordStatusChanged(bool) { updateRecordBarStatus(); }
+    void onUserStartRecording(int, bool) { updateRecordBarStatus(); }
     void onUserPermissionChanged();
     void onAuthorizedChanged(const QString& userId, bool authorized);
     void onRefreshChatUnreadBadge(const QString& text);

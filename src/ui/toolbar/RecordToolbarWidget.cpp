@@ -138,8 +138,20 @@ RecordToolbarWidget::RecordToolbarWidget(QWidget* parent, std::shared_ptr<Record
             connect(record, SIGNAL(sig_otherRecording(int, bool)), this, SLOT(onRecordLabelStatusUpdated()));
         if (meta->indexOfSignal("sig_cloudRecordStatus(bool)") >= 0)
             connect(record, SIGNAL(sig_cloudRecordStatus(bool)), this, SLOT(onRecordLabelStatusUpdated()));
-        if (meta->indexOfSignal("sig_selfLocalRecordStatus(int)") >= 0)
+        if (meta->indexOfSignal("sig_selfLocalRecordStatus(int)") >= 0) {
             connect(record, SIGNAL(sig_selfLocalRecordStatus(int)), this, SLOT(onRecordLabelStatusUpdated()));
+            connect(record, SIGNAL(sig_selfLocalRecordStatus(int)), this, SLOT(onLocalRecordStatusChanged(int)));
+        }
+        // The recording frame follows the service's duration, pause and host.
+        if (meta->indexOfSignal("sig_timeDisplayUpdated(QString)") >= 0)
+            connect(record, SIGNAL(sig_timeDisplayUpdated(QString)), this,
+                    SLOT(on_sig_recordService_timeDisplayUpdated(QString)));
+        if (meta->indexOfSignal("sig_recordPaused()") >= 0)
+            connect(record, SIGNAL(sig_recordPaused()), this, SLOT(on_sig_recordPaused()));
+        if (meta->indexOfSignal("sig_recordResumed()") >= 0)
+            connect(record, SIGNAL(sig_recordResumed()), this, SLOT(on_sig_recordResumed()));
+        if (meta->indexOfSignal("sig_hostChanged()") >= 0)
+            connect(record, SIGNAL(sig_hostChanged()), this, SLOT(onHostChanged()));
     }
 }
 
@@ -186,6 +198,12 @@ void RecordToolbarWidget::startShowMeetingBeingRecorded()
     m_lbRecording->setText(rt("Recording"));
     if (m_road->isCloudRecording() && m_road->isMeHost()) m_complete->show();
     resize(sizeHint());
+}
+
+void RecordToolbarWidget::setBarShown(bool shown)
+{
+    setVisible(shown);
+    if (shown) raise();
 }
 
 void RecordToolbarWidget::setLockBtnVisible(bool visible)

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <memory>
 
+#include "hubs/RecordService.h"
+
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -34,14 +36,15 @@ public:
 
 std::shared_ptr<RecordBarRoad> makeDefaultRecordBarRoad();
 
-class RecordToolbarWidget : public QWidget {
+class RecordToolbarWidget : public QWidget, public RecordBarView {
     Q_OBJECT
 public:
     explicit RecordToolbarWidget(QWidget* parent, std::shared_ptr<RecordBarRoad> road = {});
 
-    void showStopRecord();
-    void showStartRecord();
-    void startShowMeetingBeingRecorded();
+    void showStopRecord() override;
+    void showStartRecord() override;
+    void startShowMeetingBeingRecorded() override;
+    void setBarShown(bool shown) override;
     // The video manager reaches it by name.
     Q_INVOKABLE void setLockBtnVisible(bool visible);
     void setIconFrameVisible(bool visible);

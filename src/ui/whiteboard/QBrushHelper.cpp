@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLoggingCategory>
+#include <QStandardPaths>
 #include <QWidget>
 #include <cmath>
 
@@ -87,6 +88,11 @@ QString QBrushHelper::resourceRoot()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources/sketchsdk_runtime");
 }
 
+QString QBrushHelper::maskLayerFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/mask/");
+}
+
 QString QBrushHelper::templatePath(int index)
 {
     if (index < 0 || index >= templateEntries().size()) return {};
@@ -103,6 +109,12 @@ void QBrushHelper::create(const QString& boardId, bool, QWidget* parent, int, in
     const QRect frame = parent ? parent->rect() : QRect();
     // Collaborative: every participant draws in a context of its own.
     d->view = sdk->newBrushView(boardId.toStdString(), brushId(), true, kCanvasWidth, kCanvasHeight);
+    // A mask layer naming a picture of the user's own finds it here; the built-in ones lie under
+    // the resource root's "mask/".
+    if (d->view) {
+        QDir().mkpath(maskLayerFolder());
+        d->view->setMaskLayerImageDir(maskLayerFolder().toStdString());
+    }
     d->window = sdk->newBrushWindow(frame);
     d->window->setObjectName(QStringLiteral("BoardSurface"));
     HintHelper* hint = HintHelper::shareInstance();

@@ -88,6 +88,8 @@ public:
     // The template file of an index, under the resource root; empty outside 0-14.
     static QString templatePath(int index);
     static QString resourceRoot();
+    // The folder of the user's own mask-layer pictures, in the user's data folder.
+    static QString maskLayerFolder();
     // The colour the board is cleared with. Overlays above it (hint, text editor) are native
     // windows with nothing see-through under them on X11 without a compositor: they fill with it.
     static QColor boardColor() { return QColor(Qt::white); }

@@ -29,7 +29,7 @@ protected:
         fs::remove_all(root);
         fs::create_directories(root);
         fs::create_directory_symlink(fs::path(ZUV_BINARY_DIR) / "Resources/sketchsdk_runtime/font", root / "font");
-        for (const char* folder : {"shaders", "texture", "files"})
+        for (const char* folder : {"shaders", "texture", "files", "mask"})
             fs::create_directory_symlink(fs::path(ZUV_SOURCE_DIR) / "resources/sketchsdk_runtime" / folder,
                                          root / folder);
         auto config = std::make_shared<SdkConfig>();

@@ -13,6 +13,7 @@
 #include "brush2/Scene.h"
 #include "brush2/render/RenderThread.h"
 #include "brush2/shape/LineShape.h"
+#include "brush2/shape/PageImages.h"
 #include "brush2/shape/TextShape.h"
 #include "graphics/engine/gfx/TextTable.h"
 #include "graphics/engine/gfx/Transform.h"
@@ -268,4 +269,45 @@ TEST_F(StrokeRoadTest, AMeshDrawsItsPicture)
         delete mesh;
         board->getWorld()->unload("texture\\laser.png");
     });
+}
+
+// A mask layer a peer laid over the middle of the page hides it: the named picture is one we do not
+// have, so the layer shows the shipped default picture, opaque, over its region and nowhere else.
+TEST_F(StrokeRoadTest, AReceivedMaskLayerCoversItsRegion)
+{
+    int sceneId = 0;
+    Brush2::RenderThread::get()->runAndWait([&] { sceneId = board->getCurScene()->getSceneId(); });
+    auto* event = new Brush2::Shape2dEvent(Brush2::EventType(7100), false);
+    event->setBusinessId(view->businessId());
+    event->setContextId("peer-context");
+    event->setSceneId(sceneId);
+    Brush2::Shape2dInfo info;
+    info.setStartX(0.25f);
+    info.setStartY(0.25f);
+    info.setEndX(0.75f);
+    info.setEndY(0.75f);
+    info.setName("a-picture-only-the-peer-has.png");
+    event->addShape(info);
+    board->triggerEventFromNet("peer", event, {});
+    settle();
+    int masks = 0;
+    Brush2::RenderThread::get()->runAndWait([&] {
+        for (auto& shape : *board->getCurScene()->getShapes())
+            if (dynamic_cast<Brush2::ImageMaskLayerShape*>(shape.get())) ++masks;
+    });
+    ASSERT_EQ(masks, 1);
+
+    const Pixels px = readBack(600, 400);
+    ASSERT_EQ(px.status, 0);
+    // The default picture is a light grey card.
+    auto covered = [&](int x, int y) {
+        const uint8_t* p = px.at(x, y);
+        return p[3] >= 250 && p[0] > 180 && p[0] < 230 && std::abs(p[0] - p[1]) < 12;
+    };
+    EXPECT_TRUE(covered(300, 200)) << "the middle of the page shows through";
+    int coveredAcross = 0;
+    for (int x = 0; x < 600; x += 10) coveredAcross += covered(x, 200) ? 1 : 0;
+    EXPECT_GT(coveredAcross, 5);
+    EXPECT_LT(coveredAcross, 55) << "the layer covers more than its region";
+    EXPECT_EQ(px.at(2, 2)[3], 0) << "the page's corner is covered";
 }

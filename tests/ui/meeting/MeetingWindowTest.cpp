@@ -55,6 +55,13 @@ bool waitFor(const std::function<bool()>& done, int ms = 3000)
     return done();
 }
 
+// Delivers what the left panel queued to itself (its toasts go through its own queued signal).
+void settle(QObject* panel)
+{
+    // Twice: a hop to the main thread may queue the toast in its turn.
+    for (int i = 0; i < 2; ++i) QCoreApplication::sendPostedEvents(panel, QEvent::MetaCall);
+}
+
 // Runs `fn` on a thread of its own, as the SDK's callback queue would.
 void fromWorker(std::function<void()> fn)
 {
@@ -63,13 +70,14 @@ void fromWorker(std::function<void()> fn)
 
 class SdkVideo : public ZUVSDK::IUserVideo {
 public:
-    SdkVideo(std::wstring u, std::wstring d) : uid(std::move(u)), did(std::move(d)) {}
+    SdkVideo(std::wstring u, std::wstring d, int left = 1) : uid(std::move(u)), did(std::move(d)), count(left) {}
     const wchar_t* getUserId() override { return uid.c_str(); }
     const wchar_t* getDeviceId() override { return did.c_str(); }
     int getVideoStatus() override { return 0; }
     int getVideoType() override { return 0; }
-    int getVideoCount() override { return 1; }
+    int getVideoCount() override { return count; }
     std::wstring uid, did;
+    int count;
 };
 
 class MeetingWindowTest : public testing::Test {
@@ -273,6 +281,32 @@ TEST_F(MeetingWindowTest, ARemovedCameraIsToldToTheRoster)
     EXPECT_EQ(removed.at(0).at(0).toString(), "ann");
     EXPECT_EQ(removed.at(0).at(1).toString(), "cam-1");
     EXPECT_EQ(removed.at(0).at(2).toInt(), 1);
+}
+
+// What the user still publishes is the removal's own word, not what the window has counted so far:
+// ann's second camera is still in the window's registry, but the record says none is left, so the
+// large view lets go of her stream instead of looking for her next one.
+TEST_F(MeetingWindowTest, ARemovedCameraLeavesWhatTheRecordSaysIsLeft)
+{
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    MeetingVideoManagerEx* videoManager = panel->videoManager();
+    ASSERT_TRUE(videoManager);
+    videoManager->onUserOnline("ann", {});
+    videoManager->onUserVideoAdded("ann", "cam-1");
+    videoManager->onUserVideoAdded("ann", "cam-2");
+    ASSERT_EQ(Singleton<UserVideoManager>::instance()->getVideoCount("ann"), 2);
+    videoManager->spotlightVideo(false, "ann", "cam-1", true);
+    auto* active = qobject_cast<ShareContainer*>(panel->d()->m_pActiveVideoView.data());
+    ASSERT_TRUE(active);
+    ASSERT_EQ(active->deviceId(), "cam-1");
+    fromWorker([&] {
+        SdkVideo video(L"ann", L"cam-1", 0);
+        panel->onUserVideoRemoved(&video);
+    });
+    settle(panel);
+    EXPECT_EQ(active->userId(), "ann");
+    EXPECT_EQ(active->deviceId(), "") << "its stream let go, nothing else picked";
 }
 
 TEST_F(MeetingWindowTest, InvitationsFromAnotherThreadQueueAndOutliveTheWindow)
@@ -1077,7 +1111,7 @@ TEST_F(MeetingWindowTest, NamesHandsLevelsAndSpeakersFromTheSdkThreadReachTheTil
     EXPECT_TRUE(st.toasts.isEmpty());  // another's name and hand: no toast for a participant
 
     roster.notifyNameChanged("me", "Me Two");
-    EXPECT_TRUE(waitFor([&] { return me->label()->text() == "Me Two"; }));
+    EXPECT_TRUE(waitFor([&] { return me->label()->text() == "Me Two" && !st.toasts.isEmpty(); }));
     EXPECT_EQ(st.toasts, QStringList{"0 Your name has been changed toMe Two"});
 }
 
@@ -1103,6 +1137,7 @@ TEST_F(MeetingWindowTest, HandToastsByRoleAndWhoseHand)
         st.toasts.clear();
         st.meHost = r.host;
         panel->onHandStatusChangeNotification(r.uid, r.lowered, r.byOther);
+        settle(panel);
         EXPECT_EQ(st.toasts, r.toasts) << r.uid << r.lowered << r.byOther << r.host;
     }
     // The own hand put down closes the hint that it is up already.
@@ -1349,6 +1384,7 @@ TEST_F(MeetingWindowTest, MutedByTheHostTwiceToldOnce)
         panel->onUserAudioStatusChange(L"ann", true, true, false);
     });
     QTest::qWait(30);
+    settle(panel);
     EXPECT_EQ(st.toasts, QStringList{"0 Your microphone has been closed by host"});
     EXPECT_TRUE(Singleton<AppData>::instance()->selfAudioMuted);
 }
@@ -1393,6 +1429,7 @@ TEST_F(MeetingWindowTest, ArrivalDepartureHostAndMuteAllToasts)
         st.roomMode = r.roomMode;
         st.meHost = r.host;
         r.event();
+        settle(panel);
         EXPECT_EQ(st.toasts, r.toasts) << (&r - rows);
     }
     // Becoming host ourselves: the stage hint goes and the toast says how.
@@ -1409,6 +1446,44 @@ TEST_F(MeetingWindowTest, ArrivalDepartureHostAndMuteAllToasts)
     st.hostIds = {"boss"};
     panel->onHostChangeNotification("boss");
     EXPECT_EQ(st.modeChecks, 1) << "only our own promotion checks the room mode";
+}
+
+// The participants' toasts take the panel's one toast route: they come after the event, and in a
+// meeting each brings back the bottom bar that had hidden itself.
+TEST_F(MeetingWindowTest, ParticipantToastsComeAfterTheEventAndBringTheBottomBarBack)
+{
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    QWidget* bar = panel->d()->m_pBottomBar;
+    ASSERT_TRUE(bar);
+    st.names = {{"ann", "Ann"}};
+    auto info = QSharedPointer<StudentInfo>::create(QString(), QStringLiteral("Ann"), QString());
+    const struct {
+        const char* what;
+        std::function<void()> event;
+        QString toast;
+    } rows[] = {
+        {"join", [&] { panel->onUserJoinNotification("ann", {}, true); }, "4 Ann join the meeting"},
+        {"leave", [&] { panel->onUserLeaveNotification("ann", info); }, "5 Ann leave the meeting"},
+        {"mute all", [&] { panel->onHostMuteAllAudio(true, false); }, "0 Host has set all mutes"},
+        {"rename", [&] { panel->onNameChangeNotification("me", "Zed"); }, "0 Your name has been changed toZed"},
+        {"camera", [&] { panel->onUserVideoStatusNotification("me", "cam", true, true); },
+         "0 Your camera has been closed by host"},
+        {"hand", [&] { panel->onHandStatusChangeNotification("me", true, true); }, "0 Please put down you hand"},
+    };
+    for (bool inMeeting : {true, false}) {
+        st.inMeeting = inMeeting;
+        for (const auto& r : rows) {
+            bar->hide();
+            st.toasts.clear();
+            r.event();
+            EXPECT_FALSE(st.toasts.contains(r.toast)) << r.what << ": not at once";
+            settle(panel);
+            EXPECT_TRUE(st.toasts.contains(r.toast)) << r.what;
+            EXPECT_EQ(bar->isVisible(), inMeeting) << r.what;
+        }
+    }
+    st.inMeeting = true;
 }
 
 TEST_F(MeetingWindowTest, HostChangesReachTheOpenedChat)
@@ -1579,6 +1654,7 @@ TEST_F(MeetingWindowTest, CameraClosedByTheHostIsToldAndStopsEveryCamera)
         st.devices.clear();
         appData->multiCameraEnabled = r.multi;
         panel->onUserVideoStatusNotification(r.uid, "cam", r.off, r.byHost);
+        settle(panel);
         EXPECT_EQ(st.toasts, r.toasts) << (&r - rows);
         EXPECT_EQ(st.devices, r.devices) << (&r - rows);
         EXPECT_EQ(appData->selfVideoMuted, r.stored) << (&r - rows);
@@ -1674,6 +1750,7 @@ TEST_F(MeetingWindowTest, TheRaiseHandNoticeHangsAtTheParticipantsButtonInAMeeti
     st.meHost = true;
     st.toastPoints.clear();
     panel->onHandStatusChangeNotification("ann", false, false);
+    settle(panel);
     ASSERT_EQ(st.toastPoints.size(), 1);
     EXPECT_EQ(st.toastPoints[0], member->mapToGlobal(QPoint(member->width() / 2, 0)));
 }

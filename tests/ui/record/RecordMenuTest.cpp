@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPushButton>
 
 #include "CloudFakes.h"
+#include "LeftPanelViewPrivate.h"
+#include "MeetingToolbarManager.h"
 #include "MenuRoad.h"
 #include "RecordToolbarWidget.h"
 #include "hubs/RecordService.h"
@@ -55,6 +58,79 @@ TEST(RecordMenuTest, TheRecordBarsCompleteEndsTheHostsCloudRecording)
     }
     RecordService::setInstance(nullptr);
     EXPECT_EQ(cloud.calls, QStringList{"end:c1/r1"});
+}
+
+// The meeting window's record bar mirrors the recording service through the toolbar manager:
+// another participant's recording runs the bar's duration from the service's timer, our own shows
+// the recording with its pause and resume, and a window out of sight keeps the bar hidden.
+TEST(RecordMenuTest, TheRecordBarFollowsTheRecordingService)
+{
+    Cloud cloud;
+    bool other = false;
+    RecordRoad road = cloud.record();
+    road.meeting = [] { return std::optional<RecordRoad::Meeting>(); };
+    road.otherLocalRecording = [&] { return other; };
+    road.pause = [] {};
+    road.resume = [] {};
+    road.singleStreamUid = [](int) { return QString(); };
+    LocalRecordService service(road, nullptr, cloud.road());
+    RecordService::setInstance(&service);
+    struct Uninstall {
+        ~Uninstall() { RecordService::setInstance(nullptr); }
+    } uninstall;
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    LeftPanelViewPrivate data;
+    MeetingToolbarManager manager;
+    manager.init(&window, &data);
+    auto* bar = qobject_cast<RecordToolbarWidget*>(data.m_pRecordToolbar.data());
+    ASSERT_TRUE(bar);
+    auto* state = bar->findChild<QLabel*>("lbRecording");
+    auto* timer = bar->findChild<QLabel*>("lbTimer");
+    auto* pause = bar->findChild<QPushButton*>("btnPauseRecord");
+    auto* complete = bar->findChild<QPushButton*>("btnCompleteRecord");
+    ASSERT_TRUE(state && timer && pause && complete);
+
+    // Another participant records: the bar comes up with the others' display and its duration runs.
+    bar->hide();
+    other = true;
+    service.setIsLocalRecording(false, 0);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(service.durationTimer.isActive()) << "the others' recording runs no duration";
+    EXPECT_TRUE(pause->isHidden());
+    EXPECT_TRUE(complete->isHidden());
+    service.onSigTimeout();
+    service.onSigTimeout();
+    EXPECT_EQ(timer->text(), service.timeDisplay);
+    EXPECT_NE(timer->text(), "00:00:00");
+
+    // Our own recording: the recording display, paused and resumed with the service.
+    other = false;
+    service.setIsLocalRecording(false, 1);
+    service.setIsLocalRecording(true, 0);
+    EXPECT_FALSE(complete->isHidden());
+    EXPECT_FALSE(pause->isHidden());
+    EXPECT_EQ(timer->text(), "00:00:00");
+    service.onSigTimeout();
+    EXPECT_EQ(timer->text(), "00:00:01");
+    service.pauseRecord();
+    EXPECT_EQ(state->text(), "Recording paused");
+    EXPECT_TRUE(pause->isChecked());
+    service.resumeRecord();
+    EXPECT_EQ(state->text(), "Recording");
+    EXPECT_FALSE(pause->isChecked());
+
+    // A host change puts the bar's display right again.
+    pause->hide();
+    service.meetingHostChanged();
+    EXPECT_FALSE(pause->isHidden());
+
+    // Out of sight the window's bar stays hidden, whatever is recorded.
+    window.hide();
+    service.setIsCloudRecording(true);
+    EXPECT_FALSE(bar->isVisible());
+    service.stopLocalRecord(false);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "BoardFixture.h"
 #include "BrushCallbacks.h"
+#include "sdk/BrushV2View.h"
 #include "sdk/BrushV2Window.h"
 
 namespace {
@@ -92,6 +93,15 @@ TEST_F(BoardFixture, SurfaceSitsFramedBelowTheParentsOtherChildren)
     EXPECT_FALSE(window->isHidden());
     board->setVisible(false);
     EXPECT_TRUE(window->isHidden());
+}
+
+// The board tells the library where the user's own mask pictures lie.
+TEST_F(BoardFixture, TheUsersMaskFolderIsGivenToTheLibrary)
+{
+    ASSERT_TRUE(board->view());
+    const QString folder = QBrushHelper::maskLayerFolder();
+    EXPECT_TRUE(folder.endsWith("/mask/"));
+    EXPECT_EQ(QString::fromStdString(board->view()->getMaskLayerImageDir()), folder);
 }
 
 TEST_F(BoardFixture, OperationsPostTheirEventsAndEncodings)
