@@ -609,7 +609,10 @@ TEST(SelectingState, RefusedUndoStaysOnItsBoard)
     });
     p.tool(1004);
     p.drag({{100, 100}, {200, 200}, {200, 200}});
+    // Each is looked at on its own: a sent undo followed by a sent redo would end where it began.
     p.tool(1015);
+    EXPECT_EQ(Pair::shapes(p.a()).size(), 1u);
+    EXPECT_EQ(Pair::shapes(p.b()).size(), 1u) << "the refused undo reached the peer";
     p.tool(1016);
     EXPECT_EQ(Pair::shapes(p.a()).size(), 1u);
     EXPECT_EQ(Pair::shapes(p.b()).size(), 1u);
