@@ -1,4 +1,5 @@
 #include "FakeWorkflow.h"
+#include "ParticipantsListener.h"
 
 #include <participants/MeetingParticipantControllerImpl.h>
 
@@ -146,26 +147,11 @@ TEST_F(Roster, HostOperationsNeedTheHostRight)
 }
 
 // Who hears a participant's stage change: a listener of the roster that keeps the stage events.
-struct StageListener : ZUVSDK::IMeetingParticipantsCtrlEvent {
+struct StageListener : ParticipantsListener {
     std::vector<std::pair<std::wstring, bool>> stage;
     std::vector<std::wstring> roles;
-    void onUserJoin(std::vector<ZUVSDK::IParticipantInfo*>&, const wchar_t*, const wchar_t*) override {}
-    void onUserLeft(std::vector<ZUVSDK::IParticipantInfo*>&, const wchar_t*, const wchar_t*) override {}
-    void onHostChangeNotification(const wchar_t*) override {}
-    void onLowOrRaiseHandStatusChanged(const wchar_t*, bool, bool) override {}
-    void onUserNameChanged(const wchar_t*, const wchar_t*) override {}
-    void onUserApplyLink(const char*) override {}
-    void onUserApplyUnlink(const char*) override {}
     void onIsOnStageChanged(const wchar_t* uid, bool onStage) override { stage.emplace_back(uid, onStage); }
-    void onAuthorizedChnaged(const wchar_t*, bool) override {}
-    void onMuteChatChanged(const wchar_t*, bool, bool) override {}
-    void onRewardChanged(const wchar_t*, int) override {}
     void onUserRoleChanged(const wchar_t* uid) override { roles.emplace_back(uid); }
-    void onLinkStatusChanged(ZUVSDK::LinkStatus) override {}
-    void onNetworkQualityChanged(const wchar_t*, int) override {}
-    void onPhoneCallStatusChanged(const wchar_t*, bool) override {}
-    void onUserClientTypeChanged(const wchar_t*, int) override {}
-    void onListParticipantData(const wchar_t*, const wchar_t*) override {}
 };
 
 // Between guest and viewer the stage follows the user data "onStage" (any letter case of "true");
