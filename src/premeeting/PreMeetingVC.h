@@ -43,7 +43,6 @@ public:
 
     // The software-update side hands over a callback that installs a ready update at once.
     void setUpdateBlock(std::function<void()> block);
-    bool hasUpdateBlock() const { return bool(updateBlock); }
     void p_showUpgradeHint(const QString& version);
 
     // Start-up checks, run each time the window comes on screen.

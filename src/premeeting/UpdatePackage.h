@@ -35,7 +35,6 @@ public:
     // Fetches the item's package into `folder`, unless a package already kept there matches it
     // (then ready comes at once) or this very package is being fetched.
     void fetch(const UpdateFeed::Item& item, const QString& folder = defaultFolder());
-    bool busy() const { return reply != nullptr; }
 
     // Whether the file has exactly `length` bytes whose SHA-256 is `sha256` (hex), read from disk.
     static bool matches(const QString& path, qint64 length, const QString& sha256);
