@@ -2,7 +2,8 @@
 // newer version on a feed of this test's own (a Debian package it made, with its size and SHA-256);
 // one ZUVMeeting process shows the update cover once the package is fetched and checked, and its
 // "OK" quits and hands the package to the installer. The installer is a command the test sets
-// through the environment (ZUV_UPDATE_INSTALLER) that records what it is given.
+// through the environment (ZUV_UPDATE_INSTALLER) that records what it is given. A package that is
+// not what its feed states is refused, and the user is told.
 // Screenshots go to <build>/test-artifacts/road_update/.
 
 #include "RoadDriver.h"
@@ -92,6 +93,35 @@ TEST_F(UpdateRoad, TheHomePageShowsTheUpdateAndItsOkHandsTheCheckedPackageToTheI
     QFile record(runs);
     ASSERT_TRUE(record.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(record.readAll()).trimmed(), kept.first());
+}
+
+// A package that is not what the feed states (its SHA-256 differs) is refused: the user is told, no
+// cover comes, nothing is kept and nothing is handed over.
+TEST_F(UpdateRoad, APackageThatIsNotWhatTheFeedStatesIsRefusedAndTheUserIsTold)
+{
+    ASSERT_TRUE(desk.ok());
+    const QJsonObject published = QJsonDocument::fromJson(QByteArray::fromStdString(service.controlPost(
+        "/update/version", R"({"version": "999.8", "channel": "road-update-bad", "sha256": ")" +
+                               std::string(64, '0') + R"("})"))).object();
+    ASSERT_EQ(published.value("feedSha256").toString(), QString(64, '0'));
+    Client refused{"update-refused", service};
+    const QString base = QString::fromStdString(service.restBase(0));
+    refused.setAppSetting("INTEL_FEED", base + "/update/c/road-update-bad/appcast.xml");
+    refused.setAppSetting("M_FEED", base + "/update/c/road-update-bad/appcast-arm64.xml");
+    ASSERT_TRUE(refused.start()) << "the client did not start";
+
+    const bool told = refused.widgetRect("@The update was not installed", kStepMs).has_value();
+    artifacts.save(refused.screenshot(desk), "refused", refused.name());
+    EXPECT_TRUE(told) << "the user was not told:\n" << refused.log().toStdString();
+    if (told) {
+        EXPECT_TRUE(refused.clickWidget(desk, "@Ok"));
+    }
+    EXPECT_FALSE(refused.widgetRect("upgradeCover/upgradeOk", 0)) << "a cover for a refused package";
+    EXPECT_TRUE(refused.filesEndingIn("zuvmeeting_999.8_all.deb").isEmpty());
+    EXPECT_TRUE(refused.filesEndingIn(".part").isEmpty());
+    EXPECT_TRUE(refused.running());
+    service.controlPost("/update/version", R"({"channel": "road-update-bad"})");
+    refused.stop();
 }
 
 }  // namespace
