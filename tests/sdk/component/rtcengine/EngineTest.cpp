@@ -600,13 +600,13 @@ TEST_F(EngineTest, NetworkQualityReachesTheAdapterByUserIdInOrder)
               (std::vector<std::string>{"onNetworkQuality(u-3,4,0)", "onNetworkQuality(u-me,1,0)",
                                         "onNetworkQuality(,6,0)"}));
 
-    // Once the adapter is gone nothing more is told.
+    // Once the adapter is gone nothing more is told (it is let go on the queue that reads it).
     handler.clear();
-    engine->setEngineAdapter(nullptr);
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([&] { engine->setEngineAdapter(nullptr); });
     core->fire([&](auto& o) { o.OnNetworkStatus({status("p-3", 2)}); });
     settle();
     EXPECT_TRUE(only(handler.events(), "onNetworkQuality").empty());
-    engine->setEngineAdapter(&handler);
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([&] { engine->setEngineAdapter(&handler); });
 }
 
 TEST_F(EngineTest, EveryStreamWaitingForItsParticipantIsRegistered)
