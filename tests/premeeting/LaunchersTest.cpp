@@ -158,6 +158,7 @@ struct FetchOutcome
     bool refused = false;
     QString path;
     QString reason;
+    qint64 received = -1, total = -1;  // the last progress told
 };
 
 FetchOutcome fetchInto(const UpdateFeed::Item& item, const QString& folder)
@@ -172,6 +173,10 @@ FetchOutcome fetchInto(const UpdateFeed::Item& item, const QString& folder)
         out.failed = true;
         out.refused = refused;
         out.reason = reason;
+    });
+    QObject::connect(&package, &UpdatePackage::progress, [&](qint64 received, qint64 total) {
+        out.received = received;
+        out.total = total;
     });
     package.fetch(item, folder);
     waitFor([&] { return out.ready || out.failed; }, 30000);
@@ -227,6 +232,8 @@ TEST(UpdatePackage, KeepsOnlyAPackageThatIsWhatTheFeedStates)
         if (c.ready) {
             EXPECT_EQ(left, QStringList{"zuvmeeting_999.2_all.deb"});
             EXPECT_TRUE(UpdatePackage::matches(out.path, good.length, good.sha256));
+            EXPECT_EQ(out.received, good.length);  // progress up to the whole package
+            EXPECT_EQ(out.total, good.length);
         } else {
             EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();  // nothing unchecked stays
         }
