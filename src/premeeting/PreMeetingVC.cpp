@@ -5,6 +5,7 @@
 #include "ModalAlert.h"
 #include "PreMeetingService.h"
 #include "UpdateFeed.h"
+#include "UpdatePackage.h"
 #include "WebProfile.h"
 #include "WebView.h"
 #include "ZUVApp.h"
@@ -143,9 +144,47 @@ PreMeetingVC::PreMeetingVC(QWidget* parent)
     });
     connect(webview, &zuv::platform::WebView::renderProcessTerminated, this, [] { qInfo() << "in"; });
 
+    updateProgress = new QLabel(this);
+    updateProgress->setObjectName(QStringLiteral("updateProgress"));
+    updateProgress->setStyleSheet(QStringLiteral("color: #444444; background: rgba(255,255,255,230); padding: 4px 8px;"));
+    updateProgress->hide();
+
+    // Found, fetched and checked in the background; the cover comes once the package is kept.
     updateFeed = new UpdateFeed(this);
-    connect(updateFeed, &UpdateFeed::updateAvailable, this,
-            [this](const QString& version, const QString&) { p_showUpgradeHint(version); });
+    updatePackage = new UpdatePackage(this);
+    connect(updateFeed, &UpdateFeed::updateAvailable, this, [this](const UpdateFeed::Item& item) {
+        if (item.packageUrl + item.sha256 == refusedPackage)
+            return;
+        updatePackage->fetch(item);
+    });
+    connect(updatePackage, &UpdatePackage::progress, this, [this](qint64 received, qint64 total) {
+        const int percent = total > 0 ? int(received * 100 / total) : 0;
+        updateProgress->setText(meetingText(QStringLiteral("Update Downloading")).arg(percent));
+        updateProgress->adjustSize();
+        updateProgress->show();
+        layoutChildren();
+    });
+    connect(updatePackage, &UpdatePackage::ready, this, [this](const UpdateFeed::Item& item, const QString& path) {
+        updateProgress->hide();
+        qInfo() << "in";
+        setUpdateBlock([path, item] {
+            UpdatePackage::handOver(path, item);
+            QTimer::singleShot(1000, qApp, &PreMeetingVC::requestTerminate);
+        });
+        p_showUpgradeHint(item.displayVersion());
+    });
+    connect(updatePackage, &UpdatePackage::failed, this,
+            [this](const UpdateFeed::Item& item, const QString&, bool refused) {
+                updateProgress->hide();
+                if (!refused)
+                    return;
+                refusedPackage = item.packageUrl + item.sha256;
+                // Outside the download's own call chain: the alert waits for the user.
+                QTimer::singleShot(0, this, [this] {
+                    ModalAlert::show(meetingText(QStringLiteral("Update Refused")),
+                                     meetingText(QStringLiteral("Update Refused Detail")), this);
+                });
+            });
 
     layoutChildren();
     p_loadInitialURL();
@@ -250,9 +289,15 @@ void PreMeetingVC::setUpdateBlock(std::function<void()> block)
     updateBlock = std::move(block);
 }
 
+void PreMeetingVC::restartClicked()
+{
+    if (auto* button = qobject_cast<QWidget*>(sender()))
+        button->setEnabled(false);
+    forceQuit();
+}
+
 void PreMeetingVC::p_showUpgradeHint(const QString& version)
 {
-    // Notify only: the cover tells the user a newer version exists; nothing is installed.
     if (!upgradeCover) {
         upgradeCover = new QWidget(this);
         upgradeCover->setObjectName(QStringLiteral("upgradeCover"));
@@ -261,19 +306,18 @@ void PreMeetingVC::p_showUpgradeHint(const QString& version)
         text->setObjectName(QStringLiteral("upgradeText"));
         text->setAlignment(Qt::AlignCenter);
         text->setStyleSheet(QStringLiteral("color: #444444; font-size: 24px;"));
+        text->setWordWrap(true);
         auto* ok = new QPushButton(meetingText(QStringLiteral("Ok")), upgradeCover);
+        ok->setObjectName(QStringLiteral("upgradeOk"));
         ok->setFixedSize(80, 40);
         ok->setStyleSheet(QStringLiteral("QPushButton { color: white; background: rgb(0,90,1); border: none; font-size: 16px; }"));
-        connect(ok, &QPushButton::clicked, upgradeCover, &QWidget::hide);
-        upgradeCover->setGeometry(rect());
-        ok->move((width() - ok->width()) / 2, (height() - ok->height()) / 2);
-        text->setGeometry(0, ok->y() - 20 - 40, width(), 40);
+        connect(ok, &QPushButton::clicked, this, &PreMeetingVC::restartClicked);
     }
     upgradeCover->findChild<QLabel*>(QStringLiteral("upgradeText"))
-        ->setText(meetingText(QStringLiteral("Update Hint")) + QStringLiteral(" ") + version);
-    upgradeCover->setGeometry(rect());
+        ->setText(meetingText(QStringLiteral("Update Hint")) + QStringLiteral(" ") + version + QStringLiteral("\n")
+                  + meetingText(QStringLiteral("Update Hint Detail")));
     upgradeCover->show();
-    upgradeCover->raise();
+    layoutChildren();
 }
 
 void PreMeetingVC::showEvent(QShowEvent* event)
@@ -345,8 +389,14 @@ void PreMeetingVC::layoutChildren()
     loadingImageView->move((width() - loadingImageView->width()) / 2, (height() - loadingImageView->height()) / 2);
     loadingImageView->raise();
     indicator->raise();
+    updateProgress->move(12, height() - updateProgress->height() - 12);
+    updateProgress->raise();
     if (upgradeCover) {
         upgradeCover->setGeometry(rect());
+        auto* ok = upgradeCover->findChild<QPushButton*>(QStringLiteral("upgradeOk"));
+        auto* text = upgradeCover->findChild<QLabel*>(QStringLiteral("upgradeText"));
+        ok->move((width() - ok->width()) / 2, (height() - ok->height()) / 2);
+        text->setGeometry(0, ok->y() - 20 - 80, width(), 80);
         upgradeCover->raise();
     }
 }

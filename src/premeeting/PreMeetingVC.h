@@ -11,6 +11,7 @@ class QProgressBar;
 class QPushButton;
 class PreMeetingService;
 class UpdateFeed;
+class UpdatePackage;
 
 namespace zuv::platform {
 class WebView;
@@ -61,6 +62,8 @@ public:
 
 public slots:
     void reloadClicked();
+    // The update cover's button: pressed once, it quits and hands the update to its installer.
+    void restartClicked();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -83,6 +86,9 @@ private:
     QWidget* upgradeCover = nullptr;
     PreMeetingService* service = nullptr;
     UpdateFeed* updateFeed = nullptr;
+    UpdatePackage* updatePackage = nullptr;
+    QLabel* updateProgress = nullptr;
+    QString refusedPackage;  // address and digest of a package refused in this run: not fetched again
     static constexpr int kUpdateCheckDelayMs = 2000;
     bool quiting = false;
     std::function<void()> updateBlock;

@@ -56,6 +56,15 @@ bool UpdateFeed::parseNewest(const QByteArray& xml, Item* out)
                         current.version = attr.value().toString();
                     else if (attr.name() == QLatin1String("shortVersionString") && current.shortVersion.isEmpty())
                         current.shortVersion = attr.value().toString();
+                    else if (attr.name() == QLatin1String("url"))
+                        current.packageUrl = attr.value().toString().trimmed();
+                    else if (attr.name() == QLatin1String("sha256"))
+                        current.sha256 = attr.value().toString().trimmed().toLower();
+                    else if (attr.name() == QLatin1String("length")) {
+                        bool ok = false;
+                        const qint64 n = attr.value().toLongLong(&ok);
+                        current.length = ok && n >= 0 ? n : -1;
+                    }
                 }
             } else if (inItem && name == QLatin1String("version")) {
                 current.version = reader.readElementText().trimmed();
@@ -108,6 +117,6 @@ void UpdateFeed::checkInBackground()
             return;
         }
         qInfo().noquote() << "in:" << item.version;
-        emit updateAvailable(item.shortVersion.isEmpty() ? item.version : item.shortVersion, item.link);
+        emit updateAvailable(item);
     });
 }

@@ -6,11 +6,14 @@
 #include "Trailpost.h"
 #include "system/HelperPrograms.h"
 #include "UpdateFeed.h"
+#include "UpdatePackage.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -92,6 +95,15 @@ TEST(UpdateFeed, NewestItemAndVersionOrder)
     ASSERT_TRUE(UpdateFeed::parseNewest(feed, &item));
     EXPECT_EQ(item.version, "1.10.2");
     EXPECT_EQ(item.shortVersion, "1.10");
+    EXPECT_EQ(item.length, -1);  // stated nowhere
+    // What the feed states of the package: address, size and digest, whatever their namespace.
+    const QByteArray withPackage = R"(<rss xmlns:sparkle="s" xmlns:zuv="z"><channel><item>
+        <enclosure url="https://h/p_2.0_all.deb" sparkle:version="2.0" length="714" zuv:sha256="ABCDEF"/>
+        </item><item><enclosure url="u" sparkle:version="1.0" length="-5"/></item></channel></rss>)";
+    ASSERT_TRUE(UpdateFeed::parseNewest(withPackage, &item));
+    EXPECT_EQ(item.packageUrl, "https://h/p_2.0_all.deb");
+    EXPECT_EQ(item.length, 714);
+    EXPECT_EQ(item.sha256, "abcdef");
     EXPECT_FALSE(UpdateFeed::parseNewest("<rss><channel></channel></rss>", &item));
     EXPECT_FALSE(UpdateFeed::parseNewest("not xml <", &item));
     EXPECT_LT(UpdateFeed::compareVersions("1.9", "1.10"), 0);
@@ -103,19 +115,168 @@ TEST(UpdateFeed, TellsOfANewerVersionFromTheServiceFeed)
 {
     const auto& service = zuv::test::ServiceInfo::shared();
     const QString base = QString::fromStdString(service.restBase(0));
-    configure("https://127.0.0.1/portal/", {"[UPDATE]", "INTEL_FEED=" + base + "/update/appcast.xml",
-                                            "M_FEED=" + base + "/update/appcast-arm64.xml"});
+    // A feed of the test's own: other tests' clients read the default one.
+    configure("https://127.0.0.1/portal/", {"[UPDATE]", "INTEL_FEED=" + base + "/update/c/launchers-feed/appcast.xml",
+                                            "M_FEED=" + base + "/update/c/launchers-feed/appcast-arm64.xml"});
     UpdateFeed feed;
     QSignalSpy spy(&feed, &UpdateFeed::updateAvailable);
     feed.checkInBackground();
     waitFor([] { return false; }, 1500);
     EXPECT_EQ(spy.count(), 0);  // nothing newer is published
 
-    service.controlPost("/update/version", R"({"version": "999.1"})");
+    const QJsonObject published = QJsonDocument::fromJson(QByteArray::fromStdString(
+        service.controlPost("/update/version", R"({"version": "999.1", "channel": "launchers-feed"})"))).object();
     feed.checkInBackground();
     ASSERT_TRUE(waitFor([&] { return spy.count() == 1; }));
-    EXPECT_EQ(spy.at(0).at(0).toString(), "999.1");
-    service.controlPost("/update/version", "{}");
+    service.controlPost("/update/version", R"({"channel": "launchers-feed"})");
+    const auto item = spy.at(0).at(0).value<UpdateFeed::Item>();
+    EXPECT_EQ(item.displayVersion(), "999.1");
+    EXPECT_EQ(item.packageUrl, published.value("url").toString());
+    EXPECT_EQ(item.length, published.value("length").toInteger());
+    EXPECT_EQ(item.sha256, published.value("sha256").toString());
+}
+
+namespace {
+
+// A package the service published on a channel of its own, as its feed states it.
+UpdateFeed::Item publishPackage(const zuv::test::ServiceInfo& service, const QString& channel, const QString& version)
+{
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(service.controlPost(
+        "/update/version", QString(R"({"version": "%1", "channel": "%2"})").arg(version, channel).toStdString()))).object();
+    UpdateFeed::Item item;
+    item.version = version;
+    item.packageUrl = o.value("url").toString();
+    item.length = o.value("length").toInteger(-1);
+    item.sha256 = o.value("sha256").toString();
+    return item;
+}
+
+struct FetchOutcome
+{
+    bool ready = false;
+    bool failed = false;
+    bool refused = false;
+    QString path;
+    QString reason;
+    qint64 received = -1, total = -1;  // the last progress told
+};
+
+FetchOutcome fetchInto(const UpdateFeed::Item& item, const QString& folder)
+{
+    UpdatePackage package;
+    FetchOutcome out;
+    QObject::connect(&package, &UpdatePackage::ready, [&](const UpdateFeed::Item&, const QString& path) {
+        out.ready = true;
+        out.path = path;
+    });
+    QObject::connect(&package, &UpdatePackage::failed, [&](const UpdateFeed::Item&, const QString& reason, bool refused) {
+        out.failed = true;
+        out.refused = refused;
+        out.reason = reason;
+    });
+    QObject::connect(&package, &UpdatePackage::progress, [&](qint64 received, qint64 total) {
+        out.received = received;
+        out.total = total;
+    });
+    package.fetch(item, folder);
+    waitFor([&] { return out.ready || out.failed; }, 30000);
+    return out;
+}
+
+}  // namespace
+
+TEST(UpdatePackage, KeepsOnlyAPackageThatIsWhatTheFeedStates)
+{
+    const auto& service = zuv::test::ServiceInfo::shared();
+    const UpdateFeed::Item good = publishPackage(service, "launchers-package", "999.2");
+    ASSERT_GT(good.length, 0);
+    ASSERT_EQ(good.sha256.size(), 64);
+
+    UpdateFeed::Item wrongDigest = good;
+    wrongDigest.sha256[0] = wrongDigest.sha256[0] == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
+    UpdateFeed::Item truncated = good;  // the server ends the body before the size the feed states
+    truncated.length = good.length + 100;
+    UpdateFeed::Item longer = good;  // more bytes come than the feed states
+    longer.length = good.length - 1;
+    UpdateFeed::Item unreachable = good;
+    unreachable.packageUrl = "http://127.0.0.1:1/zuvmeeting_999.2_all.deb";
+    UpdateFeed::Item noDigest = good;
+    noDigest.sha256.clear();
+    UpdateFeed::Item noSize = good;
+    noSize.length = -1;
+
+    struct Case
+    {
+        const char* name;
+        UpdateFeed::Item item;
+        bool ready;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"good", good, true, false},
+        {"wrong digest", wrongDigest, false, true},
+        {"truncated", truncated, false, true},
+        {"longer than stated", longer, false, true},
+        {"unreachable", unreachable, false, false},
+        {"no digest stated", noDigest, false, false},
+        {"no size stated", noSize, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const FetchOutcome out = fetchInto(c.item, dir.path());
+        EXPECT_EQ(out.ready, c.ready) << out.reason.toStdString();
+        EXPECT_EQ(out.failed, !c.ready);
+        EXPECT_EQ(out.refused, c.refused) << out.reason.toStdString();
+        const QStringList left = QDir(dir.path()).entryList(QDir::Files);
+        if (c.ready) {
+            EXPECT_EQ(left, QStringList{"zuvmeeting_999.2_all.deb"});
+            EXPECT_TRUE(UpdatePackage::matches(out.path, good.length, good.sha256));
+            EXPECT_EQ(out.received, good.length);  // progress up to the whole package
+            EXPECT_EQ(out.total, good.length);
+        } else {
+            EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();  // nothing unchecked stays
+        }
+    }
+    service.controlPost("/update/version", R"({"channel": "launchers-package"})");
+}
+
+TEST(UpdatePackage, HandsOverOnlyWhatIsStillThePackageItChecked)
+{
+    const auto& service = zuv::test::ServiceInfo::shared();
+    const UpdateFeed::Item item = publishPackage(service, "launchers-handover", "999.3");
+    QTemporaryDir dir;
+    const FetchOutcome out = fetchInto(item, dir.path());
+    service.controlPost("/update/version", R"({"channel": "launchers-handover"})");
+    ASSERT_TRUE(out.ready) << out.reason.toStdString();
+
+    // The installer of the test: records the file it was given.
+    const QString runs = dir.filePath("installer-runs.txt");
+    const QString installer = dir.filePath("installer");
+    QFile script(installer);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + runs + "'\n").toUtf8());
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("ZUV_UPDATE_INSTALLER", installer.toUtf8());
+
+    ASSERT_TRUE(UpdatePackage::handOver(out.path, item));
+    EXPECT_TRUE(waitFor([&] { return QFileInfo(runs).size() > 0; }));
+    QFile record(runs);
+    record.open(QIODevice::ReadOnly);
+    EXPECT_EQ(record.readAll().trimmed(), out.path.toUtf8());
+
+    // Changed where it lay since it was checked: not handed over.
+    QFile kept(out.path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadWrite));
+    kept.seek(kept.size() - 1);
+    kept.write("x");
+    kept.close();
+    QFile::remove(runs);
+    EXPECT_FALSE(UpdatePackage::handOver(out.path, item));
+    waitFor([] { return false; }, 500);
+    EXPECT_FALSE(QFile::exists(runs));
+    qunsetenv("ZUV_UPDATE_INSTALLER");
 }
 
 TEST(StartupChecks, FreeSpaceIsReadWhereTheUsersDataLives)
@@ -130,7 +291,8 @@ TEST(StartupChecks, FreeSpaceIsReadWhereTheUsersDataLives)
 TEST(StartupChecks, TheirTextsReadInBothLanguages)
 {
     // The free-space alert and the update cover: a Chinese user must not read English.
-    for (const char* key : {"Space Hint", "Space Hint Detail", "Update Hint", "Ok"}) {
+    for (const char* key : {"Space Hint", "Space Hint Detail", "Update Hint", "Update Hint Detail", "Update Downloading",
+                            "Update Refused", "Update Refused Detail", "Ok"}) {
         const QString english = BundleStrings::localized("Meeting", key, false);
         const QString chinese = BundleStrings::localized("Meeting", key, true);
         EXPECT_NE(english, key) << key;

@@ -28,7 +28,14 @@ const Entry kEntries[] = {
     {"Meeting", "Space Hint Detail",
      "Less than 512 MB is free where ZUVMeeting keeps its data. Free some space and start ZUVMeeting again.",
      "ZUVMeeting 存放数据的磁盘剩余空间不足 512 MB。请清理部分空间后重新启动 ZUVMeeting。"},
-    {"Meeting", "Update Hint", "A new version of ZUVMeeting is available:", "ZUVMeeting 有新版本可用："},
+    {"Meeting", "Update Hint", "A new version of ZUVMeeting is ready:", "ZUVMeeting 新版本已就绪："},
+    {"Meeting", "Update Hint Detail", "OK quits ZUVMeeting and opens the installer.",
+     "点击“确定”将退出 ZUVMeeting 并打开安装程序。"},
+    {"Meeting", "Update Downloading", "Downloading the new version: %1%", "正在下载新版本：%1%"},
+    {"Meeting", "Update Refused", "The update was not installed", "未安装更新"},
+    {"Meeting", "Update Refused Detail",
+     "The downloaded package is not the one the update feed announced, so it was deleted.",
+     "下载的更新包与更新源公布的不符，已将其删除。"},
 };
 
 }  // namespace

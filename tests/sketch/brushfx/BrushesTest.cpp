@@ -93,6 +93,14 @@ TEST_F(BrushesTest, SmileMoveFarAwayStampsABoundedNumber)
     smile->setGap(INT_MAX);
     smile->onTouchDown(0, 0, 0);  // a spacing that does not overflow
     smile->onTouchMove(100, 0, 0);
+    // Size and gap add up past the largest int: the spacing is the largest, not a wrapped one,
+    // so the move stamps nothing (a wrapped spacing of 1 stamped every pixel).
+    EXPECT_EQ(impl->getStampCount(), 1);
+    smile->setSize(INT_MIN);
+    smile->setGap(INT_MIN);
+    smile->onTouchDown(0, 0, 0);  // below the smallest: a spacing of 1
+    smile->onTouchMove(10.5f, 0, 0);
+    EXPECT_EQ(impl->getStampCount(), 11);
 }
 
 TEST_F(BrushesTest, DazzlingStrokeWithoutItsTexturesStillDrawsAndGivesItAllBack)

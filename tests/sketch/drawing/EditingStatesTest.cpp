@@ -609,7 +609,10 @@ TEST(SelectingState, RefusedUndoStaysOnItsBoard)
     });
     p.tool(1004);
     p.drag({{100, 100}, {200, 200}, {200, 200}});
+    // Each is looked at on its own: a sent undo followed by a sent redo would end where it began.
     p.tool(1015);
+    EXPECT_EQ(Pair::shapes(p.a()).size(), 1u);
+    EXPECT_EQ(Pair::shapes(p.b()).size(), 1u) << "the refused undo reached the peer";
     p.tool(1016);
     EXPECT_EQ(Pair::shapes(p.a()).size(), 1u);
     EXPECT_EQ(Pair::shapes(p.b()).size(), 1u);
@@ -813,6 +816,93 @@ TEST(SvgState, KeepOrRevertAndPeersAgree)
     p.tool(1015);
     EXPECT_TRUE(Pair::shapes(p.a()).empty());
     EXPECT_TRUE(Pair::shapes(p.b()).empty());
+}
+
+// 1059 on an SVG shape: the line colour or width of the shape and of every stroke in it, on both
+// boards, from a handle's registered value or from the event's own; undo gives the old one back.
+TEST(UpdateShapeState, SvgColourAndWidthFromAHandleOrTheirValue)
+{
+    Pair p;
+    p.tool(1010, 0, 0, 0, 0, kSvg);
+    p.drag({{100, 100}, {130, 130}, {160, 160}, {160, 160}});
+    const Shapes shapes[] = {Pair::shapes(p.a()), Pair::shapes(p.b())};
+    ASSERT_EQ(shapes[0].size(), 1u);
+    ASSERT_EQ(shapes[1].size(), 1u);
+    const std::string id = shapes[0][0]->getShapeId();
+    BrushConfigNew* config = BrushConfigNew::getInstance();
+    ASSERT_TRUE(config->registerColor(310, Color2(0.2f, 0.4f, 0.6f, 1.0f)));
+    ASSERT_TRUE(config->registerSize(311, 0.02f));
+
+    struct Look {
+        int colourHandle;
+        unsigned colour;
+        int widthHandle;
+        float width;
+        bool strokesColoured, strokesWidened;  // every stroke in it has the shape's colour, width
+    };
+    auto lookOf = [&](const std::shared_ptr<Shape>& s) {
+        Look l{};
+        onRender([&] {
+            l = {s->getColor().handle, s->getColor().value, s->getWidth().handle, s->getWidth().value, true, true};
+            EXPECT_GT(s->getChildCount(), 0);
+            for (const auto& child : s->getChildShapes()) {
+                l.strokesColoured = l.strokesColoured && child->getColor().handle == l.colourHandle &&
+                                    child->getColor().value == l.colour;
+                l.strokesWidened = l.strokesWidened && child->getWidth().handle == l.widthHandle &&
+                                   child->getWidth().value == l.width;
+            }
+        });
+        return l;
+    };
+    struct Row {
+        const char* name;
+        int kind, i2;
+        float f1, f2;
+        bool colour;  // else the width
+        int handle;
+        unsigned colourValue;
+        float width;
+    } rows[] = {
+        {"colour of the event", 2001, 0x11223344, -1, 0, true, -1, 0x11223344u, 0},
+        {"colour of a handle", 2001, 0x11223344, 310, 0, true, 310, Color2(0.2f, 0.4f, 0.6f, 1.0f).memRGBA(), 0},
+        {"width of the event", 1001, 0, -1, 16, false, -1, 0, 0.01f},
+        {"width of a handle", 1001, 0, 311.7f, 16, false, 311, 0, 0.02f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const Look before = lookOf(shapes[0][0]);
+        p.tool(1059, r.kind, r.i2, r.f1, r.f2, id.c_str());
+        for (const Shapes& board : shapes) {
+            const Look now = lookOf(board[0]);
+            if (r.colour) {
+                EXPECT_EQ(now.colourHandle, r.handle);
+                EXPECT_EQ(now.colour, r.colourValue);
+                EXPECT_TRUE(now.strokesColoured);
+                EXPECT_EQ(now.width, before.width);
+            } else {
+                EXPECT_EQ(now.widthHandle, r.handle);
+                EXPECT_FLOAT_EQ(now.width, r.width);
+                EXPECT_TRUE(now.strokesWidened);
+                EXPECT_EQ(now.colour, before.colour);
+            }
+        }
+        p.tool(1015);
+        for (const Shapes& board : shapes) {
+            const Look back = lookOf(board[0]);
+            EXPECT_EQ(back.colourHandle, before.colourHandle);
+            EXPECT_EQ(back.colour, before.colour);
+            EXPECT_EQ(back.widthHandle, before.widthHandle);
+            EXPECT_FLOAT_EQ(back.width, before.width);
+            // The strokes take the shape's old look back, not their own.
+            EXPECT_TRUE(r.colour ? back.strokesColoured : back.strokesWidened);
+        }
+    }
+    // A width that is not a number leaves the shape as it was on both boards.
+    for (const Shapes& board : shapes) {
+        const Look before = lookOf(board[0]);
+        p.tool(1059, 1001, 0, -1, NAN, id.c_str());
+        EXPECT_FLOAT_EQ(lookOf(board[0]).width, before.width);
+    }
 }
 
 // Clearing the basic shapes takes the rectangle and spares the SVG shape on both boards, and

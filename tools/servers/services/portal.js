@@ -1,6 +1,6 @@
 'use strict';
 // The portal: the home page the client opens (served under /portal/ on route host 0), its small
-// back end (sign-in, resume, meeting list), the log-command service, the update feed, and a
+// back end (sign-in, resume, meeting list), the log-command service, and a
 // record of every page event the client raised, for tests.
 
 const crypto = require('crypto');
@@ -26,7 +26,6 @@ function register(ctx) {
   accounts.init(ctx);
   const { app, store, config, control } = ctx;
   const fail = accounts.sendError;
-  if (config.portalLatestVersion === undefined) config.portalLatestVersion = null; // update feed: none newer
   if (config.logCommand === undefined) config.logCommand = null; // null: a fresh command per request
   store.portalEvents = store.portalEvents || [];
   store.logCommandRequests = store.logCommandRequests || [];
@@ -154,27 +153,8 @@ function register(ctx) {
     res.json({ ok: true });
   });
 
-  // Update feed (appcast); empty unless a test or a person sets a newer version.
-  const feed = (req, res) => {
-    const v = config.portalLatestVersion;
-    const item = v ? `<item><title>ZUVMeeting ${v}</title><link>${ctx.hosts[0].base}/portal/</link>` +
-      `<enclosure url="${ctx.hosts[0].base}/update/ZUVMeeting-${v}.tar.gz" sparkle:version="${v}" ` +
-      `sparkle:shortVersionString="${v}" length="0" type="application/octet-stream"/></item>` : '';
-    res.type('application/xml').send('<?xml version="1.0" encoding="utf-8"?>' +
-      '<rss version="2.0" xmlns:sparkle="http://www.andymatuschak.org/xml-namespaces/sparkle">' +
-      `<channel><title>ZUVMeeting</title>${item}</channel></rss>`);
-  };
-  app.get('/update/appcast.xml', feed);
-  app.get('/update/appcast-arm64.xml', feed);
-  control.post('/update/version', accounts.readBody, (req, res) => {
-    const b = req.jsonBody || {};
-    config.portalLatestVersion = typeof b.version === 'string' && /^[0-9.]+$/.test(b.version) ? b.version : null;
-    res.json({ version: config.portalLatestVersion });
-  });
-
   ctx.onReset(() => {
     config.logCommand = null;
-    config.portalLatestVersion = null;
     store.logCommandRequests.length = 0;
   });
 

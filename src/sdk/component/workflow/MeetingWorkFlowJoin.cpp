@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <functional>
+#include <mutex>
 
 using namespace ZUVSDK;
 
@@ -27,6 +29,20 @@ using workflowtext::qtext;
 
 namespace {
 
+std::mutex g_pauseLock;
+std::function<void()> g_joinAnswerPause;  // tests only
+
+void pauseAfterRecordCopy()
+{
+    std::function<void()> pause;
+    {
+        std::lock_guard lock(g_pauseLock);
+        pause = g_joinAnswerPause;
+    }
+    if (pause)
+        pause();
+}
+
 std::string upper(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -34,6 +50,12 @@ std::string upper(std::string text)
 }
 
 }  // namespace
+
+void MeetingWorkFlowMgr::setJoinAnswerPauseForTests(std::function<void()> pause)
+{
+    std::lock_guard lock(g_pauseLock);
+    g_joinAnswerPause = std::move(pause);
+}
 
 MeetingFailCode MeetingWorkFlowMgr::convert2MeetingFailCode(std::string code)
 {
@@ -341,6 +363,7 @@ QString MeetingWorkFlowMgr::parseZRTCToken(const QString& joinAnswer)
             parsed.setData(m_meeting.data());
         }
         MeetingServerApiHelper::parseConferenceInfo(response, parsed);
+        pauseAfterRecordCopy();
         std::lock_guard lock(m_recordMutex);
         parsed.takeInvitationFrom(m_meeting);
         m_meeting.setData(parsed.data());

@@ -58,6 +58,9 @@ public:
     static void setApplicationDirForTests(const QString& dir);
     // How long a log command's audio dump runs before the upload (300 s); tests shorten it.
     static void setAudioDumpDurationForTests(int milliseconds);
+    // Runs on the join's worker between its copy of the meeting record and the write-back of the
+    // join answer the page gave, so a test can let the invitation answer meanwhile.
+    static void setJoinAnswerPauseForTests(std::function<void()> pause);
 
     // --- virtual operations, in table order -------------------------------------------------------
     virtual void changeRoomMode(ZUVSDK::RoomMode mode, bool force);

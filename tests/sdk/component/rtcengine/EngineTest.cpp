@@ -583,6 +583,32 @@ TEST_F(EngineTest, ClearingTheRemoteStreamsRemovesEachInOrder)
                                 }));
 }
 
+TEST_F(EngineTest, NetworkQualityReachesTheAdapterByUserIdInOrder)
+{
+    join(false, {participant("p-3", "u-3")});
+    handler.clear();
+    auto status = [](const char* pid, int value) {
+        auto s = std::make_shared<conference::NetworkStatusInfo>();
+        s->participant_id = pid;
+        s->network_status = value;
+        return s;
+    };
+    // The own participant, another, one the room does not know (no user id), as they came.
+    core->fire([&](auto& o) { o.OnNetworkStatus({status("p-3", 4), status("p-me", 1), status("p-gone", 6)}); });
+    settle();
+    EXPECT_EQ(only(handler.events(), "onNetworkQuality"),
+              (std::vector<std::string>{"onNetworkQuality(u-3,4,0)", "onNetworkQuality(u-me,1,0)",
+                                        "onNetworkQuality(,6,0)"}));
+
+    // Once the adapter is gone nothing more is told (it is let go on the queue that reads it).
+    handler.clear();
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([&] { engine->setEngineAdapter(nullptr); });
+    core->fire([&](auto& o) { o.OnNetworkStatus({status("p-3", 2)}); });
+    settle();
+    EXPECT_TRUE(only(handler.events(), "onNetworkQuality").empty());
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([&] { engine->setEngineAdapter(&handler); });
+}
+
 TEST_F(EngineTest, EveryStreamWaitingForItsParticipantIsRegistered)
 {
     join(true);

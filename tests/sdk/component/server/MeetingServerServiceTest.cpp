@@ -445,4 +445,65 @@ TEST_F(PrivateServiceTest, MalformedStalledAndDroppedAnswersEndWithoutFailOver)
     EXPECT_FALSE(api.getMeetingTypes(result).empty());
 }
 
+
+// The live start makes one extra attempt on the route's current host after any failed first answer
+// from the conference's own server, then fails over on 5xx like every call; the stop only fails over.
+TEST_F(PrivateServiceTest, LiveStartRetriesOnceThenFailsOverAndLiveStopOnlyFailsOver)
+{
+    struct Case
+    {
+        const char* name;
+        bool stop;
+        std::vector<std::string> faults;  // rules on the live path
+        bool ok;
+        std::vector<int> hosts;  // hosts that served the live call, in order
+        const char* code;  // the result's error code afterwards ("" when none was parsed)
+    };
+    const Case cases[] = {
+        {"start: 403 once on the conference's server, then the route's host", false,
+         {R"("host":2,"kind":"status","status":403,"code":"DENIED","count":1)"}, true, {2, 0}, "DENIED"},
+        {"start: 403 everywhere ends after the extra attempt, no fail-over", false,
+         {R"("kind":"status","status":403,"code":"DENIED")"}, false, {2, 0}, "DENIED"},
+        {"start: 503 everywhere, the extra attempt then every host", false,
+         {R"("kind":"status","status":503,"code":"BUSY")"}, false, {2, 0, 1, 2}, "BUSY"},
+        {"stop: 503 on the conference's server fails over at once", true,
+         {R"("host":2,"kind":"status","status":503,"code":"BUSY","count":1)"}, true, {2, 1}, "BUSY"},
+        {"stop: 403 ends at once", true, {R"("kind":"status","status":403,"code":"DENIED")"}, false, {2}, "DENIED"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        svc->controlPost("/reset", "{}");
+        const std::string id = newConference(*svc);
+        TokenAuth auth(meetingToken(*svc, "ualice"));
+        MeetingServerApiHelper api;
+        MeetingInfo info;
+        configure(api, info, auth, *svc);
+        // The conference's own server (no route entry holds the number) is the third host.
+        api.setServerDomain(svc->restBase(2), "/v2", "en-US");
+        const std::string path = "/v2/api/conferences/" + id + (c.stop ? "/end" : "/start");
+        StartLiveOption live;
+        live.participantId = "p-1";
+        live.name = live.summary = "Planning live";
+        HttpResult started;
+        if (c.stop) {
+            ASSERT_TRUE(api.startLive(QString::fromStdString(id), live, started));  // only a live stream stops
+        }
+        for (const std::string& rule : c.faults)
+            fault("{\"path\":\"" + path + "$\"," + rule + "}");
+        HttpResult result;
+        bool ok = false;
+        if (c.stop) {
+            StopLiveOption stop{"p-1"};
+            ok = api.stopLive(QString::fromStdString(id), stop, result);
+        } else {
+            ok = api.startLive(QString::fromStdString(id), live, result);
+        }
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_EQ(hostsServing(*svc, path), c.hosts);
+        EXPECT_STREQ(result.code, c.code);
+        // A fail-over that reached the last host starts the list again.
+        EXPECT_EQ(info.failoverPosition(ServerKind::Meeting), c.ok && c.stop ? 1 : 0);
+    }
+}
+
 }  // namespace

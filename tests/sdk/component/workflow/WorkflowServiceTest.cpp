@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QObject>
 
+#include <atomic>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -189,6 +190,39 @@ TEST_F(WorkflowServiceTest, ASlowJoinKeepsTheInvitationThatCameMeanwhile)
     const MeetingData data = wf->meetingData();
     EXPECT_EQ(data.name, L"Slow join");  // the join's answer is in
     EXPECT_NE(data.join_url.find(L"/j/" + wid), std::wstring::npos) << std::string(data.join_url.begin(), data.join_url.end());
+    EXPECT_FALSE(data.invite_html.empty());
+}
+
+// The same on the path of a join answer the page gave (with its token): the invitation that
+// answers between the join's copy of the record and its write-back is kept.
+TEST_F(WorkflowServiceTest, AJoinAnswerKeepsTheInvitationThatCameWhileItWasRead)
+{
+    const QJsonObject conference = object(svc.controlPost("/meeting/conferences", R"({"name":"Answered join"})"));
+    const std::string id = conference.value("conference_id").toString().toStdString();
+    ASSERT_FALSE(id.empty());
+    const std::wstring wid = wide(id);
+    const std::wstring answer = wide(R"({"response":{"conference_id":")" + id + R"(","name":"From answer","token":"answer-token"}})");
+    // Holds the join's copy until this meeting's invitation (asked for a second after the start)
+    // is in; the record may still hold an earlier meeting's.
+    const std::wstring link = L"/j/" + wid;
+    std::atomic<bool> held{false};
+    MeetingWorkFlowMgr::setJoinAnswerPauseForTests([&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (wf->meetingData().join_url.find(link) == std::wstring::npos && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        held = true;
+    });
+    tagMeetingStartParam start;
+    start.meetingId = wid.c_str();
+    start.joinAnswer = answer.c_str();
+    ASSERT_EQ(wf->start(start), SDKERR_SUCCESS);
+    const bool joined = adapter->waitForCall("joinChannel", 1, 20000);
+    MeetingWorkFlowMgr::setJoinAnswerPauseForTests({});
+    ASSERT_TRUE(joined);
+    ASSERT_TRUE(held);
+    const MeetingData data = wf->meetingData();
+    EXPECT_EQ(data.name, L"From answer");  // the join's answer is in
+    EXPECT_NE(data.join_url.find(link), std::wstring::npos) << std::string(data.join_url.begin(), data.join_url.end());
     EXPECT_FALSE(data.invite_html.empty());
 }
 

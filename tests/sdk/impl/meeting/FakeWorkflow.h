@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -179,6 +180,14 @@ public:
         return kOk;
     }
     void updateMeetingLinkStatus() override { record("updateMeetingLinkStatus"); }
+    // What the workflow's user data answers, by "<user id>/<key>"; nothing set answers "".
+    std::map<std::string, std::string> userData;
+    std::string getUserData(const std::string& userId, const std::string& key) override
+    {
+        record("getUserData(" + userId + "," + key + ")");
+        const auto it = userData.find(userId + "/" + key);
+        return it == userData.end() ? std::string() : it->second;
+    }
     bool hasRtcAdapter() override { return true; }
     void getGroup() override { record("getGroup"); }
     void updateGroup(const std::string& g) override { record("updateGroup(" + g + ")"); }

@@ -1,4 +1,5 @@
 #include "FakeWorkflow.h"
+#include "ParticipantsListener.h"
 #include "TestHelpers.h"
 
 #include <meeting/CMeetingServiceImpl.h>
@@ -353,24 +354,10 @@ TEST_F(ServiceTables, LocalAudioStatesGiveAudioStateNumbers)
 
 namespace {
 
-struct LinkListener : ZUVSDK::IMeetingParticipantsCtrlEvent {
-    void onUserJoin(std::vector<ZUVSDK::IParticipantInfo*>&, const wchar_t*, const wchar_t*) override {}
-    void onUserLeft(std::vector<ZUVSDK::IParticipantInfo*>&, const wchar_t*, const wchar_t*) override {}
-    void onHostChangeNotification(const wchar_t*) override {}
-    void onLowOrRaiseHandStatusChanged(const wchar_t*, bool, bool) override {}
-    void onUserNameChanged(const wchar_t*, const wchar_t*) override {}
+struct LinkListener : zuv::test::ParticipantsListener {
     void onUserApplyLink(const char* text) override { events.push_back(std::string("apply:") + text); }
     void onUserApplyUnlink(const char* text) override { events.push_back(std::string("unapply:") + text); }
-    void onIsOnStageChanged(const wchar_t*, bool) override {}
-    void onAuthorizedChnaged(const wchar_t*, bool) override {}
-    void onMuteChatChanged(const wchar_t*, bool, bool) override {}
-    void onRewardChanged(const wchar_t*, int) override {}
-    void onUserRoleChanged(const wchar_t*) override {}
     void onLinkStatusChanged(ZUVSDK::LinkStatus s) override { events.push_back("link:" + std::to_string(s)); }
-    void onNetworkQualityChanged(const wchar_t*, int) override {}
-    void onPhoneCallStatusChanged(const wchar_t*, bool) override {}
-    void onUserClientTypeChanged(const wchar_t*, int) override {}
-    void onListParticipantData(const wchar_t*, const wchar_t*) override {}
     std::vector<std::string> events;
 };
 

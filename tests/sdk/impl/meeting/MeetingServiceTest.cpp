@@ -1,4 +1,5 @@
 #include "FakeWorkflow.h"
+#include "ParticipantsListener.h"
 #include "TestHelpers.h"
 
 #include <meeting/CMeetingServiceImpl.h>
@@ -19,7 +20,7 @@ std::string remoteId(int i)
     return id;
 }
 
-class RosterListener : public ZUVSDK::IMeetingParticipantsCtrlEvent {
+class RosterListener : public ParticipantsListener {
 public:
     void onUserJoin(std::vector<ZUVSDK::IParticipantInfo*>& list, const wchar_t* userId, const wchar_t*) override
     {
@@ -36,25 +37,11 @@ public:
             if (std::wstring(p->getUserId()) == userId)
                 leftName = p->getUserName();
     }
-    void onHostChangeNotification(const wchar_t*) override {}
-    void onLowOrRaiseHandStatusChanged(const wchar_t*, bool, bool) override {}
     void onUserNameChanged(const wchar_t* userId, const wchar_t* name) override
     {
         std::lock_guard<std::mutex> guard(lock);
         renamed.push_back(std::wstring(userId) + L"=" + name);
     }
-    void onUserApplyLink(const char*) override {}
-    void onUserApplyUnlink(const char*) override {}
-    void onIsOnStageChanged(const wchar_t*, bool) override {}
-    void onAuthorizedChnaged(const wchar_t*, bool) override {}
-    void onMuteChatChanged(const wchar_t*, bool, bool) override {}
-    void onRewardChanged(const wchar_t*, int) override {}
-    void onUserRoleChanged(const wchar_t*) override {}
-    void onLinkStatusChanged(ZUVSDK::LinkStatus) override {}
-    void onNetworkQualityChanged(const wchar_t*, int) override {}
-    void onPhoneCallStatusChanged(const wchar_t*, bool) override {}
-    void onUserClientTypeChanged(const wchar_t*, int) override {}
-    void onListParticipantData(const wchar_t*, const wchar_t*) override {}
 
     std::mutex lock;
     std::vector<std::wstring> joined, left, renamed;

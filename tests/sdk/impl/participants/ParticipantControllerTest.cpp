@@ -1,4 +1,5 @@
 #include "FakeWorkflow.h"
+#include "ParticipantsListener.h"
 
 #include <participants/MeetingParticipantControllerImpl.h>
 
@@ -143,6 +144,85 @@ TEST_F(Roster, HostOperationsNeedTheHostRight)
     roster.clearParticipantsData();
     EXPECT_EQ(roster.makeHost(L"u2-pc"), ZUVSDK::SDKERR_NO_PERMISSION);
     EXPECT_EQ(roster.reclaimHost(), ZUVSDK::SDKERR_UNKNOWN);
+}
+
+// Who hears a participant's stage change: a listener of the roster that keeps the stage events.
+struct StageListener : ParticipantsListener {
+    std::vector<std::pair<std::wstring, bool>> stage;
+    std::vector<std::wstring> roles;
+    void onIsOnStageChanged(const wchar_t* uid, bool onStage) override { stage.emplace_back(uid, onStage); }
+    void onUserRoleChanged(const wchar_t* uid) override { roles.emplace_back(uid); }
+};
+
+// Between guest and viewer the stage follows the user data "onStage" (any letter case of "true");
+// off stage takes the camera and microphone; an empty answer keeps the stored flag. Other role
+// changes leave the stage alone.
+TEST(RosterStage, GuestViewerRoleChangeFollowsTheStageOfTheUserData)
+{
+    // The pool keeps its listeners for good: this one outlives the roster.
+    FakeWorkflow workflow;
+    StageListener listener;
+    MeetingParticipantControllerImpl roster;
+    roster.setEvent(&listener);
+    struct Row {
+        const char* name;
+        const char* from;
+        const char* to;
+        const char* answer;  // nullptr: nothing stored
+        bool wasOnStage;
+        int stageEvent;  // -1 none, else the stage told
+        bool storedOnStage;
+        bool mediaTaken;  // camera off and microphone muted
+        bool asked;
+    } rows[] = {
+        {"guest to viewer, TRUE", "guest", "viewer", "TRUE", false, 1, true, false, true},
+        {"guest to viewer, false", "guest", "viewer", "false", true, 0, false, true, true},
+        {"guest to viewer, empty", "guest", "viewer", nullptr, true, 0, true, true, true},
+        {"viewer to guest, true", "viewer", "guest", "true", false, 1, true, false, true},
+        {"viewer to guest, already on stage", "viewer", "guest", "true", true, -1, true, false, true},
+        {"guest to presenter", "guest", "presenter", "false", true, -1, true, false, false},
+        {"viewer to viewer", "viewer", "viewer", "false", true, -1, true, false, false},
+    };
+    int n = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string id = "stage" + std::to_string(n++) + "-pc";
+        const std::wstring wid = util::utf8_to_unicode(id.c_str());
+        roster.addParticipant(makeUser(id.c_str(), r.from, "Name"), false);
+        auto* p = dynamic_cast<Participant*>(roster.getByUserID(wid.c_str()));
+        ASSERT_NE(p, nullptr);
+        p->setOnStage(r.wasOnStage);
+        p->setAudioMuted(false);
+        p->setVideoOn("0", true);
+        p->setHost(true);
+        workflow.userData.clear();
+        if (r.answer) workflow.userData[id + "/onStage"] = r.answer;
+        workflow.clear();
+        listener.stage.clear();
+        listener.roles.clear();
+
+        roster.notifyRoleChanged(id.c_str(), r.to);
+
+        EXPECT_EQ(workflow.count("getUserData(" + id + ",onStage)"), r.asked ? 1 : 0);
+        if (r.stageEvent < 0) {
+            EXPECT_TRUE(listener.stage.empty());
+        } else {
+            ASSERT_EQ(listener.stage.size(), 1u);
+            EXPECT_EQ(listener.stage[0], std::make_pair(wid, r.stageEvent == 1));
+        }
+        EXPECT_EQ(listener.roles, std::vector<std::wstring>{wid}) << "the role change is always told";
+        EXPECT_EQ(p->isOnStage(), r.storedOnStage);
+        EXPECT_EQ(p->isAudioMuted(), r.mediaTaken);
+        EXPECT_EQ(p->isVideoOn(), !r.mediaTaken);
+        EXPECT_FALSE(p->isHost());
+        EXPECT_EQ(p->getRole(), 5);
+    }
+    // A user the roster does not know changes nothing but is still told as a role change.
+    listener.stage.clear();
+    listener.roles.clear();
+    roster.notifyRoleChanged("nobody-pc", "viewer");
+    EXPECT_TRUE(listener.stage.empty());
+    EXPECT_EQ(listener.roles, std::vector<std::wstring>{L"nobody-pc"});
 }
 
 // Host changes arrive on the adapter's callback queue; the chat unmute is a blocking REST call
