@@ -40,6 +40,7 @@
 #include "brush2/IBrushView.h"
 #include "brush2/render/RenderThread.h"
 #include "sdk/BrushEvent.h"
+#include "sdk/BrushV2Log.h"
 #include "sdk/BrushV2NetHelper.h"
 #include "sdk/BrushV2View.h"
 #include "sdk/BrushV2Window.h"
@@ -82,6 +83,28 @@ public:
     std::vector<std::string> units;
 };
 
+// The library's log lines written to a file, as the meeting window's log delegate formats them
+// into its own log (the built-in one writes to syslog, which this test environment lacks).
+class FileLog : public BrushV2LogDelegate {
+public:
+    explicit FileLog(const QString& path) : m_file(std::fopen(path.toLocal8Bit().constData(), "w")) {}
+    ~FileLog() override
+    {
+        if (m_file) std::fclose(m_file);
+    }
+    void print(int, const char* tag, const char* fmt, va_list args) override
+    {
+        char line[512];
+        std::vsnprintf(line, sizeof line, fmt ? fmt : "", args);
+        std::lock_guard lock(m_mutex);
+        if (m_file) std::fprintf(m_file, "Brush log: %s %s\n", tag ? tag : "", line);
+    }
+
+private:
+    std::mutex m_mutex;
+    FILE* m_file;
+};
+
 void processEvents(int ms)
 {
     const auto until = Clock::now() + std::chrono::milliseconds(ms);
@@ -109,12 +132,16 @@ Probe probe(BrushV2View& view)
 }
 
 // From t0 until the first frame drawn after the view has taken everything; -1 after 60 s.
-double untilShown(BrushV2View& view, Clock::time_point t0)
+// takenMs: from t0 until the view was first seen to have taken everything.
+double untilShown(BrushV2View& view, Clock::time_point t0, double* takenMs = nullptr)
 {
     int busyAt = -1;
+    bool wasQuiet = false;
     const auto deadline = Clock::now() + std::chrono::seconds(60);
     while (Clock::now() < deadline) {
         const Probe p = probe(view);
+        if (p.quiet && !wasQuiet && takenMs) *takenMs = msSince(t0);
+        wasQuiet = p.quiet;
         if (!p.quiet) busyAt = p.frames;
         else if (busyAt < 0) busyAt = p.frames;  // quiet at the first look: the next frame shows it
         else if (p.frames > busyAt) return msSince(t0);
@@ -256,11 +283,15 @@ void runPage(QWidget& parent, Capture& capture, int strokes, const QString& work
                 SketchSdk::get()->recvData("teacher-client", unit.data(), static_cast<int>(unit.size()));
         });
         replay.join();
+        const double handedMs = msSince(t0);
         two.view->postToolEvent(BrushToolEvent(5004));
-        const double ms = untilShown(*two.view, t0);
+        double takenMs = 0;
+        const double ms = untilShown(*two.view, t0, &takenMs);
         const long held = restingKiB(*two.view);
-        std::printf("  late joiner given its %zu units: shown after %.1f ms, goal 1000 ms: %s; %.1f kB a stroke\n",
-                    units.size(), ms, verdict(ms, 1000), static_cast<double>(held - base) / strokes);
+        std::printf("  late joiner given its %zu units: shown after %.1f ms, goal 1000 ms: %s; %.1f kB a stroke\n"
+                    "    (units handed over after %.1f ms, taken after %.1f ms)\n",
+                    units.size(), ms, verdict(ms, 1000), static_cast<double>(held - base) / strokes, handedMs,
+                    takenMs);
         dropBoard(two);
     }
 
@@ -270,10 +301,11 @@ void runPage(QWidget& parent, Capture& capture, int strokes, const QString& work
         const auto t0 = Clock::now();
         three.view->postToolEvent(BrushToolEvent(5003));
         const BrushResultValue opened = postAndWait(*three.view, BrushToolEvent(6037, 0, 0, 0, 0, zip.toStdString()));
+        const double openMs = msSince(t0);
         three.view->postToolEvent(BrushToolEvent(5004));
         const double ms = untilShown(*three.view, t0);
-        std::printf("  late joiner given the snapshot: shown after %.1f ms, goal 1000 ms: %s%s\n", ms,
-                    verdict(ms, 1000), opened.intData1 == 1 ? "" : " (the open FAILED)");
+        std::printf("  late joiner given the snapshot: shown after %.1f ms, goal 1000 ms: %s%s (opened after %.1f ms)\n",
+                    ms, verdict(ms, 1000), opened.intData1 == 1 ? "" : " (the open FAILED)", openMs);
         dropBoard(three);
     } else {
         std::printf("  late joiner given the snapshot: the archive could not be saved (%d)\n", saved.intData1);
@@ -293,9 +325,13 @@ int main(int argc, char** argv)
         (QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources/sketchsdk_runtime")).toStdString();
     sdk->initSdk(config);
     auto capture = std::make_shared<Capture>();
-    BrushV2NetHelper::shareInstance()->setDelegate(capture);
     const QString work = QDir::tempPath() + QStringLiteral("/sketch_host_strokes_bench");
     QDir().mkpath(work);
+    // As the meeting window sets it up.
+    BrushV2Log::shareInstance()->setLevel(1);
+    auto log = std::make_shared<FileLog>(work + QStringLiteral("/brush.log"));
+    BrushV2Log::shareInstance()->setDelegate(log);
+    BrushV2NetHelper::shareInstance()->setDelegate(capture);
 
     QWidget parent;
     parent.resize(1280, 720);
@@ -313,6 +349,7 @@ int main(int argc, char** argv)
 
     BrushV2NetHelper::shareInstance()->setDelegate(nullptr);
     sdk->terminal();
+    BrushV2Log::shareInstance()->setDelegate(nullptr);
     QDir(work).removeRecursively();
     return 0;
 }
