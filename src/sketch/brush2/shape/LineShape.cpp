@@ -36,6 +36,7 @@ LineShape::LineShape(const LineShape& other, BrushContext* context, bool copyPoi
     m_points.reserve(1024);
     if (copyPoints)
         for (const PointF& p : other.m_points) LineShape::addPoint(p);
+    if (m_isClose) m_points.shrink_to_fit();
 }
 
 LineShape::~LineShape()
@@ -128,6 +129,8 @@ void LineShape::up(PointF p)
         m_endUnhanded = true;
     m_needsRebuild = true;
     m_isClose = true;
+    // Room for a stroke being drawn; a finished one keeps only its points (a page holds thousands).
+    m_points.shrink_to_fit();
 }
 
 bool LineShape::isDraw()
