@@ -15,6 +15,7 @@ LineShape::LineShape(BrushContext* context) : Shape2D(context)
 {
     m_shapeType = SHAPE_LINE;
     m_metaType = 1;
+    m_pathEffectsFrameOnly = true;
     m_points.reserve(1024);
     m_lineConfig.stepLength = 8.0f;
     m_lineConfig.blend = 6;
@@ -33,6 +34,7 @@ LineShape::LineShape(const LineShape& other, BrushContext* context, bool copyPoi
       m_maxPoint(other.m_maxPoint),
       m_isVirtualWidth(other.m_isVirtualWidth)
 {
+    m_pathEffectsFrameOnly = true;
     m_points.reserve(1024);
     if (copyPoints)
         for (const PointF& p : other.m_points) LineShape::addPoint(p);
