@@ -47,6 +47,13 @@ bool finite(float v)
     return std::isfinite(v);
 }
 
+// Events the state list keeps (the latest setting per parameter, page operations, mask pictures).
+bool isStateListCode(int code)
+{
+    return code == TOOL_SET_PARAMS || code == 7100 || code == 1027 || code == 1028 || code == 1029 ||
+           code == 1060 || code == 1061;
+}
+
 }  // namespace
 
 bool isLocalOnlyCode(int code)
@@ -1303,6 +1310,9 @@ void BrushView::saveHistory(Event* event, bool send)
             }
         }
         if (send && code != MOTION_HOVER) event->setSerialNumber(++lastSerialNumber);
+        // A received event that neither list keeps has nothing left to do on the io thread (a
+        // late joiner's replay is mostly such points).
+        if (!send && !isStateListCode(code) && (code == MOTION_HOVER || !m_globalProperty.saveEventHistory)) return;
         ++pendingIoCount;
         // Staged in serial order under the mutex; the io task is posted after the mutex is let go,
         // so a full io queue never holds the view mutex while replays on that thread want it.
@@ -1337,8 +1347,7 @@ void BrushView::runSaveTask()
             if (it != m_settingIndex.end()) stateEvents.erase(it->second);
             stateEvents.push_back(message);
             m_settingIndex[key] = std::prev(stateEvents.end());
-        } else if (code == 7100 || code == 1027 || code == 1028 || code == 1029 || code == 1060 ||
-                   code == 1061) {
+        } else if (isStateListCode(code)) {
             stateEvents.push_back(message);
         }
         client = syncingClientId;

@@ -122,6 +122,31 @@ TEST(SaveHistory, NumbersSentEventsAndKeepsTheStateList)
     EXPECT_FALSE(boards.a->isCurHistoryCntChange());
 }
 
+// Received events are kept as local ones are, but never sent again: points only in the history,
+// with the history switch on; settings and page operations in the state list either way.
+TEST(SaveHistory, ReceivedEventsAreKeptWhereLocalOnesAre)
+{
+    struct Case {
+        bool history;
+        int historyEvents;
+        size_t stateEvents;
+    } cases[] = {{false, 0, 2}, {true, 4, 2}};
+    for (const Case& c : cases) {
+        Boards boards(false, false);
+        boards.a->getGlobalProperty()->saveEventHistory = c.history;
+        MotionEvent down(MOTION_DOWN, 10, 10, 1, 0, 0), hover(MOTION_HOVER, 12, 10, 1, 0, 0),
+            up(MOTION_UP, 20, 10, 1, 0, 0);
+        ToolEvent setting = tool(1045, 11, 1), page = tool(1027, 2);
+        for (Event* e : std::initializer_list<Event*>{&down, &hover, &up, &setting, &page})
+            saveOnRender(*boards.a, *e, false);
+        drain();
+        EXPECT_EQ(boards.a->getEventHistory().events_size(), c.historyEvents) << c.history;
+        EXPECT_EQ(boards.a->getStateEvents().size(), c.stateEvents) << c.history;
+        EXPECT_TRUE(boards.channel->sent().empty()) << c.history;
+        EXPECT_EQ(boards.a->getLastSerialNumber(), 0u);
+    }
+}
+
 // In synergy the kept setting is per participant too.
 TEST(SaveHistory, SettingsPerParticipantInSynergy)
 {

@@ -71,6 +71,39 @@ TEST(Drawing, StrokeHandsOverOnlyNewPoints)
     });
 }
 
+// A finished stroke holds only its own points and the effects it draws with: the frame's effects
+// come with the first frame shown (pointer over it), which draws the outline; a rectangle, which
+// fills through them, has them from its first draw.
+TEST(Drawing, AStrokeMakesItsFrameEffectsWhenTheFrameShows)
+{
+    test::ViewPage page;
+    test::onRender([&] {
+        auto line = std::make_shared<PenLineShape>(page.context());
+        line->init(5, HandleValue<float>{-1, 0.002f}, HandleValue<unsigned int>{-1, 0xff0000ffu}, 1);
+        for (int i = 0; i < 20; ++i) line->moveTo(PointF{100.0f + 3.0f * i, 50.0f + (i % 3), 8});
+        line->up(PointF{170, 52, 8});
+        frame(*line);
+        EXPECT_EQ(line->getPoints()->capacity(), line->getPoints()->size());
+        EXPECT_EQ(line->getPointsWidth()->size(), line->getPoints()->size());
+        EXPECT_EQ(page.log.made, 1);  // the stroke's own effects only
+        EXPECT_EQ(line->getPathEffects(), nullptr);
+        page.log.take();
+        line->setMouseIn(true);
+        frame(*line);
+        EXPECT_EQ(page.log.made, 2);
+        ASSERT_NE(line->getPathEffects(), nullptr);
+        EXPECT_EQ(only(page.log.take(), "path.line(").size(), 4u);  // the outline's four sides
+
+        const int before = page.log.made;
+        auto rect = std::make_shared<RectShape>(page.context());
+        rect->init(Point(10, 10), Point(60, 40));
+        rect->rebuild();
+        frame(*rect);
+        EXPECT_EQ(page.log.made, before + 1);
+        EXPECT_NE(rect->getPathEffects(), nullptr);
+    });
+}
+
 // The pen pauses at its last point and lifts there: the up brings no new point, yet the stroke
 // must end at the pen as the peer's copy does, which gets that point only with the up.
 TEST(Drawing, AStrokeHeldAtItsLastPointEndsThereAsThePeersCopyDoes)

@@ -15,6 +15,7 @@ LineShape::LineShape(BrushContext* context) : Shape2D(context)
 {
     m_shapeType = SHAPE_LINE;
     m_metaType = 1;
+    m_pathEffectsFrameOnly = true;
     m_points.reserve(1024);
     m_lineConfig.stepLength = 8.0f;
     m_lineConfig.blend = 6;
@@ -33,9 +34,11 @@ LineShape::LineShape(const LineShape& other, BrushContext* context, bool copyPoi
       m_maxPoint(other.m_maxPoint),
       m_isVirtualWidth(other.m_isVirtualWidth)
 {
+    m_pathEffectsFrameOnly = true;
     m_points.reserve(1024);
     if (copyPoints)
         for (const PointF& p : other.m_points) LineShape::addPoint(p);
+    if (m_isClose) m_points.shrink_to_fit();
 }
 
 LineShape::~LineShape()
@@ -128,6 +131,8 @@ void LineShape::up(PointF p)
         m_endUnhanded = true;
     m_needsRebuild = true;
     m_isClose = true;
+    // Room for a stroke being drawn; a finished one keeps only its points (a page holds thousands).
+    m_points.shrink_to_fit();
 }
 
 bool LineShape::isDraw()

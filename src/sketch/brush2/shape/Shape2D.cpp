@@ -389,14 +389,15 @@ void Shape2D::onDraw()
 {
     if (!m_needsRebuild) return;
     m_needsRebuild = false;
-    if (!m_pathEffects) {
+    const bool asked =
+        m_isCreating || m_isChanging || m_mouseIn || m_clicked || (m_selected && inLocalSelection());
+    const bool framed = asked && showsFrames();
+    if (!m_pathEffects && (framed || !m_pathEffectsFrameOnly)) {
         m_pathConfig.layer = m_layerType;
         if (effects::IBrushGraphicsBuilder* b = builder()) m_pathEffects = b->newPathEffects(m_pathConfig);
     }
     if (m_pathEffects) m_pathEffects->clear();
-    const bool asked =
-        m_isCreating || m_isChanging || m_mouseIn || m_clicked || (m_selected && inLocalSelection());
-    if (asked && showsFrames()) drawOuter();
+    if (framed) drawOuter();
     drawInner();
 }
 

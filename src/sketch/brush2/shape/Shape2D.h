@@ -73,6 +73,9 @@ protected:
     float m_savedWidthSq = 0;
     float m_minDistance = 0;
     float m_lastMinDistance = 0;
+    // Set when the shape's own path effects hold nothing but its frame: they are then made at
+    // the first draw that shows the frame (a page holds thousands of strokes never framed).
+    bool m_pathEffectsFrameOnly = false;
 
     effects::IBrushGraphicsBuilder* builder() const;
     BrushCanvas* canvas() const;
