@@ -45,6 +45,9 @@ MoreToolPanel::MoreToolPanel(QWidget* parent, ToolHostRoad road, ToolPluginMgr* 
     m_mainGrid = new QGridLayout;
     if (m_road.meetingPlugins && m_road.meetingPlugins()) m_mainGrid->setSizeConstraint(QLayout::SetFixedSize);
     zuv::platform::makeTranslucentWindow(this, 8);
+    // Its style sheet's rounded plate: a widget of its own class paints none unless asked, and with
+    // a compositor nothing else paints under the buttons.
+    setAttribute(Qt::WA_StyledBackground);
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     if (QUIService* ui = QUIService::getInstance()) {
         connect(ui, &QUIService::openNoteMenuClicked, this, &MoreToolPanel::onMyNoteMenuClicked);
