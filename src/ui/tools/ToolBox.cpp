@@ -8,7 +8,9 @@
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QPainter>
 #include <QSpacerItem>
+#include <QStyleOption>
 #include <QStandardPaths>
 #include <QToolButton>
 #include <QUrl>
@@ -45,9 +47,6 @@ MoreToolPanel::MoreToolPanel(QWidget* parent, ToolHostRoad road, ToolPluginMgr* 
     m_mainGrid = new QGridLayout;
     if (m_road.meetingPlugins && m_road.meetingPlugins()) m_mainGrid->setSizeConstraint(QLayout::SetFixedSize);
     zuv::platform::makeTranslucentWindow(this, 8);
-    // Its style sheet's rounded plate: a widget of its own class paints none unless asked, and with
-    // a compositor nothing else paints under the buttons.
-    setAttribute(Qt::WA_StyledBackground);
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     if (QUIService* ui = QUIService::getInstance()) {
         connect(ui, &QUIService::openNoteMenuClicked, this, &MoreToolPanel::onMyNoteMenuClicked);
@@ -87,6 +86,16 @@ MoreToolPanel::~MoreToolPanel()
         plugin->m_pEventHandler = nullptr;
         plugin->m_bConnected = false;
     }
+}
+
+// Its style sheet's rounded plate: a translucent window gets no background painted for it, and
+// with a compositor nothing else paints under the buttons.
+void MoreToolPanel::paintEvent(QPaintEvent*)
+{
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }
 
 void MoreToolPanel::log(int level, const QString& text) const
