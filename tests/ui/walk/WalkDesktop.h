@@ -3,8 +3,8 @@
 // The walks' desktop, as a user's: an X server of the walk's own under a plain window manager
 // (openbox) and, with --compositor=xcompmgr or --compositor=picom, a compositing manager beside it,
 // started as a desktop session starts it (no options, no configuration file in the fresh home).
-// Under every window lies a backdrop of a loud pattern no screen of the program paints, so that
-// what a window leaves see-through shows on the display as that pattern.
+// Under the window it reads the walk raises a backdrop of a loud pattern no screen of the program
+// paints, so that what the window leaves see-through shows on the display as that pattern.
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -25,11 +25,11 @@
 
 namespace ui_walk {
 
-// The full-screen window under all others.
+// The full-screen window of the pattern.
 class Backdrop : public QWidget {
 public:
     Backdrop()
-        : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint | Qt::WindowDoesNotAcceptFocus)
+        : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
     {
         setObjectName(QStringLiteral("WalkBackdrop"));
         setWindowTitle(QStringLiteral("backdrop"));
@@ -97,13 +97,12 @@ public:
             std::fprintf(stderr, "the backdrop does not show\n");
             return false;
         }
-        setBackdropShown(true);
+        backdropWindow() = m_backdrop.get();
         return true;
     }
     // Before the application goes.
     void finish()
     {
-        setBackdropShown(false);
         m_backdrop.reset();
     }
 

@@ -57,12 +57,15 @@ inline QRgb backdropColour(int x, int y)
 {
     return (x / kBackdropCell + y / kBackdropCell) % 2 == 0 ? qRgb(255, 0, 255) : qRgb(0, 255, 0);
 }
-inline bool& backdropShown()
+// The backdrop's window while it shows; each screen is read with the backdrop right under it, so
+// that what the screen leaves see-through shows the pattern, not a window of the program under it
+// (the settings over the meeting window).
+inline QPointer<QWidget>& backdropWindow()
 {
-    static bool shown = false;
-    return shown;
+    static QPointer<QWidget> window;
+    return window;
 }
-inline void setBackdropShown(bool shown) { backdropShown() = shown; }
+inline bool backdropShown() { return !backdropWindow().isNull(); }
 
 struct Language {
     const char* name;
@@ -471,6 +474,7 @@ public:
         for (QWidget* p = screen; p && !onIt; p = p->parentWidget()) onIt = p == m_last;
         if (m_last && !onIt) m_last->hide();
         m_last = screen;
+        if (QWidget* backdrop = backdropWindow()) backdrop->raise();
         screen->show();
         screen->raise();
         screen->activateWindow();
