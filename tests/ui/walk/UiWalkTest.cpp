@@ -586,6 +586,23 @@ TEST_P(UiWalk, PopUpsToastsAndBalloons)
     toast.showToast(QCoreApplication::translate("MeetingToastManager", "Recording started"), false, ICON_SUCCESS);
     walk.look(&toast, "toast");
     toast.hide();
+    // A raised hand, over the host's bar: its balloon and arrow, with room for its shadow.
+    struct HandRoad : ToastRoad {
+        std::optional<QString> userName(const QString&) override { return QStringLiteral("Bob"); }
+        void putDownAllHands() override {}
+        bool isUserOnStage(const QString&) override { return false; }
+        void putOnStage(const QString&) override {}
+        void unmuteMicrophone(const QString&) override {}
+        void showParticipantList() override {}
+        void log(int, const QString&) override {}
+        qint64 now() override { return 0; }
+    };
+    auto* hand = new RaiseHandToastWidget(Qt::AlignBottom, nullptr, std::make_shared<HandRoad>());
+    hand->setAttribute(Qt::WA_DeleteOnClose, false);
+    hand->addNewUser(QStringLiteral("u2"));
+    walk.look(hand, "toast-hand", nullptr, leftClear(hand));
+    hand->hide();
+    delete hand;
     ExitScreenToastWidget exitScreen(nullptr);
     exitScreen.showToast();
     // A dark band its style leaves see-through, to read over any video.
