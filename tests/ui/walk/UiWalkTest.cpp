@@ -631,6 +631,9 @@ TEST_P(UiWalk, PopUpsToastsAndBalloons)
         walk.look(panel, name);
         panel->hide();
     }
+    BrushClearPromptDlg clear(nullptr);
+    walk.look(&clear, "board-clear");
+    clear.hide();
 
     AboutDialog about;
     walk.look(&about, "about");
