@@ -71,14 +71,22 @@ SHOTS = [
     ("ui_screens_walk/en/recordings.png", "recordings-en.png"),
     ("ui_screens_walk/zh/recordings.png", "recordings-zh.png"),
     ("ui_screens_walk/en/class-tip.png", "class-tip-plain.png"),
-    ("ui_screens_walk_composited/en/class-tip.png", "class-tip-composited.png"),
     ("ui_screens_walk/en/share-toolbar-panel.png", "share-toolbar-panel-plain.png"),
-    ("ui_screens_walk_composited/en/share-toolbar-panel.png", "share-toolbar-panel-composited.png"),
 ] + [
     # The tools' screens walk (ui_screens_walk_tools).
     (f"ui_screens_walk/{lang}/tool-{name}.png", f"tool-{name}-{lang}.png")
     for name in ("box", "exercise", "rollcall", "buzzer", "webpage", "browser", "chat-overlay", "question")
     for lang in ("en", "zh")
+]
+# Under a compositing window manager (xcompmgr; a few under picom too), over the walk's backdrop.
+COMPOSITED = ("home", "meeting", "meeting-two", "meeting-float", "class", "class-window", "tool-box", "tool-webpage",
+              "tool-chat-overlay", "settings-general", "settings-audio", "settings-video", "settings-recording",
+              "share-picker", "share-toolbar", "share-toolbar-panel", "share-talking", "invitation", "breakout-invited",
+              "breakout-countdown", "menu-live", "record-menu", "menu-roster-row", "toast", "class-tip", "board-pen",
+              "board-font", "board-eraser", "layout-popup", "about")
+SHOTS += [(f"ui_screens_walk_composited/en/{name}.png", f"{name}-composited.png") for name in COMPOSITED] + [
+    (f"ui_screens_walk_picom_composited/en/{name}.png", f"{name}-picom-composited.png")
+    for name in ("tool-box", "settings-video", "settings-recording", "meeting-float")
 ]
 WIDTH = 480
 

@@ -46,6 +46,14 @@ public:
         apply();
     }
 
+    // Leaves the window as it was before: no filter, no shape of the look's.
+    void release()
+    {
+        m_window->removeEventFilter(this);
+        if (m_masked) m_window->clearMask();
+        m_masked = false;
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -148,6 +156,21 @@ void makeTranslucentWindow(QWidget* window, int cornerRadius, const QColor& back
 void makeTranslucentWindow(QWidget* window, std::function<QRegion()> outline, const QColor& background)
 {
     lookAfter(window, 0, std::move(outline), background);
+}
+
+void makeOpaqueWindow(QWidget* window)
+{
+    if (!window) return;
+    if (auto* look = window->findChild<TranslucentLook*>(QLatin1String(kLookName), Qt::FindDirectChildrenOnly)) {
+        look->release();
+        delete look;
+    }
+    window->setAttribute(Qt::WA_TranslucentBackground, false);
+    // Turning translucency on also turned the system background off, and turning it off leaves that
+    // so: the window would paint no background, and a native window already made with an alpha
+    // channel would show through wherever no child paints.
+    window->setAttribute(Qt::WA_NoSystemBackground, false);
+    window->update();
 }
 
 bool paintsOpaqueBackground(const QWidget* window)

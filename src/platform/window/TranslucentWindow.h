@@ -23,6 +23,11 @@ void makeTranslucentWindow(QWidget* window, int cornerRadius = 0, const QColor& 
 // window's coordinates, and is its mask with and without a compositor.
 void makeTranslucentWindow(QWidget* window, std::function<QRegion()> outline, const QColor& background = QColor());
 
+// Takes back what makeTranslucentWindow did to a window a base class made translucent: the window
+// paints its whole area with its background (its style sheet's), with a compositor and without,
+// even where its native window was made with an alpha channel.
+void makeOpaqueWindow(QWidget* window);
+
 // The pixels a painted outline covers, for a window of that shape.
 QRegion shapeOf(const QPainterPath& outline, const QSize& size);
 

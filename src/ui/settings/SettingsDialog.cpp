@@ -29,6 +29,7 @@
 #include <QDesktopServices>
 
 #include "platform/system/FileManager.h"
+#include "window/TranslucentWindow.h"
 #include <QTemporaryFile>
 #include <QUrl>
 #include <QDateTime>
@@ -475,7 +476,7 @@ SettingsDialog::SettingsDialog(QWidget* parent) : BaseDialogEx(parent)
 {
     buildForm();
     setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_TranslucentBackground, false);
+    zuv::platform::makeOpaqueWindow(this);
     setWindowTitle(tr("Meeting Settings"));
     p_setupComboStyle();
     // Each background button fills its item's cell, not only the text area of an icon-view item.

@@ -160,6 +160,7 @@ public slots:
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private slots:
     // The live-link button's red dot: shown while the badge text is not empty.

@@ -8,7 +8,9 @@
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QPainter>
 #include <QSpacerItem>
+#include <QStyleOption>
 #include <QStandardPaths>
 #include <QToolButton>
 #include <QUrl>
@@ -84,6 +86,16 @@ MoreToolPanel::~MoreToolPanel()
         plugin->m_pEventHandler = nullptr;
         plugin->m_bConnected = false;
     }
+}
+
+// Its style sheet's rounded plate: a translucent window gets no background painted for it, and
+// with a compositor nothing else paints under the buttons.
+void MoreToolPanel::paintEvent(QPaintEvent*)
+{
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }
 
 void MoreToolPanel::log(int level, const QString& text) const

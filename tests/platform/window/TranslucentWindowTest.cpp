@@ -166,6 +166,38 @@ TEST(TranslucentWindow, ANativeChildShowsItsPaintingOverItsParent)
     delete dot;
 }
 
+// A window a base class made translucent and its own class made opaque again, after its native
+// window was made with an alpha channel: with a compositor it shows its colour wherever no child
+// paints, not what lies behind it.
+TEST(TranslucentWindow, AWindowMadeOpaqueAgainShowsItsColourUnderACompositor)
+{
+    QWidget dialog(nullptr, Qt::FramelessWindowHint);
+    const QColor colour(200, 80, 40);
+    QPalette palette = dialog.palette();
+    palette.setColor(QPalette::Window, colour);
+    dialog.setPalette(palette);
+    zuv::platform::makeTranslucentWindow(&dialog, 8);
+    (void)dialog.winId();
+    zuv::platform::makeOpaqueWindow(&dialog);
+    EXPECT_FALSE(zuv::platform::paintsOpaqueBackground(&dialog)) << "the translucent look still looks after it";
+    EXPECT_TRUE(dialog.mask().isEmpty());
+    auto* child = new QWidget(&dialog);  // paints nothing of its own
+    child->setGeometry(20, 20, 80, 40);
+    dialog.setGeometry(100, 250, 200, 120);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 20000));
+    const QPoint origin = dialog.geometry().topLeft();
+    EXPECT_TRUE(showsSoon(origin + QPoint(1, 1), colour)) << "without a compositor, no corner cut";
+
+    CompositorWatch* watch = CompositorWatch::instance();
+    ASSERT_TRUE(server->startClient({"xcompmgr"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch->isRunning(); }, 20000));
+    dialog.update();
+    for (QPoint at : {QPoint(1, 1), QPoint(150, 90), QPoint(40, 30)}) EXPECT_TRUE(showsSoon(origin + at, colour));
+    ASSERT_TRUE(server->stopLastClient());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !watch->isRunning(); }, 20000));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)

@@ -36,6 +36,13 @@
 #include <zuvsdk/ISettingService.h>
 
 #include "AppData.h"
+#include "BreakoutInvitedTip.h"
+#include "BreakoutMessageBoxDlg.h"
+#include "BrushPanels.h"
+#include "DisplayModeWidget.h"
+#include "ToastRoad.h"
+#include "ToastWidgets.h"
+#include "dialogs/AboutDialog.h"
 #include "BottomBar.h"
 #include "ChatHub.h"
 #include "ClassroomFakes.h"
@@ -309,7 +316,8 @@ TEST_P(UiWalk, Class)
     ArrowTooltip tip(QCoreApplication::translate("BottomBar", "You can join breakout room here"), ArrowPos::Bottom,
                      nullptr);
     tip.setAttribute(Qt::WA_DeleteOnClose, false);
-    walk.look(&tip, "class-tip");
+    // Its half-dark fill is see-through as the balloon paints it.
+    walk.look(&tip, "class-tip", nullptr, QRegion(tip.rect()));
     EXPECT_GT(tip.findChild<QLabel*>("labArrowTip")->palette().color(QPalette::WindowText).lightness(), 200);
 
     InClass again;  // the dialogs read the mode when they are made
@@ -379,7 +387,8 @@ TEST_P(UiWalk, SharePickerAndToolbars)
 
         share.status = 2;
         ShareToolbarWidget toolbar;
-        walk.look(&toolbar, "share-toolbar");
+        // The status strip stands over the middle of the row: beside it the desktop shows.
+        walk.look(&toolbar, "share-toolbar", nullptr, leftClear(&toolbar));
         toolbar.hide();
 
         MacShareManager* manager = MacShareManager::shareInstance();
@@ -395,7 +404,12 @@ TEST_P(UiWalk, SharePickerAndToolbars)
         ASSERT_NE(talking->window(), nullptr);
         talking->showNormal();
         talking->updateSpeakerContent(MacVAManager::talkingText({"Bob"}));
-        walk.look(talking->window(), "share-talking");
+        // Its panel shows the talking bar alone; the rest of it is clear.
+        QWidget* bar = talking->window()->findChild<QWidget*>(QStringLiteral("activeView"));
+        ASSERT_TRUE(bar && bar->isVisible());
+        QCoreApplication::processEvents();  // laid out as the normal look has it
+        walk.look(talking->window(), "share-talking", nullptr,
+                  QRegion(talking->window()->rect()) - QRect(bar->mapTo(talking->window(), QPoint(0, 0)), bar->size()));
         talking->window()->hide();
     }
     QUIService::setInstance(nullptr);
@@ -522,6 +536,7 @@ TEST_P(UiWalk, ShareToolbarMenus)
     road->state.localRecordEnabled = true;
     road->state.invitationEnabled = true;
     road->users["me"] = MenuUser{"me", "Alice", true, true};
+    road->users["u2"] = MenuUser{"u2", "Bob", false, false};
     road->host = true;
     road->micList = QList<MenuDevice>{{"mic0", "Built-in Microphone", true}, {"mic1", "Headset Microphone"}};
     road->speakerList = QList<MenuDevice>{{"spk0", "Built-in Speakers", true}};
@@ -536,6 +551,13 @@ TEST_P(UiWalk, ShareToolbarMenus)
         {manager.showAudioDeviceMenu(&bar, nullptr, at, Qt::AlignTop), "share-menu-audio"},
         {manager.showVideoDeviceMenu(&bar, nullptr, at, Qt::AlignTop), "share-menu-video"},
         {manager.showShareMoreMenu(&bar, nullptr, at, Qt::AlignTop), "share-menu-more"},
+        {manager.showInviteMenu(&bar, nullptr, at, Qt::AlignTop), "menu-invite"},
+        {manager.showLiveMenu(&bar, nullptr, at, Qt::AlignTop), "menu-live"},
+        {manager.showRecordSettingMenu(&bar, nullptr, at, Qt::AlignTop), "menu-record-setting"},
+        {manager.showBottomMoreMenu(&bar, nullptr, at, Qt::AlignTop), "menu-bottom-more"},
+        {manager.showTitlebarMoreMenu(&bar, nullptr, at), "menu-title-more"},
+        // A participant's row in the list.
+        {manager.showMoreMenuEx(L"u2", &bar, nullptr, at, Qt::AlignTop), "menu-roster-row"},
     };
     for (auto& [menu, name] : menus) {
         if (!menu) {
@@ -547,6 +569,74 @@ TEST_P(UiWalk, ShareToolbarMenus)
         menu->hide();
         delete menu;
     }
+}
+
+// The meeting's small windows over its window: the layout pop-up, toasts, balloons, the breakout
+// boxes, the whiteboard's panels and the About box.
+TEST_P(UiWalk, PopUpsToastsAndBalloons)
+{
+    Translations t(language());
+    Walk walk(language());
+    DisplayModeWidget layouts;
+    walk.look(&layouts, "layout-popup");
+    layouts.hide();
+
+    auto road = makeDefaultToastRoad();
+    CommonToastWidget toast(nullptr, road);
+    toast.showToast(QCoreApplication::translate("MeetingToastManager", "Recording started"), false, ICON_SUCCESS);
+    walk.look(&toast, "toast");
+    toast.hide();
+    // A raised hand, over the host's bar: its balloon and arrow, with room for its shadow.
+    struct HandRoad : ToastRoad {
+        std::optional<QString> userName(const QString&) override { return QStringLiteral("Bob"); }
+        void putDownAllHands() override {}
+        bool isUserOnStage(const QString&) override { return false; }
+        void putOnStage(const QString&) override {}
+        void unmuteMicrophone(const QString&) override {}
+        void showParticipantList() override {}
+        void log(int, const QString&) override {}
+        qint64 now() override { return 0; }
+    };
+    auto* hand = new RaiseHandToastWidget(Qt::AlignBottom, nullptr, std::make_shared<HandRoad>());
+    hand->setAttribute(Qt::WA_DeleteOnClose, false);
+    hand->addNewUser(QStringLiteral("u2"));
+    walk.look(hand, "toast-hand", nullptr, leftClear(hand));
+    hand->hide();
+    delete hand;
+    ExitScreenToastWidget exitScreen(nullptr);
+    exitScreen.showToast();
+    // A dark band its style leaves see-through, to read over any video.
+    walk.look(&exitScreen, "toast-exit-full-screen", nullptr, QRegion(exitScreen.rect()));
+    exitScreen.hide();
+
+    BreakoutInvitedTip invited(nullptr, [](int) {}, [] {});
+    invited.recvInvited(3, "Blue", "p2");
+    // Room for its shadow around the balloon it paints.
+    walk.look(&invited, "breakout-invited", nullptr, leftClear(&invited));
+    invited.hide();
+    BreakoutMessageBoxDlg countdown(nullptr, [] { return 1; });
+    countdown.setBreakoutDlgType(2);
+    countdown.setAutoGoMainTime(60);
+    // Room for the plate's shadow around it.
+    walk.look(&countdown, "breakout-countdown", nullptr, leftClear(&countdown));
+    countdown.hide();
+
+    // With their sheets, as the board's side bar gives them.
+    PenSettingsPanel pen;
+    FontSettingsPanel font;
+    BrushDeletePanel eraser;
+    const std::pair<QWidget*, const char*> panels[] = {{&pen, "board-pen"}, {&font, "board-font"}, {&eraser, "board-eraser"}};
+    for (const auto& [panel, name] : panels) {
+        ReloadStyleSheet(panel, QStringLiteral(":/qss/%1.qss").arg(panel->metaObject()->className()), 96);
+        walk.look(panel, name);
+        panel->hide();
+    }
+    BrushClearPromptDlg clear(nullptr);
+    walk.look(&clear, "board-clear");
+    clear.hide();
+
+    AboutDialog about;
+    walk.look(&about, "about");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, UiWalk, ::testing::Values(0, 1),

@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBitmap>
 #include <QCheckBox>
 #include <QDir>
 #include <QGuiApplication>
@@ -20,6 +21,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -38,13 +40,32 @@ namespace ui_walk {
 
 inline const QString kResources = QStringLiteral(ZUV_BINARY_DIR "/Resources");
 
-// Whether the walk's desktop runs a compositing manager (its pictures go to a folder of their own).
-inline bool& composited()
+// The walk's desktop: empty under a plain window manager, else what its pictures' folder is named
+// after ("composited" under xcompmgr, "picom_composited" under picom).
+inline QString& desktop()
 {
-    static bool on = false;
-    return on;
+    static QString name;
+    return name;
 }
-inline void setComposited(bool on) { composited() = on; }
+inline void setDesktop(const QString& name) { desktop() = name; }
+inline bool composited() { return !desktop().isEmpty(); }
+
+// The backdrop under every window of the walk: a check of 4-pixel cells of pure magenta and pure
+// green, which no screen of the program paints, aligned to the screen's origin.
+inline constexpr int kBackdropCell = 4;
+inline QRgb backdropColour(int x, int y)
+{
+    return (x / kBackdropCell + y / kBackdropCell) % 2 == 0 ? qRgb(255, 0, 255) : qRgb(0, 255, 0);
+}
+// The backdrop's window while it shows; each screen is read with the backdrop right under it, so
+// that what the screen leaves see-through shows the pattern, not a window of the program under it
+// (the settings over the meeting window).
+inline QPointer<QWidget>& backdropWindow()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+inline bool backdropShown() { return !backdropWindow().isNull(); }
 
 struct Language {
     const char* name;
@@ -186,6 +207,66 @@ inline QStringList readInk(QWidget* top, const QImage& shown)
     return faults;
 }
 
+// From the display's picture of a window at `origin` on the screen: where, in the part of it that
+// is opaque (its shape, less its rounded corners and what `seeThrough` leaves see-through by
+// design), the backdrop's pattern shows through. A block of two by two cells shows it when both its
+// magenta cells are more magenta than both its green ones by a clear margin: a window of any
+// colour a fifth or more see-through does, a picture of its own all but never.
+inline QStringList readBackdrop(QWidget* top, const QImage& shown, QPoint origin, const QRegion& seeThrough,
+                                int corner = 12)
+{
+    if (!backdropShown() || shown.devicePixelRatio() != 1) return {};
+    QRegion opaque(top->rect());
+    if (!top->mask().isEmpty()) opaque &= top->mask();
+    const int w = top->width(), h = top->height();
+    for (const QRect& c : {QRect(0, 0, corner, corner), QRect(w - corner, 0, corner, corner),
+                           QRect(0, h - corner, corner, corner), QRect(w - corner, h - corner, corner, corner)})
+        opaque -= c;
+    opaque -= seeThrough;
+    QImage inside(shown.size(), QImage::Format_Grayscale8);
+    inside.fill(0);
+    {
+        QPainter painter(&inside);
+        for (const QRect& r : opaque) painter.fillRect(r, Qt::white);
+    }
+    auto tint = [&](int x, int y) {  // mean magenta-over-green of one cell
+        int sum = 0;
+        for (int j = 0; j < kBackdropCell; ++j)
+            for (int i = 0; i < kBackdropCell; ++i) {
+                const QRgb p = shown.pixel(x + i, y + j);
+                sum += (qRed(p) + qBlue(p)) / 2 - qGreen(p);
+            }
+        return sum / (kBackdropCell * kBackdropCell);
+    };
+    const int block = 2 * kBackdropCell;
+    auto firstOnGrid = [block](int at) { return ((block - at % block) % block + block) % block; };
+    int leaks = 0;
+    QPoint first;
+    for (int y = firstOnGrid(origin.y()); y + block <= shown.height(); y += block)
+        for (int x = firstOnGrid(origin.x()); x + block <= shown.width(); x += block) {
+            bool whole = true;
+            for (int j = 0; j < block && whole; ++j)
+                for (int i = 0; i < block && whole; ++i) whole = qGray(inside.pixel(x + i, y + j)) != 0;
+            if (!whole) continue;
+            const int c = kBackdropCell;
+            const int magenta = std::min(tint(x, y), tint(x + c, y + c));
+            const int green = std::max(tint(x + c, y), tint(x, y + c));
+            if (magenta - green < 104) continue;
+            if (leaks++ == 0) first = QPoint(x, y);
+        }
+    if (!leaks) return {};
+    return {describe(top) + QStringLiteral(": what lies behind it shows through in %1 blocks of %2x%2, the first at %3,%4")
+                                .arg(leaks).arg(block).arg(first.x()).arg(first.y())};
+}
+
+// What a window's own painting leaves clear (outside a balloon's outline, the room of a shadow,
+// beside the parts of a bar), for a window that paints its shape itself.
+inline QRegion leftClear(QWidget* top)
+{
+    const QImage own = top->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    return QRegion(top->rect()) - QRegion(QBitmap::fromImage(own.createAlphaMask()));
+}
+
 // Counts the paint events a window gets.
 struct PaintCount : QObject {
     int count = 0;
@@ -258,8 +339,10 @@ inline QStringList read(QWidget* top, bool english)
         if (auto* g = qobject_cast<QGroupBox*>(w)) texts << g->title();
         if (auto* e = qobject_cast<QLineEdit*>(w)) texts << e->placeholderText();
         if (w->isWindow()) texts << w->windowTitle();
-        // The form designer's default, which a window list or a taskbar would show.
-        if (w->isWindow() && w->windowTitle() == QLatin1String("Form")) faults << describe(w) + ": titled \"Form\"";
+        // The form designer's default, which a window list or a taskbar would show (not for a tool
+        // window, tip or pop-up, which they leave out).
+        const bool listed = w->windowType() == Qt::Window || w->windowType() == Qt::Dialog;
+        if (listed && w->windowTitle() == QLatin1String("Form")) faults << describe(w) + ": titled \"Form\"";
         if (auto* m = qobject_cast<QMenu*>(w))
             for (QAction* a : m->actions()) {
                 texts << a->text();
@@ -377,18 +460,21 @@ public:
     explicit Walk(const Language& language) : m_language(language)
     {
         m_folder = QStringLiteral(ZUV_BINARY_DIR "/test-artifacts/%1/%2")
-                       .arg(composited() ? QStringLiteral("ui_screens_walk_composited") : QStringLiteral("ui_screens_walk"),
+                       .arg(composited() ? QStringLiteral("ui_screens_walk_") + desktop() : QStringLiteral("ui_screens_walk"),
                             QLatin1String(language.name));
         QDir().mkpath(m_folder);
     }
     // Shows the screen, saves its picture and reads it, and the web page on it if one is given.
-    void look(QWidget* screen, const QString& name, zuv::platform::WebView* page = nullptr)
+    // `seeThrough`: the parts of the screen's window that its look leaves see-through by design.
+    void look(QWidget* screen, const QString& name, zuv::platform::WebView* page = nullptr,
+              const QRegion& seeThrough = {})
     {
         // The screen before goes unless this one stands on it: its picture is the display's.
         bool onIt = false;
         for (QWidget* p = screen; p && !onIt; p = p->parentWidget()) onIt = p == m_last;
         if (m_last && !onIt) m_last->hide();
         m_last = screen;
+        if (QWidget* backdrop = backdropWindow()) backdrop->raise();
         screen->show();
         screen->raise();
         screen->activateWindow();
@@ -416,6 +502,7 @@ public:
         EXPECT_TRUE(picture.save(file)) << file.toStdString();
         QStringList faults = read(screen, m_language.english);
         faults += readInk(screen, picture);
+        faults += readBackdrop(screen, picture, screen->geometry().topLeft(), seeThrough);
         if (page) faults += readPage(page, m_language.english);
         for (const QString& fault : faults)
             ADD_FAILURE() << m_language.name << " " << name.toStdString() << ": " << fault.toStdString();
