@@ -2253,7 +2253,7 @@ Meeting number: %4</translation>
     </message>
     <message>
         <source>talking:</source>
-        <translation>talking:</translation>
+        <translation>talking: %1</translation>
     </message>
     <message>
         <source>teacher</source>
