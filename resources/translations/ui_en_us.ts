@@ -2091,7 +2091,7 @@
     </message>
     <message>
         <source>Your name has been changed to%1</source>
-        <translation>Your name has been changed to%1</translation>
+        <translation>Your name has been changed to %1</translation>
     </message>
     <message>
         <source>account not exit</source>
