@@ -5,7 +5,7 @@
     <name>AboutDialog</name>
     <message>
         <source>version:</source>
-        <translation>version:</translation>
+        <translation>Version: </translation>
     </message>
 </context>
 <context>
