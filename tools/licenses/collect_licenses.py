@@ -33,31 +33,39 @@ def system_paths():
     return paths
 
 
-def owner(path):
-    """The package that ships the file, trying the path as given and as merged /usr (or not)."""
-    real = os.path.realpath(path)
-    tries = []
-    for p in (path, real):
-        tries += [p, "/usr" + p if not p.startswith("/usr/") else p[4:]]
-    for p in tries:
-        r = subprocess.run(["dpkg", "-S", p], capture_output=True, text=True)
-        if r.returncode == 0 and r.stdout:
-            return r.stdout.split(":", 1)[0].strip()
-    return None
+def candidates(path):
+    """The path as given and resolved, each also with /usr merged in or out: dpkg knows one of them."""
+    out = []
+    for p in (path, os.path.realpath(path)):
+        out += [p, "/usr" + p if not p.startswith("/usr/") else p[4:]]
+    return list(dict.fromkeys(out))
+
+
+def owners(paths):
+    """path -> package, asking dpkg once for every candidate name of every path."""
+    names = {c: p for p in paths for c in candidates(p)}
+    r = subprocess.run(["dpkg", "-S", *names], capture_output=True, text=True)
+    found = {}
+    for line in r.stdout.splitlines():
+        pkg, _, name = line.partition(": ")
+        if name in names and not pkg.startswith("diversion"):
+            found.setdefault(names[name], pkg.split(",")[0].split(":", 1)[0].strip())
+    return found
 
 
 def packages(binaries):
     """package -> sorted sonames that bring it in."""
     paths = system_paths()
-    found = {}
+    wanted = {}
     for binary in binaries:
         for soname in needed(binary):
-            path = paths.get(soname)
-            if not path:
-                continue  # one of the build's own libraries
-            pkg = owner(path)
-            if pkg:
-                found.setdefault(pkg, set()).add(soname)
+            if soname in paths:  # else one of the build's own libraries
+                wanted[soname] = paths[soname]
+    owner = owners(sorted(set(wanted.values())))
+    found = {}
+    for soname, path in wanted.items():
+        if path in owner:
+            found.setdefault(owner[path], set()).add(soname)
     return {p: sorted(s) for p, s in found.items()}
 
 
