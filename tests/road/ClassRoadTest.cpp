@@ -504,8 +504,13 @@ TEST_F(OnlineClass, TheTeachersBarHidesAndComesBackByItsTab)
     desk.pointerTo(bar->center().x(), bar->center().y());
     ASSERT_TRUE(a.widgetRect(tab, kStepMs)) << "the pointer on Alice's bar shows no tab";
     ASSERT_TRUE(a.clickWidget(desk, tab));
-    ASSERT_TRUE(waitUntil([&] { return !a.widgetRect("BottomBar/toolButtonAudio", 0); }, kStepMs))
-        << "Alice's bar did not hide";
+    // Slid down out of the window's area (shown, but below it).
+    std::optional<QRect> slid;
+    ASSERT_TRUE(waitUntil([&] {
+        slid = a.widgetRect("BottomBar/toolButtonAudio", 0);
+        return !slid || slid->top() >= bar->bottom();
+    }, kStepMs)) << "Alice's bar did not hide: its Audio at " << (slid ? slid->y() : -1) << ", the bar's bottom at "
+                 << bar->bottom();
     const std::optional<QRect> waiting = a.widgetRect(tab, kStepMs);
     ASSERT_TRUE(waiting) << "no tab waits where the bar was";
     // Drawn: the chevron's dark strokes on the light tab.
@@ -520,8 +525,13 @@ TEST_F(OnlineClass, TheTeachersBarHidesAndComesBackByItsTab)
     }, 10000)) << "the tab is not drawn: " << dark << " dark pixels";
     shoot("bar-hidden");
     ASSERT_TRUE(a.clickWidget(desk, tab));
-    EXPECT_TRUE(waitUntil([&] { return a.widgetRect("BottomBar/toolButtonAudio", 0) == audio; }, kStepMs))
-        << "Alice's bar did not come back where it stood";
+    // Where it stood, give or take the row its slide ends below the next placement.
+    std::optional<QRect> back;
+    EXPECT_TRUE(waitUntil([&] {
+        back = a.widgetRect("BottomBar/toolButtonAudio", 0);
+        return back && back->x() == audio->x() && std::abs(back->y() - audio->y()) <= 1;
+    }, kStepMs)) << "Alice's bar did not come back where it stood: its Audio at " << (back ? back->y() : -1)
+                 << " for " << audio->y();
     shoot("bar-back");
     EXPECT_TRUE(waitUntil(hearsAlice, kStepMs)) << "the tab's click closed Alice's microphone: Bob hears RMS " << heard.rms;
     EXPECT_FALSE(room().value("audioMuted").toBool());
