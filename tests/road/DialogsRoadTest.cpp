@@ -68,7 +68,7 @@ TEST_F(DialogsRoad, TheMeetingDetailsInBothWindowsAndTheAboutBox)
     ASSERT_TRUE(a.clickWidget(desk(), "@About", 10000)) << "no About in the title bar's menu";
     ASSERT_TRUE(a.widgetRect("AboutDialogClass/labelVersion", 10000)) << "no about box";
     // The build's version after the label.
-    EXPECT_EQ(textOf(a, "AboutDialogClass/labelVersion"), "Version: " ZUV_PROJECT_VERSION);
+    EXPECT_EQ(textOf(a, "AboutDialogClass/labelVersion").toStdString(), "Version: " ZUV_PROJECT_VERSION);
     artifacts.save(a.screenshot(desk()), "about", "a");
     // Its licence button: the test environment has no file manager, so a box names the folder,
     // which holds the licence texts of the libraries the program links (Qt's among them).

@@ -136,7 +136,7 @@ TEST(FloatModeViewTest, TheTalkingLineNamesTheSpeakersInEachLanguage)
         FloatModeView view(nullptr, 96);
         view.resize(600, view.height());
         view.onSlotSpeakerChanged({}, "Ann, Bob");
-        EXPECT_EQ(view.findChild<QLabel*>("labTalking")->toolTip(), c.line);
+        EXPECT_EQ(view.findChild<QLabel*>("labTalking")->toolTip().toStdString(), c.line.toStdString());
         QCoreApplication::removeTranslator(&language);
     }
 }
