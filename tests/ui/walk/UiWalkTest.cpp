@@ -241,6 +241,18 @@ TEST_P(UiWalk, MeetingWindow)
         ASSERT_TRUE(QTest::qWaitFor([&] { return stack->currentIndex() == i; }, 10000)) << pages[i];
         walk.look(settings, pages[i]);
     }
+    // The camera backgrounds, the add square last (this machine may offer no replacement: the page
+    // is shown as its button would show it).
+    auto* videoPages = settings->findChild<QStackedWidget*>(QStringLiteral("stackedWidget_2"));
+    ASSERT_NE(videoPages, nullptr);
+    settings->setCurrPageIndex(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stack->currentIndex() == 2; }, 10000));
+    videoPages->setCurrentIndex(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* add = settings->findChild<QPushButton*>(QStringLiteral("CameraBgAddButton"));
+        return add && add->isVisible();
+    }, 10000)) << "the backgrounds show no add square";
+    walk.look(settings, "settings-backgrounds");
     delete settings;
 }
 
