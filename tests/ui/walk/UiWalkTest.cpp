@@ -51,6 +51,7 @@
 #include "ShareToolbarWidget.h"
 #include "SideBar.h"
 #include "UserVideoManager.h"
+#include "VideoContainer.h"
 #include "VideoDockArea.h"
 #include "VideoFakes.h"
 #include "WebProfile.h"
@@ -207,6 +208,19 @@ TEST_P(UiWalk, MeetingWindow)
         VideoDockArea* dock = window.leftPanel()->d()->m_pVideoDockArea;
         ASSERT_TRUE(QTest::qWaitFor([&] { return dock->shownTiles().size() == 2; }, 20000));
         walk.look(&window, "meeting-two");
+        // A tile under the pointer shows the host its menu button, with its picture.
+        const TileFacts facts = TileFacts::current();
+        TileFacts::current().isMeHost = [] { return true; };
+        TileFacts::current().roomMode = [] { return 1; };
+        VideoContainer* hovered = nullptr;
+        for (VideoContainer* tile : dock->shownTiles()) {
+            tile->mouseEnterTriggered();
+            if (!tile->moreButton()->isHidden()) hovered = tile;
+        }
+        ASSERT_NE(hovered, nullptr) << "no tile shows its menu button";
+        walk.look(&window, "meeting-tile-menu");
+        hovered->moreButton()->hide();
+        TileFacts::current() = facts;
         // The float window of the speakers, which stays over the screen in the speaker display mode.
         QWidget* floating = window.leftPanel()->d()->m_pFloatVideoView;
         ASSERT_NE(floating, nullptr);
