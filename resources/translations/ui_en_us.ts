@@ -5,7 +5,7 @@
     <name>AboutDialog</name>
     <message>
         <source>version:</source>
-        <translation>version:</translation>
+        <translation>Version: </translation>
     </message>
 </context>
 <context>
@@ -2091,7 +2091,7 @@
     </message>
     <message>
         <source>Your name has been changed to%1</source>
-        <translation>Your name has been changed to%1</translation>
+        <translation>Your name has been changed to %1</translation>
     </message>
     <message>
         <source>account not exit</source>
@@ -2253,7 +2253,7 @@ Meeting number: %4</translation>
     </message>
     <message>
         <source>talking:</source>
-        <translation>talking:</translation>
+        <translation>talking: %1</translation>
     </message>
     <message>
         <source>teacher</source>

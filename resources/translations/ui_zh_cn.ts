@@ -2253,7 +2253,7 @@
     </message>
     <message>
         <source>talking:</source>
-        <translation>正在讲话：</translation>
+        <translation>正在讲话：%1</translation>
     </message>
     <message>
         <source>teacher</source>

@@ -480,6 +480,63 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
 }
 
+// The teacher hides her bottom bar with the tab over it and brings it back with the same tab: the
+// tab is drawn where it waits (its chevron, not blank), its click reaches the tab alone (her
+// microphone stays open: Bob hears her throughout), and her bar stands where it stood.
+TEST_F(OnlineClass, TheTeachersBarHidesAndComesBackByItsTab)
+{
+    const QString met = pair.meet(true);
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    const unsigned long aliceWindow = pair.aliceWindow;
+    ASSERT_TRUE(waitUntil([&] { return classroomBottomBar(a); }, kStepMs)) << "Alice has no classroom bottom bar";
+    Client::Level heard;
+    const auto hearsAlice = [&] {
+        heard = b.hears(kToneAlice);
+        return heard.rms > 100 && std::abs(heard.loudestHz - kToneAlice) <= 10 && heard.atTone * 2 > heard.rms;
+    };
+    ASSERT_TRUE(waitUntil(hearsAlice, kStepMs)) << "Bob does not hear Alice: RMS " << heard.rms;
+    const std::optional<QRect> audio = a.widgetRect("BottomBar/toolButtonAudio", kStepMs);
+    const std::optional<QRect> bar = a.widgetRect("BottomBar", kStepMs);
+    ASSERT_TRUE(audio && bar);
+    const QString tab = QStringLiteral("BottomBarCtlBtn");
+    // The pointer on her bar shows the tab above it; its click hides the bar.
+    desk.activate(aliceWindow);
+    desk.pointerTo(bar->center().x(), bar->center().y());
+    ASSERT_TRUE(a.widgetRect(tab, kStepMs)) << "the pointer on Alice's bar shows no tab";
+    ASSERT_TRUE(a.clickWidget(desk, tab));
+    // Slid down out of the window's area (shown, but below it).
+    std::optional<QRect> slid;
+    ASSERT_TRUE(waitUntil([&] {
+        slid = a.widgetRect("BottomBar/toolButtonAudio", 0);
+        return !slid || slid->top() >= bar->bottom();
+    }, kStepMs)) << "Alice's bar did not hide: its Audio at " << (slid ? slid->y() : -1) << ", the bar's bottom at "
+                 << bar->bottom();
+    const std::optional<QRect> waiting = a.widgetRect(tab, kStepMs);
+    ASSERT_TRUE(waiting) << "no tab waits where the bar was";
+    // Drawn: the chevron's dark strokes on the light tab.
+    int dark = 0;
+    EXPECT_TRUE(waitUntil([&] {
+        desk.activate(aliceWindow);
+        const QImage shot = desk.grab(*waiting);
+        dark = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) dark += qGray(shot.pixel(x, y)) < 140;
+        return dark >= 6 && qGray(shot.pixel(shot.width() / 2, 2)) > 200;
+    }, 10000)) << "the tab is not drawn: " << dark << " dark pixels";
+    shoot("bar-hidden");
+    ASSERT_TRUE(a.clickWidget(desk, tab));
+    // Where it stood, give or take the row its slide ends below the next placement.
+    std::optional<QRect> back;
+    EXPECT_TRUE(waitUntil([&] {
+        back = a.widgetRect("BottomBar/toolButtonAudio", 0);
+        return back && back->x() == audio->x() && std::abs(back->y() - audio->y()) <= 1;
+    }, kStepMs)) << "Alice's bar did not come back where it stood: its Audio at " << (back ? back->y() : -1)
+                 << " for " << audio->y();
+    shoot("bar-back");
+    EXPECT_TRUE(waitUntil(hearsAlice, kStepMs)) << "the tab's click closed Alice's microphone: Bob hears RMS " << heard.rms;
+    EXPECT_FALSE(room().value("audioMuted").toBool());
+}
+
 // The same rooms in a meeting: its host has Breakout on her bar and everyone is back in the
 // meeting when she closes them.
 TEST_F(OnlineClass, AMeetingBreaksOutAndComesBack)

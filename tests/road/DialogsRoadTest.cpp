@@ -9,6 +9,7 @@
 #include "RoadMain.h"
 
 #include <QColor>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -68,8 +69,26 @@ TEST_F(DialogsRoad, TheMeetingDetailsInBothWindowsAndTheAboutBox)
     ASSERT_TRUE(a.clickWidget(desk(), "TitleBarView/toolButtonMore"));
     ASSERT_TRUE(a.clickWidget(desk(), "@About", 10000)) << "no About in the title bar's menu";
     ASSERT_TRUE(a.widgetRect("AboutDialogClass/labelVersion", 10000)) << "no about box";
-    EXPECT_FALSE(textOf(a, "AboutDialogClass/labelVersion").isEmpty());
+    // The build's version after the label.
+    EXPECT_EQ(textOf(a, "AboutDialogClass/labelVersion").toStdString(), "Version: " ZUV_PROJECT_VERSION);
     artifacts.save(a.screenshot(desk()), "about", "a");
+    // Its licence button: the test environment has no file manager, so a box names the folder,
+    // which holds the licence texts of the libraries the program links (Qt's among them).
+    Desk::Window box;
+    for (int attempt = 0; attempt < 3 && !box.id; ++attempt)
+        if (a.clickWidget(desk(), "AboutDialogClass/pushButton"))
+            waitUntil([&] { return (box = a.windowTitled(desk(), "hint")).id != 0; }, 10000);
+    ASSERT_TRUE(box.id) << "the licence button showed nothing";
+    QString named;
+    EXPECT_TRUE(waitUntil([&] {
+        named = a.widgetState("CustomMessageDialog/lbText").value("text").toString();
+        return named.contains("/Resources/Licenses");
+    }, 5000)) << named.toStdString();
+    const QString folder = named.mid(named.indexOf('/')).trimmed();
+    EXPECT_TRUE(QFileInfo(folder + "/libqt6core6.txt").size() > 0) << folder.toStdString();
+    EXPECT_TRUE(QFileInfo(folder + "/README.txt").size() > 0) << folder.toStdString();
+    artifacts.save(a.screenshot(desk()), "about-licences", "a");
+    EXPECT_TRUE(a.answerBox(desk(), "hint", "btnConfirm"));
     ASSERT_TRUE(a.clickWidget(desk(), "AboutDialogClass/pushButtonClose"));
     EXPECT_TRUE(waitUntil([&] { return !a.widgetRect("AboutDialogClass/labelVersion", 0); }, 10000)) << "the about box stayed";
 

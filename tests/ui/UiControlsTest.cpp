@@ -7,6 +7,7 @@
 #include "buttons/ZUVMenuButton.h"
 #include "buttons/ZUVMovieButton.h"
 #include "buttons/ZUVSkinButton.h"
+#include "BundleInfo.h"
 #include "dialogs/AboutDialog.h"
 #include "dialogs/ExitOptionDlg.h"
 #include "labels/ArrowWidget.h"
@@ -28,6 +29,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -247,7 +249,36 @@ TEST(Dialogs, ExitOptionScreenshotAndAbout)
 
     AboutDialog about;
     EXPECT_EQ(about.windowTitle(), "AboutDialog");
-    EXPECT_EQ(about.versionLabel()->text(), "version:");
+    EXPECT_EQ(about.versionLabel()->text(), "version:" + BundleInfo::version());
+    EXPECT_FALSE(BundleInfo::version().isEmpty());
+}
+
+// The licence button opens the shipped folder with the file manager; where none takes folders,
+// a box names the folder; a folder that is not there is said so.
+TEST(About, TheLicenceButtonOpensTheFolderOrNamesIt)
+{
+    EXPECT_EQ(AboutDialog::licenceFolder(),
+              QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../Resources/Licenses"));
+    const QString there = QString::fromStdString(zuv::test::scratchDir("licences"));
+    struct Case {
+        const char* name;
+        bool fileManager;
+        QString folder;
+        QString said;
+    } cases[] = {{"file manager", true, there, QString()},
+                 {"no file manager", false, there, "FolderIsHere\n" + there},
+                 {"no folder", true, there + "/absent", "FolderNotExist"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AboutDialog about;
+        about.licences = c.folder;
+        QStringList opened, said;
+        about.openFolder = [&](const QString& f) { opened << f; return c.fileManager; };
+        about.showMessage = [&](QWidget*, const QString& text) { said << text; };
+        about.findChild<QPushButton*>("pushButton")->click();
+        EXPECT_EQ(opened, c.folder == there ? QStringList{there} : QStringList{});
+        EXPECT_EQ(said, c.said.isEmpty() ? QStringList{} : QStringList{c.said});
+    }
 }
 
 TEST(Avatar, CacheNamesCannotLeaveTheFolder)

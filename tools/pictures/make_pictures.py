@@ -174,6 +174,9 @@ def pictures():
         add(roster + "device_%s.svg" % os_type, body, PALE)
     add(roster + "more.svg", G["more"])
     add(roster + "more_hover.svg", G["more"], BLUE)
+    # A background of one's own is added by the last square of the settings' list.
+    add("resources/ui/res/settings/add_background.svg", '<path d="M12 6v12M6 12h12"/>', PALE)
+    add("resources/ui/res/settings/add_background_hover.svg", '<path d="M12 6v12M6 12h12"/>', BLUE)
     add("resources/ui/res/settings/info.svg", G["info"], PALE)
     add("resources/ui/res/settings/info_hover.svg", G["info"], BLUE)
     # The meeting window's title bar.
@@ -265,6 +268,9 @@ def pictures():
     add("resources/ui/res/share/zoom_b.svg", G["zoom"], INK)
     add("resources/ui/res/video/callAccpet.svg", disc(G["phone"], GREEN), WHITE)
     # The video area's gallery switch, over any video: white on a dark disc, blue while shown.
+    # The tile's menu button, light on the video.
+    add("resources/ui/res/video/more.svg", G["more"], WHITE)
+    add("resources/ui/res/video/more_hover.svg", G["more"], BLUE)
     add("resources/ui/res/video/gallery.svg", disc(G["gallery"], "#333333"), WHITE)
     add("resources/ui/res/video/gallery_checked.svg", disc(G["gallery"], BLUE), WHITE)
     # The reconnecting bar's sign.

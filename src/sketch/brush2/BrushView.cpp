@@ -1182,8 +1182,9 @@ bool BrushView::motionViewToCanvas(Scene* page, Event* event)
             float x, y, w, h;
             canvas->viewToCanvas(doc["x"].GetFloat() * m_viewWidth, doc["y"].GetFloat() * m_viewHeight, &x,
                                  &y);
-            canvas->viewToCanvas(doc["w"].GetFloat() * m_viewWidth, doc["h"].GetFloat() * m_viewHeight, &w,
-                                 &h);
+            // Sizes are lengths: the pan must not move them.
+            canvas->viewToCanvasSize(doc["w"].GetFloat() * m_viewWidth, doc["h"].GetFloat() * m_viewHeight, &w,
+                                     &h);
             doc["x"].SetFloat(x / cw);
             doc["y"].SetFloat(y / ch);
             doc["w"].SetFloat(w / cw);

@@ -224,17 +224,22 @@ void BrushV2Window::unbindView()
         return;
     }
     thread->destroyEngine();
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> future = done->get_future();
-    thread->post([done] { done->set_value(); });
-    bool finished = false;
+    // The destroy task reads this window and the core view: neither may go before it has run,
+    // however long the task ahead of it takes (a large snapshot opening). The marker behind it
+    // tells when it has; a marker dropped unrun means the thread stopped before reaching it.
+    auto done = std::make_shared<std::promise<bool>>();
+    std::future<bool> future = done->get_future();
+    thread->post([done] { done->set_value(true); }, [done] { done->set_value(false); });
+    if (future.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        Brush2::BrushLog::e(kTag, "unbindView: the render thread is busy; waiting for it to release the engine");
+        future.wait();
+    }
+    bool ran = false;
     try {
-        finished = future.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        ran = future.get();
     } catch (const std::future_error&) {
     }
-    // The thread stopped meanwhile (its queue dropped the tasks): release the engine here.
-    if (!finished && !thread->isRunning()) thread->destroyEngineNow();
-    if (!finished) Brush2::BrushLog::e(kTag, "unbindView: the render thread did not confirm the release");
+    if (!ran) thread->destroyEngineNow();
 }
 
 void BrushV2Window::onPause()

@@ -1,6 +1,9 @@
 #include "AboutDialog.h"
 
 #include "AppData.h"
+#include "BundleInfo.h"
+#include "dialogs/CustomMessageBox.h"
+#include "platform/system/FileManager.h"
 #include "util/Singleton.h"
 #include "util/Utils.h"
 
@@ -11,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSettings>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -121,10 +123,17 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
         m_labelName->setText(appName);
     }
     m_labelName->hide();
-    const QString plist = Singleton<AppData>::instance()->applicationDirPath() + "/../Info.plist";
-    const QString version = QSettings(plist, QSettings::NativeFormat).value("CFBundleVersion").toString();
-    m_labelVersion->setText(QCoreApplication::translate("AboutDialog", "version:") + version);
+    // No bundle carries a version file here: the version is the build's.
+    m_labelVersion->setText(QCoreApplication::translate("AboutDialog", "version:") + BundleInfo::version());
     ok->setProperty("role", "confirm");
+    // Where no file manager takes folders, the desktop's opener would hand it to a browser.
+    openFolder = [](const QString& folder) {
+        return zuv::platform::desktopHasFileManager() && QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    };
+    showMessage = [](QWidget* parent, const QString& text) {
+        CustomMessageBox(parent, QCoreApplication::translate("QApplication", "hint"), text, QMessageBox::Ok,
+                         QMessageBox::NoIcon, 400, 200, true);
+    };
     ReloadStyleSheet(this, QString(":/qss/%1.qss").arg("AboutDialog"),
                      Singleton<AppData>::instance()->getDpiFromDeviceCaps());
 }
@@ -135,8 +144,19 @@ void AboutDialog::on_toolButtonClose_clicked() { accept(); }
 void AboutDialog::on_pushButtonClose_clicked() { accept(); }
 void AboutDialog::on_pushButtonAboutQt_clicked() { QApplication::aboutQt(); }
 
+QString AboutDialog::licenceFolder()
+{
+    return QDir::cleanPath(Singleton<AppData>::instance()->applicationDirPath() + "/../Resources/Licenses");
+}
+
 void AboutDialog::on_pushButton_clicked()
 {
-    const QString folder = Singleton<AppData>::instance()->applicationDirPath() + "/../Resources/Licenses";
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::cleanPath(folder)));
+    const QString folder = licences;
+    if (!QDir(folder).exists()) {
+        if (showMessage) showMessage(this, QCoreApplication::translate("QApplication", "FolderNotExist"));
+        return;
+    }
+    if (openFolder && openFolder(folder)) return;
+    if (showMessage)
+        showMessage(this, QCoreApplication::translate("QApplication", "FolderIsHere") + QLatin1Char('\n') + folder);
 }

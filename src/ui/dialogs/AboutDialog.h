@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
 
@@ -13,6 +15,13 @@ public:
     ~AboutDialog() override;
 
     QLabel* versionLabel() const { return m_labelVersion; }
+    // The shipped licence texts: <application folder>/../Resources/Licenses.
+    static QString licenceFolder();
+
+    QString licences = licenceFolder();
+    // How the licence folder is shown: the desktop's file manager, else a box naming the folder.
+    std::function<bool(const QString& folder)> openFolder;
+    std::function<void(QWidget* parent, const QString& text)> showMessage;
 
 public slots:
     void on_toolButtonClose_clicked();

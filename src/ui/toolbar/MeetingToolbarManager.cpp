@@ -291,10 +291,10 @@ void MeetingToolbarManager::toggleBottomBar()
     m_pBottomSideCtrl->setProperty("sideFlag", m_bBottomBarHidden ? QStringLiteral("up") : QStringLiteral("down"));
     updateStyle(m_pBottomSideCtrl);
     m_pBottomSideCtrl->setVisible(m_bBottomBarHidden);
-    if (QWidget* mini = m_pPanelData ? m_pPanelData->m_pMiniBottomBar.data() : nullptr) {
-        mini->setVisible(m_bBottomBarHidden);
-        if (m_bBottomBarHidden) mini->raise();
-    }
+    // The tab alone brings the bar back: the mini bar would stand over it where it waits, and
+    // a click meant for the tab would reach the mini bar's microphone.
+    if (QWidget* mini = m_pPanelData ? m_pPanelData->m_pMiniBottomBar.data() : nullptr) mini->hide();
+    if (m_bBottomBarHidden) m_pBottomSideCtrl->raise();
     qInfo() << "toggleBottomBar" << ", m_pBottomSideCtrl HIDE: " << (m_bBottomBarHidden ? "true" : "false");
     if (IBottomBar* b = bottomBar()) b->setBarExpanded(!m_bBottomBarHidden);
     if (m_pPanelData) m_pPanelData->m_bBottomBarExpanded = !m_bBottomBarHidden;

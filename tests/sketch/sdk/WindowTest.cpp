@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 #include <future>
+#include <thread>
 
 #include "SdkFixture.h"
 #include "brush2/IBrushView.h"
@@ -100,6 +101,23 @@ TEST_F(WindowTest, ClosingTheTopLevelRightAfterBindingReleasesTheEngineFirst)
         board->destory();
         top.reset();
     }
+}
+
+// A render thread busy past the unbind's first wait (a large late-join snapshot opening): the
+// window and the view stay until the destroy task has run, which reads both.
+TEST_F(WindowTest, UnbindingWaitsForABusyRenderThreadToReleaseTheEngine)
+{
+    auto* board = new BrushV2Window(QRect(0, 0, 300, 200), parent.get());
+    board->show();
+    ASSERT_TRUE(board->bindView(view));
+    // The first binding of a process sets up the driver: seconds on a loaded machine.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->nativeView()->isBinding(); }, 30000));
+    Brush2::RenderThread::get()->post([] { std::this_thread::sleep_for(std::chrono::milliseconds(6500)); });
+    board->unbindView();
+    EXPECT_FALSE(view->nativeView()->isBinding());
+    EXPECT_EQ(Brush2::RenderThread::get()->contextState(), 0);
+    board->destory();
+    delete board;
 }
 
 TEST_F(WindowTest, MaskLayerFolderReachesTheFolderManager)

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include "FloatModeView.h"
@@ -117,4 +118,25 @@ TEST(FloatModeViewTest, SpeakersChangeTheLineAndOnlyTheirOwnLeaveResetsTheSpeake
 
     view.onUserLeft("bob");  // not the one in the speaker tile
     EXPECT_EQ(view.speakerUid(), "ann");
+}
+
+// The shipped translations name who talks: the names take the place of the line's %1.
+TEST(FloatModeViewTest, TheTalkingLineNamesTheSpeakersInEachLanguage)
+{
+    struct Case {
+        const char* file;
+        QString line;
+    } cases[] = {{"ui_en_us", QStringLiteral("talking: Ann, Bob")},
+                 {"ui_zh_cn", QString::fromUtf8("正在讲话：Ann, Bob")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        QTranslator language;
+        ASSERT_TRUE(language.load(QStringLiteral(ZUV_BINARY_DIR "/Resources/translations/%1.qm").arg(c.file)));
+        QCoreApplication::installTranslator(&language);
+        FloatModeView view(nullptr, 96);
+        view.resize(600, view.height());
+        view.onSlotSpeakerChanged({}, "Ann, Bob");
+        EXPECT_EQ(view.findChild<QLabel*>("labTalking")->toolTip().toStdString(), c.line.toStdString());
+        QCoreApplication::removeTranslator(&language);
+    }
 }

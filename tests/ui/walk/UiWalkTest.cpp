@@ -58,6 +58,7 @@
 #include "ShareToolbarWidget.h"
 #include "SideBar.h"
 #include "UserVideoManager.h"
+#include "VideoContainer.h"
 #include "VideoDockArea.h"
 #include "VideoFakes.h"
 #include "WebProfile.h"
@@ -214,6 +215,19 @@ TEST_P(UiWalk, MeetingWindow)
         VideoDockArea* dock = window.leftPanel()->d()->m_pVideoDockArea;
         ASSERT_TRUE(QTest::qWaitFor([&] { return dock->shownTiles().size() == 2; }, 20000));
         walk.look(&window, "meeting-two");
+        // A tile under the pointer shows the host its menu button, with its picture.
+        const TileFacts facts = TileFacts::current();
+        TileFacts::current().isMeHost = [] { return true; };
+        TileFacts::current().roomMode = [] { return 1; };
+        VideoContainer* hovered = nullptr;
+        for (VideoContainer* tile : dock->shownTiles()) {
+            tile->mouseEnterTriggered();
+            if (!tile->moreButton()->isHidden()) hovered = tile;
+        }
+        ASSERT_NE(hovered, nullptr) << "no tile shows its menu button";
+        walk.look(&window, "meeting-tile-menu");
+        hovered->moreButton()->hide();
+        TileFacts::current() = facts;
         // The float window of the speakers, which stays over the screen in the speaker display mode.
         QWidget* floating = window.leftPanel()->d()->m_pFloatVideoView;
         ASSERT_NE(floating, nullptr);
@@ -248,6 +262,18 @@ TEST_P(UiWalk, MeetingWindow)
         ASSERT_TRUE(QTest::qWaitFor([&] { return stack->currentIndex() == i; }, 10000)) << pages[i];
         walk.look(settings, pages[i]);
     }
+    // The camera backgrounds, the add square last (this machine may offer no replacement: the page
+    // is shown as its button would show it).
+    auto* videoPages = settings->findChild<QStackedWidget*>(QStringLiteral("stackedWidget_2"));
+    ASSERT_NE(videoPages, nullptr);
+    settings->setCurrPageIndex(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stack->currentIndex() == 2; }, 10000));
+    videoPages->setCurrentIndex(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* add = settings->findChild<QPushButton*>(QStringLiteral("CameraBgAddButton"));
+        return add && add->isVisible();
+    }, 10000)) << "the backgrounds show no add square";
+    walk.look(settings, "settings-backgrounds");
     delete settings;
 }
 

@@ -370,6 +370,8 @@ inline QStringList read(QWidget* top, bool english)
             for (QWidget* p = w; p && !pictured && !w->objectName().isEmpty(); p = p->parentWidget())
                 pictured = p->styleSheet().contains("#" + w->objectName());
             pictured = pictured || (!w->objectName().isEmpty() && appSheet.contains("#" + w->objectName()));
+            // A skin button paints its own picture (an empty one still shows as an empty box below).
+            pictured = pictured || w->inherits("ZUVSkinButton");
             if (b->text().trimmed().isEmpty() && (box || !pictured) && b->width() > 4 && b->height() > 4)
                 faults << describe(w) + ": neither text nor picture";
             // What was painted there: a picture the sheet names but something paints over, or one

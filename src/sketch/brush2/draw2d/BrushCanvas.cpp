@@ -1,5 +1,7 @@
 #include "brush2/draw2d/BrushCanvas.h"
 
+#include <cmath>
+
 namespace Brush2 {
 
 BrushCanvas::BrushCanvas()
@@ -26,6 +28,18 @@ bool BrushCanvas::viewToCanvas(float x, float y, float* outX, float* outY) const
     m_matrix.inverseMapPoint(px, py, px, py);
     *outX = px;
     *outY = py;
+    return true;
+}
+
+bool BrushCanvas::viewToCanvasSize(float w, float h, float* outW, float* outH) const
+{
+    if (!outW || !outH) return false;
+    float ox, oy, wx, wy, hx, hy;
+    viewToCanvas(0, 0, &ox, &oy);
+    viewToCanvas(w, 0, &wx, &wy);
+    viewToCanvas(0, h, &hx, &hy);
+    *outW = std::copysign(std::hypot(wx - ox, wy - oy), w);
+    *outH = std::copysign(std::hypot(hx - ox, hy - oy), h);
     return true;
 }
 

@@ -12,6 +12,9 @@ public:
 
     bool canvasToView(float x, float y, float* outX, float* outY) const;
     bool viewToCanvas(float x, float y, float* outX, float* outY) const;
+    // A width and height in view pixels as canvas lengths: zoom only, no pan, and the same
+    // whatever the rotation.
+    bool viewToCanvasSize(float w, float h, float* outW, float* outH) const;
 
     // 0: refused (below one pixel), 1: first size (canvas fixed at 1000 wide), 2: later size.
     int updateViewSize(float w, float h);

@@ -109,7 +109,7 @@ VoiceActiveVC::VoiceActiveVC(QWidget* parent) : QWidget(parent)
     active->addWidget(expandBtn);
     activeLabel = new ClickThroughTextField(activeView);
     activeLabel->setObjectName("activeLabel");
-    activeLabel->setText(QCoreApplication::translate("QApplication", "talking:"));
+    activeLabel->setText(MacVAManager::talkingText({}));
     active->addWidget(activeLabel, 1);
     column->addWidget(activeView);
     connect(collapseBtn, &QPushButton::clicked, this, &VoiceActiveVC::collapseBtnClicked);
@@ -296,7 +296,7 @@ QString MacVAManager::talkingText(const QStringList& names)
 {
     const QString format = QCoreApplication::translate("QApplication", "talking:");
     const QString joined = names.join(QStringLiteral(", "));
-    if (format.contains(QLatin1String("%1"))) return format.arg(joined);
+    if (format.contains(QLatin1String("%1"))) return format.arg(joined).trimmed();
     return joined.isEmpty() ? format : format + QLatin1Char(' ') + joined;
 }
 
