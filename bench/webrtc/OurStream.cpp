@@ -241,6 +241,9 @@ RoundFigures runOurs(const StreamSettings& s)
     };
 
     pushFor(s.warmupSeconds);  // first key frame, ICE, DTLS, rate control settled
+    // A busy machine may take longer to the first frame: the measured window starts after it.
+    for (const auto until = steady_clock::now() + seconds(20); sink.frames == 0 && steady_clock::now() < until;)
+        pushFor(0.1);
     restartIndex = true;
     measuring = true;
     const auto before = stats(*pair.a);
