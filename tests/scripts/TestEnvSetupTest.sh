@@ -53,12 +53,17 @@ rm -f "$work/bin/pulseaudio"
 run
 [ "$(tr '\n' ' ' <"$log")" = "setup dbus-run-session " ] || fail "one missing: ran '$(tr '\n' ' ' <"$log")'"
 
-# A setup that fails (no root): nothing starts, the command fails and says why.
+# A setup that fails (no root) while only the window manager is missing: it starts without one.
+rm -f "$work/bin/openbox"
+run ZUV_STANDIN_SETUP_FAILS=1
+[ "$(tr '\n' ' ' <"$log")" = "setup dbus-run-session " ] || fail "failed setup, no openbox: ran '$(tr '\n' ' ' <"$log")'"
+
+# A setup that fails while the X server is missing: nothing starts, the command fails and says why.
 rm -f "$work/bin/Xvfb"
 run ZUV_STANDIN_SETUP_FAILS=1
 [ "$(tr '\n' ' ' <"$log")" = "setup " ] || fail "failed setup: ran '$(tr '\n' ' ' <"$log")'"
 [ "$status" -ne 0 ] || fail "failed setup: test-env answered success"
-grep -q "scripts/setup failed" "$work/out" || fail "failed setup: no message ($(cat "$work/out"))"
+grep -q "Xvfb is missing, so the environment cannot start" "$work/out" || fail "failed setup: no message ($(cat "$work/out"))"
 
 [ $failures -eq 0 ] && echo "all cases passed"
 exit $((failures > 0))
