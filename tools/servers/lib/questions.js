@@ -5,6 +5,7 @@
 // its own sender, so names still come from the meeting and never from a message.
 
 const MAX_KEPT = 2000;  // per room; what comes after is only passed on
+const MAX_TEXT = 8192;  // a kept message's length (a question is at most 500 characters)
 
 // The page's own part of a text message, or null when it is none of the question page's.
 function qaBody(text) {
@@ -34,7 +35,8 @@ function makeQuestions(replay) {
         for (const k of keptOf(room)) if (k.group === group) replay(p, k.from, k.message);
         return true;
       }
-      if ((body.type === 'question' || body.type === 'answer') && keptOf(room).length < MAX_KEPT) {
+      if ((body.type === 'question' || body.type === 'answer') && message.length <= MAX_TEXT &&
+        keptOf(room).length < MAX_KEPT) {
         keptOf(room).push({ from: p.id, group, message });
       }
       return false;
@@ -42,4 +44,4 @@ function makeQuestions(replay) {
   };
 }
 
-module.exports = { makeQuestions, qaBody, MAX_KEPT };
+module.exports = { makeQuestions, qaBody, MAX_KEPT, MAX_TEXT };
