@@ -270,6 +270,26 @@ protected:
 
     void shoot(const QString& step) { pair.shoot(artifacts, step); }
 
+    // A class recorded, ended, and its transcoder killed once it has begun writing the MP4, as soon
+    // as she is home: the recording waits for its conversion. Its length goes to `recordedS`.
+    void recordAndKillTheTranscoder(double& recordedS)
+    {
+        classOfTwo();
+        if (HasFatalFailure()) return;
+        aliceStartsRecording();
+        if (HasFatalFailure()) return;
+        bool begun = false;
+        aliceEndsRecordingAndMeeting(false, &recordedS, [&] {
+            begun = waitUntil([&] { return !a.filesEndingIn(".mp4.part").isEmpty(); }, kStepMs, 20);
+            for (qint64 pid : a.helpersNamed("zuvtranscode")) ::kill(static_cast<pid_t>(pid), SIGKILL);
+        });
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(begun) << "the transcoder wrote nothing";
+        EXPECT_TRUE(waitUntil([&] { return a.helpersNamed("zuvtranscode").empty(); }, kStepMs));
+        EXPECT_TRUE(a.filesEndingIn(".mp4").isEmpty()) << "a file begun by the conversion has the recording's name";
+        shoot("transcoder-killed");
+    }
+
     qint64 recordedMs() const { return QFileInfo(pcm).size() / kPcmBytesPerMs; }
     // Whether both title bars show their "Recording" mark (`recording`), or neither does.
     bool marked(bool recording)
@@ -656,22 +676,9 @@ TEST_F(RecordRoad, ARecordingKilledWithItsProgramIsConvertedAtTheNextStart)
 
 TEST_F(RecordRoad, ARecordingWhoseTranscoderIsKilledIsConvertedWholeAtTheNextStart)
 {
-    classOfTwo();
-    if (HasFatalFailure()) return;
-    aliceStartsRecording();
-    if (HasFatalFailure()) return;
     double recordedS = 0;
-    // Killed once it has begun writing the MP4, as soon as she is home.
-    bool begun = false;
-    aliceEndsRecordingAndMeeting(false, &recordedS, [&] {
-        begun = waitUntil([&] { return !a.filesEndingIn(".mp4.part").isEmpty(); }, kStepMs, 20);
-        for (qint64 pid : a.helpersNamed("zuvtranscode")) ::kill(static_cast<pid_t>(pid), SIGKILL);
-    });
+    recordAndKillTheTranscoder(recordedS);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(begun) << "the transcoder wrote nothing";
-    EXPECT_TRUE(waitUntil([&] { return a.helpersNamed("zuvtranscode").empty(); }, kStepMs));
-    EXPECT_TRUE(a.filesEndingIn(".mp4").isEmpty()) << "a file begun by the conversion has the recording's name";
-    shoot("transcoder-killed");
 
     ASSERT_TRUE(a.clickElement(desk, "a[data-route=recordings]"));
     EXPECT_TRUE(a.pageShows("document.getElementById('rec-body').textContent.includes('not converted')", kStepMs))
@@ -690,19 +697,9 @@ TEST_F(RecordRoad, ARecordingWhoseTranscoderIsKilledIsConvertedWholeAtTheNextSta
 // its row; her next start converts nothing and tells her of no recording.
 TEST_F(RecordRoad, ARecordingDeletedBeforeItsConversionGoesWholeAndIsNeverConverted)
 {
-    classOfTwo();
-    if (HasFatalFailure()) return;
-    aliceStartsRecording();
-    if (HasFatalFailure()) return;
     double recordedS = 0;
-    bool begun = false;
-    aliceEndsRecordingAndMeeting(false, &recordedS, [&] {
-        begun = waitUntil([&] { return !a.filesEndingIn(".mp4.part").isEmpty(); }, kStepMs, 20);
-        for (qint64 pid : a.helpersNamed("zuvtranscode")) ::kill(static_cast<pid_t>(pid), SIGKILL);
-    });
+    recordAndKillTheTranscoder(recordedS);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(begun) << "the transcoder wrote nothing";
-    EXPECT_TRUE(waitUntil([&] { return a.helpersNamed("zuvtranscode").empty(); }, kStepMs));
     const QStringList parts = a.filesEndingIn(".mp4.part");
     ASSERT_FALSE(parts.isEmpty());
     const QString folder = QFileInfo(parts.first()).absolutePath();
