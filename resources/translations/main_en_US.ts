@@ -27,5 +27,13 @@
         <source>Warning</source>
         <translation>Warning</translation>
     </message>
+    <message>
+        <source>RecordingBeingConverted</source>
+        <translation>This recording is being converted. Delete it once its conversion has ended.</translation>
+    </message>
+    <message>
+        <source>RecordingFilesLeftIn</source>
+        <translation>The recording was removed from the list. Its files lie outside the recordings folder and were left in %1</translation>
+    </message>
 </context>
 </TS>

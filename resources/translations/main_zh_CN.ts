@@ -27,5 +27,13 @@
         <source>Warning</source>
         <translation>警告</translation>
     </message>
+    <message>
+        <source>RecordingBeingConverted</source>
+        <translation>该录制正在转换中，请在转换结束后再删除。</translation>
+    </message>
+    <message>
+        <source>RecordingFilesLeftIn</source>
+        <translation>该录制已从列表中移除。它的文件不在录制文件夹内，已保留在 %1</translation>
+    </message>
 </context>
 </TS>

@@ -1,6 +1,7 @@
 #include "DBService.h"
 
 #include "DBManager.h"
+#include "RecordingRemoval.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,8 +107,18 @@ bool DBService::deleteRecord(QString id)
 {
     const QString path = getFilePathByID(id);
     qInfo("deleteRecord, path: %s.", qUtf8Printable(path));
-    DeleteRecordFile(path);
-    return DBManager::shareInstance()->deleteRecordByRecordId(id.toULongLong());
+    RecordingRemoval removal(path, RecordingRemoval::roots());
+    if (removal.converting()) {
+        qInfo("deleteRecord: %s is being converted; nothing deleted.", qUtf8Printable(path));
+        return false;
+    }
+    DBManager* db = DBManager::shareInstance();
+    if (!db->deleteRecordByRecordId(id.toULongLong())) return false;
+    if (removal.folder().isEmpty())
+        qInfo("Failed to delete record file(%s).", qUtf8Printable(path));
+    else
+        removal.remove(db->recordingPaths());
+    return true;
 }
 
 bool DBService::DeleteRecordFile(const QString& path)

@@ -9,6 +9,7 @@
 #include "PreMeetingWC.h"
 #include "analytics/SensorsDataInMeeting.h"
 #include "RecordingConversion.h"
+#include "RecordingRemoval.h"
 #include "platform/system/FileManager.h"
 #include "platform/system/TimeMarks.h"
 #include "Trailpost.h"
@@ -744,13 +745,27 @@ void PreMeetingService::handleDeleteLocalFile(const QJsonObject& message)
     const quint64 id = static_cast<quint64>(leadingInteger(idValue));
     DBManager* db = DBManager::shareInstance();
     const QString path = db->getRecordingPathByRecordId(id);
+    RecordingRemoval removal(path, RecordingRemoval::roots());
+    // Its conversion runs: deleting now would pull the files from under the transcoder.
+    if (removal.converting()) {
+        ModalAlert::show(alertText(QT_TRANSLATE_NOOP("QApplication", "Warning")),
+                         alertText(QT_TRANSLATE_NOOP("QApplication", "RecordingBeingConverted")));
+        return;
+    }
     if (!db->deleteRecordByRecordId(id)) {
         ModalAlert::show(alertText(QT_TRANSLATE_NOOP("QApplication", "Warning")),
                          alertText(QT_TRANSLATE_NOOP("QApplication", "Failed to delete record file.")));
         return;
     }
-    if (!path.isEmpty())
-        QFile::remove(path);
+    if (path.isEmpty()) return;
+    if (removal.folder().isEmpty()) {
+        qWarning("deleteLocalFile: %s lies outside the recordings folders; its files stay.", qUtf8Printable(path));
+        ModalAlert::show(alertText(QT_TRANSLATE_NOOP("QApplication", "Warning")),
+                         alertText(QT_TRANSLATE_NOOP("QApplication", "RecordingFilesLeftIn"))
+                             .arg(QFileInfo(path).absolutePath()));
+        return;
+    }
+    removal.remove(db->recordingPaths());
 }
 
 void PreMeetingService::p_changeNativeFileName(const QJsonObject& message)

@@ -3,6 +3,8 @@
 #include "PremeetingTestEnv.h"
 
 #include "DBManager.h"
+#include "LocalRecordService.h"
+#include "ZuvUtil.h"
 #include "Keychain.h"
 #include "MacHelper.h"
 #include "ModalAlert.h"
@@ -20,6 +22,8 @@
 #include <QApplication>
 #include <QTimer>
 #include <QDateTime>
+#include <QLockFile>
+#include <QSettings>
 #include <QProgressBar>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -572,6 +576,128 @@ TEST_F(Bridge, RecordingCommandsTouchOnlyListedRecordings)
     ASSERT_TRUE(waitFor([&] { return alerts->back() == "This meeting has no local recording."; }));
     post(R"({methodName: "logout"})", 0, 300);
     EXPECT_FALSE(db->isInitialized());
+}
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& content = "x")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+// A recording as the recorder and the transcoder leave it: temporary files, outputs, a cut-off
+// output, kept among the unconverted for the next start.
+QString makeRecording(const QString& folder, const QString& name)
+{
+    for (const char* tmp : {"tmp/audio_0.pcm", "tmp/video_0.h264"})
+        writeFile(folder + "/" + tmp);
+    for (const QString& out : {name + "_0.mp4", name + "_0.mp3", name + "_0.mp4.part", name + "_1.mp3.part"})
+        writeFile(folder + "/" + out);
+    QSettings settings;
+    QVariantMap kept = settings.value(QLatin1String(kUnconvertedRecordsKey)).toMap();
+    kept.insert(folder + "/", name);
+    settings.setValue(QLatin1String(kUnconvertedRecordsKey), kept);
+    return folder + "/" + name + "_0.mp4";
+}
+
+bool keptUnconverted(const QString& folder)
+{
+    const QVariantMap kept = QSettings().value(QLatin1String(kUnconvertedRecordsKey)).toMap();
+    return kept.contains(folder + "/");
+}
+
+}  // namespace
+
+// Delete takes the whole recording; never a file outside a recording folder of the recordings
+// root, never one that another row lists, never one the transcoder converts right now.
+TEST_F(Bridge, DeleteRemovesTheWholeRecordingAndNothingElse)
+{
+    post(R"({methodName: "login", data: {token: "mt-3", user_info: {uid: "u-del", nick_name: "D"}}})");
+    DBManager* db = DBManager::shareInstance();
+    ASSERT_TRUE(db->isInitialized());
+    const QString root = util::recordSavedPath(MacHelper::getExecutableName());
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const auto add = [&](const QString& path) {
+        db->insertRecord("c", "n", QFileInfo(path).fileName(), "t", 1, path, "");
+        return db->getRecordingList(0, 1).at(0).toObject().value("file_id").toString();
+    };
+    const auto del = [&](const QString& id) {
+        alerts->clear();
+        evaluate(view, QString(R"(window.send({methodName: "deleteLocalFile", data: {file_id: "%1"}}))").arg(id));
+        // A later message answered: the delete was handled.
+        evaluate(view, "window.got = []");
+        post(R"({methodName: "getDisplayConfig"})");
+    };
+    const auto listed = [&](const QString& path) { return db->recordingPaths().contains(path); };
+
+    // Not converted yet: the folder goes whole, and no later start converts it.
+    const QString weekly = root + "2026-01-05-10-00-00-Weekly-123";
+    const QString weeklyFile = makeRecording(weekly, "Weekly");
+    del(add(weeklyFile));
+    EXPECT_FALSE(QFileInfo::exists(weekly));
+    EXPECT_FALSE(keptUnconverted(weekly));
+    EXPECT_FALSE(listed(weeklyFile));
+    EXPECT_TRUE(alerts->empty());
+    EXPECT_TRUE(QFileInfo::exists(root));
+
+    // Being converted: nothing goes, the user is told; once the conversion ends it can go.
+    const QString busy = root + "2026-01-05-11-00-00-Busy-124";
+    const QString busyFile = makeRecording(busy, "Busy");
+    const QString busyId = add(busyFile);
+    {
+        QLockFile transcoder(busy + "/tmp/converting.lock");
+        ASSERT_TRUE(transcoder.tryLock(0));
+        del(busyId);
+        ASSERT_EQ(alerts->size(), 1u);
+        EXPECT_EQ(alerts->back(), "This recording is being converted. Delete it once its conversion has ended.");
+        EXPECT_TRUE(QFileInfo::exists(busyFile));
+        EXPECT_TRUE(QFileInfo::exists(busy + "/tmp/audio_0.pcm"));
+        EXPECT_TRUE(keptUnconverted(busy));
+        EXPECT_TRUE(listed(busyFile));
+    }
+    del(busyId);
+    EXPECT_FALSE(QFileInfo::exists(busy));
+    EXPECT_FALSE(listed(busyFile));
+
+    // Two recordings of one meeting share its folder: the first goes with its own files only.
+    const QString pair = root + "2026-01-05-12-00-00-Pair-125";
+    const QString first = makeRecording(pair, "Pair");
+    const QString second = pair + "/Pair_1.mp4";
+    writeFile(second);
+    const QString firstId = add(first), secondId = add(second);
+    del(firstId);
+    for (const char* gone : {"Pair_0.mp4", "Pair_0.mp3", "Pair_0.mp4.part"})
+        EXPECT_FALSE(QFileInfo::exists(pair + "/" + gone)) << gone;
+    for (const char* kept : {"Pair_1.mp4", "Pair_1.mp3.part", "tmp/audio_0.pcm"})
+        EXPECT_TRUE(QFileInfo::exists(pair + "/" + kept)) << kept;
+    del(secondId);
+    EXPECT_FALSE(QFileInfo::exists(pair));
+
+    // A row naming a file outside the recordings root (or the root itself, or a link in the root
+    // that leads elsewhere): the row goes, every file stays, the user is told where they are.
+    const QString elsewhere = data + "/elsewhere/meet";
+    const QString elsewhereFile = makeRecording(elsewhere, "Else");
+    const QString inRoot = root + "Loose_0.mp4";
+    writeFile(inRoot);
+    const QString link = root + "2026-01-05-13-00-00-Link-126";
+    ASSERT_TRUE(QFile::link(elsewhere, link));
+    struct Case { QString path, folderNamed; };
+    for (const Case& c : {Case{elsewhereFile, elsewhere}, Case{inRoot, QDir::cleanPath(root)},
+                          Case{link + "/Else_0.mp4", link}}) {
+        del(add(c.path));
+        EXPECT_FALSE(listed(c.path)) << qPrintable(c.path);
+        ASSERT_EQ(alerts->size(), 1u) << qPrintable(c.path);
+        EXPECT_TRUE(alerts->back().contains(c.folderNamed)) << qPrintable(alerts->back());
+        EXPECT_TRUE(QFileInfo::exists(elsewhereFile));
+        EXPECT_TRUE(QFileInfo::exists(elsewhere + "/tmp/audio_0.pcm"));
+        EXPECT_TRUE(QFileInfo::exists(inRoot));
+    }
+    EXPECT_TRUE(keptUnconverted(elsewhere));
+    QFile::remove(link);
+    post(R"({methodName: "logout"})", 0, 300);
 }
 
 TEST_F(Bridge, ARecordingNotConvertedYetStartsTheTranscoderOnItsFolder)

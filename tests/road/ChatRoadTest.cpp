@@ -295,3 +295,68 @@ TEST(ChatSnip, ASnipFromTheChatReachesTheOtherWindow)
 }
 
 }  // namespace
+
+// In a class the chat window has a Question tab, the local service's question page. Bob asks
+// before Alice has ever opened hers: when she opens it, his question is there with his name, and
+// still after she reloads the page from the chat's reload button.
+TEST(QuestionRoad, AQuestionAskedBeforeTheTeacherOpensHerTabReachesHer)
+{
+    const zuv::test::ServiceInfo& service = zuv::test::ServiceInfo::shared();
+    Pair pair{service, "qa"};
+    Artifacts artifacts{"road_chat/question"};
+    Desk& desk = pair.desk;
+    const QString met = pair.meet(true);
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    const auto chatWindow = [&](Client& c) -> unsigned long {
+        for (const Desk::Window& w : desk.windowsOf(c.pid()))
+            if (w.title == QLatin1String("Chat")) return w.id;
+        return 0;
+    };
+    const QString tab = "MeetingChatView/tabWidget/@Question";
+    // The chat from the bottom bar, then its Question tab; its page attached once it has asked
+    // the room for what came before it.
+    const auto openQuestions = [&](Client& c, PageProbe& page) -> QString {
+        for (int attempt = 0; attempt < 4 && !chatWindow(c); ++attempt)
+            if (c.clickWidget(desk, "BottomBar/toolButtonChat")) waitUntil([&] { return chatWindow(c) != 0; }, kStepMs / 4);
+        if (!chatWindow(c)) return "no chat window";
+        desk.moveTo(chatWindow(c), &c == &pair.a ? 0 : 960, 400);
+        for (int attempt = 0; attempt < 4 && !c.widgetState(tab).value("checked").toBool(); ++attempt)
+            if (c.clickWidget(desk, tab)) waitUntil([&] { return c.widgetState(tab).value("checked").toBool(); }, 5000);
+        if (!c.widgetState(tab).value("checked").toBool()) return "the Question tab did not open";
+        if (!waitUntil([&] { return page.attached() || page.attach(c.devtoolsPort(), "/toolpages/question/"); }, kStepMs))
+            return "the question page did not load";
+        if (!waitUntil([&] { return page.read("!!(window.questions && window.questions.historyAsked)").toBool(); }, kStepMs))
+            return "the question page did not start";
+        return {};
+    };
+    const QString question = "why is the sky blue";
+    const QString shown = QString("window.questions.list.some(function (q) { return q.name.indexOf('%1') >= 0 && "
+                                  "q.content === '%2'; }) && document.getElementById('questions').textContent.indexOf('%2') >= 0");
+
+    PageProbe bobPage;
+    const QString bobOpened = openQuestions(pair.b, bobPage);
+    ASSERT_TRUE(bobOpened.isEmpty()) << "Bob: " << bobOpened.toStdString();
+    ASSERT_TRUE(sayInChat(desk, pair.b, bobPage, [&] { return chatWindow(pair.b); }, question)) << "Bob could not ask";
+    EXPECT_TRUE(waitUntil([&] { return bobPage.read(shown.arg("Bob", question)).toBool(); }, kStepMs))
+        << "Bob's page does not show his question: " << bobPage.read("JSON.stringify(window.questions)").toString().toStdString();
+    EXPECT_EQ(bobPage.read("window.questions.sent").toInt(), 1);
+    pair.shoot(artifacts, "bob-asked");
+
+    // Alice has not opened her chat yet: her question page comes now, and shows his question.
+    EXPECT_EQ(chatWindow(pair.a), 0ul) << "Alice's chat was open before she opened it";
+    PageProbe alicePage;
+    const QString aliceOpened = openQuestions(pair.a, alicePage);
+    ASSERT_TRUE(aliceOpened.isEmpty()) << "Alice: " << aliceOpened.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return alicePage.read(shown.arg("Bob", question)).toBool(); }, kStepMs))
+        << "Alice's page does not show Bob's earlier question: "
+        << alicePage.read("JSON.stringify(window.questions)").toString().toStdString();
+    pair.shoot(artifacts, "alice-opened");
+
+    // Reloaded, her page has it again; Bob's still shows it once.
+    ASSERT_TRUE(pair.a.clickWidget(desk, "MeetingChatView/toolButtonReload"));
+    EXPECT_TRUE(waitUntil([&] {
+        return alicePage.read("!!(window.questions && window.questions.historyAsked) && " + shown.arg("Bob", question)).toBool();
+    }, kStepMs)) << "Alice's reloaded page lost Bob's question";
+    EXPECT_EQ(bobPage.read("window.questions.list.length").toInt(), 1);
+    pair.shoot(artifacts, "alice-reloaded");
+}

@@ -1,5 +1,6 @@
 // A meeting's link and screen as two people meet them: Bob's link drops and the conference
-// server refuses it five times, so his client gives up and tells him the meeting was lost while
+// server refuses it five times, so his client gives up (no longer saying it reconnects) and tells
+// him the meeting was lost while
 // Alice's meeting goes on; and Alice shares one chosen window of her screen, which Bob sees.
 // Screenshots go to <build>/test-artifacts/road_link_and_share/.
 
@@ -63,6 +64,11 @@ TEST(LinkRoad, ALinkRefusedFiveTimesEndsTheMeetingForHimAlone)
         return told.id != 0;
     };
     const auto dropped = Clock::now();
+    // While his client tries, his window says so.
+    auto boardShown = [&] { return m.b.widgetState("WarningBoardClass").value("visible").toBool(); };
+    EXPECT_TRUE(waitUntil(boardShown, kStepMs)) << "Bob's window does not say it reconnects";
+    EXPECT_EQ(m.b.widgetState("WarningBoardClass/labelText").value("text").toString(),
+              QStringLiteral("Your network connection is down, reconnecting..."));
     EXPECT_TRUE(waitUntil([&] { return refused() >= 5; }, kStepMs)) << "refused " << refused();
     ASSERT_TRUE(waitUntil(toldShown, kStepMs)) << "Bob is not told that the meeting was lost";
     const auto toldAt = Clock::now();
@@ -72,6 +78,9 @@ TEST(LinkRoad, ALinkRefusedFiveTimesEndsTheMeetingForHimAlone)
     artifacts.save(m.desk.grab(told.frame), "told", "b");
     artifacts.save(m.b.screenshot(m.desk), "told-window", "b");
     EXPECT_EQ(told.title, QStringLiteral("Warning"));
+    // Given up: the window shows only the interruption, no longer that it reconnects.
+    EXPECT_TRUE(m.b.widgetRect("@server interrupted", 5000)) << "Bob's box does not say the server was lost";
+    EXPECT_FALSE(boardShown()) << "Bob's window still says it reconnects over the interruption";
     EXPECT_EQ(refused(), 5);
     QStringList gaps;  // between the refused attempts, as the client spaced them
     qint64 last = 0;

@@ -4,9 +4,10 @@
 // an MP4 whose duration, pictures and sound are checked by decoding it. And the same recording with
 // her program killed half-way: the next start converts what it kept and tells her how much. And
 // the same recording with its transcoder killed half-way: the Recordings page says it is not
-// converted, and her next start converts all of it. And in full screen the record bar over the
-// video area marks the recording in both windows; paused and resumed, her record bar's state and
-// duration follow her recorder, and Bob's duration runs for her recording.
+// converted, and her next start converts all of it; or she deletes it there, its folder goes and
+// her next start converts nothing. And in full screen the record bar over the video area marks
+// the recording in both windows; paused and resumed, her record bar's state and duration follow
+// her recorder, and Bob's duration runs for her recording.
 // Screenshots and the decoded pictures go to <build>/test-artifacts/road_local_recording/.
 
 #include "RoadDriver.h"
@@ -284,6 +285,26 @@ protected:
             return waitUntil([&] { return barPart(who, "lbTimer").value("text").toString() != before; }, 10000);
         QThread::msleep(3000);
         return barPart(who, "lbTimer").value("text").toString() == before;
+    }
+
+    // A class recorded, ended, and its transcoder killed once it has begun writing the MP4, as soon
+    // as she is home: the recording waits for its conversion. Its length goes to `recordedS`.
+    void recordAndKillTheTranscoder(double& recordedS)
+    {
+        classOfTwo();
+        if (HasFatalFailure()) return;
+        aliceStartsRecording();
+        if (HasFatalFailure()) return;
+        bool begun = false;
+        aliceEndsRecordingAndMeeting(false, &recordedS, [&] {
+            begun = waitUntil([&] { return !a.filesEndingIn(".mp4.part").isEmpty(); }, kStepMs, 20);
+            for (qint64 pid : a.helpersNamed("zuvtranscode")) ::kill(static_cast<pid_t>(pid), SIGKILL);
+        });
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(begun) << "the transcoder wrote nothing";
+        EXPECT_TRUE(waitUntil([&] { return a.helpersNamed("zuvtranscode").empty(); }, kStepMs));
+        EXPECT_TRUE(a.filesEndingIn(".mp4").isEmpty()) << "a file begun by the conversion has the recording's name";
+        shoot("transcoder-killed");
     }
 
     qint64 recordedMs() const { return QFileInfo(pcm).size() / kPcmBytesPerMs; }
@@ -688,22 +709,9 @@ TEST_F(RecordRoad, ARecordingKilledWithItsProgramIsConvertedAtTheNextStart)
 
 TEST_F(RecordRoad, ARecordingWhoseTranscoderIsKilledIsConvertedWholeAtTheNextStart)
 {
-    classOfTwo();
-    if (HasFatalFailure()) return;
-    aliceStartsRecording();
-    if (HasFatalFailure()) return;
     double recordedS = 0;
-    // Killed once it has begun writing the MP4, as soon as she is home.
-    bool begun = false;
-    aliceEndsRecordingAndMeeting(false, &recordedS, [&] {
-        begun = waitUntil([&] { return !a.filesEndingIn(".mp4.part").isEmpty(); }, kStepMs, 20);
-        for (qint64 pid : a.helpersNamed("zuvtranscode")) ::kill(static_cast<pid_t>(pid), SIGKILL);
-    });
+    recordAndKillTheTranscoder(recordedS);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(begun) << "the transcoder wrote nothing";
-    EXPECT_TRUE(waitUntil([&] { return a.helpersNamed("zuvtranscode").empty(); }, kStepMs));
-    EXPECT_TRUE(a.filesEndingIn(".mp4").isEmpty()) << "a file begun by the conversion has the recording's name";
-    shoot("transcoder-killed");
 
     ASSERT_TRUE(a.clickElement(desk, "a[data-route=recordings]"));
     EXPECT_TRUE(a.pageShows("document.getElementById('rec-body').textContent.includes('not converted')", kStepMs))
@@ -715,6 +723,42 @@ TEST_F(RecordRoad, ARecordingWhoseTranscoderIsKilledIsConvertedWholeAtTheNextSta
     const QString mp4 = converted();
     ASSERT_FALSE(mp4.isEmpty()) << "the next start did not convert the recording";
     checkRecording(mp4, recordedS);
+}
+
+// Deleted from the Recordings page while its conversion is still to do (its transcoder was killed
+// half-way), a recording goes whole: its folder with the temporary files and the begun MP4, and
+// its row; her next start converts nothing and tells her of no recording.
+TEST_F(RecordRoad, ARecordingDeletedBeforeItsConversionGoesWholeAndIsNeverConverted)
+{
+    double recordedS = 0;
+    recordAndKillTheTranscoder(recordedS);
+    if (HasFatalFailure()) return;
+    const QStringList parts = a.filesEndingIn(".mp4.part");
+    ASSERT_FALSE(parts.isEmpty());
+    const QString folder = QFileInfo(parts.first()).absolutePath();
+    ASSERT_TRUE(QFileInfo(folder + "/tmp").isDir()) << folder.toStdString();
+
+    ASSERT_TRUE(a.clickElement(desk, "a[data-route=recordings]"));
+    ASSERT_TRUE(a.pageShows("document.getElementById('rec-body').textContent.includes('not converted')", kStepMs))
+        << "the Recordings page does not list the recording";
+    // Its row's Delete, and OK in the page's question.
+    const QString rows = "document.getElementById('rec-body').children.length";
+    for (int attempt = 0; attempt < 3 && a.page().read(rows).toInt() > 0; ++attempt) {
+        if (!a.widgetRect("@OK", 0)) a.clickElement(desk, "#rec-body tr:first-child td.actions button:last-child");
+        if (a.clickWidget(desk, "@OK", 10000)) a.pageShows(rows + " === 0", 10000);
+    }
+    EXPECT_EQ(a.page().read(rows).toInt(), 0) << "the row stays";
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(folder); }, 10000)) << "the recording's folder stays";
+    shoot("recording-deleted");
+
+    ASSERT_TRUE(a.stop());
+    ASSERT_TRUE(a.start());
+    EXPECT_TRUE(waitUntil([&] { return a.homeWindow(desk) != 0; }, kStartMs)) << "Alice's client shows no home page";
+    // The start's retry would have begun by now (it runs as the home page comes).
+    EXPECT_FALSE(waitUntil([&] { return !a.helpersNamed("zuvtranscode").empty() || transcoderNote().id != 0; }, 15000))
+        << "the deleted recording is converted again";
+    EXPECT_TRUE(a.filesEndingIn(".mp4").isEmpty() && a.filesEndingIn(".mp4.part").isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
 }  // namespace

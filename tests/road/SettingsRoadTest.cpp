@@ -5,7 +5,8 @@
 // follows its tone; and on the recording page she opens a folder of her own for her recordings.
 // Each client has a sound server of its own; the second devices are loaded into Alice's once the
 // meeting runs, as a headset plugged in would come. And the device check a tenant may put before
-// each meeting, with its speaker and microphone tests. Screenshots go to <build>/test-artifacts/road_settings/.
+// each meeting, with its speaker and microphone tests. With the test environment's second camera,
+// Alice changes her camera in a meeting. Screenshots go to <build>/test-artifacts/road_settings/.
 
 #include "RoadDriver.h"
 #include "RoadMain.h"
@@ -13,9 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
 
+#include <algorithm>
 #include <iostream>
 
 using namespace zuv::road;
@@ -234,6 +238,101 @@ TEST_F(SettingsRoad, AnotherMicrophoneAndSpeakerPickedInTheSettingsAreUsedAndHea
     EXPECT_EQ(stored.value("Device/playback").toString(), "road_headset");
     EXPECT_EQ(stored.value("Record/RecordPath").toString(), shown);
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
+}
+
+// The test environment offers two synthetic cameras here (ZUV_TEST_CAMERAS), the first a grey
+// room, the second a blue one, each with its moving bar. In the meeting Alice opens her settings,
+// which list both, and picks the second: Bob's tile of her turns blue, and her settings file keeps
+// the choice once her program has ended.
+class CameraChoiceRoad : public ::testing::Test {
+protected:
+    CameraChoiceRoad() { qputenv("ZUV_TEST_CAMERAS", "2"); }
+    ~CameraChoiceRoad() override { qunsetenv("ZUV_TEST_CAMERAS"); }
+    Pair pair{zuv::test::ServiceInfo::shared(), "camera"};
+    Artifacts artifacts{"road_settings/camera"};
+
+    // The share of the middle of Bob's tile of Alice that is the second camera's blue (0 while
+    // the tile shows nothing).
+    double blueInBobsTile()
+    {
+        pair.desk.activate(pair.bobWindow);
+        const std::optional<QRect> r = pair.b.widgetRect("VideoContainer@Alice", 2000);
+        if (!r || r->width() < 40 || r->height() < 40) return 0;
+        const QImage look = pair.desk.grab(r->adjusted(r->width() / 8, r->height() / 8, -r->width() / 8, -r->height() / 8));
+        int blue = 0, all = 0;
+        for (int y = 0; y < look.height(); y += 3)
+            for (int x = 0; x < look.width(); x += 3, ++all) {
+                const QRgb p = look.pixel(x, y);
+                blue += qBlue(p) > 110 && qBlue(p) - std::max(qRed(p), qGreen(p)) > 60;
+            }
+        return all ? double(blue) / all : 0;
+    }
+    // Its grey room (no blue, not dark: a picture, not an avatar or an empty tile).
+    bool greyInBobsTile()
+    {
+        pair.desk.activate(pair.bobWindow);
+        const std::optional<QRect> r = pair.b.widgetRect("VideoContainer@Alice", 2000);
+        if (!r || r->width() < 40 || r->height() < 40) return false;
+        const QImage look = pair.desk.grab(r->adjusted(r->width() / 8, r->height() / 8, -r->width() / 8, -r->height() / 8));
+        int grey = 0, all = 0;
+        for (int y = 0; y < look.height(); y += 3)
+            for (int x = 0; x < look.width(); x += 3, ++all) {
+                const QRgb p = look.pixel(x, y);
+                const int spread = std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)});
+                grey += spread < 12 && qGreen(p) > 15 && qGreen(p) < 60;
+            }
+        return all && grey > all / 2;
+    }
+};
+
+TEST_F(CameraChoiceRoad, AliceChangesHerCameraDuringTheMeetingAndBobSeesTheNewPicture)
+{
+    const QString met = pair.meet();
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    Client& a = pair.a;
+    Desk& desk = pair.desk;
+    EXPECT_TRUE(waitUntil([&] { return greyInBobsTile(); }, kStepMs)) << "Bob's tile of Alice shows no grey room";
+    EXPECT_LT(blueInBobsTile(), 0.05);
+    pair.shoot(artifacts, "first-camera");
+
+    // Her settings from her tool box, on their video page: the camera list holds both.
+    desk.activate(pair.aliceWindow);
+    for (int attempt = 0; attempt < 3 && !a.widgetRect("btnCamera", 0); ++attempt) {
+        if (!a.widgetRect("MoreToolPanel", 500)) a.clickWidget(desk, "BottomBar/toolButtonMore");
+        if (a.clickWidget(desk, "MoreToolPanel/@Settings", 5000)) a.widgetRect("btnCamera", 10000);
+    }
+    for (int attempt = 0; attempt < 3 && !a.widgetRect("comboBoxCameraList", 0); ++attempt)
+        if (a.clickWidget(desk, "btnCamera")) a.widgetRect("comboBoxCameraList", 5000);
+    artifacts.save(a.screenshot(desk), "settings-video", "a");
+    ASSERT_TRUE(a.widgetRect("comboBoxCameraList", 0))
+        << "no camera list in her settings: " << QJsonDocument(a.widgets("comboBoxCameraList", true)).toJson().toStdString();
+    EXPECT_EQ(a.widgetState("comboBoxCameraList").value("items").toArray(),
+              (QJsonArray{"Test Pattern Camera", "Test Pattern Camera 2"}));
+    EXPECT_EQ(a.widgetState("comboBoxCameraList").value("text").toString(), "Test Pattern Camera");
+
+    // The second, picked with the keys as a person does: Bob's tile of her turns blue.
+    const QString second = "Test Pattern Camera 2";
+    const auto picked = [&] { return a.widgetState("comboBoxCameraList").value("text").toString() == second; };
+    for (int attempt = 0; attempt < 3 && !picked(); ++attempt) {
+        if (!a.clickWidget(desk, "comboBoxCameraList")) continue;
+        if (!a.widgetRect("comboBoxCameraList/listView", 5000)) continue;
+        desk.type(second);
+        desk.key("Return");
+        waitUntil(picked, 5000);
+    }
+    ASSERT_TRUE(picked()) << a.widgetState("comboBoxCameraList").value("text").toString().toStdString();
+    artifacts.save(a.screenshot(desk), "second-picked", "a");
+    double blue = 0;
+    EXPECT_TRUE(waitUntil([&] { return (blue = blueInBobsTile()) > 0.5; }, kStepMs))
+        << "Bob's tile of Alice is not the second camera's blue: " << blue;
+    pair.shoot(artifacts, "second-camera");
+
+    // Her settings file keeps the second camera once her program has ended.
+    ASSERT_TRUE(a.stop()) << "Alice's program did not end on its own";
+    const QStringList files = a.filesEndingIn("/MeetSettings.ini");
+    ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
+    const QSettings stored(files.first(), QSettings::IniFormat);
+    EXPECT_EQ(stored.value("Device/camera").toString(), "zuv-test-pattern-2");
 }
 
 // A service of the road's own: the tenant switch it turns on for Alice's account would put the

@@ -13,6 +13,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMenu>
+#include <QTabBar>
 #include <QProgressBar>
 #include <QTextEdit>
 #include <QWidget>
@@ -106,6 +107,12 @@ QJsonObject describe(const QWidget* w)
         o["value"] = range->value();
         o["maximum"] = range->maximum();
     }
+    // A list's entries, which show only while it is open.
+    if (auto* combo = qobject_cast<const QComboBox*>(w)) {
+        QJsonArray items;
+        for (int i = 0; i < combo->count(); ++i) items.append(combo->itemText(i));
+        o["items"] = items;
+    }
     // The states a style sheet draws (a bar button's "mute", say), which no text shows.
     QJsonObject properties;
     for (const QByteArray& name : w->dynamicPropertyNames()) {
@@ -132,6 +139,23 @@ QJsonObject describe(const QMenu* menu, const QAction* a)
     return o;
 }
 
+// A tab of a tab bar, which is no widget either: the bar stands as its parent; "checked" is the
+// current tab.
+QJsonObject describe(const QTabBar* bar, int index)
+{
+    const QRect local = bar->tabRect(index);
+    QJsonObject o = describeRect(bar, QRect(bar->mapToGlobal(local.topLeft()), local.size()));
+    o["name"] = QString();
+    o["class"] = QStringLiteral("QTabBar::tab");
+    o["text"] = withoutMnemonic(bar->tabText(index));
+    o["accessibleName"] = QString();
+    o["visible"] = bar->isTabVisible(index);
+    o["enabled"] = bar->isTabEnabled(index);
+    o["checkable"] = true;
+    o["checked"] = bar->currentIndex() == index;
+    return o;
+}
+
 QJsonArray find(const QString& selector, bool hiddenToo)
 {
     QJsonArray found;
@@ -141,6 +165,11 @@ QJsonArray find(const QString& selector, bool hiddenToo)
     for (QWidget* w : QApplication::allWidgets()) {
         if (!hiddenToo && !w->isVisible()) continue;
         if (widgetMatches(last, w) && ancestorsMatch(parts, w->parentWidget())) found.append(describe(w));
+        if (auto* bar = qobject_cast<QTabBar*>(w); bar && bar->isVisible() && ancestorsMatch(parts, bar)) {
+            for (int i = 0; i < bar->count(); ++i)
+                if (bar->isTabVisible(i) && partMatches(last, QString(), QString(), bar->tabText(i)))
+                    found.append(describe(bar, i));
+        }
         // The items of a shown menu are actions, not widgets: the menu stands as their parent.
         auto* menu = qobject_cast<QMenu*>(w);
         if (!menu || !menu->isVisible() || !ancestorsMatch(parts, menu)) continue;

@@ -32,11 +32,18 @@ void ensureGst()
     std::call_once(once, [] { gst_init(nullptr, nullptr); });
 }
 
-CaptureDevice testPatternCamera()
+// The second synthetic camera's room: dark blue, its bar light cyan.
+constexpr media::TestPattern::Tint kBlue{200, 90};
+
+std::vector<CaptureDevice> testPatternCameras()
 {
-    return {kTestPatternCameraId,
-            "Test Pattern Camera",
-            {{320, 240, 30, 1}, {640, 480, 30, 1}, {1280, 720, 30, 1}}};
+    const std::vector<CaptureCapability> modes{{320, 240, 30, 1}, {640, 480, 30, 1}, {1280, 720, 30, 1}};
+    std::vector<CaptureDevice> cameras{{kTestPatternCameraId, "Test Pattern Camera", modes}};
+    const char* root = std::getenv("ZUV_TEST_ENV_ROOT");
+    const char* asked = std::getenv("ZUV_TEST_CAMERAS");
+    if (root && *root && asked && std::string(asked) == "2")
+        cameras.push_back({kSecondTestPatternCameraId, "Test Pattern Camera 2", modes});
+    return cameras;
 }
 
 std::vector<CaptureCapability> capabilitiesOf(GstCaps* caps)
@@ -107,9 +114,11 @@ std::vector<CaptureDevice> listV4l2Devices()
     return devices;
 }
 
-// The synthetic camera: a moving bar at the asked size and rate.
+// The synthetic camera: a moving bar at the asked size and rate, in a grey room or (the second
+// camera) a blue one.
 class TestPatternCapturer : public VideoCapturer {
 public:
+    explicit TestPatternCapturer(bool blue) : m_blue(blue) {}
     ~TestPatternCapturer() override { stop(); }
     bool start(const CaptureCapability& capability, media::VideoSinkInterface* sink) override
     {
@@ -121,8 +130,8 @@ public:
             const auto period = std::chrono::microseconds(1000000 / fps);
             auto next = std::chrono::steady_clock::now();
             for (int index = 0; m_running; ++index) {
-                sink->onFrame(
-                    media::TestPattern::movingBar(capability.width, capability.height, index, nowUs()));
+                sink->onFrame(media::TestPattern::movingBar(capability.width, capability.height, index, nowUs(),
+                                                            m_blue ? kBlue : media::TestPattern::kGrey));
                 next += period;
                 std::unique_lock lock(m_mutex);
                 m_wake.wait_until(lock, next, [this] { return !m_running; });
@@ -142,6 +151,7 @@ public:
     bool capturing() const override { return m_running; }
 
 private:
+    const bool m_blue;
     std::atomic<bool> m_running{false};
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -242,7 +252,7 @@ private:
 std::vector<CaptureDevice> listCaptureDevices()
 {
     auto devices = listV4l2Devices();
-    if (devices.empty()) devices.push_back(testPatternCamera());
+    if (devices.empty()) devices = testPatternCameras();
     return devices;
 }
 
@@ -250,7 +260,8 @@ std::unique_ptr<VideoCapturer> VideoCapturer::open(const std::string& uniqueId)
 {
     for (const auto& device : listCaptureDevices()) {
         if (device.uniqueId != uniqueId) continue;
-        if (uniqueId == kTestPatternCameraId) return std::make_unique<TestPatternCapturer>();
+        if (uniqueId == kTestPatternCameraId) return std::make_unique<TestPatternCapturer>(false);
+        if (uniqueId == kSecondTestPatternCameraId) return std::make_unique<TestPatternCapturer>(true);
         return std::make_unique<V4l2Capturer>(uniqueId);
     }
     return nullptr;

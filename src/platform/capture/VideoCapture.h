@@ -24,9 +24,13 @@ struct CaptureDevice {
 
 // The unique id of the synthetic camera that stands in when the machine has none.
 inline constexpr const char* kTestPatternCameraId = "zuv-test-pattern";
+// A second synthetic camera, whose room is blue: offered beside the first only inside the test
+// environment (ZUV_TEST_ENV_ROOT set) and only when ZUV_TEST_CAMERAS asks for 2, so a change of
+// camera can be seen in a picture. Never in a user's own start.
+inline constexpr const char* kSecondTestPatternCameraId = "zuv-test-pattern-2";
 
 // Cameras of the machine (V4L2, listed through GStreamer), in a stable order. Without any,
-// the list holds the synthetic test-pattern camera.
+// the list holds the synthetic test-pattern camera (and the second one, as told above).
 std::vector<CaptureDevice> listCaptureDevices();
 
 // One opened camera delivering I420 frames to a sink on its own thread.

@@ -10,13 +10,13 @@ namespace {
 constexpr int kBarWidth = 16;
 }
 
-VideoFrame TestPattern::movingBar(int width, int height, int frameIndex, std::int64_t timestampUs)
+VideoFrame TestPattern::movingBar(int width, int height, int frameIndex, std::int64_t timestampUs, Tint tint)
 {
     auto buffer = I420Buffer::create(width, height);
     std::memset(buffer->mutableDataY(), 40, static_cast<std::size_t>(width) * height);
     const int cw = buffer->chromaWidth(), ch = buffer->chromaHeight();
-    std::memset(buffer->mutableDataU(), 128, static_cast<std::size_t>(cw) * ch);
-    std::memset(buffer->mutableDataV(), 128, static_cast<std::size_t>(cw) * ch);
+    std::memset(buffer->mutableDataU(), tint.u, static_cast<std::size_t>(cw) * ch);
+    std::memset(buffer->mutableDataV(), tint.v, static_cast<std::size_t>(cw) * ch);
     const int span = width > kBarWidth ? width - kBarWidth : 1;
     const int x0 = (frameIndex * 8) % span;
     for (int row = 0; row < height; ++row)

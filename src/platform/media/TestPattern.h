@@ -7,11 +7,19 @@
 
 namespace zuv::media {
 
+// The colour of a whole test picture (its chroma): grey by default.
+struct TestPatternTint {
+    std::uint8_t u = 128, v = 128;
+};
+
 // Synthetic media for tests and benchmarks: a moving bar picture and a sine tone.
 class TestPattern {
 public:
+    using Tint = TestPatternTint;
+    static constexpr Tint kGrey{};
     // A frame whose bright vertical bar sits at a column that moves with frameIndex.
-    static VideoFrame movingBar(int width, int height, int frameIndex, std::int64_t timestampUs);
+    static VideoFrame movingBar(int width, int height, int frameIndex, std::int64_t timestampUs,
+                                Tint tint = kGrey);
     // Column of the brightest bar of a luma plane (the inverse of movingBar), -1 when flat.
     static int findBar(const I420Buffer& buffer);
     // 10 ms of a sine tone; phase continues from sampleOffset.

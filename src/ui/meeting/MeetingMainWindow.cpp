@@ -351,6 +351,8 @@ void MeetingMainWindow::onMeetingEnded(int reason)
             }
             break;
         case 7:
+            // The client gave up reconnecting: the board must not go on saying it tries.
+            if (m_pWarningBoard) m_pWarningBoard->hide();
             m_services->setReconnecting(false);
             m_bMeetingFinished = true;
             message = QApplication::tr("server interrupted");

@@ -20,6 +20,7 @@
 #include "MeetingCloseDialog.h"
 #include "MeetingLeaveDialog.h"
 #include "LocalRecordService.h"
+#include "RecordingConversion.h"
 #include "MeetingBreakoutFlow.h"
 #include "MeetingMainWindow.h"
 #include "RosterRegistry.h"
@@ -271,6 +272,10 @@ void startPendingTranscodes(MeetingServices& services, const QString& applicatio
     QSet<QString> started;
     for (const QVariant& args : list) {
         const QStringList a = args.toStringList();
+        // A recording deleted meanwhile has no temporary files left to convert.
+        if (a.size() > 1 &&
+            !RecordingConversion::hasTemporaryFiles(QString::fromUtf8(QByteArray::fromBase64(a[1].toLatin1()))))
+            continue;
         services.startDetached(transcoderProgram(applicationDir), a);
         if (a.size() > 1) started.insert(a[1]);
     }

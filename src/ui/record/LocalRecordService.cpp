@@ -179,6 +179,23 @@ QList<LocalRecordService::Unconverted> LocalRecordService::takeUnconverted()
     return out;
 }
 
+void LocalRecordService::forgetUnconverted(const QString& folder)
+{
+    QSettings settings;
+    QVariantMap kept = settings.value(QLatin1String(kUnconvertedRecordsKey)).toMap();
+    const QString wanted = QDir::cleanPath(folder);
+    for (auto it = kept.begin(); it != kept.end();) {
+        if (QDir::cleanPath(it.key()) == wanted)
+            it = kept.erase(it);
+        else
+            ++it;
+    }
+    if (kept.isEmpty())
+        settings.remove(QLatin1String(kUnconvertedRecordsKey));
+    else
+        settings.setValue(QLatin1String(kUnconvertedRecordsKey), kept);
+}
+
 // A folder that does not exist yet has no file system of its own: measure the nearest parent that
 // does, or every first recording would see no space at all.
 qint64 LocalRecordService::freeMiB(const QString& folder)

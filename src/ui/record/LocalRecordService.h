@@ -112,6 +112,8 @@ public:
         QString name, folder;
     };
     static QList<Unconverted> takeUnconverted();
+    // Forgets a kept recording (it was deleted): no later start converts it.
+    static void forgetUnconverted(const QString& folder);
 
     bool beforeLocalRecord();
     void startLocalRecord(bool single);

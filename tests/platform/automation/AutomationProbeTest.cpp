@@ -10,7 +10,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
+#include <QComboBox>
 #include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -127,6 +130,44 @@ TEST(AutomationProbe, FindsTheItemsOfAShownMenu)
     QApplication::processEvents();
     EXPECT_EQ(found("recordMenu/actionLocal").size(), 0);
     EXPECT_EQ(ask("{\"menus\":true}").value("widgets").toArray().size(), 0);
+}
+
+// A tab widget's tabs are no widgets: each is found by its text below the tab widget, with its place
+// on the bar and whether it is the current one.
+TEST(AutomationProbe, FindsTheTabsOfATabWidget)
+{
+    QTabWidget tabs;
+    tabs.setObjectName("tabWidget");
+    tabs.addTab(new QWidget, QStringLiteral("Chat"));
+    tabs.addTab(new QWidget, QStringLiteral("&Question"));
+    tabs.show();
+    QApplication::processEvents();
+
+    const QJsonArray question = found("tabWidget/@Question");
+    ASSERT_EQ(question.size(), 1);
+    const QJsonObject tab = question.first().toObject();
+    const QRect rect = tabs.tabBar()->tabRect(1);
+    const QPoint at = tabs.tabBar()->mapToGlobal(rect.topLeft());
+    EXPECT_EQ(tab.value("x").toInt(), at.x());
+    EXPECT_EQ(tab.value("width").toInt(), rect.width());
+    EXPECT_FALSE(tab.value("checked").toBool());
+    tabs.setCurrentIndex(1);
+    EXPECT_TRUE(found("tabWidget/@Question").first().toObject().value("checked").toBool());
+    EXPECT_EQ(found("other/@Question").size(), 0);
+}
+
+// A closed list's entries are read from the list itself.
+TEST(AutomationProbe, ReadsTheEntriesOfAList)
+{
+    QComboBox cameras;
+    cameras.setObjectName("comboBoxCameraList");
+    cameras.addItems({QStringLiteral("Test Pattern Camera"), QStringLiteral("Test Pattern Camera 2")});
+    cameras.setCurrentIndex(1);
+    cameras.show();
+    QApplication::processEvents();
+    const QJsonObject list = found("comboBoxCameraList").first().toObject();
+    EXPECT_EQ(list.value("text").toString(), "Test Pattern Camera 2");
+    EXPECT_EQ(list.value("items").toArray(), (QJsonArray{"Test Pattern Camera", "Test Pattern Camera 2"}));
 }
 
 // A dialog's text shown in a text browser (an invitation, say) reads as its plain text.

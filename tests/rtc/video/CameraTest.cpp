@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <tuple>
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -201,4 +205,49 @@ TEST(Camera, AnOddSizedCropPassesTheEffectsUnprocessed)
     EXPECT_EQ(sink.frames[0].width(), 176);
     EXPECT_EQ(sink.frames[0].height(), 99);
     source->nativeVideoSource()->removeSink(&sink);
+}
+
+// The second synthetic camera comes only inside the test environment and only when asked for;
+// opened, its picture is the blue room, the first one's the grey room, both with the moving bar.
+TEST(Camera, TheTestEnvironmentsSecondSyntheticCameraShowsABlueRoom)
+{
+    if (capture::listCaptureDevices().front().uniqueId != capture::kTestPatternCameraId)
+        GTEST_SKIP() << "this machine has a camera";
+    auto kept = [](const char* name) { const char* v = std::getenv(name); return v ? std::optional<std::string>(v) : std::nullopt; };
+    auto set = [](const char* name, const char* value) { value ? ::setenv(name, value, 1) : ::unsetenv(name); };
+    const std::optional<std::string> root = kept("ZUV_TEST_ENV_ROOT"), asked = kept("ZUV_TEST_CAMERAS");
+    struct Case {
+        const char* root;
+        const char* cameras;
+        std::size_t listed;
+    } cases[] = {{"/tmp/env", "2", 2}, {"", "2", 1}, {nullptr, "2", 1}, {"/tmp/env", "1", 1}, {"/tmp/env", "3", 1},
+                 {"/tmp/env", nullptr, 1}};
+    for (const Case& c : cases) {
+        set("ZUV_TEST_ENV_ROOT", c.root);
+        set("ZUV_TEST_CAMERAS", c.cameras);
+        const auto devices = capture::listCaptureDevices();
+        EXPECT_EQ(devices.size(), c.listed) << (c.root ? c.root : "(none)") << " " << (c.cameras ? c.cameras : "(none)");
+        EXPECT_EQ(devices.front().uniqueId, capture::kTestPatternCameraId);
+    }
+    set("ZUV_TEST_ENV_ROOT", "/tmp/env");
+    set("ZUV_TEST_CAMERAS", "2");
+    const auto devices = capture::listCaptureDevices();
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_EQ(devices[1].uniqueId, capture::kSecondTestPatternCameraId);
+    EXPECT_EQ(devices[1].name, "Test Pattern Camera 2");
+    for (const auto& [id, u, v] : {std::tuple{capture::kTestPatternCameraId, 128, 128},
+                                   std::tuple{capture::kSecondTestPatternCameraId, 200, 90}}) {
+        auto camera = capture::VideoCapturer::open(id);
+        ASSERT_TRUE(camera) << id;
+        test::FrameCollector frames;
+        ASSERT_TRUE(camera->start({320, 240, 30, 1}, &frames));
+        ASSERT_TRUE(frames.waitFor(3)) << id;
+        camera->stop();
+        const media::I420Buffer& picture = *frames.frames.back().buffer;
+        EXPECT_EQ(picture.dataU()[0], u) << id;
+        EXPECT_EQ(picture.dataV()[0], v) << id;
+        EXPECT_GE(media::TestPattern::findBar(picture), 0) << id;
+    }
+    set("ZUV_TEST_ENV_ROOT", root ? root->c_str() : nullptr);
+    set("ZUV_TEST_CAMERAS", asked ? asked->c_str() : nullptr);
 }

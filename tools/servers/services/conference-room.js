@@ -8,6 +8,7 @@ const crypto = require('crypto');
 const fs = require('fs');
 const { FreeLayoutStore } = require('../lib/free-layouts');
 const { makeGroups } = require('../lib/groups');
+const { makeQuestions } = require('../lib/questions');
 
 const HOST_ROLES = new Set(['presenter', 'host']);
 // What each role may publish: a guest is on stage, a viewer (a class's student) watches and may raise his hand.
@@ -249,6 +250,7 @@ function register(ctx) {
   }
 
   const groups = makeGroups({ broadcast, isHost, send: sendTo, moveTo });
+  const questions = makeQuestions((p, from, message) => sendTo(p, 'text', { from, message, to: 'me' }));
 
   const ok = (data) => (data === undefined ? ['ok'] : ['ok', data]);
   const refuse = (text) => ['error', text];
@@ -268,6 +270,7 @@ function register(ctx) {
     switch (event) {
       case 'text': {
         if (typeof body.message !== 'string') return refuse('No message');
+        if (questions.take(room, p, body.message)) return ok();
         const to = typeof body.to === 'string' ? body.to : 'all';
         if (to === 'all' || to === '' || to === 'others') {
           broadcastAround(room, p, 'text', { from: p.id, message: body.message, to: to === 'others' ? 'others' : 'all' },

@@ -177,36 +177,43 @@ ZUVSDK::SDKError MeetingWorkFlowMgr::muteAllChat(std::string groupId) { return c
 
 ZUVSDK::SDKError MeetingWorkFlowMgr::unmuteAllChat(std::string groupId) { return changeAllChat(false, groupId); }
 
+// Returns at once with SDKERR_REQUEST_FAILED, as the interface has it: the REST round trip (up to
+// its time-out) runs on a worker, so the window that sends never waits for it. The message always
+// goes to the whole room; the server API helper logs the outcome.
 ZUVSDK::SDKError MeetingWorkFlowMgr::sendChatTo(const wchar_t*, const wchar_t* content, const wchar_t* role,
                                                 bool toGroup, std::string groupId)
 {
-    if (!m_serverApi)
-        return SDKERR_NO_SERVER_HELPER;
-    ChatMessageOption option;
-    {
-        std::lock_guard lock(m_recordMutex);
-        option.conferenceId = utf8(m_meeting.conference_id.c_str());
-        option.roomId = utf8(m_meeting.room_id.c_str());
-        option.conferenceUid = utf8(m_meeting.uid.c_str());
-        option.platform = std::string(1, '1');
-        option.pid = m_account.participantId;
-        option.id = m_account.uidUtf8;
-        option.uid = utf8(m_account.uid.c_str());
-        option.thirdPartyUid = utf8(m_account.userId.c_str());
-        option.name = utf8(m_account.nickName.c_str());
-        option.avatar = m_account.avatarUrl;
-        option.role = m_account.roleTag.empty() ? utf8(role) : utf8(m_account.roleTag.c_str());
-        option.ucUid = utf8(m_account.userId.c_str());
-        option.appId = utf8(m_tenant.app_id.c_str());
-        option.tag = std::string("all");
-        option.content = utf8(content);
-        option.type = std::string("text");
-        option.sceneId = utf8(m_meeting.rtc_conference_id.c_str());
-    }
-    option.isGroup = toGroup && !groupId.empty();
-    option.groupId = groupId;
-    HttpResult result;
-    return m_serverApi->sendChatMessage(option, result) ? SDKERR_SUCCESS : SDKERR_REQUEST_FAILED;
+    runDetached([this, content = std::string(utf8(content)), role = std::string(utf8(role)), toGroup,
+                 groupId = std::move(groupId)] {
+        if (!m_serverApi)
+            return;
+        ChatMessageOption option;
+        {
+            std::lock_guard lock(m_recordMutex);
+            option.conferenceId = utf8(m_meeting.conference_id.c_str());
+            option.roomId = utf8(m_meeting.room_id.c_str());
+            option.conferenceUid = utf8(m_meeting.uid.c_str());
+            option.platform = std::string(1, '1');
+            option.pid = m_account.participantId;
+            option.id = m_account.uidUtf8;
+            option.uid = utf8(m_account.uid.c_str());
+            option.thirdPartyUid = utf8(m_account.userId.c_str());
+            option.name = utf8(m_account.nickName.c_str());
+            option.avatar = m_account.avatarUrl;
+            option.role = m_account.roleTag.empty() ? role : utf8(m_account.roleTag.c_str());
+            option.ucUid = utf8(m_account.userId.c_str());
+            option.appId = utf8(m_tenant.app_id.c_str());
+            option.tag = std::string("all");
+            option.content = content;
+            option.type = std::string("text");
+            option.sceneId = utf8(m_meeting.rtc_conference_id.c_str());
+        }
+        option.isGroup = toGroup && !groupId.empty();
+        option.groupId = groupId;
+        HttpResult result;
+        m_serverApi->sendChatMessage(option, result);
+    });
+    return SDKERR_REQUEST_FAILED;
 }
 
 ZUVSDK::SDKError MeetingWorkFlowMgr::sendFreeLayout(const std::string& layout)

@@ -11,7 +11,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QElapsedTimer>
 #include <QObject>
+#include <QThread>
 
 #include <atomic>
 #include <future>
@@ -343,7 +345,9 @@ TEST_F(WorkflowServiceTest, ChatListsAndMessagesReachTheRoom)
     EXPECT_EQ(wf->unmuteUserChat(nullptr, LR"({"uids":["r-bob"]})", nullptr), SDKERR_SUCCESS);
     EXPECT_TRUE(chat().value("black").toArray().isEmpty());
 
-    EXPECT_EQ(wf->sendChatTo(L"anyone", L"hello room", L"host", false, ""), SDKERR_SUCCESS);
+    // Sent from a worker: the answer is always 6, also for a message the room gets.
+    EXPECT_EQ(wf->sendChatTo(L"anyone", L"hello room", L"host", false, ""), SDKERR_REQUEST_FAILED);
+    wf->waitForWorkers();
     EXPECT_EQ(chat().value("messages").toInt(), 1);
 
     EXPECT_EQ(wf->muteAllChat(""), SDKERR_SUCCESS);
@@ -364,6 +368,46 @@ TEST_F(WorkflowServiceTest, ChatListsAndMessagesReachTheRoom)
     EXPECT_FALSE(wf->meetingData().chat_white_list);
     EXPECT_EQ(errors.all(), (std::vector<std::pair<int, QString>>{{32, QString()}}));
     EXPECT_EQ(wf->sendChatTo(nullptr, L"lost?", L"", false, ""), SDKERR_REQUEST_FAILED);
+    wf->waitForWorkers();
+}
+
+// The chat overlay and the breakout rooms' message to every room send on the window's thread:
+// a slow room must not hold it for the round trip.
+TEST_F(WorkflowServiceTest, AChatMessageGoesOutWhileTheSenderGoesOn)
+{
+    const QJsonObject conference = object(svc.controlPost("/meeting/conferences", R"({"name":"Slow room"})"));
+    const std::string id = conference.value("conference_id").toString().toStdString();
+    wf->withRecords([&](MeetingInfo& m, TenantInfo&, ZUVUser&) {
+        m.conference_id = wide(id);
+        m.room_id = wide(conference.value("room_id").toString().toStdString());
+        m.uid = L"ualice";
+    });
+    // This room's next message is answered only after 5 s.
+    const int rule = object(svc.controlPost("/faults", R"({"method":"POST","path":"/chatroom/)" + id +
+                                                           R"(/.*messages","kind":"stall","delayMs":5000,"count":1})"))
+                         .value("id")
+                         .toInt();
+    auto arrived = [&] {
+        for (const QJsonValue& v : array(svc.controlGet("/faults")))
+            if (v.toObject().value("id").toInt() == rule) return v.toObject().value("count").toInt() == 0;
+        return false;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(wf->sendChatTo(L"", L"held", L"", false, ""), SDKERR_REQUEST_FAILED);
+    // The service holds the request now, and the caller is already back: it did not wait for it.
+    while (!arrived() && clock.elapsed() < 4000) QThread::msleep(20);
+    EXPECT_TRUE(arrived()) << "the message never reached the service";
+    EXPECT_LT(clock.elapsed(), 4500) << "the sender waited for the room's answer";
+
+    // A group room's message goes to that group's room.
+    EXPECT_EQ(wf->sendChatTo(L"", L"to every room", L"", true, "g-7"), SDKERR_REQUEST_FAILED);
+    wf->waitForWorkers();
+    bool toGroup = false;
+    for (const QJsonValue& v : array(svc.controlGet("/log")))
+        toGroup |= v.toObject().value("url").toString().contains(QStringLiteral("/group/chatroom/%1/").arg(QString::fromStdString(id))) &&
+                   v.toObject().value("url").toString().contains("/g-7/messages");
+    EXPECT_TRUE(toGroup);
 }
 
 TEST_F(WorkflowServiceTest, LiveStreamStartsAndStops)
