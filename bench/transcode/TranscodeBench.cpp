@@ -5,9 +5,12 @@
 //  - a four-stream composite on a 1280 x 720 canvas (ffmpeg with the equivalent scale,
 //    overlay and drawtext graph, one picture per 60 ms).
 // Both with the same x264, AAC and MP3 settings. Prints min / median / max seconds of each
-// over several runs and the speed ratio.
+// over several runs and the speed ratio. The recordings hold what a call sends, encoded by
+// the layer's OpenH264 encoder as the recorder receives it: the single stream a camera
+// (1.5 Mbit/s), the composite a screen share and three cameras (400 kbit/s each); with
+// --picture bar, the test camera's flat moving bar at 500 kbit/s instead.
 // usage: zuv_transcode_bench [--seconds N] [--runs N] [--smoke] [--only single|composite]
-//        [--no-ffmpeg] [--keep DIR] [--lanes N[,N...]] [--source FILE.h264]
+//        [--no-ffmpeg] [--keep DIR] [--lanes N[,N...]] [--source FILE.h264] [--picture camera|bar]
 // --keep leaves the last outputs of both in DIR/<case>/; --lanes sets the encoders a long
 // single stream may be split over (0: as the processors allow, the default; 1: one); with
 // several values each run times the transcoder once per value, then ffmpeg, back to back.
@@ -30,6 +33,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "BenchPicture.h"
 #include "FFmpegDrawText.h"
 #include "RecorderUtils.h"
 #include "RecordingFixture.h"
@@ -107,6 +111,16 @@ std::string Mp3Command(const std::string& tmp, const std::string& out)
 }
 
 std::string g_source;  // --source
+bool g_bar = false;    // --picture bar
+
+// The pictures of a stream and the rate they are sent at: a camera, or stream 0 of the
+// composite a screen share.
+test::PictureSource Picture(bool screen)
+{
+    if (g_bar) return {};
+    return screen ? test::PictureSource(zuv::bench::screenPicture) : test::PictureSource(zuv::bench::naturalPicture);
+}
+int Kbps(int width) { return g_bar ? 500 : width >= 1280 ? 1500 : 400; }
 
 // Records of the access units of an Annex B file, one every 33 ms, at most `seconds` long.
 std::uint64_t FramesFromFile(const std::string& tmp, const std::string& file, int seconds, int* w, int* h)
@@ -198,7 +212,7 @@ std::string SingleStream(const std::string& tmp, const std::string& out, int sec
         fx.segment(Summary(1, seconds, w, h, n));
     } else {
         const std::vector<std::int64_t> times = Times(seconds);
-        fx.frames(0, -1, "cam", times, 1280, 720);
+        fx.frames(0, -1, "cam", times, 1280, 720, false, Picture(false), Kbps(1280));
         fx.segment(Summary(1, seconds, 1280, 720, times.size()));
     }
     fx.audio(0, T, seconds * 1000);
@@ -220,7 +234,7 @@ std::string Composite(const std::string& tmp, const std::string& out, int second
     const char* names[] = {"Ann", "Bob", "Carl", "Dora"};
     for (int i = 0; i < 4; ++i) {
         const std::string id = std::string("s").append(1, static_cast<char>('0' + i));
-        fx.frames(0, i, id, times, 480, 270);
+        fx.frames(0, i, id, times, 480, 270, false, Picture(i == 0), Kbps(480));
         layout.regions.push_back({id, names[i], "", (i % 2) * 0.5, (i / 2) * 0.5, 0.5, 0.5, nullptr});
     }
     fx.layout(0, {layout});
@@ -262,6 +276,13 @@ void Compare(const char* title,
     fs::create_directories(root / "tmp");
     const std::string out = root.string() + "/", tmp = out + "tmp/";
     const std::string mp4 = make(tmp, out, seconds), mp3 = Mp3Command(tmp, out);
+    // What the recorder received: the recorded pictures' bit rate over all streams.
+    std::uintmax_t recorded = 0;
+    std::error_code sizeError;
+    for (int k = -1; k < 4; ++k) {
+        const fs::path f = tmp + (k < 0 ? SegmentStreamName(0) : StreamStreamName(0, k));
+        if (fs::exists(f)) recorded += fs::file_size(f, sizeError);
+    }
     std::vector<std::vector<double>> ours(lanes.size()), oursCpu(lanes.size());
     std::vector<double> theirs, theirsCpu;
     std::vector<int> used(lanes.size(), 1);
@@ -304,6 +325,8 @@ void Compare(const char* title,
     ::getloadavg(load, 3);
     std::printf("%s, %d s, %d runs (load average at the end %.1f / %.1f / %.1f, %ld processors)\n", title, seconds,
                 runs, load[0], load[1], load[2], ::sysconf(_SC_NPROCESSORS_ONLN));
+    std::printf("  recorded pictures %.3f Mbit/s (%s)\n", recorded * 8.0 / seconds / 1e6,
+                g_bar ? "the test camera's moving bar" : "camera-like");
     if (!theirs.empty()) {
         Print("ffmpeg command line", theirs);
         Print("  processor time", theirsCpu);
@@ -316,7 +339,7 @@ void Compare(const char* title,
         Print("  processor time", oursCpu[l]);
         std::printf("    video %s\n", rates[l].c_str());
         if (theirs.empty()) continue;
-        std::printf("  speed vs ffmpeg (median): %.2fx (goal 1.2x)\n", Median(theirs) / Median(ours[l]));
+        std::printf("  speed vs ffmpeg (median): %.2fx (goal 2.5x)\n", Median(theirs) / Median(ours[l]));
         // Each run's pair ran back to back, so its ratio saw nearly the same load on both sides.
         std::vector<double> ratios;
         for (std::size_t r = 0; r < ours[l].size() && r < theirs.size(); ++r)
@@ -345,6 +368,7 @@ int main(int argc, char** argv)
         if (a == "--keep" && i + 1 < argc) keep = argv[++i];
         if (a == "--no-ffmpeg") useFfmpeg = false;
         if (a == "--source" && i + 1 < argc) g_source = argv[++i];
+        if (a == "--picture" && i + 1 < argc) g_bar = std::string(argv[++i]) == "bar";
         if (a == "--lanes" && i + 1 < argc) {
             lanes.clear();
             std::stringstream list(argv[++i]);

@@ -202,4 +202,67 @@ media::VideoFrame naturalPicture(int width, int height, int index)
     return frame;
 }
 
+media::VideoFrame screenPicture(int width, int height, int index)
+{
+    constexpr int kDocW = 2048, kDocH = 4096, kLine = 18;
+    // The document once: words of glyph-sized marks on lines, paragraphs apart.
+    static const std::vector<std::uint8_t> doc = [] {
+        std::vector<std::uint8_t> d(static_cast<std::size_t>(kDocW) * kDocH, 250);
+        std::uint32_t r = 4242;
+        auto next = [&r](std::uint32_t n) {
+            r = r * 1664525u + 1013904223u;
+            return (r >> 16) % n;
+        };
+        for (int line = 0; line * kLine + kLine < kDocH; ++line) {
+            if (next(7) == 0) continue;  // a paragraph's gap
+            const int top = line * kLine + 4;
+            int x = 40;
+            const int end = 300 + static_cast<int>(next(kDocW - 400));
+            while (x < end) {
+                const int word = 2 + static_cast<int>(next(8));
+                for (int g = 0; g < word && x < end; ++g, x += 8) {
+                    const int tall = next(3) == 0 ? 11 : 8;
+                    const std::uint32_t shape = next(1u << 16);
+                    for (int y = 0; y < tall; ++y)
+                        for (int k = 0; k < 6; ++k)
+                            if ((shape >> ((y * 6 + k) % 16)) & 1 || k == 0 || y == tall - 1)
+                                d[static_cast<std::size_t>(top + 11 - tall + y) * kDocW + x + k] = 30;
+                }
+                x += 8;
+            }
+        }
+        return d;
+    }();
+    auto buffer = media::I420Buffer::create(width, height);
+    const int bar = std::max(8, height / 24);
+    const int scroll = (index / 60) * 3 * kLine % (kDocH - height);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = buffer->mutableDataY() + static_cast<std::size_t>(y) * buffer->strideY();
+        if (y < bar) {
+            std::memset(row, 90, static_cast<std::size_t>(width));
+            continue;
+        }
+        const std::uint8_t* src = doc.data() + static_cast<std::size_t>(y - bar + scroll) * kDocW;
+        std::memcpy(row, src, static_cast<std::size_t>(std::min(width, kDocW)));
+    }
+    for (int y = 0; y < buffer->chromaHeight(); ++y) {
+        const bool title = 2 * y < bar;
+        std::memset(buffer->mutableDataU() + static_cast<std::size_t>(y) * buffer->strideU(), title ? 170 : 128,
+                    static_cast<std::size_t>(buffer->chromaWidth()));
+        std::memset(buffer->mutableDataV() + static_cast<std::size_t>(y) * buffer->strideV(), title ? 110 : 128,
+                    static_cast<std::size_t>(buffer->chromaWidth()));
+    }
+    // The pointer: a small dark wedge going round the page.
+    const double phase = 2 * 3.14159265358979 * (index % kPictureCount) / kPictureCount;
+    const int px = static_cast<int>(width * (0.5 + 0.35 * std::sin(phase)));
+    const int py = static_cast<int>(height * (0.5 + 0.3 * std::sin(2 * phase)));
+    for (int y = 0; y < 18 && py + y < height; ++y)
+        for (int x = 0; x <= y * 2 / 3 && px + x < width; ++x)
+            buffer->mutableDataY()[static_cast<std::size_t>(py + y) * buffer->strideY() + px + x] = 10;
+    media::VideoFrame frame;
+    frame.buffer = buffer;
+    frame.id = static_cast<std::uint16_t>(index);
+    return frame;
+}
+
 }  // namespace zuv::bench

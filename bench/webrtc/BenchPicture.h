@@ -16,4 +16,8 @@ media::VideoFrame benchPicture(int width, int height, int index);
 // every kPictureCount pictures, so they cycle without a cut.
 media::VideoFrame naturalPicture(int width, int height, int index);
 
+// A shared screen: a window of dark text on a light page under a coloured title bar, the
+// page scrolled by a few lines every two seconds, and a pointer moving over it.
+media::VideoFrame screenPicture(int width, int height, int index);
+
 }  // namespace zuv::bench

@@ -12,6 +12,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cmath>
@@ -30,18 +31,21 @@ struct H264Source::Impl final : webrtc::EncodedImageCallback {
     int width, height, index = 0;
     std::vector<std::uint8_t> last;
     bool lastKey = false;
+    PictureSource picture;
 };
 
-H264Source::H264Source(int width, int height, bool vp8) : m_impl(std::make_unique<Impl>())
+H264Source::H264Source(int width, int height, bool vp8, PictureSource picture, int kbps)
+    : m_impl(std::make_unique<Impl>())
 {
     m_impl->width = width;
     m_impl->height = height;
+    m_impl->picture = std::move(picture);
     webrtc::VideoEncoderSettings s;
     s.width = width;
     s.height = height;
     s.maxFramerate = 30;
-    s.startBitrateKbps = 500;
-    s.maxBitrateKbps = 1500;
+    s.startBitrateKbps = kbps;
+    s.maxBitrateKbps = std::max(1500, kbps);
     if (vp8)
         m_impl->encoder = std::make_unique<webrtc::VpxVp8Encoder>();
     else
@@ -59,8 +63,9 @@ std::vector<std::uint8_t> H264Source::next(bool key, bool* isKey)
 {
     m_impl->last.clear();
     for (int tries = 0; tries < 4 && m_impl->last.empty(); ++tries) {
-        auto frame = media::TestPattern::movingBar(m_impl->width, m_impl->height, m_impl->index,
-                                                   m_impl->index * 33333);
+        auto frame = m_impl->picture ? m_impl->picture(m_impl->width, m_impl->height, m_impl->index)
+                                     : media::TestPattern::movingBar(m_impl->width, m_impl->height, m_impl->index, 0);
+        frame.timestampUs = m_impl->index * 33333;
         ++m_impl->index;
         m_impl->encoder->encode(frame, key);
     }
@@ -84,14 +89,15 @@ void RecordingFixture::segment(const VideoSummary& s)
 }
 
 void RecordingFixture::frames(int segment, int index, const std::string& id,
-                              const std::vector<std::int64_t>& times, int width, int height, bool vp8)
+                              const std::vector<std::int64_t>& times, int width, int height, bool vp8,
+                              const PictureSource& picture, int kbps)
 {
     FILE *info = nullptr, *stream = nullptr;
     if (index < 0)
         OpenSegmentTmpFiles(&info, &stream, m_folder, segment, true);
     else
         OpenStreamTmpFiles(&info, &stream, m_folder, segment, index, true);
-    H264Source source(width, height, vp8);
+    H264Source source(width, height, vp8, picture, kbps);
     std::int64_t previous = times.empty() ? 0 : times.front();
     for (std::size_t k = 0; k < times.size(); ++k) {
         bool key = false;

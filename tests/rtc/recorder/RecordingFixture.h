@@ -1,19 +1,25 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "RecorderTypes.h"
 
+namespace zuv::media { struct VideoFrame; }
+
 namespace zuv::recorder::test {
 
-// Access units of the moving-bar pattern, encoded by the layer's OpenH264 encoder (or its
-// libvpx VP8 encoder).
+// The picture of index k at the given size.
+using PictureSource = std::function<media::VideoFrame(int width, int height, int index)>;
+
+// Access units of the moving-bar pattern (or of `picture`), encoded by the layer's OpenH264
+// encoder (or its libvpx VP8 encoder) at `kbps`, as a call sends them.
 class H264Source {
 public:
-    H264Source(int width, int height, bool vp8 = false);
+    H264Source(int width, int height, bool vp8 = false, PictureSource picture = {}, int kbps = 500);
     ~H264Source();
     // The next access unit; key forces an IDR.
     std::vector<std::uint8_t> next(bool key, bool* isKey = nullptr);
@@ -32,7 +38,8 @@ public:
     void segment(const VideoSummary& summary);
     // Frames of one stream at the given recording-clock times; index -1: single-stream files.
     void frames(int segment, int index, const std::string& stream_id, const std::vector<std::int64_t>& times,
-                int width = 320, int height = 240, bool vp8 = false);
+                int width = 320, int height = 240, bool vp8 = false, const PictureSource& picture = {},
+                int kbps = 500);
     void layout(int segment, const std::vector<RecordLayout>& layouts);
     // One packet of a 440 Hz tone from start for duration_ms; an open packet has only its
     // start written, as a recording cut off while it runs leaves it.
