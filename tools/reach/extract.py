@@ -218,8 +218,12 @@ class Extractor:
                     self.out['refs'].add((owner, rk, 'r'))
                     if r.kind == K.FIELD_DECL:
                         self.field_ref(c, parent, owner, rk)
-            elif c.spelling:
-                self.out['names'].add((owner, c.spelling, 'u'))
+            else:
+                # a member of a dependent type (a template's, a generic lambda's parameter):
+                # clang leaves it unbound and unnamed; its last identifier is the name
+                name = c.spelling or self.last_identifier(c)
+                if name:
+                    self.out['names'].add((owner, name, 'u'))
         elif kind == K.STRING_LITERAL:
             self.string(c, owner)
         first = True
@@ -335,6 +339,14 @@ class Extractor:
                 if kids and kids[0] == c:
                     mode = 'w'
         self.out['fieldrefs'].add((rk, mode))
+
+    @staticmethod
+    def last_identifier(c):
+        name = None
+        for t in c.get_tokens():
+            if t.kind == ci.TokenKind.IDENTIFIER:
+                name = t.spelling
+        return name
 
     @staticmethod
     def operator(binop, lhs):
