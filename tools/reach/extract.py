@@ -102,7 +102,7 @@ class Extractor:
         self.out = {'defs': {}, 'refs': set(), 'names': set(), 'over': set(), 'meta': {},
                     'exposed': set(), 'autoconn': set(), 'props': set(), 'plugin': set(),
                     'settings': set(), 'res': set(), 'fields': {}, 'fieldrefs': set(),
-                    'classes': {}}
+                    'classes': {}, 'litargs': set(), 'keyparams': set()}
         self.main = self.rel(main_file)
         mine = {self.main: True}
         for c in tu.cursor.get_children():
@@ -116,7 +116,7 @@ class Extractor:
         self.out['covers'] = sorted(f for f, m in mine.items() if m)
         o = self.out
         for k in ('refs', 'names', 'over', 'exposed', 'autoconn', 'props', 'plugin', 'settings',
-                  'res', 'fieldrefs'):
+                  'res', 'fieldrefs', 'litargs', 'keyparams'):
             o[k] = sorted(o[k])
         return o
 
@@ -274,6 +274,32 @@ class Extractor:
             if mode:
                 for s in self.literals(args[0]):
                     self.out['settings'].add((owner, s, mode, self.rel(c.location.file), c.location.line))
+                self.key_parameter(args[0], mode, c)
+        if rk is not None and name not in MOC_MEMBERS:
+            # literal arguments, for keys that reach QSettings through a helper's parameter
+            # an operator call (a lambda's among them) counts the object as its first argument
+            shift = max(0, len(args) - len(list(r.get_arguments()))) if name.startswith('operator') else 0
+            for i, a in enumerate(args[shift:]):
+                for d in a.walk_preorder():
+                    if d.kind == K.STRING_LITERAL:
+                        t = self.unquote(d.spelling)
+                        if t:
+                            self.out['litargs'].add((rk, i, t, self.rel(c.location.file), c.location.line))
+                        break
+
+    def key_parameter(self, expr, mode, call):
+        """A key that is a parameter of the enclosing function or lambda: its callers name it."""
+        for d in expr.walk_preorder():
+            p = d.referenced if d.kind == K.DECL_REF_EXPR else None
+            if p is None or p.kind != K.PARM_DECL:
+                continue
+            fn = p.semantic_parent
+            fk = self.key(fn) if fn is not None else None
+            if fk is None:
+                continue
+            names = [a.spelling for a in fn.get_arguments()]
+            if p.spelling in names:
+                self.out['keyparams'].add((fk, names.index(p.spelling), mode))
 
     def is_settings_wrapper(self, r):
         """The project's own settings objects: a class whose name ends in Settings/Defaults/Config

@@ -22,6 +22,7 @@ class Graph:
         self.props = collections.defaultdict(set)   # class key -> member names
         self.settings, self.resources = set(), set()
         self.fieldrefs = collections.defaultdict(set)
+        keyparams, litargs = collections.defaultdict(set), []
         for f in facts:
             for k, d in f['defs'].items():
                 old = self.defs.get(k)
@@ -48,6 +49,13 @@ class Graph:
             self.resources.update(tuple(r) for r in f['res'])
             for k, mode in f['fieldrefs']:
                 self.fieldrefs[k].add(mode)
+            for fk, i, mode in f.get('keyparams', ()):
+                keyparams[(fk, i)].add(mode)
+            litargs += f.get('litargs', ())
+        # keys handed to a helper that passes its parameter to QSettings
+        for fk, i, text, where, line in litargs:
+            for mode in keyparams.get((fk, i), ()):
+                self.settings.add(('', text, mode, where, line))
         self.by_name = collections.defaultdict(set)
         self.members = collections.defaultdict(set)
         for k, d in self.defs.items():
