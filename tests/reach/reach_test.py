@@ -22,6 +22,7 @@ EXPECTED = {
     ('setting written, never read', 'setting demo/written'),
     ('setting read, never written', 'setting demo/readOnly'),
     ('member written, never read', 'DemoConfig::unreadLevel'),
+    ('member read, never written', 'DemoConfig::unsetLevel'),
     ('resource not shipped', 'resource :/demo/missing.png'),
 }
 

@@ -29,6 +29,10 @@ STRING_SIG = re.compile(r'^"([12])(\w+)\(')
 RES_QRC = re.compile(r'^(?:qrc)?:/{1,2}([^"%*?]+)$')
 RES_TREE = re.compile(r'/\.\./Resources/([^"%*?]+)$')
 RES_FILE = re.compile(r'^([\w.-]+/)+[\w.-]+\.(png|jpg|jpeg|svg|gif|qss|qm|wav|mp3|ttf|otf|ico|json|ini|html|js|css)$')
+T = ci.TypeKind
+# members whose every change is an assignment (a class-type member also changes through its methods)
+SCALARS = {T.BOOL, T.CHAR_U, T.UCHAR, T.USHORT, T.UINT, T.ULONG, T.ULONGLONG, T.CHAR_S, T.SCHAR,
+           T.SHORT, T.INT, T.LONG, T.LONGLONG, T.FLOAT, T.DOUBLE, T.LONGDOUBLE, T.ENUM, T.POINTER}
 CONFIG_CLASS = re.compile(r'(Config|Settings|Options|Context)$')
 
 _overridden = None
@@ -190,7 +194,10 @@ class Extractor:
         if kind == K.FIELD_DECL:
             k = self.key(c)
             if k and cls and CONFIG_CLASS.search(self.out['classes'].get(cls, '')):
-                self.out['fields'].setdefault(k, [self.qualname(c), self.rel(c.location.file), c.location.line])
+                t = c.type.get_canonical()
+                scalar = t.kind in SCALARS or t.spelling.startswith('std::atomic')
+                self.out['fields'].setdefault(k, [self.qualname(c), self.rel(c.location.file), c.location.line,
+                                                  scalar])
                 if any(ch.kind != K.TYPE_REF and ch.kind != K.TEMPLATE_REF and ch.kind != K.NAMESPACE_REF
                        for ch in c.get_children()):
                     self.out['fieldrefs'].add((k, 'w'))  # a default value

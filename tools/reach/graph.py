@@ -162,15 +162,15 @@ class Graph:
 
     def field_findings(self):
         out = []
-        for k, (name, f, line) in sorted(self.fields.items(), key=lambda x: (x[1][1], x[1][2])):
+        for k, (name, f, line, scalar) in sorted(self.fields.items(), key=lambda x: (x[1][1], x[1][2])):
             if not f.startswith('src/'):
                 continue
             modes = set()
             for m in self.fieldrefs.get(k, ()):
-                modes.update(m) if m != 'rw' else modes.update('rw')
+                modes.update(m)  # 'r', 'w' or 'rw'
             if 'w' in modes and 'r' not in modes:
                 out.append(entry(name, 'member written, never read', f, line))
-            elif 'r' in modes and 'w' not in modes:
+            elif 'r' in modes and 'w' not in modes and scalar:
                 out.append(entry(name, 'member read, never written', f, line))
         return out
 
