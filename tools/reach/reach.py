@@ -191,6 +191,12 @@ def main(argv):
                     print('reach: warning: %s: %s' % (os.path.relpath(f, src), err), file=sys.stderr)
                 facts.append(fa)
 
+    # drop what older runs cached for files or commands that are gone
+    keep = {os.path.basename(cache_path(cache, f, args)) for f, (d, args) in units}
+    for n in os.listdir(cache):
+        if n.endswith('.json') and n not in keep:
+            os.remove(os.path.join(cache, n))
+
     g = graph.Graph(facts)
     entries = g.findings()
     entries += shipped.findings(g, src, build)
