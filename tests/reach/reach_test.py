@@ -24,6 +24,7 @@ EXPECTED = {
     ('member written, never read', 'DemoConfig::unreadLevel'),
     ('member read, never written', 'DemoConfig::unsetLevel'),
     ('resource not shipped', 'resource :/demo/missing.png'),
+    ('resource not shipped', 'resource texture/absent_layer.png'),
 }
 
 

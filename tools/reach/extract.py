@@ -349,6 +349,7 @@ class Extractor:
         if m and not t.endswith('/'):
             self.out['res'].add(('tree', m.group(1), f, c.location.line))
             return
+        t = t.replace('\\\\', '/')  # a Windows-style separator, as the source spells it
         if RES_FILE.match(t):
             self.out['res'].add(('file', t, f, c.location.line))
 
