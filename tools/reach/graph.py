@@ -7,6 +7,8 @@ PROPERTY_WORDS = ('READ', 'WRITE', 'RESET', 'NOTIFY', 'BINDABLE')
 AUTO_SLOT = re.compile(r'^on_\w+_\w+$')
 # called by Qt's and the standard library's templates (hashing, comparing, swapping, ranges)
 BY_CONTRACT = {'qHash', 'swap', 'begin', 'end', 'hash'}
+# written by Qt's macros (Q_ENUM, Q_DECLARE_INTERFACE), not by us
+GENERATED = {'qt_getEnumMetaObject', 'qt_getEnumName', 'qobject_interface_iid'}
 
 
 class Graph:
@@ -138,7 +140,7 @@ class Graph:
                 elif not connected:
                     out.append(entry(name, 'signal never connected', f, line))
                 continue
-            if kind not in FUNC_KINDS or k in self.reached:
+            if kind not in FUNC_KINDS or k in self.reached or self.short(k) in GENERATED:
                 continue
             if meta == 'slot' and not users:
                 out.append(entry(name, 'slot never connected or called', f, line))
