@@ -1,5 +1,6 @@
 """The product's reference graph, merged from every translation unit, and what it leaves out."""
 import collections
+import os
 import re
 
 FUNC_KINDS = {'FUNCTION_DECL', 'CXX_METHOD', 'CONSTRUCTOR', 'FUNCTION_TEMPLATE', 'CONVERSION_FUNCTION'}
@@ -12,7 +13,9 @@ GENERATED = {'qt_getEnumMetaObject', 'qt_getEnumName', 'qobject_interface_iid'}
 
 
 class Graph:
-    def __init__(self, facts):
+    def __init__(self, facts, src=''):
+        self.src = src
+        self.autoconn_files = {}
         self.defs = {}        # key -> [qualname, file, line, kind, flags, class key]
         self.meta = {}        # key -> 'signal' | 'slot' | 'invokable' | 'scriptable'
         self.edges = collections.defaultdict(set)   # owner -> {target}
@@ -89,12 +92,27 @@ class Graph:
                 out.add(k)  # created by the plug-in loader
             elif cls in self.props and self.short(k) in self.props[cls]:
                 out.add(k)  # a property's accessor, called through the meta-object
-            elif cls in self.autoconn and self.meta.get(k) == 'slot' and AUTO_SLOT.match(self.short(k)):
+            elif self.meta.get(k) == 'slot' and AUTO_SLOT.match(self.short(k)) and self.auto_connects(cls, d[1]):
                 out.add(k)  # connected by name by the form's setupUi
         for m, base in self.over:
             if base == '<external>':
                 out.add(m)  # Qt or the standard library calls it
         return out
+
+    def auto_connects(self, cls, f):
+        """Whether the class hands its form's objects to connectSlotsByName (setupUi does)."""
+        if cls in self.autoconn:
+            return True
+        if f not in self.autoconn_files:
+            text = ''
+            for name in (f, re.sub(r'\.h$', '.cpp', f)):
+                try:
+                    with open(os.path.join(self.src, name), encoding='utf-8', errors='replace') as fh:
+                        text += fh.read()
+                except OSError:
+                    pass
+            self.autoconn_files[f] = 'setupUi(' in text or 'connectSlotsByName(' in text
+        return self.autoconn_files[f]
 
     def walk(self):
         # a call through a base method reaches every override of it
