@@ -108,6 +108,7 @@ class Extractor:
                     'settings': set(), 'res': set(), 'fields': {}, 'fieldrefs': set(),
                     'classes': {}, 'litargs': set(), 'keyparams': set()}
         self.main = self.rel(main_file)
+        self.groups = {}
         mine = {self.main: True}
         for c in tu.cursor.get_children():
             f = self.rel(c.location.file)
@@ -276,11 +277,20 @@ class Extractor:
                 self.out['exposed'].add(tk)
         elif name in ('setupUi', 'connectSlotsByName') and cls:
             self.out['autoconn'].add(cls)
+        elif pname == 'QSettings' and name in ('beginGroup', 'endGroup'):
+            # a function's groups, in source order (the walk's order)
+            groups = self.groups.setdefault(owner, [])
+            if name == 'endGroup':
+                if groups:
+                    groups.pop()
+            else:
+                groups.append((self.literals(args[0]) or ['?'])[0] if args else '?')
         elif (pname == 'QSettings' or self.is_settings_wrapper(r)) and args:
             mode = 'r' if name in SETTINGS_READ else 'w' if name in SETTINGS_WRITE else None
             if mode:
+                prefix = ''.join(g + '/' for g in self.groups.get(owner, ()))
                 for s in self.literals(args[0]):
-                    self.out['settings'].add((owner, s, mode, self.rel(c.location.file), c.location.line))
+                    self.out['settings'].add((owner, prefix + s, mode, self.rel(c.location.file), c.location.line))
                 self.key_parameter(args[0], mode, c)
         if rk is not None and name not in MOC_MEMBERS:
             # literal arguments, for keys that reach QSettings through a helper's parameter
