@@ -16,6 +16,7 @@ EXPECTED = {
     ('never called', 'Demo::unused'),
     ('never called', 'deadHelper'),
     ('slot never connected or called', 'Demo::onLonely'),
+    ('slot never connected or called', 'Demo::on_sig_ended'),
     ('signal never emitted', 'Demo::connectedOnly'),
     ('signal never emitted', 'Demo::levelChanged'),
     ('signal never connected', 'Demo::emittedOnly'),

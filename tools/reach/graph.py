@@ -13,8 +13,8 @@ GENERATED = {'qt_getEnumMetaObject', 'qt_getEnumName', 'qobject_interface_iid'}
 
 
 class Graph:
-    def __init__(self, facts, src=''):
-        self.src = src
+    def __init__(self, facts, src='', build=''):
+        self.src, self.build, self._ui = src, build, None
         self.autoconn_files = {}
         self.defs = {}        # key -> [qualname, file, line, kind, flags, class key]
         self.meta = {}        # key -> 'signal' | 'slot' | 'invokable' | 'scriptable'
@@ -92,27 +92,46 @@ class Graph:
                 out.add(k)  # created by the plug-in loader
             elif cls in self.props and self.short(k) in self.props[cls]:
                 out.add(k)  # a property's accessor, called through the meta-object
-            elif self.meta.get(k) == 'slot' and AUTO_SLOT.match(self.short(k)) and self.auto_connects(cls, d[1]):
+            elif self.meta.get(k) == 'slot' and AUTO_SLOT.match(self.short(k)) and self.auto_connects(k, cls, d[1]):
                 out.add(k)  # connected by name by the form's setupUi
         for m, base in self.over:
             if base == '<external>':
                 out.add(m)  # Qt or the standard library calls it
         return out
 
-    def auto_connects(self, cls, f):
-        """Whether the class hands its form's objects to connectSlotsByName (setupUi does)."""
-        if cls in self.autoconn:
-            return True
+    def auto_connects(self, k, cls, f):
+        """Whether Qt connects slot `k` by name: its class's file runs setupUi or
+        connectSlotsByName, and an object it names on_<object>_<signal> is in the form or is
+        named in that file."""
         if f not in self.autoconn_files:
             text = ''
-            for name in (f, re.sub(r'\.h$', '.cpp', f)):
+            for name in (f, re.sub(r'\.cpp$', '.h', f), re.sub(r'\.h$', '.cpp', f)):
                 try:
                     with open(os.path.join(self.src, name), encoding='utf-8', errors='replace') as fh:
                         text += fh.read()
                 except OSError:
                     pass
-            self.autoconn_files[f] = 'setupUi(' in text or 'connectSlotsByName(' in text
-        return self.autoconn_files[f]
+            connects = cls in self.autoconn or 'setupUi(' in text or 'connectSlotsByName(' in text
+            objects = set(re.findall(r'"(\w+)"', text))
+            for form in set(re.findall(r'#\s*include\s*[<"](ui_\w+\.h)[>"]', text)):
+                for path in self.ui_headers().get(form, ()):
+                    with open(path, encoding='utf-8', errors='replace') as fh:
+                        objects |= set(re.findall(r'\*\s*(\w+);', fh.read()))
+            self.autoconn_files[f] = (connects, objects)
+        connects, objects = self.autoconn_files[f]
+        name = self.short(k)
+        return connects and any(name[3:i] in objects for i in range(4, len(name)) if name[i] == '_')
+
+    def ui_headers(self):
+        """The forms uic wrote into the build tree, by file name."""
+        if self._ui is None:
+            self._ui = collections.defaultdict(list)
+            for d, dirs, files in os.walk(self.build or os.devnull):
+                dirs[:] = [x for x in dirs if x not in ('reach-cache', 'test-tmp', 'tests', 'bench')]
+                for n in files:
+                    if n.startswith('ui_') and n.endswith('.h'):
+                        self._ui[n].append(os.path.join(d, n))
+        return self._ui
 
     def walk(self):
         # a call through a base method reaches every override of it

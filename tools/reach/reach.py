@@ -197,7 +197,7 @@ def main(argv):
         if n.endswith('.json') and n not in keep:
             os.remove(os.path.join(cache, n))
 
-    g = graph.Graph(facts, src)
+    g = graph.Graph(facts, src, build)
     entries = g.findings()
     entries += shipped.findings(g, src, build)
     return listing.report(entries, src, show_all, write_missing)
