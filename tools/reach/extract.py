@@ -301,7 +301,9 @@ class Extractor:
                     if d.kind == K.STRING_LITERAL:
                         t = self.unquote(d.spelling)
                         if t:
-                            self.out['litargs'].add((rk, i, t, self.rel(c.location.file), c.location.line))
+                            prefix = ''.join(g + '/' for g in self.groups.get(owner, ()))
+                            self.out['litargs'].add((rk, i, prefix + t, self.rel(c.location.file),
+                                                     c.location.line))
                         break
 
     def key_parameter(self, expr, mode, call):

@@ -191,8 +191,8 @@ class Graph:
         modes = collections.defaultdict(set)
         where = {}
         for owner, key, mode, f, line in sorted(self.settings):
-            if not f or not f.startswith('src/'):
-                continue
+            if not f or not f.startswith('src/') or '%' in key or key.endswith('/'):
+                continue  # a key built at run time
             modes[key].add(mode)
             where.setdefault((key, mode), (f, line))
         self.setting_modes = modes
