@@ -66,6 +66,7 @@ class ReachTest(unittest.TestCase):
     def test_finds_what_nothing_reaches_and_only_that(self):
         r = self.run_reach()
         self.assertEqual(r.returncode, 1, r.stdout + r.stderr)
+        self.assertNotIn('warning', r.stderr)  # the small tree parses cleanly
         self.assertIn('src/demo/  (%d open, 1 listed)' % len(EXPECTED), r.stdout)
         self.assertEqual(open_entries(r.stdout), EXPECTED)
 
