@@ -24,6 +24,7 @@ EXPECTED = {
     ('setting read, never written', 'setting demo/readOnly'),
     ('member written, never read', 'DemoConfig::unreadLevel'),
     ('member read, never written', 'DemoConfig::unsetLevel'),
+    ('member written, never read', 'DemoConfig::quiet'),
     ('resource not shipped', 'resource :/demo/missing.png'),
     ('resource not shipped', 'resource texture/absent_layer.png'),
 }

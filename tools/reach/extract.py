@@ -201,7 +201,7 @@ class Extractor:
                                                   scalar])
                 if any(ch.kind != K.TYPE_REF and ch.kind != K.TEMPLATE_REF and ch.kind != K.NAMESPACE_REF
                        for ch in c.get_children()):
-                    self.out['fieldrefs'].add((k, 'w'))  # a default value
+                    self.out['fieldrefs'].add(('<root>', k, 'w'))  # a default value
         if kind == K.STATIC_ASSERT:
             joined = ' '.join(ch.spelling for ch in c.get_children() if ch.kind == K.STRING_LITERAL)
             if 'qt_plugin_metadata' in joined and cls:
@@ -384,7 +384,7 @@ class Extractor:
                 kids = list(parent.get_children())
                 if kids and kids[0] == c:
                     mode = 'w'
-        self.out['fieldrefs'].add((rk, mode))
+        self.out['fieldrefs'].add((owner, rk, mode))
 
     @staticmethod
     def last_identifier(c):

@@ -52,8 +52,8 @@ class Graph:
                         self.props[cls].add(words[i + 1])
             self.settings.update(tuple(s) for s in f['settings'])
             self.resources.update(tuple(r) for r in f['res'])
-            for k, mode in f['fieldrefs']:
-                self.fieldrefs[k].add(mode)
+            for owner, k, mode in f['fieldrefs']:
+                self.fieldrefs[k].add((owner, mode))
             for fk, i, mode in f.get('keyparams', ()):
                 keyparams[(fk, i)].add(mode)
             litargs += f.get('litargs', ())
@@ -205,8 +205,9 @@ class Graph:
             if not f.startswith('src/'):
                 continue
             modes = set()
-            for m in self.fieldrefs.get(k, ()):
-                modes.update(m)  # 'r', 'w' or 'rw'
+            for owner, m in self.fieldrefs.get(k, ()):
+                if owner in self.reached or owner == '<root>':
+                    modes.update(m)  # 'r', 'w' or 'rw'; only what reached code does counts
             if 'w' in modes and 'r' not in modes:
                 out.append(entry(name, 'member written, never read', f, line))
             elif 'r' in modes and 'w' not in modes and scalar:
