@@ -1,0 +1,99 @@
+#!/usr/bin/python3
+"""The report on a small tree: what it must find, what it must not, and the README lists."""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REACH = os.path.join(HERE, '..', '..', 'tools', 'reach', 'reach.py')
+QT = '/usr/include/x86_64-linux-gnu/qt6'
+
+EXPECTED = {
+    ('never called', 'Demo::unused'),
+    ('never called', 'deadHelper'),
+    ('slot never connected or called', 'Demo::onLonely'),
+    ('slot never connected or called', 'Demo::on_sig_ended'),
+    ('signal never emitted', 'Demo::connectedOnly'),
+    ('signal never emitted', 'Demo::levelChanged'),
+    ('signal never connected', 'Demo::emittedOnly'),
+    ('setting written, never read', 'setting demo/written'),
+    ('setting read, never written', 'setting demo/readOnly'),
+    ('member written, never read', 'DemoConfig::unreadLevel'),
+    ('member read, never written', 'DemoConfig::unsetLevel'),
+    ('member written, never read', 'DemoConfig::quiet'),
+    ('resource not shipped', 'resource :/demo/missing.png'),
+    ('resource not shipped', 'resource texture/absent_layer.png'),
+}
+
+
+def open_entries(out):
+    found = set()
+    for line in out.splitlines():
+        if not line.startswith('  ') or line.startswith('  listed'):
+            continue
+        body = line.strip().rsplit('  (', 1)[0]
+        what, symbol = body.rsplit('  ', 1) if '  ' in body else body.rsplit(' ', 1)
+        found.add((what.strip(), symbol.strip()))
+    return found
+
+
+class ReachTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.mkdtemp()
+        cls.src = os.path.join(cls.tmp, 'tree')
+        shutil.copytree(os.path.join(HERE, 'fixture'), cls.src)
+        cls.build = os.path.join(cls.tmp, 'build')
+        os.makedirs(cls.build)
+        with open(os.path.join(cls.build, 'CMakeCache.txt'), 'w') as f:
+            f.write('CMAKE_HOME_DIRECTORY:INTERNAL=%s\n' % cls.src)
+        cpp = os.path.join(cls.src, 'src', 'demo', 'Demo.cpp')
+        command = 'c++ -std=c++20 -fPIC -I%s -I%s/QtCore -c %s -o Demo.o' % (QT, QT, cpp)
+        with open(os.path.join(cls.build, 'compile_commands.json'), 'w') as f:
+            json.dump([{'directory': cls.build, 'command': command, 'file': cpp}], f)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.tmp)
+
+    def run_reach(self, *extra):
+        return subprocess.run([sys.executable, REACH, self.build, '--jobs', '1', *extra],
+                              capture_output=True, text=True)
+
+    def test_finds_what_nothing_reaches_and_only_that(self):
+        r = self.run_reach()
+        self.assertEqual(r.returncode, 1, r.stdout + r.stderr)
+        self.assertNotIn('warning', r.stderr)  # the small tree parses cleanly
+        self.assertIn('src/demo/  (%d open, 1 listed)' % len(EXPECTED), r.stdout)
+        self.assertEqual(open_entries(r.stdout), EXPECTED)
+
+    def test_listed_entries_pass_and_stale_lines_are_named(self):
+        readme = os.path.join(self.src, 'src', 'demo', 'README.md')
+        with open(readme) as f:
+            before = f.read()
+        try:
+            self.assertEqual(self.run_reach('--add-missing').returncode, 1)
+            with open(readme) as f:
+                text = f.read()
+            self.assertIn('## Not yet wired\n', text)
+            self.assertIn('\n- `Demo::onLonely` — to be wired\n', text)
+            with open(readme, 'a') as f:
+                f.write('- `Demo::onTimer` — to be wired\n')
+            r = self.run_reach()
+            self.assertEqual(r.returncode, 0, r.stdout)
+            self.assertIn('reached now (remove the line): Demo::onTimer', r.stdout)
+            self.assertIn('reach: 0 open, 1 left on purpose, %d not yet wired' % len(EXPECTED), r.stdout)
+            with open(readme, 'a') as f:
+                f.write('- `Demo::onTimer` without a reason\n')
+            self.assertEqual(self.run_reach().returncode, 1)
+        finally:
+            with open(readme, 'w') as f:
+                f.write(before)
+
+
+if __name__ == '__main__':
+    unittest.main()

@@ -1,0 +1,219 @@
+"""The product's reference graph, merged from every translation unit, and what it leaves out."""
+import collections
+import os
+import re
+
+FUNC_KINDS = {'FUNCTION_DECL', 'CXX_METHOD', 'CONSTRUCTOR', 'FUNCTION_TEMPLATE', 'CONVERSION_FUNCTION'}
+PROPERTY_WORDS = ('READ', 'WRITE', 'RESET', 'NOTIFY', 'BINDABLE')
+AUTO_SLOT = re.compile(r'^on_\w+_\w+$')
+# called by Qt's and the standard library's templates (hashing, comparing, swapping, ranges)
+BY_CONTRACT = {'qHash', 'swap', 'begin', 'end', 'hash'}
+# written by Qt's macros (Q_ENUM, Q_DECLARE_INTERFACE), not by us
+GENERATED = {'qt_getEnumMetaObject', 'qt_getEnumName', 'qobject_interface_iid'}
+
+
+class Graph:
+    def __init__(self, facts, src='', build=''):
+        self.src, self.build, self._ui = src, build, None
+        self.autoconn_files = {}
+        self.defs = {}        # key -> [qualname, file, line, kind, flags, class key]
+        self.meta = {}        # key -> 'signal' | 'slot' | 'invokable' | 'scriptable'
+        self.edges = collections.defaultdict(set)   # owner -> {target}
+        self.calls = collections.defaultdict(set)   # target -> {(owner, how)}
+        self.names = collections.defaultdict(set)   # spelled name -> {(owner, how)}
+        self.over = []
+        self.classes, self.fields = {}, {}
+        self.exposed, self.autoconn, self.plugin = set(), set(), set()
+        self.props = collections.defaultdict(set)   # class key -> member names
+        self.settings, self.resources = set(), set()
+        self.fieldrefs = collections.defaultdict(set)
+        keyparams, litargs = collections.defaultdict(set), []
+        for f in facts:
+            for k, d in f['defs'].items():
+                old = self.defs.get(k)
+                if old is None or ('signal' in old[4] and 'signal' not in d[4]):
+                    self.defs[k] = d
+            self.meta.update(f['meta'])
+            for o, t, how in f['refs']:
+                self.edges[o].add(t)
+                self.calls[t].add((o, how))
+            for o, n, how in f['names']:
+                self.names[n].add((o, how))
+            self.over += f['over']
+            self.classes.update(f['classes'])
+            self.fields.update(f['fields'])
+            self.exposed.update(f['exposed'])
+            self.autoconn.update(f['autoconn'])
+            self.plugin.update(f['plugin'])
+            for cls, text in f['props']:
+                words = re.sub(r'[()"]', ' ', text).split()
+                for i, w in enumerate(words[:-1]):
+                    if w in PROPERTY_WORDS:
+                        self.props[cls].add(words[i + 1])
+            self.settings.update(tuple(s) for s in f['settings'])
+            self.resources.update(tuple(r) for r in f['res'])
+            for owner, k, mode in f['fieldrefs']:
+                self.fieldrefs[k].add((owner, mode))
+            for fk, i, mode in f.get('keyparams', ()):
+                keyparams[(fk, i)].add(mode)
+            litargs += f.get('litargs', ())
+        # keys handed to a helper that passes its parameter to QSettings
+        for fk, i, text, where, line in litargs:
+            for mode in keyparams.get((fk, i), ()):
+                self.settings.add(('', text, mode, where, line))
+        self.by_name = collections.defaultdict(set)
+        self.members = collections.defaultdict(set)
+        for k, d in self.defs.items():
+            self.by_name[d[0].rsplit('::', 1)[-1]].add(k)
+            if d[5]:
+                self.members[d[5]].add(k)
+        for n, users in self.names.items():
+            for o, how in users:
+                for k in self.by_name.get(n, ()):
+                    self.edges[o].add(k)
+        self.reached = self.walk()
+
+    def short(self, k):
+        return self.defs[k][0].rsplit('::', 1)[-1]
+
+    def roots(self):
+        out = {'<root>'}
+        for k, d in self.defs.items():
+            name, kind, flags, cls = d[0], d[3], d[4], d[5]
+            if kind == 'FUNCTION_DECL' and name == 'main':
+                out.add(k)
+            elif kind in ('DESTRUCTOR', 'CONVERSION_FUNCTION') or 'copymove' in flags or 'default' in flags:
+                out.add(k)  # run without being named
+            elif 'operator' in flags or self.short(k) in BY_CONTRACT:
+                out.add(k)  # called by the containers and algorithms it is written for
+            elif cls in self.exposed and k in self.meta:
+                out.add(k)  # called by the page through the web channel
+            elif cls in self.plugin and kind == 'CONSTRUCTOR':
+                out.add(k)  # created by the plug-in loader
+            elif cls in self.props and self.short(k) in self.props[cls]:
+                out.add(k)  # a property's accessor, called through the meta-object
+            elif self.meta.get(k) == 'slot' and AUTO_SLOT.match(self.short(k)) and self.auto_connects(k, cls, d[1]):
+                out.add(k)  # connected by name by the form's setupUi
+        for m, base in self.over:
+            if base == '<external>':
+                out.add(m)  # Qt or the standard library calls it
+        return out
+
+    def auto_connects(self, k, cls, f):
+        """Whether Qt connects slot `k` by name: its class's file runs setupUi or
+        connectSlotsByName, and an object it names on_<object>_<signal> is in the form or is
+        named in that file."""
+        if f not in self.autoconn_files:
+            text = ''
+            for name in (f, re.sub(r'\.cpp$', '.h', f), re.sub(r'\.h$', '.cpp', f)):
+                try:
+                    with open(os.path.join(self.src, name), encoding='utf-8', errors='replace') as fh:
+                        text += fh.read()
+                except OSError:
+                    pass
+            connects = cls in self.autoconn or 'setupUi(' in text or 'connectSlotsByName(' in text
+            objects = set(re.findall(r'"(\w+)"', text))
+            for form in set(re.findall(r'#\s*include\s*[<"](ui_\w+\.h)[>"]', text)):
+                for path in self.ui_headers().get(form, ()):
+                    with open(path, encoding='utf-8', errors='replace') as fh:
+                        objects |= set(re.findall(r'\*\s*(\w+);', fh.read()))
+            self.autoconn_files[f] = (connects, objects)
+        connects, objects = self.autoconn_files[f]
+        name = self.short(k)
+        return connects and any(name[3:i] in objects for i in range(4, len(name)) if name[i] == '_')
+
+    def ui_headers(self):
+        """The forms uic wrote into the build tree, by file name."""
+        if self._ui is None:
+            self._ui = collections.defaultdict(list)
+            for d, dirs, files in os.walk(self.build or os.devnull):
+                dirs[:] = [x for x in dirs if x not in ('reach-cache', 'test-tmp', 'tests', 'bench')]
+                for n in files:
+                    if n.startswith('ui_') and n.endswith('.h'):
+                        self._ui[n].append(os.path.join(d, n))
+        return self._ui
+
+    def walk(self):
+        # a call through a base method reaches every override of it
+        for m, base in self.over:
+            if base != '<external>':
+                self.edges[base].add(m)
+        # a class that is used is built (often inside std::make_unique or a container, out of
+        # sight): its constructors and what its body names are reached with it
+        for k, d in self.defs.items():
+            if d[3] == 'CONSTRUCTOR' and d[5]:
+                self.edges[d[5]].add(k)
+        seen = set()
+        todo = list(self.roots())
+        while todo:
+            k = todo.pop()
+            if k in seen:
+                continue
+            seen.add(k)
+            todo.extend(self.edges.get(k, ()))
+        return seen
+
+    def product_def(self, d):
+        return d[1].startswith('src/')
+
+    def findings(self):
+        out = []
+        for k, d in sorted(self.defs.items(), key=lambda x: (x[1][1], x[1][2])):
+            name, f, line, kind, flags, cls = d
+            if not self.product_def(d):
+                continue
+            meta = self.meta.get(k)
+            users = self.calls.get(k, set()) | self.names.get(self.short(k), set())
+            if 'signal' in flags or meta == 'signal':
+                if cls in self.exposed:
+                    continue
+                emitted = any(how in ('c', 'f', 'u') for _, how in users)
+                connected = any(how in ('r', 's', 'n', 'u') for _, how in users) or \
+                    (cls in self.props and self.short(k) in self.props[cls])
+                if not emitted and not connected:
+                    out.append(entry(name, 'signal never emitted nor connected', f, line))
+                elif not emitted:
+                    out.append(entry(name, 'signal never emitted', f, line))
+                elif not connected:
+                    out.append(entry(name, 'signal never connected', f, line))
+                continue
+            if kind not in FUNC_KINDS or k in self.reached or self.short(k) in GENERATED:
+                continue
+            if meta == 'slot' and not users:
+                out.append(entry(name, 'slot never connected or called', f, line))
+            else:
+                out.append(entry(name, 'never called', f, line))
+        out += self.setting_findings()
+        out += self.field_findings()
+        return out
+
+    def setting_findings(self):
+        modes = collections.defaultdict(set)
+        where = {}
+        for owner, key, mode, f, line in sorted(self.settings):
+            if not f or not f.startswith('src/') or '%' in key or key.endswith('/'):
+                continue  # a key built at run time
+            modes[key].add(mode)
+            where.setdefault((key, mode), (f, line))
+        self.setting_modes = modes
+        self.setting_where = where
+        return []  # judged with the shipped settings files (shipped.py)
+
+    def field_findings(self):
+        out = []
+        for k, (name, f, line, scalar) in sorted(self.fields.items(), key=lambda x: (x[1][1], x[1][2])):
+            if not f.startswith('src/'):
+                continue
+            modes = set()
+            for owner, m in self.fieldrefs.get(k, ()):
+                if owner in self.reached or owner == '<root>':
+                    modes.update(m)  # 'r', 'w' or 'rw'; only what reached code does counts
+            if 'w' in modes and 'r' not in modes:
+                out.append(entry(name, 'member written, never read', f, line))
+            elif 'r' in modes and 'w' not in modes and scalar:
+                out.append(entry(name, 'member read, never written', f, line))
+        return out
+
+
+def entry(symbol, what, f, line):
+    return {'symbol': symbol, 'what': what, 'file': f, 'line': line}
