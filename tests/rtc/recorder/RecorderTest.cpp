@@ -205,6 +205,31 @@ TEST_F(RecorderRoad, StopWaitsForASlowWriter)
     EXPECT_EQ(count(read("video_info_0.bin"), "frame_index:"), 30);
 }
 
+// The sound ends at the stop, not when the pictures' slow writes are done.
+TEST_F(RecorderRoad, TheSoundEndsAtTheStopBeforeThePicturesDrain)
+{
+    recorder->videoRecorder()->SetFrameWriter([](FILE* info, FILE* stream, const VideoRecordFrame& f) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        return WriteRecordedFrame(info, stream, f);
+    });
+    Feeder cam("cam");
+    cam.registerStream(recorder);
+    ASSERT_EQ(recorder->Start(true, "cam", tmp, ""), 0);
+    const std::vector<std::int16_t> mic(480, 100);
+    recorder->RecordCapureAudioData({mic.data(), 480, 1, 48000});
+    for (int i = 0; i < 30; ++i) cam.video(recorder);  // 1.2 s of writes queued
+    ASSERT_EQ(recorder->Stop(), 0);
+
+    const std::string pause = read("pauseInfo.bin"), info = read("audio_info_0.bin");
+    const std::size_t at = pause.find("time_stop:");
+    ASSERT_NE(at, std::string::npos);
+    const std::int64_t stop = std::stoll(pause.substr(at + 10));
+    ASSERT_EQ(info.size(), 24u);
+    std::int64_t end;
+    std::memcpy(&end, info.data() + 8, 8);
+    EXPECT_LE(end, stop + 200) << "the sound goes on " << end - stop << " ms past the stop";
+}
+
 TEST_F(RecorderRoad, AFullDiskEndsTheSegmentAndIsReported)
 {
     std::atomic<int> status{0};
