@@ -97,19 +97,25 @@ bool runClass(int n, const Options& options)
             dir + "/" + uid + ".log"));
         return people.back().get();
     };
-    const auto joinLimit = [] { return steady_clock::now() + seconds(90); };
+    const auto joinLimit = [] { return steady_clock::now() + seconds(30); };
 
     // The teacher first, then the stage, then the class; the last student joins a full class.
     if (waitReady(*start("teacher", 0), joinLimit()) < 0) {
         std::printf("class of %d: the teacher did not join (logs in %s)\n", n, dir.c_str());
         return false;
     }
-    for (int i = 1; i < n - 1; ++i) start(i <= kStage ? "stage" : "student", i);
+    // One at a time, as a class fills: a burst of joins holds the service's single event loop
+    // long enough for the connections already running to fail their consent checks.
+    // A student who does not see the teacher ends the filling: the class no longer holds.
     int ready = 1;
-    for (std::size_t i = 1; i < people.size(); ++i) ready += waitReady(*people[i], joinLimit()) >= 0;
-    std::this_thread::sleep_for(seconds(2));
-    const long lastJoinMs = n > 1 ? waitReady(*start(n - 1 <= kStage ? "stage" : "student", n - 1), joinLimit()) : 0;
-    ready += n > 1 && lastJoinMs >= 0;
+    for (int i = 1; i < n - 1 && ready == i; ++i)
+        ready += waitReady(*start(i <= kStage ? "stage" : "student", i), joinLimit()) >= 0;
+    long lastJoinMs = -1;
+    if (ready == n - 1) {
+        std::this_thread::sleep_for(seconds(2));
+        lastJoinMs = waitReady(*start(n - 1 <= kStage ? "stage" : "student", n - 1), joinLimit());
+        ready += lastJoinMs >= 0;
+    }
     std::this_thread::sleep_for(seconds(2));
 
     const double serviceCpuStart = processCpuMs(service.pid());
@@ -149,7 +155,11 @@ bool runClass(int n, const Options& options)
         lost += std::max(0.0, 30 * f.window - std::max<long>(f.teacher, 0));
     }
     const int students = n - 1;
-    for (int missing = static_cast<int>(fps.size()); missing < students; ++missing) fps.push_back(0);
+    for (int missing = static_cast<int>(fps.size()); missing < students; ++missing) {
+        fps.push_back(0);  // never joined: nothing delivered
+        expected += 30 * options.windowS;
+        lost += 30 * options.windowS;
+    }
     const double minFps = fps.empty() ? 0 : *std::min_element(fps.begin(), fps.end());
     const double lostPct = expected > 0 ? 100 * lost / expected : 100;
     std::printf("class of %d: %d of %d joined, %ld reported over %.1f s\n", n, ready, n, reported, options.windowS);

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <sys/resource.h>
 #include <time.h>
 
 namespace zuv::bench {
@@ -26,6 +27,8 @@ using namespace zuv::rtc;
 using zuv::media::AudioFrame;
 using zuv::media::TestPattern;
 using zuv::media::VideoFrame;
+
+constexpr int kParticipantNice = 5;
 
 std::int64_t nowUs()
 {
@@ -117,6 +120,9 @@ void say(const std::string& line)
 
 int runParticipant(const ParticipantRole& who)
 {
+    // The participants stand for machines of their own: on this one they yield to the service
+    // they measure (threads made from here on inherit it).
+    ::setpriority(PRIO_PROCESS, 0, kParticipantNice);
     ::setenv("SSL_CERT_FILE", who.caFile.c_str(), 1);
     const bool teacher = who.role == "teacher";
     const bool withVideo = teacher || who.role == "stage";
