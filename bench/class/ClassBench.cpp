@@ -173,7 +173,7 @@ bool runClass(int n, const Options& options)
     std::printf("class of %d: join %.2f s, teacher fps min/median %.1f/%.1f, lost %.2f %%, service %.2f cores / %.0f MB\n",
                 n, lastJoinMs / 1000.0, minFps, median(fps), lostPct, serviceCores, serviceMb);
     std::fflush(stdout);
-    return ready == n && reported == n;
+    return ready == n && reported == n && minFps > 0;
 }
 
 int usage()
@@ -222,6 +222,6 @@ int main(int argc, char** argv)
     }
     bool ok = true;
     for (int n : options.sizes) ok = runClass(n, options) && ok;
-    // The smoke run asks only that everyone joined, reported and saw the teacher move.
+    // A class holds when everyone joined, reported and kept receiving the teacher's pictures.
     return ok ? 0 : 1;
 }

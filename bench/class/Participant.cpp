@@ -29,6 +29,8 @@ using zuv::media::TestPattern;
 using zuv::media::VideoFrame;
 
 constexpr int kParticipantNice = 5;
+// Subscriptions one participant makes at most, however many streams the room announces.
+constexpr std::size_t kMaxSubscriptions = 400;
 
 std::int64_t nowUs()
 {
@@ -217,7 +219,7 @@ int runParticipant(const ParticipantRole& who)
     // everybody else's sound.
     std::map<std::string, std::unique_ptr<Received>> received;
     auto subscribe = [&](const std::shared_ptr<base::RemoteStream>& s) {
-        if (!s || received.count(s->Id())) return;
+        if (!s || received.count(s->Id()) || received.size() >= kMaxSubscriptions) return;
         auto attributes = s->Attributes();
         auto r = std::make_unique<Received>();
         r->stream = s;
