@@ -141,14 +141,8 @@ QString signInAs(const zuv::test::ServiceInfo& service, Client& c, Desk& desk, c
 
 QString newMeetingJoined(Client& c, Desk& desk)
 {
-    const QString listed = "document.querySelectorAll('#meeting-list li').length";
-    const int before = c.page().read(listed).toInt();
-    if (!c.clickUntil(desk, "#create-meeting",
-                      QString("%1 > %2 && /^[0-9]+$/.test(document.getElementById('join-number').value)")
-                          .arg(listed).arg(before),
-                      kStepMs))
-        return {};
-    const QString number = c.page().read("document.getElementById('join-number').value").toString();
+    const QString number = c.createMeeting(desk, false, kStepMs);
+    if (number.isEmpty()) return {};
     if (!c.joinByNumber(desk, number, kStepMs, false).isEmpty()) return {};
     if (!c.joinOutcome(kStepMs * 2).startsWith("You are in the meeting")) return {};
     return waitUntil([&] { return c.meetingWindow(desk) != 0; }, kStepMs) ? number : QString();

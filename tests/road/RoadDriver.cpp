@@ -848,6 +848,17 @@ bool Client::clickUntil(Desk& desk, const QString& selector, const QString& expr
     return pageShows(expression, 200);
 }
 
+QString Client::createMeeting(Desk& desk, bool asClass, int ms)
+{
+    const QString field = "document.getElementById('join-number').value";
+    const QString before = page().read(field).toString();
+    const QString headed = QString("(function () { var v = %1; var s = document.querySelector('#meeting-list li span');"
+                                   " return /^[0-9]+$/.test(v) && v !== %2 && !!s && s.textContent.endsWith(' ' + v); })()")
+                               .arg(field, QString::fromUtf8(QJsonDocument(QJsonArray{before}).toJson(QJsonDocument::Compact)).mid(1).chopped(1));
+    if (!clickUntil(desk, asClass ? "#create-class" : "#create-meeting", headed, ms)) return {};
+    return page().read(field).toString();
+}
+
 bool Client::typeInto(Desk& desk, const QString& selector, const QString& text)
 {
     const QString element = "document.querySelector(" +
@@ -1166,16 +1177,8 @@ QString startAndSignIn(Desk& desk, Client& alice, Client& bob, int startMs, int 
 
 QString Pair::create(bool asClass)
 {
-    const QString listed = "document.querySelectorAll('#meeting-list li').length";
-    const int before = a.page().read(listed).toInt();
-    if (!a.clickUntil(desk, asClass ? "#create-class" : "#create-meeting",
-                      QString("%1 > %2 && /^[0-9]+$/.test(document.getElementById('join-number').value)")
-                          .arg(listed)
-                          .arg(before),
-                      kPairStepMs))
-        return "no new meeting on Alice's list";
-    number = a.page().read("document.getElementById('join-number').value").toString();
-    return {};
+    number = a.createMeeting(desk, asClass, kPairStepMs);
+    return number.isEmpty() ? "no new meeting on Alice's list" : QString();
 }
 
 QString Pair::joined(Client& c)

@@ -226,6 +226,10 @@ public:
     // Clicks until the page shows `expression`, as a person clicks again when nothing happened
     // (the shared X server may put another test's window in the way for a moment).
     bool clickUntil(Desk& desk, const QString& selector, const QString& expression, int ms);
+    // Presses the home page's "New meeting" (or "New class") until a new meeting heads its list
+    // and fills the number field; its number, or empty. The list shows only the newest meetings,
+    // so its length alone cannot tell a new one once it is full.
+    QString createMeeting(Desk& desk, bool asClass, int ms);
 
     QImage screenshot(Desk& desk) const;
 

@@ -167,15 +167,8 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
     shoot("signed-in");
 
     // Alice makes a new meeting; its number is what she reads off her home page.
-    const QString listed = "document.querySelectorAll('#meeting-list li').length";
-    const int before = a.page().read(listed).toInt();
-    ASSERT_TRUE(a.clickUntil(desk, "#create-meeting",
-                             QString("%1 > %2 && /^[0-9]+$/.test(document.getElementById('join-number').value)")
-                                 .arg(listed).arg(before),
-                             kStepMs))
-        << "no new meeting on Alice's list";
-    const QString number = a.page().read("document.getElementById('join-number').value").toString();
-    ASSERT_FALSE(number.isEmpty());
+    const QString number = a.createMeeting(desk, false, kStepMs);
+    ASSERT_FALSE(number.isEmpty()) << "no new meeting on Alice's list";
     ASSERT_TRUE(a.pageShows(QString("Array.from(document.querySelectorAll('#meeting-list li span'))"
                                     ".some(function (s) { return s.textContent.endsWith(' %1'); })").arg(number),
                             kStepMs));

@@ -142,13 +142,8 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
         ASSERT_TRUE(why.isEmpty()) << why.toStdString();
     }
 
-    const QString listed = "document.querySelectorAll('#meeting-list li').length";
-    const int before = a.page().read(listed).toInt();
-    ASSERT_TRUE(a.clickUntil(desk, "#create-meeting",
-                             QString("%1 > %2 && /^[0-9]+$/.test(document.getElementById('join-number').value)")
-                                 .arg(listed).arg(before),
-                             kStepMs));
-    const QString number = a.page().read("document.getElementById('join-number').value").toString();
+    const QString number = a.createMeeting(desk, false, kStepMs);
+    ASSERT_FALSE(number.isEmpty()) << "no new meeting on Alice's list";
     roomId = "room-" + number.toStdString();
 
     // Alice joins with camera and microphone; Bob with his camera only.

@@ -69,13 +69,8 @@ TEST_F(SpeakerViewRoad, TheLargeViewShowsACameraPictureInSpeakerView)
         const QString why = c->signIn(desk, p.account, p.password, p.nick, kStepMs);
         ASSERT_TRUE(why.isEmpty()) << p.account << ": " << why.toStdString();
     }
-    const QString listed = "document.querySelectorAll('#meeting-list li').length";
-    const int before = a.page().read(listed).toInt();
-    ASSERT_TRUE(a.clickUntil(desk, "#create-meeting",
-                             QString("%1 > %2 && /^[0-9]+$/.test(document.getElementById('join-number').value)")
-                                 .arg(listed).arg(before),
-                             kStepMs));
-    const QString number = a.page().read("document.getElementById('join-number').value").toString();
+    const QString number = a.createMeeting(desk, false, kStepMs);
+    ASSERT_FALSE(number.isEmpty()) << "no new meeting on Alice's list";
     for (Client* c : {&a, &b}) {
         const QString why = c->joinByNumber(desk, number, kStepMs, true, false);
         ASSERT_TRUE(why.isEmpty()) << c->name().toStdString() << ": " << why.toStdString();
