@@ -30,6 +30,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <vector>
@@ -196,9 +197,14 @@ protected:
     Client& b = pair.b;
     unsigned long aliceWindow = 0, bobWindow = 0;
     QString pcm;  // the running recording's sound file
-    Clock::time_point recordingSeen;  // when its file came
-    double pausedS = 0;  // how long it was paused
     Clock::time_point lastGrowth;  // when pressPause last saw the sound file grow
+    // When (wall-clock ms, the recorder's own clock) she asked for a step of the recording and
+    // when its effect was seen: the recorder must take the step in between.
+    struct Asked {
+        qint64 asked = 0, seen = 0;
+    };
+    Asked startStep, stopStep;
+    std::vector<Asked> pauses, resumes;
 
     // Her Record button's menu (its arrow): "Pause", or "Resume" while paused. The sound file
     // keeps its length (paused) or grows again, and the menu offers the other next time. True
@@ -208,6 +214,7 @@ protected:
         const QString entry = pausing ? "@Pause" : "@Resume";
         const auto reads = [&] { return a.widgetState(entry).isEmpty(); };
         bool taken = false;
+        Asked step;
         for (int attempt = 0; attempt < 3 && !taken; ++attempt) {
             desk.activate(aliceWindow);
             if (!a.clickWidget(desk, "BottomBar/toolButtonRecord/pushButtonMenu", 5000)) continue;
@@ -218,6 +225,7 @@ protected:
             }
             artifacts.save(desk.grab(QRect(0, 0, 1920, 1080)), "menu-" + entry.mid(1), "screen");
             lastGrowth = Clock::now();  // a pause begins no sooner than its click
+            if (!step.asked) step.asked = QDateTime::currentMSecsSinceEpoch();  // a slow first may be the one
             taken = a.clickWidget(desk, entry, 2000);
             waitUntil(reads, 5000);
         }
@@ -237,6 +245,8 @@ protected:
             still = Clock::now() - lastGrowth >= std::chrono::milliseconds(4500);
             return pausing ? still : grew && now > 0;
         }, kStepMs, 100);
+        step.seen = QDateTime::currentMSecsSinceEpoch();
+        (pausing ? pauses : resumes).push_back(step);
         return pausing ? still : grew;
     }
 
@@ -365,6 +375,7 @@ protected:
             desk.activate(aliceWindow);
             if (!a.clickWidget(desk, "BottomBar/toolButtonRecord")) continue;
             // "Local record" opens its submenu; its "Record Every Video" starts the recording.
+            if (attempt == 0) startStep.asked = QDateTime::currentMSecsSinceEpoch();  // a slow first may be the one
             if (!a.clickWidget(desk, "@Local record", 5000) || !a.clickWidget(desk, "@Record Every Video", 5000)) {
                 artifacts.save(desk.grab(QRect(0, 0, 1920, 1080)), "no-record-menu", "screen");
                 a.closeMenus(desk);
@@ -375,7 +386,7 @@ protected:
         }
         ASSERT_TRUE(started) << "no local recording started";
         pcm = recordings().first();
-        recordingSeen = Clock::now();
+        startStep.seen = QDateTime::currentMSecsSinceEpoch();
         EXPECT_TRUE(waitUntil([&] { return recordText() == "Complete"; }, kStepMs))
             << "Alice's Record button reads " << recordText().toStdString();
         shoot("recording");
@@ -436,6 +447,85 @@ protected:
         for (auto d = dropped.cbegin(); d != dropped.cend(); ++d)
             out += "\n    " + d.key().toStdString() + ": pictures dropped before its key frame: " + std::to_string(d.value());
         return out;
+    }
+
+    // The recorder's own times of the segment (its pause file): start, stop and the pauses.
+    struct Times {
+        qint64 start = -1, stop = -1;
+        std::vector<std::pair<qint64, qint64>> pauses;
+    };
+    Times recorderTimes() const
+    {
+        Times t;
+        QFile f(QFileInfo(pcm).dir().filePath("pauseInfo.bin"));
+        if (!f.open(QIODevice::ReadOnly)) return t;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            const QList<QByteArray> kv = line.simplified().split(' ');
+            if (kv.size() != 2) continue;
+            const qint64 v = kv[1].toLongLong();
+            if (kv[0] == "time_start:" && t.start < 0) t.start = v;
+            else if (kv[0] == "time_stop:" && t.stop < 0) t.stop = v;
+            else if (kv[0] == "time_pause_start:" && t.stop < 0) t.pauses.push_back({v, -1});
+            else if (kv[0] == "time_pause_end:" && t.stop < 0 && !t.pauses.empty()) t.pauses.back().second = v;
+        }
+        return t;
+    }
+    // The packets of the sound file (their start words, wall-clock ms) in order.
+    std::vector<qint64> packetStarts() const
+    {
+        std::vector<qint64> starts;
+        QFile f(QFileInfo(pcm).dir().filePath("audio_info_0.bin"));
+        if (!f.open(QIODevice::ReadOnly)) return starts;
+        const QByteArray words = f.readAll();
+        for (qsizetype at = 0; at + 8 <= words.size(); at += 24) {
+            qint64 w;
+            std::memcpy(&w, words.constData() + at, 8);
+            starts.push_back(w);
+        }
+        return starts;
+    }
+    // The recorder took each step between her asking and its effect being seen; the sound file
+    // holds, from each packet's first sound to the pause or stop that ended it, every moment
+    // (none lost on a late audio thread). The seconds recorded: the segment less its pauses.
+    double checkTimesRecorded()
+    {
+        const Times t = recorderTimes();
+        EXPECT_GE(t.start, startStep.asked) << "the recording began before she asked";
+        EXPECT_LE(t.start, startStep.seen) << "the recording began after its file came";
+        EXPECT_GE(t.stop, stopStep.asked) << "the recording ended before she asked";
+        EXPECT_LE(t.stop, stopStep.seen) << "the recording ended after its file stood still";
+        EXPECT_EQ(t.pauses.size(), pauses.size()) << "the recorder's pauses are not hers";
+        qint64 recordedMsTotal = t.stop - t.start;
+        std::vector<std::pair<qint64, qint64>> periods;  // recorded: start, end
+        qint64 from = t.start;
+        for (std::size_t k = 0; k < t.pauses.size(); ++k) {
+            const auto [begin, end] = t.pauses[k];
+            if (k < pauses.size()) {
+                EXPECT_GE(begin, pauses[k].asked) << "pause " << k << " began before she asked";
+                EXPECT_LE(begin, pauses[k].seen) << "pause " << k << " began after the sound stood still";
+            }
+            if (k < resumes.size()) {
+                EXPECT_GE(end, resumes[k].asked) << "pause " << k << " ended before she asked";
+                EXPECT_LE(end, resumes[k].seen) << "pause " << k << " ended after the sound grew again";
+            }
+            recordedMsTotal -= end - begin;
+            periods.push_back({from, begin});
+            from = end;
+        }
+        periods.push_back({from, t.stop});
+        const std::vector<qint64> starts = packetStarts();
+        qint64 heldMs = 0;
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            for (const auto& [begin, end] : periods)
+                if (starts[i] >= begin && starts[i] < end)
+                    heldMs += std::min(end, i + 1 < starts.size() ? starts[i + 1] : end) - starts[i];
+        }
+        std::cout << "recorded " << recordedMsTotal << " ms (" << t.pauses.size() << " pauses), sound from its "
+                  << starts.size() << " packets' starts " << heldMs << " ms, the sound file " << recordedMs() << " ms"
+                  << std::endl;
+        RecordProperty("recorded_ms", std::to_string(recordedMsTotal));
+        EXPECT_NEAR(double(recordedMs()), double(heldMs), 300.0) << "the sound file does not hold the time recorded";
+        return double(recordedMsTotal) / 1000;
     }
 
     // A note of the transcoder (what a damaged recording kept, where the recording is), not its
@@ -530,8 +620,8 @@ protected:
                                       const std::function<void()>& onceHome = {})
     {
         ASSERT_TRUE(waitUntil([&] { return recordedMs() >= 20000; }, kStepMs)) << recordedMs();
+        stopStep.asked = QDateTime::currentMSecsSinceEpoch();
         ASSERT_TRUE(a.clickWidget(desk, "BottomBar/toolButtonRecord")) << "Alice's Record button is not on her bar";
-        const auto stoppedAt = Clock::now();
         qint64 last = -1;
         ASSERT_TRUE(waitUntil([&] {
             const qint64 now = recordedMs();
@@ -539,12 +629,12 @@ protected:
             last = now;
             return still;
         }, kStepMs, 1500)) << "the recording goes on";
+        // The recorder has written its times once the stop is done (its button reads "Record").
         EXPECT_TRUE(waitUntil([&] { return recordText() == "Record"; }, kStepMs))
             << "Alice's button reads " << recordText().toStdString();
         EXPECT_TRUE(marked(false)) << "a title bar still says that it is recorded";
-        const double recordedS = double(recordedMs()) / 1000;
-        const double wallS = std::chrono::duration<double>(stoppedAt - recordingSeen).count() - pausedS;
-        EXPECT_NEAR(recordedS, wallS, 3.0) << "the sound file does not hold the time recorded";
+        stopStep.seen = QDateTime::currentMSecsSinceEpoch();
+        const double recordedS = checkTimesRecorded();
         shoot("recording-ended");
 
         Desk::Window leave;
@@ -619,7 +709,6 @@ TEST_F(RecordRoad, AMeetingRecordingPausedAndResumedOnTheRecordBarLeavesThePause
     EXPECT_EQ(barPart(b, "lbRecording").value("text").toString(), "Recording");
     EXPECT_TRUE(barTimeRuns(b, true)) << "Bob's record bar's duration stands";
     ASSERT_TRUE(pressPause(true)) << "the recording did not pause";
-    const auto pausedAt = lastGrowth;
     EXPECT_TRUE(a.widgetRect("frameRecording/@Recording paused", kStepMs)) << "her title bar does not say it is paused";
     EXPECT_TRUE(waitUntil([&] { return barPart(a, "lbRecording").value("text").toString() == "Recording paused"; },
                           kStepMs)) << "her record bar does not say it is paused";
@@ -628,7 +717,6 @@ TEST_F(RecordRoad, AMeetingRecordingPausedAndResumedOnTheRecordBarLeavesThePause
     EXPECT_EQ(barPart(b, "lbRecording").value("text").toString(), "Recording") << "the pause is her recorder's own";
     shoot("paused");
     ASSERT_TRUE(pressPause(false)) << "the recording did not go on";
-    pausedS = std::chrono::duration<double>(lastGrowth - pausedAt).count();
     EXPECT_TRUE(a.widgetRect("frameRecording/@Recording", kStepMs)) << "her title bar does not say it records again";
     EXPECT_TRUE(waitUntil([&] { return barPart(a, "lbRecording").value("text").toString() == "Recording"; }, kStepMs))
         << "her record bar does not say it records again";

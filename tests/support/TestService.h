@@ -44,6 +44,8 @@ public:
     PrivateService& operator=(const PrivateService&) = delete;
 
     const ServiceInfo& info() const { return m_info; }
+    // The service's process, for benchmarks that read its CPU and memory.
+    int pid() const { return m_pid; }
     const std::vector<std::string>& restBases() const { return m_info.restBases(); }
     const std::string& restBase(std::size_t host = 0) const { return m_info.restBase(host); }
     const std::string& caFile() const { return m_info.caFile(); }

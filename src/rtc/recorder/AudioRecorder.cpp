@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <future>
+#include <limits>
 
 #include <unistd.h>
 
@@ -15,6 +16,16 @@ namespace zuv::recorder {
 
 namespace {
 constexpr auto kDrainBound = std::chrono::seconds(10);
+// A packet is timed as 10 ms per frame from its start. When its frames fall behind the clock
+// (the audio thread starved, samples lost before they reached us) and stay behind for a
+// second, the missing time is written as silence, so that the sound holds the time recorded
+// and keeps step with the pictures. A shortfall that a burst of late frames makes up is not
+// one; jitter of a few frames is left alone.
+constexpr std::int64_t kSlackFrames = 5;
+constexpr std::int64_t kShortfallWindowMs = 1000;
+// Further behind than this is a step of the wall clock, not a late thread: a new packet.
+constexpr std::int64_t kMaxPadFrames = 6000;
+constexpr std::int64_t kNoShortfall = std::numeric_limits<std::int64_t>::max();
 }
 
 // A fixed ring of 16-bit samples; a full ring drops what does not fit.
@@ -46,7 +57,7 @@ private:
 
 AudioRecorder::AudioRecorder()
     : m_captureRing(std::make_unique<Ring>(9600)), m_playoutRing(std::make_unique<Ring>(9600)),
-      m_queue(std::make_unique<platform::SerialQueue>("audio_recorder"))
+      m_now(WallClockMs), m_queue(std::make_unique<platform::SerialQueue>("audio_recorder"))
 {
 }
 
@@ -214,15 +225,49 @@ bool AudioRecorder::BeginPacketIfNew()
     // A pause or stop may have closed the packet since this frame looked at the state: the
     // frame is dropped rather than opening a packet that nothing would close.
     if (m_state != 0) return false;
-    if (m_newPacket) {
-        m_newPacket = false;
-        StartPacket(WallClockMs());
-    }
+    const std::int64_t now = m_now();
+    if (m_newPacket)
+        StartPacket(now);
+    else
+        KeepTime(now);
+    ++m_framesQueued;
     return true;
+}
+
+void AudioRecorder::KeepTime(std::int64_t now)
+{
+    const std::int64_t shortBy = (now - m_packetStart) / 10 - m_framesQueued;
+    if (shortBy > kMaxPadFrames) {
+        ZUV_RTC_LOG(Warning, "AudioRecorder: the clock went " << shortBy * 10 << " ms ahead; a new packet");
+        ClosePacket();
+        StartPacket(now);
+        return;
+    }
+    m_leastShort = std::min(m_leastShort, shortBy);
+    if (now - m_windowStart < kShortfallWindowMs && now >= m_windowStart) return;
+    if (m_leastShort > kSlackFrames && m_leastShort != kNoShortfall) PadSilence(m_leastShort);
+    m_windowStart = now;
+    m_leastShort = kNoShortfall;
+}
+
+void AudioRecorder::PadSilence(std::int64_t frames)
+{
+    ZUV_RTC_LOG(Warning, "AudioRecorder: " << frames * 10 << " ms of audio did not come in time; silence written");
+    m_framesQueued += frames;
+    m_queue->post([this, frames] {
+        static const std::vector<std::int16_t> silence(kFrameSamples, 0);
+        std::lock_guard lock(m_writeMutex);
+        for (std::int64_t k = 0; k < frames && WriteFrame(silence); ++k) {
+        }
+    });
 }
 
 void AudioRecorder::StartPacket(std::int64_t time)
 {
+    m_newPacket = false;
+    m_packetStart = m_windowStart = time;
+    m_framesQueued = 0;
+    m_leastShort = kNoShortfall;
     const int segment = m_segment;
     m_queue->post([this, time, segment] {
         std::lock_guard lock(m_writeMutex);
@@ -235,6 +280,9 @@ void AudioRecorder::StartPacket(std::int64_t time)
 
 void AudioRecorder::ClosePacket()
 {
+    // Up to the close: what did not come by now is silence.
+    const std::int64_t shortBy = (m_now() - m_packetStart) / 10 - m_framesQueued;
+    if (shortBy > kSlackFrames && shortBy <= kMaxPadFrames) PadSilence(shortBy);
     m_newPacket = true;
     const int segment = m_segment;
     // On the queue, after the packet's queued frames: the counts are exact.
@@ -278,19 +326,25 @@ void AudioRecorder::Save(const std::int16_t* samples)
 void AudioRecorder::WriteFrameTask(std::shared_ptr<std::vector<std::int16_t>> frame)
 {
     std::lock_guard lock(m_writeMutex);
+    if (frame) WriteFrame(*frame);
+}
+
+bool AudioRecorder::WriteFrame(const std::vector<std::int16_t>& frame)
+{
     // Every sample of the file must be counted in a packet for the reader to place it: a frame
     // that comes between a close and the next start (one that saw a resume before its packet
     // began, and a stop may follow with no packet at all) is left out.
-    if (!frame || !m_pcm || m_writeFailed || !m_packetOpen) return;
+    if (!m_pcm || m_writeFailed || !m_packetOpen) return false;
     const long good = std::ftell(m_pcm);
-    if (!WriteAll(m_pcm, frame->data(), frame->size() * sizeof(std::int16_t)) || !FlushChecked(m_pcm)) {
+    if (!WriteAll(m_pcm, frame.data(), frame.size() * sizeof(std::int16_t)) || !FlushChecked(m_pcm)) {
         // A part of a frame would shift every later sample: cut the file back to whole frames.
         std::clearerr(m_pcm);
         if (good >= 0 && ::ftruncate(::fileno(m_pcm), good) == 0) std::fseek(m_pcm, good, SEEK_SET);
         ReportWriteFailure("write audio samples");
-        return;
+        return false;
     }
     ++m_framesSaved;
+    return true;
 }
 
 namespace {

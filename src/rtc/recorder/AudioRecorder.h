@@ -47,6 +47,8 @@ public:
     // Called once per segment, on the writer queue, when a write or flush fails.
     void SetWriteFailureHandler(std::function<void()> handler);
     bool writeFailed() const { return m_writeFailed; }
+    // The clock packets are timed by (wall-clock ms); tests drive it.
+    void SetClock(std::function<std::int64_t()> now) { m_now = std::move(now); }
 
 protected:
     // Waits for the queued writes; false when the bound was reached.
@@ -58,8 +60,11 @@ private:
     void SetWritable(bool writable);
     void StartPacket(std::int64_t time);
     void ClosePacket();  // caller holds m_packetMutex
+    void KeepTime(std::int64_t now);  // caller holds m_packetMutex
+    void PadSilence(std::int64_t frames);  // caller holds m_packetMutex
     void Save(const std::int16_t* samples);
     void WriteFrameTask(std::shared_ptr<std::vector<std::int16_t>> frame);
+    bool WriteFrame(const std::vector<std::int16_t>& frame);  // caller holds m_writeMutex
     void ReportWriteFailure(const char* what);
     void CloseFiles();
 
@@ -74,6 +79,13 @@ private:
     bool m_packetOpen = false;       // queue: between a packet's start and its close
     bool m_micMuted = false;
     bool m_newPacket = true;
+    // The open packet's time as the feeds see it (m_packetMutex): its start, the frames handed
+    // to the writer, and the least shortfall against the clock seen since `m_windowStart`.
+    std::int64_t m_packetStart = 0;
+    std::int64_t m_framesQueued = 0;
+    std::int64_t m_windowStart = 0;
+    std::int64_t m_leastShort = 0;
+    std::function<std::int64_t()> m_now;
     bool m_captureActive = false;
     bool m_playoutActive = false;
     bool m_writable = false;

@@ -172,12 +172,14 @@ int Recorder::Stop()
     }
     m_state = kStopped;
     int result = 0;
-    if (m_videoRecorder->Stop() < 0) {
-        ZUV_RTC_LOG(Error, "Stop: stop video recorder failed");
-        result = -1;
-    }
+    // The sound first: the pictures' stop waits for their queued writes, and sound recorded
+    // meanwhile would lie past the stop.
     if (AudioRecorder::Stop() < 0) {
         ZUV_RTC_LOG(Error, "Stop: stop audio recorder failed");
+        result = -1;
+    }
+    if (m_videoRecorder->Stop() < 0) {
+        ZUV_RTC_LOG(Error, "Stop: stop video recorder failed");
         result = -1;
     }
     WriteVideoSummary(m_recordingTimes);

@@ -28,6 +28,11 @@ void EventString::release() {
 
 void EventString::setData(const char* bytes, int length) {
     if (bytes != nullptr && bytes == m_data && length == m_length) return;
+    // The same length again (a context id copied with every received event): the room stays.
+    if (bytes != nullptr && length > 0 && m_data != nullptr && length == m_length) {
+        std::memmove(m_data, bytes, static_cast<size_t>(length));
+        return;
+    }
     char* copy = nullptr;
     if (bytes != nullptr && length > 0) {
         copy = new char[length + 1];

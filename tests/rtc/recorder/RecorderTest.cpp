@@ -205,6 +205,31 @@ TEST_F(RecorderRoad, StopWaitsForASlowWriter)
     EXPECT_EQ(count(read("video_info_0.bin"), "frame_index:"), 30);
 }
 
+// The sound ends at the stop, not when the pictures' slow writes are done.
+TEST_F(RecorderRoad, TheSoundEndsAtTheStopBeforeThePicturesDrain)
+{
+    recorder->videoRecorder()->SetFrameWriter([](FILE* info, FILE* stream, const VideoRecordFrame& f) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        return WriteRecordedFrame(info, stream, f);
+    });
+    Feeder cam("cam");
+    cam.registerStream(recorder);
+    ASSERT_EQ(recorder->Start(true, "cam", tmp, ""), 0);
+    const std::vector<std::int16_t> mic(480, 100);
+    recorder->RecordCapureAudioData({mic.data(), 480, 1, 48000});
+    for (int i = 0; i < 30; ++i) cam.video(recorder);  // 1.2 s of writes queued
+    ASSERT_EQ(recorder->Stop(), 0);
+
+    const std::string pause = read("pauseInfo.bin"), info = read("audio_info_0.bin");
+    const std::size_t at = pause.find("time_stop:");
+    ASSERT_NE(at, std::string::npos);
+    const std::int64_t stop = std::stoll(pause.substr(at + 10));
+    ASSERT_EQ(info.size(), 24u);
+    std::int64_t end;
+    std::memcpy(&end, info.data() + 8, 8);
+    EXPECT_LE(end, stop + 200) << "the sound goes on " << end - stop << " ms past the stop";
+}
+
 TEST_F(RecorderRoad, AFullDiskEndsTheSegmentAndIsReported)
 {
     std::atomic<int> status{0};
@@ -419,5 +444,62 @@ TEST_F(RecorderRoad, AStartThatCannotWriteIsEndedAndReported)
         EXPECT_TRUE(recorder->IsRecording()) << single;
         ASSERT_EQ(recorder->Stop(), 0);
         EXPECT_EQ(status.load(), 1) << single;  // nothing more reported for the good segment
+    }
+}
+
+// The sound file holds the time recorded whatever the audio thread's pace: time whose frames
+// never came (lost while the thread was starved, or at a stop) is silence; frames that come
+// late in a burst are not doubled by silence; a step of the wall clock begins a new packet.
+TEST_F(RecorderRoad, TheSoundHoldsTheTimeWhenItsThreadIsLate)
+{
+    struct Step {
+        std::int64_t at;  // clock when the frames begin
+        int frames;
+        bool burst;  // all at `at` rather than 10 ms apart
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::int64_t stopAt;
+        std::int64_t frames, silent, packets;
+    };
+    const Case cases[] = {
+        {"steady", {{0, 300, false}}, 3000, 300, 0, 1},
+        {"2 s lost in the middle", {{0, 100, false}, {3000, 200, false}}, 5000, 500, 200, 1},
+        {"2 s late, then a burst", {{0, 100, false}, {3000, 200, true}, {3010, 200, false}}, 5000, 500, 0, 1},
+        {"3 s lost before the stop", {{0, 100, false}}, 4000, 400, 300, 1},
+        {"the clock steps an hour", {{0, 100, false}, {3601000, 100, false}}, 3602000, 200, 0, 2},
+    };
+    const std::vector<std::int16_t> mic(480, 100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder->Reset();
+        fs::remove_all(tmp);
+        fs::create_directories(tmp);
+        std::atomic<std::int64_t> now{1'800'000'000'000};
+        const std::int64_t base = now;
+        recorder->SetClock([&now] { return now.load(); });
+        ASSERT_EQ(recorder->Start(true, "", tmp, ""), 0);
+        for (const Step& s : c.steps)
+            for (int k = 0; k < s.frames; ++k) {
+                now = base + s.at + (s.burst ? 0 : 10 * k);
+                recorder->RecordCapureAudioData({mic.data(), 480, 1, 48000});
+            }
+        now = base + c.stopAt;
+        ASSERT_EQ(recorder->Stop(), 0);
+
+        const std::string pcm = read("audio_stream_0.pcm"), info = read("audio_info_0.bin");
+        ASSERT_EQ(pcm.size() % 960, 0u);
+        std::int64_t silent = 0;
+        for (std::size_t at = 0; at < pcm.size(); at += 960)
+            silent += pcm.find_first_not_of('\0', at) >= at + 960;
+        EXPECT_EQ(static_cast<std::int64_t>(pcm.size() / 960), c.frames);
+        EXPECT_EQ(silent, c.silent);
+        ASSERT_EQ(info.size(), static_cast<std::size_t>(24 * c.packets));
+        std::vector<std::int64_t> words(info.size() / 8);
+        std::memcpy(words.data(), info.data(), info.size());
+        std::int64_t described = 0;
+        for (std::size_t p = 0; p < words.size(); p += 3) described += words[p + 2] / 10;
+        EXPECT_EQ(described, c.frames) << "the packets do not describe the samples";
     }
 }

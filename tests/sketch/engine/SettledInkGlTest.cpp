@@ -278,6 +278,88 @@ TEST_F(EngineGl, TheSettledPictureIsDrawnAgainOnlyWhenWhatItShowsChanges)
     }
 }
 
+// A page switch hides one page's strokes and shows the other's: the picture of the page left is
+// kept, and a switch back to it as it was lays it on again instead of drawing it anew.
+TEST_F(EngineGl, APageShownAgainAsItWasIsLaidOnFromItsKeptPicture)
+{
+    test::HeadlessWindow& window = makeWindow(kW, kH);
+    bind(window);
+    world->setBackgroundColor(0xFF80C0FF);
+    view->onUpdate = [&](gfx::IWorld*) { world->updateFrame(); };
+    std::vector<uint32_t> first, second;  // the two pages' strokes
+    auto shape = [&](uint32_t e) { return world->getDB()->getShape2dTable()->comp(e); };
+    onRender([&] {
+        for (int i = 0; i < 6; ++i)
+            first.push_back(addQuad(world, 2.0f + 9 * i, 3.0f + (i % 3) * 6, 14, 12,
+                                    abgr(40 * i, 200 - 25 * i, 90, 200), i % 2 ? gfx::BLEND_MULTIPLY : gfx::BLEND_PREMULTIPLIED)
+                                ->getEntity());
+        for (int i = 0; i < 4; ++i)
+            second.push_back(addQuad(world, 5.0f + 12 * i, 14, 10, 10, abgr(220, 30 * i, 200, 255))->getEntity());
+        for (uint32_t e : second) shape(e)->setVisible(false);
+    });
+    auto show = [&](const std::vector<uint32_t>& page, bool on) {
+        return [&, on] {
+            for (uint32_t e : page) shape(e)->setVisible(on);
+        };
+    };
+    // A switch in one frame, as the view makes it.
+    auto turn = [&](const std::vector<uint32_t>& from, const std::vector<uint32_t>& to) {
+        return [&] {
+            for (uint32_t e : from) shape(e)->setVisible(false);
+            for (uint32_t e : to) shape(e)->setVisible(true);
+        };
+    };
+    struct Step {
+        const char* name;
+        std::vector<std::function<void()>> frames;  // one a frame, a few frames apart
+        int redraws, appends;  // over all of them
+    };
+    const Step steps[] = {
+        {"back from an empty page", {show(first, false), show(first, true)}, 0, 0},
+        {"back from a page of strokes", {turn(first, second), turn(second, first)}, 1, 0},
+        {"to and fro twice", {turn(first, second), turn(second, first), turn(first, second), turn(second, first)}, 1, 0},
+        {"back after a stroke of it was rebuilt meanwhile",
+         {show(first, false),
+          [&] {
+              gfx::Shape2dComp* c = shape(first[2]);
+              c->clear();
+              const float xs[4] = {30, 40, 40, 30}, ys[4] = {20, 20, 28, 28};
+              for (int k = 0; k < 4; ++k) {
+                  gfx::PosTexColorVertex v{};
+                  v.init(xs[k], ys[k], -2, -2, abgr(200, 30, 30, 220));
+                  c->addVertex(v);
+              }
+          },
+          show(first, true)},
+         1, 0},
+        {"back after a stroke was finished on it meanwhile",
+         {show(first, false),
+          [&] {
+              gfx::Shape2dComp* c = addQuad(world, 44, 4, 8, 8, abgr(0, 0, 255, 255), gfx::BLEND_PREMULTIPLIED,
+                                            gfx::STABLE_DONE, 3);
+              c->setVisible(false);
+              first.push_back(c->getEntity());
+          },
+          show(first, true)},
+         0, 1},
+        {"back after the view moved", {show(first, false), [&] { world->getCamera()->translate(3, 2); }, show(first, true)}, 1, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        drawFrames(*view, 3);
+        const Counts before = counts(world);
+        for (const std::function<void()>& change : step.frames) {
+            onRender(change);
+            drawFrames(*view, 3);
+        }
+        const Counts after = counts(world);
+        EXPECT_EQ(after.redraws - before.redraws, step.redraws);
+        EXPECT_EQ(after.appends - before.appends, step.appends);
+        EXPECT_GT(after.count, 3) << "the finished strokes come from the picture";
+        expectAsDrawnLive(world, *view);
+    }
+}
+
 // Quads beyond every edge, in three blends and at parts of pixels.
 static void addEdgeQuads(gfx::World* world)
 {

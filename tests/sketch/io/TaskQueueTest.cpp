@@ -85,3 +85,63 @@ TEST(CycleQueue, PoppedSlotsKeepNothing) {
     EXPECT_EQ(shared.use_count(), 1);
     EXPECT_TRUE(ring.isEmpty());
 }
+
+namespace {
+// Counts the copies made of it; a task's captures are as dear to copy.
+struct Counted {
+    static inline int copies = 0;
+    int value = 0;
+    Counted() = default;
+    explicit Counted(int v) : value(v) {}
+    Counted(const Counted& o) : value(o.value) { ++copies; }
+    Counted(Counted&&) noexcept = default;
+    Counted& operator=(const Counted& o) {
+        value = o.value;
+        ++copies;
+        return *this;
+    }
+    Counted& operator=(Counted&&) noexcept = default;
+};
+}  // namespace
+
+TEST(TaskQueue, AnElementMovedInIsNeverCopiedAndARefusedOneStaysWithItsOwner) {
+    TaskQueue<Counted> q(3);
+    Counted::copies = 0;
+    Counted a(1), b(2), c(3);
+    ASSERT_TRUE(q.push(std::move(a), 2));
+    ASSERT_TRUE(q.tryPush(std::move(b)));
+    EXPECT_FALSE(q.tryPush(std::move(c)));  // full
+    EXPECT_EQ(c.value, 3) << "refused, it is left as it was";
+    Counted out;
+    ASSERT_TRUE(q.pop(out));
+    EXPECT_EQ(out.value, 1);
+    EXPECT_EQ(Counted::copies, 0);
+    q.finish();
+    EXPECT_FALSE(q.push(std::move(c), 2));
+    EXPECT_EQ(c.value, 3);
+}
+
+// Wake-ups go only to threads that wait: a consumer waiting on an empty queue and a producer
+// waiting at its mark are still woken, by the push and the pop that let them on.
+TEST(TaskQueue, AWaitingConsumerAndAProducerAtItsMarkAreWoken) {
+    TaskQueue<int> q(8);
+    int got = -1;
+    std::thread consumer([&] { q.pop(got); });
+    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(q.push(7));
+    consumer.join();
+    EXPECT_EQ(got, 7);
+    ASSERT_TRUE(q.push(1, 2));
+    ASSERT_TRUE(q.push(2, 2));
+    std::atomic<bool> pushed{false};
+    std::thread producer([&] {
+        q.push(3, 2);
+        pushed = true;
+    });
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(pushed);  // at its mark
+    int out = 0;
+    ASSERT_TRUE(q.pop(out));
+    producer.join();
+    EXPECT_TRUE(pushed);
+}

@@ -21,8 +21,8 @@ public:
     bool isFull() const { return (m_tail + 1) % m_capacity == m_head; }
     bool isEmpty() const { return m_head == m_tail; }
 
-    void push(const T& value) {
-        m_buffer[m_tail] = value;
+    void push(T value) {
+        m_buffer[m_tail] = std::move(value);
         m_tail = (m_tail + 1) % m_capacity;
         ++m_count;
     }
@@ -60,29 +60,35 @@ class TaskQueue {
 public:
     explicit TaskQueue(uint32_t capacity) : m_queue(capacity) {}
 
-    bool push(const T& value) { return push(value, m_queue.capacity() - 1); }
+    bool push(const T& value) { return push(T(value), m_queue.capacity() - 1); }
+    bool push(T&& value) { return push(std::move(value), m_queue.capacity() - 1); }
+    bool push(const T& value, uint32_t limit) { return push(T(value), limit); }
 
     // Waits while `limit` or more elements wait (at most capacity - 1 ever do), so producers
-    // given a lower mark leave room for the others.
-    bool push(const T& value, uint32_t limit) {
+    // given a lower mark leave room for the others. The element is moved in: a task's captures
+    // are not copied on the way; refused, it is left as it was.
+    bool push(T&& value, uint32_t limit) {
         if (limit > m_queue.capacity() - 1) limit = m_queue.capacity() - 1;
         std::unique_lock lock(m_mutex);
         for (;;) {
             if (m_quit.load() || m_finish) return false;
             if (!m_queue.isFull() && static_cast<uint32_t>(m_queue.size()) < limit) break;
+            ++m_producersWaiting;
             m_notFull.wait(lock);
+            --m_producersWaiting;
         }
-        m_queue.push(value);
-        m_notEmpty.notify_all();
+        m_queue.push(std::move(value));
+        wakeConsumers();
         return true;
     }
 
     // Stores the element only when there is room at once.
-    bool tryPush(const T& value) {
+    bool tryPush(const T& value) { return tryPush(T(value)); }
+    bool tryPush(T&& value) {
         std::lock_guard lock(m_mutex);
         if (m_quit.load() || m_finish || m_queue.isFull()) return false;
-        m_queue.push(value);
-        m_notEmpty.notify_all();
+        m_queue.push(std::move(value));
+        wakeConsumers();
         return true;
     }
 
@@ -137,10 +143,12 @@ public:
             if (m_quit.load()) return false;
             if (!m_queue.isEmpty()) break;
             if (m_finish) return false;
+            ++m_consumersWaiting;
             m_notEmpty.wait(lock);
+            --m_consumersWaiting;
         }
         out = m_queue.pop();
-        m_notFull.notify_all();
+        wakeProducers();
         return true;
     }
 
@@ -149,7 +157,7 @@ public:
         std::lock_guard lock(m_mutex);
         if (m_quit.load() || m_queue.isEmpty()) return false;
         out = m_queue.pop();
-        m_notFull.notify_all();
+        wakeProducers();
         return true;
     }
 
@@ -192,7 +200,16 @@ public:
     }
 
 private:
+    // Under the lock. Only a waiting thread is woken: a wake-up per element, while the other
+    // side is busy, is a system call for nothing (a late joiner's replay hands over 100 000).
+    void wakeConsumers() {
+        if (m_consumersWaiting > 0) m_notEmpty.notify_all();
+    }
+    void wakeProducers() {
+        if (m_producersWaiting > 0) m_notFull.notify_all();
+    }
     cycleQueue<T> m_queue;
+    int m_consumersWaiting = 0, m_producersWaiting = 0;
     std::mutex m_mutex;
     std::condition_variable m_notFull;
     std::condition_variable m_notEmpty;

@@ -184,14 +184,14 @@ bool RenderThread::push(AsyncTask task)
     }
     if (isRenderThread()) {
         // The render thread cannot wait for itself to make room.
-        if (m_queue.tryPush(task)) return true;
+        if (m_queue.tryPush(std::move(task))) return true;
         BrushLog::e(kTag, "RenderThread: queue full, task %d from the render thread refused", task.code);
         if (task.notRun) task.notRun();
         return false;
     }
     const bool owner = std::this_thread::get_id() == m_ownerId;
     const uint32_t limit = owner ? kQueueCapacity - 1 : kProducerMark;
-    if (m_queue.push(task, limit)) return true;
+    if (m_queue.push(std::move(task), limit)) return true;
     BrushLog::e(kTag, "RenderThread: queue closed, task %d refused", task.code);
     if (task.notRun) task.notRun();
     return false;
@@ -231,7 +231,7 @@ void RenderThread::requestRender()
     AsyncTask task;
     task.code = TASK_DRAW;
     // Never waits: a full queue costs this refresh its frame.
-    if (!m_queue.tryPush(task)) m_drawWaiting = false;
+    if (!m_queue.tryPush(std::move(task))) m_drawWaiting = false;
 }
 
 void RenderThread::postUpdateSize()

@@ -24,7 +24,9 @@ void SettledInk::release()
     m_layers->releaseLayer(m_ink);
     m_layers->releaseLayer(m_spare);
     m_layers->releaseLayer(m_redrawLayer);
-    m_ink = m_spare = m_redrawLayer = nullptr;
+    m_layers->releaseLayer(m_parked.layer);
+    m_ink = m_spare = m_redrawLayer = m_parked.layer = nullptr;
+    m_parked.entries.clear();
     m_count = 0;
     m_redrawing = false;
     beginFrame();
@@ -278,6 +280,32 @@ int SettledInk::pastPicture()
     return j;
 }
 
+bool SettledInk::runBeginsWith(const std::vector<Entry>& entries) const
+{
+    if (entries.size() > m_next.size()) return false;
+    for (size_t j = 0; j < entries.size(); ++j)
+        if (entries[j].entity != m_next[j].entity || entries[j].look != m_next[j].look) return false;
+    return true;
+}
+
+bool SettledInk::runApart()
+{
+    newMarks();
+    for (const Entry& e : m_entries) mark(e.entity, false);
+    for (const Entry& e : m_next)
+        if (marked(e.entity, false)) return false;
+    return true;
+}
+
+void SettledInk::swapParked()
+{
+    std::swap(m_ink, m_parked.layer);
+    m_entries.swap(m_parked.entries);
+    std::swap(m_camera, m_parked.camera);
+    std::swap(m_viewCrc, m_parked.viewCrc);
+    m_count = static_cast<int>(m_entries.size());
+}
+
 void SettledInk::redrawArea(const std::vector<SortObject>& list, const geom::Rect& area)
 {
     std::vector<SortObject> reaching;
@@ -311,14 +339,17 @@ int SettledInk::draw(World* world, const std::vector<SortObject>& list, bool exa
     const int largest = std::min(65535, caps && caps->maxTextureSize ? static_cast<int>(caps->maxTextureSize) : 16384);
     const int edge = std::clamp((largest - std::max(m_window.width, m_window.height)) / 2, 0, m_margin);
     const geom::SizeI size{m_window.width + 2 * edge, m_window.height + 2 * edge};
-    if (!m_ink || m_ink->getFrameSize().width != size.width || m_ink->getFrameSize().height != size.height) {
+    auto sized = [&](const Layer* l) {
+        return l && l->getFrameSize().width == size.width && l->getFrameSize().height == size.height;
+    };
+    if ((m_ink && !sized(m_ink)) || (m_parked.layer && !sized(m_parked.layer))) {
         m_layers->releaseLayer(m_ink);
         m_layers->releaseLayer(m_spare);
         m_layers->releaseLayer(m_redrawLayer);
-        m_spare = m_redrawLayer = nullptr;
+        m_layers->releaseLayer(m_parked.layer);
+        m_ink = m_spare = m_redrawLayer = m_parked.layer = nullptr;
+        m_parked.entries.clear();
         m_redrawing = false;
-        m_ink = m_layers->newLayer(Layer::OFFSCREEN, nullptr, static_cast<uint16_t>(size.width),
-                                   static_cast<uint16_t>(size.height), "SettledInkLayer");
         m_count = 0;
     }
     m_edge = edge;
@@ -331,14 +362,6 @@ int SettledInk::draw(World* world, const std::vector<SortObject>& list, bool exa
     glm::mat4 camera(1.0f);
     if (MainCamera* c = world->getCamera()) camera = c->getModelMat();
     const uint32_t viewCrc = crc32(0, &view, sizeof(view));
-    const bool sameLayer = m_count > 0 && viewCrc == m_viewCrc;
-    // The camera moved by whole pixels within the margin still sees the picture, at another part.
-    int dx = 0, dy = 0;
-    const bool sameCamera = sameLayer && std::memcmp(&camera, &m_camera, sizeof(camera)) == 0;
-    const bool whole = sameLayer && !sameCamera && shiftOf(camera, dx, dy);
-    const bool inside = whole && std::abs(dx) <= m_edge && std::abs(dy) <= m_edge;
-    const bool sameView = sameCamera || inside;
-    m_at = inside ? geom::PointI{m_edge - dx, m_edge - dy} : geom::PointI{m_edge, m_edge};
     // The run, a feature's stretch at a time; each feature keeps its objects' looks between frames.
     const int n = static_cast<int>(list.size());
     m_looks.clear();
@@ -353,12 +376,39 @@ int SettledInk::draw(World* world, const std::vector<SortObject>& list, bool exa
     const int count = static_cast<int>(m_looks.size());
     m_next.resize(m_looks.size());
     for (size_t j = 0; j < m_looks.size(); ++j) m_next[j] = {m_looks[j].entity, m_looks[j].look, {}};
+    // The picture leads this frame's run: drawn as usual. Otherwise the page left may be the one
+    // parked, or the picture the page being left.
+    const bool leads = m_count > 0 && viewCrc == m_viewCrc && static_cast<int>(m_entries.size()) == m_count &&
+                       runBeginsWith(m_entries);
+    if (!leads && count > 0 && !m_parked.entries.empty() && viewCrc == m_parked.viewCrc &&
+        std::memcmp(&camera, &m_parked.camera, sizeof(camera)) == 0 && runBeginsWith(m_parked.entries)) {
+        swapParked();
+        m_redrawing = false;
+    } else if (!leads && m_count > 0 && static_cast<int>(m_entries.size()) == m_count && runApart()) {
+        swapParked();
+        m_entries.clear();
+        m_count = 0;
+        m_redrawing = false;
+    }
     if (count == 0) {
         m_count = 0;
         m_entries.clear();
         m_redrawing = false;
         return 0;
     }
+    if (!m_ink) {
+        m_ink = m_layers->newLayer(Layer::OFFSCREEN, nullptr, static_cast<uint16_t>(size.width),
+                                   static_cast<uint16_t>(size.height), "SettledInkLayer");
+        m_count = 0;
+    }
+    const bool sameLayer = m_count > 0 && viewCrc == m_viewCrc;
+    // The camera moved by whole pixels within the margin still sees the picture, at another part.
+    int dx = 0, dy = 0;
+    const bool sameCamera = sameLayer && std::memcmp(&camera, &m_camera, sizeof(camera)) == 0;
+    const bool whole = sameLayer && !sameCamera && shiftOf(camera, dx, dy);
+    const bool inside = whole && std::abs(dx) <= m_edge && std::abs(dy) <= m_edge;
+    const bool sameView = sameCamera || inside;
+    m_at = inside ? geom::PointI{m_edge - dx, m_edge - dy} : geom::PointI{m_edge, m_edge};
     // The run's slices, by vertices: the same run cuts the same way every time.
     m_cuts.assign(1, 0);
     uint64_t inSlice = 0;

@@ -69,6 +69,7 @@ public:
         m_on = on;
         m_count = 0;
         m_redrawing = false;
+        m_parked.entries.clear();
     }
     int redraws() const { return m_redraws; }
     int appends() const { return m_appends; }
@@ -111,6 +112,12 @@ private:
     void redrawInSlices(const std::vector<SortObject>& list, const glm::mat4& camera, Layer* front, bool exact);
     // Where this frame's run goes past the picture's objects: after the last one it holds.
     int pastPicture();
+    // Whether this frame's run begins with `entries`, unchanged.
+    bool runBeginsWith(const std::vector<Entry>& entries) const;
+    // Whether no object of this frame's run is among the picture's (another page shown).
+    bool runApart();
+    // The picture and the parked one change places, with their objects, camera and view.
+    void swapParked();
 
     LayerManager* m_layers;
     MeshRender* m_mesh;
@@ -142,6 +149,15 @@ private:
     glm::mat4 m_camera{1.0f};
     int m_redraws = 0, m_appends = 0, m_partials = 0;
     std::vector<Entry> m_entries;      // the picture's objects, in order
+    // The picture of a run that another run with none of its objects took the place of (the page
+    // left), kept as it stands while the other is shown: a switch back finds it the same, for
+    // the same camera and view, and lays it on again instead of drawing it anew.
+    struct Parked {
+        Layer* layer = nullptr;
+        std::vector<Entry> entries;
+        glm::mat4 camera{1.0f};
+        uint32_t viewCrc = 0;
+    } m_parked;
     std::vector<Entry> m_next;         // this frame's run
     std::vector<SettledLook> m_looks;  // this frame's run as the features answered it
     // By entity index: the entity last seen there in this frame's run and in the picture's.
