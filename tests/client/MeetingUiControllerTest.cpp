@@ -1,3 +1,4 @@
+#include "AppConfig.h"
 #include "AppData.h"
 #include "AppDataUiEnvironment.h"
 #include "CZUVUIApp.h"
@@ -13,6 +14,8 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTranslator>
 #include <QWidget>
@@ -77,6 +80,13 @@ public:
 
 class Controller : public ::testing::Test {
 protected:
+    // The user's settings file of every test here (the settings object is made once a process).
+    static QTemporaryDir& settingsFolder()
+    {
+        static QTemporaryDir dir;
+        return dir;
+    }
+    static void SetUpTestSuite() { AppConfig::setLocations(settingsFolder().path(), settingsFolder().path()); }
     void SetUp() override { CZUVUIApp::setEnvironment(&ui); }
     void TearDown() override
     {
@@ -129,6 +139,9 @@ TEST_F(Controller, InitRecordsTheStartTypeAndWindowButtonsFollowTheAppMode)
     // App mode 0 (no join yet): minimise and maximise, fixed ratio.
     EXPECT_TRUE(app()->mainWindow()->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     EXPECT_EQ(ui.fixedRatio, 1);
+    // Outside processes find the meeting window by its handle in the user's settings file.
+    QSettings stored(settingsFolder().path() + "/MeetSettings.ini", QSettings::IniFormat);
+    EXPECT_EQ(stored.value("hwnd/inmeeting").toString(), QString::number(app()->mainWindow()->winId(), 16));
     QWidget* before = app()->mainWindow();
     app()->initMeetingUI(0);
     EXPECT_EQ(app()->mainWindow(), before);

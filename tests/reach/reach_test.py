@@ -73,27 +73,51 @@ class ReachTest(unittest.TestCase):
 
     def test_listed_entries_pass_and_stale_lines_are_named(self):
         readme = os.path.join(self.src, 'src', 'demo', 'README.md')
+        backlog = os.path.join(self.src, 'tools', 'reach', 'not-yet-wired.md')
         with open(readme) as f:
             before = f.read()
+        os.makedirs(os.path.dirname(backlog))
+        with open(backlog, 'w') as f:
+            f.write('# Not yet wired\n\n## src/demo\n\n- `Demo::unused` — to be wired\n\n'
+                    '## src/other\n\n- `Other::gone` — to be wired\n')
         try:
             self.assertEqual(self.run_reach('--add-missing').returncode, 1)
             with open(readme) as f:
+                self.assertEqual(f.read(), before)  # the folder README keeps only what is on purpose
+            with open(backlog) as f:
                 text = f.read()
-            self.assertIn('## Not yet wired\n', text)
-            self.assertIn('\n- `Demo::onLonely` — to be wired\n', text)
-            with open(readme, 'a') as f:
-                f.write('- `Demo::onTimer` — to be wired\n')
+            # appended under the folder's own heading, before the next folder's
+            demo = text[text.index('## src/demo\n'):text.index('## src/other\n')]
+            self.assertEqual(text.count('## src/demo\n'), 1)
+            self.assertIn('\n- `Demo::onLonely` — to be wired\n', demo)
+            self.assertEqual(demo.count('`Demo::unused`'), 1)
+            with open(backlog, 'w') as f:
+                f.write(text.replace('## src/demo\n\n', '## src/demo\n\n- `Demo::onTimer` — to be wired\n'))
             r = self.run_reach()
             self.assertEqual(r.returncode, 0, r.stdout)
-            self.assertIn('reached now (remove the line): Demo::onTimer', r.stdout)
+            for stale in ('Demo::onTimer', 'Other::gone'):
+                self.assertIn('listed in tools/reach/not-yet-wired.md but reached now (remove the line): '
+                              + stale, r.stdout)
             self.assertIn('reach: 0 open, 1 left on purpose, %d not yet wired' % len(EXPECTED), r.stdout)
-            with open(readme, 'a') as f:
-                f.write('- `Demo::onTimer` without a reason\n')
-            self.assertEqual(self.run_reach().returncode, 1)
+            bad = {
+                backlog: ('- `Demo::onTimer` without a reason\n', 'expected "- `symbol` — reason"'),
+                readme: ('\n## Not yet wired\n- `Demo::unused` — to be wired\n',
+                         'src/demo/README.md:6: what is not yet wired is listed in tools/reach/'),
+            }
+            for path, (line, said) in bad.items():
+                with open(path) as f:
+                    good = f.read()
+                with open(path, 'a') as f:
+                    f.write(line)
+                r = self.run_reach()
+                self.assertEqual(r.returncode, 1, path)
+                self.assertIn(said, r.stdout)
+                with open(path, 'w') as f:
+                    f.write(good)
         finally:
             with open(readme, 'w') as f:
                 f.write(before)
-
+            shutil.rmtree(os.path.dirname(os.path.dirname(backlog)))
 
 if __name__ == '__main__':
     unittest.main()

@@ -190,6 +190,10 @@ TEST_F(CameraEffectsRoad, APictureTakesTheRoomAndGoesAgainAndTheBeautyFilterKeep
     ASSERT_TRUE(page("btnVirtualBg", "CameraBgAddButton")) << "no virtual background page in her settings";
     ASSERT_TRUE(a.widgetRect("CameraBgSelectNoneButton", 0)) << "the page offers no 'none'";
     EXPECT_TRUE(a.widgetState("CameraBgSelectNoneButton").value("checked").toBool());
+    // The pictures that come with the program, each named by its file for her screen reader.
+    const int builtIn = a.widgets("CameraBgItemButton", true).size();
+    EXPECT_GT(builtIn, 0) << "the page offers no built-in backgrounds";
+    EXPECT_TRUE(a.widgetRect("@dusk", 0)) << "no built-in dusk picture";
     artifacts.save(a.screenshot(desk()), "virtual-background-page", "a");
 
     // A file named as a picture that is none, and a picture larger than the page takes: each is
@@ -212,14 +216,14 @@ TEST_F(CameraEffectsRoad, APictureTakesTheRoomAndGoesAgainAndTheBeautyFilterKeep
             if (a.clickWidget(desk(), "CustomMessageDialog/btnConfirm", 5000))
                 waitUntil([&] { return !a.widgetRect("CustomMessageDialog/lbText", 0); }, 5000);
         ASSERT_FALSE(a.widgetRect("CustomMessageDialog/lbText", 0)) << file << ": the box stays";
-        EXPECT_TRUE(a.widgets("CameraBgItemButton", true).isEmpty()) << file << " was added";
+        EXPECT_EQ(a.widgets("CameraBgItemButton", true).size(), builtIn) << file << " was added";
         EXPECT_TRUE(a.widgetState("CameraBgSelectNoneButton").value("checked").toBool()) << file;
     }
 
     // Her picture goes onto the page, and she picks it.
-    ASSERT_TRUE(addPicture(picture, [&] { return a.widgetRect("CameraBgItemButton", 0).has_value(); }))
+    ASSERT_TRUE(addPicture(picture, [&] { return a.widgetRect("@road-background", 0).has_value(); }))
         << "her picture is not on the page";
-    ASSERT_TRUE(press("CameraBgItemButton", true)) << "her picture cannot be picked";
+    ASSERT_TRUE(press("@road-background", true)) << "her picture cannot be picked";
     expectPicture("picture");
 
     // None again: the room comes back in both views.
@@ -234,8 +238,8 @@ TEST_F(CameraEffectsRoad, APictureTakesTheRoomAndGoesAgainAndTheBeautyFilterKeep
     expectRoom("beauty", 8);
 
     // Her picture once more, now after the beauty filter.
-    ASSERT_TRUE(page("btnVirtualBg", "CameraBgItemButton"));
-    ASSERT_TRUE(press("CameraBgItemButton", true));
+    ASSERT_TRUE(page("btnVirtualBg", "@road-background"));
+    ASSERT_TRUE(press("@road-background", true));
     expectPicture("beauty-and-picture");
 
     // With her settings closed she stops her camera and starts it again: the new camera stream

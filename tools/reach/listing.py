@@ -1,10 +1,13 @@
-"""Folder READMEs' lists of what is left unreached on purpose, and the printed report."""
+"""What is left unreached: the folder READMEs' on-purpose lists, the backlog of what is not yet
+wired, and the printed report."""
 import collections
 import fnmatch
 import os
 import re
 
-SECTIONS = ('Left unreached on purpose', 'Not yet wired')
+ON_PURPOSE = 'Left unreached on purpose'
+NOT_YET = 'Not yet wired'
+BACKLOG = 'tools/reach/not-yet-wired.md'
 LINE = re.compile(r'^\s*-\s+`([^`]+)`\s+[—-]+\s+(\S.*)$')
 
 
@@ -20,28 +23,55 @@ def readme_of(src, f):
     return 'src'
 
 
-def read_listed(path):
-    """{symbol pattern: (section, reason)} from a README's two sections; bad lines are errors."""
-    out, errors = {}, []
+def read_lines(path):
     try:
         with open(path, encoding='utf-8') as fh:
-            lines = fh.read().splitlines()
+            return fh.read().splitlines()
     except OSError:
-        return out, errors
-    section = None
-    for n, line in enumerate(lines, 1):
+        return []
+
+
+def read_listed(path):
+    """{symbol pattern: reason} from a README's on-purpose section; bad lines are errors, and so
+    is a "Not yet wired" section (that list lives in the backlog)."""
+    out, errors = {}, []
+    inside = False
+    for n, line in enumerate(read_lines(path), 1):
         if line.startswith('#'):
             title = line.lstrip('#').strip()
-            section = title if title in SECTIONS else None
+            inside = title == ON_PURPOSE
+            if title == NOT_YET:
+                errors.append('%s:%d: what is not yet wired is listed in %s' % (path, n, BACKLOG))
             continue
-        if section is None or not line.strip():
+        if not inside or not line.strip():
             continue
         m = LINE.match(line)
         if not m:
             if line.lstrip().startswith('-'):
                 errors.append('%s:%d: expected "- `symbol` — reason"' % (path, n))
             continue
-        out[m.group(1)] = (section, m.group(2).strip())
+        out[m.group(1)] = m.group(2).strip()
+    return out, errors
+
+
+def read_backlog(path):
+    """{folder: {symbol pattern: reason}} from the backlog, a "## folder" heading per folder."""
+    out, errors = {}, []
+    folder = None
+    for n, line in enumerate(read_lines(path), 1):
+        if line.startswith('#'):
+            title = line.lstrip('#').strip()
+            folder = title if line.startswith('## ') and title.split('/')[0] == 'src' else None
+            if folder is not None:
+                out.setdefault(folder, {})
+            continue
+        if folder is None or not line.strip():
+            continue
+        m = LINE.match(line)
+        if not m:
+            errors.append('%s:%d: expected "- `symbol` — reason"' % (path, n))
+            continue
+        out[folder][m.group(1)] = m.group(2).strip()
     return out, errors
 
 
@@ -54,27 +84,33 @@ def match(listed, symbol):
     return None
 
 
-def add_missing(readme, symbols):
-    """Appends `symbols` to the README's "Not yet wired" list (made at its end when absent)."""
-    try:
-        with open(readme, encoding='utf-8') as fh:
-            lines = fh.read().splitlines()
-    except OSError:
-        lines = ['# ' + os.path.basename(os.path.dirname(readme))]
-    new = ['- `%s` — to be wired' % s for s in symbols]
-    at = None
-    for i, line in enumerate(lines):
-        if line.startswith('#') and line.lstrip('#').strip() == SECTIONS[1]:
-            at = i + 1
-            while at < len(lines) and not lines[at].startswith('#'):
-                at += 1
-            while lines[at - 1].strip() == '':
-                at -= 1
-    if at is None:
-        lines += ['', '## ' + SECTIONS[1], ''] + new
-    else:
-        lines[at:at] = new
-    with open(readme, 'w', encoding='utf-8') as fh:
+def add_missing(path, missing):
+    """Appends {folder: symbols} to the backlog, each under its folder's heading (a new heading
+    goes where its name sorts among the others)."""
+    lines = read_lines(path) or ['# ' + NOT_YET]
+    for folder in sorted(missing):
+        new = ['- `%s` — to be wired' % s for s in missing[folder]]
+        heads = [(i, line[3:].strip()) for i, line in enumerate(lines) if line.startswith('## ')]
+        at = None
+        for k, (i, title) in enumerate(heads):
+            if title == folder:
+                at = heads[k + 1][0] if k + 1 < len(heads) else len(lines)
+                while lines[at - 1].strip() == '':
+                    at -= 1
+                lines[at:at] = new
+                break
+        if at is not None:
+            continue
+        after = [i for i, title in heads if title.split('/')[0] == 'src' and title > folder]
+        block = ['## ' + folder, ''] + new + ['']
+        if after:
+            lines[after[0]:after[0]] = block
+        else:
+            while lines and lines[-1].strip() == '':
+                lines.pop()
+            lines += [''] + block[:-1]
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, 'w', encoding='utf-8') as fh:
         fh.write('\n'.join(lines) + '\n')
 
 
@@ -82,15 +118,20 @@ def report(entries, src, show_all, write_missing=False):
     by_folder = collections.defaultdict(list)
     for e in entries:
         by_folder[readme_of(src, e['file'])].append(e)
+    backlog_path = os.path.join(src, BACKLOG)
+    backlog, errors_all = read_backlog(backlog_path)
     failed = 0
-    errors_total = 0
     counts = collections.Counter()
-    for folder in sorted(set(by_folder) | set(readme_folders(src))):
+    missing = {}
+    for folder in sorted(set(by_folder) | set(readme_folders(src)) | set(backlog)):
         readme = os.path.join(src, folder, 'README.md')
-        listed, errors = read_listed(readme)
-        for err in errors:
-            print('reach: ' + os.path.relpath(err, src))
-        errors_total += len(errors)
+        on_purpose, errors = read_listed(readme)
+        errors_all += errors
+        listed = {p: (ON_PURPOSE, 'README.md') for p in on_purpose}
+        for p in backlog.get(folder, ()):
+            if p in listed:
+                errors_all.append('%s: `%s` is listed on purpose in %s too' % (backlog_path, p, readme))
+            listed[p] = (NOT_YET, BACKLOG)
         used = set()
         open_, quiet = [], []
         for e in sorted(by_folder.get(folder, ()), key=lambda e: (e['file'], e['line'])):
@@ -111,13 +152,17 @@ def report(entries, src, show_all, write_missing=False):
             for e, section in quiet:
                 print('  listed: %-26s %s  (%s)' % (e['what'], e['symbol'], section))
         for p in stale:
-            print('  listed in README.md but reached now (remove the line): %s' % p)
+            print('  listed in %s but reached now (remove the line): %s' % (listed[p][1], p))
         failed += len(open_)
-        if write_missing and open_:
-            add_missing(readme, sorted({e['symbol'] for e in open_}))
+        if open_:
+            missing[folder] = sorted({e['symbol'] for e in open_})
+    for err in errors_all:
+        print('reach: ' + err.replace(src + '/', ''))
+    if write_missing and missing:
+        add_missing(backlog_path, missing)
     print('reach: %d open, %d left on purpose, %d not yet wired' %
-          (failed, counts[SECTIONS[0]], counts[SECTIONS[1]]))
-    return 1 if failed or errors_total else 0
+          (failed, counts[ON_PURPOSE], counts[NOT_YET]))
+    return 1 if failed or errors_all else 0
 
 
 def readme_folders(src):

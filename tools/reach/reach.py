@@ -149,7 +149,11 @@ def main(argv):
     it = iter(argv)
     for a in it:
         if a == '--jobs':
-            jobs = int(next(it))
+            n = next(it, '')
+            if not n.isdigit() or int(n) < 1:
+                print('reach: --jobs takes a count of parsers, not "%s"' % n, file=sys.stderr)
+                return 2
+            jobs = int(n)
         elif a == '--all':
             show_all = True
         elif a == '--add-missing':

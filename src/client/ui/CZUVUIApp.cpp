@@ -1,8 +1,10 @@
 #include "CZUVUIApp.h"
+#include "AppConfig.h"
 
 #include "MeetingUiEnvironment.h"
 #include "UiResources.h"
 #include "ZuvmeetingManager.h"
+#include "util/Singleton.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -108,6 +110,8 @@ void CZUVUIApp::createMeetingWnd()
                 env->makeMainWindowFixedRatio(meetingWindow);
             }
             env->registerMainWindow(meetingWindow);
+            // Outside processes find the meeting window by the handle kept in the settings file.
+            Singleton<AppConfig>::instance()->saveMainHwnd(meetingWindow->winId());
         }
     }
     if (meetingWindow) {

@@ -1322,6 +1322,8 @@ ZUVSkinButton* SettingsDialog::addCameraBgItem(const QString& image, bool deleta
     button->setObjectName(name);
     button->setProperty("image", name == QLatin1String("CameraBgSelectNoneButton") ? QString() : image);
     if (!image.isEmpty()) button->setBackgroundImage(image);
+    // A picture button shows no text: screen readers name it by its file.
+    if (name != QLatin1String("CameraBgSelectNoneButton")) button->setAccessibleName(QFileInfo(image).completeBaseName());
     if (deletable) button->setCloseImage(QStringLiteral(":/res/common/close.png"));
     CreateListWidgetItem(button, container);
     cameraBgGroup->addButton(button);
