@@ -158,7 +158,7 @@ protected:
             desk.moveTo(rooms.id, 0, below);
             ASSERT_TRUE(waitUntil([&] { return roomsShown() && rooms.frame.top() >= below - 40; }, kStepMs))
                 << "Alice's page did not move: " << windows(a).toStdString();
-            hostComesIn(bobsRoom);
+            hostComesIn(bobsRoom, rooms, roomsPage, clickPageUntil);
             if (HasFatalFailure()) return;
         }
 
@@ -215,9 +215,12 @@ protected:
         return out;
     }
     // Bob, in his room, sees only himself; his bar's "Invite Host" calls Alice, whose bar shows the
-    // invitation tip; her "Join" takes her into his room, where both windows show her; her Exit's
-    // "Back to main session" takes her back, and his call for the host is open again.
-    void hostComesIn(const std::function<int()>& bobsRoom)
+    // invitation tip, above her breakout page when she raises it, and whose page lists his call once,
+    // however often he asks; her "Join" takes her into his room, where both windows show her; her Exit's
+    // "Back to main session" takes her back, and his call for the host is open again. Called again,
+    // she goes to him from her page's line.
+    void hostComesIn(const std::function<int()>& bobsRoom, const Desk::Window& rooms, PageProbe& roomsPage,
+                     const std::function<bool(const QString&, const std::function<bool()>&)>& clickPageUntil)
     {
         const QString invite = QStringLiteral("BottomBar/toolButtonBOInviteHost");
         const auto bobMembers = [&] { return b.widgetState("BottomBar/toolButtonMember").value("text").toString(); };
@@ -244,6 +247,34 @@ protected:
         EXPECT_EQ(a.widgetState("BreakoutInvitedTip/pushButtonJoin").value("text").toString(), "Join");
         EXPECT_EQ(a.widgetState("BreakoutInvitedTip/pushButtonLater").value("text").toString(), "Later");
         shoot("alice-invited");
+        // She raises her breakout page: the tip stays above it.
+        const unsigned long tip = a.widgetState(join).value("window").toString().toULong();
+        ASSERT_NE(tip, 0ul) << QJsonDocument(a.widgetState(join)).toJson().toStdString();
+        desk.activate(rooms.id);
+        EXPECT_TRUE(waitUntil([&] { return desk.stackedAbove(tip, rooms.id); }, 5000))
+            << "the invitation tip is under Alice's breakout page: " << windows(a).toStdString();
+        EXPECT_TRUE(a.widgetState(join).value("visible").toBool());
+        artifacts.save(desk.grab(desk.geometry(tip).united(rooms.frame)), "alice-invited-page-raised", "ca");
+        // Her page lists the call once; Bob takes it back and asks again: still one line, and one tip.
+        const QString calls = QString("document.querySelectorAll('#invites .invite[data-pid=\"%1\"]').length")
+                                  .arg(participant("ubob").value("id").toString());
+        const auto pageLines = [&] { return roomsPage.read(calls).toInt(-1); };
+        EXPECT_TRUE(waitUntil([&] { return pageLines() == 1; }, kStepMs)) << "lines: " << pageLines();
+        const auto bobInvites = [&](const QString& face) {
+            for (int attempt = 0; attempt < 3 && b.widgetState(invite).value("text").toString() != face; ++attempt)
+                if (b.clickWidget(desk, invite))
+                    waitUntil([&] { return b.widgetState(invite).value("text").toString() == face; }, kStepMs / 3);
+            return b.widgetState(invite).value("text").toString() == face;
+        };
+        ASSERT_TRUE(bobInvites("Invite Host")) << "Bob could not take his call back";
+        EXPECT_TRUE(waitUntil([&] { return pageLines() == 0 && a.widgets(join).isEmpty(); }, kStepMs))
+            << "his call stayed on Alice's page or bar: " << pageLines();
+        ASSERT_TRUE(bobInvites("Disinvitation")) << "Bob could not ask again";
+        ASSERT_TRUE(a.widgetRect(join, kStepMs)) << "no tip for Bob's second call";
+        EXPECT_TRUE(waitUntil([&] { return pageLines() == 1; }, kStepMs)) << "lines: " << pageLines();
+        waitUntil([] { return false; }, 1500);
+        EXPECT_EQ(pageLines(), 1) << "his second call repeats the line";
+        shoot("alice-invited-again");
 
         // Join: she is in his room at the server, her bar shows her in a room, his list and tiles show her,
         // and his call for the host closes.
@@ -272,12 +303,15 @@ protected:
 
         // She goes back: her Exit offers "Back to main session".
         const QString back = QStringLiteral("ExitOptionDlg/pushButtonBackMainSession");
-        for (int attempt = 0; attempt < 3 && !a.widgetRect(back, 0) && alicesRoom() != 0; ++attempt) {
-            if (a.clickWidget(desk, "BottomBar/pushButtonExit")) a.widgetRect(back, kStepMs / 3);
-        }
-        for (int attempt = 0; attempt < 3 && alicesRoom() != 0 && a.widgetRect(back, 0); ++attempt) {
-            if (a.clickWidget(desk, back)) waitUntil([&] { return alicesRoom() == 0; }, kStepMs / 3);
-        }
+        const auto backToMain = [&] {
+            for (int attempt = 0; attempt < 3 && !a.widgetRect(back, 0) && alicesRoom() != 0; ++attempt) {
+                if (a.clickWidget(desk, "BottomBar/pushButtonExit")) a.widgetRect(back, kStepMs / 3);
+            }
+            for (int attempt = 0; attempt < 3 && alicesRoom() != 0 && a.widgetRect(back, 0); ++attempt) {
+                if (a.clickWidget(desk, back)) waitUntil([&] { return alicesRoom() == 0; }, kStepMs / 3);
+            }
+        };
+        backToMain();
         ASSERT_TRUE(waitUntil([&] { return alicesRoom() == 0; }, kStepMs)) << "Alice is not back in the main room at the server";
         EXPECT_TRUE(waitUntil([&] { return aliceExit() == "Exit"; }, kStepMs)) << aliceExit().toStdString();
         EXPECT_TRUE(waitUntil([&] { return bobMembers() == "Participants(1)"; }, kStepMs)) << bobMembers().toStdString();
@@ -286,6 +320,19 @@ protected:
             << "Alice's tile stayed in Bob's room";
         EXPECT_EQ(bobsRoom(), 1);
         shoot("alice-back-bob-in-his-room");
+
+        // He calls again; this time she goes to him from her page's line, which then goes.
+        ASSERT_TRUE(bobInvites("Disinvitation")) << "Bob could not call the host again";
+        ASSERT_TRUE(waitUntil([&] { return pageLines() == 1; }, kStepMs)) << "lines: " << pageLines();
+        EXPECT_TRUE(clickPageUntil("#invites .invite .join", [&] { return alicesRoom() == 1; }))
+            << "the page's line did not take Alice to Bob's room: " << roomsPage.read("window.breakout.error").toString().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return aliceExit() == "Leave Breakout"; }, kStepMs)) << aliceExit().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return bobMembers() == "Participants(2)"; }, kStepMs)) << bobMembers().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return pageLines() == 0; }, kStepMs)) << "the line stayed after its Join";
+        shoot("alice-in-bobs-room-from-her-page");
+        backToMain();
+        ASSERT_TRUE(waitUntil([&] { return alicesRoom() == 0; }, kStepMs)) << "Alice is not back in the main room at the server";
+        EXPECT_TRUE(waitUntil([&] { return bobMembers() == "Participants(1)"; }, kStepMs)) << bobMembers().toStdString();
     }
 
     static constexpr int kReturnSeconds = 8;

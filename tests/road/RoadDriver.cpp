@@ -16,6 +16,8 @@
 #include <QThread>
 #include <QUrl>
 
+#include <algorithm>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -24,7 +26,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <csignal>
@@ -123,6 +124,17 @@ std::vector<Desk::Window> Desk::windowsOf(qint64 pid) const
         out.push_back({w, windowTitle(d, w), geometry(w)});
     }
     return out;
+}
+
+bool Desk::stackedAbove(unsigned long upper, unsigned long lower) const
+{
+    if (!m_display) return false;
+    Display* d = dpy(m_display);
+    // Bottom to top.
+    const std::vector<::Window> order = property<::Window>(d, DefaultRootWindow(d), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+    const auto up = std::find(order.begin(), order.end(), upper);
+    const auto low = std::find(order.begin(), order.end(), lower);
+    return up != order.end() && low != order.end() && up > low;
 }
 
 Desk::Window leaveQuestion(const Desk& desk, qint64 pid, unsigned long except)

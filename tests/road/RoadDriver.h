@@ -99,6 +99,8 @@ public:
     // The whole screen (the root window).
     QRect screen() const;
     bool moveTo(unsigned long window, int x, int y);
+    // Whether the window manager stacks `upper` above `lower` (both listed by it).
+    bool stackedAbove(unsigned long upper, unsigned long lower) const;
     // Brings the window to the front with the focus, as a click on its frame would.
     bool activate(unsigned long window);
 

@@ -215,6 +215,15 @@ TEST(ShareControls, PauseResumeAndStopReachTheOtherSide)
     };
     EXPECT_TRUE(bobSees("bob-sharing", "Alice is sharing"));
     m.shoot(artifacts, "sharing");
+    // Her float window stays the small window of its own over the shared screen; the active-speaker
+    // panel, with no thumbnails to carry, does not show.
+    EXPECT_TRUE(awaits(
+        m, artifacts, "float-window-while-sharing", "her float window on its own and no active-speaker panel",
+        [&] {
+            return m.a.widgetState("FloatModeView").value("visible").toBool() &&
+                   !m.a.widgetState("VoiceActivePanel").value("visible").toBool();
+        },
+        [&] { return text(m.a.widgetState("FloatModeView")) + " " + text(m.a.widgetState("VoiceActivePanel")); }));
 
     // Pause: her toolbar says so, the server marks the video inactive and Bob's window tells him.
     EXPECT_TRUE(herButton("pause-offered", "Pause Share"));

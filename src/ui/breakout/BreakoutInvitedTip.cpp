@@ -5,6 +5,7 @@
 #include <util/Singleton.h>
 #include <util/Utils.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "BreakoutCoordinator.h"
 #include "window/TranslucentWindow.h"
@@ -67,7 +69,13 @@ BreakoutInvitedTip::BreakoutInvitedTip(QWidget* parent, std::function<void(int)>
 
     setAttribute(Qt::WA_DeleteOnClose);
     zuv::platform::makeTranslucentWindow(this, 8);
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    // Above the meeting's other windows too (the breakout page among them), not only its bar's.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // The breakout page stays on top as well: raised, it would cover the balloon, which comes back
+    // over whichever of the meeting's windows takes the focus while it shows.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
+        if (isVisible() && focused && focused != windowHandle()) raise();
+    });
     SetDropShadowEffect(this, 8);
     m_later->setProperty("role", "cancel");
     m_joinButton->setProperty("role", "confirm");

@@ -704,6 +704,7 @@ void BottomBar::onRecvBOInvitedMessage(int op, int gid, const QString& gname, co
         m_invitedTip->recvInvited(gid, gname, uid);
         m_invitedTip->show();
         m_invitedTip->move(abovePoint(m_breakout, m_invitedTip, 0));
+        m_invitedTip->raise();
     } else if (m_invitedTip) {
         m_invitedTip->recvDisinvited(gid, gname, uid);
     }

@@ -9,7 +9,6 @@
 #include "hubs/QUIService.h"
 #include "native/MacWindowPicker.h"
 #include "native/MeetingShareManagerMac.h"
-#include "util/MacWidgetHelper.h"
 #include "util/Singleton.h"
 #include "util/Utils.h"
 
@@ -204,8 +203,6 @@ void MeetingShareManager::closeShareFrameWindow()
         if (w) w->hide();
     stopAnnotate();
     MeetingShareManagerMac::hideShareToolbarWindow();
-    // The float window goes back to the meeting.
-    MacWidgetHelper::hideVOAView();
 }
 
 void MeetingShareManager::onShareStatusChanged(int status)
@@ -219,9 +216,6 @@ void MeetingShareManager::onShareStatusChanged(int status)
                     QMetaObject::invokeMethod(toolbar(), "on_toolButtonSharePCAudio_clicked", Qt::QueuedConnection);
                 MeetingShareManagerMac::startDesktopAudio();
             }
-            // While the meeting window is out of sight the float window rides in the
-            // active-speaker panel.
-            MacWidgetHelper::enterFloatModeView(m_d ? m_d->m_pFloatVideoView.data() : nullptr);
             break;
         case 3:
             closeShareFrameWindow();

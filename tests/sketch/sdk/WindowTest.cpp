@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <vector>
@@ -118,6 +119,27 @@ TEST_F(WindowTest, UnbindingWaitsForABusyRenderThreadToReleaseTheEngine)
     EXPECT_EQ(Brush2::RenderThread::get()->contextState(), 0);
     board->destory();
     delete board;
+}
+
+// Destroying a view while the render thread is busy past the first wait: its detach task holds
+// the core view, which must not be freed before the task has run.
+TEST_F(WindowTest, DestroyingAViewWaitsForABusyRenderThreadToDetachItsAdapters)
+{
+    std::shared_ptr<RecordingView> other = RecordingView::make(nextBusinessId());
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(window->bindView(other));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other->nativeView()->isBinding(); }, 30000));
+    window->unbindView();
+    ASSERT_TRUE(Brush2::RenderThread::get()->isRunning());
+    auto busyDone = std::make_shared<std::atomic<bool>>(false);
+    Brush2::RenderThread::get()->post([busyDone] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10500));
+        *busyDone = true;
+    });
+    EXPECT_TRUE(other->destroy());
+    EXPECT_TRUE(*busyDone);
+    // Whatever the destroy left queued has run before the test ends.
+    EXPECT_TRUE(Brush2::RenderThread::get()->runAndWait([] {}));
 }
 
 TEST_F(WindowTest, MaskLayerFolderReachesTheFolderManager)

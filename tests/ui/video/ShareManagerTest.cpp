@@ -114,7 +114,9 @@ TEST_F(ShareManagerTest, ShareStartedHereShowsFrameAndToolbarUntilItStops)
     EXPECT_FALSE(panel()->isVisible());
 }
 
-TEST_F(ShareManagerTest, TheFloatWindowRidesInTheActiveSpeakerPanelWhileSharing)
+// The float window stays the small window of its own while the own share runs: handed to the
+// active-speaker panel it showed no thumbnails in a panel sized for a tile per participant.
+TEST_F(ShareManagerTest, TheFloatWindowStaysItsOwnWindowWhileSharing)
 {
     QStringList seen;
     NativeWindowHandlers saved = MacWidgetHelper::nativeWindowHandlers();
@@ -124,14 +126,18 @@ TEST_F(ShareManagerTest, TheFloatWindowRidesInTheActiveSpeakerPanelWhileSharing)
     MacWidgetHelper::setNativeWindowHandlers(handlers);
     QWidget floating;
     floating.setObjectName("float");
+    floating.show();
     data.m_pFloatVideoView = &floating;
     road->sharing = true;
     manager->onShareStatusChanged(2);
+    EXPECT_TRUE(floating.isWindow());
+    EXPECT_TRUE(floating.isVisible());
     manager->onShareStatusChanged(3);
     manager->onShareStatusChanged(2);
     manager->onMeetingEnded();
     MacWidgetHelper::setNativeWindowHandlers(saved);
-    EXPECT_EQ(seen, QStringList({"show float", "hide", "show float", "hide"}));
+    EXPECT_TRUE(seen.isEmpty()) << seen.join(", ").toStdString();
+    EXPECT_TRUE(floating.isVisible());
 }
 
 TEST_F(ShareManagerTest, WindowShareLeavesFullScreenAndPlacesForTheScreen)

@@ -43,6 +43,7 @@
 #include "ToastRoad.h"
 #include "ToastWidgets.h"
 #include "dialogs/AboutDialog.h"
+#include "dialogs/meeting/MeetingDialog.h"
 #include "BottomBar.h"
 #include "ChatHub.h"
 #include "ClassroomFakes.h"
@@ -496,6 +497,19 @@ TEST_P(UiWalk, ChatDialog)
         return QTest::qWaitFor([&] { return got; }, 5000) && ready.toBool();
     }, 30000)) << "the chat page did not load";
     walk.look(&chat, "chat", page);
+}
+
+// A page in a meeting dialog with its reload in the footer, as the live settings have it.
+TEST_P(UiWalk, ReloadableMeetingDialog)
+{
+    Translations t(language());
+    Walk walk(language());
+    auto* page = new QLabel(QStringLiteral("Alice's meeting"));
+    MeetingDialog dialog(page, QCoreApplication::translate("LiveSettingDialog", "Live settings"), nullptr, true);
+    dialog.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+    dialog.setReloadable(true);
+    dialog.resize(550, 600);
+    walk.look(&dialog, "meeting-dialog-reloadable");
 }
 
 // The class window as a teacher has it, with the settings' pages over it (the debug page too),

@@ -132,6 +132,40 @@ inline void placedBy(QLayout* layout, QList<QWidget*>& out)
 }
 
 // True when the part of the screen a button takes is all one colour: it shows as an empty box.
+// Whether a rule of the application's sheet gives the widget a picture: a rule naming its object
+// name with an image, each selector part before it naming one of its parents (by class or object
+// name), so that another dialog's rule for a button of the same name does not count.
+inline bool sheetPictures(const QString& sheet, const QWidget* w)
+{
+    const QString name = QLatin1Char('#') + w->objectName();
+    static const QRegularExpression rule(QStringLiteral("([^{}]+)\\{([^}]*)\\}"));
+    static const QRegularExpression comment(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption);
+    const QString rules = QString(sheet).remove(comment);
+    for (auto it = rule.globalMatch(rules); it.hasNext();) {
+        const auto m = it.next();
+        if (!m.captured(2).contains(QLatin1String("image"))) continue;
+        for (const QString& selector : m.captured(1).split(QLatin1Char(','))) {
+            QStringList parts = selector.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (parts.isEmpty() || !parts.last().contains(name)) continue;
+            const QString last = parts.takeLast();
+            const QString tail = last.mid(last.indexOf(name) + name.size());
+            if (!tail.isEmpty() && tail.front().isLetterOrNumber()) continue;
+            const bool scoped = std::all_of(parts.begin(), parts.end(), [w](const QString& part) {
+                for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+                    const int hash = part.indexOf(QLatin1Char('#'));
+                    const QString cls = hash < 0 ? part : part.left(hash);
+                    const QString id = hash < 0 ? QString() : part.mid(hash + 1);
+                    if ((cls.isEmpty() || p->inherits(cls.toLatin1().constData())) && (id.isEmpty() || p->objectName() == id))
+                        return true;
+                }
+                return false;
+            });
+            if (scoped) return true;
+        }
+    }
+    return false;
+}
+
 inline bool blank(const QImage& screen, const QRect& where)
 {
     const QRect r = where.intersected(screen.rect());
@@ -369,7 +403,7 @@ inline QStringList read(QWidget* top, bool english)
             bool pictured = !b->icon().isNull() || b->styleSheet().contains("image");
             for (QWidget* p = w; p && !pictured && !w->objectName().isEmpty(); p = p->parentWidget())
                 pictured = p->styleSheet().contains("#" + w->objectName());
-            pictured = pictured || (!w->objectName().isEmpty() && appSheet.contains("#" + w->objectName()));
+            pictured = pictured || (!w->objectName().isEmpty() && sheetPictures(appSheet, w));
             // A skin button paints its own picture (an empty one still shows as an empty box below).
             pictured = pictured || w->inherits("ZUVSkinButton");
             if (b->text().trimmed().isEmpty() && (box || !pictured) && b->width() > 4 && b->height() > 4)
