@@ -169,19 +169,6 @@ protected:
         };
         return r;
     }
-
-    // Runs a script in a page until it answers true.
-    static bool pageShows(zuv::platform::WebView* page, const QString& expression)
-    {
-        return QTest::qWaitFor([&] {
-            bool got = false, yes = false;
-            page->evaluateJavaScript(expression, [&](const QVariant& v, bool) {
-                yes = v.toBool();
-                got = true;
-            });
-            return QTest::qWaitFor([&] { return got; }, 5000) && yes;
-        }, 30000);
-    }
 };
 
 TEST_P(ToolWalk, TheToolBoxAndEachToolOpen)
