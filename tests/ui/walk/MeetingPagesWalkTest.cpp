@@ -97,6 +97,15 @@ TEST_P(MeetingPagesWalk, BreakoutRoomsAndLiveSettings)
     };
     QObject quiet;  // no breakout service behind the page
     {
+        // Before its page comes, the window still covers what lies behind it.
+        BreakoutPageRoad waiting = road;
+        waiting.pageUrl = [] { return std::optional<QString>(); };
+        BreakoutRoom rooms(&meeting, waiting, &quiet, &quiet);
+        rooms.resize(640, 520);
+        walk.look(&rooms, "breakout-rooms-no-page");
+        rooms.hide();
+    }
+    {
         BreakoutRoom rooms(&meeting, road, &quiet, &quiet);
         rooms.resize(640, 520);
         zuv::platform::WebView* view = rooms.webWidget()->view();
