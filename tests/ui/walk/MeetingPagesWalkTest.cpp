@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QResource>
 #include <QStandardPaths>
+#include <QToolButton>
 #include <QUrl>
 #include <QWebEngineProfile>
 
@@ -130,6 +131,14 @@ TEST_P(MeetingPagesWalk, BreakoutRoomsAndLiveSettings)
     ASSERT_TRUE(pageShows(view, "document.readyState === 'complete' && !!window.live && window.live.ready"))
         << "the live settings page did not load: " << view->url().toString().toStdString();
     walk.look(dialog, "live-settings", view);
+    // Its reload button shows its picture: it looks unlike a button of the same bar with none.
+    QToolButton* reload = dialog->toolButtonReload;
+    ASSERT_TRUE(reload->isVisible());
+    auto* bare = new QToolButton(reload->parentWidget());
+    bare->setObjectName(QStringLiteral("walkBareButton"));
+    bare->setFixedSize(reload->size());
+    bare->ensurePolished();
+    EXPECT_FALSE(reload->grab().toImage() == bare->grab().toImage()) << "the reload button shows an empty box";
     delete dialog;
     pages->setHttpAcceptLanguage(accepted);
 }
