@@ -83,10 +83,11 @@ COMPOSITED = ("home", "meeting", "meeting-two", "meeting-float", "class", "class
               "tool-chat-overlay", "settings-general", "settings-audio", "settings-video", "settings-recording",
               "share-picker", "share-toolbar", "share-toolbar-panel", "share-talking", "invitation", "breakout-invited",
               "breakout-countdown", "menu-live", "record-menu", "menu-roster-row", "toast", "class-tip", "board-pen",
-              "board-font", "board-eraser", "layout-popup", "about")
+              "board-font", "board-eraser", "layout-popup", "about", "breakout-rooms", "live-settings",
+              "tool-chat-limit", "chat-image-preview")
 SHOTS += [(f"ui_screens_walk_composited/en/{name}.png", f"{name}-composited.png") for name in COMPOSITED] + [
     (f"ui_screens_walk_picom_composited/en/{name}.png", f"{name}-picom-composited.png")
-    for name in ("tool-box", "settings-video", "settings-recording", "meeting-float")
+    for name in ("tool-box", "settings-video", "settings-recording", "meeting-float", "breakout-rooms", "live-settings")
 ]
 WIDTH = 480
 

@@ -103,10 +103,25 @@ def badge(colour=RED):
     return '<circle cx="19" cy="5" r="3.2" fill="%s" stroke="none"/>' % colour
 
 
-def svg(body, ink, size=24):
-    return ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 24 24" fill="none" '
+def svg(body, ink, size=24, view=(24, 24)):
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d" fill="none" '
             'stroke="%s" color="%s" stroke-width="1.8" stroke-linecap="round" stroke-linejoin="round">%s</svg>\n'
-            % (size, size, ink, ink, body))
+            % (size, size * view[1] // view[0], view[0], view[1], ink, ink, body))
+
+
+def close_sprite():
+    """The image preview's close button: four faces of 16 x 17 stacked (idle, under the pointer,
+    pressed, disabled), a white cross on a grey disc that reads on the preview's dark frame."""
+    faces = []
+    for k, (fill, opacity) in enumerate((("#5a5f69", 1), ("#7a808c", 1), ("#3c4049", 1), ("#5a5f69", 0.4))):
+        y = 17 * k + 8.5
+        faces.append('<g opacity="%s"><circle cx="8" cy="%.1f" r="7.5" fill="%s" stroke="none"/>'
+                     '<path d="M5 %.1fl6 6M11 %.1fl-6 6" stroke-width="1.6"/></g>' % (opacity, y, fill, y - 3, y - 3))
+    return "".join(faces)
+
+
+# Pictures drawn on a view of their own size instead of the 24-unit square: name -> (width, height).
+VIEWS = {"resources/ui/theme1/annotate/icon_close.png": (16, 68)}
 
 
 def disc(body, fill, ink=WHITE, inset=True):
@@ -313,6 +328,7 @@ def pictures():
         '<rect width="24" height="24" fill="url(#g)" stroke="none"/>', INK, (320, 240))
     add(pre + "icon_network.png", G["network"] + strike(RED), INK, (96, 96))
     add(pre + "tool_reload.png", G["reload"], INK, (32, 32))
+    add("resources/ui/theme1/annotate/icon_close.png", close_sprite(), WHITE, (16, 68))
     return p
 
 
@@ -369,7 +385,7 @@ def main():
                 continue
             src = os.path.join(tmp, "picture.svg")
             with open(src, "w") as f:
-                f.write(svg(body, ink))
+                f.write(svg(body, ink, size[0], VIEWS.get(name, (24, 24))))
             subprocess.run([render, "png", src, path, str(size[0]), str(size[1])], check=True)
         for name, (ink, size) in sorted(GIFS.items()):
             path = os.path.join(root, name)

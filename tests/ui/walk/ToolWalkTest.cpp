@@ -169,19 +169,6 @@ protected:
         };
         return r;
     }
-
-    // Runs a script in a page until it answers true.
-    static bool pageShows(zuv::platform::WebView* page, const QString& expression)
-    {
-        return QTest::qWaitFor([&] {
-            bool got = false, yes = false;
-            page->evaluateJavaScript(expression, [&](const QVariant& v, bool) {
-                yes = v.toBool();
-                got = true;
-            });
-            return QTest::qWaitFor([&] { return got; }, 5000) && yes;
-        }, 30000);
-    }
 };
 
 TEST_P(ToolWalk, TheToolBoxAndEachToolOpen)
@@ -250,6 +237,16 @@ TEST_P(ToolWalk, TheToolBoxAndEachToolOpen)
         QApplication::sendEvent(field, &in);
     }
     walk.look(&main, "tool-chat-overlay");
+    // A message as long as the bar takes: the tip over the bar says so. Its own painting (a
+    // balloon with an arrow) leaves the rest of its window clear.
+    auto* field = bar->findChild<QLineEdit*>("lineEdit");
+    ASSERT_TRUE(field);
+    field->setText(QString(500, QLatin1Char('a')));
+    QWidget* tip = nullptr;
+    for (QWidget* w : bar->findChildren<QWidget*>())
+        if (w->inherits("ChatTooltip")) tip = w;
+    ASSERT_TRUE(tip && tip->isVisible()) << "no tip at 500 characters";
+    walk.look(tip, "tool-chat-limit", nullptr, leftClear(tip));
 }
 
 TEST_P(ToolWalk, QuestionTabOfTheChat)

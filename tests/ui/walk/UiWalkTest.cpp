@@ -70,6 +70,7 @@
 #include "dialogs/meeting/MeetingLeaveDialog.h"
 #include "native/MacVAManager.h"
 #include "native/MeetingShareManagerMac.h"
+#include "preview/ImageView.h"
 #include "settings/OtherSettingContexts.h"
 #include "MeetingMainWindow.h"
 #include "MeetingMenuManager.h"
@@ -497,6 +498,19 @@ TEST_P(UiWalk, ChatDialog)
         return QTest::qWaitFor([&] { return got; }, 5000) && ready.toBool();
     }, 30000)) << "the chat page did not load";
     walk.look(&chat, "chat", page);
+
+    // A picture of the conversation in the preview: its dark frame around the picture is
+    // see-through by design, the picture is not.
+    ImageView preview;
+    QImage picture(640, 360, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(40 + x / 4, 90 + y / 4, 160));
+    preview.setImage(picture);
+    preview.showWnd();
+    const QSize shown = preview.displayedSize();
+    const QRect drawn(preview.displayWidth() / 2 - shown.width() / 2, preview.displayHeight() / 2 - shown.height() / 2,
+                      shown.width(), shown.height());
+    walk.look(&preview, "chat-image-preview", nullptr, QRegion(preview.rect()) - drawn.adjusted(1, 1, -1, -1));
 }
 
 // A page in a meeting dialog with its reload in the footer, as the live settings have it.

@@ -470,6 +470,19 @@ inline QStringList pageOwnTexts(zuv::platform::WebView* view)
     return texts;
 }
 
+// Runs a script in a page until it answers true.
+inline bool pageShows(zuv::platform::WebView* page, const QString& expression)
+{
+    return QTest::qWaitFor([&] {
+        bool got = false, yes = false;
+        page->evaluateJavaScript(expression, [&](const QVariant& v, bool) {
+            yes = v.toBool();
+            got = true;
+        });
+        return QTest::qWaitFor([&] { return got; }, 5000) && yes;
+    }, 30000);
+}
+
 inline QStringList readPage(zuv::platform::WebView* view, bool english)
 {
     QStringList faults;
