@@ -41,10 +41,7 @@ class MeetingPagesWalk : public ::testing::TestWithParam<int> {
 protected:
     static void SetUpTestSuite()
     {
-        QResource::registerResource(kResources + "/styles/default.rcc");
-        QString sheet = ReadQssFile(QStringLiteral(":/qss/Common.qss"));
-        ReplaceTheme(sheet);
-        qApp->setStyleSheet(sheet);
+        applyProgramStyle();
         // The program's settings, the live settings server turned to this service's.
         QFile in(kResources + "/AppSettings.ini");
         ASSERT_TRUE(in.open(QIODevice::ReadOnly));

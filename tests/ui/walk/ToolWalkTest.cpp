@@ -56,10 +56,7 @@ class ToolWalk : public ::testing::TestWithParam<int> {
 protected:
     static void SetUpTestSuite()
     {
-        QResource::registerResource(kResources + "/styles/default.rcc");
-        QString sheet = ReadQssFile(QStringLiteral(":/qss/Common.qss"));
-        ReplaceTheme(sheet);
-        qApp->setStyleSheet(sheet);
+        applyProgramStyle();
         // The exercise and the roll call read their portals beside the program.
         // The service's pages may use the bridge, as the program lets them.
         ZUVWebWidget::setSharedAllowedOrigins([] {

@@ -151,10 +151,7 @@ class UiWalk : public ::testing::TestWithParam<int> {
 protected:
     static void SetUpTestSuite()
     {
-        QResource::registerResource(kResources + "/styles/default.rcc");
-        QString sheet = ReadQssFile(QStringLiteral(":/qss/Common.qss"));
-        ReplaceTheme(sheet);
-        qApp->setStyleSheet(sheet);
+        applyProgramStyle();
     }
     const Language& language() const { return kLanguages[GetParam()]; }
 };
