@@ -59,6 +59,7 @@
 #include "ShareToolbarWidget.h"
 #include "SideBar.h"
 #include "UserVideoManager.h"
+#include "ShareContainer.h"
 #include "VideoContainer.h"
 #include "VideoDockArea.h"
 #include "VideoFakes.h"
@@ -234,6 +235,23 @@ TEST_P(UiWalk, MeetingWindow)
         ASSERT_NE(floating, nullptr);
         walk.look(floating, "meeting-float");
         floating->hide();
+        // A shared screen under the pointer shows its projector button where the tenant allows it.
+        const ShareTileFacts shareFacts = ShareTileFacts::current();
+        ShareTileFacts::current().canFullscreenProjector = [] { return true; };
+        // On a plain host: the tile's own frame is dark until a picture arrives.
+        QWidget host;
+        host.resize(560, 350);
+        auto* share = new ShareContainer(2, &host);
+        share->setGeometry(40, 40, 480, 270);
+        share->show();
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+        QCoreApplication::sendEvent(share, &enter);
+        walk.look(&host, "meeting-share-projector");
+        auto* projector = share->findChild<QPushButton*>("btnProjector");
+        ASSERT_NE(projector, nullptr);
+        EXPECT_TRUE(projector->isVisible());
+        host.hide();
+        ShareTileFacts::current() = shareFacts;
     }
     Singleton<UserVideoManager>::instance()->uninit();
     MeetingMainWindow window(std::make_unique<FakeMeetingServices>(&st));
