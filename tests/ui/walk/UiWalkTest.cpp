@@ -59,6 +59,7 @@
 #include "ShareToolbarWidget.h"
 #include "SideBar.h"
 #include "UserVideoManager.h"
+#include "RecordToolbarWidget.h"
 #include "ShareContainer.h"
 #include "VideoContainer.h"
 #include "VideoDockArea.h"
@@ -252,6 +253,29 @@ TEST_P(UiWalk, MeetingWindow)
         EXPECT_TRUE(projector->isVisible());
         host.hide();
         ShareTileFacts::current() = shareFacts;
+        // The record bar's mark while this user records, in the view that shows the bar's marks.
+        struct Recording : RecordBarRoad {
+            bool isCloudRecording() override { return false; }
+            int localRecordStatus() override { return 2; }
+            bool isOtherLocalRecording() override { return false; }
+            bool isPaused() override { return false; }
+            bool isMeHost() override { return true; }
+            bool canShowLiveStatus() override { return false; }
+            void stopRecord() override {}
+            bool beforeStopLocalRecord(QWidget*) override { return true; }
+            void pauseRecord() override {}
+            void resumeRecord() override {}
+            void startDurationTimer() override {}
+            void log(int, const QString&) override {}
+            QObject* recordSignals() override { return nullptr; }
+            QObject* meetingSignals() override { return nullptr; }
+        };
+        RecordToolbarWidget record(nullptr, std::make_shared<Recording>());
+        record.onRecordLabelStatusUpdated();
+        record.setIconFrameVisible(true);
+        walk.look(&record, "meeting-recording-bar");
+        EXPECT_TRUE(record.findChild<QPushButton*>("iconNewRecording")->isVisible());
+        record.hide();
     }
     Singleton<UserVideoManager>::instance()->uninit();
     MeetingMainWindow window(std::make_unique<FakeMeetingServices>(&st));
