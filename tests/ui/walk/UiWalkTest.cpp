@@ -59,6 +59,8 @@
 #include "ShareToolbarWidget.h"
 #include "SideBar.h"
 #include "UserVideoManager.h"
+#include "RecordToolbarWidget.h"
+#include "ShareContainer.h"
 #include "VideoContainer.h"
 #include "VideoDockArea.h"
 #include "VideoFakes.h"
@@ -232,6 +234,46 @@ TEST_P(UiWalk, MeetingWindow)
         ASSERT_NE(floating, nullptr);
         walk.look(floating, "meeting-float");
         floating->hide();
+        // A shared screen under the pointer shows its projector button where the tenant allows it.
+        const ShareTileFacts shareFacts = ShareTileFacts::current();
+        ShareTileFacts::current().canFullscreenProjector = [] { return true; };
+        // On a plain host: the tile's own frame is dark until a picture arrives.
+        QWidget host;
+        host.resize(560, 350);
+        auto* share = new ShareContainer(2, &host);
+        share->setGeometry(40, 40, 480, 270);
+        share->show();
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+        QCoreApplication::sendEvent(share, &enter);
+        walk.look(&host, "meeting-share-projector");
+        auto* projector = share->findChild<QPushButton*>("btnProjector");
+        ASSERT_NE(projector, nullptr);
+        EXPECT_TRUE(projector->isVisible());
+        host.hide();
+        ShareTileFacts::current() = shareFacts;
+        // The record bar's mark while this user records, in the view that shows the bar's marks.
+        struct Recording : RecordBarRoad {
+            bool isCloudRecording() override { return false; }
+            int localRecordStatus() override { return 2; }
+            bool isOtherLocalRecording() override { return false; }
+            bool isPaused() override { return false; }
+            bool isMeHost() override { return true; }
+            bool canShowLiveStatus() override { return false; }
+            void stopRecord() override {}
+            bool beforeStopLocalRecord(QWidget*) override { return true; }
+            void pauseRecord() override {}
+            void resumeRecord() override {}
+            void startDurationTimer() override {}
+            void log(int, const QString&) override {}
+            QObject* recordSignals() override { return nullptr; }
+            QObject* meetingSignals() override { return nullptr; }
+        };
+        RecordToolbarWidget record(nullptr, std::make_shared<Recording>());
+        record.onRecordLabelStatusUpdated();
+        record.setIconFrameVisible(true);
+        walk.look(&record, "meeting-recording-bar");
+        EXPECT_TRUE(record.findChild<QPushButton*>("iconNewRecording")->isVisible());
+        record.hide();
     }
     Singleton<UserVideoManager>::instance()->uninit();
     MeetingMainWindow window(std::make_unique<FakeMeetingServices>(&st));
