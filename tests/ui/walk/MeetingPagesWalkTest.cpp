@@ -23,6 +23,7 @@
 #include "ZUVApp.h"
 #include "ZUVWebWidget.h"
 #include "util/Utils.h"
+#include "WalkStyle.h"
 
 namespace {
 

@@ -28,6 +28,7 @@
 #include "WebProfile.h"
 #include "ZUVWebWidget.h"
 #include "util/Utils.h"
+#include "WalkStyle.h"
 
 namespace {
 

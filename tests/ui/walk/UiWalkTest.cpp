@@ -87,6 +87,7 @@
 #include "settings/SettingsDialog.h"
 #include "util/Singleton.h"
 #include "util/Utils.h"
+#include "WalkStyle.h"
 
 namespace {
 

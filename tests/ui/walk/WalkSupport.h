@@ -25,7 +25,6 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QResource>
 #include <QScreen>
 #include <QStackedLayout>
 #include <QTest>
@@ -36,21 +35,10 @@
 #include <vector>
 
 #include "WebView.h"
-#include "util/Utils.h"
 
 namespace ui_walk {
 
 inline const QString kResources = QStringLiteral(ZUV_BINARY_DIR "/Resources");
-
-// The program's style, as it loads it at start: the built style resources and the common sheet
-// with the theme's colours filled in.
-inline void applyProgramStyle()
-{
-    QResource::registerResource(kResources + "/styles/default.rcc");
-    QString sheet = ReadQssFile(QStringLiteral(":/qss/Common.qss"));
-    ReplaceTheme(sheet);
-    qApp->setStyleSheet(sheet);
-}
 
 // The walk's desktop: empty under a plain window manager, else what its pictures' folder is named
 // after ("composited" under xcompmgr, "picom_composited" under picom).
