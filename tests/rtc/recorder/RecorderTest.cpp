@@ -85,6 +85,14 @@ protected:
         tmp = out + "tmp/";
         recorder = Recorder::GetInstance();
     }
+    // Each picture takes 40 ms to write, so pictures fed at once queue behind the writer.
+    void useASlowWriter()
+    {
+        recorder->videoRecorder()->SetFrameWriter([](FILE* info, FILE* stream, const VideoRecordFrame& f) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            return WriteRecordedFrame(info, stream, f);
+        });
+    }
     void TearDown() override
     {
         Recorder::DestroyInstance();
@@ -193,10 +201,7 @@ TEST_F(RecorderRoad, MultiStreamIndexesAndLayouts)
 
 TEST_F(RecorderRoad, StopWaitsForASlowWriter)
 {
-    recorder->videoRecorder()->SetFrameWriter([](FILE* info, FILE* stream, const VideoRecordFrame& f) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
-        return WriteRecordedFrame(info, stream, f);
-    });
+    useASlowWriter();
     Feeder cam("cam");
     cam.registerStream(recorder);
     ASSERT_EQ(recorder->Start(true, "cam", tmp, ""), 0);
@@ -208,10 +213,7 @@ TEST_F(RecorderRoad, StopWaitsForASlowWriter)
 // The sound ends at the stop, not when the pictures' slow writes are done.
 TEST_F(RecorderRoad, TheSoundEndsAtTheStopBeforeThePicturesDrain)
 {
-    recorder->videoRecorder()->SetFrameWriter([](FILE* info, FILE* stream, const VideoRecordFrame& f) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
-        return WriteRecordedFrame(info, stream, f);
-    });
+    useASlowWriter();
     Feeder cam("cam");
     cam.registerStream(recorder);
     ASSERT_EQ(recorder->Start(true, "cam", tmp, ""), 0);
