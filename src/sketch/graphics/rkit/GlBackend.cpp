@@ -1147,13 +1147,6 @@ void destroy(DynamicVertexBufferHandle h)
     destroyBuffer(h.idx);
 }
 
-DynamicIndexBufferHandle createDynamicIndexBuffer(uint32_t num, uint16_t flags)
-{
-    const bool index32 = (flags & BUFFER_INDEX32) != 0;
-    return {createBuffer(GL_ELEMENT_ARRAY_BUFFER, nullptr, num * (index32 ? 4 : 2), GL_DYNAMIC_DRAW, nullptr,
-                         index32)};
-}
-
 void update(DynamicIndexBufferHandle h, uint32_t startIndex, const Memory* mem)
 {
     const Buffer* b = slot(g.buffers, h.idx);
@@ -1163,13 +1156,6 @@ void update(DynamicIndexBufferHandle h, uint32_t startIndex, const Memory* mem)
 void destroy(DynamicIndexBufferHandle h)
 {
     destroyBuffer(h.idx);
-}
-
-uint32_t getAvailTransientVertexBuffer(uint32_t num, const VertexLayout& layout)
-{
-    const uint32_t stride = std::max<uint32_t>(layout.getStride(), 1);
-    const uint32_t left = (kTransientVertexBytes - static_cast<uint32_t>(g.transientVertices.size())) / stride;
-    return std::min(num, left > 0 ? left - 1 : 0);
 }
 
 bool allocTransientVertexBuffer(TransientVertexBuffer* tvb, uint32_t num, const VertexLayout& layout)

@@ -187,7 +187,6 @@ void destroy(IndexBufferHandle h);
 DynamicVertexBufferHandle createDynamicVertexBuffer(uint32_t num, const VertexLayout& layout, uint16_t flags = 0);
 void update(DynamicVertexBufferHandle h, uint32_t startVertex, const Memory* mem);
 void destroy(DynamicVertexBufferHandle h);
-DynamicIndexBufferHandle createDynamicIndexBuffer(uint32_t num, uint16_t flags = 0);
 void update(DynamicIndexBufferHandle h, uint32_t startIndex, const Memory* mem);
 void destroy(DynamicIndexBufferHandle h);
 
@@ -204,7 +203,6 @@ struct TransientIndexBuffer {
     uint32_t startIndex = 0;
     bool index32 = false;
 };
-uint32_t getAvailTransientVertexBuffer(uint32_t num, const VertexLayout& layout);
 bool allocTransientVertexBuffer(TransientVertexBuffer* tvb, uint32_t num, const VertexLayout& layout);
 bool allocTransientIndexBuffer(TransientIndexBuffer* tib, uint32_t num, bool index32 = false);
 
