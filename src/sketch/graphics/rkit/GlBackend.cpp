@@ -1147,17 +1147,6 @@ void destroy(DynamicVertexBufferHandle h)
     destroyBuffer(h.idx);
 }
 
-void update(DynamicIndexBufferHandle h, uint32_t startIndex, const Memory* mem)
-{
-    const Buffer* b = slot(g.buffers, h.idx);
-    updateBuffer(h.idx, b ? startIndex * (b->index32 ? 4 : 2) : 0, mem);
-}
-
-void destroy(DynamicIndexBufferHandle h)
-{
-    destroyBuffer(h.idx);
-}
-
 bool allocTransientVertexBuffer(TransientVertexBuffer* tvb, uint32_t num, const VertexLayout& layout)
 {
     changed();
@@ -1635,14 +1624,6 @@ void setVertexBuffer(uint8_t, const TransientVertexBuffer* tvb, uint32_t start, 
 void setIndexBuffer(IndexBufferHandle h, uint32_t first, uint32_t num)
 {
     g.pending.ibKind = BufKind::Static;
-    g.pending.ib = h.idx;
-    g.pending.ibFirst = first;
-    g.pending.ibNum = num;
-}
-
-void setIndexBuffer(DynamicIndexBufferHandle h, uint32_t first, uint32_t num)
-{
-    g.pending.ibKind = BufKind::Dynamic;
     g.pending.ib = h.idx;
     g.pending.ibFirst = first;
     g.pending.ibNum = num;
