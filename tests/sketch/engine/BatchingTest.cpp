@@ -167,28 +167,26 @@ TEST(Batching, EqualHashOfOtherEntitiesIsRebuilt)
     EXPECT_EQ(g_State.uploadedVertices, 8);
 }
 
-// A redraw in slices over several frames keeps, once whole, the groups of its slices and only
-// those: groups of another cut of the same shapes (the whole page drawn at once, a stroke added
-// on top) would otherwise stay cached for good, one more set at every zoom.
-TEST(Batching, ARedrawInSlicesKeepsOnlyTheGroupsOfItsSlices)
+// A redraw in slices over several frames holds the groups of its slices while it runs, so that
+// its restart (each step of a zoom) finds them, and its last slice lets every group go: the
+// picture holds what they drew, and a kept group is a second copy of its shapes' vertices.
+TEST(Batching, ARedrawInSlicesHoldsItsSlicesUntilItsLastOne)
 {
     Page page;
     for (uint32_t e = 1; e <= 5; ++e) page.add(e, 4, 0, STABLE_CACHED);
-    page.drawOnly({0, 1, 2, 3}, [](BatchContext2& c) { c.swap(); });    // the page at once
-    page.drawOnly({4}, [](BatchContext2& c) { c.keepDrawn(); });        // a stroke added on top
-    ASSERT_EQ(page.context.cachedCount(), 2u);
-    for (int redraw = 0; redraw < 2; ++redraw) {
-        SCOPED_TRACE(redraw);
-        g_State.resetBatchCounters();
-        page.context.releaseHeld();  // the first slice
-        page.drawOnly({0, 1}, [](BatchContext2& c) { c.holdDrawn(); });
-        EXPECT_EQ(page.context.heldCount(), 1u);
-        page.drawOnly({2, 3, 4}, [](BatchContext2& c) { c.swapHeld(); });  // the last
-        EXPECT_EQ(page.context.cachedCount(), 2u);
-        EXPECT_EQ(page.context.heldCount(), 0u);
-        // The second redraw (the same cut) finds both slices in the cache.
-        EXPECT_EQ(g_State.cachedBatchesReused, redraw == 0 ? 0 : 2);
-    }
+    page.context.releaseHeld();  // the first slice
+    page.drawOnly({0, 1}, [](BatchContext2& c) { c.holdDrawn(); });
+    ASSERT_EQ(page.context.heldCount(), 1u);
+    g_State.resetBatchCounters();
+    page.context.releaseHeld();  // started again: the slice drawn is found
+    page.drawOnly({0, 1}, [](BatchContext2& c) { c.holdDrawn(); });
+    EXPECT_EQ(g_State.cachedBatchesReused, 1);
+    EXPECT_EQ(g_State.uploadedVertices, 0);
+    EXPECT_EQ(page.context.heldCount(), 1u);
+    page.drawOnly({2, 3, 4}, [](BatchContext2& c) { c.dropAll(); });  // the last
+    EXPECT_EQ(page.context.heldCount(), 0u);
+    EXPECT_EQ(page.context.cachedCount(), 0u);
+    EXPECT_EQ(page.share.pooled(), 2u);  // both buffers handed back
     // A held slice whose stroke changed goes like a cached one.
     page.drawOnly({0, 1}, [](BatchContext2& c) { c.holdDrawn(); });
     page.context.dropCached({1});
@@ -280,7 +278,11 @@ TEST(Batching, AGroupOfAPartOfItsQuadsStaysOutOfTheCache)
         SCOPED_TRACE(keep ? "kept with the cache" : "made the cache");
         page.context.cullQuads(&cull);
         g_State.resetBatchCounters();
-        page.drawOnly({0}, [&](BatchContext2& c) { keep ? c.keepDrawn() : c.swap(); });
+        page.drawOnly({0}, [&](BatchContext2& c) {
+            if (!keep) return c.swap();
+            c.holdDrawn();
+            c.releaseHeld();
+        });
         page.context.cullQuads(nullptr);
         EXPECT_EQ(g_State.cachedBatchesReused, 0);
         EXPECT_EQ(g_State.uploadedVertices, 4);

@@ -155,16 +155,14 @@ public:
     void cullQuads(const QuadCull* cull);
     int draw(const std::function<void(BatchGroup&)>& fn);
     void swap();
-    // The groups drawn this frame join the cache, which keeps what it held.
-    void keepDrawn();
     // The groups drawn this frame go, their buffers handed back.
     void dropDrawn();
+    // Every group goes, drawn, cached and held: what they showed is kept elsewhere.
+    void dropAll();
     // A redraw in parts over several frames: the groups drawn this frame are held apart from the
-    // cache, and `swapHeld` at its last part makes the held and drawn groups the cache, dropping
-    // what none of its parts took (groups of an older cut of the same shapes); `releaseHeld`
-    // hands the held groups back to the cache, when the redraw starts again or is given up.
+    // cache; `releaseHeld` hands them back to the cache, when the redraw starts again or another
+    // draw comes, which then finds them.
     void holdDrawn();
-    void swapHeld();
     void releaseHeld();
     // Entities of the groups settled (built as finished) since the last call, then forgotten;
     // kept only once asked for.

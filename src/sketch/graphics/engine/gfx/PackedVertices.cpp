@@ -1,0 +1,77 @@
+#include "graphics/engine/gfx/PackedVertices.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace gfx {
+
+PackedVertices* PackedVertices::pack(const PosTexColorVertex* vertices, uint32_t count)
+{
+    if (!vertices || count == 0) return nullptr;
+    // Looks compared bit for bit, so that what is read back is what was packed (a -0 or a NaN too).
+    Look looks[256];
+    uint32_t n = 0, last = 0;
+    auto same = [](const Look& a, const PosTexColorVertex& v) {
+        const Look b{v.u, v.v, v.color};
+        return std::memcmp(&a, &b, sizeof(Look)) == 0;
+    };
+    for (uint32_t i = 0; i < count; ++i) {
+        if (n && same(looks[last], vertices[i])) continue;
+        uint32_t k = 0;
+        while (k < n && !same(looks[k], vertices[i])) ++k;
+        if (k == n) {
+            if (n == 256) return nullptr;
+            looks[n++] = {vertices[i].u, vertices[i].v, vertices[i].color};
+        }
+        last = k;
+    }
+    const size_t bytes = sizeof(PackedVertices) + sizeof(float) * 2 * static_cast<size_t>(count) + sizeof(Look) * n +
+                         (n > 1 ? count : 0);
+    void* block = std::malloc(bytes);
+    if (!block) return nullptr;
+    auto* p = new (block) PackedVertices();
+    p->m_count = count;
+    p->m_looks = n;
+    auto* xy = const_cast<float*>(p->positions());
+    for (uint32_t i = 0; i < count; ++i) {
+        xy[2 * i] = vertices[i].x;
+        xy[2 * i + 1] = vertices[i].y;
+    }
+    std::memcpy(const_cast<Look*>(p->looks()), looks, sizeof(Look) * n);
+    if (n > 1) {
+        auto* which = const_cast<uint8_t*>(p->which());
+        for (uint32_t i = 0, k = 0; i < count; ++i) {
+            if (!same(looks[k], vertices[i]))
+                for (k = 0; !same(looks[k], vertices[i]);) ++k;
+            which[i] = static_cast<uint8_t>(k);
+        }
+    }
+    return p;
+}
+
+void PackedVertices::free(PackedVertices* packed)
+{
+    if (!packed) return;
+    packed->~PackedVertices();
+    std::free(packed);
+}
+
+void PackedVertices::unpack(PosTexColorVertex* out, uint32_t first, uint32_t count) const
+{
+    if (first >= m_count) return;
+    if (count > m_count - first) count = m_count - first;
+    const float* xy = positions() + 2 * static_cast<size_t>(first);
+    const Look* l = looks();
+    const uint8_t* which = m_looks > 1 ? this->which() + first : nullptr;
+    for (uint32_t i = 0; i < count; ++i) {
+        const Look& look = l[which ? which[i] : 0];
+        out[i].x = xy[2 * i];
+        out[i].y = xy[2 * i + 1];
+        out[i].u = look.u;
+        out[i].v = look.v;
+        out[i].color = look.color;
+    }
+}
+
+}  // namespace gfx
