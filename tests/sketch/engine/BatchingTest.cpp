@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -385,6 +387,61 @@ TEST(Shape2d, VertexArrayGrowthAndLimits)
     EXPECT_EQ(c->getVertexCount(), 0);
     EXPECT_EQ(align_16(0), 0u);
     EXPECT_EQ(align_16(1025), 2048u);
+}
+
+// A finished stroke keeps its vertices packed and gives them back bit for bit: to a batch (any
+// run of them), to a change, which unpacks them first, and to its positions' readers. More looks
+// than a byte names stay as they are.
+TEST(Shape2d, AFinishedShapeKeepsItsVerticesPackedAndGivesThemBackExactly)
+{
+    const float negativeZero = -0.0f, nan = std::nanf("7");
+    struct Case {
+        const char* name;
+        uint32_t count, looks;
+        bool packed;
+    };
+    const Case cases[] = {
+        {"one look", 400, 1, true},
+        {"a fringe's two looks", 400, 2, true},
+        {"256 looks", 1024, 256, true},
+        {"257 looks", 1028, 257, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shape2dTable table(4);
+        Shape2dComp* shape = table.newComp(1);
+        std::vector<PosTexColorVertex> want(c.count);
+        for (uint32_t i = 0; i < c.count; ++i) {
+            const uint32_t look = (i * 7) % c.looks;
+            // The first look's coordinates are a -0 and a NaN, which must come back as they were.
+            want[i].init(static_cast<float>(i) * 0.37f, -static_cast<float>(i) / 3.0f,
+                         look == 0 ? negativeZero : static_cast<float>(look), look == 0 ? nan : 0.5f,
+                         0xFF000000u | look);
+            shape->addVertex(want[i]);
+        }
+        shape->setStable(STABLE_DONE);
+        EXPECT_EQ(shape->isPacked(), c.packed);
+        // A run from the middle, as a group drawn inside a rectangle takes it.
+        ShareContext share;
+        TempBuffer* buffer = share.alloc(MeshRender::makeLayout(), c.count, true);
+        ASSERT_NE(buffer->data(), nullptr);
+        const uint32_t first = c.count / 3, count = c.count / 2;
+        ASSERT_EQ(shape->fillRun(buffer, 0, first, count), count);
+        EXPECT_EQ(std::memcmp(buffer->data(), &want[first], count * sizeof(PosTexColorVertex)), 0);
+        share.release(buffer);
+        const Shape2dComp::Positions at = shape->positions();
+        ASSERT_NE(at.xy, nullptr);
+        EXPECT_EQ(at.x(c.count - 1), want.back().x);
+        EXPECT_EQ(at.y(c.count - 1), want.back().y);
+        // Grown again (a brush's later edit): the vertices before stay, the new one follows.
+        PosTexColorVertex more{};
+        more.init(1, 2, 3, 4, 5);
+        shape->addVertex(more);
+        want.push_back(more);
+        EXPECT_FALSE(shape->isPacked());
+        ASSERT_EQ(shape->getVertexCount(), static_cast<int>(c.count + 1));
+        EXPECT_EQ(std::memcmp(shape->getVertex()->getData(), want.data(), want.size() * sizeof(PosTexColorVertex)), 0);
+    }
 }
 
 TEST(MeshRender, BlendTable)
