@@ -167,8 +167,8 @@ public:
     // Entities of the groups settled (built as finished) since the last call, then forgotten;
     // kept only once asked for.
     void collectSettled() { m_collectSettled = true; }
-    // Groups kept until what they show changes get buffers of their own size: rounded up to a
-    // power of two, a page's kept batches held three fifths more than their vertices.
+    // Groups held across frames (a redraw's slices) get buffers of their own size: rounded up to
+    // a power of two, a page's held batches took three fifths more than their vertices.
     void exactBuffers() { m_exactBuffers = true; }
     std::vector<uint32_t> takeSettled();
     // Cached groups holding any of these entities go: their buffers show an older picture.
