@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace gfx {
 
@@ -10,21 +11,32 @@ PackedVertices* PackedVertices::pack(const PosTexColorVertex* vertices, uint32_t
 {
     if (!vertices || count == 0) return nullptr;
     // Looks compared bit for bit, so that what is read back is what was packed (a -0 or a NaN too).
-    Look looks[256];
-    uint32_t n = 0, last = 0;
-    auto same = [](const Look& a, const PosTexColorVertex& v) {
-        const Look b{v.u, v.v, v.color};
-        return std::memcmp(&a, &b, sizeof(Look)) == 0;
+    struct Bits {
+        uint32_t u, v, color;
+        bool operator==(const Bits&) const = default;
     };
+    auto bits = [](const PosTexColorVertex& v) {
+        Bits b;
+        std::memcpy(&b.u, &v.u, 4), std::memcpy(&b.v, &v.v, 4), b.color = v.color;
+        return b;
+    };
+    Bits looks[256];
+    uint32_t n = 0;
+    // One pass: the look of each vertex, named in a scratch array that the block then takes.
+    thread_local std::vector<uint8_t> scratch;
+    scratch.resize(count);
+    uint32_t k = 0;
     for (uint32_t i = 0; i < count; ++i) {
-        if (n && same(looks[last], vertices[i])) continue;
-        uint32_t k = 0;
-        while (k < n && !same(looks[k], vertices[i])) ++k;
-        if (k == n) {
-            if (n == 256) return nullptr;
-            looks[n++] = {vertices[i].u, vertices[i].v, vertices[i].color};
+        const Bits b = bits(vertices[i]);
+        if (n == 0 || !(looks[k] == b)) {
+            k = 0;
+            while (k < n && !(looks[k] == b)) ++k;
+            if (k == n) {
+                if (n == 256) return nullptr;
+                looks[n++] = b;
+            }
         }
-        last = k;
+        scratch[i] = static_cast<uint8_t>(k);
     }
     const size_t bytes = sizeof(PackedVertices) + sizeof(float) * 2 * static_cast<size_t>(count) + sizeof(Look) * n +
                          (n > 1 ? count : 0);
@@ -38,15 +50,9 @@ PackedVertices* PackedVertices::pack(const PosTexColorVertex* vertices, uint32_t
         xy[2 * i] = vertices[i].x;
         xy[2 * i + 1] = vertices[i].y;
     }
+    static_assert(sizeof(Look) == sizeof(Bits), "a look is its three words");
     std::memcpy(const_cast<Look*>(p->looks()), looks, sizeof(Look) * n);
-    if (n > 1) {
-        auto* which = const_cast<uint8_t*>(p->which());
-        for (uint32_t i = 0, k = 0; i < count; ++i) {
-            if (!same(looks[k], vertices[i]))
-                for (k = 0; !same(looks[k], vertices[i]);) ++k;
-            which[i] = static_cast<uint8_t>(k);
-        }
-    }
+    if (n > 1) std::memcpy(const_cast<uint8_t*>(p->which()), scratch.data(), count);
     return p;
 }
 
