@@ -69,15 +69,19 @@ void PackedVertices::unpack(PosTexColorVertex* out, uint32_t first, uint32_t cou
     if (count > m_count - first) count = m_count - first;
     const float* xy = positions() + 2 * static_cast<size_t>(first);
     const Look* l = looks();
-    const uint8_t* which = m_looks > 1 ? this->which() + first : nullptr;
-    for (uint32_t i = 0; i < count; ++i) {
-        const Look& look = l[which ? which[i] : 0];
+    auto put = [&](uint32_t i, const Look& look) {
         out[i].x = xy[2 * i];
         out[i].y = xy[2 * i + 1];
         out[i].u = look.u;
         out[i].v = look.v;
         out[i].color = look.color;
+    };
+    if (m_looks == 1) {
+        for (uint32_t i = 0; i < count; ++i) put(i, l[0]);
+        return;
     }
+    const uint8_t* which = this->which() + first;
+    for (uint32_t i = 0; i < count; ++i) put(i, l[which[i]]);
 }
 
 }  // namespace gfx
