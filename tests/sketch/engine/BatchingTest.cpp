@@ -420,7 +420,7 @@ TEST(Shape2d, AFinishedShapeKeepsItsVerticesPackedAndGivesThemBackExactly)
             shape->addVertex(want[i]);
         }
         shape->setStable(STABLE_DONE);
-        EXPECT_EQ(shape->isPacked(), c.packed);
+        EXPECT_EQ(shape->positions().stride == 2, c.packed);  // two words apart while packed
         // A run from the middle, as a group drawn inside a rectangle takes it.
         ShareContext share;
         TempBuffer* buffer = share.alloc(MeshRender::makeLayout(), c.count, true);
@@ -438,7 +438,7 @@ TEST(Shape2d, AFinishedShapeKeepsItsVerticesPackedAndGivesThemBackExactly)
         more.init(1, 2, 3, 4, 5);
         shape->addVertex(more);
         want.push_back(more);
-        EXPECT_FALSE(shape->isPacked());
+        EXPECT_EQ(shape->positions().stride, 5u);
         ASSERT_EQ(shape->getVertexCount(), static_cast<int>(c.count + 1));
         EXPECT_EQ(std::memcmp(shape->getVertex()->getData(), want.data(), want.size() * sizeof(PosTexColorVertex)), 0);
     }

@@ -1069,7 +1069,7 @@ TEST_F(EngineGl, PackedStrokesDrawWhatTheirVerticesDraw)
         SCOPED_TRACE(step.name);
         bool packed[4] = {};
         onRender([&] {
-            for (int n = 0; n < 4; ++n) packed[n] = strokes[static_cast<size_t>(n)]->isPacked();
+            for (int n = 0; n < 4; ++n) packed[n] = strokes[static_cast<size_t>(n)]->positions().stride == 2;
         });
         EXPECT_TRUE(packed[0] && packed[1] && packed[2]) << "built, the strokes keep their vertices packed";
         EXPECT_FALSE(packed[3]) << "too many looks to pack";

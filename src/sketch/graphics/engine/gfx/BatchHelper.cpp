@@ -314,12 +314,6 @@ void BatchContext2::swap()
     std::swap(m_cache, m_drawn);
 }
 
-void BatchContext2::dropDrawn()
-{
-    for (BatchGroup& group : *m_drawn) group.reset();
-    m_drawn->clear();
-}
-
 void BatchContext2::dropAll()
 {
     for (std::vector<BatchGroup>* list : {m_drawn, m_cache, &m_held}) {

@@ -155,8 +155,6 @@ public:
     void cullQuads(const QuadCull* cull);
     int draw(const std::function<void(BatchGroup&)>& fn);
     void swap();
-    // The groups drawn this frame go, their buffers handed back.
-    void dropDrawn();
     // Every group goes, drawn, cached and held: what they showed is kept elsewhere.
     void dropAll();
     // A redraw in parts over several frames: the groups drawn this frame are held apart from the

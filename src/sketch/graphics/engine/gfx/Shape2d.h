@@ -114,8 +114,8 @@ public:
         float x(uint32_t i) const { return xy[i * stride]; }
         float y(uint32_t i) const { return xy[i * stride + 1]; }
     };
+    // Two words apart while packed, five in the array.
     Positions positions() const;
-    bool isPacked() const { return m_packed != nullptr; }
     bool isMaxCount() const { return m_vertexCount > 32763; }
     bool isBigMesh() const { return m_vertexCount > 0x7FFF; }
     uint32_t fill(TempBuffer* buffer, uint32_t offset);
