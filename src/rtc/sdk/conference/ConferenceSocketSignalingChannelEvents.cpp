@@ -153,10 +153,11 @@ void ConferenceSocketSignalingChannel::OnMessageEvent(const sio::message::ptr& m
         }
         return;
     }
-    for (const auto& [name, call] : kJsonTextKinds) {
-        if (kind != name) continue;
+    for (const auto& entry : kJsonTextKinds) {
+        if (kind != entry.first) continue;
         if (!isObject(data)) return;
         const std::string text = jsonText(data);  // made once, the same text for every observer
+        const auto call = entry.second;  // named plainly: a lambda capturing a structured binding is C++20, which clang 14 cannot parse
         Notify([&](Observer& o) { (o.*call)(text); });
         return;
     }
