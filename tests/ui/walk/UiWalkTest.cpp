@@ -61,6 +61,7 @@
 #include "UserVideoManager.h"
 #include "RecordToolbarWidget.h"
 #include "FloatModeView.h"
+#include "VideoLabelView.h"
 #include "ShareContainer.h"
 #include "VideoContainer.h"
 #include "VideoDockArea.h"
@@ -247,10 +248,12 @@ TEST_P(UiWalk, MeetingWindow)
         auto* floatView = qobject_cast<FloatModeView*>(floating);
         ASSERT_NE(floatView, nullptr);
         floatView->enterMode(nullptr);
-        QEnterEvent over(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
-        QCoreApplication::sendEvent(floatView, &over);
         auto* choice = floatView->findChild<QPushButton*>("btnAll");
         ASSERT_NE(choice, nullptr);
+        // The mode shows the whole list a moment after it is entered.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return choice->isChecked(); }, 5000));
+        QEnterEvent over(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+        QCoreApplication::sendEvent(floatView, &over);
         EXPECT_TRUE(choice->isVisible());
         walk.look(floatView, "meeting-float-title");
         floatView->leaveMode(nullptr);
