@@ -296,7 +296,8 @@ TEST_P(UiWalk, MeetingWindow)
         record.onRecordLabelStatusUpdated();
         record.onLiveStatusChanged(1);
         record.setIconFrameVisible(true);
-        walk.look(&record, "meeting-recording-bar");
+        // The bar has no plate: the video shows between and through its line-drawn marks, by design.
+        walk.look(&record, "meeting-recording-bar", nullptr, QRegion(record.rect()));
         EXPECT_TRUE(record.findChild<QPushButton*>("iconNewRecording")->isVisible());
         EXPECT_TRUE(record.findChild<QPushButton*>("iconLiving")->isVisible());
         record.hide();
