@@ -35,5 +35,9 @@
         <source>RecordingFilesLeftIn</source>
         <translation>The recording was removed from the list. Its files lie outside the recordings folder and were left in %1</translation>
     </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
 </context>
 </TS>

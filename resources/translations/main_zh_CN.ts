@@ -35,5 +35,9 @@
         <source>RecordingFilesLeftIn</source>
         <translation>该录制已从列表中移除。它的文件不在录制文件夹内，已保留在 %1</translation>
     </message>
+    <message>
+        <source>Ok</source>
+        <translation>确定</translation>
+    </message>
 </context>
 </TS>

@@ -1,5 +1,6 @@
 #include "ModalAlert.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 
 namespace {
@@ -23,7 +24,7 @@ void ModalAlert::show(const QString& message, const QString& informative, QWidge
     box.setIcon(QMessageBox::Warning);
     box.setText(message);
     box.setInformativeText(informative);
-    box.addButton(QStringLiteral("Ok"), QMessageBox::AcceptRole);
+    box.addButton(QCoreApplication::translate("QApplication", "Ok"), QMessageBox::AcceptRole);
     box.exec();
 }
 

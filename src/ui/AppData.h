@@ -61,7 +61,9 @@ public:
     explicit AppData(QObject* parent = nullptr);
     ~AppData() override;
 
-    QWidget* contentWidget = nullptr;
+    // The meeting window's content; cleared when that window goes, so a tile made later is not
+    // parented to a freed widget.
+    QPointer<QWidget> contentWidget;
     QObject* modalWidgetParent = nullptr;
     QWidget* secondMainWindow = nullptr;
     LeftPanelView* leftPanel = nullptr;

@@ -1,12 +1,15 @@
 // The home window and the pre-meeting alerts of a user whose system language is Chinese.
 #include "PremeetingTestEnv.h"
 
+#include "ModalAlert.h"
 #include "PremeetingManager.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLocale>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -28,6 +31,17 @@ TEST(ChineseHome, ThePreMeetingTextsAreChinese)
     };
     for (const Text& t : alerts)
         EXPECT_EQ(QCoreApplication::translate("QApplication", t.source).toStdString(), t.chinese) << t.source;
+    // The alert's one button speaks the language too.
+    QString button;
+    QTimer::singleShot(0, [&button] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && !box->buttons().isEmpty()) {
+                button = box->buttons().first()->text();
+                box->buttons().first()->click();
+            }
+    });
+    ModalAlert::show(QStringLiteral("Warning"), QStringLiteral("Informative"));
+    EXPECT_EQ(button.toStdString(), "确定");
 
     PreMeetingWC* wc = PreMeetingWC::shareInstance();
     auto* reload = wc->vc()->findChild<QPushButton*>(QStringLiteral("reloadBtn"));

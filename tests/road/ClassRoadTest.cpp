@@ -327,6 +327,9 @@ protected:
         EXPECT_TRUE(clickPageUntil("#invites .invite .join", [&] { return alicesRoom() == 1; }))
             << "the page's line did not take Alice to Bob's room: " << roomsPage.read("window.breakout.error").toString().toStdString();
         EXPECT_TRUE(waitUntil([&] { return aliceExit() == "Leave Breakout"; }, kStepMs)) << aliceExit().toStdString();
+        // Her bar leaves the balloon with the change that names her Exit, well before its own time-out.
+        EXPECT_TRUE(waitUntil([&] { return a.widgets("BreakoutInvitedTip/pushButtonJoin").isEmpty(); }, 2000))
+            << "the invitation balloon stayed after she went to his room from her page";
         EXPECT_TRUE(waitUntil([&] { return bobMembers() == "Participants(2)"; }, kStepMs)) << bobMembers().toStdString();
         EXPECT_TRUE(waitUntil([&] { return pageLines() == 0; }, kStepMs)) << "the line stayed after its Join";
         shoot("alice-in-bobs-room-from-her-page");

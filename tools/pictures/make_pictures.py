@@ -286,6 +286,8 @@ def pictures():
     # The tile's menu button, light on the video.
     add("resources/ui/res/video/more.svg", G["more"], WHITE)
     add("resources/ui/res/video/more_hover.svg", G["more"], BLUE)
+    # The mark over a tile of a participant the teacher lets draw.
+    add("resources/ui/res/video/authorize.svg", disc(G["pen_key"], BLUE), WHITE)
     add("resources/ui/res/video/gallery.svg", disc(G["gallery"], "#333333"), WHITE)
     add("resources/ui/res/video/gallery_checked.svg", disc(G["gallery"], BLUE), WHITE)
     # The reconnecting bar's sign.

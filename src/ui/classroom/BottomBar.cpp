@@ -375,6 +375,11 @@ void BottomBar::onBreakroomStatusChanged()
 {
     ClassroomServices* s = svc();
     const bool host = s->isMeHost();
+    const bool entered = s->inBreakoutRoom() && !m_inBreakoutRoom;
+    m_inBreakoutRoom = s->inBreakoutRoom();
+    // A host who went into a room (from the breakout page too) has answered the calls, as the
+    // balloon's own Join would have.
+    if (entered && host && m_invitedTip) m_invitedTip->close();
     if (s->inBreakoutRoom()) {
         m_boInviteHost->setVisible(!host);
         m_boInviteHost->setEnabled(s->hostCount() <= 0);

@@ -132,6 +132,7 @@ private:
     QPointer<ArrowTooltip> m_joinTip;
     QPointer<ArrowTooltip> m_inviteHostTip;
     QPointer<BreakoutInvitedTip> m_invitedTip;
+    bool m_inBreakoutRoom = false;  // as the last breakout state change found it
     QImage m_background;
     double m_micScale = 1.0;
 };

@@ -236,7 +236,9 @@ ShareContainer::ShareContainer(int elementType, QWidget* parent) : IVideoContain
     m_videoLabelView = new VideoLabelView(this);
     m_videoLabelView->setFixedWidth(200);
     m_videoLabelView->hide();
-    m_shareLabelView = new ShareLabelView(Singleton<AppData>::instance()->contentWidget);
+    // Without a meeting window the caption rides on the tile itself.
+    QWidget* content = Singleton<AppData>::instance()->contentWidget;
+    m_shareLabelView = new ShareLabelView(content ? content : this);
     m_shareLabelView->hide();
     m_shareLabelView->installEventFilter(this);
     m_btnProjector = new QPushButton(this);

@@ -376,6 +376,30 @@ TEST_F(BottomBarTest, JoinTipLeavesADotWhenItClosesItself)
     EXPECT_FALSE(icon("toolButtonBreakout")->cornerDot()->isHidden());
 }
 
+// The host goes into a room by the breakout page, not by the balloon: the balloon goes with the
+// join, without the reminder a Later leaves; a call that comes once she is in a room stays.
+TEST_F(BottomBarTest, TheInvitationBalloonEndsWhenTheHostGoesIntoARoom)
+{
+    svc.meHost = true;
+    bar->onRecvBOInvitedMessage(0, 4, "Room 4", "u1");
+    QPointer<BreakoutInvitedTip> tip = bar->invitationTip();
+    ASSERT_NE(tip, nullptr);
+    QSignalSpy closed(tip.data(), &BreakoutInvitedTip::tipClosed);
+    bar->onBreakroomStatusChanged();
+    QApplication::processEvents();
+    EXPECT_FALSE(tip.isNull()) << "the balloon went while she is still in the main room";
+    svc.inRoom = true;
+    bar->onBreakroomStatusChanged();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tip.isNull(); }, 1000));
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_EQ(bar->joinBreakoutTip(), nullptr);
+    bar->onRecvBOInvitedMessage(0, 5, "Room 5", "u2");
+    ASSERT_NE(bar->invitationTip(), nullptr);
+    bar->onBreakroomStatusChanged();
+    QApplication::processEvents();
+    EXPECT_NE(bar->invitationTip(), nullptr);
+}
+
 TEST_F(BottomBarTest, HoveringADisabledInviteHostShowsNoTip)
 {
     svc.inRoom = true;

@@ -271,6 +271,21 @@ TEST_F(ShareTileTest, UnknownUserShowsTheAvatar)
     EXPECT_EQ(tile->userId(), "nobody");
 }
 
+// The meeting window's content may go before the share tiles do: the application data lets go of
+// it, and a tile made afterwards holds its caption itself.
+TEST(ShareLabelTest, ATileMadeAfterTheContentWentHoldsItsOwnCaption)
+{
+    FakeElementScope elements;
+    ShareFactsScope facts;
+    auto* content = new QWidget;
+    Singleton<AppData>::instance()->contentWidget = content;
+    delete content;
+    EXPECT_TRUE(static_cast<QWidget*>(Singleton<AppData>::instance()->contentWidget) == nullptr);
+    ShareContainer tile(2);
+    ASSERT_NE(tile.shareLabel(), nullptr);
+    EXPECT_EQ(tile.shareLabel()->parentWidget(), &tile);
+}
+
 }  // namespace
 
 // The pin button lets go of the pinned stream and reports it as a usage event.

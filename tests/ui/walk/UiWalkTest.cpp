@@ -60,6 +60,8 @@
 #include "SideBar.h"
 #include "UserVideoManager.h"
 #include "RecordToolbarWidget.h"
+#include "FloatModeView.h"
+#include "VideoLabelView.h"
 #include "ShareContainer.h"
 #include "VideoContainer.h"
 #include "VideoDockArea.h"
@@ -229,11 +231,32 @@ TEST_P(UiWalk, MeetingWindow)
         ASSERT_NE(hovered, nullptr) << "no tile shows its menu button";
         walk.look(&window, "meeting-tile-menu");
         hovered->moreButton()->hide();
+        // In a class, the tile of a participant the teacher lets draw carries the mark of it.
+        TileFacts::current().roomMode = [] { return 2; };
+        hovered->setAuthorized(true);
+        auto* authorized = hovered->rewards()->findChild<QToolButton*>("toolButtonAuthorize");
+        ASSERT_NE(authorized, nullptr);
+        EXPECT_TRUE(authorized->isVisible());
+        walk.look(&window, "meeting-tile-authorized");
+        hovered->setAuthorized(false);
         TileFacts::current() = facts;
         // The float window of the speakers, which stays over the screen in the speaker display mode.
         QWidget* floating = window.leftPanel()->d()->m_pFloatVideoView;
         ASSERT_NE(floating, nullptr);
         walk.look(floating, "meeting-float");
+        // In float mode the pointer over it shows the title's choices.
+        auto* floatView = qobject_cast<FloatModeView*>(floating);
+        ASSERT_NE(floatView, nullptr);
+        floatView->enterMode(nullptr);
+        auto* choice = floatView->findChild<QPushButton*>("btnAll");
+        ASSERT_NE(choice, nullptr);
+        // The mode shows the whole list a moment after it is entered.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return choice->isChecked(); }, 5000));
+        QEnterEvent over(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+        QCoreApplication::sendEvent(floatView, &over);
+        EXPECT_TRUE(choice->isVisible());
+        walk.look(floatView, "meeting-float-title");
+        floatView->leaveMode(nullptr);
         floating->hide();
         // A shared screen under the pointer shows its projector button where the tenant allows it.
         const ShareTileFacts shareFacts = ShareTileFacts::current();
@@ -259,7 +282,7 @@ TEST_P(UiWalk, MeetingWindow)
             bool isOtherLocalRecording() override { return false; }
             bool isPaused() override { return false; }
             bool isMeHost() override { return true; }
-            bool canShowLiveStatus() override { return false; }
+            bool canShowLiveStatus() override { return true; }
             void stopRecord() override {}
             bool beforeStopLocalRecord(QWidget*) override { return true; }
             void pauseRecord() override {}
@@ -271,9 +294,12 @@ TEST_P(UiWalk, MeetingWindow)
         };
         RecordToolbarWidget record(nullptr, std::make_shared<Recording>());
         record.onRecordLabelStatusUpdated();
+        record.onLiveStatusChanged(1);
         record.setIconFrameVisible(true);
-        walk.look(&record, "meeting-recording-bar");
+        // The bar has no plate: the video shows between and through its line-drawn marks, by design.
+        walk.look(&record, "meeting-recording-bar", nullptr, QRegion(record.rect()));
         EXPECT_TRUE(record.findChild<QPushButton*>("iconNewRecording")->isVisible());
+        EXPECT_TRUE(record.findChild<QPushButton*>("iconLiving")->isVisible());
         record.hide();
     }
     Singleton<UserVideoManager>::instance()->uninit();
