@@ -197,6 +197,18 @@ public:
     // Ends a replay the screening found stalled; called once the registry lock is let go.
     void endStalledReplay();
     void triggerEventFromNet(std::string clientUuid, Event* event, std::function<void(Event*)> callback);
+    // Received events waiting for the render thread: one task takes every one of a view that
+    // arrived while it waited last in the render queue.
+    struct NetArrival {
+        std::string client;
+        std::unique_ptr<Event> event;
+        std::function<void(Event*)> callback;
+    };
+    struct NetBatch {
+        uint64_t owner = 0;
+        std::vector<NetArrival> arrivals;
+    };
+    static constexpr size_t kNetBatchMax = 64;
     // registerSender false replays stored events without making the sender a client.
     void doNetEvent(const std::string& clientUuid, Event* event, bool registerSender = true);
     bool getIsServer() const { return isServer.load(); }
@@ -320,6 +332,15 @@ private:
     std::atomic<bool> m_isOpeningProject{false};
     std::string m_maskLayerImageDir;
     Event lastNetEvent;
+    // Tells this view's waiting batches of received events from another's.
+    static uint64_t newNetBatchOwner();
+    const uint64_t m_netBatchOwner = newNetBatchOwner();
+    void takeNetBatch(NetBatch& batch);
+    // While a replay is received: the shown page's strokes whose geometry was built ahead of the
+    // frame that ends it (the page, and how many of its shapes in order).
+    void buildReplayedStrokes();
+    Scene* m_builtPage = nullptr;
+    size_t m_builtShapes = 0;
     unsigned lastSerialNumber = 0;
 
     // The lists, guarded apart from the view mutex so the io thread never waits for a frame.

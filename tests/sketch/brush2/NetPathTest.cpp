@@ -285,3 +285,38 @@ TEST(SceneManagerRoutes, FullQueuesDoNotStopTheThreads)
 
     EXPECT_EQ(deliverToAFullRenderQueue("B", unit(1, 1027, "ctx-B")), 1);
 }
+
+// Units received while the render thread is busy are taken in bursts, yet in the order they came,
+// each view's apart, and never ahead of a task the host posted between them.
+TEST(SceneManagerRoutes, ReceivedUnitsKeepTheirOrderAmongOtherTasks)
+{
+    Boards boards(false);
+    std::vector<std::string> taken;  // render thread only
+    std::promise<void> release;
+    std::shared_future<void> go = release.get_future().share();
+    auto* render = RenderThread::get();
+    render->post([go] { go.wait(); });
+    std::vector<std::string> sent;
+    std::thread host([&] {
+        for (int i = 0; i < 300; ++i) {
+            const auto& view = i % 7 == 3 ? boards.b : boards.a;
+            std::string name(view == boards.a ? "a" : "b");
+            name += std::to_string(i);
+            sent.push_back(name);
+            auto* event = new MotionEvent(motion(MOTION_MOVE, static_cast<float>(i), 0));
+            event->setBusinessId(view->getBusinessId());
+            event->setContextId("ctx-peer");
+            view->triggerEventFromNet("peer", event, [&taken, name](Event*) { taken.push_back(name); });
+            if (i % 50 == 20) {
+                std::string local("local");
+                local += std::to_string(i);
+                sent.push_back(local);
+                render->post([&taken, local] { taken.push_back(local); });
+            }
+        }
+    });
+    host.join();
+    release.set_value();
+    drain();
+    EXPECT_EQ(taken, sent);
+}

@@ -207,6 +207,16 @@ void RenderThread::post(std::function<void()> fn, std::function<void()> notRun)
     wakeUp();
 }
 
+void RenderThread::postGather(void* payload, std::function<void()> fn)
+{
+    AsyncTask task;
+    task.code = TASK_GATHER;
+    task.payload = payload;
+    task.function = std::move(fn);
+    push(std::move(task));
+    wakeUp();
+}
+
 bool RenderThread::runAndWait(const std::function<void()>& fn)
 {
     if (isRenderThread()) {
