@@ -1526,11 +1526,27 @@ uint64_t BrushView::newNetBatchOwner()
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 
+BrushView::NetBatch::~NetBatch()
+{
+    {
+        std::lock_guard lock(backlog->mutex);
+        backlog->waiting -= arrivals.size();
+    }
+    backlog->room.notify_all();
+}
+
 void BrushView::triggerEventFromNet(std::string clientUuid, Event* event,
                                     std::function<void(Event*)> callback)
 {
     NetArrival arrival{std::move(clientUuid), std::unique_ptr<Event>(event), std::move(callback)};
     RenderThread* render = RenderThread::get();
+    {
+        // The render thread cannot wait for itself to take what waits.
+        std::unique_lock lock(m_netBacklog->mutex);
+        if (!render->isRenderThread())
+            m_netBacklog->room.wait(lock, [this] { return m_netBacklog->waiting < kNetBacklogMax; });
+        ++m_netBacklog->waiting;
+    }
     // Added to this view's batch while it still waits last in the render queue: the render
     // thread takes a burst of units in one task, and nothing posted in between is passed over.
     const uint64_t owner = m_netBatchOwner;
@@ -1541,8 +1557,7 @@ void BrushView::triggerEventFromNet(std::string clientUuid, Event* event,
             return true;
         }))
         return;
-    auto batch = std::make_shared<NetBatch>();
-    batch->owner = owner;
+    auto batch = std::make_shared<NetBatch>(owner, m_netBacklog);
     batch->arrivals.reserve(kNetBatchMax);
     batch->arrivals.push_back(std::move(arrival));
     std::weak_ptr<BrushView> weak = m_weakSelf;

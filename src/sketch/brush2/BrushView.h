@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -204,11 +205,25 @@ public:
         std::unique_ptr<Event> event;
         std::function<void(Event*)> callback;
     };
+    // Units of a view handed over and not yet taken: a sender waits while kNetBacklogMax do, so
+    // a flood holds no more than the render queue's depth of them.
+    struct NetBacklog {
+        std::mutex mutex;
+        std::condition_variable room;
+        size_t waiting = 0;
+    };
     struct NetBatch {
-        uint64_t owner = 0;
+        NetBatch(uint64_t owner, std::shared_ptr<NetBacklog> backlog) : owner(owner), backlog(std::move(backlog)) {}
+        NetBatch(const NetBatch&) = delete;
+        NetBatch& operator=(const NetBatch&) = delete;
+        // Taken or discarded, its units leave the backlog.
+        ~NetBatch();
+        uint64_t owner;
+        std::shared_ptr<NetBacklog> backlog;
         std::vector<NetArrival> arrivals;
     };
     static constexpr size_t kNetBatchMax = 64;
+    static constexpr size_t kNetBacklogMax = 32768;
     // registerSender false replays stored events without making the sender a client.
     void doNetEvent(const std::string& clientUuid, Event* event, bool registerSender = true);
     bool getIsServer() const { return isServer.load(); }
@@ -335,6 +350,7 @@ private:
     // Tells this view's waiting batches of received events from another's.
     static uint64_t newNetBatchOwner();
     const uint64_t m_netBatchOwner = newNetBatchOwner();
+    const std::shared_ptr<NetBacklog> m_netBacklog = std::make_shared<NetBacklog>();
     void takeNetBatch(NetBatch& batch);
     // While a replay is received: the shown page's strokes whose geometry was built ahead of the
     // frame that ends it (the page, and how many of its shapes in order).

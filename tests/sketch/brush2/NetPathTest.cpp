@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <future>
 #include <thread>
@@ -319,4 +320,33 @@ TEST(SceneManagerRoutes, ReceivedUnitsKeepTheirOrderAmongOtherTasks)
     release.set_value();
     drain();
     EXPECT_EQ(taken, sent);
+}
+
+// A flood held up by a busy render thread stops once a view holds its most units waiting, and goes
+// on as they are taken.
+TEST(SceneManagerRoutes, AFloodWaitsForTheRenderThread)
+{
+    Boards boards(false);
+    std::promise<void> release;
+    std::shared_future<void> go = release.get_future().share();
+    RenderThread::get()->post([go] { go.wait(); });
+    const size_t most = BrushView::kNetBacklogMax;
+    std::atomic<size_t> handed{0};
+    std::thread host([&] {
+        for (size_t i = 0; i < most + 10; ++i) {
+            auto* event = new MotionEvent(motion(MOTION_MOVE, static_cast<float>(i % 500), 0));
+            event->setBusinessId(1);
+            event->setContextId("ctx-peer");
+            boards.a->triggerEventFromNet("peer", event, {});
+            ++handed;
+        }
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (handed.load() < most && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(handed.load(), most);
+    release.set_value();
+    host.join();
+    EXPECT_EQ(handed.load(), most + 10);
 }
