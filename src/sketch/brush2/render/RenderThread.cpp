@@ -217,6 +217,11 @@ void RenderThread::postGather(void* payload, std::function<void()> fn)
     wakeUp();
 }
 
+bool RenderThread::mergeIntoLast(const std::function<bool(void* payload)>& merge)
+{
+    return m_queue.mergeIntoLast([&](AsyncTask& last) { return last.code == TASK_GATHER && merge(last.payload); });
+}
+
 bool RenderThread::runAndWait(const std::function<void()>& fn)
 {
     if (isRenderThread()) {

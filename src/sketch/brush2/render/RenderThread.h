@@ -88,11 +88,7 @@ public:
     void postGather(void* payload, std::function<void()> fn);
     // Calls `merge` with the newest waiting task under the queue's lock: true when it added to
     // that task's payload what the caller would have posted after it (false: post it).
-    template <typename Merge>
-    bool mergeIntoLast(Merge&& merge)
-    {
-        return m_queue.mergeIntoLast([&](AsyncTask& last) { return last.code == TASK_GATHER && merge(last.payload); });
-    }
+    bool mergeIntoLast(const std::function<bool(void* payload)>& merge);
     // Runs fn on the render thread and waits for it: false when it did not run (discarded,
     // refused). Runs inline on the render thread itself.
     bool runAndWait(const std::function<void()>& fn);
