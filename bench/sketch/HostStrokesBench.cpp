@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,31 +57,66 @@ double msSince(Clock::time_point t0)
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-// Keeps every unit the boards send (the bench's own strokes: a bounded count), in order.
+// Keeps every unit the boards send (the bench's own strokes: a bounded count), in order, in a file
+// of its own: the meeting hands them to the network, so their copies are not counted in the
+// board's resident memory.
 class Capture : public BrushV2NetDelegate {
 public:
+    Capture() : m_file(std::tmpfile()) {}
+    ~Capture() override
+    {
+        if (m_file) std::fclose(m_file);
+    }
     void send(const char*, const char* data, int size, int) override
     {
         std::lock_guard lock(mutex);
-        units.emplace_back(data, static_cast<size_t>(size));
+        const auto n = static_cast<uint32_t>(size);
+        if (!m_file || std::fwrite(&n, sizeof n, 1, m_file) != 1 || std::fwrite(data, 1, n, m_file) != n) {
+            std::fprintf(stderr, "could not keep a sent unit\n");
+            std::exit(1);
+        }
+        ++m_count;
     }
     size_t count()
     {
         std::lock_guard lock(mutex);
-        return units.size();
+        return m_count;
     }
     std::vector<std::string> take()
     {
         std::lock_guard lock(mutex);
-        return std::move(units);
+        std::vector<std::string> units;
+        units.reserve(m_count);
+        std::rewind(m_file);
+        uint32_t n = 0;
+        while (units.size() < m_count && std::fread(&n, sizeof n, 1, m_file) == 1) {
+            std::string unit(n, '\0');
+            if (std::fread(unit.data(), 1, n, m_file) != n) break;
+            units.push_back(std::move(unit));
+        }
+        if (units.size() != m_count) {
+            std::fprintf(stderr, "could not read the sent units back\n");
+            std::exit(1);
+        }
+        clearLocked();
+        return units;
     }
     void clear()
     {
         std::lock_guard lock(mutex);
-        units.clear();
+        clearLocked();
     }
     std::mutex mutex;
-    std::vector<std::string> units;
+
+private:
+    void clearLocked()
+    {
+        if (m_file) std::fclose(m_file);
+        m_file = std::tmpfile();
+        m_count = 0;
+    }
+    FILE* m_file;
+    size_t m_count = 0;
 };
 
 // The library's log lines written to a file, as the meeting window's log delegate formats them

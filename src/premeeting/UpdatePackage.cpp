@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -191,7 +192,8 @@ bool UpdatePackage::handOver(const QString& path, const UpdateFeed::Item& item)
         qInfo().noquote() << "update handed to" << installer << (started ? "" : "(not started)");
         return started;
     }
-    if (QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+    const QString type = QMimeDatabase().mimeTypeForFile(path).name();
+    if (zuv::platform::desktopHasDefaultApplication(type) && QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
         qInfo().noquote() << "update handed to the desktop's installer:" << path;
         return true;
     }

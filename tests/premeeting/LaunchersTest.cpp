@@ -183,6 +183,17 @@ FetchOutcome fetchInto(const UpdateFeed::Item& item, const QString& folder)
     return out;
 }
 
+// A program that appends the arguments it was given to `runs`, one a line.
+QString writeRecordingScript(const QString& path, const QString& runs)
+{
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly)) return {};
+    script.write(("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + runs + "'\n").toUtf8());
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
 }  // namespace
 
 TEST(UpdatePackage, KeepsOnlyAPackageThatIsWhatTheFeedStates)
@@ -252,12 +263,7 @@ TEST(UpdatePackage, HandsOverOnlyWhatIsStillThePackageItChecked)
 
     // The installer of the test: records the file it was given.
     const QString runs = dir.filePath("installer-runs.txt");
-    const QString installer = dir.filePath("installer");
-    QFile script(installer);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + runs + "'\n").toUtf8());
-    script.close();
-    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString installer = writeRecordingScript(dir.filePath("installer"), runs);
     qputenv("ZUV_UPDATE_INSTALLER", installer.toUtf8());
 
     ASSERT_TRUE(UpdatePackage::handOver(out.path, item));
@@ -277,6 +283,57 @@ TEST(UpdatePackage, HandsOverOnlyWhatIsStillThePackageItChecked)
     waitFor([] { return false; }, 500);
     EXPECT_FALSE(QFile::exists(runs));
     qunsetenv("ZUV_UPDATE_INSTALLER");
+}
+
+TEST(UpdatePackage, TheDesktopsOpenerCountsOnlyWhenAnApplicationTakesThePackage)
+{
+    const auto& service = zuv::test::ServiceInfo::shared();
+    const UpdateFeed::Item item = publishPackage(service, "launchers-desktop", "999.4");
+    QTemporaryDir dir;
+    const FetchOutcome out = fetchInto(item, dir.path());
+    service.controlPost("/update/version", R"({"channel": "launchers-desktop"})");
+    ASSERT_TRUE(out.ready) << out.reason.toStdString();
+    qunsetenv("ZUV_UPDATE_INSTALLER");
+
+    // A desktop of the test's own: none of the machine's applications counts.
+    const QByteArray saved[] = {qgetenv("XDG_CONFIG_HOME"), qgetenv("XDG_DATA_HOME"), qgetenv("XDG_DATA_DIRS"),
+                                qgetenv("XDG_CURRENT_DESKTOP"), qgetenv("BROWSER")};
+    const QString desktop = dir.filePath("desktop");
+    QDir().mkpath(desktop + "/config");
+    QDir().mkpath(desktop + "/data/applications");
+    QFile::link("/usr/share/mime", desktop + "/data/mime");  // the types stay the machine's
+    qputenv("XDG_CONFIG_HOME", (desktop + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (desktop + "/data").toUtf8());
+    qputenv("XDG_DATA_DIRS", (desktop + "/data").toUtf8());
+    qunsetenv("XDG_CURRENT_DESKTOP");
+    qputenv("BROWSER", "/bin/false");
+    const QString runs = dir.filePath("installer-runs.txt");
+
+    // No application for packages or folders: the opener would start and find none, so nothing is handed over.
+    EXPECT_FALSE(UpdatePackage::handOver(out.path, item));
+
+    // An installer the desktop names for packages gets the package.
+    const QString installer = writeRecordingScript(dir.filePath("desktop-installer"), runs);
+    QFile entry(desktop + "/data/applications/test-installer.desktop");
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write(("[Desktop Entry]\nType=Application\nName=Installer\nExec=" + installer +
+                 " %f\nMimeType=application/vnd.debian.binary-package;\n").toUtf8());
+    entry.close();
+    QFile list(desktop + "/config/mimeapps.list");
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("[Default Applications]\napplication/vnd.debian.binary-package=test-installer.desktop\n");
+    list.close();
+    EXPECT_TRUE(UpdatePackage::handOver(out.path, item));
+    EXPECT_TRUE(waitFor([&] { return QFileInfo(runs).size() > 0; }));
+    QFile record(runs);
+    record.open(QIODevice::ReadOnly);
+    EXPECT_EQ(record.readAll().trimmed(), out.path.toUtf8());
+
+    const char* names[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CURRENT_DESKTOP", "BROWSER"};
+    for (int i = 0; i < 5; ++i) {
+        if (saved[i].isNull()) qunsetenv(names[i]);
+        else qputenv(names[i], saved[i]);
+    }
 }
 
 TEST(StartupChecks, FreeSpaceIsReadWhereTheUsersDataLives)

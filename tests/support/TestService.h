@@ -5,6 +5,9 @@
 
 namespace zuv::test {
 
+// The user-centre salt the local service is configured with, as a client's settings file carries it.
+inline const std::string kServiceSaltBase64 = "WlVWp3VjLXNhbHS26TIw";
+
 // Addresses of a running local meeting service, read from the info file it writes.
 class ServiceInfo {
 public:

@@ -167,7 +167,6 @@ public:
     // Gestures: the recognizer per the five switches; the single-pointer gate of the draw gesture.
     void initGesture();
     void notifyMotionEvent(const MotionEvent& event);
-    Recognizer* getRecognizer() { return m_recognizer; }
     int handleMotionEvent(MotionEvent event);
     bool motionViewToCanvas(Scene* page, Event* event);
     Scene* getScene(Event* event);
@@ -187,7 +186,6 @@ public:
     void send(int businessId, const std::string& clientUuid, const BrushProto::Event* message);
     void recordEventHistoryCnt();
     bool isCurHistoryCntChange();
-    int pendingIo() const { return pendingIoCount.load(); }
     std::vector<BrushProto::Event> getStateEvents();
     BrushProto::EventHistory getEventHistory();
     unsigned getLastSerialNumber() const { return lastSerialNumber; }

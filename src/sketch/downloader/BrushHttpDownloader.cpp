@@ -135,9 +135,4 @@ void BrushHttpDownloader::setTransferLimits(const TransferLimits& limits) {
     d->limits = limits;
 }
 
-TransferLimits BrushHttpDownloader::transferLimits() const {
-    std::lock_guard lock(d->mutex);
-    return d->limits;
-}
-
 }  // namespace Brush2

@@ -40,7 +40,6 @@ public:
     void set_download_dir(const char* dir) override;
 
     void setTransferLimits(const TransferLimits& limits);
-    TransferLimits transferLimits() const;
 
     // Stored file name of a URL: the hex SHA-256 of its bytes and ".png".
     static std::string cacheFileName(const std::string& url);

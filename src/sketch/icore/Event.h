@@ -161,7 +161,6 @@ public:
     void setIsSave(bool v) { m_isSave = v; }
 
 protected:
-    void assignHeader(const Event& other) { Event::operator=(other); }
 
 private:
     int m_version = 3;

@@ -113,6 +113,8 @@ void ConferenceManager::init(const ZUVSDK::tagInitParam& param, const ZUVSDK::ta
     else if (environment == QLatin1String("release"))
         environment = QStringLiteral("product");
     m_environment = environment;
+    // The configuration's server settings default to this environment.
+    AppConfig::setDefaultEnvironment(environment);
     m_productName = fromWide(param.strAppName);
 
     m_logService = engine.logService;

@@ -4,6 +4,8 @@
 
 #include "HubInstance.h"
 
+class VideoContainerManager;
+
 // The meeting window's menus. Installed by the toolbar layer; main thread.
 class MenuManager {
 public:
@@ -13,6 +15,8 @@ public:
     static void setInstance(MenuManager* hub) { HubInstance<MenuManager>::set(hub); }
 
     virtual void setMultiCameraStatus(bool on) = 0;
+    // The meeting's tile pool, handed over once by the video manager as it starts.
+    virtual void setVideoViewManager(VideoContainerManager* pool) { (void)pool; }
     // Hands the host role over, asking first to stop a live stream; false when this manager does not
     // do it, and the caller hands the role over itself.
     virtual bool makeNewHost(const std::wstring& userId)

@@ -36,7 +36,7 @@ class MeetingMenuManager : public QObject, public MenuManager {
 public:
     explicit MeetingMenuManager(std::shared_ptr<MenuRoad> road = {});
 
-    void setVideoViewManager(VideoContainerManager* manager) { m_videoManager = manager; }
+    void setVideoViewManager(VideoContainerManager* manager) override { m_videoManager = manager; }
 
     // The menus; each returns the menu it popped up (null when none), for the callers' tests.
     CustomMenu* showVideoMoreMenu(std::wstring streamId, std::wstring userId, QWidget* tile, QPushButton* button,

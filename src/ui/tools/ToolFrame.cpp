@@ -50,11 +50,6 @@ void setToolFrameRoad(ToolFrameRoad road)
     roadSlot() = std::move(road);
 }
 
-const ToolFrameRoad& toolFrameRoad()
-{
-    return roadSlot();
-}
-
 ToolFrame::ToolFrame(IToolPlugin* plugin, IToolPlugin::Config& config, QWidget* parent, const Layout* layout,
                      const QString& widgetId, bool canMoveOut)
     : ZUVWidget(canMoveOut ? nullptr : parent), m_canMoveOut(canMoveOut)

@@ -26,7 +26,6 @@ struct ToolFrameRoad {
     std::function<void(int, const QString&)> log;
 };
 void setToolFrameRoad(ToolFrameRoad road);
-const ToolFrameRoad& toolFrameRoad();
 
 class ToolFrame : public ZUVWidget, public ToolWidget {
     Q_OBJECT

@@ -241,6 +241,7 @@ void MeetingVideoManagerEx::init(QWidget* videoArea, LeftPanelViewPrivate* d)
         connect(button, &QToolButton::clicked, this, &MeetingVideoManagerEx::onShowGalleryClicked);
         d->m_pBtnShowGallery = button;
     }
+    if (MenuManager* menus = MenuManager::getInstance()) menus->setVideoViewManager(&m_videoContainerManager);
 }
 
 void MeetingVideoManagerEx::createFloatVideoWnd(QWidget*)

@@ -221,6 +221,11 @@ void postH5(const QString& to, const QJsonObject& message)
 
 using Handler = std::function<void(const QJsonObject& data, const QString& callbackId, QPointer<QWidget> caller,
                                    ZUVWebWidget* web)>;
+// The handlers' parameters, spelled out so that every handler is a plain function.
+using Data = const QJsonObject&;
+using Id = const QString&;
+using Caller = QPointer<QWidget>;
+using Web = ZUVWebWidget*;
 
 // In matching order; the first name equal without regard to case wins.
 const QList<QPair<QStringList, Handler>>& handlers()
@@ -228,23 +233,23 @@ const QList<QPair<QStringList, Handler>>& handlers()
     static const QList<QPair<QStringList, Handler>> table = [] {
         QList<QPair<QStringList, Handler>> t;
         auto add = [&t](QStringList names, Handler h) { t.append({std::move(names), std::move(h)}); };
-        add({"log"}, [](auto&, auto& id, auto caller, auto*) { sendBridgeResult(true, id, caller); });
-        add({"canIUse"}, [](auto& data, auto& id, auto caller, auto*) {
+        add({"log"}, [](Data, Id id, Caller caller, Web) { sendBridgeResult(true, id, caller); });
+        add({"canIUse"}, [](Data data, Id id, Caller caller, Web) {
             sendBridgeResult(mapBridgeMethods.contains(data.value(QLatin1String("handlerName")).toString()), id,
                              caller);
         });
-        add({"getUCKey"}, [](auto&, auto& id, auto caller, auto*) {
+        add({"getUCKey"}, [](Data, Id id, Caller caller, Web) {
             callbackToJS(id, QJsonObject{{QStringLiteral("data"), text(bridgeRoad().ucKey)}}, caller);
         });
-        add({"getToken"}, [](auto&, auto& id, auto caller, auto*) {
+        add({"getToken"}, [](Data, Id id, Caller caller, Web) {
             callbackToJS(id, QJsonObject{{QStringLiteral("token"), text(bridgeRoad().meetingToken)}}, caller);
         });
-        add({"getParticipant"}, [](auto&, auto& id, auto caller, auto*) {
+        add({"getParticipant"}, [](Data, Id id, Caller caller, Web) {
             QJsonObject o;
             if (!makeParticipantJson(text(bridgeRoad().selfUserId), o)) fail();
             callbackToJS(id, o, caller);
         });
-        add({"getParticipants"}, [](auto& data, auto& id, auto caller, auto*) {
+        add({"getParticipants"}, [](Data data, Id id, Caller caller, Web) {
             QJsonArray list;
             getParticipants(data, list);
             if (list.isEmpty()) {
@@ -253,7 +258,7 @@ const QList<QPair<QStringList, Handler>>& handlers()
             }
             callbackToJS(id, QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)), caller);
         });
-        add({"getMeeting"}, [](auto&, auto& id, auto caller, auto*) {
+        add({"getMeeting"}, [](Data, Id id, Caller caller, Web) {
             const std::optional<BridgeMeeting> m = bridgeRoad().meeting ? bridgeRoad().meeting() : std::nullopt;
             if (!m) fail();
             const bool teaching = bridgeRoad().roomMode && bridgeRoad().roomMode() == 2;
@@ -267,24 +272,28 @@ const QList<QPair<QStringList, Handler>>& handlers()
                                      {QStringLiteral("roleTag"), QJsonObject{{QStringLiteral("teacher"), teacher}}}},
                          caller);
         });
-        add({"getConference"}, [](auto&, auto& id, auto caller, auto*) { callbackToJS(id, conferenceAnswer(false), caller); });
-        add({"getDomainList"}, [](auto&, auto& id, auto caller, auto*) { callbackToJS(id, conferenceAnswer(true), caller); });
-        add({"getAuthorizationInfo"}, [](auto&, auto& id, auto caller, auto*) {
+        add({"getConference"},
+            [](Data, Id id, Caller caller, Web) { callbackToJS(id, conferenceAnswer(false), caller); });
+        add({"getDomainList"},
+            [](Data, Id id, Caller caller, Web) { callbackToJS(id, conferenceAnswer(true), caller); });
+        add({"getAuthorizationInfo"}, [](Data, Id id, Caller caller, Web) {
             const QString info = text(bridgeRoad().authorizationInfo);
             if (info.isEmpty()) fail();
             callbackToJS(id, QJsonDocument::fromJson(info.toUtf8()).object(), caller);
         });
-        add({"openWebPage"}, [](auto& data, auto& id, auto caller, auto*) { handleOpenWebPage(data, id, caller, false); });
-        add({"openWebWindow"}, [](auto& data, auto& id, auto caller, auto*) { handleOpenWebWindow(data, id, caller); });
-        add({"request"}, [](auto& data, auto& id, auto caller, auto*) { startRequest(data, id, caller); });
-        add({"getLanguageType"}, [](auto&, auto& id, auto caller, auto*) {
+        add({"openWebPage"},
+            [](Data data, Id id, Caller caller, Web) { handleOpenWebPage(data, id, caller, false); });
+        add({"openWebWindow"},
+            [](Data data, Id id, Caller caller, Web) { handleOpenWebWindow(data, id, caller); });
+        add({"request"}, [](Data data, Id id, Caller caller, Web) { startRequest(data, id, caller); });
+        add({"getLanguageType"}, [](Data, Id id, Caller caller, Web) {
             callbackToJS(id, QJsonObject{{QStringLiteral("data"), text(bridgeRoad().language)}}, caller);
         });
-        add({"setLocalStorage"}, [](auto& data, auto& id, auto caller, auto* web) {
+        add({"setLocalStorage"}, [](Data data, Id id, Caller caller, Web web) {
             requireWeb(web)->saveStorage(data.value(QLatin1String("key")).toString(), compact(data));
             callbackToJS(id, data, caller);
         });
-        add({"getLocalStorage"}, [](auto& data, auto& id, auto caller, auto* web) {
+        add({"getLocalStorage"}, [](Data data, Id id, Caller caller, Web web) {
             const QString key = data.value(QLatin1String("key")).toString();
             const QJsonObject stored = QJsonDocument::fromJson(requireWeb(web)->getStorage(key).toUtf8()).object();
             const QJsonValue value = stored.value(QLatin1String("data"));
@@ -294,7 +303,7 @@ const QList<QPair<QStringList, Handler>>& handlers()
                              : QJsonObject{{QStringLiteral("key"), key}, {QStringLiteral("data"), value}},
                          caller);
         });
-        add({"showModal"}, [](auto& data, auto& id, auto caller, auto*) {
+        add({"showModal"}, [](Data data, Id id, Caller caller, Web) {
             const auto& modal = bridgeRoad().showModal;
             const int result = modal ? modal(data.value(QLatin1String("title")).toString(),
                                              data.value(QLatin1String("content")).toString(),
@@ -303,8 +312,8 @@ const QList<QPair<QStringList, Handler>>& handlers()
                                      : 0;
             sendBridgeResult(result == 1, id, caller);
         });
-        add({"playResources"}, [](auto&, auto& id, auto caller, auto*) { sendBridgeResult(true, id, caller); });
-        add({"postMessage"}, [](auto& data, auto& id, auto caller, auto* web) {
+        add({"playResources"}, [](Data, Id id, Caller caller, Web) { sendBridgeResult(true, id, caller); });
+        add({"postMessage"}, [](Data data, Id id, Caller caller, Web web) {
             QJsonObject body;
             body.insert(QStringLiteral("id"), data.contains(QLatin1String("id"))
                                                   ? data.value(QLatin1String("id"))
@@ -312,53 +321,56 @@ const QList<QPair<QStringList, Handler>>& handlers()
             body.insert(QStringLiteral("component"), data.contains(QLatin1String("component"))
                                                          ? data.value(QLatin1String("component"))
                                                          : QJsonValue(web ? web->webCtrlComponent() : QString()));
-            if (data.contains(QLatin1String("data"))) body.insert(QStringLiteral("data"), data.value(QLatin1String("data")));
+            if (data.contains(QLatin1String("data")))
+                body.insert(QStringLiteral("data"), data.value(QLatin1String("data")));
             const QString to = messageTarget(data);
             postH5(to, QJsonObject{{QStringLiteral("action"), QStringLiteral("freeLayout")},
                                    {QStringLiteral("data"), body},
                                    {QStringLiteral("to"), to}});
             sendBridgeResult(true, id, caller);
         });
-        add({"postCustomMessage"}, [](auto& data, auto& id, auto caller, auto*) {
+        add({"postCustomMessage"}, [](Data data, Id id, Caller caller, Web) {
             const QString to = messageTarget(data);
             QJsonObject message{{QStringLiteral("to"), to}};
             for (const char* key : {"action", "data"})
-                if (data.contains(QLatin1String(key))) message.insert(QLatin1String(key), data.value(QLatin1String(key)));
+                if (data.contains(QLatin1String(key)))
+                    message.insert(QLatin1String(key), data.value(QLatin1String(key)));
             postH5(to, message);
             sendBridgeResult(true, id, caller);
         });
-        add({"getClipboardData"}, [](auto&, auto& id, auto caller, auto*) {
+        add({"getClipboardData"}, [](Data, Id id, Caller caller, Web) {
             callbackToJS(id, QJsonObject{{QStringLiteral("data"), text(bridgeRoad().clipboardText)}}, caller);
         });
-        add({"openSystemApp", "downloadFiles"}, [](auto& data, auto& id, auto caller, auto*) {
+        add({"openSystemApp", "downloadFiles"}, [](Data data, Id id, Caller caller, Web) {
             sendBridgeResult(handleOpenSystemApp(data, id, caller), id, caller);
         });
-        add({"getDevice"}, [](auto&, auto& id, auto caller, auto*) {
+        add({"getDevice"}, [](Data, Id id, Caller caller, Web) {
             callbackToJS(id,
                          QJsonObject{{QStringLiteral("platform"), 1},
                                      {QStringLiteral("deviceId"), deviceId()},
                                      {QStringLiteral("bridgeVersion"), QStringLiteral("3.0.1")}},
                          caller);
         });
-        add({"getServerTime"}, [](auto&, auto& id, auto caller, auto*) {
+        add({"getServerTime"}, [](Data, Id id, Caller caller, Web) {
             const QString now = QString::number(bridgeRoad().serverTimeMs ? bridgeRoad().serverTimeMs()
                                                                           : QDateTime::currentMSecsSinceEpoch());
             callbackToJS(id, QJsonObject{{QStringLiteral("data"), now}, {QStringLiteral("time"), now}}, caller);
         });
-        add({"onSomethingChanged"}, [](auto& data, auto&, auto caller, auto*) {
+        add({"onSomethingChanged"}, [](Data data, Id, Caller caller, Web) {
             const QString title = data.value(QLatin1String("title")).toString();
             if (title.isEmpty() || !caller) return;
             caller->setWindowTitle(title);
             caller->window()->setWindowTitle(title);
         });
-        add({"toast"}, [](auto& data, auto& id, auto caller, auto*) {
+        add({"toast"}, [](Data data, Id id, Caller caller, Web) {
             const QString message = data.value(QLatin1String("message")).toString();
             if (!message.isEmpty() && bridgeRoad().toast)
                 bridgeRoad().toast(QCoreApplication::translate("MeetingChatView", message.toUtf8().constData()));
             sendBridgeResult(true, id, caller);
         });
-        add({"clearHistory"}, [](auto&, auto& id, auto caller, auto*) { sendBridgeError(id, caller, QString()); });
-        add({"getItemConfig"}, [](auto&, auto& id, auto caller, auto*) {
+        add({"clearHistory"},
+            [](Data, Id id, Caller caller, Web) { sendBridgeError(id, caller, QString()); });
+        add({"getItemConfig"}, [](Data, Id id, Caller caller, Web) {
             const QString config = getItemConfig();
             if (config.isEmpty()) {
                 sendBridgeError(id, caller, QString());
@@ -366,27 +378,27 @@ const QList<QPair<QStringList, Handler>>& handlers()
             }
             callbackToJS(id, QJsonDocument::fromJson(config.toUtf8()).object(), caller);
         });
-        add({"getPageState"}, [](auto&, auto& id, auto caller, auto* web) {
+        add({"getPageState"}, [](Data, Id id, Caller caller, Web web) {
             callbackToJS(id, pageState(requireWeb(web), caller), caller);
         });
-        add({"closeWebWindow"}, [](auto&, auto&, auto, auto* web) {
+        add({"closeWebWindow"}, [](Data, Id, Caller, Web web) {
             if (web) closeWebWindowOf(web);
         });
-        add({"updateParticipant"}, [](auto& data, auto& id, auto caller, auto*) {
+        add({"updateParticipant"}, [](Data data, Id id, Caller caller, Web) {
             updateParticipant(data);
             sendBridgeResult(true, id, caller);
         });
-        add({"collectData"}, [](auto& data, auto& id, auto caller, auto*) { collectData(data, id, caller); });
-        add({"openPlugin"}, [](auto& data, auto& id, auto caller, auto*) {
+        add({"collectData"}, [](Data data, Id id, Caller caller, Web) { collectData(data, id, caller); });
+        add({"openPlugin"}, [](Data data, Id id, Caller caller, Web) {
             handleOpenWebPage(data.value(QLatin1String("freelayout")).toObject(), id, caller, true);
         });
-        add({"onSomethingRemoved"}, [](auto&, auto&, auto, auto* web) {
+        add({"onSomethingRemoved"}, [](Data, Id, Caller, Web web) {
             if (!web) return;
             web->setClosing();
             if (ToolPanelHub* panel = ToolPanelHub::getInstance())
                 panel->removeToolWidget(web->webCtrlId(), true, true, QStringLiteral("camera"));
         });
-        add({"notifyReceivedMessages"}, [](auto& data, auto& id, auto caller, auto*) {
+        add({"notifyReceivedMessages"}, [](Data data, Id id, Caller caller, Web) {
             handleNotifyReceivedMessages(data, id, caller, false);
         });
         return t;

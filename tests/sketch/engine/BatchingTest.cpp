@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -167,28 +169,26 @@ TEST(Batching, EqualHashOfOtherEntitiesIsRebuilt)
     EXPECT_EQ(g_State.uploadedVertices, 8);
 }
 
-// A redraw in slices over several frames keeps, once whole, the groups of its slices and only
-// those: groups of another cut of the same shapes (the whole page drawn at once, a stroke added
-// on top) would otherwise stay cached for good, one more set at every zoom.
-TEST(Batching, ARedrawInSlicesKeepsOnlyTheGroupsOfItsSlices)
+// A redraw in slices over several frames holds the groups of its slices while it runs, so that
+// its restart (each step of a zoom) finds them, and its last slice lets every group go: the
+// picture holds what they drew, and a kept group is a second copy of its shapes' vertices.
+TEST(Batching, ARedrawInSlicesHoldsItsSlicesUntilItsLastOne)
 {
     Page page;
     for (uint32_t e = 1; e <= 5; ++e) page.add(e, 4, 0, STABLE_CACHED);
-    page.drawOnly({0, 1, 2, 3}, [](BatchContext2& c) { c.swap(); });    // the page at once
-    page.drawOnly({4}, [](BatchContext2& c) { c.keepDrawn(); });        // a stroke added on top
-    ASSERT_EQ(page.context.cachedCount(), 2u);
-    for (int redraw = 0; redraw < 2; ++redraw) {
-        SCOPED_TRACE(redraw);
-        g_State.resetBatchCounters();
-        page.context.releaseHeld();  // the first slice
-        page.drawOnly({0, 1}, [](BatchContext2& c) { c.holdDrawn(); });
-        EXPECT_EQ(page.context.heldCount(), 1u);
-        page.drawOnly({2, 3, 4}, [](BatchContext2& c) { c.swapHeld(); });  // the last
-        EXPECT_EQ(page.context.cachedCount(), 2u);
-        EXPECT_EQ(page.context.heldCount(), 0u);
-        // The second redraw (the same cut) finds both slices in the cache.
-        EXPECT_EQ(g_State.cachedBatchesReused, redraw == 0 ? 0 : 2);
-    }
+    page.context.releaseHeld();  // the first slice
+    page.drawOnly({0, 1}, [](BatchContext2& c) { c.holdDrawn(); });
+    ASSERT_EQ(page.context.heldCount(), 1u);
+    g_State.resetBatchCounters();
+    page.context.releaseHeld();  // started again: the slice drawn is found
+    page.drawOnly({0, 1}, [](BatchContext2& c) { c.holdDrawn(); });
+    EXPECT_EQ(g_State.cachedBatchesReused, 1);
+    EXPECT_EQ(g_State.uploadedVertices, 0);
+    EXPECT_EQ(page.context.heldCount(), 1u);
+    page.drawOnly({2, 3, 4}, [](BatchContext2& c) { c.dropAll(); });  // the last
+    EXPECT_EQ(page.context.heldCount(), 0u);
+    EXPECT_EQ(page.context.cachedCount(), 0u);
+    EXPECT_EQ(page.share.pooled(), 2u);  // both buffers handed back
     // A held slice whose stroke changed goes like a cached one.
     page.drawOnly({0, 1}, [](BatchContext2& c) { c.holdDrawn(); });
     page.context.dropCached({1});
@@ -280,7 +280,11 @@ TEST(Batching, AGroupOfAPartOfItsQuadsStaysOutOfTheCache)
         SCOPED_TRACE(keep ? "kept with the cache" : "made the cache");
         page.context.cullQuads(&cull);
         g_State.resetBatchCounters();
-        page.drawOnly({0}, [&](BatchContext2& c) { keep ? c.keepDrawn() : c.swap(); });
+        page.drawOnly({0}, [&](BatchContext2& c) {
+            if (!keep) return c.swap();
+            c.holdDrawn();
+            c.releaseHeld();
+        });
         page.context.cullQuads(nullptr);
         EXPECT_EQ(g_State.cachedBatchesReused, 0);
         EXPECT_EQ(g_State.uploadedVertices, 4);
@@ -383,6 +387,61 @@ TEST(Shape2d, VertexArrayGrowthAndLimits)
     EXPECT_EQ(c->getVertexCount(), 0);
     EXPECT_EQ(align_16(0), 0u);
     EXPECT_EQ(align_16(1025), 2048u);
+}
+
+// A finished stroke keeps its vertices packed and gives them back bit for bit: to a batch (any
+// run of them), to a change, which unpacks them first, and to its positions' readers. More looks
+// than a byte names stay as they are.
+TEST(Shape2d, AFinishedShapeKeepsItsVerticesPackedAndGivesThemBackExactly)
+{
+    const float negativeZero = -0.0f, nan = std::nanf("7");
+    struct Case {
+        const char* name;
+        uint32_t count, looks;
+        bool packed;
+    };
+    const Case cases[] = {
+        {"one look", 400, 1, true},
+        {"a fringe's two looks", 400, 2, true},
+        {"256 looks", 1024, 256, true},
+        {"257 looks", 1028, 257, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shape2dTable table(4);
+        Shape2dComp* shape = table.newComp(1);
+        std::vector<PosTexColorVertex> want(c.count);
+        for (uint32_t i = 0; i < c.count; ++i) {
+            const uint32_t look = (i * 7) % c.looks;
+            // The first look's coordinates are a -0 and a NaN, which must come back as they were.
+            want[i].init(static_cast<float>(i) * 0.37f, -static_cast<float>(i) / 3.0f,
+                         look == 0 ? negativeZero : static_cast<float>(look), look == 0 ? nan : 0.5f,
+                         0xFF000000u | look);
+            shape->addVertex(want[i]);
+        }
+        shape->setStable(STABLE_DONE);
+        EXPECT_EQ(shape->positions().stride == 2, c.packed);  // two words apart while packed
+        // A run from the middle, as a group drawn inside a rectangle takes it.
+        ShareContext share;
+        TempBuffer* buffer = share.alloc(MeshRender::makeLayout(), c.count, true);
+        ASSERT_NE(buffer->data(), nullptr);
+        const uint32_t first = c.count / 3, count = c.count / 2;
+        ASSERT_EQ(shape->fillRun(buffer, 0, first, count), count);
+        EXPECT_EQ(std::memcmp(buffer->data(), &want[first], count * sizeof(PosTexColorVertex)), 0);
+        share.release(buffer);
+        const Shape2dComp::Positions at = shape->positions();
+        ASSERT_NE(at.xy, nullptr);
+        EXPECT_EQ(at.x(c.count - 1), want.back().x);
+        EXPECT_EQ(at.y(c.count - 1), want.back().y);
+        // Grown again (a brush's later edit): the vertices before stay, the new one follows.
+        PosTexColorVertex more{};
+        more.init(1, 2, 3, 4, 5);
+        shape->addVertex(more);
+        want.push_back(more);
+        EXPECT_EQ(shape->positions().stride, 5u);
+        ASSERT_EQ(shape->getVertexCount(), static_cast<int>(c.count + 1));
+        EXPECT_EQ(std::memcmp(shape->getVertex()->getData(), want.data(), want.size() * sizeof(PosTexColorVertex)), 0);
+    }
 }
 
 TEST(MeshRender, BlendTable)

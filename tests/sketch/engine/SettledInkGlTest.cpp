@@ -1003,3 +1003,99 @@ TEST_F(EngineGl, ALayerLeftOutOfTheCompositionShowsWhatTheWholeLayerShows)
         }
     }
 }
+
+// Quad q of stroke n of overlapping quads whose corners take colours by turns, as a pen's fringes
+// give them: one colour, two, a few, and more than a packed stroke names (kept unpacked).
+static void addShadedQuad(gfx::Shape2dComp* c, int n, int q)
+{
+    const int looks[4] = {1, 2, 9, 300};
+    const float x = -4.0f + static_cast<float>(n) * 3 + static_cast<float>(q) * 1.7f;
+    const float y = 2.0f + static_cast<float>(n) * 6 + static_cast<float>(q % 5) * 1.5f;
+    const float xs[4] = {x, x + 5, x + 5, x}, ys[4] = {y, y, y + 4, y + 4};
+    for (int k = 0; k < 4; ++k) {
+        const int s = (q * 4 + k) % looks[n];
+        gfx::PosTexColorVertex v{};
+        v.init(xs[k], ys[k], -2, -2, abgr(40 + s * 13 % 200, 200 - s * 7 % 180, 30 + 50 * n, 255));
+        c->addVertex(v);
+    }
+}
+
+// The four strokes built anew; `grown` gives the second the quad a later edit adds.
+static void shadedStrokes(std::vector<gfx::Shape2dComp*>& strokes, gfx::Stable stable, bool grown)
+{
+    for (int n = 0; n < static_cast<int>(strokes.size()); ++n) {
+        gfx::Shape2dComp* c = strokes[static_cast<size_t>(n)];
+        c->clear();
+        const int quads = n == 3 ? 80 : 24 + (grown && n == 1 ? 1 : 0);
+        for (int q = 0; q < quads; ++q) addShadedQuad(c, n, q);
+        c->setBound({-4, 0, 100, 40});
+        c->setStable(stable);
+    }
+}
+
+// A finished stroke keeps its vertices packed once built, and every draw that reads them again
+// (the picture drawn anew, in slices for a zoom, in the strips a move uncovers, in the rectangle
+// of a stroke hidden or shown again, a stroke grown after it was packed) shows what the strokes
+// drawn from their own unpacked vertices show.
+TEST_F(EngineGl, PackedStrokesDrawWhatTheirVerticesDraw)
+{
+    test::HeadlessWindow& window = makeWindow(kW, kH);
+    bind(window);
+    world->setBackgroundColor(0xFF80C0FF);
+    view->onUpdate = [&](gfx::IWorld*) { world->updateFrame(); };
+    std::vector<gfx::Shape2dComp*> strokes;
+    bool hidden = false, grown = false;
+    onRender([&] {
+        for (int n = 0; n < 4; ++n) strokes.push_back(addQuad(world, 0, 0, 1, 1, 0, gfx::BLEND_PREMULTIPLIED));
+        shadedStrokes(strokes, gfx::STABLE_DONE, false);
+        world->getRenderSystem()->setSettledMargin(4);
+        world->getRenderSystem()->setSettledSliceVertices(96);
+    });
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        int parts, redraws;
+    };
+    const Step steps[] = {
+        {"as built", [] {}, 0, 0},
+        {"moved past the margin", [&] { world->getCamera()->translate(-6, 3); }, 1, 0},
+        {"zoomed", [&] { world->getCamera()->scale(1.4f, 1.4f, 20, 12); }, 0, 1},
+        {"a stroke under another hidden", [&] { strokes[1]->setVisible(!(hidden = true)); }, 1, 0},
+        {"shown again", [&] { strokes[1]->setVisible(!(hidden = false)); }, 1, 0},
+        {"a packed stroke grown", [&] { addShadedQuad(strokes[1], 1, 24), grown = true; }, 1, 0},
+    };
+    drawFrames(*view, 3);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        bool packed[4] = {};
+        onRender([&] {
+            for (int n = 0; n < 4; ++n) packed[n] = strokes[static_cast<size_t>(n)]->positions().stride == 2;
+        });
+        EXPECT_TRUE(packed[0] && packed[1] && packed[2]) << "built, the strokes keep their vertices packed";
+        EXPECT_FALSE(packed[3]) << "too many looks to pack";
+        const Counts before = counts(world);
+        onRender(step.change);
+        ASSERT_TRUE(test::pumpUntil([&] { return !world->getRenderSystem()->settledBusy(); }));
+        drawFrames(*view, 3);
+        const Counts after = counts(world);
+        EXPECT_EQ(after.parts - before.parts, step.parts);
+        EXPECT_GE(after.redraws - before.redraws, step.redraws);
+        const std::vector<uint8_t> picture[2] = {test::readBack(world, 0, 0, kW, kH, gfx::LAYER_MAIN),
+                                                 test::readBack(world, 0, 0, kW, kH, gfx::LAYER_FRONT)};
+        // The same page built anew of unfinished strokes (never packed), every one drawn each frame.
+        onRender([&] {
+            shadedStrokes(strokes, gfx::STABLE_NONE, grown);
+            strokes[1]->setVisible(!hidden);
+            world->getRenderSystem()->setSettledInk(false);
+        });
+        drawFrames(*view, 3);
+        const std::vector<uint8_t> unpacked[2] = {test::readBack(world, 0, 0, kW, kH, gfx::LAYER_MAIN),
+                                                  test::readBack(world, 0, 0, kW, kH, gfx::LAYER_FRONT)};
+        for (int layer = 0; layer < 2; ++layer) expectSamePixels(picture[layer], unpacked[layer], layer);
+        onRender([&] {
+            shadedStrokes(strokes, gfx::STABLE_DONE, grown);
+            world->getRenderSystem()->setSettledInk(true);
+        });
+        drawFrames(*view, 3);  // the picture drawn anew before the next change
+    }
+}

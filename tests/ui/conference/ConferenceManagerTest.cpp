@@ -23,6 +23,7 @@
 #include <condition_variable>
 #include <thread>
 
+#include "AppConfig.h"
 #include "AppData.h"
 #include "ConferenceFakes.h"
 #include "ConferenceUiBinding.h"
@@ -151,6 +152,28 @@ TEST_F(ConferenceFixture, EnvironmentAndLanguageMapping)
         EXPECT_EQ(cm->environment().toStdString(), c.mapped);
         EXPECT_EQ(cm->currentLanguage().toStdString(), c.languageText);
     }
+}
+
+TEST_F(ConferenceFixture, ServerSettingsWithoutAnEnvironmentFollowTheSdksOne)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath("config"));
+    QFile file(folder.path() + "/config/net_server_conf_for_zrtc.json");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"preproduction": {"port": 1}, "product": {"port": 2}, "test": {"port": 3}})");
+    file.close();
+    AppConfig::setLocations(folder.path(), folder.path());
+    const struct {
+        const wchar_t* environment;
+        int port;
+    } cases[] = {{L"pre", 1}, {L"test", 3}, {L"release", 2}};
+    for (const auto& c : cases) {
+        initWith(&meeting, c.environment);
+        AppConfig config;
+        ASSERT_TRUE(config.InitServerSettings(""));
+        EXPECT_EQ(config.GetServerIntValue("port"), c.port);
+    }
+    AppConfig::setLocations({}, {});
 }
 
 TEST_F(ConferenceFixture, RoomModeReachesOthersOnlyFromAHost)

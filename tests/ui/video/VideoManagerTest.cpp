@@ -1766,7 +1766,9 @@ TEST_F(VideoManagerTest, TilesInCameraWindowsAreNotDraggedOutOfThem)
 namespace {
 struct Menus : MenuManager {
     QList<bool> multiCamera;
+    VideoContainerManager* pool = nullptr;
     void setMultiCameraStatus(bool on) override { multiCamera << on; }
+    void setVideoViewManager(VideoContainerManager* tiles) override { pool = tiles; }
 };
 
 class HandBarStub : public QWidget {
@@ -1776,6 +1778,21 @@ public:
     Q_INVOKABLE void closeToolTip() { ++closed; }
 };
 }  // namespace
+
+// The menus get the meeting's tile pool when the video manager starts.
+TEST_F(VideoManagerTest, InitHandsTheTilePoolToTheMenus)
+{
+    Menus menus;
+    MenuManager::setInstance(&menus);
+    MeetingVideoManagerEx other(meeting.road());
+    LeftPanelViewPrivate data;
+    data.m_pBkWidget = area;
+    other.init(area, &data);
+    EXPECT_EQ(menus.pool, &other.videoContainerManager());
+    MenuManager::setInstance(nullptr);
+    delete data.m_pFloatVideoView.data();
+    delete data.m_pBtnShowGallery.data();
+}
 
 // A stage change, on or off, closes the participant's camera windows and gives the tiles back to
 // the strip; in class going on stage closes the hand bar's tip, and leaving it ends our second

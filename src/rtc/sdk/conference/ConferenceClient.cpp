@@ -1,6 +1,7 @@
 #include "ConferenceClient.h"
 
 #include <algorithm>
+#include <atomic>
 #include <sstream>
 
 #include "SignalingMessageConversion.h"
@@ -97,6 +98,9 @@ sio::message::ptr ParticipantChanges(const ParticipantFields& now, const Partici
     return update;
 }
 
+// The speaker detector and the speaker table are the process's; a client still alive owns them.
+std::atomic<int> g_live_clients{0};
+
 }  // namespace
 
 std::shared_ptr<ConferenceClient> ConferenceClient::Create(
@@ -118,6 +122,7 @@ ConferenceClient::ConferenceClient(const ConferenceClientConfiguration& configur
       signaling_channel_(channel ? std::move(channel) : std::make_shared<ConferenceSocketSignalingChannel>())
 {
     ZUV_RTC_LOG(Info, "ConferenceClient created.");
+    g_live_clients.fetch_add(1);
 }
 
 std::shared_ptr<ConferenceClient> ConferenceClient::Started(std::shared_ptr<ConferenceClient> client)
@@ -133,6 +138,12 @@ ConferenceClient::~ConferenceClient()
 {
     ZUV_RTC_LOG(Info, "ConferenceClient destroyed.");
     signaling_channel_->RemoveObserver(*this);
+    // The next conference starts without this one's speakers. A client made before this one went
+    // (a rejoin) is using them already, so the last client to go resets them.
+    if (g_live_clients.fetch_sub(1) == 1) {
+        zuv::rtc::SpeechExcitation::GetInstance()->Reset();
+        zuv::rtc::SpeechExcitationInfo::GetInstance()->Reset();
+    }
     // Nothing waits here: every task of the queue holds the client weakly and takes a strong
     // reference only while it runs, so no task can still be using the client now. The client
     // may be released from a task of its own queue; the queue then winds itself down.

@@ -48,7 +48,7 @@ void ConferenceSocketSignalingChannel::JoinAttempt::Fail(int code, const std::st
 }
 
 ConferenceSocketSignalingChannel::ConferenceSocketSignalingChannel()
-    : sio_client_(std::make_unique<sio::client>()), wall_clock_(systemNowMs)
+    : sio_client_(std::make_unique<sio::client>())
 {
 }
 
@@ -64,12 +64,6 @@ ConferenceSocketSignalingChannel::~ConferenceSocketSignalingChannel()
         client.reset();
         ZUV_RTC_LOG(Info, "end delete sio_client");
     }).detach();
-}
-
-void ConferenceSocketSignalingChannel::SetWallClock(std::function<std::int64_t()> now_ms)
-{
-    std::lock_guard lock(state_mutex_);
-    wall_clock_ = now_ms ? std::move(now_ms) : std::function<std::int64_t()>(systemNowMs);
 }
 
 void ConferenceSocketSignalingChannel::WaitForQueueIdle()
@@ -426,7 +420,7 @@ void ConferenceSocketSignalingChannel::OnReconnectionTicket(const std::string& t
     std::lock_guard lock(state_mutex_);
     reconnection_ticket_ = ticket;
     ticket_refresh_.cancel();  // one refresh schedule: the newest ticket's
-    const std::int64_t now = wall_clock_();
+    const std::int64_t now = systemNowMs();
     std::int64_t notAfter = 0;
     switch (ReadTicketExpiry(ticket, notAfter)) {
         case TicketReadResult::Unreadable:

@@ -98,9 +98,8 @@ public:
     virtual void OnCustomMessage(sio::message::ptr message);
 
     // Time limit of every queued request (default 30 s); a request unanswered by then fails
-    // with 3006. Wall clock of the ticket schedule. Both for tests.
+    // with 3006. For tests.
     void SetAckTimeout(std::chrono::milliseconds timeout) { ack_timeout_ms_ = timeout.count(); }
-    void SetWallClock(std::function<std::int64_t()> now_ms);
     // Tests: waits until the channel's queue has run what is posted so far.
     void WaitForQueueIdle();
 
@@ -185,7 +184,6 @@ private:
     int next_message_id_ = 1;
     int outgoing_message_id_last_ack_ = 0;
 
-    std::function<std::int64_t()> wall_clock_;
     // Declared last: destroyed first, so no queued task outlives the members it uses.
     zuv::platform::SerialQueue queue_{"ConferenceSignalingChannel"};
 };

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -42,7 +43,9 @@ std::string homePage() { return read("Server/HomePage", "http://127.0.0.1:18441/
 
 std::string ucSalt()
 {
-    const std::string b64 = read("UserCenter/SaltBase64", "WlVWp3VjLXNhbHS26TIw");
+    // Held by the deployment's settings only: the user centre's salt is never built in.
+    const std::string b64 = read("UserCenter/SaltBase64", "");
+    if (b64.empty()) qWarning() << "UserCenter/SaltBase64 is not set in" << settingsFile() << ": the user centre will refuse the login";
     return QByteArray::fromBase64(QByteArray::fromStdString(b64)).toStdString();
 }
 

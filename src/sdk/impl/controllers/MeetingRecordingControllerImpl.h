@@ -41,7 +41,6 @@ public:
     void notifyRecordStartFailed(bool local);
 
     bool localRecordingFlag() const { return m_localRecording; }
-    bool cloudRecordingFlag() const { return m_cloudRecording; }
     void waitForWorkers() { m_workers.joinAll(); }
 
 private:

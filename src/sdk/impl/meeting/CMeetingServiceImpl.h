@@ -168,9 +168,7 @@ public:
 
     MeetingParticipantControllerImpl* participantsController() { return m_participants.get(); }
     MeetingShareControllerImpl* shareController() { return m_share.get(); }
-    MeetingAudioControllerImpl* audioController() { return m_audio.get(); }
     MeetingLiveStreamControllerImpl* liveStreamController() { return m_liveStream.get(); }
-    BreakoutRoomsControllerImpl* breakoutRoomsController() { return m_breakout.get(); }
     int displayMode() const { return m_displayMode; }
     // Waits for the service's background work (tests and shutdown).
     void waitForWorkers();

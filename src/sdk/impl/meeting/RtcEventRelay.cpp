@@ -21,12 +21,6 @@ void RtcEventRelay::detach(ZUVSDK::IRtcSDKEventHandler* target)
         m_target = nullptr;
 }
 
-bool RtcEventRelay::isAttached()
-{
-    std::shared_lock<std::shared_mutex> guard(m_lock);
-    return m_target != nullptr;
-}
-
 void RtcEventRelay::onConnectionStateChanged(int a0, int a1)
 {
     forward([&](ZUVSDK::IRtcSDKEventHandler& t) { t.onConnectionStateChanged(a0, a1); });

@@ -13,7 +13,6 @@ public:
 
     void attach(ZUVSDK::IRtcSDKEventHandler* target);
     void detach(ZUVSDK::IRtcSDKEventHandler* target);
-    bool isAttached();
 
     void onConnectionStateChanged(int a0, int a1) override;
     void onJoinChannelSuccess(const zuv::rtc::ChannelInfo& a0, const zuv::rtc::UserInfo& a1, int a2) override;

@@ -107,11 +107,6 @@ MeetingParticipantControllerImpl::Record MeetingParticipantControllerImpl::findE
     return nullptr;
 }
 
-std::shared_ptr<Participant> MeetingParticipantControllerImpl::findShared(const std::wstring& userId)
-{
-    return findRecord(userId);
-}
-
 std::vector<ZUVSDK::IParticipantInfo*> MeetingParticipantControllerImpl::snapshot()
 {
     std::lock_guard<std::recursive_mutex> guard(m_listLock);

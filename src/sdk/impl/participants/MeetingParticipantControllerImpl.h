@@ -82,8 +82,6 @@ public:
 
     // The local user's RTC user id (empty before the join).
     std::wstring myUserId();
-    // Strong reference to a roster record, for holders that outlive a roster clear.
-    std::shared_ptr<Participant> findShared(const std::wstring& userId);
 
 private:
     using Record = std::shared_ptr<Participant>;

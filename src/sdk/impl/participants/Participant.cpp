@@ -188,7 +188,6 @@ bool Participant::localRecordPermission() { GUARD; return m_localRecordPermissio
 void Participant::setCloudRecordPermission(bool on) { GUARD; m_cloudRecordPermission = on; }
 bool Participant::cloudRecordPermission() { GUARD; return m_cloudRecordPermission; }
 void Participant::setOnStage(bool on) { GUARD; m_onStage = on; }
-bool Participant::onStageFlag() { GUARD; return m_onStage; }
 void Participant::setAuthorized(bool on) { GUARD; m_authorized = on; }
 void Participant::setOsType(int type) { GUARD; m_osType = type; }
 void Participant::setReward(int reward) { GUARD; m_reward = reward; }
@@ -202,7 +201,6 @@ void Participant::setVolume(int volume) { GUARD; m_volume = volume; }
 int Participant::volume() { GUARD; return m_volume; }
 void Participant::setPhoneCallStatus(int status) { GUARD; m_phoneCallStatus = status; }
 void Participant::setNetworkQuality(int quality) { GUARD; m_networkQuality = quality; }
-void Participant::setClientType(int type) { GUARD; m_clientType = type; }
 
 void Participant::resetForDeparture()
 {

@@ -107,7 +107,6 @@ public:
     void setCloudRecordPermission(bool on);
     bool cloudRecordPermission();
     void setOnStage(bool on);
-    bool onStageFlag();
     void setAuthorized(bool on);
     void setOsType(int type);
     void setReward(int reward);
@@ -121,7 +120,6 @@ public:
     int volume();
     void setPhoneCallStatus(int status);
     void setNetworkQuality(int quality);
-    void setClientType(int type);
 
     // Clears a departing user's record for reuse; identity texts stay.
     void resetForDeparture();

@@ -99,12 +99,6 @@ void MeetingInfo::setCurrentServer(ServerKind kind, const std::wstring& url)
     m_lists[idx(kind)].current = url;
 }
 
-std::wstring MeetingInfo::currentServerAddress(ServerKind kind) const
-{
-    std::lock_guard lock(m_hostLock);
-    return m_lists[idx(kind)].current;
-}
-
 bool MeetingInfo::addServer(ServerKind kind, const std::wstring& url)
 {
     std::lock_guard lock(m_hostLock);

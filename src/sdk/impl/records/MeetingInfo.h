@@ -124,7 +124,6 @@ public:
     // Host lists.
     void clearServerLists();
     void setCurrentServer(ServerKind kind, const std::wstring& url);
-    std::wstring currentServerAddress(ServerKind kind) const;
     // Appends the URL when the list does not hold it yet (exact comparison); true when appended.
     bool addServer(ServerKind kind, const std::wstring& url);
     std::vector<std::wstring> serverList(ServerKind kind) const;

@@ -78,8 +78,6 @@ private:
     MicList m_micList;
     SpeakerList m_speakerList;
     EventSinkPool<IAudioSettingContextEvent> m_listeners;
-    bool m_micTestRunning = false;
-    bool m_speakerTestRunning = false;
     bool m_autoAdjustMic = true;
     bool m_holdSpaceToSpeak = false;
     mutable std::mutex m_selectionLock;  // the selected ids are read by the workflow's start thread

@@ -85,7 +85,6 @@ public:
     }
 
     // Stores the element only when there is room at once.
-    bool tryPush(const T& value) { return tryPush(T(value)); }
     bool tryPush(T&& value) {
         std::lock_guard lock(m_mutex);
         if (m_quit.load() || m_finish || m_queue.isFull()) return false;

@@ -56,7 +56,6 @@ public:
     void onDraw() override;
     void init(int zIndex, int zIndex2, bool star);
     using LineShape::init;
-    bool getEnableStar() const { return m_enableStar; }
 
 private:
     int m_zIndex2 = 0;
@@ -78,7 +77,6 @@ public:
     void onDraw() override;
     virtual void init(PointF first, int bgZOrder, int fgZOrder, bool particles);
     using LineShape::init;
-    const effects::MagicBrushParams& getParams() const { return m_params; }
 
 private:
     effects::MagicBrushParams m_params;

@@ -17,7 +17,6 @@ public:
     // The view rectangle the particle effect reads for a point in view pixels; false when the
     // point is outside the view or repeats the last one.
     bool calcEraserEffect(const PointF& p, int& x, int& y, int& w, int& h);
-    int getEffectCount() const { return m_effectCount; }
 
 private:
     int m_effectCount = 0;

@@ -79,8 +79,6 @@ public:
     const std::string& getUrl() const { return m_url; }
     const std::string& getImagePath() const { return m_imagePath; }
     bool getDownloadPending() const { return m_downloadPending; }
-    bool getTexLoaded() const { return m_texLoaded; }
-    void setLocalFilesAllowed(bool on) { m_localFiles = on; }
 
 protected:
     std::string m_url;

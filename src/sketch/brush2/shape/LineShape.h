@@ -59,7 +59,6 @@ public:
     bool getIsClose() const { return m_isClose; }
     effects::PathConfig& getLineConfig() { return m_lineConfig; }
     effects::IPathEffects* getLineEffects() const { return m_lineEffects; }
-    int getHandedCount() const { return m_handedCount; }
 
     static Point getMatSize(const std::shared_ptr<Draw2d::Matrix>& m);
     static Point getMatCenter(const std::shared_ptr<Draw2d::Matrix>& m);

@@ -15,8 +15,6 @@ public:
     std::shared_ptr<Shape> clone(BrushContext* context, bool deep) override;
     void onDraw() override;
     void drawInner() override {}
-    unsigned int getFillColor() const { return m_fillColor; }
-    void setFillColor(unsigned int colour) { m_fillColor = colour; }
 
 protected:
     unsigned int m_fillColor = 0xFF00FFFFu;

@@ -209,7 +209,6 @@ public:
     void setIsCreating(bool on);
     bool getIsChanging() const { return m_isChanging; }
     void setIsChanging(bool on);
-    bool getIsCloned() const { return m_cloned; }
     bool getNeedsRebuild() const { return m_needsRebuild; }
     void setMetaType(tagBrushShapeMetaType flag, bool on)
     {

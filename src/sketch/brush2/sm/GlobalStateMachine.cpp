@@ -53,11 +53,6 @@ public:
         marker->rebuild();
         return true;
     }
-    std::shared_ptr<MouseHoverShape> getMarker(const std::string& contextId)
-    {
-        auto it = m_markers.find(contextId);
-        return it == m_markers.end() ? nullptr : it->second;
-    }
 
 private:
     std::unordered_map<std::string, std::shared_ptr<MouseHoverShape>> m_markers;

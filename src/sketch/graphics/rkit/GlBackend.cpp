@@ -1147,31 +1147,6 @@ void destroy(DynamicVertexBufferHandle h)
     destroyBuffer(h.idx);
 }
 
-DynamicIndexBufferHandle createDynamicIndexBuffer(uint32_t num, uint16_t flags)
-{
-    const bool index32 = (flags & BUFFER_INDEX32) != 0;
-    return {createBuffer(GL_ELEMENT_ARRAY_BUFFER, nullptr, num * (index32 ? 4 : 2), GL_DYNAMIC_DRAW, nullptr,
-                         index32)};
-}
-
-void update(DynamicIndexBufferHandle h, uint32_t startIndex, const Memory* mem)
-{
-    const Buffer* b = slot(g.buffers, h.idx);
-    updateBuffer(h.idx, b ? startIndex * (b->index32 ? 4 : 2) : 0, mem);
-}
-
-void destroy(DynamicIndexBufferHandle h)
-{
-    destroyBuffer(h.idx);
-}
-
-uint32_t getAvailTransientVertexBuffer(uint32_t num, const VertexLayout& layout)
-{
-    const uint32_t stride = std::max<uint32_t>(layout.getStride(), 1);
-    const uint32_t left = (kTransientVertexBytes - static_cast<uint32_t>(g.transientVertices.size())) / stride;
-    return std::min(num, left > 0 ? left - 1 : 0);
-}
-
 bool allocTransientVertexBuffer(TransientVertexBuffer* tvb, uint32_t num, const VertexLayout& layout)
 {
     changed();
@@ -1649,14 +1624,6 @@ void setVertexBuffer(uint8_t, const TransientVertexBuffer* tvb, uint32_t start, 
 void setIndexBuffer(IndexBufferHandle h, uint32_t first, uint32_t num)
 {
     g.pending.ibKind = BufKind::Static;
-    g.pending.ib = h.idx;
-    g.pending.ibFirst = first;
-    g.pending.ibNum = num;
-}
-
-void setIndexBuffer(DynamicIndexBufferHandle h, uint32_t first, uint32_t num)
-{
-    g.pending.ibKind = BufKind::Dynamic;
     g.pending.ib = h.idx;
     g.pending.ibFirst = first;
     g.pending.ibNum = num;

@@ -22,7 +22,6 @@ constexpr uint16_t kMaxViews = 256;
 RKIT_HANDLE(VertexBufferHandle)
 RKIT_HANDLE(IndexBufferHandle)
 RKIT_HANDLE(DynamicVertexBufferHandle)
-RKIT_HANDLE(DynamicIndexBufferHandle)
 RKIT_HANDLE(TextureHandle)
 RKIT_HANDLE(FrameBufferHandle)
 RKIT_HANDLE(UniformHandle)
@@ -187,9 +186,6 @@ void destroy(IndexBufferHandle h);
 DynamicVertexBufferHandle createDynamicVertexBuffer(uint32_t num, const VertexLayout& layout, uint16_t flags = 0);
 void update(DynamicVertexBufferHandle h, uint32_t startVertex, const Memory* mem);
 void destroy(DynamicVertexBufferHandle h);
-DynamicIndexBufferHandle createDynamicIndexBuffer(uint32_t num, uint16_t flags = 0);
-void update(DynamicIndexBufferHandle h, uint32_t startIndex, const Memory* mem);
-void destroy(DynamicIndexBufferHandle h);
 
 struct TransientVertexBuffer {
     uint8_t* data = nullptr;
@@ -204,7 +200,6 @@ struct TransientIndexBuffer {
     uint32_t startIndex = 0;
     bool index32 = false;
 };
-uint32_t getAvailTransientVertexBuffer(uint32_t num, const VertexLayout& layout);
 bool allocTransientVertexBuffer(TransientVertexBuffer* tvb, uint32_t num, const VertexLayout& layout);
 bool allocTransientIndexBuffer(TransientIndexBuffer* tib, uint32_t num, bool index32 = false);
 
@@ -263,7 +258,6 @@ void setVertexBuffer(uint8_t stream, DynamicVertexBufferHandle h, uint32_t start
 void setVertexBuffer(uint8_t stream, const TransientVertexBuffer* tvb, uint32_t start = 0,
                      uint32_t num = UINT32_MAX);
 void setIndexBuffer(IndexBufferHandle h, uint32_t first = 0, uint32_t num = UINT32_MAX);
-void setIndexBuffer(DynamicIndexBufferHandle h, uint32_t first = 0, uint32_t num = UINT32_MAX);
 void setIndexBuffer(const TransientIndexBuffer* tib, uint32_t first = 0, uint32_t num = UINT32_MAX);
 // An empty draw: the view's clear happens even when nothing is drawn into it.
 void touch(uint16_t id);

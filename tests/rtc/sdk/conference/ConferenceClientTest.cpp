@@ -892,6 +892,35 @@ struct SpeakerNames : zuv::rtc::SpeechExcitationObserver {
     }
 };
 
+// The speaker table and the detector are the process's: the last client to go empties them,
+// and a client made before the previous one went (a rejoin) keeps what it already uses.
+TEST(ConferenceClientLifetime, TheLastClientToGoResetsTheSpeakers)
+{
+    auto* table = zuv::rtc::SpeechExcitationInfo::GetInstance();
+    auto* speech = zuv::rtc::SpeechExcitation::GetInstance();
+    SpeakerNames speakers;
+    auto make = [] { return ConferenceClient::Create({}, std::make_shared<ScriptedChannel>()); };
+    auto drop = [](std::shared_ptr<ConferenceClient>& client) {
+        client->ClearEventQueueTask();
+        client.reset();
+    };
+
+    auto first = make();
+    table->SetSpeecherInfo(42, "p1");
+    speech->set_localMicrophone_Mute(false);
+    auto second = make();
+    drop(first);
+    table->set_observer(&speakers);
+    EXPECT_EQ(speakers.of(42), "p1") << "the rejoined client's speakers stay";
+    EXPECT_FALSE(speech->local_microphone_muted());
+
+    drop(second);
+    table->set_observer(&speakers);
+    EXPECT_EQ(speakers.of(42), "-") << "the last client took its speakers with it";
+    EXPECT_TRUE(speech->local_microphone_muted());
+    table->Reset();
+}
+
 TEST_F(ConferenceClientSessions, AudioTracksKeepTheSpeakerTableInStep)
 {
     loggedIn();

@@ -37,7 +37,7 @@ protected:
         QFile f(QString::fromStdString(ini));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         const std::string base = svc->restBase(0);
-        f.write(("[UserCenter]\nTestGateway=" + base + "\nProductGateway=" + base + "\n[Server]\nLoginServer=" +
+        f.write(("[UserCenter]\nSaltBase64=" + zuv::test::kServiceSaltBase64 + "\nTestGateway=" + base + "\nProductGateway=" + base + "\n[Server]\nLoginServer=" +
                  base + "\n")
                     .c_str());
         f.close();
@@ -150,6 +150,24 @@ TEST_F(LoginService, AccountLoginThenJoin)
         parse(svc->controlPost("/meeting/conferences", "{}")).value("conference_id").toString().toStdString();
     EXPECT_TRUE(api.joinConference(id, option, ticket, route, result)) << result.code;
     EXPECT_FALSE(ticket.token.empty());
+}
+
+TEST_F(LoginService, TheSaltComesFromTheSettingsOnly)
+{
+    // A deployment whose settings leave the salt out: the digest is not the user centre's, so it refuses.
+    const char* saved = getenv("ZUV_APP_SETTINGS");
+    const std::string shipped = saved ? saved : "";
+    const std::string ini = zuv::test::scratchDir("login-no-salt") + "/AppSettings.ini";
+    QFile f(QString::fromStdString(ini));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const std::string base = svc->restBase(0);
+    f.write(("[UserCenter]\nTestGateway=" + base + "\nProductGateway=" + base + "\n[Server]\nLoginServer=" + base + "\n")
+                .c_str());
+    f.close();
+    setenv("ZUV_APP_SETTINGS", ini.c_str(), 1);
+    ASSERT_TRUE(accountLogin("alice@zuv", "alice-pass"));
+    EXPECT_FALSE(results.last().first);
+    setenv("ZUV_APP_SETTINGS", shipped.c_str(), 1);
 }
 
 TEST_F(LoginService, WrongPasswordFailsWithTheServersMessage)

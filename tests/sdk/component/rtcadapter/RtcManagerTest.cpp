@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/webrtc/WebRtcLog.h"
+#include "rtc/common/RtcLog.h"
 #include "rtcadapter/manager/ZUVRTCManager.h"
 #include "rtcadapter/manager/ZUVRTCPrivacyManager.h"
 
@@ -51,7 +52,11 @@ TEST(RtcManager, LinesReachTheRtcLogByTheirFlags)
     m->writeLog(64, "rtc line");
     zuv::webrtc::writeLog(zuv::webrtc::LogSeverity::Verbose, "chatty");
     zuv::webrtc::writeLog(zuv::webrtc::LogSeverity::Warning, "media warning");
-    EXPECT_EQ(readLog(), "an error\nrtc line\nmedia warning\n");
+    ZUV_ENGINE_LOG(Verbose) << "canceller detail";
+    ZUV_ENGINE_LOG(Info) << "canceller note";
+    EXPECT_EQ(readLog(), "an error\nrtc line\nmedia warning\ncanceller note\n");
+    m->removeLogger();
+    ZUV_ENGINE_LOG(Warning) << "after the log";  // back on standard error, nothing dangles
 }
 
 TEST(RtcManager, WorkingQueueKnowsItself)

@@ -46,7 +46,7 @@ protected:
         QFile f(QString::fromStdString(ini));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         const std::string base = svc->restBase(0);
-        f.write(("[UserCenter]\nTestGateway=" + base + "\nProductGateway=" + base + "\n").c_str());
+        f.write(("[UserCenter]\nSaltBase64=" + zuv::test::kServiceSaltBase64 + "\nTestGateway=" + base + "\nProductGateway=" + base + "\n").c_str());
         f.close();
         setenv("ZUV_APP_SETTINGS", ini.c_str(), 1);
     }

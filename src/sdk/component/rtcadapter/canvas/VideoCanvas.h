@@ -79,7 +79,6 @@ class Spinner : public QWidget {
     Q_OBJECT
 public:
     explicit Spinner(QWidget* parent = nullptr);
-    bool isSpinning() const { return m_timer.isActive(); }
     void start();
     void stop();
 

@@ -19,8 +19,6 @@ public:
 
     void setCanvas(std::unique_ptr<ZUVRTCVideoCanvas> canvas) { m_canvas = std::move(canvas); }
     ZUVRTCVideoCanvas* canvas() const { return m_canvas.get(); }
-    // Releases the canvas: the element renders nothing afterwards.
-    void releaseCanvas() { m_canvas.reset(); }
 
     ZUVSDK::VideoRenderElementType getType() override { return m_type; }
     const wchar_t* getCurrentRenderUserId() override;

@@ -393,13 +393,6 @@ void ZUVRTCEngineSPC::unsubscribeRemoteVideoStream(const std::string& userId, co
 
 // ---- publish queue
 
-std::vector<std::string> ZUVRTCEngineSPC::cachedPublishIds() const
-{
-    std::vector<std::string> ids;
-    for (const auto& q : m_cachedPublishEntities) ids.push_back(q.stream ? q.stream->streamId() : "");
-    return ids;
-}
-
 void ZUVRTCEngineSPC::publishBounded(std::shared_ptr<api::ZRTCLocalStream> stream, api::ZRTCPublishOptions options,
                                      StillWanted wanted, Published done, int attempt)
 {

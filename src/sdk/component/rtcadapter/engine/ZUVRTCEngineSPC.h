@@ -49,7 +49,6 @@ public:
     bool SPCIsSubscribing() const { return m_SPCIsSubscribing; }
     std::shared_ptr<api::ZRTCConferencePublication> SPCPublication() const { return m_SPCPublication; }
     std::shared_ptr<api::ZRTCConferenceSubscription> SPCSubscription() const { return m_SPCSubscription; }
-    std::vector<std::string> cachedPublishIds() const;
     const std::vector<std::string>& cachedRemovePublish() const { return m_cachedRemovePublish; }
     const std::vector<std::string>& cachedMuteSubscribe() const { return m_cachedMuteSubscribe; }
     bool subscribeThreadRunning() const { return m_subscribeThread.joinable(); }

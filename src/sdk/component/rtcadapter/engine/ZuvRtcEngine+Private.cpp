@@ -43,15 +43,6 @@ std::string ZuvRtcEngine::getParticipantIdByUserId(const std::string& userId) co
     return {};
 }
 
-std::shared_ptr<api::ZRTCConferenceParticipant> ZuvRtcEngine::participantByUserId(
-    const std::string& userId) const
-{
-    if (m_myselfParticipant && m_myselfParticipant->userId() == userId) return m_myselfParticipant;
-    for (const auto& p : m_participants)
-        if (p && p->userId() == userId) return p;
-    return nullptr;
-}
-
 engine::ZUVRTCUserInfo ZuvRtcEngine::createUserInfo(const api::ZRTCConferenceParticipant& p) const
 {
     engine::ZUVRTCUserInfo u;

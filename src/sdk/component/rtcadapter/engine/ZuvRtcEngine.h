@@ -325,10 +325,6 @@ public:
         std::lock_guard lock(m_clientMutex);
         return m_conferenceInfo;
     }
-    void setSnapFolder(const QString& folder)
-    {
-        m_snap = std::make_unique<engine::BlackboardSnapReceiver>(folder);
-    }
 
     // The leave time-out (2 s); shorter in tests.
     std::chrono::milliseconds leaveTimeout{2000};
@@ -414,7 +410,6 @@ protected:
     void attachToMainCanvas(const std::shared_ptr<api::ZRTCStream>& stream);
     void sendGroup(const std::string& name, const std::string& body, std::string successEvent,
                    std::string failureEvent, std::function<std::string(const std::string&)> payload = {});
-    std::shared_ptr<api::ZRTCConferenceParticipant> participantByUserId(const std::string& userId) const;
     // The video stream of a user and device (or, for "SCREEN_CAST_" + user, of a share's stream id).
     std::shared_ptr<api::ZRTCStream> findStreamOf(const std::string& userId, const std::string& deviceId) const;
 

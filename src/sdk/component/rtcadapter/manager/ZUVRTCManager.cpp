@@ -8,6 +8,7 @@
 
 #include "appsdk/util/BundleInfo.h"
 #include "platform/webrtc/WebRtcLog.h"
+#include "rtc/common/RtcLog.h"
 #include "rtc/video/RTCScreenVideoCapturer.h"
 #include "rtc/video/RTCVideoSource.h"
 #include "rtc/video/RTCWindowVideoCapturer.h"
@@ -81,6 +82,11 @@ void ZUVRTCManager::initLogger()
         ZUVRTCManager::shareInstance()->writeLog(kRtcLogMask, line);
     });
     zuv::webrtc::setMinLogSeverity(zuv::webrtc::LogSeverity::Info);
+    // The audio stages (the echo canceller) write through the RTC layer's own log: the same file.
+    zuv::rtc::SetLogSink([](zuv::rtc::LogSeverity severity, const std::string& line) {
+        if (severity == zuv::rtc::LogSeverity::Verbose) return;
+        ZUVRTCManager::shareInstance()->writeLog(kRtcLogMask, line);
+    });
 }
 
 void ZUVRTCManager::removeLogger()
@@ -92,6 +98,7 @@ void ZUVRTCManager::removeLogger()
         old.swap(m_fileLogger);
     }
     zuv::webrtc::setLogSink(nullptr);
+    zuv::rtc::SetLogSink(nullptr);
     old->flush();
 }
 

@@ -80,7 +80,6 @@ public:
     void reExec() override;
     void unExec() override;
     bool undoable() override { return true; }
-    const std::vector<ShapeInfo>& getNewInfos() const { return m_newInfos; }
 
 private:
     std::vector<ShapeInfo> m_oldInfos;

@@ -35,8 +35,6 @@ public:
     void updateNewSizeValue();
     void updatenewColorValue();
     void updateParams() {}
-    const HandleValue<float>& getNewSize() const { return m_newSize; }
-    const HandleValue<unsigned int>& getNewColor() const { return m_newColor; }
 
 private:
     ToolEvent m_toolEvent;

@@ -16,7 +16,6 @@ public:
     virtual ~Anchor() = default;
 
     int getAnchorType() const { return m_anchorType; }
-    int getClassType() const { return m_classType; }
     Shape* getOwner() const { return m_owner; }
     Point getLastPoint() const { return m_lastPoint; }
     // The rectangle part of a point anchor; null for anchors that are not shapes.

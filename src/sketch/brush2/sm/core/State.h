@@ -49,7 +49,6 @@ public:
     void setEventSource(tagEventSource source) { m_eventSource = source; }
     tagEventSource getEventSource() const { return m_eventSource; }
     ReachableStates* getReachableStates() { return m_reachable; }
-    StatePool* getPool() const { return m_pool; }
 
 protected:
     ReachableStates* m_reachable;

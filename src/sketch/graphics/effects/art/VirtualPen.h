@@ -223,8 +223,6 @@ public:
     Assembly_opt& getOpt() { return opt; }
     gfx::World* getWorld() const { return world; }
     uint32_t getEntity() const { return entity; }
-    int getSuffixVertexCount() const { return suffixVertexCount; }
-    PenWidthUtil& getWidthUtil() { return widthUtil; }
 
 protected:
     void stream_input_point(effects::MotionEvent event);

@@ -314,17 +314,12 @@ void BatchContext2::swap()
     std::swap(m_cache, m_drawn);
 }
 
-void BatchContext2::keepDrawn()
+void BatchContext2::dropAll()
 {
-    dropPartial(*m_drawn);
-    for (BatchGroup& group : *m_drawn) m_cache->push_back(group);
-    m_drawn->clear();
-}
-
-void BatchContext2::dropDrawn()
-{
-    for (BatchGroup& group : *m_drawn) group.reset();
-    m_drawn->clear();
+    for (std::vector<BatchGroup>* list : {m_drawn, m_cache, &m_held}) {
+        for (BatchGroup& group : *list) group.reset();
+        list->clear();
+    }
 }
 
 void BatchContext2::holdDrawn()
@@ -332,13 +327,6 @@ void BatchContext2::holdDrawn()
     dropPartial(*m_drawn);
     for (BatchGroup& group : *m_drawn) m_held.push_back(group);
     m_drawn->clear();
-}
-
-void BatchContext2::swapHeld()
-{
-    for (BatchGroup& group : m_held) m_drawn->push_back(group);
-    m_held.clear();
-    swap();
 }
 
 void BatchContext2::releaseHeld()

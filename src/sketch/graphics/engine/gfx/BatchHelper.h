@@ -155,22 +155,18 @@ public:
     void cullQuads(const QuadCull* cull);
     int draw(const std::function<void(BatchGroup&)>& fn);
     void swap();
-    // The groups drawn this frame join the cache, which keeps what it held.
-    void keepDrawn();
-    // The groups drawn this frame go, their buffers handed back.
-    void dropDrawn();
+    // Every group goes, drawn, cached and held: what they showed is kept elsewhere.
+    void dropAll();
     // A redraw in parts over several frames: the groups drawn this frame are held apart from the
-    // cache, and `swapHeld` at its last part makes the held and drawn groups the cache, dropping
-    // what none of its parts took (groups of an older cut of the same shapes); `releaseHeld`
-    // hands the held groups back to the cache, when the redraw starts again or is given up.
+    // cache; `releaseHeld` hands them back to the cache, when the redraw starts again or another
+    // draw comes, which then finds them.
     void holdDrawn();
-    void swapHeld();
     void releaseHeld();
     // Entities of the groups settled (built as finished) since the last call, then forgotten;
     // kept only once asked for.
     void collectSettled() { m_collectSettled = true; }
-    // Groups kept until what they show changes get buffers of their own size: rounded up to a
-    // power of two, a page's kept batches held three fifths more than their vertices.
+    // Groups held across frames (a redraw's slices) get buffers of their own size: rounded up to
+    // a power of two, a page's held batches took three fifths more than their vertices.
     void exactBuffers() { m_exactBuffers = true; }
     std::vector<uint32_t> takeSettled();
     // Cached groups holding any of these entities go: their buffers show an older picture.

@@ -26,7 +26,6 @@ public:
     void resize(IWorld* world, int width, int height) override;
     void captureFrame(IWorld* world, int width, int height, std::function<void(int, int, void*)> done) override;
     void afterFrame(IWorld* world) override;
-    IWorld* boundWorld() const { return m_world; }
 
 private:
     // Unbinds the world once the GPU failed under it; true when it did.

@@ -34,7 +34,6 @@ private:
 // frame finds what changed by comparing stamps.
 inline std::atomic<uint64_t> g_revisions{0};
 inline uint64_t nextRevision() { return g_revisions.fetch_add(1, std::memory_order_relaxed) + 1; }
-inline uint64_t lastRevision() { return g_revisions.load(std::memory_order_relaxed); }
 
 // Base of every component.
 class Comp {

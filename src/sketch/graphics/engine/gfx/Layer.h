@@ -109,7 +109,6 @@ public:
     // composition of layers of this size (and of the 1 x 1 background texture).
     std::vector<rkit::WarmDraw> warmDraws(int width, int height) const;
     size_t pendingReleases() const { return m_released.size(); }
-    bool compositionReady() const { return rkit::isValid(m_program); }
 
 private:
     std::vector<Layer*> m_released;

@@ -151,7 +151,6 @@ public:
     LayerManager* getLayerManager() override { return m_layers; }
     PickColorSystem* getPickColorSystem() override { return m_pick; }
     ShareContext* getShareContext() override { return m_share; }
-    MeshRender* getMeshRender() override { return m_mesh; }
     void drawMesh(const Mesh* mesh, const Transform* transform, const VideoEffectComp* effect) override
     {
         if (!mesh || mesh->vertexCount == 0) return;

@@ -193,7 +193,6 @@ public:
     virtual void update(float seconds) = 0;
     virtual void endFrame(int frameNumber) = 0;
     // Drawing through the mesh renderer; an empty mesh draws nothing.
-    virtual MeshRender* getMeshRender() = 0;
     virtual void drawMesh(const Mesh* mesh, const Transform* transform, const VideoEffectComp* videoEffect) = 0;
     // A batch context over the mesh vertex layout; it owns the drawer.
     virtual BatchContext2* newBatchContext(Drawer* drawer) = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cassert>
+#include <cstddef>
 #include <new>
 
 #include "graphics/engine/gfx/MainCamera.h"
@@ -30,6 +31,7 @@ void Shape2dComp::reset()
     m_vertexCount = 0;
     m_tex2d = nullptr;
     freeNoUsedVector();
+    freePacked();
 }
 
 void Shape2dComp::destroy()
@@ -38,11 +40,12 @@ void Shape2dComp::destroy()
     m_vertex = nullptr;
     m_vertexCount = 0;
     freeNoUsedVector();
+    freePacked();
 }
 
 void Shape2dComp::addVertex(const PosTexColorVertex& vertex)
 {
-    if (isMaxCount()) return;
+    if (isMaxCount() || !unpack()) return;
     changed();
     if (!m_vertex) m_vertex = new TinyVector<PosTexColorVertex>();
     const auto count = static_cast<uint32_t>(m_vertexCount);
@@ -71,7 +74,7 @@ void Shape2dComp::addVertex(const PosTexColorVertex& vertex)
 
 void Shape2dComp::removeVertex(int n)
 {
-    if (n <= 0) return;
+    if (n <= 0 || !unpack()) return;
     changed();
     m_vertexCount = std::max(0, m_vertexCount - n);
 }
@@ -80,6 +83,7 @@ void Shape2dComp::clear()
 {
     changed();
     freeNoUsedVector();
+    freePacked();
     m_vertexCount = 0;
 }
 
@@ -100,7 +104,48 @@ void Shape2dComp::setStable(Stable s)
 void Shape2dComp::giveBackRoom()
 {
     freeNoUsedVector();
-    if (m_vertex) m_vertex->shrinkTo(static_cast<uint32_t>(std::max(0, m_vertexCount)));
+    if (m_packed || !m_vertex) return;
+    m_vertex->shrinkTo(static_cast<uint32_t>(std::max(0, m_vertexCount)));
+    // Finished and built into batches at least once from here on: a big mesh is drawn from its
+    // own array, which must stay.
+    if (getStable() == STABLE_NONE || m_vertexCount <= 0 || isBigMesh()) return;
+    m_packed = PackedVertices::pack(m_vertex->getData(), static_cast<uint32_t>(m_vertexCount));
+    if (m_packed) m_vertex->release();
+}
+
+bool Shape2dComp::unpack()
+{
+    if (!m_packed) return true;
+    const uint32_t n = m_packed->count();
+    if (!m_vertex) m_vertex = new (std::nothrow) TinyVector<PosTexColorVertex>();
+    if (!m_vertex || !m_vertex->resize(n)) {
+        Brush2::BrushLog::e("Engine", "shape2d: no memory to unpack %u vertices, change dropped", n);
+        return false;
+    }
+    m_packed->unpack(m_vertex->getData(), 0, n);
+    freePacked();
+    return true;
+}
+
+void Shape2dComp::freePacked()
+{
+    PackedVertices::free(m_packed);
+    m_packed = nullptr;
+}
+
+TinyVector<PosTexColorVertex>* Shape2dComp::getVertex()
+{
+    unpack();
+    return m_vertex;
+}
+
+Shape2dComp::Positions Shape2dComp::positions() const
+{
+    if (m_packed) return {m_packed->positions(), 2};
+    if (!m_vertex || !m_vertex->getData()) return {};
+    static_assert(sizeof(PosTexColorVertex) == 5 * sizeof(float) && offsetof(PosTexColorVertex, y) == sizeof(float),
+                  "x and y lead a vertex of five words");
+    return {reinterpret_cast<const float*>(m_vertex->getData()), 5};
 }
 
 void Shape2dComp::freeNoUsedVector()
@@ -113,10 +158,11 @@ void Shape2dComp::freeNoUsedVector()
 
 uint32_t Shape2dComp::fill(TempBuffer* buffer, uint32_t offset)
 {
-    if (!buffer || !m_vertex || m_vertexCount <= 0) return 0;
+    if (!buffer || (!m_vertex && !m_packed) || m_vertexCount <= 0) return 0;
     const auto count = static_cast<uint32_t>(m_vertexCount);
     if (isBigMesh()) {
         if (getStable() != STABLE_NONE) giveBackRoom();
+        if (!m_vertex) return 0;  // never packed: drawn from its own array
         buffer->update(m_vertex->getData(), 0, count);
         return count;
     }
@@ -125,7 +171,7 @@ uint32_t Shape2dComp::fill(TempBuffer* buffer, uint32_t offset)
 
 uint32_t Shape2dComp::fillRun(TempBuffer* buffer, uint32_t offset, uint32_t first, uint32_t count)
 {
-    if (!buffer || !m_vertex || m_vertexCount <= 0) return 0;
+    if (!buffer || (!m_vertex && !m_packed) || m_vertexCount <= 0) return 0;
     const auto all = static_cast<uint32_t>(m_vertexCount);
     if (first >= all) return 0;
     count = std::min(count, all - first);
@@ -135,8 +181,11 @@ uint32_t Shape2dComp::fillRun(TempBuffer* buffer, uint32_t offset, uint32_t firs
         giveBackRoom();
     }
     if (!buffer->data() || offset + count > buffer->capacity()) return 0;
-    std::memcpy(buffer->data() + static_cast<size_t>(offset) * sizeof(PosTexColorVertex),
-                m_vertex->getData() + first, count * sizeof(PosTexColorVertex));
+    auto* out = reinterpret_cast<PosTexColorVertex*>(buffer->data() + static_cast<size_t>(offset) * sizeof(PosTexColorVertex));
+    if (m_packed)
+        m_packed->unpack(out, first, count);
+    else
+        std::memcpy(out, m_vertex->getData() + first, count * sizeof(PosTexColorVertex));
     return count;
 }
 
@@ -171,7 +220,7 @@ uint32_t Share2BatchDrawer::fill(TempBuffer* buffer, uint32_t offset)
 bool Share2BatchDrawer::quadsReaching(const QuadCull& cull, uint32_t comp, std::vector<VertexRun>& runs)
 {
     auto* c = static_cast<Shape2dComp*>(m_comp);
-    if (!c || !c->getVertex() || c->getVertexCount() <= 0 || c->isBigMesh()) return false;
+    if (!c || c->getVertexCount() <= 0 || c->isBigMesh() || !c->positions().xy) return false;
     const glm::mat4 model = m_transform ? m_transform->getTransform() * cull.camera : cull.camera;
     // Placed in the plane as the vertex stage places them only while the model is affine there.
     if (model[0][3] != 0 || model[1][3] != 0 || model[3][3] != 1) return false;
@@ -198,16 +247,17 @@ bool Share2BatchDrawer::quadsReaching(const QuadCull& cull, uint32_t comp, std::
     const double slack = size * 0x1p-16;
     const auto x0 = static_cast<float>(lo[0] - slack), x1 = static_cast<float>(hi[0] + slack);
     const auto y0 = static_cast<float>(lo[1] - slack), y1 = static_cast<float>(hi[1] + slack);
-    const PosTexColorVertex* v = c->getVertex()->getData();
+    const Shape2dComp::Positions v = c->positions();
     const auto n = static_cast<uint32_t>(c->getVertexCount());
     for (uint32_t q = 0; q + 4 <= n; q += 4) {
-        const PosTexColorVertex* p = v + q;
-        const float qx0 = std::min(std::min(p[0].x, p[1].x), std::min(p[2].x, p[3].x));
-        const float qx1 = std::max(std::max(p[0].x, p[1].x), std::max(p[2].x, p[3].x));
-        const float qy0 = std::min(std::min(p[0].y, p[1].y), std::min(p[2].y, p[3].y));
-        const float qy1 = std::max(std::max(p[0].y, p[1].y), std::max(p[2].y, p[3].y));
+        const float x[4] = {v.x(q), v.x(q + 1), v.x(q + 2), v.x(q + 3)};
+        const float y[4] = {v.y(q), v.y(q + 1), v.y(q + 2), v.y(q + 3)};
+        const float qx0 = std::min(std::min(x[0], x[1]), std::min(x[2], x[3]));
+        const float qx1 = std::max(std::max(x[0], x[1]), std::max(x[2], x[3]));
+        const float qy0 = std::min(std::min(y[0], y[1]), std::min(y[2], y[3]));
+        const float qy1 = std::max(std::max(y[0], y[1]), std::max(y[2], y[3]));
         // A quad with a value not finite is kept: where the GPU puts it is not known.
-        const float sum = p[0].x + p[1].x + p[2].x + p[3].x + p[0].y + p[1].y + p[2].y + p[3].y;
+        const float sum = x[0] + x[1] + x[2] + x[3] + y[0] + y[1] + y[2] + y[3];
         if ((qx1 < x0 || qx0 > x1 || qy1 < y0 || qy0 > y1) && sum - sum == 0) continue;
         if (!runs.empty() && runs.back().comp == comp && runs.back().first + runs.back().count == q)
             runs.back().count += 4;
@@ -355,12 +405,12 @@ int Shape2dRenderFeature::settledRun(const std::vector<SortObject>& objects, int
 bool Shape2dRenderFeature::settledBound(const SortObject& object, const glm::mat4& camera, geom::Rect& out)
 {
     Shape2dComp* c = m_shapes ? m_shapes->at(object.position()) : nullptr;
-    if (!c || !c->getVertex() || c->getVertexCount() <= 0) return false;
-    const PosTexColorVertex* v = c->getVertex()->getData();
-    float lo[2] = {v[0].x, v[0].y}, hi[2] = {v[0].x, v[0].y};
-    for (int i = 1; i < c->getVertexCount(); ++i) {
-        lo[0] = std::min(lo[0], v[i].x), lo[1] = std::min(lo[1], v[i].y);
-        hi[0] = std::max(hi[0], v[i].x), hi[1] = std::max(hi[1], v[i].y);
+    if (!c || c->getVertexCount() <= 0 || !c->positions().xy) return false;
+    const Shape2dComp::Positions v = c->positions();
+    float lo[2] = {v.x(0), v.y(0)}, hi[2] = {v.x(0), v.y(0)};
+    for (uint32_t i = 1; i < static_cast<uint32_t>(c->getVertexCount()); ++i) {
+        lo[0] = std::min(lo[0], v.x(i)), lo[1] = std::min(lo[1], v.y(i));
+        hi[0] = std::max(hi[0], v.x(i)), hi[1] = std::max(hi[1], v.y(i));
     }
     const Transform* t = m_transforms ? m_transforms->comp(c->getEntity()) : nullptr;
     const glm::mat4 model = t ? t->getTransform() * camera : camera;
@@ -406,18 +456,14 @@ void Shape2dRenderFeature::drawSettled(const std::vector<SortObject>& objects, i
 void Shape2dRenderFeature::endFrame()
 {
     if (m_settledDrawn) {
-        // Drawn on: the batches drawn before stay with those just added; a rectangle's batches
-        // (pieces of the page) are not kept.
-        if (m_settledMode == SETTLED_ON)
-            m_settled->keepDrawn();
-        else if (m_settledMode == SETTLED_PART)
-            m_settled->dropDrawn();
-        else if (m_settledMode == SETTLED_SLICE_FIRST || m_settledMode == SETTLED_SLICE)
+        // The slices of a redraw keep their batches while it runs (each step of a zoom starts it
+        // again, and finds them); once the picture holds what they drew they go, as every other
+        // draw's do. A picture drawn again builds its batches from the shapes' own vertices: on
+        // llvmpipe a kept batch is a second copy of those vertices in the process's memory.
+        if (m_settledMode == SETTLED_SLICE_FIRST || m_settledMode == SETTLED_SLICE)
             m_settled->holdDrawn();
-        else if (m_settledMode == SETTLED_SLICE_LAST)
-            m_settled->swapHeld();
         else
-            m_settled->swap();
+            m_settled->dropAll();
         m_settledDrawn = false;
     }
     m_context->swap();

@@ -10,6 +10,7 @@
 #include "graphics/engine/gfx/BatchHelper.h"
 #include "graphics/engine/gfx/DrawComp.h"
 #include "graphics/engine/gfx/Mesh.h"
+#include "graphics/engine/gfx/PackedVertices.h"
 #include "graphics/world/Tex2d.h"
 
 namespace gfx {
@@ -68,6 +69,13 @@ public:
         m_cap = n;
         m_size = std::min(m_size, n);
     }
+    // Frees the array: empty, with no room.
+    void release()
+    {
+        std::free(m_data);
+        m_data = nullptr;
+        m_cap = m_size = 0;
+    }
     void clear() { m_size = 0; }
     uint32_t getSize() const { return m_size; }
     T* getData() { return m_data; }
@@ -96,8 +104,18 @@ public:
     // Finished (STABLE_DONE): the array gives back its room for growth now, while it is still
     // the newest block (a page of finished strokes then leaves no holes between their arrays).
     void setStable(Stable s);
-    TinyVector<PosTexColorVertex>* getVertex() { return m_vertex; }
+    // The vertices as an array to read or change in place (a packed shape is unpacked first).
+    TinyVector<PosTexColorVertex>* getVertex();
     int getVertexCount() const { return m_vertexCount; }
+    // The vertices' positions, packed or not: x of vertex i at xy[i * stride], y after it.
+    struct Positions {
+        const float* xy = nullptr;
+        uint32_t stride = 0;
+        float x(uint32_t i) const { return xy[i * stride]; }
+        float y(uint32_t i) const { return xy[i * stride + 1]; }
+    };
+    // Two words apart while packed, five in the array.
+    Positions positions() const;
     bool isMaxCount() const { return m_vertexCount > 32763; }
     bool isBigMesh() const { return m_vertexCount > 0x7FFF; }
     uint32_t fill(TempBuffer* buffer, uint32_t offset);
@@ -120,11 +138,17 @@ public:
 private:
     void changed();
     void giveBackRoom();
+    // Back to an array before a change; false, and the shape as it was, without memory.
+    bool unpack();
+    void freePacked();
     Tex2d* m_tex2d = nullptr;
     uint32_t m_color = 0;
     int m_vertexCount = 0;
     TinyVector<PosTexColorVertex>* m_vertex = nullptr;
     TinyVector<PosTexColorVertex>* m_retired = nullptr;
+    // A finished shape's vertices once built (m_vertex then holds none): it is read again only
+    // when the picture is drawn again there, and by bounds and hit areas.
+    PackedVertices* m_packed = nullptr;
     static inline std::atomic<int> s_retired{0};
 };
 

@@ -59,7 +59,6 @@ public:
     int Export(lua_State* L, const char* ns);
     SExporterInfo GetInfo() const override { return {m_pszClassName, SExporterInfo::EET_CLASS}; }
     const char* GetClassName() const { return m_pszClassName; }
-    const char* GetSuperName() const { return m_pszSuperName; }
     static int __GC(lua_State* L);
     static int __Imported(lua_State* L);
 
@@ -157,11 +156,5 @@ int PushObject(lua_State* L, IScriptObjectHost* object);
 // The object of a live proxy at `index` whose class is `className` or derives from it through
 // "super"; null for anything else (not a proxy, a dead proxy, a proxy of another class).
 IScriptObjectHost* ToObject(lua_State* L, int index, const char* className);
-
-template <class T>
-T* ToObjectAs(lua_State* L, int index, const char* className)
-{
-    return dynamic_cast<T*>(ToObject(L, index, className));
-}
 
 }  // namespace bin

@@ -19,7 +19,6 @@ public:
     explicit ImageState(StatePool* pool) : State(pool) {}
     State* triggerEvent(BrushContext* context, State* current, Event* event) override;
     std::string getName() override { return NAME; }
-    const std::string& getImageUrl() const { return m_imageUrl; }
     // An address a peer may hand to this machine: http or https only.
     static bool isNetworkUrl(const std::string& url);
     // For log lines: without query and fragment, which may carry tokens.

@@ -26,7 +26,6 @@ public:
     virtual void resetMouse(BrushContext* context);
     virtual void doMouseEvent(BrushContext* context, MotionEvent* event) = 0;
     const std::vector<std::shared_ptr<MotionEvent>>& getMotionList() const { return m_motionList; }
-    int getGestureId() const { return m_gestureId; }
 
 protected:
     std::vector<std::shared_ptr<MotionEvent>> m_motionList;

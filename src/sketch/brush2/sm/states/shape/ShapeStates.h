@@ -28,7 +28,6 @@ public:
     explicit DeleteState(StatePool* pool) : State(pool) {}
     State* triggerEvent(BrushContext* context, State* current, Event* event) override;
     std::string getName() override { return NAME; }
-    size_t openSessions() const { return m_sessions.size(); }
 
 private:
     std::unordered_map<std::string, std::shared_ptr<OperationGroup>> m_sessions;

@@ -28,7 +28,6 @@ public:
     void moveSvgShape(BrushContext* context, Point point);
     void updateSvgShapeId(const std::string& id);
     bool isMouseMoved(BrushContext* context, float x, float y);
-    bool isPressing() const { return m_downEvent != nullptr; }
 
 private:
     void clearPress();

@@ -27,8 +27,6 @@ public:
     void setupReachableStates() override;
     std::string getName() override { return NAME; }
     void hideLocalTextShape(BrushContext* context, bool commit);
-    bool getWordWrap() const { return m_wordWrap; }
-    std::shared_ptr<TextShape> getEditedText() const { return m_editedText; }
 
 private:
     void triggerMotionEvent(BrushContext* context, MotionEvent* event);

@@ -16,7 +16,6 @@ public:
     virtual ~AnimationSystem();
     void update(DB* db, float dt);
     frame::SpriteEngine* getSpriteEngine() { return m_flipbooks; }
-    tween::TweenEngine* getTweenEngine() { return m_tweens; }
 
 private:
     AnimationSystem() : m_flipbooks(new frame::SpriteEngine()), m_tweens(new tween::TweenEngine()) {}

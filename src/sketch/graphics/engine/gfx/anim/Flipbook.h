@@ -54,7 +54,6 @@ public:
         m_flipbooks = flipbooks;
     }
     void update(float dt);
-    size_t animationCount() const { return m_animations.size(); }
 
 private:
     void step(FlipbookComp& c, float dt);

@@ -19,7 +19,6 @@ public:
     bool render(const float* transform, geom::PointI position, uint16_t viewId, const TextMarker& text,
                 const TextLineLayoutDesc& desc);
     void endFrame();
-    TextBufferManager* getBufferManager() { return &m_buffers; }
     // Fills a buffer with the text without drawing it.
     void layOut(TextBuffer& buffer, geom::PointI position, const TextMarker& text, const TextLineLayoutDesc& desc);
 

@@ -45,7 +45,6 @@ public:
     void appendText(FontHandle font, const char32_t* begin, const char32_t* end = nullptr);
     void clearTextBuffer();
     float getRectangleWidth() const { return m_rectangleWidth; }
-    float getRectangleHeight() const { return m_rectangleHeight; }
     // The text colour with its bytes reversed (0xRRGGBBAA).
     uint32_t getTextColor() const { return __builtin_bswap32(m_textColor); }
 
