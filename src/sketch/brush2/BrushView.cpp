@@ -1097,6 +1097,7 @@ bool BrushView::triggerEventNotInState(Event* event)
         }
         case NET_EVENT_HISTORY_BEGIN:
             reset(EVENT_SOURCE_LOCAL);
+            m_builtPage = nullptr;
             syncState = 1;
             m_stateNotifyBiz.onSyncHistoryState(SYNC_HISTORY_BEGIN);
             BrushLog::w(kTag, "recv NET_EVENT_HISTORY_BEGIN");
@@ -1519,19 +1520,82 @@ bool BrushView::screenNetUnit(const std::string& clientUuid, const BrushProto::E
     return true;
 }
 
+uint64_t BrushView::newNetBatchOwner()
+{
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+BrushView::NetBatch::~NetBatch()
+{
+    {
+        std::lock_guard lock(backlog->mutex);
+        backlog->waiting -= arrivals.size();
+    }
+    backlog->room.notify_all();
+}
+
 void BrushView::triggerEventFromNet(std::string clientUuid, Event* event,
                                     std::function<void(Event*)> callback)
 {
+    NetArrival arrival{std::move(clientUuid), std::unique_ptr<Event>(event), std::move(callback)};
+    RenderThread* render = RenderThread::get();
+    {
+        // The render thread cannot wait for itself to take what waits.
+        std::unique_lock lock(m_netBacklog->mutex);
+        if (!render->isRenderThread())
+            m_netBacklog->room.wait(lock, [this] { return m_netBacklog->waiting < kNetBacklogMax; });
+        ++m_netBacklog->waiting;
+    }
+    // Added to this view's batch while it still waits last in the render queue: the render
+    // thread takes a burst of units in one task, and nothing posted in between is passed over.
+    const uint64_t owner = m_netBatchOwner;
+    if (render->mergeIntoLast([&](void* payload) {
+            auto* batch = static_cast<NetBatch*>(payload);
+            if (!batch || batch->owner != owner || batch->arrivals.size() >= kNetBatchMax) return false;
+            batch->arrivals.push_back(std::move(arrival));
+            return true;
+        }))
+        return;
+    auto batch = std::make_shared<NetBatch>(owner, m_netBacklog);
+    batch->arrivals.reserve(kNetBatchMax);
+    batch->arrivals.push_back(std::move(arrival));
     std::weak_ptr<BrushView> weak = m_weakSelf;
-    std::shared_ptr<Event> owned(event);
-    post([weak, clientUuid = std::move(clientUuid), owned, callback = std::move(callback)] {
-        std::shared_ptr<BrushView> self = weak.lock();
-        if (!self || self->isDestroyed()) return;
-        if (owned->getEventType() != MOTION_HOVER) self->lastNetEvent = *owned;
-        self->m_stateNotifyBiz.onRecvNetData();
-        self->doNetEvent(clientUuid, owned.get());
-        if (callback) callback(owned.get());
+    NetBatch* payload = batch.get();
+    render->postGather(payload, [weak, batch] {
+        if (std::shared_ptr<BrushView> self = weak.lock()) self->takeNetBatch(*batch);
     });
+}
+
+void BrushView::takeNetBatch(NetBatch& batch)
+{
+    // Only snapshots read the last received event, never while a batch is taken: it is copied
+    // once, as it came, from the batch's last one that is not a hover move.
+    size_t last = batch.arrivals.size();
+    for (size_t i = 0; i < batch.arrivals.size(); ++i)
+        if (batch.arrivals[i].event->getEventType() != MOTION_HOVER) last = i;
+    for (size_t i = 0; i < batch.arrivals.size(); ++i) {
+        if (isDestroyed()) return;
+        NetArrival& arrival = batch.arrivals[i];
+        Event* event = arrival.event.get();
+        if (i == last) lastNetEvent = *event;
+        m_stateNotifyBiz.onRecvNetData();
+        doNetEvent(arrival.client, event);
+        if (arrival.callback) arrival.callback(event);
+    }
+    if (syncState.load() == 1) buildReplayedStrokes();
+}
+
+void BrushView::buildReplayedStrokes()
+{
+    // Nothing is drawn during a replay; the geometry of the strokes it finished is built as they
+    // finish, in the order the frame after the replay would build it, so that frame only draws.
+    std::lock_guard lock(m_mutex);
+    if (m_builtPage != m_curScene) {
+        m_builtPage = m_curScene;
+        m_builtShapes = 0;
+    }
+    if (m_curScene) m_builtShapes = m_curScene->buildFinishedStrokes(m_builtShapes);
 }
 
 void BrushView::doNetEvent(const std::string& clientUuid, Event* event, bool registerSender)
@@ -1575,6 +1639,7 @@ void BrushView::doNetEvent(const std::string& clientUuid, Event* event, bool reg
                 syncState = 3;
             } else {
                 syncState = 1;
+                m_builtPage = nullptr;
                 m_stateNotifyBiz.onSyncHistoryState(SYNC_HISTORY_BEGIN);
                 if (m_synergy && addStateManager(contextId)) {
                     std::lock_guard lock(m_mutex);

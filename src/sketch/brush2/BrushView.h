@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -195,6 +196,32 @@ public:
     // Ends a replay the screening found stalled; called once the registry lock is let go.
     void endStalledReplay();
     void triggerEventFromNet(std::string clientUuid, Event* event, std::function<void(Event*)> callback);
+    // Received events waiting for the render thread: one task takes every one of a view that
+    // arrived while it waited last in the render queue.
+    struct NetArrival {
+        std::string client;
+        std::unique_ptr<Event> event;
+        std::function<void(Event*)> callback;
+    };
+    // Units of a view handed over and not yet taken: a sender waits while kNetBacklogMax do, so
+    // a flood holds no more than the render queue's depth of them.
+    struct NetBacklog {
+        std::mutex mutex;
+        std::condition_variable room;
+        size_t waiting = 0;
+    };
+    struct NetBatch {
+        NetBatch(uint64_t owner, std::shared_ptr<NetBacklog> backlog) : owner(owner), backlog(std::move(backlog)) {}
+        NetBatch(const NetBatch&) = delete;
+        NetBatch& operator=(const NetBatch&) = delete;
+        // Taken or discarded, its units leave the backlog.
+        ~NetBatch();
+        uint64_t owner;
+        std::shared_ptr<NetBacklog> backlog;
+        std::vector<NetArrival> arrivals;
+    };
+    static constexpr size_t kNetBatchMax = 64;
+    static constexpr size_t kNetBacklogMax = 32768;
     // registerSender false replays stored events without making the sender a client.
     void doNetEvent(const std::string& clientUuid, Event* event, bool registerSender = true);
     bool getIsServer() const { return isServer.load(); }
@@ -318,6 +345,16 @@ private:
     std::atomic<bool> m_isOpeningProject{false};
     std::string m_maskLayerImageDir;
     Event lastNetEvent;
+    // Tells this view's waiting batches of received events from another's.
+    static uint64_t newNetBatchOwner();
+    const uint64_t m_netBatchOwner = newNetBatchOwner();
+    const std::shared_ptr<NetBacklog> m_netBacklog = std::make_shared<NetBacklog>();
+    void takeNetBatch(NetBatch& batch);
+    // While a replay is received: the shown page's strokes whose geometry was built ahead of the
+    // frame that ends it (the page, and how many of its shapes in order).
+    void buildReplayedStrokes();
+    Scene* m_builtPage = nullptr;
+    size_t m_builtShapes = 0;
     unsigned lastSerialNumber = 0;
 
     // The lists, guarded apart from the view mutex so the io thread never waits for a frame.

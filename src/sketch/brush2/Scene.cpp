@@ -8,6 +8,7 @@
 #include "brush2/biz/Effect.h"
 #include "brush2/callback/BrushShapeCallback.h"
 #include "brush2/callback/BrushStateNotifyBiz.h"
+#include "brush2/shape/LineShape.h"
 #include "brush2/shape/Shape.h"
 #include "common/BrushConfigNew.h"
 #include "icore/BrushLog.h"
@@ -65,6 +66,23 @@ void Scene::draw(float)
     m_rootShape->beforeDraw();
     m_rootShape->draw();
     m_rootShape->afterDraw();
+}
+
+size_t Scene::buildFinishedStrokes(size_t from)
+{
+    if (!m_rootShape) return from;
+    const auto& shapes = m_rootShape->getChildShapes();
+    if (from > shapes.size()) from = 0;
+    while (from < shapes.size()) {
+        Shape* shape = shapes[from].get();
+        auto* line = dynamic_cast<LineShape*>(shape);
+        if (!line || !line->getIsClose() || !shape->getChildShapes().empty()) break;
+        shape->beforeDraw();
+        shape->draw();
+        shape->afterDraw();
+        ++from;
+    }
+    return from;
 }
 
 BrushContext* Scene::addContext(const std::string& contextId)

@@ -77,6 +77,10 @@ public:
 
     // One frame of the page: the root shape's before-draw, draw and after-draw walks.
     void draw(float dt);
+    // Builds the geometry of the page's finished strokes from shape `from` on, in the order a
+    // frame draws them; stops at the first shape that is not a finished stroke. Draws nothing.
+    // Returns where it stopped (a `from` past the end starts again at 0).
+    size_t buildFinishedStrokes(size_t from);
     void refresh();
     void setVisible(bool visible);
     bool getVisible() const { return m_visible; }

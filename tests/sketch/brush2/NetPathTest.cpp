@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <future>
 #include <thread>
@@ -284,4 +285,68 @@ TEST(SceneManagerRoutes, FullQueuesDoNotStopTheThreads)
     EXPECT_EQ(saving.wait_for(std::chrono::seconds(20)), std::future_status::ready);
 
     EXPECT_EQ(deliverToAFullRenderQueue("B", unit(1, 1027, "ctx-B")), 1);
+}
+
+// Units received while the render thread is busy are taken in bursts, yet in the order they came,
+// each view's apart, and never ahead of a task the host posted between them.
+TEST(SceneManagerRoutes, ReceivedUnitsKeepTheirOrderAmongOtherTasks)
+{
+    Boards boards(false);
+    std::vector<std::string> taken;  // render thread only
+    std::promise<void> release;
+    std::shared_future<void> go = release.get_future().share();
+    auto* render = RenderThread::get();
+    render->post([go] { go.wait(); });
+    std::vector<std::string> sent;
+    std::thread host([&] {
+        for (int i = 0; i < 300; ++i) {
+            const auto& view = i % 7 == 3 ? boards.b : boards.a;
+            std::string name(view == boards.a ? "a" : "b");
+            name += std::to_string(i);
+            sent.push_back(name);
+            auto* event = new MotionEvent(motion(MOTION_MOVE, static_cast<float>(i), 0));
+            event->setBusinessId(view->getBusinessId());
+            event->setContextId("ctx-peer");
+            view->triggerEventFromNet("peer", event, [&taken, name](Event*) { taken.push_back(name); });
+            if (i % 50 == 20) {
+                std::string local("local");
+                local += std::to_string(i);
+                sent.push_back(local);
+                render->post([&taken, local] { taken.push_back(local); });
+            }
+        }
+    });
+    host.join();
+    release.set_value();
+    drain();
+    EXPECT_EQ(taken, sent);
+}
+
+// A flood held up by a busy render thread stops once a view holds its most units waiting, and goes
+// on as they are taken.
+TEST(SceneManagerRoutes, AFloodWaitsForTheRenderThread)
+{
+    Boards boards(false);
+    std::promise<void> release;
+    std::shared_future<void> go = release.get_future().share();
+    RenderThread::get()->post([go] { go.wait(); });
+    const size_t most = BrushView::kNetBacklogMax;
+    std::atomic<size_t> handed{0};
+    std::thread host([&] {
+        for (size_t i = 0; i < most + 10; ++i) {
+            auto* event = new MotionEvent(motion(MOTION_MOVE, static_cast<float>(i % 500), 0));
+            event->setBusinessId(1);
+            event->setContextId("ctx-peer");
+            boards.a->triggerEventFromNet("peer", event, {});
+            ++handed;
+        }
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (handed.load() < most && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(handed.load(), most);
+    release.set_value();
+    host.join();
+    EXPECT_EQ(handed.load(), most + 10);
 }

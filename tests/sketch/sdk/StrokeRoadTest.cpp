@@ -4,11 +4,14 @@
 #include <QTest>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "SdkFixture.h"
+#include "sdk/BrushV2NetHelper.h"
 #include "brush2/BrushView.h"
 #include "brush2/Scene.h"
 #include "brush2/render/RenderThread.h"
@@ -310,4 +313,100 @@ TEST_F(StrokeRoadTest, AReceivedMaskLayerCoversItsRegion)
     EXPECT_GT(coveredAcross, 5);
     EXPECT_LT(coveredAcross, 55) << "the layer covers more than its region";
     EXPECT_EQ(px.at(2, 2)[3], 0) << "the page's corner is covered";
+}
+
+namespace {
+
+// Keeps every unit the boards send, in order.
+class Capture : public BrushV2NetDelegate {
+public:
+    void send(const char*, const char* data, int size, int) override
+    {
+        std::lock_guard lock(mutex);
+        units.emplace_back(data, static_cast<size_t>(size));
+    }
+    std::mutex mutex;
+    std::vector<std::string> units;
+};
+
+}  // namespace
+
+// Every unit a board sent, handed to a late joiner between the begin and end markers from a
+// thread of its own as the meeting replays a class, shows what the same units show taken as they
+// come, pixel for pixel, and the sender's board but for the rounding of the wire's fractions:
+// strokes in two colours crossing each other, so the order they were drawn in shows too.
+TEST_F(StrokeRoadTest, ALateJoinerGivenTheUnitsShowsTheSendersBoard)
+{
+    auto capture = std::make_shared<Capture>();
+    BrushV2NetHelper::shareInstance()->setDelegate(capture);
+    view->postToolEvent(BrushToolEvent(1002, 5));
+    view->postToolEvent(BrushToolEvent(1045, 1001, 0, -1, 24, ""));
+    for (int s = 0; s < 40; ++s) {
+        view->postToolEvent(BrushToolEvent(1045, 2001, static_cast<int>(s % 2 ? 0xFFE04020u : 0xFF2040E0u), -1, 0, ""));
+        const float x0 = 40.0f + static_cast<float>(s % 10) * 50, y0 = 60.0f + static_cast<float>(s / 10) * 70;
+        motion(2001, x0, y0);
+        for (int i = 1; i < 9; ++i)
+            motion(2002, x0 + static_cast<float>(i) * 12, y0 + static_cast<float>(i % 2 ? i * 9 : -i * 3));
+        motion(2003, x0 + 110, y0 + 40);
+    }
+    settle();
+    const Pixels sender = readBack(600, 400);
+    ASSERT_EQ(sender.status, 0);
+    std::vector<std::string> units;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (units.size() < 40 * 11 + 2 && std::chrono::steady_clock::now() < deadline) {
+        QTest::qWait(10);
+        std::lock_guard lock(capture->mutex);
+        units = capture->units;
+    }
+    BrushV2NetHelper::shareInstance()->setDelegate(nullptr);
+    ASSERT_GE(units.size(), 40u * 11 + 2) << "the strokes and their colours were sent";
+
+    // The board before goes; a joiner takes its whiteboard and is given the units.
+    const int businessId = view->businessId();
+    Brush2::RenderThread* rt = Brush2::RenderThread::get();
+    auto join = [&](bool replay) {
+        rt->postDestroyEngine(false);
+        rt->waitUntilDestroy();
+        EXPECT_TRUE(view->destroy());
+        view = BrushV2View::create("joiner-uuid", businessId, true, 1800, 1000);
+        board = view ? dynamic_cast<Brush2::BrushView*>(view->nativeView()) : nullptr;
+        if (!board) {
+            ADD_FAILURE() << "no joiner's board";
+            return Pixels{};
+        }
+        window = std::make_unique<test::HeadlessWindow>(600, 400);
+        rt->postCreateEngine(board, window.get());
+        rt->waitUntilReady();
+        if (replay) view->postToolEvent(BrushToolEvent(5003));
+        std::thread host([&units] {
+            for (const std::string& unit : units)
+                SketchSdk::get()->recvData("sender-client", unit.data(), static_cast<int>(unit.size()));
+        });
+        host.join();
+        if (replay) view->postToolEvent(BrushToolEvent(5004));
+        settle();
+        int strokes = 0;
+        rt->runAndWait([&] {
+            for (auto& shape : *board->getCurScene()->getShapes())
+                if (dynamic_cast<Brush2::LineShape*>(shape.get())) ++strokes;
+        });
+        EXPECT_EQ(strokes, 40);
+        return readBack(600, 400);
+    };
+    const Pixels live = join(false);
+    const Pixels replayed = join(true);
+    ASSERT_EQ(live.status, 0);
+    ASSERT_EQ(replayed.status, 0);
+    ASSERT_EQ(replayed.rgba.size(), sender.rgba.size());
+    ASSERT_EQ(live.rgba.size(), sender.rgba.size());
+    int differing = 0, offByMore = 0, inked = 0;
+    for (size_t i = 0; i < sender.rgba.size(); ++i) {
+        if (replayed.rgba[i] != live.rgba[i]) ++differing;
+        if (std::abs(replayed.rgba[i] - sender.rgba[i]) > 1) ++offByMore;
+        if (i % 4 == 3 && sender.rgba[i] != 0) ++inked;
+    }
+    EXPECT_GT(inked, 5000) << "the sender's board shows its strokes";
+    EXPECT_EQ(differing, 0) << "values that differ between the replayed and the live joiner's board";
+    EXPECT_EQ(offByMore, 0) << "values more than one step off the sender's board";
 }

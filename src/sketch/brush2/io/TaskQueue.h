@@ -38,6 +38,8 @@ public:
 
     int size() const { return m_count.load(std::memory_order_relaxed); }
     uint32_t capacity() const { return m_capacity; }
+    // The newest element; the caller tests isEmpty first.
+    T& last() { return m_buffer[(m_tail + m_capacity - 1) % m_capacity]; }
 
     template <typename Fn>
     void forEach(Fn&& fn) {
@@ -89,6 +91,15 @@ public:
         m_queue.push(std::move(value));
         wakeConsumers();
         return true;
+    }
+
+    // Offers the newest waiting element to `merge` under the lock: true when it took there what
+    // the caller would have pushed (nothing was pushed after that element, so the order holds).
+    template <typename Merge>
+    bool mergeIntoLast(Merge&& merge) {
+        std::lock_guard lock(m_mutex);
+        if (m_quit.load() || m_finish || m_queue.isEmpty()) return false;
+        return merge(m_queue.last());
     }
 
     // Calls fn on each waiting element, oldest first, under the lock.

@@ -207,6 +207,21 @@ void RenderThread::post(std::function<void()> fn, std::function<void()> notRun)
     wakeUp();
 }
 
+void RenderThread::postGather(void* payload, std::function<void()> fn)
+{
+    AsyncTask task;
+    task.code = TASK_GATHER;
+    task.payload = payload;
+    task.function = std::move(fn);
+    push(std::move(task));
+    wakeUp();
+}
+
+bool RenderThread::mergeIntoLast(const std::function<bool(void* payload)>& merge)
+{
+    return m_queue.mergeIntoLast([&](AsyncTask& last) { return last.code == TASK_GATHER && merge(last.payload); });
+}
+
 bool RenderThread::runAndWait(const std::function<void()>& fn)
 {
     if (isRenderThread()) {

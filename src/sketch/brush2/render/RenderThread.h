@@ -26,6 +26,8 @@ struct AsyncTask {
     int arg2 = 0;
     IBrushView* view = nullptr;
     gfx::IWindow* window = nullptr;
+    // What later posts may add to while this task still waits last (`RenderThread::mergeIntoLast`).
+    void* payload = nullptr;
     std::function<void()> function;
     std::function<void()> notRun;
 
@@ -64,7 +66,8 @@ public:
         TASK_CALL = 4,
         TASK_DRAW = 5,
         TASK_QUIT = 6,
-        TASK_RUN = 7
+        TASK_RUN = 7,
+        TASK_GATHER = 8  // a task whose payload later posts may add to while it waits last
     };
     static constexpr unsigned kQueueCapacity = 5000;
     static constexpr unsigned kProducerMark = 4899;
@@ -81,6 +84,11 @@ public:
     // Queues fn; waits while the queue is full. Refused (notRun called, one log line) once no
     // render thread runs.
     void post(std::function<void()> fn, std::function<void()> notRun = {});
+    // Queues a TASK_GATHER task with its payload (waits while the queue is full, as post does).
+    void postGather(void* payload, std::function<void()> fn);
+    // Calls `merge` with the newest waiting task under the queue's lock: true when it added to
+    // that task's payload what the caller would have posted after it (false: post it).
+    bool mergeIntoLast(const std::function<bool(void* payload)>& merge);
     // Runs fn on the render thread and waits for it: false when it did not run (discarded,
     // refused). Runs inline on the render thread itself.
     bool runAndWait(const std::function<void()>& fn);
