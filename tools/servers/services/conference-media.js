@@ -17,9 +17,22 @@ const HEIGHT = 240;
 const KEY_FRAME_ASK_GAP_MS = 300;
 const modules = path.join(__dirname, '..', 'node_modules');
 
+// How long a consent check waits for its answer. werift's own wait (twice the round trip and
+// 0.2 s, at least 0.5 s) runs out while this one thread is busy forwarding: Node runs the expired
+// timer before it reads the answer already waiting on the socket, so a session whose peer
+// answers every check in time loses consent 30 s later. Waiting up to just under the 4-6 s
+// between checks counts every answer that came; consent still lapses 30 s after the last one.
+const CONSENT_ANSWER_WAIT_MS = 3900;
+
 let werift = null;
 function w() {
-  if (!werift) werift = require(path.join(modules, 'werift'));
+  if (!werift) {
+    werift = require(path.join(modules, 'werift'));
+    // The package exports these settings read-only; the ICE code reads them from this module.
+    const ice = require(path.join(modules, 'werift', 'lib', 'ice', 'src', 'iceBase.js'));
+    ice.CONSENT_RESPONSE_TIMEOUT = CONSENT_ANSWER_WAIT_MS; // before a round trip is known
+    ice.CONSENT_RESPONSE_TIMEOUT_MIN = CONSENT_ANSWER_WAIT_MS;
+  }
   return werift;
 }
 
@@ -534,4 +547,4 @@ function register(ctx) {
   });
 }
 
-module.exports = { register, SCRIPTED_STREAM, videoCodecOrder, noticeSsrcs };
+module.exports = { register, SCRIPTED_STREAM, videoCodecOrder, noticeSsrcs, werift: w };
