@@ -9,12 +9,15 @@
 // libwebrtc peer (@roamhq/wrtc) inside the service whose packets are forwarded like a
 // publisher's. Controls under /control/conference/media: sessions, forwarding on/off, notices.
 const path = require('path');
-const { sections, pictureSize, blockEnergy } = require('../lib/rtp');
+const { sections, pictureSize, blockEnergy, opusDurationMs } = require('../lib/rtp');
 
 const SCRIPTED_STREAM = 'scripted-participant-stream';
 const WIDTH = 320;
 const HEIGHT = 240;
 const KEY_FRAME_ASK_GAP_MS = 300;
+const ENERGY_EVERY = 25; // Opus packets, half a second of 20 ms packets
+const ENERGY_RUN = 5;
+const ENERGY_SETTLE = 2;
 const modules = path.join(__dirname, '..', 'node_modules');
 
 // How long a consent check waits for its answer. werift's own wait (twice the round trip and
@@ -110,6 +113,31 @@ function send(outlet, rtp, codec) {
   // Straight to the transport: the sender's own path may reorder the packets of a frame.
   const transport = outlet.sender.dtlsTransport;
   if (transport) transport.sendRtp(rtp.payload, header).catch(() => {});
+}
+
+// A publisher's sound: its 10 ms blocks counted from every packet, its loudness (the largest
+// block RMS so far) from a few packets in a row out of every ENERGY_EVERY, as decoding all of a
+// class's sound cost the one thread as much as forwarding it. The first packets of each run
+// only bring the decoder back in step: one decoded after a gap reads up to 60 % too loud.
+function makeSoundMeter() {
+  return { decoder: null, packets: 0 };
+}
+
+function measureSound(meter, got, payload) {
+  got.audioFrames += Math.floor(opusDurationMs(payload) / 10);
+  const phase = meter.packets++ % ENERGY_EVERY;
+  if (phase >= ENERGY_RUN) return;
+  try {
+    if (!meter.decoder) {
+      const OpusScript = require(path.join(modules, 'opusscript'));
+      meter.decoder = new OpusScript(48000, 1, OpusScript.Application.VOIP);
+    }
+    const pcm = meter.decoder.decode(payload);
+    const e = blockEnergy(new Int16Array(pcm.buffer, pcm.byteOffset, pcm.length >> 1));
+    if (phase >= ENERGY_SETTLE && e.loudest > got.audioRms) got.audioRms = Math.round(e.loudest);
+  } catch (e) {
+    // A packet that does not decode carries no energy.
+  }
 }
 
 // Payload type per encoding name of a section, the first one of each name.
@@ -230,20 +258,7 @@ function register(ctx) {
       if (rtp.header.marker) got.videoFrames++;
       return;
     }
-    if (codec !== 'OPUS') return;
-    try {
-      if (!s.opus) {
-        const OpusScript = require(path.join(modules, 'opusscript'));
-        s.opus = new OpusScript(48000, 1, OpusScript.Application.VOIP);
-      }
-      const pcm = s.opus.decode(rtp.payload);
-      const samples = new Int16Array(pcm.buffer, pcm.byteOffset, pcm.length >> 1);
-      const e = blockEnergy(samples);
-      got.audioFrames += e.blocks;
-      if (e.loudest > got.audioRms) got.audioRms = Math.round(e.loudest);
-    } catch (e) {
-      // A packet that does not decode carries no energy.
-    }
+    if (codec === 'OPUS') measureSound(s.sound, got, rtp.payload);
   }
 
   // Takes the packets of a peer that receives (a publisher, the scripted participant) from its
@@ -465,7 +480,7 @@ function register(ctx) {
       if (first) trackNotices(s, first.streamInfos, '', 'track-removed');
     }
     for (const sent of s.sent) sent.feed.outlets.delete(sent.outlet);
-    if (s.opus) s.opus.delete();
+    if (s.sound.decoder) s.sound.decoder.delete();
     if (s.pc) s.pc.close().catch(() => {});
     sessions.delete(s.id);
   }
@@ -481,7 +496,7 @@ function register(ctx) {
           participantId: session.participantId, from, pc: null, ready: false, negotiations: [], streamIds: [],
           received: { audioFrames: 0, audioRms: 0, videoFrames: 0, width: 0, height: 0 },
           feeds: { audio: makeFeed('audio'), video: makeFeed('video') }, codecs: new Map(), kindOf: new Map(),
-          tapped: new Set(), opus: null, directions: new Map(),
+          tapped: new Set(), sound: makeSoundMeter(), directions: new Map(),
           sent: [], candidates: 0, chain: Promise.resolve() };
         s.codecOf = (pt) => s.codecs.get(pt);
         sessions.set(reply[1].id, s);
@@ -547,4 +562,4 @@ function register(ctx) {
   });
 }
 
-module.exports = { register, SCRIPTED_STREAM, videoCodecOrder, noticeSsrcs, werift: w };
+module.exports = { register, SCRIPTED_STREAM, videoCodecOrder, noticeSsrcs, makeSoundMeter, measureSound, werift: w };
