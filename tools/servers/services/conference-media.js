@@ -88,7 +88,7 @@ function askKeyFrame(feed, now_) {
 
 // A subscriber's sending side of one section: rewrites and sends what its feed delivers.
 function makeOutlet(sender, kind, payloadTypes) {
-  return { sender, kind, payloadTypes, source: null, seqOffset: 0, tsOffset: 0, lastSeq: -1, lastTs: 0 };
+  return { sender, kind, payloadTypes, source: null, seqOffset: 0, tsOffset: 0, lastSeq: -1, lastTs: 0, header: null };
 }
 
 function send(outlet, rtp, codec) {
@@ -108,8 +108,13 @@ function send(outlet, rtp, codec) {
   const ts = (h.timestamp + outlet.tsOffset) >>> 0;
   outlet.lastSeq = seq;
   outlet.lastTs = ts;
-  const header = new RtpHeader({ payloadType: pt, sequenceNumber: seq, timestamp: ts, marker: h.marker,
-    ssrc: outlet.sender.ssrc, padding: false, extension: false, extensions: [] });
+  // One header an outlet, rewritten for each packet: werift serialises it before sendRtp returns.
+  const header = outlet.header || (outlet.header = new RtpHeader({ padding: false, extension: false, extensions: [] }));
+  header.payloadType = pt;
+  header.sequenceNumber = seq;
+  header.timestamp = ts;
+  header.marker = h.marker;
+  header.ssrc = outlet.sender.ssrc;
   // Straight to the transport: the sender's own path may reorder the packets of a frame.
   const transport = outlet.sender.dtlsTransport;
   if (transport) transport.sendRtp(rtp.payload, header).catch(() => {});
