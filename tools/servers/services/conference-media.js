@@ -15,6 +15,7 @@ const SCRIPTED_STREAM = 'scripted-participant-stream';
 const WIDTH = 320;
 const HEIGHT = 240;
 const KEY_FRAME_ASK_GAP_MS = 300;
+const RECEIVE_BUFFER_BYTES = 4 << 20;
 const ENERGY_EVERY = 25; // Opus packets, half a second of 20 ms packets
 const ENERGY_RUN = 5;
 const ENERGY_SETTLE = 2;
@@ -421,6 +422,7 @@ function register(ctx) {
     await pc.setLocalDescription(answer);
     if (s.kind === 'publish') tapTransports(s, pc);
     await waitForGathering(pc);
+    if (s.kind === 'publish') widenReceiveBuffers(pc);
     if (s.kind === 'subscribe') listenForKeyFrameAsks(s, pc);
     // The answer's payload types are the offer's; a section that took fewer codecs sends fewer.
     const answered = sections(pc.localDescription.sdp);
@@ -463,6 +465,23 @@ function register(ctx) {
       transport.onStateChange.subscribe((state) => {
         if (state === 'connected') for (const feed of videoFeeds(0)) askKeyFrame(feed, true);
       });
+    }
+  }
+
+  // A publisher's packets wait in its sockets while the thread forwards the others': the
+  // system's default (about 200 kB, 0.6 s of a 720p picture) overflowed in a class of ten, and
+  // every picture lost at the service is lost at each subscriber, who then asks for a key frame.
+  function widenReceiveBuffers(pc) {
+    for (const transport of pc.dtlsTransports) {
+      const connection = transport.iceTransport && transport.iceTransport.connection;
+      for (const protocol of (connection && connection.protocols) || []) {
+        const socket = protocol.transport && protocol.transport.socket;
+        try {
+          if (socket && socket.getRecvBufferSize() < RECEIVE_BUFFER_BYTES) socket.setRecvBufferSize(RECEIVE_BUFFER_BYTES);
+        } catch (e) {
+          // Beyond what the system allows: its own limit stays.
+        }
+      }
     }
   }
 
