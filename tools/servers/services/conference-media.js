@@ -116,9 +116,19 @@ function send(outlet, rtp, codec) {
   header.timestamp = ts;
   header.marker = h.marker;
   header.ssrc = outlet.sender.ssrc;
-  // Straight to the transport: the sender's own path may reorder the packets of a frame.
+  // Straight to the socket: the sender's own path may reorder the packets of a frame, and the
+  // transport's goes through four promises a packet, which a class multiplies by its subscribers.
   const transport = outlet.sender.dtlsTransport;
-  if (transport) transport.sendRtp(rtp.payload, header).catch(() => {});
+  const ice = transport && transport.srtp && transport.iceTransport.connection;
+  if (!ice || !ice.canSendApplicationData()) return; // not yet connected, or consent lapsed
+  const pair = ice.nominated;
+  const socket = pair.protocol.transport && pair.protocol.transport.socket;
+  if (!socket || pair.protocol.transport.closed) return;
+  try {
+    socket.send(transport.srtp.encrypt(rtp.payload, header), pair.remoteAddr[1], pair.remoteAddr[0]);
+  } catch (e) {
+    // A socket closed under the session: the packet goes nowhere, as on the wire.
+  }
 }
 
 // A publisher's sound: its 10 ms blocks counted from every packet, its loudness (the largest
