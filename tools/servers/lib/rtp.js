@@ -146,4 +146,17 @@ function blockEnergy(samples) {
   return { loudest, blocks };
 }
 
-module.exports = { sections, pictureSize, spsSize, blockEnergy };
+// How long an Opus packet plays, in ms, from its table of contents (RFC 6716, 3.1); 0 when it
+// is not one.
+function opusDurationMs(payload) {
+  if (!payload || payload.length < 1) return 0;
+  const config = payload[0] >> 3;
+  const frameMs = config < 12 ? [10, 20, 40, 60][config & 3] : config < 16 ? [10, 20][config & 1] : [2.5, 5, 10, 20][config & 3];
+  const code = payload[0] & 3;
+  if (code < 3) return frameMs * (code === 0 ? 1 : 2);
+  if (payload.length < 2) return 0;
+  const frames = payload[1] & 0x3f;
+  return frames * frameMs > 120 ? 0 : frames * frameMs;
+}
+
+module.exports = { sections, pictureSize, spsSize, blockEnergy, opusDurationMs };

@@ -9,17 +9,34 @@
 // libwebrtc peer (@roamhq/wrtc) inside the service whose packets are forwarded like a
 // publisher's. Controls under /control/conference/media: sessions, forwarding on/off, notices.
 const path = require('path');
-const { sections, pictureSize, blockEnergy } = require('../lib/rtp');
+const { sections, pictureSize, blockEnergy, opusDurationMs } = require('../lib/rtp');
 
 const SCRIPTED_STREAM = 'scripted-participant-stream';
 const WIDTH = 320;
 const HEIGHT = 240;
 const KEY_FRAME_ASK_GAP_MS = 300;
+const RECEIVE_BUFFER_BYTES = 4 << 20;
+const ENERGY_EVERY = 25; // Opus packets, half a second of 20 ms packets
+const ENERGY_RUN = 5;
+const ENERGY_SETTLE = 2;
 const modules = path.join(__dirname, '..', 'node_modules');
+
+// How long a consent check waits for its answer. werift's own wait (twice the round trip and
+// 0.2 s, at least 0.5 s) runs out while this one thread is busy forwarding: Node runs the expired
+// timer before it reads the answer already waiting on the socket, so a session whose peer
+// answers every check in time loses consent 30 s later. Waiting up to just under the 4-6 s
+// between checks counts every answer that came; consent still lapses 30 s after the last one.
+const CONSENT_ANSWER_WAIT_MS = 3900;
 
 let werift = null;
 function w() {
-  if (!werift) werift = require(path.join(modules, 'werift'));
+  if (!werift) {
+    werift = require(path.join(modules, 'werift'));
+    // The package exports these settings read-only; the ICE code reads them from this module.
+    const ice = require(path.join(modules, 'werift', 'lib', 'ice', 'src', 'iceBase.js'));
+    ice.CONSENT_RESPONSE_TIMEOUT = CONSENT_ANSWER_WAIT_MS; // before a round trip is known
+    ice.CONSENT_RESPONSE_TIMEOUT_MIN = CONSENT_ANSWER_WAIT_MS;
+  }
   return werift;
 }
 
@@ -72,7 +89,7 @@ function askKeyFrame(feed, now_) {
 
 // A subscriber's sending side of one section: rewrites and sends what its feed delivers.
 function makeOutlet(sender, kind, payloadTypes) {
-  return { sender, kind, payloadTypes, source: null, seqOffset: 0, tsOffset: 0, lastSeq: -1, lastTs: 0 };
+  return { sender, kind, payloadTypes, source: null, seqOffset: 0, tsOffset: 0, lastSeq: -1, lastTs: 0, header: null };
 }
 
 function send(outlet, rtp, codec) {
@@ -92,11 +109,51 @@ function send(outlet, rtp, codec) {
   const ts = (h.timestamp + outlet.tsOffset) >>> 0;
   outlet.lastSeq = seq;
   outlet.lastTs = ts;
-  const header = new RtpHeader({ payloadType: pt, sequenceNumber: seq, timestamp: ts, marker: h.marker,
-    ssrc: outlet.sender.ssrc, padding: false, extension: false, extensions: [] });
-  // Straight to the transport: the sender's own path may reorder the packets of a frame.
+  // One header an outlet, rewritten for each packet: werift serialises it before sendRtp returns.
+  const header = outlet.header || (outlet.header = new RtpHeader({ padding: false, extension: false, extensions: [] }));
+  header.payloadType = pt;
+  header.sequenceNumber = seq;
+  header.timestamp = ts;
+  header.marker = h.marker;
+  header.ssrc = outlet.sender.ssrc;
+  // Straight to the socket: the sender's own path may reorder the packets of a frame, and the
+  // transport's goes through four promises a packet, which a class multiplies by its subscribers.
   const transport = outlet.sender.dtlsTransport;
-  if (transport) transport.sendRtp(rtp.payload, header).catch(() => {});
+  const ice = transport && transport.srtp && transport.iceTransport.connection;
+  if (!ice || !ice.canSendApplicationData()) return; // not yet connected, or consent lapsed
+  const pair = ice.nominated;
+  const socket = pair.protocol.transport && pair.protocol.transport.socket;
+  if (!socket || pair.protocol.transport.closed) return;
+  try {
+    socket.send(transport.srtp.encrypt(rtp.payload, header), pair.remoteAddr[1], pair.remoteAddr[0]);
+  } catch (e) {
+    // A socket closed under the session: the packet goes nowhere, as on the wire.
+  }
+}
+
+// A publisher's sound: its 10 ms blocks counted from every packet, its loudness (the largest
+// block RMS so far) from a few packets in a row out of every ENERGY_EVERY, as decoding all of a
+// class's sound cost the one thread as much as forwarding it. The first packets of each run
+// only bring the decoder back in step: one decoded after a gap reads up to 60 % too loud.
+function makeSoundMeter() {
+  return { decoder: null, packets: 0 };
+}
+
+function measureSound(meter, got, payload) {
+  got.audioFrames += Math.floor(opusDurationMs(payload) / 10);
+  const phase = meter.packets++ % ENERGY_EVERY;
+  if (phase >= ENERGY_RUN) return;
+  try {
+    if (!meter.decoder) {
+      const OpusScript = require(path.join(modules, 'opusscript'));
+      meter.decoder = new OpusScript(48000, 1, OpusScript.Application.VOIP);
+    }
+    const pcm = meter.decoder.decode(payload);
+    const e = blockEnergy(new Int16Array(pcm.buffer, pcm.byteOffset, pcm.length >> 1));
+    if (phase >= ENERGY_SETTLE && e.loudest > got.audioRms) got.audioRms = Math.round(e.loudest);
+  } catch (e) {
+    // A packet that does not decode carries no energy.
+  }
 }
 
 // Payload type per encoding name of a section, the first one of each name.
@@ -217,20 +274,7 @@ function register(ctx) {
       if (rtp.header.marker) got.videoFrames++;
       return;
     }
-    if (codec !== 'OPUS') return;
-    try {
-      if (!s.opus) {
-        const OpusScript = require(path.join(modules, 'opusscript'));
-        s.opus = new OpusScript(48000, 1, OpusScript.Application.VOIP);
-      }
-      const pcm = s.opus.decode(rtp.payload);
-      const samples = new Int16Array(pcm.buffer, pcm.byteOffset, pcm.length >> 1);
-      const e = blockEnergy(samples);
-      got.audioFrames += e.blocks;
-      if (e.loudest > got.audioRms) got.audioRms = Math.round(e.loudest);
-    } catch (e) {
-      // A packet that does not decode carries no energy.
-    }
+    if (codec === 'OPUS') measureSound(s.sound, got, rtp.payload);
   }
 
   // Takes the packets of a peer that receives (a publisher, the scripted participant) from its
@@ -388,6 +432,7 @@ function register(ctx) {
     await pc.setLocalDescription(answer);
     if (s.kind === 'publish') tapTransports(s, pc);
     await waitForGathering(pc);
+    if (s.kind === 'publish') widenReceiveBuffers(pc);
     if (s.kind === 'subscribe') listenForKeyFrameAsks(s, pc);
     // The answer's payload types are the offer's; a section that took fewer codecs sends fewer.
     const answered = sections(pc.localDescription.sdp);
@@ -433,6 +478,23 @@ function register(ctx) {
     }
   }
 
+  // A publisher's packets wait in its sockets while the thread forwards the others': the
+  // system's default (about 200 kB, 0.6 s of a 720p picture) overflowed in a class of ten, and
+  // every picture lost at the service is lost at each subscriber, who then asks for a key frame.
+  function widenReceiveBuffers(pc) {
+    for (const transport of pc.dtlsTransports) {
+      const connection = transport.iceTransport && transport.iceTransport.connection;
+      for (const protocol of (connection && connection.protocols) || []) {
+        const socket = protocol.transport && protocol.transport.socket;
+        try {
+          if (socket && socket.getRecvBufferSize() < RECEIVE_BUFFER_BYTES) socket.setRecvBufferSize(RECEIVE_BUFFER_BYTES);
+        } catch (e) {
+          // Beyond what the system allows: its own limit stays.
+        }
+      }
+    }
+  }
+
   function waitForGathering(pc) {
     if (pc.iceGatheringState === 'complete') return Promise.resolve();
     return new Promise((resolve) => {
@@ -452,7 +514,7 @@ function register(ctx) {
       if (first) trackNotices(s, first.streamInfos, '', 'track-removed');
     }
     for (const sent of s.sent) sent.feed.outlets.delete(sent.outlet);
-    if (s.opus) s.opus.delete();
+    if (s.sound.decoder) s.sound.decoder.delete();
     if (s.pc) s.pc.close().catch(() => {});
     sessions.delete(s.id);
   }
@@ -468,7 +530,7 @@ function register(ctx) {
           participantId: session.participantId, from, pc: null, ready: false, negotiations: [], streamIds: [],
           received: { audioFrames: 0, audioRms: 0, videoFrames: 0, width: 0, height: 0 },
           feeds: { audio: makeFeed('audio'), video: makeFeed('video') }, codecs: new Map(), kindOf: new Map(),
-          tapped: new Set(), opus: null, directions: new Map(),
+          tapped: new Set(), sound: makeSoundMeter(), directions: new Map(),
           sent: [], candidates: 0, chain: Promise.resolve() };
         s.codecOf = (pt) => s.codecs.get(pt);
         sessions.set(reply[1].id, s);
@@ -534,4 +596,4 @@ function register(ctx) {
   });
 }
 
-module.exports = { register, SCRIPTED_STREAM, videoCodecOrder, noticeSsrcs };
+module.exports = { register, SCRIPTED_STREAM, videoCodecOrder, noticeSsrcs, makeSoundMeter, measureSound, werift: w };

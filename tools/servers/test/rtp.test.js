@@ -3,7 +3,7 @@
 // offer, audio energy. Sequence parameter sets and VP8 key frame headers are real encoders'.
 const test = require('node:test');
 const assert = require('node:assert');
-const { pictureSize, sections, blockEnergy } = require('../lib/rtp');
+const { pictureSize, sections, blockEnergy, opusDurationMs } = require('../lib/rtp');
 
 const hex = (s) => Buffer.from(s.replace(/ /g, ''), 'hex');
 const SPS_BASELINE_640x360 = '6742c01e8c8d405017fcb00f08846a';
@@ -59,4 +59,19 @@ test('energy is the loudest 10 ms block of a packet', () => {
   for (let i = 480; i < 960; i++) samples[i] = i % 2 ? 3000 : -3000;
   assert.deepStrictEqual(blockEnergy(samples), { loudest: 3000, blocks: 2 });
   assert.deepStrictEqual(blockEnergy(new Int16Array(100)), { loudest: 0, blocks: 0 });
+});
+
+test('an Opus packet plays for what its table of contents says', () => {
+  const cases = [
+    [[1 << 3], 20], // SILK narrowband 20 ms, one frame
+    [[8 << 3], 10], // SILK wideband 10 ms
+    [[(3 << 3) | 1], 120], // SILK 60 ms, two frames
+    [[(13 << 3) | 2], 40], // hybrid 20 ms, two frames of their own sizes
+    [[(16 << 3)], 2.5], // CELT 2.5 ms
+    [[(31 << 3) | 3, 0x06], 120], // CELT 20 ms, six frames counted
+    [[(31 << 3) | 3, 0x07], 0], // over 120 ms: not a packet
+    [[(31 << 3) | 3], 0], // frame count missing
+    [[], 0],
+  ];
+  for (const [bytes, ms] of cases) assert.strictEqual(opusDurationMs(Buffer.from(bytes)), ms, `packet ${bytes}`);
 });
