@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -9,8 +10,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -141,6 +145,39 @@ int connectTo(const std::string& address, int port) {
     int r = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
     close(fd);
     return r;
+}
+
+// The addresses this process listens on at a TCP port, as the kernel lists them: other programs may
+// listen on the same port at another address, so a connection attempt would prove nothing.
+std::vector<std::string> ownListeningAddresses(int port) {
+    std::set<std::string> ownSockets;
+    if (DIR* fds = opendir("/proc/self/fd")) {
+        while (dirent* e = readdir(fds)) {
+            char target[64] = {};
+            const std::string link = std::string("/proc/self/fd/") + e->d_name;
+            const ssize_t n = readlink(link.c_str(), target, sizeof(target) - 1);
+            if (n > 8 && std::string(target, 8) == "socket:[") ownSockets.insert(std::string(target + 8, n - 9));
+        }
+        closedir(fds);
+    }
+    std::vector<std::string> found;
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);  // heading
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+        const auto colon = local.find(':');
+        if (state != "0A" || colon == std::string::npos || !ownSockets.count(inode)) continue;  // 0A: listening
+        if (std::stoi(local.substr(colon + 1), nullptr, 16) != port) continue;
+        in_addr address{};
+        address.s_addr = static_cast<in_addr_t>(std::stoul(local.substr(0, colon), nullptr, 16));
+        char text[INET_ADDRSTRLEN];
+        inet_ntop(AF_INET, &address, text, sizeof(text));
+        found.push_back(text);
+    }
+    return found;
 }
 
 int mobileNumber(const std::string& name) { return std::stoi(name.substr(6)); }
@@ -329,7 +366,7 @@ TEST(SocketChannel, ServerListensOnLoopbackUnlessToldOtherwise) {
     if (outside.empty()) GTEST_SKIP() << "no address besides loopback";
     Server server;
     EXPECT_EQ(connectTo("127.0.0.1", server.port), 0);
-    EXPECT_NE(connectTo(outside, server.port), 0);
+    EXPECT_EQ(ownListeningAddresses(server.port), std::vector<std::string>{"127.0.0.1"});
 
     SocketChannelImpl named;
     named.startServer(0, outside.c_str());
