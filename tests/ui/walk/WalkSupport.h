@@ -340,11 +340,12 @@ inline QImage displayPicture(QWidget* top, bool drawnElsewhere = false)
     };
     const QImage own = top->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     QImage last = grab();
+    // A compositor on a loaded machine may take seconds to put the new painting on the screen.
     if (!drawnElsewhere)
         (void)QTest::qWaitFor([&] {
             last = grab();
             return showsOwnPainting(last, own);
-        }, 5000);
+        }, 20000);
     // A screen that keeps changing (a clock, a level bar) is taken as it last was.
     (void)QTest::qWaitFor([&] {
         QCoreApplication::processEvents();

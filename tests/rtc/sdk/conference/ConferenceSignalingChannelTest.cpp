@@ -255,6 +255,9 @@ TEST_F(ConferenceSignaling, LogsInWithTheTokenAsGivenAndNeverLogsSecrets)
 
 TEST_F(ConferenceSignaling, RefusesUnusableTokensBeforeConnecting)
 {
+    // The test before may still be closing its session at the service.
+    const auto sessions = [] { return zuv::test::parseJson(service->controlGet("/conference/sessions")).size(); };
+    ASSERT_TRUE(waitFor([&] { return sessions() == 0; }, std::chrono::seconds(20)));
     const std::string tokens[] = {
         "abc def",
         "bm90IGpzb24=",                                          // "not json"
@@ -269,7 +272,7 @@ TEST_F(ConferenceSignaling, RefusesUnusableTokensBeforeConnecting)
     }
     std::this_thread::sleep_for(200ms);
     EXPECT_TRUE(control->eventsNamed("login").empty());
-    EXPECT_EQ(zuv::test::parseJson(service->controlGet("/conference/sessions")).size(), 0u);
+    EXPECT_EQ(sessions(), 0u);
 }
 
 TEST_F(ConferenceSignaling, AcknowledgementsReachTheirCallersWhateverTheirForm)
