@@ -114,7 +114,7 @@ TEST_F(UpdateRoad, APackageThatIsNotWhatTheFeedStatesIsRefusedAndTheUserIsTold)
     artifacts.save(refused.screenshot(desk), "refused", refused.name());
     EXPECT_TRUE(told) << "the user was not told:\n" << refused.log().toStdString();
     if (told) {
-        EXPECT_TRUE(refused.clickWidget(desk, "@Ok"));
+        EXPECT_TRUE(refused.clickWidget(desk, "@OK"));
     }
     EXPECT_FALSE(refused.widgetRect("upgradeCover/upgradeOk", 0)) << "a cover for a refused package";
     EXPECT_TRUE(refused.filesEndingIn("zuvmeeting_999.8_all.deb").isEmpty());
