@@ -17,9 +17,6 @@ public:
     // pre-meeting translation. Start-up calls it once; later calls do nothing.
     void init();
 
-    // True once a "JOINMEETINGRESULT" reported success; cleared by the next "JOINMEETING".
-    bool isJoined() const { return joined; }
-
 public slots:
     void on_sig_notify(QString name, QString notify);
 

@@ -19,7 +19,6 @@ public:
     RootImageGrabber& operator=(const RootImageGrabber&) = delete;
 
     bool grab(int x, int y, int width, int height, DesktopFrame& out);
-    bool usesShm() const { return m_shm != nullptr; }
 
 private:
     struct Shm;

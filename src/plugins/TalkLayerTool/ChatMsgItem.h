@@ -20,7 +20,6 @@ public:
     void setMsg(const QString& key, QString name, const QString& content);
     void setMaxWidth(int width);
     QString getMsgId() const { return m_msgId; }
-    QTextEdit* textArea() const { return m_textEdit; }
     bool isFading() const;
 
 signals:

@@ -46,7 +46,6 @@ public:
     // The bubbles' width at a screen's logical DPI.
     static int bubbleWidth(int dpi) { return dpi * 340 / 96 - 20; }
     const QList<ChatMsgItem*>& messages() const { return m_messages; }
-    ChatTooltip* limitTip() const { return m_tip; }
     const ChatOverlayViewClass& form() const { return ui; }
 
 signals:

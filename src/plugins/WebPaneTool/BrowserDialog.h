@@ -47,7 +47,6 @@ public:
     void setUrl(QString& url);
     void setShareBtnClosed();
     ZUVWebWidget* webWidget() const { return m_pWebWidget; }
-    QString homeUrl() const { return m_homeUrl; }
     Ui_BrowserDialogClass* form() const { return m_ui; }
 
 signals:

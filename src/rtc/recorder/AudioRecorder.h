@@ -46,7 +46,6 @@ public:
 
     // Called once per segment, on the writer queue, when a write or flush fails.
     void SetWriteFailureHandler(std::function<void()> handler);
-    bool writeFailed() const { return m_writeFailed; }
     // The clock packets are timed by (wall-clock ms); tests drive it.
     void SetClock(std::function<std::int64_t()> now) { m_now = std::move(now); }
 

@@ -58,12 +58,6 @@ void Recorder::SetStatusCallback(std::function<void(int)> callback)
     m_statusCallback = std::move(callback);
 }
 
-int Recorder::recordingTimes()
-{
-    std::lock_guard lock(m_mutex);
-    return m_recordingTimes;
-}
-
 void Recorder::OnWriteFailure()
 {
     // The disk refused a write: end the segment cleanly (files closed, summary attempted)

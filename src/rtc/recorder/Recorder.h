@@ -46,7 +46,6 @@ public:
     void SetStatusCallback(std::function<void(int status)> callback);
 
     VideoRecorder* videoRecorder() { return m_videoRecorder.get(); }
-    int recordingTimes();
 
 private:
     Recorder();

@@ -46,10 +46,6 @@ public:
     void SetFrameWriter(FrameWriter writer);
     // Called once per segment, on the writer queue, when a frame cannot be written.
     void SetWriteFailureHandler(std::function<void()> handler);
-    void SetStopDrainBound(std::chrono::milliseconds bound) { m_drainBound = bound; }
-
-    std::uint64_t framesAdded() const { return m_framesAdded; }
-    std::uint64_t framesFlushed() const { return m_framesFlushed; }
 
 private:
     struct StreamStat {

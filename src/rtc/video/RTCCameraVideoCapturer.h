@@ -33,7 +33,6 @@ public:
     bool isRunning() const { return m_isRunning; }
     // Frames delivered since the capturer was made; a restart does not reset it.
     std::uint64_t frameCount() const { return m_frameCount; }
-    void setFrameCount(std::uint64_t count) { m_frameCount = count; }
 
 private:
     void captureOutput(const media::VideoFrame& frame);

@@ -50,8 +50,6 @@ public:
     QString badgeText();
     QList<QSharedPointer<ApplyUserInfo>> appliers();
 
-    QTimer& expiryTimer() { return m_timer; }
-
 public slots:
     void onSigTimeout();
 

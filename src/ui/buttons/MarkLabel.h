@@ -13,7 +13,6 @@ public:
     void setMarkColor(const QColor& color);
     void setMarkGraph(const MarkGraph& graph);
     QColor markColor() const { return m_color; }
-    MarkGraph markGraph() const { return m_graph; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -54,8 +54,6 @@ public:
     ArrowTooltip* inviteHostTip() const { return m_inviteHostTip; }
     BreakoutInvitedTip* invitationTip() const { return m_invitedTip; }
     const QImage& backgroundImage() const { return m_background; }
-    // The drawing scale of the microphone's level indicator.
-    double micScale() const { return m_micScale; }
 
     bool m_bBarExpanded = true;
 

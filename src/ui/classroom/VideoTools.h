@@ -15,7 +15,6 @@ public:
     explicit VideoTools(QWidget* parent);
 
     void setCurrentUserId(const QString& id);
-    QString currentUserId() const { return m_userId; }
     void handleHostChanged();
     void handleAudioStatusChanged(bool muted);
     QToolButton* button(const char* objectName) const;

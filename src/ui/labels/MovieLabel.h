@@ -12,7 +12,6 @@ public:
     void setMovieFile(const QString& path);
     void startMovie();
     void stopMovie();
-    QMovie* movieObject() const { return m_movie; }
 
 protected:
     void showEvent(QShowEvent* event) override;

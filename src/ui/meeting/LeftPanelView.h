@@ -31,7 +31,6 @@ public:
 
     LeftPanelViewPrivate* d() { return &m_d; }
     MeetingToolbarManager* toolbarManager() { return m_toolbar.get(); }
-    MeetingShareManager* shareManager() { return m_share.get(); }
     MeetingVideoManagerEx* videoManager() { return m_video.get(); }
     void setGeometry(int x, int y, int w, int h);
     // The screen's DPI (96 is a scale of 1): bars and video layouts follow it.

@@ -50,7 +50,6 @@ public:
 
     // "teacher" or "host", fixed by the room mode when the flow was made.
     QString roleWord() const { return m_roleWord; }
-    BreakoutMessageBoxDlg* messageBox() const { return m_pBreakoutMsgDlg; }
     void syncBreakoutRoomData(int roomId, const QString& roomName, bool join);
 
     void onRoomsStarted(int roomId, const QString& roomName, const QString& data);

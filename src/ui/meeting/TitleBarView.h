@@ -100,7 +100,6 @@ public:
     static qint64 startTimeFrom(const QString& text);
     // The details pop-up's top edge: above the anchor when there is no room under it.
     static int detailsTop(QPoint pos, int offset, int height, int screenBottom, Qt::Alignment align);
-    void setStartTime(qint64 secondsSinceEpoch) { m_startTime = secondsSinceEpoch; }
     qint64 startTime() const { return m_startTime; }
     void onMeetingStarted();
     void startMeetingTimer();

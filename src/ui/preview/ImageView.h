@@ -33,7 +33,6 @@ public:
 
     QSize displayedSize() const { return m_displayed; }
     QSize minimumZoom() const { return m_minimum; }
-    QSize maximumZoom() const { return m_maximum; }
     int currentIndex() const { return m_index; }
     // What the window says in place of a picture that could not be loaded; empty otherwise.
     QString message() const { return m_message; }

@@ -28,7 +28,6 @@ public:
 
     QSharedPointer<StudentInfo> record() const { return m_record; }
     QString rtcUid() const { return m_record ? m_record->userId : QString(); }
-    int rowIndex() const { return m_index; }
     void setRowIndex(int index) { m_index = index; }
     RosterNameLabel* nameLabel() const { return m_name; }
 

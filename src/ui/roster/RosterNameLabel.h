@@ -27,7 +27,6 @@ public:
     QLabel* nameLabel() const { return m_label; }
     QLineEdit* lineEdit() const { return m_edit; }
     QPushButton* moreButton() const { return m_more; }
-    QMenu* openMenu() const { return m_menu; }
     bool isEditing() const;
 
 signals:

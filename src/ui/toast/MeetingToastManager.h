@@ -52,7 +52,6 @@ public:
     CommonToastWidget* commonToast(int slot) const { return m_slots.value(slot); }
     RaiseHandToastWidget* raiseHandToast() const { return m_raiseHand; }
     CommonToastWidget* syncingToast() const { return m_syncing; }
-    CommonToastWidget* pluginTip() const { return m_pluginTip; }
     ExitScreenToastWidget* exitScreenToast() const { return m_exitScreen; }
 
 protected:

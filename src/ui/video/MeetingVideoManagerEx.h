@@ -130,7 +130,6 @@ public:
     int getViewsInPage() override { return m_nViewsInPage; }
     int beginPos() const { return m_nBeginPos; }
     int endPos() const { return m_nEndPos; }
-    VideoViewLayout* currentLayout() const { return m_pCurrLayout; }
     VideoContainerManager& videoContainerManager() { return m_videoContainerManager; }
     QList<VideoContainer*> videoContainers() const;
     QRect operateArea() const { return m_operateArea; }
@@ -219,8 +218,6 @@ public:
     void onRecvVideoAreaEnabled(bool enabled, bool bySelf = false, bool updateBtn = true);
 
     bool isPinned() const { return m_pinned; }
-    QString activeUserId() const { return m_activeUid; }
-    QString activeStreamId() const { return m_activeSid; }
     const LayerList& layerList() const { return m_layerList; }
     ShareContainer* activeView() const;
     FloatModeView* floatView() const;

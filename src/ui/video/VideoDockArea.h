@@ -22,7 +22,6 @@ public:
     int videoLayoutMode() const { return m_mode; }
     void setVerticalMode(bool vertical);
     bool isVerticalMode() const { return m_bVerticalMode; }
-    bool isHorizontalGrid() const { return m_bHorizontalGrid; }
     // The buttons' look: "float" in the vertical modes, "grid" in the grid, else "gallery".
     void updatePageButtonStyle();
     int styleUpdates() const { return m_styleUpdates; }

@@ -570,10 +570,9 @@ int ZuvAdmManager::StartAudioDump(const std::string& dir)
     struct stat st {};
     // The dumper takes folders shorter than 1024 characters that exist.
     if (dir.empty() || dir.size() >= 1024 || stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
-    // The processing's own dumper: the manager only remembers where it writes.
+    // The processing's own dumper writes the files.
     if (!audio::ApmDataDumper::SetOutputDirectory(dir)) return -1;
     audio::ApmDataDumper::SetActivated(true);
-    mDumpDirectory = dir;
     return 0;
 }
 
@@ -581,15 +580,9 @@ int ZuvAdmManager::StopAudioDump()
 {
     std::lock_guard lock(mMutex);
     audio::ApmDataDumper::SetActivated(false);
-    mDumpDirectory.clear();
     return 0;
 }
 
-std::string ZuvAdmManager::AudioDumpDirectory() const
-{
-    std::lock_guard lock(mMutex);
-    return mDumpDirectory;
-}
 
 #define ADM_STUB(name)                                             \
     do {                                                           \

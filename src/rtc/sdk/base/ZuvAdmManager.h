@@ -109,9 +109,6 @@ public:
     int CheckSpeakerMute(bool* muted);
     audio::AudioDeviceModule* GetAdm() const { return mAdm.get(); }
 
-    // Where the audio processing writes its dumps; empty while dumping is off.
-    std::string AudioDumpDirectory() const;
-
     // Read-only views for diagnostics and tests.
     int PlayoutIndex() const;
     int RecordingIndex() const;
@@ -134,7 +131,6 @@ private:
     DeviceTestAudioTransport mTestTransport;
     int mPlayoutDeviceCount = 0;
     int mRecordingDeviceCount = 0;
-    std::string mDumpDirectory;
     mutable std::recursive_mutex mMutex;
 };
 

@@ -30,7 +30,6 @@ public:
     // The cascade is optional: without it only motion and the previous matte seed the cut.
     explicit MattingBackend(const std::string& frontalCascadePath);
     void detect(const cv::Mat& bgr, MattingContent& content);
-    bool hasFaceCascade() const { return m_hasCascade; }
 
 private:
     cv::Mat stillBackground() const;

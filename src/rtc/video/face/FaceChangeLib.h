@@ -44,7 +44,6 @@ public:
         m_dropInterval = interval;
         m_dropCounter = 0;
     }
-    int dropInterval() const { return m_dropInterval; }
 
     // One detection step of the worker; a tracker error resets the tracking instead of ending
     // the process. False when the step failed.

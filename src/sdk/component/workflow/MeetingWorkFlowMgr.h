@@ -304,9 +304,6 @@ public:
     ZUVSDK::MeetingInfo& meetingRecord() { return m_meeting; }
     ZUVSDK::TenantInfo& tenantRecord() { return m_tenant; }
     ZUVSDK::ZUVUser& accountRecord() { return m_account; }
-    ZUVSDK::Ticket& ticketRecord() { return m_ticket; }
-    ZUVSDK::CodecConfig& codecConfig() { return m_codec; }
-    ZUVSDK::OtherConfig& otherConfig() { return m_other; }
     // Copies for everyone else.
     ZUVSDK::MeetingData meetingData() const;
     ZUVSDK::TenantInfo tenant() const;
@@ -322,7 +319,6 @@ public:
     IZuvrtcEngineAdapter* rtcAdapter() const { return m_adapter.get(); }
     MeetingLoginApiHelper* loginHelper() const override;
     ZUVSDK::MeetingServerApiHelper* serverApiHelper() const { return m_serverApi.get(); }
-    ZUVSDK::UserServiceHelperImpl* userServiceHelper() const { return m_userService.get(); }
     ZUVSDK::ISettingServiceExt* settingService() const { return m_settingService.load(); }
     ZUVSDK::IMeetingParticipantsControllerExt* participantsController() const { return m_participants.load(); }
     ZUVSDK::IAuthServiceExt* authService() const { return m_authService.load(); }

@@ -29,8 +29,6 @@ public:
 
     // The profile of the negotiated format, always at level 5.2.
     const H264ProfileLevelId& profileLevelId() const { return m_profileLevelId; }
-    // Highest frame rate level 5.2 allows for the size in use; 0 before initEncode.
-    int maxAllowedFrameRate() const { return m_maxAllowedFrameRate; }
     int encoderFrameRate() const { return m_frameRate; }
     std::uint32_t failedTimes() const { return m_frameEncodedFailedTimes; }
 
