@@ -194,6 +194,28 @@ QString writeRecordingScript(const QString& path, const QString& runs)
     return path;
 }
 
+// A package published on its own channel and fetched into `folder`; the channel is reset after.
+struct Fetched {
+    UpdateFeed::Item item;
+    FetchOutcome out;
+};
+Fetched publishAndFetch(const zuv::test::ServiceInfo& service, const QString& channel, const QString& version,
+                        const QString& folder)
+{
+    Fetched f{publishPackage(service, channel, version), {}};
+    f.out = fetchInto(f.item, folder);
+    service.controlPost("/update/version", QStringLiteral(R"({"channel": "%1"})").arg(channel).toStdString());
+    return f;
+}
+
+// What the recording program was given, once it has run.
+QByteArray recordedRun(const QString& runs)
+{
+    waitFor([&] { return QFileInfo(runs).size() > 0; });
+    QFile record(runs);
+    return record.open(QIODevice::ReadOnly) ? record.readAll().trimmed() : QByteArray();
+}
+
 }  // namespace
 
 TEST(UpdatePackage, KeepsOnlyAPackageThatIsWhatTheFeedStates)
@@ -255,10 +277,8 @@ TEST(UpdatePackage, KeepsOnlyAPackageThatIsWhatTheFeedStates)
 TEST(UpdatePackage, HandsOverOnlyWhatIsStillThePackageItChecked)
 {
     const auto& service = zuv::test::ServiceInfo::shared();
-    const UpdateFeed::Item item = publishPackage(service, "launchers-handover", "999.3");
     QTemporaryDir dir;
-    const FetchOutcome out = fetchInto(item, dir.path());
-    service.controlPost("/update/version", R"({"channel": "launchers-handover"})");
+    const auto [item, out] = publishAndFetch(service, "launchers-handover", "999.3", dir.path());
     ASSERT_TRUE(out.ready) << out.reason.toStdString();
 
     // The installer of the test: records the file it was given.
@@ -267,10 +287,7 @@ TEST(UpdatePackage, HandsOverOnlyWhatIsStillThePackageItChecked)
     qputenv("ZUV_UPDATE_INSTALLER", installer.toUtf8());
 
     ASSERT_TRUE(UpdatePackage::handOver(out.path, item));
-    EXPECT_TRUE(waitFor([&] { return QFileInfo(runs).size() > 0; }));
-    QFile record(runs);
-    record.open(QIODevice::ReadOnly);
-    EXPECT_EQ(record.readAll().trimmed(), out.path.toUtf8());
+    EXPECT_EQ(recordedRun(runs), out.path.toUtf8());
 
     // Changed where it lay since it was checked: not handed over.
     QFile kept(out.path);
@@ -288,10 +305,8 @@ TEST(UpdatePackage, HandsOverOnlyWhatIsStillThePackageItChecked)
 TEST(UpdatePackage, TheDesktopsOpenerCountsOnlyWhenAnApplicationTakesThePackage)
 {
     const auto& service = zuv::test::ServiceInfo::shared();
-    const UpdateFeed::Item item = publishPackage(service, "launchers-desktop", "999.4");
     QTemporaryDir dir;
-    const FetchOutcome out = fetchInto(item, dir.path());
-    service.controlPost("/update/version", R"({"channel": "launchers-desktop"})");
+    const auto [item, out] = publishAndFetch(service, "launchers-desktop", "999.4", dir.path());
     ASSERT_TRUE(out.ready) << out.reason.toStdString();
     qunsetenv("ZUV_UPDATE_INSTALLER");
 
@@ -324,10 +339,7 @@ TEST(UpdatePackage, TheDesktopsOpenerCountsOnlyWhenAnApplicationTakesThePackage)
     list.write("[Default Applications]\napplication/vnd.debian.binary-package=test-installer.desktop\n");
     list.close();
     EXPECT_TRUE(UpdatePackage::handOver(out.path, item));
-    EXPECT_TRUE(waitFor([&] { return QFileInfo(runs).size() > 0; }));
-    QFile record(runs);
-    record.open(QIODevice::ReadOnly);
-    EXPECT_EQ(record.readAll().trimmed(), out.path.toUtf8());
+    EXPECT_EQ(recordedRun(runs), out.path.toUtf8());
 
     const char* names[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CURRENT_DESKTOP", "BROWSER"};
     for (int i = 0; i < 5; ++i) {
