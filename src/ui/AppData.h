@@ -64,6 +64,10 @@ public:
     // The meeting window's content; cleared when that window goes, so a tile made later is not
     // parented to a freed widget.
     QPointer<QWidget> contentWidget;
+    // The widget in which the meeting window shows another participant's shared content; null
+    // while nobody else shares. Kept here, not with the content controller, so the meeting's
+    // dialogs (the live-settings preview) can read it.
+    QPointer<QWidget> otherShareView;
     QObject* modalWidgetParent = nullptr;
     QWidget* secondMainWindow = nullptr;
     LeftPanelView* leftPanel = nullptr;

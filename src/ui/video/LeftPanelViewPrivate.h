@@ -16,7 +16,6 @@ struct LeftPanelViewPrivate {
     QPointer<QWidget> m_pBkWidget;
     QPointer<VideoDockArea> m_pVideoDockArea;
     QPointer<QWidget> m_pToolbar;
-    QPointer<QWidget> m_pShareView;
     // The whiteboard helper (a QBrushHelper of the whiteboard host bridge); the toolbar manager
     // makes and deletes it.
     QPointer<QObject> m_pBrushHelper;

@@ -477,6 +477,7 @@ void MeetingVideoManagerEx::resetShareViewLayout(bool inViewSharing)
 {
     log(3, QStringLiteral("[%1], in view sharing:%2. ").arg("resetShareViewLayout").arg(int(inViewSharing)));
     ShareContainer* active = activeView();
+    Singleton<AppData>::instance()->otherShareView = inViewSharing ? active : nullptr;
     if (!active) return;
     if (m_road.roomMode() != 2) {
         if (active->parentWidget() != m_pVideoArea) active->setParent(m_pVideoArea);

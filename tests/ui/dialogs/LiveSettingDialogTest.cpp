@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QSignalSpy>
 
 #include <WebProfile.h>
 
+#include "AppData.h"
+#include "util/Singleton.h"
 #include "ConferenceFakes.h"
 #include "LiveSettingDialog.h"
 
@@ -107,6 +110,47 @@ TEST_F(LiveSettingTest, ReShowKeepsTheOpeningSense)
     dialog.show();
     EXPECT_FALSE(dialog.idleFlag());
     EXPECT_EQ(dialog.broadcastInfo()["status"].toInt(-1), 1);
+}
+
+// While another participant shares, the preview is the widget that shows the share, as it looks.
+TEST_F(LiveSettingTest, ThePreviewOfAnothersShareIsTheWidgetShowingIt)
+{
+    FakeShare share{log};
+    share.status = ZUVSDK::Sharing_Other_Share_Begin;
+    share.sharer = L"u-bob";
+    meeting.share = &share;
+    ZUVSDK::tagInitParam param;
+    ZUVSDK::tagSDKEngine engine;
+    engine.meetingService = &meeting;
+    ConferenceManager::getInstance()->init(param, engine);
+    ASSERT_TRUE(ConferenceManager::getInstance()->isMeetingInSharing());
+    ASSERT_FALSE(ConferenceManager::getInstance()->isSelfSharing());
+
+    AppData* app = Singleton<AppData>::instance();
+    int marker = 0;
+    app->leftPanel = reinterpret_cast<LeftPanelView*>(&marker);  // only tested for null by the preview
+    const auto previewOf = [&] {
+        LiveSettingDialog dialog(&info, nullptr, true);
+        return QImage::fromData(QByteArray::fromBase64(dialog.broadcastInfo()["preview_url"].toString().toLatin1()));
+    };
+    EXPECT_TRUE(previewOf().isNull()) << "nothing shows the share yet";
+
+    QWidget view;
+    view.resize(320, 180);
+    view.setAutoFillBackground(true);
+    QPalette red;
+    red.setColor(QPalette::Window, Qt::red);
+    view.setPalette(red);
+    app->otherShareView = &view;
+    const QImage preview = previewOf();
+    ASSERT_FALSE(preview.isNull());
+    EXPECT_EQ(preview.width(), app->Scale(515));
+    EXPECT_EQ(QColor(preview.pixel(preview.width() / 2, preview.height() / 2)), QColor(Qt::red));
+    EXPECT_FALSE(view.testAttribute(Qt::WA_NativeWindow)) << "the share's widget made a native window";
+
+    app->otherShareView = nullptr;
+    app->leftPanel = nullptr;
+    meeting.share = nullptr;
 }
 
 }  // namespace

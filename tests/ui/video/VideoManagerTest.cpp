@@ -241,11 +241,14 @@ TEST_F(VideoManagerTest, ARemoteShareFillsTheActiveViewUnderTheStrip)
     EXPECT_TRUE(registry()->hasShareVideoView());
     EXPECT_TRUE(manager->isPinned());
     EXPECT_TRUE(active->shareLabel()->isVisible());
+    // What the live-settings preview shows of another's share.
+    EXPECT_EQ(Singleton<AppData>::instance()->otherShareView, active);
 
     // The share ends: the active speaker takes the view again.
     meeting.sharer.clear();
     meeting.speaker = "alice";
     manager->onShareStatusChanged(5, "SCREEN_CAST_alice");
+    EXPECT_EQ(Singleton<AppData>::instance()->otherShareView, nullptr);
     EXPECT_FALSE(registry()->hasShareVideoView());
     EXPECT_EQ(active->userId(), "alice");
     EXPECT_EQ(active->deviceId(), "cam-a");

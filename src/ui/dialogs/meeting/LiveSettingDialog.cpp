@@ -101,6 +101,9 @@ void LiveSettingDialog::makePreview()
             } else if (source.type == 1) {
                 picture = QPixmap(MacWindowPicker::getThumbForWindow(std::uint32_t(source.id)));
             }
+        } else if (QWidget* view = app->otherShareView) {
+            // Grabbed as a widget: asking a child for its window id would make it a native window.
+            picture = view->grab();
         }
     } else if (QWidget* main = app->mainWindow()) {
         picture = getWindowThumbnail(main->winId());
