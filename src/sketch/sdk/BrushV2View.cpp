@@ -7,7 +7,6 @@
 #include <QScreen>
 #include <chrono>
 #include <cmath>
-#include <future>
 
 #include "brush2/BrushView.h"
 #include "brush2/SceneCallback.h"
@@ -46,24 +45,7 @@ void runOnRenderThread(const std::function<void()>& fn)
     // The task holds the core view: returning before it has run would let the caller free the view
     // under it, however long the task ahead of it takes. A task dropped unrun means the thread
     // stopped before reaching it, so nothing runs there any more and fn is safe here.
-    auto done = std::make_shared<std::promise<bool>>();
-    std::future<bool> future = done->get_future();
-    thread->post(
-        [fn, done] {
-            fn();
-            done->set_value(true);
-        },
-        [done] { done->set_value(false); });
-    if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-        Brush2::BrushLog::e(kTag, "render thread is busy; waiting for it to detach the view");
-        future.wait();
-    }
-    bool ran = false;
-    try {
-        ran = future.get();
-    } catch (const std::future_error&) {
-    }
-    if (!ran) fn();
+    if (!thread->runAndWait(fn, "render thread is busy; waiting for it to detach the view")) fn();
 }
 
 }  // namespace

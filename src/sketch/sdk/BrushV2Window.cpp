@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <future>
 
 #include "dispatch/MainQueue.h"
 #include "brush2/IBrushView.h"
@@ -227,19 +226,8 @@ void BrushV2Window::unbindView()
     // The destroy task reads this window and the core view: neither may go before it has run,
     // however long the task ahead of it takes (a large snapshot opening). The marker behind it
     // tells when it has; a marker dropped unrun means the thread stopped before reaching it.
-    auto done = std::make_shared<std::promise<bool>>();
-    std::future<bool> future = done->get_future();
-    thread->post([done] { done->set_value(true); }, [done] { done->set_value(false); });
-    if (future.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
-        Brush2::BrushLog::e(kTag, "unbindView: the render thread is busy; waiting for it to release the engine");
-        future.wait();
-    }
-    bool ran = false;
-    try {
-        ran = future.get();
-    } catch (const std::future_error&) {
-    }
-    if (!ran) thread->destroyEngineNow();
+    if (!thread->runAndWait([] {}, "unbindView: the render thread is busy; waiting for it to release the engine"))
+        thread->destroyEngineNow();
 }
 
 void BrushV2Window::onPause()

@@ -222,7 +222,7 @@ bool RenderThread::mergeIntoLast(const std::function<bool(void* payload)>& merge
     return m_queue.mergeIntoLast([&](AsyncTask& last) { return last.code == TASK_GATHER && merge(last.payload); });
 }
 
-bool RenderThread::runAndWait(const std::function<void()>& fn)
+bool RenderThread::runAndWait(const std::function<void()>& fn, const char* busyNote)
 {
     if (isRenderThread()) {
         fn();
@@ -236,7 +236,13 @@ bool RenderThread::runAndWait(const std::function<void()>& fn)
             result->set_value(true);
         },
         [result] { result->set_value(false); });
-    return future.get();
+    if (busyNote && future.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
+        BrushLog::e(kTag, "%s", busyNote);
+    try {
+        return future.get();
+    } catch (const std::future_error&) {  // the task was dropped without its refusal
+        return false;
+    }
 }
 
 void RenderThread::requestRender()

@@ -89,9 +89,10 @@ public:
     // Calls `merge` with the newest waiting task under the queue's lock: true when it added to
     // that task's payload what the caller would have posted after it (false: post it).
     bool mergeIntoLast(const std::function<bool(void* payload)>& merge);
-    // Runs fn on the render thread and waits for it: false when it did not run (discarded,
-    // refused). Runs inline on the render thread itself.
-    bool runAndWait(const std::function<void()>& fn);
+    // Runs fn on the render thread and waits for it, however long the tasks ahead take: false
+    // when it did not run (discarded, refused). Runs inline on the render thread itself. A
+    // `busyNote` is logged once the wait passes 5 s.
+    bool runAndWait(const std::function<void()>& fn, const char* busyNote = nullptr);
     bool isQueueFull() const { return m_queue.isFullUnlocked(); }
     int queueSize() const { return m_queue.sizeUnlocked(); }
     void wakeUp() { m_context.idleFrames = 0; }
