@@ -123,14 +123,7 @@ TEST(ShareRoad, AChosenWindowIsSharedAndSeen)
     ASSERT_TRUE(met.isEmpty()) << met.toStdString();
     // Alice's notes: a window in the free corner of the screen, beside her meeting window.
     TestWindow notes(QStringLiteral(ZUV_TEST_WINDOW), "Road notes", "2e8b57", 600, 300);
-    ASSERT_TRUE(notes.ready());
-    Desk::Window window;
-    ASSERT_TRUE(waitUntil([&] {
-        const auto list = m.desk.windowsOf(notes.pid());
-        if (!list.empty()) window = list.front();
-        return !list.empty();
-    }, kStepMs));
-    m.desk.moveTo(window.id, 1300, 10);
+    ASSERT_TRUE(notes.placeAt(m.desk, 1300, 10)) << "her notes do not show on the screen";
 
     // Share on her toolbar opens the picker.
     Desk::Window picker;

@@ -2,7 +2,8 @@
 // colour stands on it), Alice, the meeting's host, opens the live settings from her bar's Live,
 // and their page shows the picture of his share as her window's large view shows it. The preview
 // is taken once, when the window is made: it stays when Bob stops and after the window's reload;
-// opened again with nobody sharing, it is her meeting window.
+// opened again with nobody sharing, it is her meeting window. While she shares herself, it is her
+// screen or the window she shares.
 // Screenshots go to <build>/test-artifacts/road_live_preview/.
 
 #include "RoadDriver.h"
@@ -73,18 +74,9 @@ TEST(LivePreviewRoad, ThePreviewOfAnothersShareIsWhatHerWindowShowsOfIt)
 
     // Bob's notes, of one green, in the free corner of the screen he shares.
     TestWindow notes(QStringLiteral(ZUV_TEST_WINDOW), "Bob's notes", "2e8b57", 600, 300);
-    ASSERT_TRUE(notes.ready());
-    Desk::Window window;
-    ASSERT_TRUE(waitUntil([&] {
-        const auto list = m.desk.windowsOf(notes.pid());
-        if (!list.empty()) window = list.front();
-        return !list.empty();
-    }, kStepMs));
-    m.desk.moveTo(window.id, 1300, 10);
-    ASSERT_TRUE(waitUntil([&] { return partIn(m.desk.grab(m.desk.geometry(window.id)), kNotes) > 0.5; }, kStepMs))
-        << "his notes do not show on the screen";
+    ASSERT_TRUE(notes.placeAt(m.desk, 1300, 10)) << "his notes do not show on the screen";
 
-    ASSERT_TRUE(shareScreen(m, m.b, artifacts));
+    ASSERT_TRUE(shareFromPicker(m, m.b, artifacts));
     // Bob's window says he shares; Alice's names him over his screen, his notes in it.
     EXPECT_TRUE(awaits(
         m, artifacts, "bob-says-sharing", "Bob's toolbar saying he shares his screen",
@@ -170,6 +162,71 @@ TEST(LivePreviewRoad, ThePreviewOfAnothersShareIsWhatHerWindowShowsOfIt)
     alone.picture.save(artifacts.folder() + "/preview-alone.png");
     m.desk.close(settings.id);
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
+}
+
+// While Alice shares, her live settings open from her share toolbar's More ("Start live"): the
+// preview is what she shares, her whole screen or the window she picked, taken as she shares it.
+TEST(LivePreviewRoad, ThePreviewOfHerOwnShareIsHerScreenOrHerWindow)
+{
+    Pair m(zuv::test::ServiceInfo::shared(), "lo");
+    Artifacts artifacts("road_live_preview/own");
+    const QString met = m.meet();
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    TestWindow notes(QStringLiteral(ZUV_TEST_WINDOW), "Alice's notes", "2e8b57", 600, 300);
+    ASSERT_TRUE(notes.placeAt(m.desk, 1300, 10)) << "her notes do not show on the screen";
+
+    // Shares `item`, opens the live settings from the share toolbar and returns their preview;
+    // the live settings are closed and the share stopped again after.
+    const auto previewWhileSharing = [&](const QString& item, const QString& step) -> std::optional<Preview> {
+        if (const auto shared = shareFromPicker(m, m.a, artifacts, item); !shared) {
+            ADD_FAILURE() << shared.message();
+            return std::nullopt;
+        }
+        Desk::Window settings;
+        const auto shown = [&] { return (settings = m.a.windowTitled(m.desk, "Live settings")).id != 0; };
+        for (int attempt = 0; attempt < 3 && !shown(); ++attempt) {
+            if (clickOnToolbar(m, m.a, artifacts, "moreBtn") && m.a.clickWidget(m.desk, "@Start live", 5000))
+                waitUntil(shown, kStepMs / 3);
+            else
+                m.a.closeMenus(m.desk);
+        }
+        PageProbe page;
+        if (!openLiveSettings(m.desk, m.a, page, settings)) {
+            ADD_FAILURE() << missed(m, artifacts, step, "the live settings from her toolbar's More", "none").message();
+            return std::nullopt;
+        }
+        m.desk.activate(settings.id);
+        artifacts.save(m.desk.grab(settings.frame), "live-settings-" + step, "a");
+        const Preview preview = previewIn(page);
+        preview.picture.save(artifacts.folder() + "/preview-" + step + ".png");
+        m.desk.close(settings.id);
+        EXPECT_TRUE(waitUntil([&] { return !shown(); }, kStepMs)) << "the live settings did not close";
+        EXPECT_TRUE(clickOnToolbar(m, m.a, artifacts, "stopShareBtn"));
+        EXPECT_TRUE(awaits(
+            m, artifacts, step + "-stopped", "her share gone from the room", [&] { return screenStatus(m).isEmpty(); },
+            [&] { return compact(m.room()); }));
+        EXPECT_TRUE(awaits(
+            m, artifacts, step + "-window-back", "her meeting window back",
+            [&] { return m.a.meetingWindow(m.desk) == m.aliceWindow; },
+            [&] { return "window " + std::to_string(m.a.meetingWindow(m.desk)); }));
+        return preview;
+    };
+
+    // Her screen, grabbed whole: shaped as the screen, her notes a part of it.
+    const QSize screen = m.desk.screen().size();
+    const std::optional<Preview> ofScreen = previewWhileSharing("screen 1", "screen");
+    ASSERT_TRUE(ofScreen);
+    EXPECT_TRUE(fillsTheBox(ofScreen->picture)) << describe(*ofScreen, screen);
+    EXPECT_NEAR(aspect(ofScreen->picture.size()), aspect(screen), 0.03) << describe(*ofScreen, screen);
+    const double notesPart = 600.0 * 300 / (screen.width() * screen.height());
+    EXPECT_GT(partIn(ofScreen->picture, kNotes), notesPart / 2) << describe(*ofScreen, screen);
+
+    // Her notes alone: the window's own picture, green all but its foot.
+    const std::optional<Preview> ofWindow = previewWhileSharing("Alice's notes", "window");
+    ASSERT_TRUE(ofWindow);
+    EXPECT_TRUE(fillsTheBox(ofWindow->picture)) << describe(*ofWindow, QSize(600, 300));
+    EXPECT_NEAR(aspect(ofWindow->picture.size()), 2.0, 0.03) << describe(*ofWindow, QSize(600, 300));
+    EXPECT_GT(partIn(ofWindow->picture, kNotes), 0.6) << describe(*ofWindow, QSize(600, 300));
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ QString screenStatus(const Pair& m)
     return {};
 }
 
-::testing::AssertionResult shareScreen(Pair& m, Client& who, Artifacts& artifacts)
+::testing::AssertionResult shareFromPicker(Pair& m, Client& who, Artifacts& artifacts, const QString& item)
 {
     constexpr int kStepMs = 60000;
     if (!who.clickWidget(m.desk, "BottomBar/toolButtonShare", kStepMs))
@@ -100,8 +100,9 @@ QString screenStatus(const Pair& m)
         !ok)
         return ok;
     // By its name: the picker also lists every other program's windows, in no fixed order.
-    if (!who.clickWidget(m.desk, "ShareSelectDialog/ShareListItem/lbName@screen 1", kStepMs))
-        return missed(m, artifacts, "picker-screen", "the item \"screen 1\" in the picker", pickerItems(who));
+    if (!who.clickWidget(m.desk, "ShareSelectDialog/ShareListItem/lbName@" + item, kStepMs))
+        return missed(m, artifacts, "picker-item", "the item \"" + item.toStdString() + "\" in the picker",
+                      pickerItems(who));
     if (!who.clickWidget(m.desk, "ShareSelectDialog/btnShareSelected", kStepMs))
         return missed(m, artifacts, "start-share", "Start Share in the picker",
                       compact(who.widgetState("ShareSelectDialog")));
@@ -112,7 +113,7 @@ QString screenStatus(const Pair& m)
         !ok)
         return ok;
     return awaits(
-        m, artifacts, "screen-in-room", "the screen of " + who.name().toStdString() + " active in the room",
+        m, artifacts, "screen-in-room", "the share of " + who.name().toStdString() + " active in the room",
         [&] { return screenStatus(m) == "active"; },
         [&] { return compact(m.room()) + "\nthe sharer's program:\n" + shareLog(who); });
 }
@@ -147,6 +148,7 @@ double partIn(const QImage& look, const QColor& colour)
 }
 
 TestWindow::TestWindow(const QString& program, const QString& title, const QString& rgb, int width, int height)
+    : m_colour(QColor::fromString("#" + rgb))
 {
     m_process.start(program, {title, "road", rgb, QString::number(width), QString::number(height), "normal"});
     QByteArray said;
@@ -159,6 +161,19 @@ TestWindow::TestWindow(const QString& program, const QString& title, const QStri
     m_ready = said.startsWith("ready");
     if (!m_ready)
         std::cerr << "the test window says: " << said.toStdString() << m_process.readAllStandardError().toStdString();
+}
+
+bool TestWindow::placeAt(Desk& desk, int x, int y)
+{
+    Desk::Window window;
+    if (!m_ready || !waitUntil([&] {
+            const auto list = desk.windowsOf(pid());
+            if (!list.empty()) window = list.front();
+            return !list.empty();
+        }, 60000))
+        return false;
+    desk.moveTo(window.id, x, y);
+    return waitUntil([&] { return partIn(desk.grab(desk.geometry(window.id)), m_colour) > 0.5; }, 60000);
 }
 
 TestWindow::~TestWindow()

@@ -34,12 +34,14 @@ std::string compact(const QJsonObject& o);
                                   const std::function<bool()>& done, const std::function<std::string()>& seen,
                                   int ms = 60000);
 
-// The status of the screen shared in the room ("active", "inactive"); "" while nobody shares one.
+// The status of the screen or window shared in the room ("active", "inactive"); "" while nobody
+// shares.
 QString screenStatus(const Pair& m);
 
-// `who` presses Share on his bar, picks his screen ("screen 1") in the picker and Start Share;
-// success once the room has the screen.
-::testing::AssertionResult shareScreen(Pair& m, Client& who, Artifacts& artifacts);
+// `who` presses Share on his bar, picks the item named `item` in the picker (his screen, "screen
+// 1", or a window by its title) and Start Share; success once the room has what he shares.
+::testing::AssertionResult shareFromPicker(Pair& m, Client& who, Artifacts& artifacts,
+                                           const QString& item = QStringLiteral("screen 1"));
 
 // Clicks a button of the share toolbar of `who`, which shows its buttons while the pointer is on
 // it, as a person reaches for them.
@@ -59,9 +61,13 @@ public:
     TestWindow& operator=(const TestWindow&) = delete;
     bool ready() const { return m_ready; }
     qint64 pid() const { return m_process.processId(); }
+    // Moves its window, once the window manager lists it, to (x, y) on the screen; true once its
+    // colour covers most of it there (false at once when the program did not start).
+    bool placeAt(Desk& desk, int x, int y);
 
 private:
     QProcess m_process;
+    QColor m_colour;
     bool m_ready = false;
 };
 

@@ -65,7 +65,7 @@ TEST(ShareControls, PauseResumeAndStopReachTheOtherSide)
     const QString met = m.meet();
     ASSERT_TRUE(met.isEmpty()) << met.toStdString();
 
-    ASSERT_TRUE(shareScreen(m, m.a, artifacts));
+    ASSERT_TRUE(shareFromPicker(m, m.a, artifacts));
     auto bobReads = [&] { return m.b.widgetState("ShareLabelView/labShareInfo"); };
     const auto bobSees = [&](const QString& step, const QString& line) {
         return awaits(
@@ -136,7 +136,7 @@ TEST(ShareControls, TheOtherButtonsActOnTheMeeting)
     Artifacts artifacts("road_share_controls");
     const QString met = m.meet();
     ASSERT_TRUE(met.isEmpty()) << met.toStdString();
-    ASSERT_TRUE(shareScreen(m, m.a, artifacts));
+    ASSERT_TRUE(shareFromPicker(m, m.a, artifacts));
     auto onToolbar = [&](const QString& button) { return clickOnToolbar(m, m.a, artifacts, button); };
     // An entry of a menu the toolbar opened; the menu is opened again while the entry does not show.
     auto fromMenu = [&](const QString& button, const QStringList& entries) {
