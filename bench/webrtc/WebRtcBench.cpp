@@ -458,6 +458,10 @@ int main(int argc, char** argv)
         if (std::fscanf(f, "%lf", &load) == 1) std::printf("load_average_1min %.1f on %ld cpus\n", load, sysconf(_SC_NPROCESSORS_ONLN));
         std::fclose(f);
     }
+    // As the application does at start-up: the process's DTLS certificate (a key pair) is made
+    // before any connection, not on a connection's thread while a round is measured.
+    PeerConnectionFactory::prepare();
+    PeerConnectionFactory::finishPreparing();
     if (smoke) {
         // One short round of video and of audio, ours only: fails when no stream runs.
         settings.seconds = 1;
