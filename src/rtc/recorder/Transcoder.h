@@ -38,6 +38,9 @@ inline constexpr const char* kHardwareH264Encoder = "h264_qsv";
 inline constexpr const char* kSoftwareH264Preset = "veryfast";
 // Pictures decoded ahead of the encoder on the single-stream road.
 inline constexpr std::size_t kDecodeAheadPictures = 8;
+// Threads of a single stream's decoder: an encoder of a later run first walks the pictures
+// before it, which it decodes but does not encode, as fast as this lets it.
+inline constexpr int kPictureDecoderThreads = 4;
 // Pictures between key frames; also the run of pictures one encoder takes when a long
 // single stream is encoded by several encoders side by side.
 inline constexpr int kVideoGopPictures = 384;
@@ -110,7 +113,17 @@ private:
         int count = 1;
         std::int64_t chunk = -1;     // the run being encoded
         ChunkedVideoWriter* writer = nullptr;  // null: packets go straight to the muxer
+        // Pictures of the whole walk, once a lane has walked it all; -1 until then. A lane
+        // none of whose runs is left stops there.
+        std::atomic<std::int64_t>* walk_total = nullptr;
         bool takesNext() const { return count == 1 || (pictures / kVideoGopPictures) % count == index; }
+        // The first picture of the lane's next run from where it stands.
+        std::int64_t nextRunStart() const
+        {
+            std::int64_t run = pictures / kVideoGopPictures;
+            while (run % count != index) ++run;
+            return run * kVideoGopPictures;
+        }
     };
 
     bool quitRequested();
@@ -144,7 +157,7 @@ private:
     int InitVideo(int i);
     void DeinitVideo(int i);
     int InitVideoEncoder(int width, int height);
-    int InitVideoDecoder(AVCodecContext** place, int codec_id = 0);  // 0: H.264
+    int InitVideoDecoder(AVCodecContext** place, int codec_id = 0, int threads = 1);  // 0: H.264
     int InitVideoStream();
     int TranscodeVideoMsdk(int i);
     int TranscodeVideo(int i);
@@ -157,6 +170,9 @@ private:
     int StartChunk(VideoLane& lane, std::int64_t chunk, AVPacket* packet);
     int EndChunk(VideoLane& lane, AVPacket* packet, bool whole);
     AVCodecContext* OpenVideoEncoder(int width, int height);
+    // Threads of each of `encoders` encoders running at once: the machine's processors shared
+    // out, never fewer than four.
+    static int EncoderThreads(int encoders);
     bool SameHeaders(const AVCodecContext* encoder) const;
     int InterpolateDefaultVideoFrames(int i);
     int EncodeVideoFrame(VideoLane& lane, AVPacket* packet, AVFrame* frame);  // frame null drains
@@ -225,6 +241,7 @@ private:
     AudioTranscoder mp3_audio_;  // the MP3 pass reads on its own
     VideoLane serial_lane_;
     int video_lanes_ = 0;
+    int encoder_threads_ = 4;  // of each video encoder opened from now on
     int last_video_lanes_ = 1;
     std::int64_t video_write_error_ = 0;
     std::set<std::string> created_outputs_;  // opened for writing by this run

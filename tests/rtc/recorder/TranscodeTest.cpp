@@ -194,6 +194,8 @@ TEST_F(Transcode, SingleStreamSegmentsFillGapsAndCutPauses)
     // Every recorded frame and the default frames of the gap: +66, +1066, +2066 ms after 1980.
     EXPECT_EQ(mp4.video()->packets, static_cast<int>(times.size()) + 3);
     for (double ms : {2046.0, 3046.0, 4046.0, 5480.0}) EXPECT_TRUE(Near(mp4.video()->pts_ms, ms)) << ms;
+    // Each recorded picture keeps its own time, however late its decoder gives it out.
+    for (std::int64_t t : times) EXPECT_TRUE(Near(mp4.video()->pts_ms, static_cast<double>(t - T))) << t - T;
 
     const MediaFacts mp3 = Probe(out + "rec_0.mp3");
     ASSERT_TRUE(mp3.opened && mp3.audio());
