@@ -178,7 +178,7 @@ private:
     int EncodeVideoFrame(VideoLane& lane, AVPacket* packet, AVFrame* frame);  // frame null drains
     int WriteEncodedPackets(VideoLane& lane, AVPacket* packet);
     int MuxVideoPacket(AVPacket* packet, const AVCodecContext* encoder);
-    int DecodeVideoFrame(AVFrame* frame, AVPacket* packet, AVCodecContext* decoder);
+    static int DecodeVideoFrame(AVFrame* frame, AVPacket* packet, AVCodecContext* decoder);
     int SetVideoFrame(AVFrame** out, AVFrame* decoded, AVFrame* canvas);
     int InterpolateVideoFrames(int i, VideoLane& lane, VideoRecordFrame& current, const VideoRecordFrame& previous,
                                AVFrame* canvas, AVPacket* packet);

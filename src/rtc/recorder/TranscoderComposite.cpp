@@ -23,26 +23,70 @@ namespace zuv::recorder {
 struct Transcoder::StreamState {
     ~StreamState()
     {
+        if (reader.joinable()) {
+            ahead.cancel();
+            reader.join();
+        }
         CloseFile(&stream_file);
         CloseFile(&info_file);
         if (decoder) avcodec_free_context(&decoder);
-        av_frame_free(&decoded);
+        for (AVFrame*& f : slot_pictures) av_frame_free(&f);
+        av_frame_free(&shown);
     }
+    // On the stream's own thread: its records in order, each with the picture decoded from it
+    // (none where decoding failed), a few ahead of the canvas; the last item marks the end.
+    void ReadAndDecode(const VideoSummary& segment, const std::string& id);
+
     FILE* stream_file = nullptr;
     FILE* info_file = nullptr;
     AVCodecContext* decoder = nullptr;
-    AVFrame* decoded = nullptr;
     VideoRecordFrame* current = nullptr;
     VideoRecordFrame* next = nullptr;
-    VideoRecordFrame slots[2];
+    VideoRecordFrame slots[2];                      // records without their payload
+    AVFrame* slot_pictures[2] = {nullptr, nullptr};  // decoded from the record in the same slot
     int slot_toggle = 0;
+    AVFrame* shown = av_frame_alloc();  // a reference to the picture `picture` describes
     CompBuffer picture;
     bool has_picture = false;
     std::int64_t removed = 0;
-    std::int64_t last_recorded = INT64_MIN;  // the last record's time as written
     AVCodecID codec = AV_CODEC_ID_H264;       // of the stream's first key frame
     bool ended = false;
+    DecodeAheadQueue ahead{kDecodeAheadPictures};
+    std::thread reader;
 };
+
+void Transcoder::StreamState::ReadAndDecode(const VideoSummary& segment, const std::string& id)
+{
+    AVPacket* packet = av_packet_alloc();
+    VideoRecordFrame record;
+    std::int64_t lastRecorded = INT64_MIN;  // the last record's time as written
+    while (!ahead.cancelled()) {
+        DecodedRecord item;
+        const bool read = ReadRecordedFrame(info_file, stream_file, &record) == 0;
+        // A damaged file is cut where it breaks.
+        const bool follows = read && RecordFollows(record.timestamp, lastRecorded, segment.time_start, segment.time_stop);
+        if (read && !follows)
+            TLOG(Warning, "ReadVideoStreams", "stream " << id << ": frame at " << record.timestamp
+                                                        << " breaks its order, cut here");
+        if (!follows) {
+            item.end = true;
+            ahead.push(std::move(item));
+            break;
+        }
+        lastRecorded = record.timestamp;
+        packet->data = record.data.data();
+        packet->size = static_cast<int>(record.length);
+        AVFrame* frame = av_frame_alloc();
+        if (frame && DecodeVideoFrame(frame, packet, decoder) == 0)
+            item.frames.push_back(frame);
+        else
+            av_frame_free(&frame);
+        CopyFrameInfo(item.record, record);
+        if (!ahead.push(std::move(item))) break;
+    }
+    av_packet_free(&packet);
+    ahead.finish();
+}
 
 // Here, where the stream state is complete.
 Transcoder::Transcoder() : task_queue_(std::make_unique<platform::SerialQueue>("video_process"))
@@ -67,6 +111,10 @@ int Transcoder::OpenComposite(int i)
             return -1;
         }
     }
+    // Each stream reads and decodes on a thread of its own, beside the canvas and the encoder.
+    const VideoSummary& segment = summaries_[i];
+    for (auto& [id, stream] : streams_)
+        stream->reader = std::thread([s = stream.get(), &segment, id = id] { s->ReadAndDecode(segment, id); });
     default_picture_ = DefaultPicture();
     return 0;
 }
@@ -171,7 +219,6 @@ int Transcoder::OpenVideoTmpFiles(int i)
         auto state = std::make_unique<StreamState>();
         state->info_file = info;
         state->stream_file = stream;
-        state->decoded = av_frame_alloc();
         state->codec = CodecOfKeyFrame(first);
         streams_.emplace(first.stream_id, std::move(state));
     }
@@ -203,20 +250,18 @@ int Transcoder::DecodeVideoStream(StreamState& s)
         TLOG(Error, "DecodeVideoStream", "record_frame is null");
         return -1;
     }
-    AVPacket* packet = av_packet_alloc();
-    packet->data = s.current->data.data();
-    packet->size = static_cast<int>(s.current->length);
-    av_frame_unref(s.decoded);
-    const int r = DecodeVideoFrame(s.decoded, packet, s.decoder);
-    av_packet_free(&packet);
-    if (r == 0) {
-        ToCompBuffer(s.decoded, s.picture);
-        s.has_picture = true;
-    } else {
+    // Decoded on the stream's thread when it was read.
+    AVFrame* decoded = s.slot_pictures[s.current == &s.slots[0] ? 0 : 1];
+    if (!decoded) {
         TLOG(Error, "DecodeVideoStream", "failed to decode video stream " << s.current->stream_id << ", frame "
                                                                           << s.current->frame_index);
+        return -1;
     }
-    return r;
+    av_frame_unref(s.shown);
+    if (!s.shown || av_frame_ref(s.shown, decoded) < 0) return -1;
+    ToCompBuffer(s.shown, s.picture);
+    s.has_picture = true;
+    return 0;
 }
 
 void Transcoder::AdjustStreamFrameForPauses(int i, StreamState& s)
@@ -279,23 +324,26 @@ int Transcoder::ReadVideoStreams(int i, RecordLayout& layout, std::int64_t t)
                     break;
                 }
                 if (s.next && s.next->timestamp - t > 59) break;
-                VideoRecordFrame* slot = &s.slots[s.slot_toggle];
-                s.slot_toggle ^= 1;
-                const bool read = ReadRecordedFrame(s.info_file, s.stream_file, slot) == 0;
-                const VideoSummary& seg = summaries_[i];
-                // A damaged file is cut where it breaks.
-                const bool follows = read && RecordFollows(slot->timestamp, s.last_recorded, seg.time_start, seg.time_stop);
-                if (read && !follows)
-                    TLOG(Warning, "ReadVideoStreams", "stream " << region.stream_id << ": frame at "
-                                                                << slot->timestamp << " breaks its order, cut here");
-                if (!follows) {
+                DecodedRecord item;
+                if (!s.ahead.pop(item) || item.end) {
                     TLOG(Warning, "ReadVideoStreams", "no valid video frames anymore for stream id: " << region.stream_id);
+                    DecodeAheadQueue::FreeFrames(item);
                     s.ended = true;
                     if (s.next) s.current = s.next;
                     s.next = nullptr;
                     continue;
                 }
-                s.last_recorded = slot->timestamp;
+                // The slot's record and picture give way to the new ones.
+                VideoRecordFrame* slot = &s.slots[s.slot_toggle];
+                AVFrame*& picture = s.slot_pictures[s.slot_toggle];
+                s.slot_toggle ^= 1;
+                av_frame_free(&picture);
+                if (!item.frames.empty()) {
+                    picture = item.frames.back();
+                    item.frames.pop_back();
+                }
+                DecodeAheadQueue::FreeFrames(item);
+                *slot = std::move(item.record);
                 if (s.current) {
                     if (s.next) s.current = s.next;
                     s.next = slot;
