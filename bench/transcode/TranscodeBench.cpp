@@ -13,7 +13,7 @@
 // usage: zuv_transcode_bench [--seconds N] [--runs N] [--smoke] [--only single|composite]
 //        [--no-ffmpeg] [--keep DIR] [--lanes N[,N...]] [--source FILE.h264] [--picture camera|bar]
 // --keep leaves the last outputs of both in DIR/<case>/; --lanes sets the encoders a long
-// single stream may be split over (0: as the processors allow, the default; 1: one); with
+// video may be split over (0: as the processors allow, the default; 1: one); with
 // several values each run times the transcoder once per value, then ffmpeg, back to back.
 // --source takes the single stream's pictures from an Annex B file (no B-frames, as a call
 // sends them; a kept recording's video_stream_0.bin), one every 33 ms, written straight into
@@ -377,7 +377,7 @@ void Compare(const char* title,
     }
     for (std::size_t l = 0; l < lanes.size(); ++l) {
         if (lanes.size() > 1 || used[l] > 1)
-            std::printf("  transcoder, %d encoder%s for the single stream:\n", used[l], used[l] > 1 ? "s" : "");
+            std::printf("  transcoder, %d encoder%s for the video:\n", used[l], used[l] > 1 ? "s" : "");
         Print("transcoder", ours[l]);
         Print("  processor time", oursCpu[l]);
         std::printf("    video %s\n", rates[l].c_str());

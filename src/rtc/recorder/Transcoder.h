@@ -63,7 +63,8 @@ struct AudioOutputStream {
 
 // Turns the temporary files of one local recording into one MP4 and one MP3 per segment
 // (or one MP3 per audio stream of an audio-only recording). Transcode runs on the caller's
-// thread; Quit comes from another; the composite encoder runs on "video_process".
+// thread; Quit comes from another; the composite encoder runs on "video_process" (its
+// second, for a composite of two runs or more, on a thread of its own).
 class Transcoder {
 public:
     static Transcoder* GetInstance();
@@ -75,10 +76,10 @@ public:
                   TranscodeCallback callback);
     void Quit(TranscodeCallback callback);
 
-    // Encoders a long single stream may be split over: 0 lets the processors decide, 1 keeps
-    // one encoder.
+    // Encoders a long single stream (or composite, two at most) may be split over: 0 lets the
+    // processors decide, 1 keeps one encoder.
     void SetVideoLanes(int lanes) { video_lanes_ = lanes; }
-    // Encoders the last single-stream segment actually used.
+    // Encoders the last single-stream or composite segment actually used.
     int LastVideoLanes() const { return last_video_lanes_; }
 
     // Output names; empty when the name would leave the output folder.
@@ -95,6 +96,7 @@ private:
         int segment = 0;
         std::int64_t timestamp = 0;
         std::int64_t duration = 0;
+        std::int64_t index = 0;  // among the segment's canvases
     };
     enum class Pass { Mp4, Mp3 };
     // One encoder's share of a single-stream segment. Every lane reads and decodes the whole
@@ -206,7 +208,12 @@ private:
     int ReadVideoStreams(int i, RecordLayout& layout, std::int64_t t);
     int DecodeVideoStream(StreamState& stream);
     void AdjustStreamFrameForPauses(int i, StreamState& stream);
-    void process(int segment);
+    // Encodes the canvases of `queue` with `lane` until the track is done; a lane of several
+    // takes the runs of its own, their canvases counted by their index.
+    void process(int segment, VideoLane& lane, std::deque<VideoQueueItem>& queue, bool& done);
+    // Encoders for a composite of `canvases`: two when it has two runs or more and the
+    // processors carry them.
+    int CompositeEncoders(std::uint64_t canvases) const;
 
     AudioTranscoder audio_;
     std::string tmp_path_;

@@ -376,7 +376,7 @@ int Transcoder::ReadVideoStreams(int i, RecordLayout& layout, std::int64_t t)
     return 0;
 }
 
-void Transcoder::process(int segment)
+void Transcoder::process(int segment, VideoLane& lane, std::deque<VideoQueueItem>& queue, bool& done)
 {
     AVPacket* packet = av_packet_alloc();
     int lastWrite = 0;
@@ -384,26 +384,35 @@ void Transcoder::process(int segment)
         VideoQueueItem item;
         {
             std::unique_lock lock(video_queue_mutex_);
-            video_queue_cond_.wait(lock, [this] { return !video_queue_.empty() || !processing_; });
-            if (video_queue_.empty()) break;
-            item = video_queue_.front();
-            video_queue_.pop_front();
+            video_queue_cond_.wait(lock, [this, &queue] { return !queue.empty() || !processing_; });
+            if (queue.empty()) break;
+            item = queue.front();
+            queue.pop_front();
+            video_queue_cond_.notify_all();
         }
-        const int r = EncodeAt(item.frame, packet, item.timestamp - summaries_[segment].time_start, false);
+        if (lane.count > 1) lane.pictures = item.index;
+        const int r = EncodeAt(lane, item.frame, packet, item.timestamp - summaries_[segment].time_start, false);
         if (r < 0) {
             TLOG(Error, "process", "frame[, ]: encode canvas frame failed: " << r);
             lastWrite = r;
         }
         av_frame_free(&item.frame);
     }
-    // The tail the encoder still holds belongs to this MP4.
-    const int r = FinishVideoTrack(packet);
+    // The tail the encoder still holds belongs to this MP4; a run the quit cut short is the
+    // track's last.
+    const int r = lane.count == 1 ? FinishVideoTrack(packet) : EndChunk(lane, packet, !quitRequested() && lastWrite >= 0);
     if (r < 0) lastWrite = r;
     TLOG(Info, "process", "end process" << lastWrite);
     av_packet_free(&packet);
     std::lock_guard lock(video_queue_mutex_);
-    consumer_done_ = true;
+    done = true;
     video_queue_cond_.notify_all();
+}
+
+int Transcoder::CompositeEncoders(std::uint64_t canvases) const
+{
+    if (video_lanes_ == 1 || canvases <= static_cast<std::uint64_t>(kVideoGopPictures)) return 1;
+    return std::thread::hardware_concurrency() >= 10 || video_lanes_ > 1 ? 2 : 1;
 }
 
 int Transcoder::TranscodeVideo2(int i)
@@ -415,15 +424,52 @@ int Transcoder::TranscodeVideo2(int i)
     int result = 0;
     bool throttled = false;
     std::uint64_t counted = 0;  // steps already given to the progress
+    // A composite of two runs of canvases or more goes to two encoders side by side, the runs
+    // taken in turn, each from a key frame, and put back in order by the writer.
+    std::vector<VideoLane> lanes;
+    std::unique_ptr<ChunkedVideoWriter> writer;
+    std::deque<VideoQueueItem> secondQueue;
+    bool secondDone = true;
+    auto releaseLanes = [&lanes] {
+        for (VideoLane& lane : lanes) {
+            avcodec_free_context(&lane.first_encoder);
+            avcodec_free_context(&lane.encoder);
+        }
+    };
+    if (CompositeEncoders(static_cast<std::uint64_t>((E - S) / 60 + 1)) > 1) {
+        const int serialThreads = encoder_threads_;
+        encoder_threads_ = EncoderThreads(2);
+        writer = std::make_unique<ChunkedVideoWriter>([this](AVPacket* p) { return MuxVideoPacket(p, video_encoder_); });
+        lanes.resize(2);
+        for (int k = 0; k < 2; ++k) {
+            VideoLane& lane = lanes[static_cast<std::size_t>(k)];
+            lane.index = k;
+            lane.count = 2;
+            lane.writer = writer.get();
+            lane.first_encoder = OpenVideoEncoder(video_encoder_->width, video_encoder_->height);
+            if (!lane.first_encoder || !SameHeaders(lane.first_encoder)) {
+                TLOG(Warning, "TranscodeVideo2", "encoders of the runs differ: one encoder for the segment");
+                releaseLanes();
+                lanes.clear();
+                break;
+            }
+        }
+        encoder_threads_ = serialThreads;
+    }
+    last_video_lanes_ = lanes.empty() ? 1 : 2;
+    VideoLane& firstLane = lanes.empty() ? serial_lane_ : lanes[0];
     {
         std::lock_guard lock(video_queue_mutex_);
         processing_ = true;
         consumer_done_ = false;
+        secondDone = lanes.empty();
     }
-    if (!task_queue_->post([this, i] { process(i); })) {
+    if (!task_queue_->post([this, i, &firstLane] { process(i, firstLane, video_queue_, consumer_done_); })) {
         std::lock_guard lock(video_queue_mutex_);
         consumer_done_ = true;
     }
+    std::thread second;
+    if (!lanes.empty()) second = std::thread([&, i] { process(i, lanes[1], secondQueue, secondDone); });
     for (std::int64_t t = S; t <= E; t += 60) {
         if (quitRequested()) {
             TLOG(Warning, "TranscodeVideo2", "forced to quit video transcoding");
@@ -488,22 +534,25 @@ int Transcoder::TranscodeVideo2(int i)
                         }
                     }
                     if (has_text_) text_overlay_->drawFrame(&canvas);
+                    const bool toSecond = !lanes.empty() && (queued / kVideoGopPictures) % 2 == 1;
+                    std::deque<VideoQueueItem>& queue = toSecond ? secondQueue : video_queue_;
+                    const bool& consumerDone = toSecond ? secondDone : consumer_done_;
                     std::size_t length;
                     {
                         std::lock_guard lock(video_queue_mutex_);
-                        length = video_queue_.size();
+                        length = queue.size();
                     }
                     if (!throttled && length > 100) throttled = true;
                     if (throttled && length < 8) throttled = false;
                     while (throttled) {
                         std::this_thread::sleep_for(std::chrono::milliseconds(30));
                         std::lock_guard lock(video_queue_mutex_);
-                        if (video_queue_.size() < 8 || consumer_done_) throttled = false;
+                        if (queue.size() < 8 || consumerDone) throttled = false;
                     }
                     {
                         std::lock_guard lock(video_queue_mutex_);
-                        video_queue_.push_back(VideoQueueItem{frame, i, tp, tp - previous});
-                        video_queue_cond_.notify_one();
+                        queue.push_back(VideoQueueItem{frame, i, tp, tp - previous, static_cast<std::int64_t>(queued)});
+                        video_queue_cond_.notify_all();
                     }
                     frame = nullptr;
                     ++queued;
@@ -520,11 +569,14 @@ int Transcoder::TranscodeVideo2(int i)
         std::unique_lock lock(video_queue_mutex_);
         processing_ = false;
         video_queue_cond_.notify_all();
-        video_queue_cond_.wait(lock, [this] { return consumer_done_; });
+        video_queue_cond_.wait(lock, [this, &secondDone] { return consumer_done_ && secondDone; });
         // Frames the consumer never took (its queue shut down) are freed here.
         for (VideoQueueItem& item : video_queue_) av_frame_free(&item.frame);
         video_queue_.clear();
     }
+    if (second.joinable()) second.join();
+    for (VideoQueueItem& item : secondQueue) av_frame_free(&item.frame);
+    releaseLanes();
     TLOG(Warning, "TranscodeVideo2", "video_queue_.size is 0");
     Advance(done - counted, "TranscodeVideo2");
     TLOG(Info, "TranscodeVideo2", "transcoded video frames: " << done << "(" << queued << ")");
