@@ -537,17 +537,22 @@ int Transcoder::TranscodeVideo2(int i)
                     const bool toSecond = !lanes.empty() && (queued / kVideoGopPictures) % 2 == 1;
                     std::deque<VideoQueueItem>& queue = toSecond ? secondQueue : video_queue_;
                     const bool& consumerDone = toSecond ? secondDone : consumer_done_;
+                    // About 100 canvases wait in all; with two encoders the next run's fill
+                    // again as soon as there is room, so that its encoder works beside the
+                    // other's tail.
+                    const std::size_t resume = lanes.empty() ? 8 : 92;
+                    auto waiting = [&] { return video_queue_.size() + secondQueue.size(); };
                     std::size_t length;
                     {
                         std::lock_guard lock(video_queue_mutex_);
-                        length = queue.size();
+                        length = waiting();
                     }
                     if (!throttled && length > 100) throttled = true;
-                    if (throttled && length < 8) throttled = false;
+                    if (throttled && length < resume) throttled = false;
                     while (throttled) {
                         std::this_thread::sleep_for(std::chrono::milliseconds(30));
                         std::lock_guard lock(video_queue_mutex_);
-                        if (queue.size() < 8 || consumerDone) throttled = false;
+                        if (waiting() < resume || consumerDone) throttled = false;
                     }
                     {
                         std::lock_guard lock(video_queue_mutex_);
