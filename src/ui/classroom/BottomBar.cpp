@@ -196,13 +196,8 @@ QString BottomBar::roleWord()
 void BottomBar::updateBKImage()
 {
     AppData* d = appData();
-    const QImage& blurred = Singleton<AppConfig>::instance()->blurredMainImage();
-    if (blurred.isNull()) {
-        m_background = QImage();
-        return;
-    }
-    m_background = blurred.scaled(d->contentWidth, d->contentHeight, Qt::KeepAspectRatioByExpanding,
-                                  Qt::FastTransformation);
+    m_background =
+        Singleton<AppConfig>::instance()->blurredMainImageCovering(QSize(d->contentWidth, d->contentHeight));
 }
 
 void BottomBar::setCameraMute(bool mute)

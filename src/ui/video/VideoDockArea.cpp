@@ -152,8 +152,8 @@ void VideoDockArea::resizeEvent(QResizeEvent* event)
 void VideoDockArea::updateBkImage()
 {
     const AppData* appData = Singleton<AppData>::instance();
-    m_bkImage = Singleton<AppConfig>::instance()->blurredMainImage().scaled(
-        appData->contentWidth, appData->contentHeight, Qt::KeepAspectRatioByExpanding, Qt::FastTransformation);
+    m_bkImage = Singleton<AppConfig>::instance()->blurredMainImageCovering(
+        QSize(appData->contentWidth, appData->contentHeight));
 }
 
 void VideoDockArea::paintEvent(QPaintEvent*)

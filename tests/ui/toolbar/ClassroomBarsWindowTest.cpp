@@ -26,6 +26,7 @@
 #include "SideTaskbar.h"
 #include "UiResources.h"
 #include "UserVideoManager.h"
+#include "VideoDockArea.h"
 #include "VideoFakes.h"
 #include "hubs/ToastManager.h"
 #include "util/Singleton.h"
@@ -89,6 +90,20 @@ TEST_F(ClassroomBarsWindowTest, EveryBarInBothModesShownByTheMode)
         window = nullptr;
         QTest::qWait(20);
     }
+}
+
+// The bottom bar and the video area each draw their part of the window's blurred background from
+// one picture of the window's size, not from a copy each (3.5 MB at 1280 x 720).
+TEST_F(ClassroomBarsWindowTest, TheBottomBarAndTheVideoAreaShareOneBackgroundPicture)
+{
+    start(2);
+    auto* bar = qobject_cast<BottomBar*>(d()->m_pBottomBar.data());
+    auto* dock = window->findChild<VideoDockArea*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(dock, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 5000));
+    ASSERT_FALSE(bar->backgroundImage().isNull());
+    EXPECT_EQ(bar->backgroundImage().constBits(), dock->bkImage().constBits());
 }
 
 // A meeting turned into a class keeps its bottom bar, which follows the new mode.
