@@ -19,17 +19,21 @@ void ZUVBackgroundWidget::updateBKImage()
     const QImage skin = hooks.backgroundImage ? hooks.backgroundImage() : QImage();
     if (skin.isNull())
         return;
-    m_image = skin.scaled(width(), height(), Qt::KeepAspectRatioByExpanding, Qt::FastTransformation);
+    // The skin itself, shared with the configuration: it is scaled as it is painted, so the window
+    // keeps no copy of its own size (3.5 MB at 1280 x 720).
+    m_image = skin;
 }
 
 void ZUVBackgroundWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), QColor("#D3D3D3"));
-    if (!m_image.isNull()) {
-        const QRect part(1, 1, width() - 2, height() - 2);
-        painter.drawImage(part, m_image, part);
-    }
+    if (m_image.isNull() || width() < 3 || height() < 3) return;
+    // The picture scaled to cover the widget, its top left corner on the widget's.
+    const QSize covering = m_image.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
+    const qreal kx = qreal(m_image.width()) / covering.width(), ky = qreal(m_image.height()) / covering.height();
+    const QRect part(1, 1, width() - 2, height() - 2);
+    painter.drawImage(QRectF(part), m_image, QRectF(part.x() * kx, part.y() * ky, part.width() * kx, part.height() * ky));
 }
 
 void ZUVBackgroundWidget::resizeEvent(QResizeEvent* event)
