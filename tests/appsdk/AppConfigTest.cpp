@@ -190,32 +190,3 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
-
-TEST(AppConfigTest, OneCoveringPictureServesEveryWidgetUntilTheSizeOrTheSkinChanges)
-{
-    Folders f("appconfig_covering");
-    AppConfig config;
-    EXPECT_TRUE(config.loadBackgroundImage(f.meet + "/missing.png", false).endsWith("missing.png"));
-    EXPECT_TRUE(config.blurredMainImageCovering(QSize(100, 100)).isNull());
-
-    const QString wide = f.meet + "/wide.png", tall = f.meet + "/tall.png";
-    QImage skin(40, 20, QImage::Format_RGB32);
-    skin.fill(Qt::red);
-    ASSERT_TRUE(skin.save(wide));
-    skin = QImage(20, 40, QImage::Format_RGB32);
-    skin.fill(Qt::blue);
-    ASSERT_TRUE(skin.save(tall));
-
-    config.loadBackgroundImage(wide, false);
-    const QImage first = config.blurredMainImageCovering(QSize(100, 100));
-    EXPECT_EQ(first.size(), QSize(200, 100));
-    // A second widget of the same window holds the same pixels, not a copy of its own.
-    EXPECT_EQ(config.blurredMainImageCovering(QSize(100, 100)).constBits(), first.constBits());
-    EXPECT_EQ(config.blurredMainImageCovering(QSize(300, 100)).size(), QSize(300, 150));
-
-    config.loadBackgroundImage(tall, false);
-    const QImage other = config.blurredMainImageCovering(QSize(300, 100));
-    EXPECT_EQ(other.size(), QSize(300, 600));
-    EXPECT_GT(other.pixelColor(150, 300).blue(), 200);
-    EXPECT_GT(first.pixelColor(100, 50).red(), 200) << "a picture still held keeps its pixels";
-}

@@ -208,21 +208,7 @@ QString AppConfig::loadBackgroundImage(QString path, bool allWhite)
     return path;
 }
 
-void AppConfig::HandleImageBlur()
-{
-    blurredMainImageValue = blurred(mainImageValue, 30);
-    coveringImage = QImage();
-}
-
-QImage AppConfig::blurredMainImageCovering(const QSize& size) const
-{
-    if (blurredMainImageValue.isNull()) return {};
-    if (coveringImage.isNull() || coveringSize != size) {
-        coveringImage = blurredMainImageValue.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::FastTransformation);
-        coveringSize = size;
-    }
-    return coveringImage;
-}
+void AppConfig::HandleImageBlur() { blurredMainImageValue = blurred(mainImageValue, 30); }
 
 QString AppConfig::brushBackgroundImage() { return {}; }
 QString AppConfig::videoFilterParam() { return meetSettings->value(QStringLiteral("Filter/Param"), QStringLiteral("5:5:2")).toString(); }

@@ -77,10 +77,6 @@ public:
 
     const QImage& mainImage() const { return mainImageValue; }
     const QImage& blurredMainImage() const { return blurredMainImageValue; }
-    // The blurred picture scaled to cover `size` (aspect kept by expanding, fast transformation).
-    // Every widget that draws a part of the window's background holds this one picture: it is
-    // scaled again only for another size or another skin.
-    QImage blurredMainImageCovering(const QSize& size) const;
     const QImage& overlayImage() const { return overlayImageValue; }
     bool mainImageAllWhite() const { return mainImageAllWhiteValue; }
 
@@ -103,7 +99,5 @@ private:
     QImage mainImageValue;
     bool mainImageAllWhiteValue = false;
     QImage blurredMainImageValue;
-    mutable QImage coveringImage;
-    mutable QSize coveringSize;
     QImage overlayImageValue;
 };

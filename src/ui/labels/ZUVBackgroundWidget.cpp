@@ -2,6 +2,7 @@
 
 #include "AppData.h"
 #include "util/Singleton.h"
+#include "util/Utils.h"
 
 #include <QPainter>
 
@@ -28,12 +29,8 @@ void ZUVBackgroundWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), QColor("#D3D3D3"));
-    if (m_image.isNull() || width() < 3 || height() < 3) return;
-    // The picture scaled to cover the widget, its top left corner on the widget's.
-    const QSize covering = m_image.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
-    const qreal kx = qreal(m_image.width()) / covering.width(), ky = qreal(m_image.height()) / covering.height();
     const QRect part(1, 1, width() - 2, height() - 2);
-    painter.drawImage(QRectF(part), m_image, QRectF(part.x() * kx, part.y() * ky, part.width() * kx, part.height() * ky));
+    drawPartOfCovering(painter, part, m_image, size(), part);
 }
 
 void ZUVBackgroundWidget::resizeEvent(QResizeEvent* event)

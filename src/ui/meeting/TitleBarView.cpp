@@ -127,9 +127,7 @@ TitleBarRoad TitleBarRoad::standard()
         if (QUIService* hub = QUIService::getInstance()) hub->notifyCloseBtnClicked(pos, 64, true);
     };
     r.minimized = [] { SensorsDataInMeeting::addEvent("com_meeting_minimize"); };
-    r.blurredBackground = [](QSize content) {
-        return Singleton<AppConfig>::instance()->blurredMainImageCovering(content);
-    };
+    r.blurredBackground = [] { return Singleton<AppConfig>::instance()->blurredMainImage(); };
     r.overlay = [] { return Singleton<AppConfig>::instance()->overlayImage(); };
     r.contentSize = [] {
         AppData* app = Singleton<AppData>::instance();
@@ -748,9 +746,9 @@ void TitleBarView::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), Qt::white);
         return;
     }
-    const QImage scaled =
-        m_road.blurredBackground ? m_road.blurredBackground(ask(m_road.contentSize, size())) : QImage();
-    if (!scaled.isNull()) painter.drawImage(QPoint(0, 0), scaled, QRect(QPoint(0, 0), size()));
+    const QImage blurred = ask(m_road.blurredBackground);
+    if (!blurred.isNull())
+        drawPartOfCovering(painter, rect(), blurred, ask(m_road.contentSize, size()), rect());
     const QImage veil = ask(m_road.overlay);
     if (!veil.isNull()) painter.drawImage(rect(), veil);
 }

@@ -78,8 +78,8 @@ struct TitleBarRoad {
     std::function<bool()> start3DClient;
     std::function<void(QPoint pos)> closeClicked;
     std::function<void()> minimized;
-    // The blurred classroom background scaled to cover the content size, and the white veil over it.
-    std::function<QImage(QSize content)> blurredBackground;
+    // The blurred classroom background and the white veil over it.
+    std::function<QImage()> blurredBackground;
     std::function<QImage()> overlay;
     std::function<QSize()> contentSize;
 

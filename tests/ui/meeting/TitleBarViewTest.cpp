@@ -67,9 +67,7 @@ TitleBarRoad facts(BarFacts* f)
     r.closeClicked = [f](QPoint p) { f->closes << p; };
     r.minimized = [f] { ++f->minimized; };
     r.backgroundAllWhite = [f] { return f->allWhite; };
-    r.blurredBackground = [f](QSize content) {
-        return f->blurred.scaled(content, Qt::KeepAspectRatioByExpanding, Qt::FastTransformation);
-    };
+    r.blurredBackground = [f] { return f->blurred; };
     r.overlay = [f] { return f->veil; };
     r.contentSize = [] { return QSize(200, 200); };
     return r;
