@@ -107,7 +107,10 @@ void AudioMixer::Mix(int rate, int channels, AudioFrame& out, MixedFrames* mixed
     std::vector<Candidate> candidates;
     for (const auto& s : sources) {
         Candidate c{s->ssrc(), 0, {}};
-        if (!s->take(rate, channels, c.frame)) continue;
+        if (!s->take(rate, channels, c.frame)) {
+            m_starved.fetch_add(1, std::memory_order_relaxed);
+            continue;
+        }
         for (const auto v : c.frame.samples) c.energy += static_cast<double>(v) * v;
         if (c.energy > 0) candidates.push_back(std::move(c));  // all-zero frames are muted sources
     }

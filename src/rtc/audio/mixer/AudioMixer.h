@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -51,10 +52,14 @@ public:
     void RemoveSource(std::uint32_t ssrc);
     // One 10 ms mix at the rate and channels; out is silent (all zeros) when nothing played.
     void Mix(int rate, int channels, zuv::media::AudioFrame& out, MixedFrames* mixed = nullptr);
+    // 10 ms blocks a source had nothing for when a mix asked, over all sources so far: each a
+    // hole in that voice.
+    std::uint64_t Starved() const { return m_starved.load(std::memory_order_relaxed); }
 
 private:
     std::mutex m_mutex;
     std::vector<std::shared_ptr<Source>> m_sources;
+    std::atomic<std::uint64_t> m_starved{0};
 };
 
 }  // namespace zuv::rtc::audio

@@ -97,6 +97,7 @@ void RTCVideoView::clear()
     }
     m_image = QImage();
     m_spare = QImage();
+    m_pictureTimestampUs = 0;
     update();
 }
 
@@ -119,15 +120,17 @@ void RTCVideoView::drawFrame()
     const QSize drawn = (QSizeF(size()) * devicePixelRatioF()).toSize();
     // The result comes back through the gate: the view may go while the worker converts.
     std::weak_ptr<RTCVideoViewGate> gate = m_gate;
-    VideoRenderManager::shareInstance().convert(frame, std::move(spare), drawn, [gate](QImage image) {
+    const std::int64_t stamp = frame.timestampUs;
+    VideoRenderManager::shareInstance().convert(frame, std::move(spare), drawn, [gate, stamp](QImage image) {
         auto open = gate.lock();
         if (!open) return;
-        open->post([image = std::move(image)](RTCVideoView& view) mutable {
+        open->post([image = std::move(image), stamp](RTCVideoView& view) mutable {
             view.m_converting = false;
             // A clear while converting wins: the picture stays empty.
             if (!view.hasFrame()) return;
             view.m_spare = std::move(view.m_image);
             view.m_image = std::move(image);
+            view.m_pictureTimestampUs = stamp;
             view.update();
         });
     });
