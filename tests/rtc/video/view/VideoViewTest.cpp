@@ -138,16 +138,23 @@ TEST(VideoView, FollowsTheFrameSizeAndClearsToAnEmptyPicture)
     ASSERT_TRUE(spinUntil([&] { return view.drawableSize() == QSize(1280, 720); }));
     view.renderFrame(kRedFrame(640, 360));
     ASSERT_TRUE(spinUntil([&] { return view.drawableSize() == QSize(640, 360); }));
-    view.renderFrame(kRedFrame(640, 360));
+    auto stamped = kRedFrame(640, 360);
+    stamped.timestampUs = 1111;
+    view.renderFrame(stamped);
     ASSERT_TRUE(spinUntil([&] { return view.currentImage().size() == QSize(640, 360); }));
     EXPECT_EQ(delegate.sizes, (std::vector<QSize>{{1280, 720}, {640, 360}}));
+    ASSERT_TRUE(spinUntil([&] { return view.pictureTimestampUs() == 1111; })) << "the picture names its frame";
 
     view.clear();
     EXPECT_FALSE(view.hasFrame());
     EXPECT_TRUE(view.currentImage().isNull());
+    EXPECT_EQ(view.pictureTimestampUs(), 0);
     EXPECT_EQ(view.drawableSize(), QSize(640, 360));
-    view.renderFrame(solid(320, 180, 145, 54, 34));
+    auto green = solid(320, 180, 145, 54, 34);
+    green.timestampUs = 2222;
+    view.renderFrame(green);
     ASSERT_TRUE(spinUntil([&] { return view.currentImage().size() == QSize(320, 180); }));
+    EXPECT_EQ(view.pictureTimestampUs(), 2222);
     ASSERT_TRUE(spinUntil([&] { return view.drawableSize() == QSize(320, 180); }));
     QRgb px = view.currentImage().pixel(10, 10);
     EXPECT_GT(qGreen(px), 200);
