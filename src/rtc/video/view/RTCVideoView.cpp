@@ -5,6 +5,7 @@
 #include "platform/system/TimeMarks.h"
 
 #include <QPainter>
+#include <QRegion>
 #include <QPointer>
 
 namespace zuv::rtc {
@@ -153,8 +154,10 @@ void RTCVideoView::monitorFired()
 void RTCVideoView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
-    if (m_image.isNull()) return;
+    if (m_image.isNull()) {
+        painter.fillRect(rect(), Qt::black);
+        return;
+    }
     QSize fitted = m_image.size().scaled(size(), Qt::KeepAspectRatio);
     QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -162,6 +165,8 @@ void RTCVideoView::paintEvent(QPaintEvent*)
         painter.translate(width(), 0);
         painter.scale(-1, 1);
     }
+    // The picture is opaque: only the bars beside it are painted black, not the whole view under it.
+    for (const QRect& bar : QRegion(rect()).subtracted(QRegion(target))) painter.fillRect(bar, Qt::black);
     painter.drawImage(target, m_image);
     if (!m_paintedOnce) {
         m_paintedOnce = true;

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QScreen>
 #include <QWindow>
 #include <cstdio>
@@ -293,6 +294,49 @@ TEST(VideoView, EveryPaintShowsOneWholeFrameWhileFramesOfChangingSizeStream)
     EXPECT_GT(red, 0);
     EXPECT_GT(blue, 0);
     EXPECT_FALSE(view.currentImage().isNull());
+}
+
+// The view paints black bars beside the picture and the picture itself, nothing under it: every
+// pixel must come out as painting the whole view black first and the picture over it would.
+TEST(VideoView, APaintIsThePictureOnBlackBarsWhateverTheShapes)
+{
+    struct Case {
+        QSize view, frame;
+        bool mirrored;
+    };
+    const Case cases[] = {
+        {{320, 180}, {640, 360}, false},  // the same shape: no bars
+        {{333, 180}, {640, 360}, false},  // bars left and right, an odd pixel between them
+        {{333, 180}, {640, 360}, true},   // mirrored: the odd pixel on the other side
+        {{320, 301}, {160, 90}, false},   // a small frame drawn larger, bars above and below
+        {{321, 301}, {160, 90}, true},
+    };
+    for (const Case& c : cases) {
+        RTCVideoView view;
+        view.resize(c.view);
+        view.setMirrored(c.mirrored);
+        view.renderFrame(redBlue(c.frame.width(), c.frame.height()));
+        ASSERT_TRUE(spinUntil([&] { return !view.currentImage().isNull(); }));
+        QImage painted(c.view, QImage::Format_RGB32);
+        painted.fill(Qt::magenta);  // whatever the paint leaves shows
+        view.render(&painted, QPoint(), QRegion(), QWidget::RenderFlags());
+        QImage expected(c.view, QImage::Format_RGB32);
+        expected.fill(Qt::black);
+        {
+            QPainter p(&expected);
+            const QImage image = view.currentImage();
+            const QSize fitted = image.size().scaled(c.view, Qt::KeepAspectRatio);
+            const QRect target(QPoint((c.view.width() - fitted.width()) / 2, (c.view.height() - fitted.height()) / 2),
+                               fitted);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            if (c.mirrored) {
+                p.translate(c.view.width(), 0);
+                p.scale(-1, 1);
+            }
+            p.drawImage(target, image);
+        }
+        EXPECT_TRUE(painted == expected) << c.view.width() << "x" << c.view.height() << " mirrored " << c.mirrored;
+    }
 }
 
 int main(int argc, char** argv)
