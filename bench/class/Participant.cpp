@@ -140,7 +140,12 @@ int runParticipant(const ParticipantRole& who)
     static char name[] = "zuv_class_bench";
     static char* argv[] = {name, nullptr};
     std::unique_ptr<QApplication> app;
-    if (who.window) app = std::make_unique<QApplication>(argc, argv);
+    if (who.window) {
+        // Without an X server (outside the test environment) the views still draw, off screen.
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        app = std::make_unique<QApplication>(argc, argv);
+    }
 
     auto factory = base::PeerConnectionDependencyFactory::GetInstance();
     std::unique_ptr<WindowPath> window;
