@@ -190,7 +190,6 @@ private:
                               std::int64_t previous_timestamp);
     // Hands the lane its next picture; a picture of another lane's run is only counted.
     int EncodeAt(VideoLane& lane, AVFrame* frame, AVPacket* packet, std::int64_t media_ms, bool key);
-    int EncodeAt(AVFrame* frame, AVPacket* packet, std::int64_t media_ms, bool key);  // the serial lane
     int FinishVideoTrack(AVPacket* packet);
 
     // composite

@@ -258,11 +258,6 @@ int Transcoder::EncodeAt(VideoLane& lane, AVFrame* frame, AVPacket* packet, std:
     return r;
 }
 
-int Transcoder::EncodeAt(AVFrame* frame, AVPacket* packet, std::int64_t media_ms, bool key)
-{
-    return EncodeAt(serial_lane_, frame, packet, media_ms, key);
-}
-
 int Transcoder::FinishVideoTrack(AVPacket* packet) { return EncodeVideoFrame(serial_lane_, packet, nullptr); }
 
 int Transcoder::EndChunk(VideoLane& lane, AVPacket* packet, bool whole)
