@@ -74,16 +74,20 @@ SrtpContext::~SrtpContext() {
     EVP_CIPHER_CTX_free(m_rtcp.cipher);
 }
 
-void SrtpContext::setMasterKey(const uint8_t *key, const uint8_t *salt) {
+void deriveSrtpKey(const uint8_t *masterKey, const uint8_t *masterSalt, uint8_t label, uint8_t *out,
+                   std::size_t length) {
     EVP_CIPHER_CTX *prf = EVP_CIPHER_CTX_new();
-    EVP_EncryptInit_ex(prf, EVP_aes_128_ctr(), nullptr, key, nullptr);
-    auto derive = [&](uint8_t label, uint8_t *out, std::size_t length) {
-        uint8_t iv[16] = {};
-        std::memcpy(iv, salt, kSrtpMasterSaltLength);
-        iv[7] ^= label; // key id = label || index DIV kdr, and the rate is 0
-        std::memset(out, 0, length);
-        keyStream(prf, iv, out, length);
-    };
+    EVP_EncryptInit_ex(prf, EVP_aes_128_ctr(), nullptr, masterKey, nullptr);
+    uint8_t iv[16] = {};
+    std::memcpy(iv, masterSalt, kSrtpMasterSaltLength);
+    iv[7] ^= label; // key id = label || index DIV kdr, and the rate is 0
+    std::memset(out, 0, length);
+    keyStream(prf, iv, out, length);
+    EVP_CIPHER_CTX_free(prf);
+}
+
+void SrtpContext::setMasterKey(const uint8_t *key, const uint8_t *salt) {
+    auto derive = [&](uint8_t label, uint8_t *out, std::size_t length) { deriveSrtpKey(key, salt, label, out, length); };
     auto setUp = [&](Keys &keys, uint8_t firstLabel) {
         uint8_t cipherKey[16];
         derive(firstLabel, cipherKey, sizeof cipherKey);
@@ -102,7 +106,6 @@ void SrtpContext::setMasterKey(const uint8_t *key, const uint8_t *salt) {
     };
     setUp(m_rtp, 0x00);
     setUp(m_rtcp, 0x03);
-    EVP_CIPHER_CTX_free(prf);
     m_hasKeys = true;
 }
 

@@ -30,6 +30,11 @@ struct SrtpReceiveIndex {
     uint64_t window = 0; // bit n: highest index - n was seen
 };
 
+// The session key of one label (RFC 3711's key derivation at rate 0): AES-CM of the master key
+// from the master salt with the label in its eighth byte.
+void deriveSrtpKey(const uint8_t *masterKey, const uint8_t *masterSalt, uint8_t label, uint8_t *out,
+                   std::size_t length);
+
 enum class SrtpResult { Ok, Malformed, AuthFailed, Replayed };
 
 class SrtpContext {
