@@ -95,7 +95,8 @@ function candidateLines(candidates) {
 //   kind 'publish' | 'subscribe'; origin { id, version } (o= line, the same id for a session);
 //   ufrag, pwd, fingerprint ('sha-256 AB:...'); candidates [{ address, port }] (IPv4);
 //   outlets: mid -> { ssrc, cname, streamId, trackId }, a subscriber's sections that send.
-// Returns { sdp, media: [{ mid, kind, direction, rejected, payloads: Map name -> pt }] }.
+// Returns { sdp, media: [{ mid, kind, direction, rejected, payloads: Map name -> first pt,
+//   codecs: [[pt, name]] every answered one }] }.
 function buildAnswer(offer, local) {
   const offered = sections(offer);
   if (!offered.length) throw new Error('the offer has no media section');
@@ -115,7 +116,8 @@ function buildAnswer(offer, local) {
     const direction = rejected ? 'inactive' : answeredDirection(local.kind, section.direction, !!outlet);
     const payloads = new Map();
     for (const c of codecs) if (!payloads.has(c.name)) payloads.set(c.name, c.pt);
-    media.push({ mid: section.mid, kind: section.kind, direction, rejected, payloads });
+    media.push({ mid: section.mid, kind: section.kind, direction, rejected, payloads,
+      codecs: codecs.map((c) => [c.pt, c.name]) });
     if (rejected) {
       body.push(`m=${section.kind} 0 ${section.proto} ${section.formats[0] !== undefined ? section.formats[0] : 0}`,
         'c=IN IP4 0.0.0.0');
@@ -145,7 +147,7 @@ function buildAnswer(offer, local) {
     const mids = group.filter((mid) => kept.has(mid));
     if (mids.length) head.push(`a=group:BUNDLE ${mids.join(' ')}`);
   }
-  head.push('a=ice-lite', 'a=msid-semantic: WMS *');
+  head.push('a=ice-lite', 'a=msid-semantic:WMS *');
   return { sdp: `${[...head, ...body].join('\r\n')}\r\n`, media };
 }
 
