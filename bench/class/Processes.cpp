@@ -1,6 +1,7 @@
 #include "Processes.h"
 
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
@@ -118,6 +119,21 @@ double residentMb(int pid)
     while (std::getline(in, line))
         if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
     return 0;
+}
+
+std::vector<int> childrenOf(int pid)
+{
+    std::vector<int> out;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = ::opendir(tasks.c_str());
+    if (!dir) return out;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        std::ifstream in(tasks + "/" + entry->d_name + "/children");
+        for (int child; in >> child;) out.push_back(child);
+    }
+    ::closedir(dir);
+    return out;
 }
 
 }  // namespace zuv::bench

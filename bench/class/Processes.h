@@ -32,5 +32,8 @@ private:
 double processCpuMs(int pid);
 // Resident memory of a process, MB; 0 when it is gone.
 double residentMb(int pid);
+// The processes a process started (children of any of its threads), as the service starts its
+// media forwarder.
+std::vector<int> childrenOf(int pid);
 
 }  // namespace zuv::bench
