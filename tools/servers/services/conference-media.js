@@ -12,7 +12,7 @@
 const os = require('os');
 const path = require('path');
 const crypto = require('crypto');
-const { sections } = require('../lib/rtp');
+const { sections } = require('../lib/sdp');
 const { buildAnswer, videoCodecOrder } = require('../lib/sdp-answer');
 const { Forwarder, findForwarder, BINARY } = require('../lib/forwarder');
 

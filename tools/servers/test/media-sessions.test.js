@@ -9,7 +9,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const media = require('../services/conference-media');
-const { sections } = require('../lib/rtp');
+const { sections } = require('../lib/sdp');
 
 const offers = require('../testing/client-offers.json');
 const FAKE = path.join(__dirname, '..', 'testing', 'fake-forwarder.js');
