@@ -118,26 +118,15 @@ bool runClass(int n, const Options& options)
     }
     std::this_thread::sleep_for(seconds(2));
 
-    // The service is its Node.js process and the media forwarder it started.
-    const std::vector<int> forwarders = childrenOf(service.pid());
-    const auto forwarderCpuMs = [&] {
-        double ms = 0;
-        for (int pid : forwarders) ms += std::max(0.0, processCpuMs(pid));
-        return ms;
-    };
-    const double serviceCpuStart = processCpuMs(service.pid()), forwarderCpuStart = forwarderCpuMs();
+    // The service is the Node.js process and the media forwarder it starts.
+    const double serviceCpuStart = treeCpuMs(service.pid());
     const auto windowStart = steady_clock::now();
     for (auto& p : people) p->send("m");
     std::this_thread::sleep_for(duration<double>(options.windowS));
     for (auto& p : people) p->send("e");
-    const double windowMs = duration<double, std::milli>(steady_clock::now() - windowStart).count();
-    const double nodeCores = (processCpuMs(service.pid()) - serviceCpuStart) / windowMs;
-    const double forwarderCores = (forwarderCpuMs() - forwarderCpuStart) / windowMs;
-    const double serviceCores = nodeCores + forwarderCores;
-    const double nodeMb = residentMb(service.pid());
-    double forwarderMb = 0;
-    for (int pid : forwarders) forwarderMb += residentMb(pid);
-    const double serviceMb = nodeMb + forwarderMb;
+    const double serviceCores =
+        (treeCpuMs(service.pid()) - serviceCpuStart) / duration<double, std::milli>(steady_clock::now() - windowStart).count();
+    const double serviceMb = treeResidentMb(service.pid());
 
     std::vector<Figures> figures;
     for (auto& p : people) {
@@ -180,8 +169,6 @@ bool runClass(int n, const Options& options)
                 median(fps), lostPct);
     std::printf("  sound delivered: %.1f %% of %ld received tracks' 10 ms frames, %ld gaps over 60 ms\n",
                 soundTracks ? 100 * soundShare / std::max<long>(reported, 1) : 0.0, soundTracks, gaps);
-    std::printf("  service: Node.js %.2f cores / %.0f MB, media forwarder %.2f cores / %.0f MB\n", nodeCores, nodeMb,
-                forwarderCores, forwarderMb);
     std::printf("  participants: %.2f cores / %.0f MB a person\n", reported ? cpuCores / reported : 0,
                 reported ? rss / reported : 0);
     std::printf("class of %d: join %.2f s, teacher fps min/median %.1f/%.1f, lost %.2f %%, service %.2f cores / %.0f MB\n",

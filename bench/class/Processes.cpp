@@ -1,7 +1,8 @@
 #include "Processes.h"
 
+#include <algorithm>
+
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
@@ -121,19 +122,28 @@ double residentMb(int pid)
     return 0;
 }
 
-std::vector<int> childrenOf(int pid)
+std::vector<int> processTree(int pid)
 {
-    std::vector<int> out;
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    DIR* dir = ::opendir(tasks.c_str());
-    if (!dir) return out;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (entry->d_name[0] == '.') continue;
-        std::ifstream in(tasks + "/" + entry->d_name + "/children");
+    std::vector<int> out{pid};
+    for (std::size_t i = 0; i < out.size() && out.size() < 64; ++i) {
+        std::ifstream in("/proc/" + std::to_string(out[i]) + "/task/" + std::to_string(out[i]) + "/children");
         for (int child; in >> child;) out.push_back(child);
     }
-    ::closedir(dir);
     return out;
+}
+
+double treeCpuMs(int pid)
+{
+    double total = 0;
+    for (int p : processTree(pid)) total += std::max(0.0, processCpuMs(p));
+    return total;
+}
+
+double treeResidentMb(int pid)
+{
+    double total = 0;
+    for (int p : processTree(pid)) total += residentMb(p);
+    return total;
 }
 
 }  // namespace zuv::bench

@@ -25,9 +25,9 @@ int64_t nowMs() {
 
 } // namespace
 
-ForwarderProcess::ForwarderProcess(const QString &program) {
+ForwarderProcess::ForwarderProcess(const QString &program, const QStringList &extraArguments) {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(program, {"--address", "127.0.0.1", "--port", "0"});
+    m_process.start(program, QStringList{"--address", "127.0.0.1", "--port", "0"} + extraArguments);
     if (!m_process.waitForStarted(5000)) return;
     QJsonObject ready = waitFor([](const QJsonObject &o) { return o.value("event") == "ready"; });
     m_port = uint16_t(ready.value("port").toInt());
@@ -202,6 +202,20 @@ void ForwarderPeer::sendRtcp(const std::vector<uint8_t> &plain) {
 
 void ForwarderPeer::sendRaw(const std::vector<uint8_t> &bytes) { ::send(m_fd, bytes.data(), bytes.size(), 0); }
 
+bool ForwarderPeer::unprotect(uint8_t *in, std::size_t &length, bool &rtcp) {
+    if (length < 12 || in[0] < 128 || in[0] >= 192) return false;
+    rtcp = in[1] >= 192 && in[1] <= 223;
+    SrtpResult r = SrtpResult::Malformed;
+    if (rtcp) {
+        r = m_in.unprotectRtcp(in, length);
+    } else {
+        uint32_t ssrc = uint32_t(in[8]) << 24 | uint32_t(in[9]) << 16 | uint32_t(in[10]) << 8 | in[11];
+        r = m_in.unprotectRtp(in, length, m_receiveIndex[ssrc]);
+    }
+    if (r != SrtpResult::Ok) ++undecodable;
+    return r == SrtpResult::Ok;
+}
+
 bool ForwarderPeer::receive(Received &out, int timeoutMs) {
     int64_t deadline = nowMs() + timeoutMs;
     for (;;) {
@@ -212,18 +226,8 @@ bool ForwarderPeer::receive(Received &out, int timeoutMs) {
         ssize_t n = recv(m_fd, in, sizeof in, 0);
         if (n < 12 || in[0] < 128 || in[0] >= 192) continue;
         std::size_t length = std::size_t(n);
-        bool rtcp = in[1] >= 192 && in[1] <= 223;
-        SrtpResult r = SrtpResult::Malformed;
-        if (rtcp) {
-            r = m_in.unprotectRtcp(in, length);
-        } else {
-            uint32_t ssrc = uint32_t(in[8]) << 24 | uint32_t(in[9]) << 16 | uint32_t(in[10]) << 8 | in[11];
-            r = m_in.unprotectRtp(in, length, m_receiveIndex[ssrc]);
-        }
-        if (r != SrtpResult::Ok) {
-            ++undecodable;
-            continue;
-        }
+        bool rtcp = false;
+        if (!unprotect(in, length, rtcp)) continue;
         out.rtcp = rtcp;
         out.bytes.assign(in, in + length);
         return true;

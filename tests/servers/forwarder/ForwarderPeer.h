@@ -22,7 +22,7 @@ namespace zuv::forwarder::test {
 // The program under test, spoken to through its own control channel.
 class ForwarderProcess {
 public:
-    explicit ForwarderProcess(const QString &program);
+    explicit ForwarderProcess(const QString &program, const QStringList &extraArguments = {});
     ~ForwarderProcess();
     bool started() const { return m_port != 0; }
     uint16_t port() const { return m_port; }
@@ -74,6 +74,8 @@ public:
         bool rtcp = false;
         std::vector<uint8_t> bytes; // unprotected
     };
+    // A datagram read from fd() elsewhere, checked and decrypted in place.
+    bool unprotect(uint8_t *data, std::size_t &length, bool &rtcp);
     // The next SRTP or SRTCP packet that authenticates, or false after the wait.
     bool receive(Received &out, int timeoutMs);
     uint64_t undecodable = 0;

@@ -78,8 +78,8 @@ const char *stateName(Session::State s) {
 
 } // namespace
 
-Forwarder::Forwarder(UdpSocket &socket, const DtlsIdentity &identity, Emit onEvent)
-    : m_socket(socket), m_identity(identity), m_context(identity.newContext(true)), m_emit(std::move(onEvent)) {}
+Forwarder::Forwarder(UdpSocket &socket, SendLanes &lanes, const DtlsIdentity &identity, Emit onEvent)
+    : m_socket(socket), m_lanes(lanes), m_identity(identity), m_context(identity.newContext(true)), m_emit(std::move(onEvent)) {}
 
 Forwarder::~Forwarder() {
     closeAll();
@@ -88,6 +88,11 @@ Forwarder::~Forwarder() {
 
 void Forwarder::closeAll() {
     while (!m_sessions.empty()) closeSession(*m_sessions.begin()->second, "close");
+    flush();
+}
+
+void Forwarder::flush() {
+    m_lanes.flush();
     m_socket.flush();
 }
 
@@ -105,7 +110,7 @@ Session *Forwarder::sessionOf(const QJsonObject &request, QString &error) {
 
 bool Forwarder::handle(const QJsonObject &request, QJsonObject &reply, QString &error, int64_t now) {
     const QString op = request.value("op").toString();
-    m_socket.flush();
+    flush();
     if (op == "open") return open(request, reply, error, now);
     if (op == "stats") {
         reply = stats(now);
@@ -284,6 +289,8 @@ bool Forwarder::subscribe(Session &s, const QJsonObject &request, QString &error
             Codec codec = codecByName(name.constData(), std::size_t(name.size()));
             if (std::size_t(codec) < 8 && payloadOf[std::size_t(codec)] < 0) payloadOf[std::size_t(codec)] = int16_t(pt);
         }
+        // Sessions that forward are spread over the send threads as they take their first outlet.
+        if (s.outlets.empty()) s.lane = m_nextLane++ % m_lanes.count();
         auto &slot = s.outlets[ssrc];
         if (!slot) {
             slot = std::make_unique<Outlet>();
@@ -318,7 +325,7 @@ void Forwarder::detach(Outlet &outlet) {
 }
 
 void Forwarder::closeSession(Session &s, const char *reason) {
-    m_socket.flush();
+    flush();
     while (!s.feeds.empty()) unpublish(s, s.feeds.front()->id);
     for (auto &[ssrc, outlet] : s.outlets) detach(*outlet);
     for (const PeerAddress &a : s.addresses) {
@@ -363,13 +370,13 @@ QJsonObject Forwarder::stats(int64_t) const {
     }
     const Counters &c = m_counters;
     QJsonObject counters{{"datagramsIn", double(m_socket.datagramsIn)},
-                         {"datagramsOut", double(m_socket.datagramsOut)},
+                         {"datagramsOut", double(m_socket.datagramsOut + m_lanes.sent())},
                          {"malformed", double(c.malformed + m_socket.truncated)},
                          {"unknownSource", double(c.unknownSource)},
                          {"srtpAuth", double(c.srtpAuth)},
                          {"replay", double(c.replay)},
                          {"stunAuth", double(c.stunAuth)},
-                         {"sendFailed", double(m_socket.sendFailed)},
+                         {"sendFailed", double(m_socket.sendFailed + m_lanes.failed())},
                          {"notForwarded", double(c.notForwarded)},
                          {"nacksDropped", double(c.nacks)},
                          {"keyFrameAsks", double(c.keyFrameAsks)}};
@@ -389,7 +396,7 @@ void Forwarder::onTick(int64_t now) {
         auto it = m_sessions.find(id);
         if (it != m_sessions.end()) closeSession(*it->second, reason);
     }
-    m_socket.flush();
+    flush();
 }
 
 // ---- the media plane ----
@@ -639,7 +646,7 @@ void Forwarder::send(Outlet &outlet, Codec codec, const uint8_t *header, const u
     uint32_t outTs = ts + outlet.tsOffset;
     outlet.lastSeq = outSeq;
     outlet.lastTs = outTs;
-    uint8_t *out = m_socket.slot();
+    uint8_t *out = m_lanes.slot(to.lane);
     out[0] = 0x80;
     out[1] = uint8_t((header[1] & 0x80) | pt);
     writeU16(out + 2, outSeq);
@@ -649,7 +656,7 @@ void Forwarder::send(Outlet &outlet, Codec codec, const uint8_t *header, const u
     std::size_t n = to.outbound.protectRtp(out, 12 + length, UdpSocket::kSlotSize, outlet.index);
     if (!n) return;
     ++to.sent;
-    m_socket.commit(n, to.selected);
+    m_lanes.commit(to.lane, n, to.selected);
 }
 
 void Forwarder::askKeyFrame(Feed &feed, bool force, int64_t now) {

@@ -5,6 +5,7 @@
 // channel and a timer tick.
 #include "Dtls.h"
 #include "MediaReading.h"
+#include "SendLanes.h"
 #include "Srtp.h"
 #include "UdpSocket.h"
 
@@ -88,6 +89,7 @@ struct Session {
     std::unordered_map<uint32_t, SrtpReceiveIndex> receiveIndex;
     std::vector<Feed *> feeds;
     std::map<uint32_t, std::unique_ptr<Outlet>> outlets;
+    std::size_t lane = 0; // the sending thread of what is forwarded to it
     uint64_t received = 0;
     uint64_t sent = 0;
 };
@@ -109,7 +111,7 @@ public:
     static constexpr int64_t kConsentMs = 30000;
     static constexpr int64_t kKeyFrameGapMs = 300;
 
-    Forwarder(UdpSocket &socket, const DtlsIdentity &identity, Emit onEvent);
+    Forwarder(UdpSocket &socket, SendLanes &lanes, const DtlsIdentity &identity, Emit onEvent);
     ~Forwarder();
 
     // One datagram from the socket; `now` in steady ms, `wallMs` since the epoch.
@@ -119,6 +121,8 @@ public:
     // One control request; the reply's fields (without id and ok), or an error text.
     bool handle(const QJsonObject &request, QJsonObject &reply, QString &error, int64_t now);
     void closeAll();
+    // Sends what the datagrams handled so far queued.
+    void flush();
 
     const Counters &counters() const { return m_counters; }
 
@@ -145,6 +149,8 @@ private:
     void sendTo(Session &s, const uint8_t *data, std::size_t length);
 
     UdpSocket &m_socket;
+    SendLanes &m_lanes;
+    std::size_t m_nextLane = 0;
     const DtlsIdentity &m_identity;
     SSL_CTX *m_context = nullptr;
     Emit m_emit;

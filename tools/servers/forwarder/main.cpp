@@ -1,5 +1,6 @@
-// zuv_media_forwarder: the local meeting service's media plane. One thread: an epoll loop over
-// the UDP socket, the control requests on stdin and a 100 ms tick.
+// zuv_media_forwarder: the local meeting service's media plane. One thread does the work (an
+// epoll loop over the UDP socket, the control requests on stdin and a 100 ms tick); the kernel's
+// sends of the forwarded packets run on the send threads.
 #include "ControlChannel.h"
 #include "Forwarder.h"
 
@@ -25,7 +26,7 @@ int64_t clockMs(clockid_t id) {
 }
 
 int usage(const char *message) {
-    std::fprintf(stderr, "zuv_media_forwarder: %s\nusage: zuv_media_forwarder --address A [--port P]\n", message);
+    std::fprintf(stderr, "zuv_media_forwarder: %s\nusage: zuv_media_forwarder --address A [--port P] [--send-threads K]\n", message);
     return 2;
 }
 
@@ -34,9 +35,14 @@ int usage(const char *message) {
 int main(int argc, char **argv) {
     std::string address = "127.0.0.1";
     long port = 0;
+    long sendThreads = 2;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if ((arg == "--address" || arg == "--port") && i + 1 < argc) {
+        if (arg == "--send-threads" && i + 1 < argc) {
+            char *end = nullptr;
+            sendThreads = std::strtol(argv[++i], &end, 10);
+            if (*end || sendThreads < 0 || sendThreads > 16) return usage("--send-threads takes 0-16");
+        } else if ((arg == "--address" || arg == "--port") && i + 1 < argc) {
             std::string value = argv[++i];
             if (arg == "--address") {
                 address = value;
@@ -58,7 +64,8 @@ int main(int argc, char **argv) {
     if (!socket->open(address, uint16_t(port), error)) return usage(error.c_str());
 
     ControlChannel control(STDOUT_FILENO);
-    Forwarder forwarder(*socket, identity, [&](const QJsonObject &event) { control.write(event); });
+    SendLanes lanes(*socket, std::size_t(sendThreads));
+    Forwarder forwarder(*socket, lanes, identity, [&](const QJsonObject &event) { control.write(event); });
     control.write(QJsonObject{{"event", "ready"}, {"port", socket->port()},
                               {"fingerprint", QString::fromStdString(identity.fingerprint())}});
 
@@ -94,7 +101,7 @@ int main(int argc, char **argv) {
                     const uint8_t *data = socket->received(i, length, from);
                     forwarder.onDatagram(data, length, from, at, wall);
                 }
-                socket->flush();
+                forwarder.flush();
             }
         }
         now = clockMs(CLOCK_MONOTONIC);
