@@ -391,6 +391,11 @@ void Forwarder::onTick(int64_t now) {
             ending.emplace_back(id, "dtls");
         else if (now - (s->lastCheck ? s->lastCheck : s->openedAt) > kConsentMs)
             ending.emplace_back(id, "consent");
+        else if (!s->feeds.empty() && s->state == Session::State::Connected && s->hasSelected &&
+                 now - s->lastReport >= kReportGapMs) {
+            s->lastReport = now;
+            sendReport(*s);
+        }
     }
     for (auto &[id, reason] : ending) {
         auto it = m_sessions.find(id);
@@ -560,6 +565,9 @@ void Forwarder::onRtp(Session &s, uint8_t *data, std::size_t length, int64_t now
     case SrtpResult::AuthFailed: ++m_counters.srtpAuth; return;
     case SrtpResult::Replayed: ++m_counters.replay; return;
     }
+    // What passed authentication keeps the session as a check does: a full agent facing a lite
+    // one may keep the pair alive with indications or its media alone (RFC 8445 11).
+    s.lastCheck = now;
     ++s.received;
     std::size_t header = 12 + 4 * std::size_t(data[0] & 0x0f);
     if (data[0] & 0x10) header += 4 + 4 * std::size_t(readU16(data + header + 2)); // checked by unprotect
@@ -677,6 +685,30 @@ void Forwarder::askKeyFrame(Feed &feed, bool force, int64_t now) {
     m_socket.commit(n, from.selected);
 }
 
+// A receiver report now and then to each publisher (RFC 3550 6.4.2; no report blocks, as nothing
+// is counted per source), with the CNAME a compound packet needs: a sender that hears nothing
+// back on its connection for seconds takes it for dead (the client's own watch says disconnected
+// after 10 s, failed after 30 s, and publishes again).
+void Forwarder::sendReport(Session &s) {
+    static const char kCname[] = "zuv-forwarder"; // 13 bytes: the chunk ends on a word
+    uint8_t *out = m_socket.slot();
+    out[0] = 0x80; // version 2, no report blocks
+    out[1] = 201;
+    writeU16(out + 2, 1);
+    writeU32(out + 4, kOwnRtcpSsrc);
+    out[8] = 0x81; // one source description chunk
+    out[9] = 202;
+    writeU16(out + 10, 5);
+    writeU32(out + 12, kOwnRtcpSsrc);
+    out[16] = 1; // CNAME
+    out[17] = sizeof kCname - 1;
+    std::memcpy(out + 18, kCname, sizeof kCname - 1);
+    out[31] = 0; // end of the chunk's items
+    std::size_t n = s.outbound.protectRtcp(out, 32, UdpSocket::kSlotSize);
+    if (!n) return;
+    m_socket.commit(n, s.selected);
+}
+
 void Forwarder::onRtcp(Session &s, uint8_t *data, std::size_t length, int64_t now) {
     switch (s.inbound.unprotectRtcp(data, length)) {
     case SrtpResult::Ok: break;
@@ -684,6 +716,7 @@ void Forwarder::onRtcp(Session &s, uint8_t *data, std::size_t length, int64_t no
     case SrtpResult::AuthFailed: ++m_counters.srtpAuth; return;
     case SrtpResult::Replayed: ++m_counters.replay; return;
     }
+    s.lastCheck = now;
     ++s.received;
     for (std::size_t at = 0; at + 4 <= length;) {
         std::size_t size = (std::size_t(readU16(data + at + 2)) + 1) * 4;

@@ -80,6 +80,7 @@ struct Session {
     State state = State::New;
     int64_t openedAt = 0;
     int64_t lastCheck = 0;
+    int64_t lastReport = 0; // our last receiver report to a publisher
     std::vector<PeerAddress> addresses; // those a check with our password came from
     PeerAddress selected;
     bool hasSelected = false;
@@ -110,6 +111,7 @@ public:
     using Emit = std::function<void(const QJsonObject &event)>;
     static constexpr int64_t kConsentMs = 30000;
     static constexpr int64_t kKeyFrameGapMs = 300;
+    static constexpr int64_t kReportGapMs = 1000;
 
     Forwarder(UdpSocket &socket, SendLanes &lanes, const DtlsIdentity &identity, Emit onEvent);
     ~Forwarder();
@@ -144,6 +146,7 @@ private:
     void measureSound(Feed &feed, const uint8_t *payload, std::size_t length);
     void send(Outlet &outlet, Codec codec, const uint8_t *header, const uint8_t *payload, std::size_t length);
     void askKeyFrame(Feed &feed, bool force, int64_t now);
+    void sendReport(Session &s);
     void attach(Outlet &outlet, Feed *feed, int64_t now);
     void detach(Outlet &outlet);
     void sendTo(Session &s, const uint8_t *data, std::size_t length);

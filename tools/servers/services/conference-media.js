@@ -105,7 +105,10 @@ async function register(ctx) {
       for (const o of s.outlets.values()) if (o.kind === 'video') forwarder.send('keyframe', { feed: o.feed });
     } else if (msg.event === 'closed') {
       s.state = 'closed';
-      if (msg.reason !== 'close') close(s, true, false); // consent lapsed or DTLS failed: the session ends
+      if (msg.reason === 'close') return;
+      // Consent lapsed or DTLS failed: the session ends.
+      console.error(`media session ${s.id} (${s.kind}) ended: ${msg.reason === 'consent' ? 'consent lapsed' : 'DTLS failed'}`);
+      close(s, true, false);
     }
   }
 
