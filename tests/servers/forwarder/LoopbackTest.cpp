@@ -6,6 +6,7 @@
 #include <opus/opus.h>
 
 #include <QJsonArray>
+#include <QThread>
 
 #include <cmath>
 #include <cstring>
@@ -280,4 +281,35 @@ TEST_F(ForwarderLoopback, APeerWithAnotherCertificateFailsDtls) {
     impostor.handshake(process.fingerprint(), 2000);
     QJsonObject closed = process.waitFor([](const QJsonObject &o) { return o.value("event") == "closed"; });
     EXPECT_EQ(closed.value("reason").toString(), "dtls");
+}
+
+// A client keeps a lite agent's pair with its media and indications, not with checks: a
+// publisher that sends nothing but SRTP after its first check keeps its session past the 30 s
+// of consent, and hears a receiver report every second (a sender hearing nothing on its
+// connection takes it for dead); a peer gone quiet lapses.
+TEST_F(ForwarderLoopback, MediaAloneKeepsAPublisherAndItHearsReportsWhileAQuietPeerLapses) {
+    ForwarderPeer publisher(identity);
+    ForwarderPeer quiet(identity);
+    connect("pub", publisher);
+    connect("quiet", quiet);
+    process.send({{"op", "publish"}, {"session", "pub"},
+                  {"feeds", QJsonArray{QJsonObject{{"feed", "a1"}, {"kind", "audio"}, {"ssrc", 1111},
+                                                   {"payloads", QJsonObject{{"111", "opus"}}}}}}});
+    int reports = 0;
+    uint16_t seq = 1;
+    for (int tick = 0; tick < 330; ++tick) { // 33 s of a packet each 100 ms
+        publisher.sendRtp(111, seq, seq * 960u, 1111, false, {0x78, 1, 2, 3});
+        ++seq;
+        ForwarderPeer::Received r;
+        while (publisher.receive(r, 0))
+            reports += r.rtcp && r.bytes.size() >= 8 && r.bytes[1] == 201;
+        QThread::msleep(100);
+    }
+    QJsonObject closed = process.waitFor([](const QJsonObject &o) { return o.value("event") == "closed"; }, 1000);
+    EXPECT_EQ(closed.value("session").toString(), "quiet") << "only the quiet peer lapses";
+    EXPECT_EQ(closed.value("reason").toString(), "consent");
+    EXPECT_GE(reports, 25) << "receiver reports over 33 s";
+    EXPECT_EQ(feedStats("a1").value("packets").toInt(), 330);
+    EXPECT_TRUE(process.waitFor([](const QJsonObject &o) { return o.value("event") == "closed" &&
+                                                                 o.value("session") == "pub"; }, 300).isEmpty());
 }
