@@ -368,7 +368,7 @@ async function register(ctx) {
       // Between two forwarders: nothing was received yet.
     }
     const feeds = new Map((stats.feeds || []).map((f) => [String(f.feed), f]));
-    const states = new Map((stats.sessions || []).map((x) => [String(x.session), x.state]));
+    const transports = new Map((stats.sessions || []).map((x) => [String(x.session), x]));
     const received = (s) => {
       const audio = feeds.get(feedId(s.id, 'audio')) || {};
       const video = feeds.get(feedId(s.id, 'video')) || {};
@@ -376,9 +376,12 @@ async function register(ctx) {
         audioRms: Math.max(audio.audioRms || 0, energy.get(feedId(s.id, 'audio')) || 0),
         videoFrames: video.frames || 0, width: video.width || 0, height: video.height || 0 };
     };
-    res.json({ scriptedStreamId: SCRIPTED_STREAM, forwarding,
+    // The forwarder's own counts: packets in and out, and the dropped ones by cause.
+    res.json({ scriptedStreamId: SCRIPTED_STREAM, forwarding, forwarder: stats.counters || {},
       sessions: [...sessions.values()].filter((s) => s !== scripted).map((s) => ({ id: s.id, kind: s.kind, from: s.from,
-        streamIds: s.streamIds, received: received(s), candidates: s.candidates, ice: states.get(s.id) || s.state,
+        streamIds: s.streamIds, received: received(s), candidates: s.candidates,
+        ice: (transports.get(s.id) || {}).state || s.state,
+        packets: { in: (transports.get(s.id) || {}).received || 0, out: (transports.get(s.id) || {}).sent || 0 },
         transceivers: s.sections.map((m) => ({ mid: m.mid, direction: m.direction })),
         negotiations: s.negotiations.map((n) => ({ offerType: n.offerType, operation: n.operation,
           streams: n.streamInfos.map((i) => i.stream_id) })) })) });
