@@ -149,6 +149,11 @@ async function register(ctx) {
     if (s.opened && s.opened.remoteUfrag === first.ufrag && s.opened.remotePwd === first.pwd) return s.opened;
     const got = await forwarder.request('open', { session: s.id, remoteUfrag: first.ufrag, remotePwd: first.pwd,
       remoteFingerprint: first.fingerprint });
+    if (sessions.get(s.id) !== s) {
+      // Ended while the transport was being made: it goes too.
+      forwarder.send('close', { session: s.id });
+      throw new Error('the session ended');
+    }
     s.opened = { remoteUfrag: first.ufrag, remotePwd: first.pwd, ufrag: got.ufrag, pwd: got.pwd };
     return s.opened;
   }
@@ -354,7 +359,7 @@ async function register(ctx) {
             s.candidates++;
           }
         } catch (e) {
-          progress(s, { status: 'error', data: String(e && e.message) });
+          if (sessions.get(s.id) === s) progress(s, { status: 'error', data: String(e && e.message) });
         }
       });
     },
