@@ -1,5 +1,7 @@
 #include "Forwarder.h"
 
+#include "NetworkOrder.h"
+
 #include "Stun.h"
 
 #include <opus/opus.h>
@@ -26,16 +28,6 @@ constexpr int64_t kFeedQuietMs = 1000;
 constexpr uint32_t kOwnRtcpSsrc = 1;
 constexpr int64_t kReportEveryMs = 1000;
 
-uint16_t readU16(const uint8_t *p) { return uint16_t(p[0] << 8 | p[1]); }
-uint32_t readU32(const uint8_t *p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-void writeU16(uint8_t *p, uint16_t v) {
-    p[0] = uint8_t(v >> 8);
-    p[1] = uint8_t(v);
-}
-void writeU32(uint8_t *p, uint32_t v) {
-    writeU16(p, uint16_t(v >> 16));
-    writeU16(p + 2, uint16_t(v));
-}
 
 // ICE credentials: ufrag 8 and pwd 24 characters of the ICE character set.
 std::string randomIceText(std::size_t length) {
@@ -573,6 +565,16 @@ Feed *Forwarder::feedFor(Session &s, uint32_t ssrc, uint8_t payloadType, int64_t
     return chosen;
 }
 
+bool Forwarder::accepted(SrtpResult result) {
+    switch (result) {
+    case SrtpResult::Ok: return true;
+    case SrtpResult::Malformed: ++m_counters.malformed; break;
+    case SrtpResult::AuthFailed: ++m_counters.srtpAuth; break;
+    case SrtpResult::Replayed: ++m_counters.replay; break;
+    }
+    return false;
+}
+
 void Forwarder::onRtp(Session &s, uint8_t *data, std::size_t length, int64_t now, int64_t wallMs) {
     if (length < 12) {
         ++m_counters.malformed;
@@ -587,12 +589,7 @@ void Forwarder::onRtp(Session &s, uint8_t *data, std::size_t length, int64_t now
         }
         index = s.receiveIndex.emplace(ssrc, SrtpReceiveIndex{}).first;
     }
-    switch (s.inbound.unprotectRtp(data, length, index->second)) {
-    case SrtpResult::Ok: break;
-    case SrtpResult::Malformed: ++m_counters.malformed; return;
-    case SrtpResult::AuthFailed: ++m_counters.srtpAuth; return;
-    case SrtpResult::Replayed: ++m_counters.replay; return;
-    }
+    if (!accepted(s.inbound.unprotectRtp(data, length, index->second))) return;
     ++s.received;
     s.lastHeard = now;
     std::size_t header = 12 + 4 * std::size_t(data[0] & 0x0f);
@@ -747,12 +744,7 @@ void Forwarder::askKeyFrame(Feed &feed, bool force, int64_t now) {
 }
 
 void Forwarder::onRtcp(Session &s, uint8_t *data, std::size_t length, int64_t now) {
-    switch (s.inbound.unprotectRtcp(data, length)) {
-    case SrtpResult::Ok: break;
-    case SrtpResult::Malformed: ++m_counters.malformed; return;
-    case SrtpResult::AuthFailed: ++m_counters.srtpAuth; return;
-    case SrtpResult::Replayed: ++m_counters.replay; return;
-    }
+    if (!accepted(s.inbound.unprotectRtcp(data, length))) return;
     ++s.received;
     s.lastHeard = now;
     for (std::size_t at = 0; at + 4 <= length;) {

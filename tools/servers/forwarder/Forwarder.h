@@ -146,6 +146,8 @@ private:
     void onDtls(Session &s, const uint8_t *data, std::size_t length, int64_t now);
     void onRtp(Session &s, uint8_t *data, std::size_t length, int64_t now, int64_t wallMs);
     void onRtcp(Session &s, uint8_t *data, std::size_t length, int64_t now);
+    // Counts a packet SRTP refused by why; true for one it took.
+    bool accepted(SrtpResult result);
     Feed *feedFor(Session &s, uint32_t ssrc, uint8_t payloadType, int64_t now);
     void sendReceiverReport(Session &s, int64_t now);
     void count(Feed &feed, Codec codec, const uint8_t *payload, std::size_t length, bool marker);
