@@ -204,9 +204,12 @@ TEST_F(ForwarderLoopback, KeyFramesAreAskedOfThePublisherAndPictureSizesRead) {
 TEST_F(ForwarderLoopback, SoundIsMeteredFromDecodedPackets) {
     ForwarderPeer publisher(identity);
     connect("pub", publisher);
-    process.send({{"op", "publish"}, {"session", "pub"},
-                  {"feeds", QJsonArray{QJsonObject{{"feed", "a1"}, {"kind", "audio"}, {"ssrc", 1111},
-                                                   {"payloads", QJsonObject{{"111", "opus"}}}}}}});
+    // Answered before the first packet goes: the program may read the socket before stdin.
+    ASSERT_TRUE(process.call({{"op", "publish"}, {"session", "pub"},
+                              {"feeds", QJsonArray{QJsonObject{{"feed", "a1"}, {"kind", "audio"}, {"ssrc", 1111},
+                                                               {"payloads", QJsonObject{{"111", "opus"}}}}}}})
+                    .value("ok")
+                    .toBool());
     int error = 0;
     OpusEncoder *encoder = opus_encoder_create(48000, 1, OPUS_APPLICATION_VOIP, &error);
     ASSERT_EQ(error, OPUS_OK);
