@@ -200,6 +200,15 @@ void ForwarderPeer::sendRtcp(const std::vector<uint8_t> &plain) {
     if (n) ::send(m_fd, buf, n, 0);
 }
 
+void ForwarderPeer::sendKeepalive() {
+    uint8_t tid[12];
+    RAND_bytes(tid, sizeof tid);
+    uint8_t buf[64];
+    StunWriter w(buf, sizeof buf, stun::kBindingIndication, tid);
+    w.addFingerprint();
+    ::send(m_fd, buf, w.length(), 0);
+}
+
 void ForwarderPeer::sendRaw(const std::vector<uint8_t> &bytes) { ::send(m_fd, bytes.data(), bytes.size(), 0); }
 
 bool ForwarderPeer::unprotect(uint8_t *in, std::size_t &length, bool &rtcp) {

@@ -69,6 +69,8 @@ public:
                  const std::vector<uint8_t> &payload, bool withExtension = false);
     void sendRtcp(const std::vector<uint8_t> &plain);
     void sendRaw(const std::vector<uint8_t> &bytes);
+    // A binding indication, the keepalive libnice sends in place of checks once connected.
+    void sendKeepalive();
 
     struct Received {
         bool rtcp = false;

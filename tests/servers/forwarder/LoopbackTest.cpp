@@ -6,7 +6,6 @@
 #include <opus/opus.h>
 
 #include <QJsonArray>
-#include <QThread>
 
 #include <cmath>
 #include <cstring>
@@ -31,6 +30,8 @@ std::vector<uint8_t> vp8KeyFrame() {
 
 class ForwarderLoopback : public testing::Test {
 protected:
+    explicit ForwarderLoopback(const QStringList &arguments = {}) : process(kProgram, arguments) {}
+
     void SetUp() override {
         ASSERT_TRUE(process.started()) << "the program printed no ready line";
         ASSERT_EQ(process.fingerprint().rfind("sha-256 ", 0), 0u);
@@ -63,14 +64,22 @@ protected:
         return false;
     }
 
-    // Waits for a picture loss indication naming this ssrc.
-    bool gotPli(ForwarderPeer &peer, uint32_t ssrc, int timeoutMs) {
+    // Waits for an RTCP packet of this type and format naming this ssrc (a feedback's media ssrc,
+    // a report block's), in a compound packet that starts with a report.
+    bool gotRtcp(ForwarderPeer &peer, uint8_t type, uint8_t format, uint32_t ssrc, int timeoutMs) {
         ForwarderPeer::Received r;
-        while (peer.receive(r, timeoutMs))
-            if (r.rtcp && r.bytes.size() >= 12 && r.bytes[1] == 206 && (r.bytes[0] & 0x1f) == 1 && u32(r.bytes, 8) == ssrc)
-                return true;
+        while (peer.receive(r, timeoutMs)) {
+            const auto &p = r.bytes;
+            if (!r.rtcp || p.size() < 8 || (p[1] != 200 && p[1] != 201)) continue;
+            for (std::size_t at = 0; at + 12 <= p.size(); at += (std::size_t(p[at + 2] << 8 | p[at + 3]) + 1) * 4) {
+                if (p[at + 1] != type) continue;
+                if (type == 206 && (p[at] & 0x1f) == format && u32(p, at + 8) == ssrc) return true;
+                if (type == 201 && (p[at] & 0x1f) >= 1 && u32(p, at + 8) == ssrc) return true;
+            }
+        }
         return false;
     }
+    bool gotPli(ForwarderPeer &peer, uint32_t ssrc, int timeoutMs) { return gotRtcp(peer, 206, 1, ssrc, timeoutMs); }
 
     QJsonObject feedStats(const QString &feed) {
         for (const QJsonValue &f : process.call({{"op", "stats"}}).value("feeds").toArray())
@@ -79,7 +88,13 @@ protected:
     }
 
     DtlsIdentity identity;
-    ForwarderProcess process{kProgram};
+    ForwarderProcess process;
+};
+
+// Consent in a second rather than thirty.
+class ForwarderConsent : public ForwarderLoopback {
+protected:
+    ForwarderConsent() : ForwarderLoopback({"--consent-ms", "1000"}) {}
 };
 
 } // namespace
@@ -181,14 +196,20 @@ TEST_F(ForwarderLoopback, KeyFramesAreAskedOfThePublisherAndPictureSizesRead) {
 
     process.call({{"op", "keyframe"}, {"feed", "v1"}});
     EXPECT_TRUE(gotPli(publisher, 2222, 1000)) << "the service's own ask goes at once";
+
+    // The publisher hears receiver reports on what it sends, as from any receiver.
+    EXPECT_TRUE(gotRtcp(publisher, 201, 0, 2222, 2500));
 }
 
 TEST_F(ForwarderLoopback, SoundIsMeteredFromDecodedPackets) {
     ForwarderPeer publisher(identity);
     connect("pub", publisher);
-    process.send({{"op", "publish"}, {"session", "pub"},
-                  {"feeds", QJsonArray{QJsonObject{{"feed", "a1"}, {"kind", "audio"}, {"ssrc", 1111},
-                                                   {"payloads", QJsonObject{{"111", "opus"}}}}}}});
+    // Answered before the first packet goes: the program may read the socket before stdin.
+    ASSERT_TRUE(process.call({{"op", "publish"}, {"session", "pub"},
+                              {"feeds", QJsonArray{QJsonObject{{"feed", "a1"}, {"kind", "audio"}, {"ssrc", 1111},
+                                                               {"payloads", QJsonObject{{"111", "opus"}}}}}}})
+                    .value("ok")
+                    .toBool());
     int error = 0;
     OpusEncoder *encoder = opus_encoder_create(48000, 1, OPUS_APPLICATION_VOIP, &error);
     ASSERT_EQ(error, OPUS_OK);
@@ -283,33 +304,32 @@ TEST_F(ForwarderLoopback, APeerWithAnotherCertificateFailsDtls) {
     EXPECT_EQ(closed.value("reason").toString(), "dtls");
 }
 
-// A client keeps a lite agent's pair with its media and indications, not with checks: a
-// publisher that sends nothing but SRTP after its first check keeps its session past the 30 s
-// of consent, and hears a receiver report every second (a sender hearing nothing on its
-// connection takes it for dead); a peer gone quiet lapses.
-TEST_F(ForwarderLoopback, MediaAloneKeepsAPublisherAndItHearsReportsWhileAQuietPeerLapses) {
-    ForwarderPeer publisher(identity);
-    ForwarderPeer quiet(identity);
-    connect("pub", publisher);
-    connect("quiet", quiet);
-    process.send({{"op", "publish"}, {"session", "pub"},
-                  {"feeds", QJsonArray{QJsonObject{{"feed", "a1"}, {"kind", "audio"}, {"ssrc", 1111},
-                                                   {"payloads", QJsonObject{{"111", "opus"}}}}}}});
-    int reports = 0;
-    uint16_t seq = 1;
-    for (int tick = 0; tick < 330; ++tick) { // 33 s of a packet each 100 ms
-        publisher.sendRtp(111, seq, seq * 960u, 1111, false, {0x78, 1, 2, 3});
-        ++seq;
-        ForwarderPeer::Received r;
-        while (publisher.receive(r, 0))
-            reports += r.rtcp && r.bytes.size() >= 8 && r.bytes[1] == 201;
-        QThread::msleep(100);
+TEST_F(ForwarderConsent, KeepalivesAndMediaKeepASessionAndSilenceEndsIt) {
+    // Once connected a full agent may send binding indications only (libnice: two checks, then a
+    // keepalive every 25 s), a subscriber nothing but its reports, a publisher its media.
+    ForwarderPeer keptAlive(identity);
+    ForwarderPeer reporting(identity);
+    ForwarderPeer silent(identity);
+    connect("kept", keptAlive);
+    connect("reporting", reporting);
+    connect("silent", silent);
+    const std::vector<uint8_t> emptyReport = {0x80, 201, 0, 1, 0, 0, 0, 7};
+    for (int i = 0; i < 8; ++i) {
+        keptAlive.sendKeepalive();
+        reporting.sendRtcp(emptyReport);
+        QJsonObject closed = process.waitFor([](const QJsonObject &o) { return o.value("event") == "closed"; }, 300);
+        if (!closed.isEmpty()) {
+            EXPECT_EQ(closed.value("session").toString(), "silent") << "lapsed while heard from";
+            EXPECT_EQ(closed.value("reason").toString(), "consent");
+        }
     }
-    QJsonObject closed = process.waitFor([](const QJsonObject &o) { return o.value("event") == "closed"; }, 1000);
-    EXPECT_EQ(closed.value("session").toString(), "quiet") << "only the quiet peer lapses";
-    EXPECT_EQ(closed.value("reason").toString(), "consent");
-    EXPECT_GE(reports, 25) << "receiver reports over 33 s";
-    EXPECT_EQ(feedStats("a1").value("packets").toInt(), 330);
-    EXPECT_TRUE(process.waitFor([](const QJsonObject &o) { return o.value("event") == "closed" &&
-                                                                 o.value("session") == "pub"; }, 300).isEmpty());
+    QJsonObject stats = process.call({{"op", "stats"}});
+    QStringList left;
+    for (const QJsonValue &s : stats.value("sessions").toArray()) left << s.toObject().value("session").toString();
+    left.sort();
+    EXPECT_EQ(left, QStringList({"kept", "reporting"}));
+
+    // Fallen silent, they lapse too.
+    QJsonObject ended = process.waitFor([](const QJsonObject &o) { return o.value("event") == "closed"; }, 2500);
+    EXPECT_FALSE(ended.isEmpty()) << "the sessions lapse once nothing comes";
 }

@@ -37,6 +37,19 @@ Packet rtp(uint16_t seq, uint32_t ts, uint32_t ssrc, const std::string &payload)
     return p;
 }
 
+// A sending and a receiving context with the same master key, and one stream's indexes.
+class SrtpPair : public testing::Test {
+protected:
+    SrtpPair() {
+        sender.setMasterKey(kMasterKey.data(), kMasterSalt.data());
+        receiver.setMasterKey(kMasterKey.data(), kMasterSalt.data());
+    }
+    SrtpContext sender;
+    SrtpContext receiver;
+    SrtpSendIndex sendIndex;
+    SrtpReceiveIndex receiveIndex;
+};
+
 } // namespace
 
 TEST(Srtp, KeyDerivationMatchesThePublishedVectors) {
@@ -66,13 +79,7 @@ TEST(Srtp, CounterModeKeyStreamMatchesThePublishedVector) {
                             "41E95B3BB0A2E8DD477901E4FCA894C0"));
 }
 
-TEST(Srtp, PacketsRoundTripAcrossTheRolloverAndOutOfOrder) {
-    SrtpContext sender;
-    SrtpContext receiver;
-    sender.setMasterKey(kMasterKey.data(), kMasterSalt.data());
-    receiver.setMasterKey(kMasterKey.data(), kMasterSalt.data());
-    SrtpSendIndex sendIndex;
-    SrtpReceiveIndex receiveIndex;
+TEST_F(SrtpPair, PacketsRoundTripAcrossTheRolloverAndOutOfOrder) {
     // 65533 .. 65535, 0 .. 2, with 1 arriving after 2 and a packet from before the wrap late.
     std::vector<uint16_t> order = {65533, 65534, 0, 65535, 2, 1, 3};
     std::vector<Packet> sent;
@@ -99,13 +106,7 @@ TEST(Srtp, PacketsRoundTripAcrossTheRolloverAndOutOfOrder) {
     EXPECT_EQ(receiver.unprotectRtp(beforeWrap.bytes.data(), length, receiveIndex), SrtpResult::AuthFailed);
 }
 
-TEST(Srtp, ReplayedTamperedAndForeignPacketsAreRefused) {
-    SrtpContext sender;
-    SrtpContext receiver;
-    sender.setMasterKey(kMasterKey.data(), kMasterSalt.data());
-    receiver.setMasterKey(kMasterKey.data(), kMasterSalt.data());
-    SrtpSendIndex sendIndex;
-    SrtpReceiveIndex receiveIndex;
+TEST_F(SrtpPair, ReplayedTamperedAndForeignPacketsAreRefused) {
     Packet p = rtp(100, 1, 7, "hello");
     p.length = sender.protectRtp(p.bytes.data(), p.length, p.bytes.size(), sendIndex);
     Packet copy = p;
@@ -142,11 +143,7 @@ TEST(Srtp, ReplayedTamperedAndForeignPacketsAreRefused) {
     EXPECT_EQ(sender.protectRtp(full.bytes.data(), full.length, full.length + 9, sendIndex), 0u);
 }
 
-TEST(Srtp, ControlPacketsRoundTripAndReplaysAreRefused) {
-    SrtpContext sender;
-    SrtpContext receiver;
-    sender.setMasterKey(kMasterKey.data(), kMasterSalt.data());
-    receiver.setMasterKey(kMasterKey.data(), kMasterSalt.data());
+TEST_F(SrtpPair, ControlPacketsRoundTripAndReplaysAreRefused) {
     for (int i = 0; i < 3; ++i) {
         // A picture loss indication: version 2, format 1, type 206, two words, two ssrcs.
         std::vector<uint8_t> pli = {0x81, 206, 0, 2, 0, 0, 0, 1, 0xde, 0xad, 0xbe, 0xef};

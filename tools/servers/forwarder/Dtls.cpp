@@ -173,7 +173,10 @@ DtlsTransport::State DtlsTransport::drive() {
             m_state = State::Connected;
         } else {
             int error = SSL_get_error(m_ssl, rc);
-            if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) m_state = State::Failed;
+            if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) {
+                m_state = State::Failed;
+                noteError(error);
+            }
         }
     } else if (m_state == State::Connected) {
         // Nothing is carried over DTLS after the handshake; reading takes alerts and close_notify.
@@ -181,12 +184,24 @@ DtlsTransport::State DtlsTransport::drive() {
         int rc = SSL_read(m_ssl, sink, sizeof sink);
         if (rc <= 0) {
             int error = SSL_get_error(m_ssl, rc);
-            if (error == SSL_ERROR_ZERO_RETURN) m_state = State::Closed;
-            else if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) m_state = State::Failed;
+            if (error == SSL_ERROR_ZERO_RETURN) {
+                m_state = State::Closed;
+                m_error = "the peer's close_notify";
+            } else if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) {
+                m_state = State::Failed;
+                noteError(error);
+            }
         }
     }
     ERR_clear_error();
     return m_state;
+}
+
+void DtlsTransport::noteError(int sslError) {
+    char text[256] = {};
+    unsigned long e = ERR_peek_error();
+    if (e) ERR_error_string_n(e, text, sizeof text);
+    m_error = "SSL error " + std::to_string(sslError) + (e ? std::string(": ") + text : std::string());
 }
 
 DtlsTransport::State DtlsTransport::receive(const uint8_t *data, std::size_t length) {
@@ -199,7 +214,10 @@ DtlsTransport::State DtlsTransport::receive(const uint8_t *data, std::size_t len
 }
 
 DtlsTransport::State DtlsTransport::onTimer() {
-    if (m_state == State::Handshaking && DTLSv1_handle_timeout(m_ssl) < 0) m_state = State::Failed;
+    if (m_state == State::Handshaking && DTLSv1_handle_timeout(m_ssl) < 0) {
+        m_state = State::Failed;
+        m_error = "no answer to the handshake";
+    }
     ERR_clear_error();
     return m_state;
 }

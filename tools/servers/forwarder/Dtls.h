@@ -67,9 +67,13 @@ public:
     X509 *peerCertificate() const;
     bool exportKeys(SrtpKeys &keys) const;
     void shutdown();
+    // Why the transport failed or closed, for the log.
+    const std::string &error() const { return m_error; }
 
 private:
     State drive();
+    void noteError(int sslError);
+    std::string m_error;
     friend struct DtlsBio;
     SSL *m_ssl = nullptr;
     Send m_send;

@@ -1,5 +1,7 @@
 #include "Forwarder.h"
 
+#include "NetworkOrder.h"
+
 #include "Stun.h"
 
 #include <opus/opus.h>
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -23,17 +26,8 @@ constexpr std::size_t kMaxAddresses = 8;
 constexpr std::size_t kMaxStreamsPerSession = 64;
 constexpr int64_t kFeedQuietMs = 1000;
 constexpr uint32_t kOwnRtcpSsrc = 1;
+constexpr int64_t kReportEveryMs = 1000;
 
-uint16_t readU16(const uint8_t *p) { return uint16_t(p[0] << 8 | p[1]); }
-uint32_t readU32(const uint8_t *p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-void writeU16(uint8_t *p, uint16_t v) {
-    p[0] = uint8_t(v >> 8);
-    p[1] = uint8_t(v);
-}
-void writeU32(uint8_t *p, uint32_t v) {
-    writeU16(p, uint16_t(v >> 16));
-    writeU16(p + 2, uint16_t(v));
-}
 
 // ICE credentials: ufrag 8 and pwd 24 characters of the ICE character set.
 std::string randomIceText(std::size_t length) {
@@ -191,6 +185,7 @@ bool Forwarder::open(const QJsonObject &request, QJsonObject &reply, QString &er
         s = it->second.get();
         m_byUfrag.erase(s->ufrag);
         s->lastCheck = now;
+        s->lastHeard = now;
     }
     s->ufrag = randomIceText(8);
     s->pwd = randomIceText(24);
@@ -366,7 +361,9 @@ QJsonObject Forwarder::stats(int64_t) const {
                                     {"remote", s->hasSelected ? QString::fromStdString(s->selected.text()) : QString()},
                                     {"received", double(s->received)},
                                     {"sent", double(s->sent)},
-                                    {"outlets", int(s->outlets.size())}});
+                                    {"outlets", int(s->outlets.size())},
+                                    {"checks", double(s->checks)},
+                                    {"keepalives", double(s->keepalives)}});
     }
     const Counters &c = m_counters;
     QJsonObject counters{{"datagramsIn", double(m_socket.datagramsIn)},
@@ -384,17 +381,24 @@ QJsonObject Forwarder::stats(int64_t) const {
 }
 
 void Forwarder::onTick(int64_t now) {
+    if (now - m_lastReports >= kReportEveryMs) {
+        m_lastReports = now;
+        for (auto &[id, s] : m_sessions)
+            if (!s->feeds.empty()) sendReceiverReport(*s, now);
+    }
     std::vector<std::pair<std::string, const char *>> ending;
     for (auto &[id, s] : m_sessions) {
         if (s->dtls && s->state == Session::State::Connecting &&
-            s->dtls->onTimer() == DtlsTransport::State::Failed)
+            s->dtls->onTimer() == DtlsTransport::State::Failed) {
+            std::fprintf(stderr, "zuv_media_forwarder: a session's DTLS ended: %s\n", s->dtls->error().c_str());
             ending.emplace_back(id, "dtls");
-        else if (now - (s->lastCheck ? s->lastCheck : s->openedAt) > kConsentMs)
+        }
+        else if (now - (s->lastHeard ? s->lastHeard : s->openedAt) > m_consentMs) {
+            std::fprintf(stderr, "zuv_media_forwarder: a session's consent lapsed: %llu checks, %llu keepalives, "
+                                 "the last check %lld ms ago\n",
+                         (unsigned long long)s->checks, (unsigned long long)s->keepalives,
+                         (long long)(s->lastCheck ? now - s->lastCheck : -1));
             ending.emplace_back(id, "consent");
-        else if (!s->feeds.empty() && s->state == Session::State::Connected && s->hasSelected &&
-                 now - s->lastReport >= kReportGapMs) {
-            s->lastReport = now;
-            sendReport(*s);
         }
     }
     for (auto &[id, reason] : ending) {
@@ -445,6 +449,16 @@ void Forwarder::onStun(const uint8_t *data, std::size_t length, const PeerAddres
         ++m_counters.malformed;
         return;
     }
+    if (m.type == stun::kBindingIndication) {
+        // The keepalive a full agent may send in place of checks (libnice does, every 25 s): it
+        // carries no integrity, so it counts only from an address a check already proved.
+        auto known = m_byAddress.find(from);
+        if (known != m_byAddress.end()) {
+            known->second->lastHeard = now;
+            ++known->second->keepalives;
+        }
+        return;
+    }
     if (m.type != stun::kBindingRequest) return; // a lite agent sends no requests, so takes no answers
     auto colon = m.username.find(':');
     Session *s = nullptr;
@@ -480,6 +494,8 @@ void Forwarder::onStun(const uint8_t *data, std::size_t length, const PeerAddres
         m_byAddress[from] = s;
     }
     s->lastCheck = now;
+    s->lastHeard = now;
+    ++s->checks;
     if (s->state == Session::State::New) s->state = Session::State::Checking;
     if (m.useCandidate || !s->hasSelected) {
         s->selected = from;
@@ -505,12 +521,16 @@ void Forwarder::onDtls(Session &s, const uint8_t *data, std::size_t length, int6
     }
     DtlsTransport::State state = s.dtls->receive(data, length);
     if (state == DtlsTransport::State::Failed || state == DtlsTransport::State::Closed) {
+        std::fprintf(stderr, "zuv_media_forwarder: a session's DTLS ended: %s\n", s.dtls->error().c_str());
         closeSession(s, "dtls");
         return;
     }
     if (state != DtlsTransport::State::Connected || s.state == Session::State::Connected) return;
     SrtpKeys keys;
     if (!s.dtls->peerMatches(s.remoteFingerprint) || !s.dtls->exportKeys(keys)) {
+        std::fprintf(stderr, "zuv_media_forwarder: a session's peer %s\n",
+                     s.dtls->peerMatches(s.remoteFingerprint) ? "negotiated no AES_CM_128_HMAC_SHA1_80"
+                                                              : "has a certificate its fingerprint does not name");
         closeSession(s, "dtls");
         return;
     }
@@ -545,6 +565,16 @@ Feed *Forwarder::feedFor(Session &s, uint32_t ssrc, uint8_t payloadType, int64_t
     return chosen;
 }
 
+bool Forwarder::accepted(SrtpResult result) {
+    switch (result) {
+    case SrtpResult::Ok: return true;
+    case SrtpResult::Malformed: ++m_counters.malformed; break;
+    case SrtpResult::AuthFailed: ++m_counters.srtpAuth; break;
+    case SrtpResult::Replayed: ++m_counters.replay; break;
+    }
+    return false;
+}
+
 void Forwarder::onRtp(Session &s, uint8_t *data, std::size_t length, int64_t now, int64_t wallMs) {
     if (length < 12) {
         ++m_counters.malformed;
@@ -559,16 +589,9 @@ void Forwarder::onRtp(Session &s, uint8_t *data, std::size_t length, int64_t now
         }
         index = s.receiveIndex.emplace(ssrc, SrtpReceiveIndex{}).first;
     }
-    switch (s.inbound.unprotectRtp(data, length, index->second)) {
-    case SrtpResult::Ok: break;
-    case SrtpResult::Malformed: ++m_counters.malformed; return;
-    case SrtpResult::AuthFailed: ++m_counters.srtpAuth; return;
-    case SrtpResult::Replayed: ++m_counters.replay; return;
-    }
-    // What passed authentication keeps the session as a check does: a full agent facing a lite
-    // one may keep the pair alive with indications or its media alone (RFC 8445 11).
-    s.lastCheck = now;
+    if (!accepted(s.inbound.unprotectRtp(data, length, index->second))) return;
     ++s.received;
+    s.lastHeard = now;
     std::size_t header = 12 + 4 * std::size_t(data[0] & 0x0f);
     if (data[0] & 0x10) header += 4 + 4 * std::size_t(readU16(data + header + 2)); // checked by unprotect
     std::size_t padding = (data[0] & 0x20) && length > header ? data[length - 1] : 0;
@@ -667,57 +690,63 @@ void Forwarder::send(Outlet &outlet, Codec codec, const uint8_t *header, const u
     m_lanes.commit(to.lane, n, to.selected);
 }
 
+// A publisher hears from its receiver as from any other (its sending statistics and round trip
+// follow our reports): one report block a feed, nothing counted lost.
+void Forwarder::sendReceiverReport(Session &s, int64_t now) {
+    if (s.state != Session::State::Connected || !s.hasSelected) return;
+    uint8_t *out = m_socket.slot();
+    std::size_t n = 8;
+    int blocks = 0;
+    for (Feed *f : s.feeds) {
+        auto index = s.receiveIndex.find(f->ssrc);
+        if (!f->ssrc || index == s.receiveIndex.end() || blocks == 31) continue;
+        uint8_t *b = out + n;
+        std::memset(b, 0, 24);
+        writeU32(b, f->ssrc);
+        writeU32(b + 8, index->second.roc << 16 | index->second.highestSeq);
+        if (f->lastSenderReportAt) {
+            writeU32(b + 16, f->lastSenderReport);
+            writeU32(b + 20, uint32_t((now - f->lastSenderReportAt) * 65536 / 1000));
+        }
+        n += 24;
+        ++blocks;
+    }
+    if (!blocks) return;
+    out[0] = uint8_t(0x80 | blocks);
+    out[1] = 201;
+    writeU16(out + 2, uint16_t(n / 4 - 1));
+    writeU32(out + 4, kOwnRtcpSsrc);
+    std::size_t protectedLength = s.outbound.protectRtcp(out, n, UdpSocket::kSlotSize);
+    if (protectedLength) m_socket.commit(protectedLength, s.selected);
+}
+
 void Forwarder::askKeyFrame(Feed &feed, bool force, int64_t now) {
     Session &from = *feed.owner;
     uint32_t ssrc = feed.ssrc ? feed.ssrc : feed.declaredSsrc;
     if (!feed.video || !ssrc || from.state != Session::State::Connected || !from.hasSelected) return;
     if (!force && now - feed.lastAsk < kKeyFrameGapMs) return;
     feed.lastAsk = now;
+    // A compound packet, as receivers that want one first see an empty receiver report.
     uint8_t *out = m_socket.slot();
-    out[0] = 0x81; // version 2, picture loss indication
-    out[1] = 206;
-    writeU16(out + 2, 2);
+    out[0] = 0x80;
+    out[1] = 201;
+    writeU16(out + 2, 1);
     writeU32(out + 4, kOwnRtcpSsrc);
-    writeU32(out + 8, ssrc);
-    std::size_t n = from.outbound.protectRtcp(out, 12, UdpSocket::kSlotSize);
+    out[8] = 0x81; // version 2, picture loss indication
+    out[9] = 206;
+    writeU16(out + 10, 2);
+    writeU32(out + 12, kOwnRtcpSsrc);
+    writeU32(out + 16, ssrc);
+    std::size_t n = from.outbound.protectRtcp(out, 20, UdpSocket::kSlotSize);
     if (!n) return;
     ++m_counters.keyFrameAsks;
     m_socket.commit(n, from.selected);
 }
 
-// A receiver report now and then to each publisher (RFC 3550 6.4.2; no report blocks, as nothing
-// is counted per source), with the CNAME a compound packet needs: a sender that hears nothing
-// back on its connection for seconds takes it for dead (the client's own watch says disconnected
-// after 10 s, failed after 30 s, and publishes again).
-void Forwarder::sendReport(Session &s) {
-    static const char kCname[] = "zuv-forwarder"; // 13 bytes: the chunk ends on a word
-    uint8_t *out = m_socket.slot();
-    out[0] = 0x80; // version 2, no report blocks
-    out[1] = 201;
-    writeU16(out + 2, 1);
-    writeU32(out + 4, kOwnRtcpSsrc);
-    out[8] = 0x81; // one source description chunk
-    out[9] = 202;
-    writeU16(out + 10, 5);
-    writeU32(out + 12, kOwnRtcpSsrc);
-    out[16] = 1; // CNAME
-    out[17] = sizeof kCname - 1;
-    std::memcpy(out + 18, kCname, sizeof kCname - 1);
-    out[31] = 0; // end of the chunk's items
-    std::size_t n = s.outbound.protectRtcp(out, 32, UdpSocket::kSlotSize);
-    if (!n) return;
-    m_socket.commit(n, s.selected);
-}
-
 void Forwarder::onRtcp(Session &s, uint8_t *data, std::size_t length, int64_t now) {
-    switch (s.inbound.unprotectRtcp(data, length)) {
-    case SrtpResult::Ok: break;
-    case SrtpResult::Malformed: ++m_counters.malformed; return;
-    case SrtpResult::AuthFailed: ++m_counters.srtpAuth; return;
-    case SrtpResult::Replayed: ++m_counters.replay; return;
-    }
-    s.lastCheck = now;
+    if (!accepted(s.inbound.unprotectRtcp(data, length))) return;
     ++s.received;
+    s.lastHeard = now;
     for (std::size_t at = 0; at + 4 <= length;) {
         std::size_t size = (std::size_t(readU16(data + at + 2)) + 1) * 4;
         if ((data[at] >> 6) != 2 || size > length - at) {
@@ -726,6 +755,14 @@ void Forwarder::onRtcp(Session &s, uint8_t *data, std::size_t length, int64_t no
         }
         uint8_t type = data[at + 1];
         uint8_t format = data[at] & 0x1f;
+        if (type == 200 && size >= 28) {
+            uint32_t sender = readU32(data + at + 4);
+            for (Feed *f : s.feeds)
+                if (f->ssrc == sender) {
+                    f->lastSenderReport = readU32(data + at + 10);
+                    f->lastSenderReportAt = now;
+                }
+        }
         if (type == 205 && format == 1) ++m_counters.nacks; // not answered: no packets are kept
         if (type == 206 && (format == 1 || format == 4) && size >= 12) {
             // A picture loss names the picture's ssrc in its header, a full-intra request in each entry.

@@ -37,6 +37,8 @@ struct Feed {
     std::vector<Outlet *> outlets;
     int64_t lastPacket = -1000000; // steady ms
     int64_t lastAsk = -1000000;
+    uint32_t lastSenderReport = 0; // the middle of its NTP time stamp, for our reports' LSR
+    int64_t lastSenderReportAt = 0;
     // What the stats report.
     uint64_t packets = 0;
     uint64_t bytes = 0;
@@ -79,8 +81,10 @@ struct Session {
     std::string remoteFingerprint;
     State state = State::New;
     int64_t openedAt = 0;
-    int64_t lastCheck = 0;
-    int64_t lastReport = 0; // our last receiver report to a publisher
+    int64_t lastCheck = 0;   // the last valid binding request
+    int64_t lastHeard = 0;   // the last sign of the peer at a checked address: a check, a keepalive, SRTP
+    uint64_t checks = 0;
+    uint64_t keepalives = 0;
     std::vector<PeerAddress> addresses; // those a check with our password came from
     PeerAddress selected;
     bool hasSelected = false;
@@ -110,8 +114,9 @@ class Forwarder {
 public:
     using Emit = std::function<void(const QJsonObject &event)>;
     static constexpr int64_t kConsentMs = 30000;
+    // How long a session lasts without a sign of its peer (tests shorten it).
+    void setConsentMs(int64_t ms) { m_consentMs = ms; }
     static constexpr int64_t kKeyFrameGapMs = 300;
-    static constexpr int64_t kReportGapMs = 1000;
 
     Forwarder(UdpSocket &socket, SendLanes &lanes, const DtlsIdentity &identity, Emit onEvent);
     ~Forwarder();
@@ -141,12 +146,14 @@ private:
     void onDtls(Session &s, const uint8_t *data, std::size_t length, int64_t now);
     void onRtp(Session &s, uint8_t *data, std::size_t length, int64_t now, int64_t wallMs);
     void onRtcp(Session &s, uint8_t *data, std::size_t length, int64_t now);
+    // Counts a packet SRTP refused by why; true for one it took.
+    bool accepted(SrtpResult result);
     Feed *feedFor(Session &s, uint32_t ssrc, uint8_t payloadType, int64_t now);
+    void sendReceiverReport(Session &s, int64_t now);
     void count(Feed &feed, Codec codec, const uint8_t *payload, std::size_t length, bool marker);
     void measureSound(Feed &feed, const uint8_t *payload, std::size_t length);
     void send(Outlet &outlet, Codec codec, const uint8_t *header, const uint8_t *payload, std::size_t length);
     void askKeyFrame(Feed &feed, bool force, int64_t now);
-    void sendReport(Session &s);
     void attach(Outlet &outlet, Feed *feed, int64_t now);
     void detach(Outlet &outlet);
     void sendTo(Session &s, const uint8_t *data, std::size_t length);
@@ -158,6 +165,8 @@ private:
     SSL_CTX *m_context = nullptr;
     Emit m_emit;
     bool m_forwarding = true;
+    int64_t m_consentMs = kConsentMs;
+    int64_t m_lastReports = 0;
     std::map<std::string, std::unique_ptr<Session>> m_sessions;
     std::unordered_map<std::string, Session *> m_byUfrag;
     std::unordered_map<PeerAddress, Session *, PeerAddressHash> m_byAddress;

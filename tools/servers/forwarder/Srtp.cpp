@@ -3,6 +3,8 @@
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include "Srtp.h"
 
+#include "NetworkOrder.h"
+
 #include <openssl/crypto.h>
 #include <openssl/sha.h>
 
@@ -14,14 +16,6 @@ static_assert(sizeof(SHA_CTX) <= 128, "SHA-1 state buffer too small");
 
 namespace {
 
-uint32_t readU32(const uint8_t *p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-uint16_t readU16(const uint8_t *p) { return uint16_t(p[0] << 8 | p[1]); }
-void writeU32(uint8_t *p, uint32_t v) {
-    p[0] = uint8_t(v >> 24);
-    p[1] = uint8_t(v >> 16);
-    p[2] = uint8_t(v >> 8);
-    p[3] = uint8_t(v);
-}
 
 // Length of the RTP header (fixed part, CSRCs, extension), or 0 when it does not fit.
 std::size_t rtpHeaderLength(const uint8_t *buf, std::size_t length) {

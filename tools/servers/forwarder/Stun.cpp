@@ -1,5 +1,7 @@
 #include "Stun.h"
 
+#include "NetworkOrder.h"
+
 #include <netinet/in.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -12,15 +14,6 @@ namespace zuv::forwarder {
 
 namespace {
 
-uint16_t readU16(const uint8_t *p) { return uint16_t(p[0] << 8 | p[1]); }
-void writeU16(uint8_t *p, uint16_t v) {
-    p[0] = uint8_t(v >> 8);
-    p[1] = uint8_t(v);
-}
-void writeU32(uint8_t *p, uint32_t v) {
-    writeU16(p, uint16_t(v >> 16));
-    writeU16(p + 2, uint16_t(v));
-}
 
 std::array<uint32_t, 256> makeCrcTable() {
     std::array<uint32_t, 256> table{};

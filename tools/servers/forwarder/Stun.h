@@ -11,6 +11,7 @@ namespace zuv::forwarder {
 
 namespace stun {
 constexpr uint16_t kBindingRequest = 0x0001;
+constexpr uint16_t kBindingIndication = 0x0011;
 constexpr uint16_t kBindingSuccess = 0x0101;
 constexpr uint16_t kBindingError = 0x0111;
 constexpr uint16_t kUsername = 0x0006;

@@ -26,7 +26,7 @@ int64_t clockMs(clockid_t id) {
 }
 
 int usage(const char *message) {
-    std::fprintf(stderr, "zuv_media_forwarder: %s\nusage: zuv_media_forwarder --address A [--port P] [--send-threads K]\n", message);
+    std::fprintf(stderr, "zuv_media_forwarder: %s\nusage: zuv_media_forwarder --address A [--port P] [--send-threads K] [--consent-ms MS]\n", message);
     return 2;
 }
 
@@ -36,9 +36,14 @@ int main(int argc, char **argv) {
     std::string address = "127.0.0.1";
     long port = 0;
     long sendThreads = 2;
+    long consentMs = Forwarder::kConsentMs;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--send-threads" && i + 1 < argc) {
+        if (arg == "--consent-ms" && i + 1 < argc) {
+            char *end = nullptr;
+            consentMs = std::strtol(argv[++i], &end, 10);
+            if (*end || consentMs < 100) return usage("--consent-ms takes 100 or more");
+        } else if (arg == "--send-threads" && i + 1 < argc) {
             char *end = nullptr;
             sendThreads = std::strtol(argv[++i], &end, 10);
             if (*end || sendThreads < 0 || sendThreads > 16) return usage("--send-threads takes 0-16");
@@ -66,6 +71,7 @@ int main(int argc, char **argv) {
     ControlChannel control(STDOUT_FILENO);
     SendLanes lanes(*socket, std::size_t(sendThreads));
     Forwarder forwarder(*socket, lanes, identity, [&](const QJsonObject &event) { control.write(event); });
+    forwarder.setConsentMs(consentMs);
     control.write(QJsonObject{{"event", "ready"}, {"port", socket->port()},
                               {"fingerprint", QString::fromStdString(identity.fingerprint())}});
 
