@@ -143,14 +143,15 @@ bool runClass(int n, const Options& options)
     }
     std::this_thread::sleep_for(seconds(2));
 
-    const double serviceCpuStart = processCpuMs(service.pid());
+    // The service is the Node.js process and the media forwarder it starts.
+    const double serviceCpuStart = treeCpuMs(service.pid());
     const auto windowStart = steady_clock::now();
     for (auto& p : people) p->send("m");
     std::this_thread::sleep_for(duration<double>(options.windowS));
     for (auto& p : people) p->send("e");
     const double serviceCores =
-        (processCpuMs(service.pid()) - serviceCpuStart) / duration<double, std::milli>(steady_clock::now() - windowStart).count();
-    const double serviceMb = residentMb(service.pid());
+        (treeCpuMs(service.pid()) - serviceCpuStart) / duration<double, std::milli>(steady_clock::now() - windowStart).count();
+    const double serviceMb = treeResidentMb(service.pid());
 
     std::vector<Figures> figures;
     for (auto& p : people) {

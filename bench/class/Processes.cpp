@@ -1,5 +1,7 @@
 #include "Processes.h"
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -118,6 +120,30 @@ double residentMb(int pid)
     while (std::getline(in, line))
         if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
     return 0;
+}
+
+std::vector<int> processTree(int pid)
+{
+    std::vector<int> out{pid};
+    for (std::size_t i = 0; i < out.size() && out.size() < 64; ++i) {
+        std::ifstream in("/proc/" + std::to_string(out[i]) + "/task/" + std::to_string(out[i]) + "/children");
+        for (int child; in >> child;) out.push_back(child);
+    }
+    return out;
+}
+
+double treeCpuMs(int pid)
+{
+    double total = 0;
+    for (int p : processTree(pid)) total += std::max(0.0, processCpuMs(p));
+    return total;
+}
+
+double treeResidentMb(int pid)
+{
+    double total = 0;
+    for (int p : processTree(pid)) total += residentMb(p);
+    return total;
 }
 
 }  // namespace zuv::bench

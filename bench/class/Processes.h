@@ -32,5 +32,9 @@ private:
 double processCpuMs(int pid);
 // Resident memory of a process, MB; 0 when it is gone.
 double residentMb(int pid);
+// A process and the processes it started, theirs too (the service's media forwarder).
+std::vector<int> processTree(int pid);
+double treeCpuMs(int pid);
+double treeResidentMb(int pid);
 
 }  // namespace zuv::bench

@@ -105,7 +105,8 @@ PrivateService::PrivateService(const std::string& givenCaDir)
             ::dup2(fd, 2);
         }
         ::execlp("node", "node", script.c_str(), "--free-ports", "--state-dir", m_stateDir.c_str(), "--ca-dir",
-                 caDir.c_str(), "--info-file", info.c_str(), static_cast<char*>(nullptr));
+                 caDir.c_str(), "--info-file", info.c_str(), "--forwarder", ZUV_MEDIA_FORWARDER,
+                 static_cast<char*>(nullptr));
         ::_exit(127);
     }
     if (m_pid < 0) fail("cannot fork the local meeting service");

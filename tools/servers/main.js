@@ -12,16 +12,18 @@ const frame = require('./lib/frame');
 const FIXED = { rest: [18441, 18442, 18443], conference: 18450, control: 18460 };
 
 function parseArgs(argv) {
-  const args = { freePorts: false, restHosts: 3, stateDir: null, infoFile: null, caDir: null };
+  const args = { freePorts: false, restHosts: 3, stateDir: null, infoFile: null, caDir: null, forwarder: null };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
     if (a === '--free-ports') args.freePorts = true;
     else if (a === '--state-dir') args.stateDir = argv[++i];
     else if (a === '--info-file') args.infoFile = argv[++i];
     else if (a === '--ca-dir') args.caDir = argv[++i];
+    else if (a === '--forwarder') args.forwarder = argv[++i];
     else if (a === '--rest-hosts') args.restHosts = Math.max(1, parseInt(argv[++i], 10) || 3);
     else if (a === '--help') {
-      console.log('usage: node main.js [--free-ports] [--state-dir DIR] [--ca-dir DIR] [--info-file FILE] [--rest-hosts N]');
+      console.log('usage: node main.js [--free-ports] [--state-dir DIR] [--ca-dir DIR] [--info-file FILE] [--rest-hosts N] ' +
+        '[--forwarder PATH]');
       process.exit(0);
     } else {
       console.error(`unknown argument: ${a}`);
@@ -95,13 +97,13 @@ async function main() {
 
   const ctx = {
     app, control, io, hosts, conferencePort, caFile: tls.caFile, stateDir,
-    store: {}, config: {}, resetHooks: [],
+    store: {}, config: {}, resetHooks: [], forwarderPath: args.forwarder,
     log: (entry) => log.add(entry),
     onReset: (hook) => ctx.resetHooks.push(hook),
   };
   const servicesDir = path.join(__dirname, 'services');
   const modules = fs.existsSync(servicesDir) ? fs.readdirSync(servicesDir).filter((f) => f.endsWith('.js')).sort() : [];
-  for (const file of modules) require(path.join(servicesDir, file)).register(ctx);
+  for (const file of modules) await require(path.join(servicesDir, file)).register(ctx);
 
   app.use((req, res) => res.status(404).json({ code: 'NOT_FOUND', message: `no endpoint ${req.method} ${req.path}` }));
   app.use((err, req, res, next) => { // eslint-disable-line no-unused-vars
