@@ -37,6 +37,7 @@ struct Figures {
     double window = 0, cpu = 0, rss = 0;
     long teacher = -1, stage = 0, sounds = 0, sound = 0, gaps = 0;
     bool ok = false;
+    std::map<std::string, double> all;  // every pair, the class window's among them
 };
 
 Figures parseFigures(const std::string& line)
@@ -58,6 +59,7 @@ Figures parseFigures(const std::string& line)
     f.cpu = v["cpu"];
     f.rss = v["rss"];
     f.ok = f.window > 0;
+    f.all = std::move(v);
     return f;
 }
 
@@ -82,19 +84,42 @@ double median(std::vector<double> v)
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// The last joiner's class window: its pictures from arrival to paint, its playout blocks.
+void printWindow(const Figures& f)
+{
+    auto v = [&](const char* key) {
+        const auto it = f.all.find(key);
+        return it == f.all.end() ? 0.0 : it->second;
+    };
+    const double s = f.window;
+    std::printf("  class window (the last joiner, %ld sounds): %.2f cores / %.0f MB\n", f.sounds, f.cpu / (s * 1000),
+                f.rss);
+    std::printf("    teacher: %.0f of %ld pictures shown (%.1f a second; the view draws 15), arrival to paint "
+                "median %.1f / p99 %.1f / max %.1f ms\n",
+                v("wteacher"), f.teacher, v("wteacher") / s, v("wteacher50"), v("wteacher99"), v("wteacherMax"));
+    std::printf("    stage: %.0f of %ld pictures shown, median %.1f / p99 %.1f / max %.1f ms; over 33.3 ms: %.0f "
+                "pictures in all\n",
+                v("wstage"), f.stage, v("wstage50"), v("wstage99"), v("wstageMax"), v("wlate"));
+    std::printf("    playout: %.0f blocks of 10 ms (%.0f a second), mixing median %.0f / p99 %.0f / max %.0f us, "
+                "%.0f over 10 ms, %.0f asked late, %.0f sink underruns, %.0f voice blocks missing (%.2f %%)\n",
+                v("wblocks"), v("wblocks") / s, v("wmix50"), v("wmix99"), v("wmixMax"), v("wmixOver"),
+                v("wlateBlocks"), v("wunderruns"), v("wstarved"),
+                v("wblocks") && f.sounds ? 100 * v("wstarved") / (v("wblocks") * f.sounds) : 0.0);
+}
+
 bool runClass(int n, const Options& options)
 {
     zuv::test::PrivateService service;
     const std::string dir = zuv::test::scratchDir("class-bench-" + std::to_string(n));
     const std::string room = "room-class-" + std::to_string(n);
     std::vector<std::unique_ptr<Child>> people;
-    auto start = [&](const std::string& role, int index) {
+    auto start = [&](const std::string& role, int index, bool window = false) {
         const std::string uid = "u-class-" + std::to_string(index);
-        people.push_back(std::make_unique<Child>(
-            std::vector<std::string>{"zuv_class_bench", "--participant", role, "--control",
-                                     service.info().controlBase(), "--ca", service.caFile(), "--room", room,
-                                     "--uid", uid},
-            dir + "/" + uid + ".log"));
+        std::vector<std::string> args{"zuv_class_bench", "--participant", role, "--control",
+                                      service.info().controlBase(), "--ca", service.caFile(), "--room", room,
+                                      "--uid", uid};
+        if (window) args.push_back("--window");
+        people.push_back(std::make_unique<Child>(args, dir + "/" + uid + ".log"));
         return people.back().get();
     };
     const auto joinLimit = [] { return steady_clock::now() + seconds(30); };
@@ -113,7 +138,7 @@ bool runClass(int n, const Options& options)
     long lastJoinMs = -1;
     if (ready == n - 1) {
         std::this_thread::sleep_for(seconds(2));
-        lastJoinMs = waitReady(*start(n - 1 <= kStage ? "stage" : "student", n - 1), joinLimit());
+        lastJoinMs = waitReady(*start(n - 1 <= kStage ? "stage" : "student", n - 1, true), joinLimit());
         ready += lastJoinMs >= 0;
     }
     std::this_thread::sleep_for(seconds(2));
@@ -141,12 +166,17 @@ bool runClass(int n, const Options& options)
     std::vector<double> fps;
     double lost = 0, expected = 0, cpuCores = 0, rss = 0, soundShare = 0;
     long gaps = 0, reported = 0, soundTracks = 0;
+    const bool windowJoined = ready == n;  // the last joiner runs the window's path
+    long headless = 0;
     for (std::size_t i = 0; i < figures.size(); ++i) {
         const Figures& f = figures[i];
         if (!f.ok) continue;
         ++reported;
-        cpuCores += f.cpu / (f.window * 1000);
-        rss += f.rss;
+        if (!(windowJoined && i + 1 == figures.size())) {
+            ++headless;
+            cpuCores += f.cpu / (f.window * 1000);
+            rss += f.rss;
+        }
         gaps += f.gaps;
         soundTracks += f.sounds;
         if (f.sounds) soundShare += f.sound / (f.window * 100.0 * f.sounds);
@@ -169,8 +199,9 @@ bool runClass(int n, const Options& options)
                 median(fps), lostPct);
     std::printf("  sound delivered: %.1f %% of %ld received tracks' 10 ms frames, %ld gaps over 60 ms\n",
                 soundTracks ? 100 * soundShare / std::max<long>(reported, 1) : 0.0, soundTracks, gaps);
-    std::printf("  participants: %.2f cores / %.0f MB a person\n", reported ? cpuCores / reported : 0,
-                reported ? rss / reported : 0);
+    std::printf("  participants: %.2f cores / %.0f MB a person (headless)\n", headless ? cpuCores / headless : 0,
+                headless ? rss / headless : 0);
+    if (windowJoined && figures.back().ok) printWindow(figures.back());
     std::printf("class of %d: join %.2f s, teacher fps min/median %.1f/%.1f, lost %.2f %%, service %.2f cores / %.0f MB\n",
                 n, lastJoinMs / 1000.0, minFps, median(fps), lostPct, serviceCores, serviceMb);
     std::fflush(stdout);
@@ -212,6 +243,8 @@ int main(int argc, char** argv)
             who.room = argv[++i];
         } else if (a == "--uid" && more) {
             who.uid = argv[++i];
+        } else if (a == "--window") {
+            who.window = true;
         } else {
             return usage();
         }

@@ -1,11 +1,15 @@
 #include "Participant.h"
 
 #include "TestService.h"
+#include "WindowPath.h"
 #include "platform/media/TestPattern.h"
 #include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
 #include "rtc/sdk/conference/ConferenceClient.h"
 
 #include <json/json.h>
+
+#include <QApplication>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -80,6 +84,7 @@ struct Received {
     bool video = false;
     bool attached = false;
     Counter sound, picture;
+    zuv::media::VideoSinkInterface* tile = nullptr;  // the window's, when it shows this picture
 };
 
 class Watcher : public conference::ConferenceClientObserver {
@@ -130,7 +135,21 @@ int runParticipant(const ParticipantRole& who)
     const bool withVideo = teacher || who.role == "stage";
     const int width = teacher ? 1280 : 320, height = teacher ? 720 : 180;
 
+    // The window's widgets need the application first; headless participants have none.
+    static int argc = 1;
+    static char name[] = "zuv_class_bench";
+    static char* argv[] = {name, nullptr};
+    std::unique_ptr<QApplication> app;
+    if (who.window) {
+        // Without an X server (outside the test environment) the views still draw, off screen.
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        app = std::make_unique<QApplication>(argc, argv);
+    }
+
     auto factory = base::PeerConnectionDependencyFactory::GetInstance();
+    std::unique_ptr<WindowPath> window;
+    if (who.window) window = std::make_unique<WindowPath>();
     auto audioSource = zuv::webrtc::AudioSource::create();
     auto videoSource = withVideo ? factory->CreateVideoSource(false) : nullptr;
     auto media = factory->CreateLocalMediaStream(who.uid);
@@ -249,7 +268,7 @@ int runParticipant(const ParticipantRole& who)
     double cpuAtStart = 0;
     std::int64_t windowStartUs = 0;
     std::map<std::string, long> framesAtStart, gapsAtStart;
-    while (!leave) {
+    auto step = [&] {
         for (const auto& s : watcher.take()) subscribe(s);
         for (auto& [id, r] : received) {
             auto* m = r->stream->MediaStream();
@@ -258,7 +277,11 @@ int runParticipant(const ParticipantRole& who)
             const auto video = m->videoTracks();
             if (audio.empty() || (r->video && video.empty())) continue;
             audio.front()->addSink(&r->sound);
-            if (r->video) video.front()->addOrUpdateSink(&r->picture, {});
+            if (r->video) {
+                video.front()->addOrUpdateSink(&r->picture, {});
+                r->tile = window ? window->tile(r->role == "teacher") : nullptr;
+                if (r->tile) video.front()->addOrUpdateSink(r->tile, {});
+            }
             r->attached = true;
         }
         if (!toldReady && !teacher) {
@@ -280,6 +303,7 @@ int runParticipant(const ParticipantRole& who)
                 framesAtStart[id + "a"] = r->sound.frames;
                 gapsAtStart[id] = r->sound.gaps;
             }
+            if (window) window->startWindow();
         }
         if (report.exchange(false)) {
             const double windowS = (nowUs() - windowStartUs) / 1e6;
@@ -297,9 +321,23 @@ int runParticipant(const ParticipantRole& who)
                           "figures window=%.3f teacher=%ld stage=%ld sounds=%ld sound=%ld gaps=%ld cpu=%.0f rss=%.1f",
                           windowS, teacherFrames, stageFrames, sounds, soundFrames, soundGaps,
                           ownCpuMs() - cpuAtStart, ownResidentMb());
-            say(text);
+            say(window ? std::string(text) + " " + window->figures() : std::string(text));
         }
-        std::this_thread::sleep_for(milliseconds(20));
+    };
+    if (app) {
+        // The views draw on the application's thread: its loop runs the class's steps too.
+        QTimer steps;
+        QObject::connect(&steps, &QTimer::timeout, [&] {
+            step();
+            if (leave) app->quit();
+        });
+        steps.start(20);
+        app->exec();
+    } else {
+        while (!leave) {
+            step();
+            std::this_thread::sleep_for(milliseconds(20));
+        }
     }
     commands.join();
     answered = false;
@@ -314,7 +352,10 @@ int runParticipant(const ParticipantRole& who)
     for (auto& [id, r] : received) {
         if (!r->attached || !r->stream->MediaStream()) continue;
         for (const auto& t : r->stream->MediaStream()->audioTracks()) t->removeSink(&r->sound);
-        for (const auto& t : r->stream->MediaStream()->videoTracks()) t->removeSink(&r->picture);
+        for (const auto& t : r->stream->MediaStream()->videoTracks()) {
+            t->removeSink(&r->picture);
+            if (r->tile) t->removeSink(r->tile);
+        }
     }
     client->RemoveObserver(watcher);
     client->ClearEventQueueTask();

@@ -8,6 +8,7 @@ namespace zuv::bench {
 struct ParticipantRole {
     std::string role;  // "teacher", "stage", "student"
     std::string controlBase, caFile, room, uid;
+    bool window = false;  // runs a class window's receive path (WindowPath) and reports it
 };
 
 // The child mode: joins, publishes what its role publishes, subscribes as a class window does and

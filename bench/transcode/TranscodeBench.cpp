@@ -6,16 +6,18 @@
 //    overlay and drawtext graph, one picture per 60 ms).
 // Both with the same x264, AAC and MP3 settings. Prints min / median / max seconds of each
 // over several runs and the speed ratio. The recordings hold what a call sends, encoded by
-// the layer's OpenH264 encoder as the recorder receives it: the single stream a camera
-// (1.5 Mbit/s), the composite a screen share and three cameras (400 kbit/s each); with
-// --picture bar, the test camera's flat moving bar at 500 kbit/s instead.
+// the layer's OpenH264 encoder and recorded by the product's recorder at real-time pace with
+// the microphone's sound: the single stream a camera (1.5 Mbit/s), the composite a screen
+// share and three cameras (400 kbit/s each); with --picture bar, the test camera's flat
+// moving bar at 500 kbit/s instead.
 // usage: zuv_transcode_bench [--seconds N] [--runs N] [--smoke] [--only single|composite]
 //        [--no-ffmpeg] [--keep DIR] [--lanes N[,N...]] [--source FILE.h264] [--picture camera|bar]
 // --keep leaves the last outputs of both in DIR/<case>/; --lanes sets the encoders a long
-// single stream may be split over (0: as the processors allow, the default; 1: one); with
+// video may be split over (0: as the processors allow, the default; 1: one); with
 // several values each run times the transcoder once per value, then ffmpeg, back to back.
 // --source takes the single stream's pictures from an Annex B file (no B-frames, as a call
-// sends them) instead of the moving bar, one every 33 ms.
+// sends them; a kept recording's video_stream_0.bin), one every 33 ms, written straight into
+// the recording's files instead of recorded.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -27,6 +29,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -35,11 +38,13 @@ extern "C" {
 
 #include "BenchPicture.h"
 #include "FFmpegDrawText.h"
+#include "Recorder.h"
 #include "RecorderUtils.h"
 #include "RecordingFixture.h"
 #include "Transcoder.h"
 #include "VideoCompositor.h"
 #include "VideoTmpFiles.h"
+#include "platform/media/TestPattern.h"
 
 using namespace zuv::recorder;
 namespace fs = std::filesystem;
@@ -79,13 +84,6 @@ double Median(std::vector<double> t)
     return t[t.size() / 2];
 }
 
-std::vector<std::int64_t> Times(int seconds)
-{
-    std::vector<std::int64_t> times;
-    for (std::int64_t t = T; t < T + seconds * 1000; t += 33) times.push_back(t);
-    return times;
-}
-
 VideoSummary Summary(int single, int seconds, int w, int h, std::uint64_t frames)
 {
     VideoSummary s;
@@ -121,6 +119,56 @@ test::PictureSource Picture(bool screen)
     return screen ? test::PictureSource(zuv::bench::screenPicture) : test::PictureSource(zuv::bench::naturalPicture);
 }
 int Kbps(int width) { return g_bar ? 500 : width >= 1280 ? 1500 : 400; }
+
+// One stream as its sender's encoder gave it, 30 pictures a second.
+struct Sent {
+    std::string id;
+    int width = 0, height = 0;
+    std::vector<std::vector<std::uint8_t>> units;
+    std::vector<bool> keys;
+};
+
+Sent Encode(const std::string& id, int width, int height, bool screen, int seconds)
+{
+    Sent sent{id, width, height, {}, {}};
+    test::H264Source source(width, height, false, Picture(screen), Kbps(width));
+    for (int k = 0; k < seconds * 30; ++k) {
+        bool key = false;
+        sent.units.push_back(source.next(k == 0, &key));
+        sent.keys.push_back(key);
+    }
+    return sent;
+}
+
+// A recording as a meeting makes it: the streams and the microphone's tone handed to the
+// recorder at real-time pace, the pictures as they arrive, the sound in 10 ms frames.
+void Record(const std::string& tmp, bool single, const std::vector<Sent>& streams, const std::string& layout,
+            int seconds)
+{
+    Recorder* recorder = Recorder::GetInstance();
+    recorder->Reset();
+    if (recorder->Start(single, single ? streams.front().id : "", tmp, layout) != 0) {
+        std::fprintf(stderr, "the recorder did not start\n");
+        std::exit(2);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    std::size_t pictures = 0;
+    for (int tick = 0; tick < seconds * 100; ++tick) {
+        const auto tone = zuv::media::TestPattern::tone(48000, 1, 440, 0.3, tick * 480, 0);
+        recorder->RecordCapureAudioData({tone.samples.data(), 480, 1, 48000});
+        if (tick * 30 / 100 != (tick + 1) * 30 / 100) {
+            for (const Sent& s : streams) {
+                const auto& unit = s.units[pictures % s.units.size()];
+                recorder->AddEncodedFrame({unit.data(), unit.size(), s.keys[pictures % s.units.size()],
+                                           static_cast<std::uint32_t>(s.width), static_cast<std::uint32_t>(s.height)},
+                                          s.id);
+            }
+            ++pictures;
+        }
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(10 * (tick + 1)));
+    }
+    recorder->Stop();
+}
 
 // Records of the access units of an Annex B file, one every 33 ms, at most `seconds` long.
 std::uint64_t FramesFromFile(const std::string& tmp, const std::string& file, int seconds, int* w, int* h)
@@ -205,17 +253,15 @@ std::string RateFacts(const std::string& file)
 // The single-stream recording and ffmpeg's MP4 command for it.
 std::string SingleStream(const std::string& tmp, const std::string& out, int seconds)
 {
-    test::RecordingFixture fx(tmp);
     if (!g_source.empty()) {
+        test::RecordingFixture fx(tmp);
         int w = 0, h = 0;
         const std::uint64_t n = FramesFromFile(tmp, g_source, seconds, &w, &h);
         fx.segment(Summary(1, seconds, w, h, n));
+        fx.audio(0, T, seconds * 1000);
     } else {
-        const std::vector<std::int64_t> times = Times(seconds);
-        fx.frames(0, -1, "cam", times, 1280, 720, false, Picture(false), Kbps(1280));
-        fx.segment(Summary(1, seconds, 1280, 720, times.size()));
+        Record(tmp, true, {Encode("cam", 1280, 720, false, seconds)}, "", seconds);
     }
-    fx.audio(0, T, seconds * 1000);
     return "ffmpeg -loglevel error -y -f h264 -framerate 30 -i " + tmp + SegmentStreamName(0) +
            " -f s16le -ar 48000 -ac 1 -i " + tmp + "audio_stream_0.pcm " + kX264 +
            " -c:a aac -b:a 64k -ac 2 " + out + "ff.mp4";
@@ -225,21 +271,18 @@ std::string SingleStream(const std::string& tmp, const std::string& out, int sec
 // ffmpeg's MP4 command with the same scaling, placing and labels.
 std::string Composite(const std::string& tmp, const std::string& out, int seconds)
 {
-    test::RecordingFixture fx(tmp);
-    const std::vector<std::int64_t> times = Times(seconds);
-    RecordLayout layout;
-    layout.timestamp = T;
-    layout.canvas_width = 1280;
-    layout.canvas_height = 720;
     const char* names[] = {"Ann", "Bob", "Carl", "Dora"};
+    std::vector<Sent> streams;
+    std::string layout = R"({"resolution_x":1280,"resolution_y":720,"layout":[)";
     for (int i = 0; i < 4; ++i) {
         const std::string id = std::string("s").append(1, static_cast<char>('0' + i));
-        fx.frames(0, i, id, times, 480, 270, false, Picture(i == 0), Kbps(480));
-        layout.regions.push_back({id, names[i], "", (i % 2) * 0.5, (i / 2) * 0.5, 0.5, 0.5, nullptr});
+        streams.push_back(Encode(id, 480, 270, i == 0, seconds));
+        layout += std::string(i ? "," : "") + R"({"stream_id":")" + id + R"(","nickname":")" + names[i] +
+                  R"(","left":)" + std::to_string((i % 2) * 0.5) + R"(,"top":)" + std::to_string((i / 2) * 0.5) +
+                  R"(,"width":0.5,"height":0.5})";
     }
-    fx.layout(0, {layout});
-    fx.segment(Summary(0, seconds, 1280, 720, 0));
-    fx.audio(0, T, seconds * 1000);
+    layout += "]}";
+    Record(tmp, false, streams, layout, seconds);
 
     std::ostringstream cmd;
     cmd << "ffmpeg -loglevel error -y";
@@ -334,7 +377,7 @@ void Compare(const char* title,
     }
     for (std::size_t l = 0; l < lanes.size(); ++l) {
         if (lanes.size() > 1 || used[l] > 1)
-            std::printf("  transcoder, %d encoder%s for the single stream:\n", used[l], used[l] > 1 ? "s" : "");
+            std::printf("  transcoder, %d encoder%s for the video:\n", used[l], used[l] > 1 ? "s" : "");
         Print("transcoder", ours[l]);
         Print("  processor time", oursCpu[l]);
         std::printf("    video %s\n", rates[l].c_str());

@@ -185,6 +185,12 @@ RoundFigures libwebrtc(const StreamSettings& s)
         f.cpuMsPerS = (*msg)["cpuMsPerS"].asDouble();
         f.cpuMsPerFrame = (*msg)["cpuMsPerFrame"].asDouble();
         f.coded = (*msg)["coded"].asString();
+        // The sender's own count: frames lost before the sink show as encoded but not delivered.
+        const Json::Value& sender = (*msg)["sender"];
+        if (sender.isObject())
+            f.coded += ", " + std::to_string(sender["framesEncoded"].asInt()) + " frames encoded, " +
+                       std::to_string(sender["keyFramesEncoded"].asInt()) + " key frame(s), " +
+                       sender["encoder"].asString();
         return f;
     }
     return failed("libwebrtc gave no result in time");

@@ -1,14 +1,16 @@
 // Figures of the WebRTC layer. One stream (1280x720 30 fps video, or 48 kHz Opus audio alone)
 // sent and received over loopback, through our layer and through libwebrtc (headless Chromium
-// for H.264, the Node libwebrtc binding for VP8 and Opus) in turn, over several rounds: frames
-// delivered per second, payload bitrate, CPU per delivered frame as ours, theirs and the ratio
-// (min/median/max over rounds); our capture-to-decoded latency, how soon the wire follows a
+// for H.264, the Node libwebrtc binding for VP8 and Opus) in turn, over several rounds, a video
+// stream of ours held to the bitrate the reference delivered in the round: frames delivered per
+// second, payload bitrate, CPU per delivered frame as ours, theirs and the ratio (min/median/max
+// over rounds); our capture-to-decoded latency, how soon the wire follows a
 // halved target, and the frames our sender dropped, by reason. Also the cost of our H.264
 // coding alone and the memory of idle connections.
 // Usage: zuv_webrtc_bench [--codec H264|VP8|OPUS] [--audio] [--rounds N] [--seconds N]
 //                         [--bitrate BPS] [--no-reference] [--threads] [--codec-cost] [--smoke]
 // --threads adds our CPU per thread; --codec-cost prints only the codec pair's own cost and the
-// decoded pictures' PSNR and SSIM against those pushed (quality per bit of a coding setting);
+// decoded pictures' PSNR and SSIM against those pushed (quality per bit of a coding setting),
+// for VP8 on the bench picture and on camera-like content;
 // for H.264 as a table of x264's presets and thread counts against OpenH264 on the bench
 // picture and on camera-like content, the setting chosen, and how soon each follows a halved
 // target.
@@ -152,21 +154,27 @@ EncoderMaker x264(const std::string& preset, int threads)
     };
 }
 
-// Codec cost alone, on this thread: what one stream costs our encoder and decoder.
-void codecCost(const std::string& codec, int seconds)
+// Codec cost alone, on this thread: what one stream costs our encoder and decoder, on the
+// bench picture and on camera-like content (a setting tuned to the one must hold on the other).
+void codecCost(const std::string& codec, int seconds, int bitrateKbps)
 {
     const int frames = 30 * seconds;
-    std::vector<VideoFrame> input;
-    for (int i = 0; i < kPictureCount; ++i) input.push_back(benchPicture(1280, 720, i));
-    const CodecRun run = runCodec([&] { return createBuiltinVideoEncoderFactory()->createVideoEncoder({codec, {}}); },
-                                  codec, input, 1500, frames);
     std::string name = codec;
     std::transform(name.begin(), name.end(), name.begin(), ::tolower);
-    std::printf("%s_720p30_encode_cpu_ms_per_s %.1f\n", name.c_str(), run.encodeMsPerFrame * 30);
-    std::printf("%s_720p30_decode_cpu_ms_per_s %.1f\n", name.c_str(), run.decodeMsPerFrame * 30);
-    std::printf("%s_720p30_bitrate_kbps %.0f\n", name.c_str(), run.kbps);
-    if (run.measured > 0)
-        std::printf("%s_720p30_psnr_db %.2f ssim %.4f (%d pictures)\n", name.c_str(), run.psnr, run.ssim, run.measured);
+    for (const bool natural : {false, true}) {
+        std::vector<VideoFrame> input;
+        for (int i = 0; i < kPictureCount; ++i)
+            input.push_back(natural ? naturalPicture(1280, 720, i) : benchPicture(1280, 720, i));
+        const CodecRun run = runCodec(
+            [&] { return createBuiltinVideoEncoderFactory()->createVideoEncoder({codec, {}}); }, codec, input,
+            bitrateKbps, frames);
+        const std::string key = name + (natural ? "_natural" : "") + "_720p30";
+        std::printf("%s_encode_cpu_ms_per_s %.1f\n", key.c_str(), run.encodeMsPerFrame * 30);
+        std::printf("%s_decode_cpu_ms_per_s %.1f\n", key.c_str(), run.decodeMsPerFrame * 30);
+        std::printf("%s_bitrate_kbps %.0f (target %d)\n", key.c_str(), run.kbps, bitrateKbps);
+        if (run.measured > 0)
+            std::printf("%s_psnr_db %.2f ssim %.4f (%d pictures)\n", key.c_str(), run.psnr, run.ssim, run.measured);
+    }
 }
 
 // How soon the coded rate follows a halved target: 0.5 s windows after the change.
@@ -344,7 +352,35 @@ void printRow(const char* name, const std::vector<RoundFigures>& ours, const std
     std::printf("\n");
 }
 
-// Rounds of ours then theirs, each on a quiet machine as far as the other allows.
+void printOurs(int round, const StreamSettings& settings, const RoundFigures& o, bool threads)
+{
+    if (!o.ran) {
+        std::printf("round %d ours: did not run: %s\n", round, o.why.c_str());
+        return;
+    }
+    std::printf("round %d ours:   %.2f fps, %.0f kbit/s, %.2f ms CPU/frame (%.0f ms/s), %s", round, o.fps, o.kbps,
+                o.cpuMsPerFrame, o.cpuMsPerS, o.coded.c_str());
+    if (!settings.audio()) {
+        std::printf(", target %d kbit/s, latency median %.1f p95 %.1f ms, halved target followed in %.1f s",
+                    settings.bitrateBps / 1000, o.latencyMedianMs, o.latencyP95Ms, o.followLoweredS);
+        std::printf(", %lld key frame(s)", o.keyFrames);
+    }
+    for (const auto& [reason, n] : o.drops) std::printf(", dropped %lld (%s)", n, reason.c_str());
+    std::printf("\n");
+    if (threads) {
+        std::printf("  threads (ms/s):");
+        for (const auto& [name, ms] : o.threadsMsPerS)
+            if (ms >= 1) std::printf(" %s %.0f", name.c_str(), ms);
+        std::printf("\n");
+    }
+}
+
+// Rounds of theirs then ours. A video reference puts less on the wire than the target it is
+// given (libwebrtc's VP8 about 78 % of it, at every target), and a picture's cost follows
+// the bits coded, so ours is held to the rate the reference delivered in the same round:
+// both then code the same bits of the same pictures. Each measured window starts after a
+// warm-up and, for ours, after the first frame: what a call of minutes costs a frame once
+// ICE, DTLS, the first key frame and the rate control are behind it.
 bool compare(const StreamSettings& settings, int rounds, bool reference, bool threads)
 {
     std::printf("== %s %s, target %d kbit/s, %d round(s) of %d s\n", settings.codec.c_str(),
@@ -353,35 +389,20 @@ bool compare(const StreamSettings& settings, int rounds, bool reference, bool th
                                     std::to_string(settings.fps) + " fps").c_str(),
                 (settings.audio() ? 32000 : settings.bitrateBps) / 1000, rounds, settings.seconds);
     std::vector<RoundFigures> ours, theirs;
-    for (int round = 0; round < rounds; ++round) {
-        ours.push_back(runOurs(settings));
-        const RoundFigures& o = ours.back();
-        if (!o.ran) {
-            std::printf("round %d ours: did not run: %s\n", round + 1, o.why.c_str());
-        } else {
-            std::printf("round %d ours:   %.2f fps, %.0f kbit/s, %.2f ms CPU/frame (%.0f ms/s), %s", round + 1, o.fps,
-                        o.kbps, o.cpuMsPerFrame, o.cpuMsPerS, o.coded.c_str());
-            if (!settings.audio())
-                std::printf(", latency median %.1f p95 %.1f ms, halved target followed in %.1f s", o.latencyMedianMs,
-                            o.latencyP95Ms, o.followLoweredS);
-            if (!settings.audio()) std::printf(", %lld key frame(s)", o.keyFrames);
-            for (const auto& [reason, n] : o.drops) std::printf(", dropped %lld (%s)", n, reason.c_str());
-            std::printf("\n");
-            if (threads) {
-                std::printf("  threads (ms/s):");
-                for (const auto& [name, ms] : o.threadsMsPerS)
-                    if (ms >= 1) std::printf(" %s %.0f", name.c_str(), ms);
-                std::printf("\n");
-            }
+    for (int round = 1; round <= rounds; ++round) {
+        StreamSettings held = settings;
+        if (reference) {
+            theirs.push_back(runReference(settings));
+            const RoundFigures& t = theirs.back();
+            if (!t.ran)
+                std::printf("round %d theirs: did not run: %s\n", round, t.why.c_str());
+            else
+                std::printf("round %d theirs: %.2f fps, %.0f kbit/s, %.2f ms CPU/frame (%.0f ms/s), %s\n", round,
+                            t.fps, t.kbps, t.cpuMsPerFrame, t.cpuMsPerS, t.coded.c_str());
+            if (t.ran && !settings.audio() && t.kbps > 0) held.bitrateBps = static_cast<int>(t.kbps * 1000);
         }
-        if (!reference) continue;
-        theirs.push_back(runReference(settings));
-        const RoundFigures& t = theirs.back();
-        if (!t.ran)
-            std::printf("round %d theirs: did not run: %s\n", round + 1, t.why.c_str());
-        else
-            std::printf("round %d theirs: %.2f fps, %.0f kbit/s, %.2f ms CPU/frame (%.0f ms/s), %s\n", round + 1, t.fps,
-                        t.kbps, t.cpuMsPerFrame, t.cpuMsPerS, t.coded.c_str());
+        ours.push_back(runOurs(held));
+        printOurs(round, held, ours.back(), threads);
     }
     std::printf("-- min / median / max over rounds\n");
     printRow(settings.audio() ? "frames_per_s_delivered" : "fps_delivered", ours, theirs,
@@ -437,6 +458,10 @@ int main(int argc, char** argv)
         if (std::fscanf(f, "%lf", &load) == 1) std::printf("load_average_1min %.1f on %ld cpus\n", load, sysconf(_SC_NPROCESSORS_ONLN));
         std::fclose(f);
     }
+    // As the application does at start-up: the process's DTLS certificate (a key pair) is made
+    // before any connection, not on a connection's thread while a round is measured.
+    PeerConnectionFactory::prepare();
+    PeerConnectionFactory::finishPreparing();
     if (smoke) {
         // One short round of video and of audio, ours only: fails when no stream runs.
         settings.seconds = 1;
@@ -450,10 +475,10 @@ int main(int argc, char** argv)
     if (codecOnly) {
         if (settings.codec == "OPUS") return 2;
         if (settings.codec == "H264") codecCostTable(settings.seconds);
-        else codecCost(settings.codec, settings.seconds);
+        else codecCost(settings.codec, settings.seconds, settings.bitrateBps / 1000);
         return 0;
     }
-    if (settings.codec == "H264" && reference) codecCost(settings.codec, settings.seconds);
+    if (settings.codec == "H264" && reference) codecCost(settings.codec, settings.seconds, settings.bitrateBps / 1000);
     const bool streamed = compare(settings, rounds, reference, threads);
     idleMemory(20);
     return streamed ? 0 : 1;

@@ -5,6 +5,7 @@
 // Screenshots go to <build>/test-artifacts/road_link_and_share/.
 
 #include "RoadDriver.h"
+#include "RoadShare.h"
 #include "RoadMain.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 #include <cmath>
 #include <cstdio>
@@ -115,36 +115,6 @@ TEST(LinkRoad, ALinkRefusedFiveTimesEndsTheMeetingForHimAlone)
     EXPECT_EQ(refused(), 5);
 }
 
-// A window of its own on the test's screen (the share tests' helper program), of one colour with a
-// noisy strip at its foot; it goes with this object.
-class TestWindow {
-public:
-    TestWindow(const QString& title, const QString& rgb, int width, int height)
-    {
-        m_process.start(QStringLiteral(ZUV_TEST_WINDOW), {title, "road", rgb, QString::number(width), QString::number(height), "normal"});
-        QByteArray said;
-        if (m_process.waitForStarted(30000))
-            waitUntil([&] {
-                m_process.waitForReadyRead(100);
-                said += m_process.readAllStandardOutput();
-                return said.contains('\n') || m_process.state() != QProcess::Running;
-            }, 30000);
-        m_ready = said.startsWith("ready");
-        if (!m_ready) std::cerr << "the test window says: " << said.toStdString() << m_process.readAllStandardError().toStdString();
-    }
-    ~TestWindow()
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    bool ready() const { return m_ready; }
-    qint64 pid() const { return m_process.processId(); }
-
-private:
-    QProcess m_process;
-    bool m_ready = false;
-};
-
 TEST(ShareRoad, AChosenWindowIsSharedAndSeen)
 {
     Pair m(zuv::test::ServiceInfo::shared(), "ls");
@@ -152,15 +122,8 @@ TEST(ShareRoad, AChosenWindowIsSharedAndSeen)
     const QString met = m.meet();
     ASSERT_TRUE(met.isEmpty()) << met.toStdString();
     // Alice's notes: a window in the free corner of the screen, beside her meeting window.
-    TestWindow notes("Road notes", "2e8b57", 600, 300);
-    ASSERT_TRUE(notes.ready());
-    Desk::Window window;
-    ASSERT_TRUE(waitUntil([&] {
-        const auto list = m.desk.windowsOf(notes.pid());
-        if (!list.empty()) window = list.front();
-        return !list.empty();
-    }, kStepMs));
-    m.desk.moveTo(window.id, 1300, 10);
+    TestWindow notes(QStringLiteral(ZUV_TEST_WINDOW), "Road notes", "2e8b57", 600, 300);
+    ASSERT_TRUE(notes.placeAt(m.desk, 1300, 10)) << "her notes do not show on the screen";
 
     // Share on her toolbar opens the picker.
     Desk::Window picker;
@@ -175,15 +138,7 @@ TEST(ShareRoad, AChosenWindowIsSharedAndSeen)
     ASSERT_TRUE(pickerShown()) << "Alice's Share opened no picker";
     // Her notes are listed (the screen first, then the windows, by their titles): she picks them.
     const QRect notesCell(picker.frame.x() + 220, picker.frame.y() + 20, 200, 140);
-    auto greenIn = [&](const QImage& look) {
-        int green = 0, all = 0;
-        for (int y = 0; y < look.height(); y += 2)
-            for (int x = 0; x < look.width(); x += 2, ++all) {
-                const QRgb p = look.pixel(x, y);
-                green += std::abs(qRed(p) - 0x2e) < 24 && std::abs(qGreen(p) - 0x8b) < 24 && std::abs(qBlue(p) - 0x57) < 24;
-            }
-        return all ? double(green) / all : 0.0;
-    };
+    auto greenIn = [&](const QImage& look) { return partIn(look, QColor(0x2e, 0x8b, 0x57)); };
     EXPECT_TRUE(waitUntil([&] { m.desk.activate(picker.id); return greenIn(m.desk.grab(notesCell)) > 0.05; }, kStepMs))
         << "the picker shows no picture of her notes";
     artifacts.save(m.desk.grab(picker.frame), "picker", "a");

@@ -1264,17 +1264,23 @@ QJsonObject receivedFrom(const zuv::test::ServiceInfo& service, const QJsonObjec
 
 QJsonObject Pair::receivedFrom(const QString& user) const { return zuv::road::receivedFrom(service, room(), user); }
 
+bool openLiveSettings(Desk& desk, Client& host, PageProbe& page, Desk::Window& settings, int stepMs)
+{
+    const auto shown = [&] { return (settings = host.windowTitled(desk, "Live settings")).id != 0; };
+    // One click: while the meeting is live, Live stops it without opening anything.
+    if (!shown() && host.clickWidget(desk, "BottomBar/toolButtonLive")) waitUntil(shown, stepMs / 3);
+    if (!shown()) return false;
+    return waitUntil([&] { return page.attached() || page.attach(host.devtoolsPort(), "/portal/live"); }, stepMs / 3) &&
+           waitUntil([&] { return page.read("!!(window.live && window.live.ready)").toBool(); }, stepMs / 3);
+}
+
 bool askLive(Desk& desk, Client& host, const QString& button, const std::function<bool()>& done, Artifacts* artifacts,
              int stepMs)
 {
     for (int attempt = 0; attempt < 3 && !done(); ++attempt) {
         Desk::Window settings;
-        const auto shown = [&] { return (settings = host.windowTitled(desk, "Live settings")).id != 0; };
-        if (!shown() && host.clickWidget(desk, "BottomBar/toolButtonLive")) waitUntil(shown, stepMs / 3);
-        if (!shown()) continue;
         PageProbe page;
-        if (!waitUntil([&] { return page.attached() || page.attach(host.devtoolsPort(), "/portal/live"); }, stepMs / 3)) continue;
-        if (!waitUntil([&] { return page.read("!!(window.live && window.live.ready)").toBool(); }, stepMs / 3)) continue;
+        if (!openLiveSettings(desk, host, page, settings, stepMs)) continue;
         desk.activate(settings.id);
         if (artifacts) artifacts->save(desk.grab(settings.frame), "live-settings", host.name());
         if (host.clickElementIn(desk, page, settings.id, button)) waitUntil(done, stepMs / 3);

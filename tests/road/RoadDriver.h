@@ -130,6 +130,10 @@ Desk::Window leaveQuestion(const Desk& desk, qint64 pid, unsigned long except);
 // The object name of its confirm button.
 inline constexpr const char* kLeaveQuestionConfirm = "btnConfirm";
 
+// The host's bar's Live opens the live settings (once, unless they show); true once their page,
+// read through `page`, has the meeting's answer. Their window goes to `settings`.
+bool openLiveSettings(Desk& desk, Client& host, PageProbe& page, Desk::Window& settings, int stepMs = 60000);
+
 // A page of a client's web engine, read through its DevTools port.
 class PageProbe {
 public:

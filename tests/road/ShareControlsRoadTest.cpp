@@ -6,12 +6,10 @@
 // Screenshots go to <build>/test-artifacts/road_share_controls/.
 
 #include "RoadDriver.h"
+#include "RoadShare.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,25 +17,12 @@
 
 #include <functional>
 #include <iostream>
-#include <optional>
 
 using namespace zuv::road;
 
 namespace {
 
 constexpr int kStepMs = 60000;
-
-std::string text(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString(); }
-
-// The status of Alice's screen in the room ("active", "inactive"); "" while she shares none.
-QString screenStatus(const Pair& m)
-{
-    for (const QJsonValue& s : m.room().value("streams").toArray()) {
-        const QJsonObject video = s.toObject().value("media").toObject().value("video").toObject();
-        if (video.value("source").toString().contains("screen")) return video.value("status").toString();
-    }
-    return {};
-}
 
 // The status of Alice's track of this kind ("audio", "video") whose source names `source`
 // ("mic", "camera", "screen"); "" while she publishes none.
@@ -48,120 +33,6 @@ QString trackStatus(const Pair& m, const QString& kind, const QString& source)
         if (track.value("source").toString().contains(source)) return track.value("status").toString();
     }
     return {};
-}
-
-// A step that did not come: the whole screen and both windows go to the artifacts, and the
-// failure says what was awaited and what was seen instead.
-::testing::AssertionResult missed(Pair& m, Artifacts& artifacts, const QString& step,
-                                  const std::string& awaited, const std::string& seen)
-{
-    artifacts.save(m.desk.grab(m.desk.screen()), "failed-" + step, "screen");
-    m.shoot(artifacts, "failed-" + step);
-    return ::testing::AssertionFailure()
-           << step.toStdString() << ": awaited " << awaited << "; seen " << seen;
-}
-
-// Waits until `done` holds, else `missed` with what `seen` shows then.
-::testing::AssertionResult awaits(Pair& m, Artifacts& artifacts, const QString& step,
-                                  const std::string& awaited, const std::function<bool()>& done,
-                                  const std::function<std::string()>& seen)
-{
-    if (waitUntil(done, kStepMs)) return ::testing::AssertionSuccess();
-    return missed(m, artifacts, step, awaited, seen());
-}
-
-// What Alice's program said of her share's start (the picker's choice on to the publication).
-std::string shareLog(const Client& c)
-{
-    QStringList said;
-    QDirIterator it(c.root() + "/home/.local/share/ZUVMeeting/log/webrtc", {"*.log"}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile f(it.next());
-        if (!f.open(QIODevice::ReadOnly)) continue;
-        for (const QString& line : QString::fromUtf8(f.readAll()).split('\n'))
-            if (line.contains("publishScreen") || line.contains("publishApp") ||
-                line.contains("startShare") || line.contains("screen sharing"))
-                said << line;
-    }
-    return said.isEmpty() ? "nothing of a share in her log" : said.join('\n').toStdString();
-}
-
-// The names of the picker's items as shown.
-std::string pickerItems(const Pair& m)
-{
-    QStringList names;
-    for (const QJsonValue& v : m.a.widgets("ShareSelectDialog/ShareListItem/lbName"))
-        names << v.toObject().value("text").toString();
-    return "items [" + names.join(", ").toStdString() + "]";
-}
-
-// Where the X server has a client's window against where the program put it: a click lands where
-// the program believes its widget is only once both agree.
-bool standsWhereShown(Pair& m, const QJsonObject& window)
-{
-    const QRect shown(window.value("x").toInt(), window.value("y").toInt(), window.value("width").toInt(),
-                      window.value("height").toInt());
-    return m.desk.geometry(window.value("window").toString().toULong()) == shown;
-}
-
-// Share, her first screen from the picker (the list holds the other programs' windows as well,
-// the other tests' among them), Start Share; success once the room has the screen.
-::testing::AssertionResult shareHerScreen(Pair& m, Artifacts& artifacts)
-{
-    if (!m.a.clickWidget(m.desk, "BottomBar/toolButtonShare", kStepMs))
-        return missed(m, artifacts, "share-button", "Share on her bar",
-                      text(m.a.widgetState("BottomBar/toolButtonShare")));
-    QJsonObject picker;
-    if (const auto ok = awaits(
-            m, artifacts, "picker", "the picker shown where it was placed",
-            [&] {
-                return m.a.widgetRect("ShareSelectDialog", 0, &picker).has_value() &&
-                       standsWhereShown(m, picker);
-            },
-            [&] {
-                const unsigned long id = picker.value("window").toString().toULong();
-                const QRect at = id ? m.desk.geometry(id) : QRect();
-                return text(m.a.widgetState("ShareSelectDialog")) + ", on the X server at " +
-                       std::to_string(at.x()) + "," + std::to_string(at.y()) + " " +
-                       std::to_string(at.width()) + "x" + std::to_string(at.height());
-            });
-        !ok)
-        return ok;
-    if (!m.a.clickWidget(m.desk, "ShareSelectDialog/ShareListItem/lbName@screen 1", kStepMs))
-        return missed(m, artifacts, "picker-screen", "the item \"screen 1\" in the picker", pickerItems(m));
-    if (!m.a.clickWidget(m.desk, "ShareSelectDialog/btnShareSelected", kStepMs))
-        return missed(m, artifacts, "start-share", "Start Share in the picker",
-                      text(m.a.widgetState("ShareSelectDialog")));
-    if (const auto ok = awaits(
-            m, artifacts, "picker-closed", "the picker gone after Start Share",
-            [&] { return !m.a.widgetRect("ShareSelectDialog", 0); },
-            [&] { return text(m.a.widgetState("ShareSelectDialog")) + ", " + pickerItems(m); });
-        !ok)
-        return ok;
-    return awaits(
-        m, artifacts, "screen-in-room", "her screen active in the room",
-        [&] { return screenStatus(m) == "active"; },
-        [&] { return text(m.room()) + "\nher program:\n" + shareLog(m.a); });
-}
-
-// Clicks a button of Alice's share toolbar, which shows its buttons while the pointer is on it,
-// as a person reaches for them.
-::testing::AssertionResult clickOnToolbar(Pair& m, Artifacts& artifacts, const QString& button)
-{
-    QJsonObject found;
-    const std::optional<QRect> bar = m.a.widgetRect("ShareToolbarVC/infoContainer", kStepMs, &found);
-    if (!bar)
-        return missed(m, artifacts, "no-toolbar", "her share toolbar",
-                      text(m.a.widgetState("ShareToolbarVC/infoContainer")));
-    // In front of the others, and the pointer comes onto it from outside.
-    m.desk.activate(found.value("window").toString().toULong());
-    m.desk.pointerTo(bar->center().x(), bar->top() - 40);
-    m.desk.pointerTo(bar->center().x(), bar->center().y());
-    if (m.a.clickWidget(m.desk, "ShareToolbarVC/" + button, kStepMs)) return ::testing::AssertionSuccess();
-    return missed(
-        m, artifacts, "no-" + button, button.toStdString() + " on her toolbar",
-        "toolbar " + text(found) + ", buttons " + text(m.a.widgetState("ShareToolbarVC/btnContainer")));
 }
 
 // Whether the program `application` of a client's sound server records from the source `source`.
@@ -194,24 +65,24 @@ TEST(ShareControls, PauseResumeAndStopReachTheOtherSide)
     const QString met = m.meet();
     ASSERT_TRUE(met.isEmpty()) << met.toStdString();
 
-    ASSERT_TRUE(shareHerScreen(m, artifacts));
+    ASSERT_TRUE(shareFromPicker(m, m.a, artifacts));
     auto bobReads = [&] { return m.b.widgetState("ShareLabelView/labShareInfo"); };
     const auto bobSees = [&](const QString& step, const QString& line) {
         return awaits(
             m, artifacts, step, "Bob's window saying \"" + line.toStdString() + "\"",
-            [&] { return bobReads().value("text").toString() == line; }, [&] { return text(bobReads()); });
+            [&] { return bobReads().value("text").toString() == line; }, [&] { return compact(bobReads()); });
     };
     const auto inRoom = [&](const QString& step, const QString& status) {
         return awaits(
             m, artifacts, step,
             "her screen " + (status.isEmpty() ? std::string("gone") : status.toStdString()) + " in the room",
-            [&] { return screenStatus(m) == status; }, [&] { return text(m.room()); });
+            [&] { return screenStatus(m) == status; }, [&] { return compact(m.room()); });
     };
     const auto herButton = [&](const QString& step, const QString& label) {
         auto button = [&] { return m.a.widgetState("ShareToolbarVC/shareStatusBtn"); };
         return awaits(
             m, artifacts, step, "her toolbar's button reading \"" + label.toStdString() + "\"",
-            [&] { return button().value("text").toString() == label; }, [&] { return text(button()); });
+            [&] { return button().value("text").toString() == label; }, [&] { return compact(button()); });
     };
     EXPECT_TRUE(bobSees("bob-sharing", "Alice is sharing"));
     m.shoot(artifacts, "sharing");
@@ -223,11 +94,11 @@ TEST(ShareControls, PauseResumeAndStopReachTheOtherSide)
             return m.a.widgetState("FloatModeView").value("visible").toBool() &&
                    !m.a.widgetState("VoiceActivePanel").value("visible").toBool();
         },
-        [&] { return text(m.a.widgetState("FloatModeView")) + " " + text(m.a.widgetState("VoiceActivePanel")); }));
+        [&] { return compact(m.a.widgetState("FloatModeView")) + " " + compact(m.a.widgetState("VoiceActivePanel")); }));
 
     // Pause: her toolbar says so, the server marks the video inactive and Bob's window tells him.
     EXPECT_TRUE(herButton("pause-offered", "Pause Share"));
-    ASSERT_TRUE(clickOnToolbar(m, artifacts, "shareStatusBtn"));
+    ASSERT_TRUE(clickOnToolbar(m, m.a, artifacts, "shareStatusBtn"));
     EXPECT_TRUE(inRoom("paused-in-room", "inactive"));
     EXPECT_TRUE(bobSees("bob-paused", "Alice pause sharing"));
     EXPECT_TRUE(herButton("resume-offered", "Resume Share"));
@@ -235,17 +106,17 @@ TEST(ShareControls, PauseResumeAndStopReachTheOtherSide)
     m.shoot(artifacts, "paused");
 
     // Resume: all back as before.
-    ASSERT_TRUE(clickOnToolbar(m, artifacts, "shareStatusBtn"));
+    ASSERT_TRUE(clickOnToolbar(m, m.a, artifacts, "shareStatusBtn"));
     EXPECT_TRUE(inRoom("resumed-in-room", "active"));
     EXPECT_TRUE(bobSees("bob-resumed", "Alice is sharing"));
     EXPECT_TRUE(herButton("pause-again", "Pause Share"));
 
     // Stop: her screen leaves the room and Bob's window.
-    ASSERT_TRUE(clickOnToolbar(m, artifacts, "stopShareBtn"));
+    ASSERT_TRUE(clickOnToolbar(m, m.a, artifacts, "stopShareBtn"));
     EXPECT_TRUE(inRoom("stopped-in-room", ""));
     EXPECT_TRUE(awaits(
         m, artifacts, "bob-stopped", "Bob's share label gone",
-        [&] { return !bobReads().value("visible").toBool(); }, [&] { return text(bobReads()); }));
+        [&] { return !bobReads().value("visible").toBool(); }, [&] { return compact(bobReads()); }));
     EXPECT_TRUE(awaits(
         m, artifacts, "meeting-back", "her meeting window back in front",
         [&] { return m.a.meetingWindow(m.desk) == m.aliceWindow; },
@@ -265,8 +136,8 @@ TEST(ShareControls, TheOtherButtonsActOnTheMeeting)
     Artifacts artifacts("road_share_controls");
     const QString met = m.meet();
     ASSERT_TRUE(met.isEmpty()) << met.toStdString();
-    ASSERT_TRUE(shareHerScreen(m, artifacts));
-    auto onToolbar = [&](const QString& button) { return clickOnToolbar(m, artifacts, button); };
+    ASSERT_TRUE(shareFromPicker(m, m.a, artifacts));
+    auto onToolbar = [&](const QString& button) { return clickOnToolbar(m, m.a, artifacts, button); };
     // An entry of a menu the toolbar opened; the menu is opened again while the entry does not show.
     auto fromMenu = [&](const QString& button, const QStringList& entries) {
         for (int attempt = 0; attempt < 3; ++attempt) {
@@ -296,19 +167,19 @@ TEST(ShareControls, TheOtherButtonsActOnTheMeeting)
         << "Bob does not hear Alice while she shares: RMS " << heard.rms;
     EXPECT_EQ(imageOf(m, "audioBtn"), "images/toolbar_AudioOn");
     ASSERT_TRUE(toggle("audioBtn", "images/toolbar_AudioOff"));
-    EXPECT_TRUE(waitUntil([&] { return trackStatus(m, "audio", "mic") != "active"; }, kStepMs)) << text(m.room());
+    EXPECT_TRUE(waitUntil([&] { return trackStatus(m, "audio", "mic") != "active"; }, kStepMs)) << compact(m.room());
     EXPECT_TRUE(waitUntil([&] { return !hearsTone(m.b.hears(kToneAlice), kToneAlice); }, kStepMs)) << "Bob still hears her";
     ASSERT_TRUE(toggle("audioBtn", "images/toolbar_AudioOn"));
-    EXPECT_TRUE(waitUntil([&] { return trackStatus(m, "audio", "mic") == "active"; }, kStepMs)) << text(m.room());
+    EXPECT_TRUE(waitUntil([&] { return trackStatus(m, "audio", "mic") == "active"; }, kStepMs)) << compact(m.room());
     EXPECT_TRUE(waitUntil([&] { return hearsTone(heard = m.b.hears(kToneAlice), kToneAlice); }, kStepMs))
         << "Bob does not hear her again: RMS " << heard.rms;
 
     // Camera: off in the room and on her button, and on again.
     EXPECT_EQ(imageOf(m, "videoBtn"), "images/toolbar_VideoOn");
     ASSERT_TRUE(toggle("videoBtn", "images/toolbar_VideoOff"));
-    EXPECT_TRUE(waitUntil([&] { return trackStatus(m, "video", "camera") != "active"; }, kStepMs)) << text(m.room());
+    EXPECT_TRUE(waitUntil([&] { return trackStatus(m, "video", "camera") != "active"; }, kStepMs)) << compact(m.room());
     ASSERT_TRUE(toggle("videoBtn", "images/toolbar_VideoOn"));
-    EXPECT_TRUE(waitUntil([&] { return trackStatus(m, "video", "camera") == "active"; }, kStepMs)) << text(m.room());
+    EXPECT_TRUE(waitUntil([&] { return trackStatus(m, "video", "camera") == "active"; }, kStepMs)) << compact(m.room());
 
     // More, Chat: her meeting's chat opens, and what she writes there shows over Bob's meeting
     // (his chat is closed).
@@ -324,7 +195,7 @@ TEST(ShareControls, TheOtherButtonsActOnTheMeeting)
         // The bubble fades 5 s after it came: the last one seen is kept.
         if (const QJsonObject now = m.b.widgetState("ChatMsgItemClass/textEdit"); !now.isEmpty()) bubble = now;
         return bubble.value("text").toString().contains("from my share");
-    }, kStepMs)) << "no bubble of her message over Bob's meeting: " << text(bubble);
+    }, kStepMs)) << "no bubble of her message over Bob's meeting: " << compact(bubble);
     m.shoot(artifacts, "toolbar-chat");
     if (const unsigned long window = chatWindow()) m.desk.close(window);
 
@@ -387,7 +258,7 @@ TEST(ShareControls, TheOtherButtonsActOnTheMeeting)
     EXPECT_TRUE(waitUntil([&] { return m.a.pactl({"get-default-sink"}).trimmed() == output; }, kStepMs))
         << m.a.pactl({"get-default-sink"}).toStdString();
     EXPECT_TRUE(waitUntil([&] { return imageOf(m, "desktopAudioBtn") == "images/toolbar_ShareAudioOff"; }, kStepMs));
-    EXPECT_EQ(screenStatus(m), "active") << text(m.room());
+    EXPECT_EQ(screenStatus(m), "active") << compact(m.room());
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QLabel>
+#include <QPainter>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -572,4 +573,47 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// A part of a picture scaled to cover a window paints as that part of the scaled picture, without
+// the scaled copy: every source pixel its own colour, compared away from the scaled pixels' edges.
+TEST(Images, APartOfACoveringPicturePaintsAsThatPartOfTheScaledPicture)
+{
+    struct Case {
+        QSize picture, covered;
+        QRect part;
+        int scale;  // covering pixels per picture pixel
+    };
+    const Case cases[] = {{{20, 10}, {300, 300}, {100, 50, 150, 100}, 30},
+                          {{20, 10}, {300, 100}, {0, 0, 300, 100}, 15},
+                          {{10, 20}, {300, 300}, {200, 250, 100, 50}, 30},
+                          {{20, 10}, {300, 300}, {500, 250, 200, 100}, 30}};  // reaches past the picture
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1x%2 over %3x%4").arg(c.picture.width()).arg(c.picture.height())
+                         .arg(c.covered.width()).arg(c.covered.height()).toStdString());
+        QImage picture(c.picture, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x * 12, y * 12, 100));
+        const QImage scaled = picture.scaled(c.covered, Qt::KeepAspectRatioByExpanding, Qt::FastTransformation);
+        QImage painted(c.part.size(), QImage::Format_RGB32);
+        painted.fill(Qt::black);
+        {
+            QPainter painter(&painted);
+            drawPartOfCovering(painter, painted.rect(), picture, c.covered, c.part);
+        }
+        int compared = 0;
+        for (int y = 0; y < painted.height(); y += 3)
+            for (int x = 0; x < painted.width(); x += 3) {
+                const QPoint at = c.part.topLeft() + QPoint(x, y);
+                const int ex = at.x() % c.scale, ey = at.y() % c.scale;
+                if (ex < 2 || ex > c.scale - 3 || ey < 2 || ey > c.scale - 3) continue;
+                const QRgb expected = scaled.rect().contains(at) ? scaled.pixel(at) : qRgb(0, 0, 0);
+                if (painted.pixel(x, y) != expected) {
+                    ADD_FAILURE() << "at " << x << "," << y;
+                    return;
+                }
+                ++compared;
+            }
+        EXPECT_GT(compared, 100);
+    }
 }

@@ -54,6 +54,7 @@ private:
     int m_sampleRate;
     int m_channels;
     ::OpusDecoder* m_decoder = nullptr;
+    std::vector<std::int16_t> m_pcm;  // room for the longest packet, kept between packets
 };
 
 }  // namespace zuv::webrtc

@@ -23,9 +23,10 @@ OpusAudioDecoder::~OpusAudioDecoder()
 
 bool OpusAudioDecoder::decode(const std::uint8_t* data, std::size_t size, std::vector<media::AudioFrame>& out)
 {
-    // 120 ms is the longest Opus packet.
+    // 120 ms is the longest Opus packet; the room is made once, not for every packet.
     const int maxSamples = m_sampleRate / 1000 * 120;
-    std::vector<std::int16_t> pcm(static_cast<std::size_t>(maxSamples) * m_channels);
+    std::vector<std::int16_t>& pcm = m_pcm;
+    pcm.resize(static_cast<std::size_t>(maxSamples) * m_channels);
     int samples = 0;
     if (size == 0 || !data) {
         samples = opus_decode(m_decoder, nullptr, 0, pcm.data(), m_sampleRate / 50, 0);
@@ -35,9 +36,12 @@ bool OpusAudioDecoder::decode(const std::uint8_t* data, std::size_t size, std::v
     if (samples <= 0) return false;
     const int per10ms = m_sampleRate / 100;
     for (int offset = 0; offset + per10ms <= samples; offset += per10ms) {
-        media::AudioFrame frame = media::AudioFrame::silence(m_sampleRate, m_channels, per10ms);
-        std::copy(pcm.begin() + static_cast<std::ptrdiff_t>(offset) * m_channels,
-                  pcm.begin() + static_cast<std::ptrdiff_t>(offset + per10ms) * m_channels, frame.samples.begin());
+        media::AudioFrame frame;
+        frame.sampleRate = m_sampleRate;
+        frame.channels = m_channels;
+        frame.samplesPerChannel = per10ms;
+        frame.samples.assign(pcm.begin() + static_cast<std::ptrdiff_t>(offset) * m_channels,
+                             pcm.begin() + static_cast<std::ptrdiff_t>(offset + per10ms) * m_channels);
         out.push_back(std::move(frame));
     }
     return true;

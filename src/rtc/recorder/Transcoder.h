@@ -38,6 +38,9 @@ inline constexpr const char* kHardwareH264Encoder = "h264_qsv";
 inline constexpr const char* kSoftwareH264Preset = "veryfast";
 // Pictures decoded ahead of the encoder on the single-stream road.
 inline constexpr std::size_t kDecodeAheadPictures = 8;
+// Threads of a single stream's decoder: an encoder of a later run first walks the pictures
+// before it, which it decodes but does not encode, as fast as this lets it.
+inline constexpr int kPictureDecoderThreads = 4;
 // Pictures between key frames; also the run of pictures one encoder takes when a long
 // single stream is encoded by several encoders side by side.
 inline constexpr int kVideoGopPictures = 384;
@@ -60,7 +63,8 @@ struct AudioOutputStream {
 
 // Turns the temporary files of one local recording into one MP4 and one MP3 per segment
 // (or one MP3 per audio stream of an audio-only recording). Transcode runs on the caller's
-// thread; Quit comes from another; the composite encoder runs on "video_process".
+// thread; Quit comes from another; the composite encoder runs on "video_process" (its
+// second, for a composite of two runs or more, on a thread of its own).
 class Transcoder {
 public:
     static Transcoder* GetInstance();
@@ -72,10 +76,10 @@ public:
                   TranscodeCallback callback);
     void Quit(TranscodeCallback callback);
 
-    // Encoders a long single stream may be split over: 0 lets the processors decide, 1 keeps
-    // one encoder.
+    // Encoders a long single stream (or composite, two at most) may be split over: 0 lets the
+    // processors decide, 1 keeps one encoder.
     void SetVideoLanes(int lanes) { video_lanes_ = lanes; }
-    // Encoders the last single-stream segment actually used.
+    // Encoders the last single-stream or composite segment actually used.
     int LastVideoLanes() const { return last_video_lanes_; }
 
     // Output names; empty when the name would leave the output folder.
@@ -92,6 +96,7 @@ private:
         int segment = 0;
         std::int64_t timestamp = 0;
         std::int64_t duration = 0;
+        std::int64_t index = 0;  // among the segment's canvases
     };
     enum class Pass { Mp4, Mp3 };
     // One encoder's share of a single-stream segment. Every lane reads and decodes the whole
@@ -110,7 +115,17 @@ private:
         int count = 1;
         std::int64_t chunk = -1;     // the run being encoded
         ChunkedVideoWriter* writer = nullptr;  // null: packets go straight to the muxer
+        // Pictures of the whole walk, once a lane has walked it all; -1 until then. A lane
+        // none of whose runs is left stops there.
+        std::atomic<std::int64_t>* walk_total = nullptr;
         bool takesNext() const { return count == 1 || (pictures / kVideoGopPictures) % count == index; }
+        // The first picture of the lane's next run from where it stands.
+        std::int64_t nextRunStart() const
+        {
+            std::int64_t run = pictures / kVideoGopPictures;
+            while (run % count != index) ++run;
+            return run * kVideoGopPictures;
+        }
     };
 
     bool quitRequested();
@@ -144,7 +159,7 @@ private:
     int InitVideo(int i);
     void DeinitVideo(int i);
     int InitVideoEncoder(int width, int height);
-    int InitVideoDecoder(AVCodecContext** place, int codec_id = 0);  // 0: H.264
+    int InitVideoDecoder(AVCodecContext** place, int codec_id = 0, int threads = 1);  // 0: H.264
     int InitVideoStream();
     int TranscodeVideoMsdk(int i);
     int TranscodeVideo(int i);
@@ -157,12 +172,15 @@ private:
     int StartChunk(VideoLane& lane, std::int64_t chunk, AVPacket* packet);
     int EndChunk(VideoLane& lane, AVPacket* packet, bool whole);
     AVCodecContext* OpenVideoEncoder(int width, int height);
+    // Threads of each of `encoders` encoders running at once: the machine's processors shared
+    // out, never fewer than four.
+    static int EncoderThreads(int encoders);
     bool SameHeaders(const AVCodecContext* encoder) const;
     int InterpolateDefaultVideoFrames(int i);
     int EncodeVideoFrame(VideoLane& lane, AVPacket* packet, AVFrame* frame);  // frame null drains
     int WriteEncodedPackets(VideoLane& lane, AVPacket* packet);
     int MuxVideoPacket(AVPacket* packet, const AVCodecContext* encoder);
-    int DecodeVideoFrame(AVFrame* frame, AVPacket* packet, AVCodecContext* decoder);
+    static int DecodeVideoFrame(AVFrame* frame, AVPacket* packet, AVCodecContext* decoder);
     int SetVideoFrame(AVFrame** out, AVFrame* decoded, AVFrame* canvas);
     int InterpolateVideoFrames(int i, VideoLane& lane, VideoRecordFrame& current, const VideoRecordFrame& previous,
                                AVFrame* canvas, AVPacket* packet);
@@ -190,7 +208,12 @@ private:
     int ReadVideoStreams(int i, RecordLayout& layout, std::int64_t t);
     int DecodeVideoStream(StreamState& stream);
     void AdjustStreamFrameForPauses(int i, StreamState& stream);
-    void process(int segment);
+    // Encodes the canvases of `queue` with `lane` until the track is done; a lane of several
+    // takes the runs of its own, their canvases counted by their index.
+    void process(int segment, VideoLane& lane, std::deque<VideoQueueItem>& queue, bool& done);
+    // Encoders for a composite of `canvases`: two when it has two runs or more and the
+    // processors carry them.
+    int CompositeEncoders(std::uint64_t canvases) const;
 
     AudioTranscoder audio_;
     std::string tmp_path_;
@@ -225,6 +248,7 @@ private:
     AudioTranscoder mp3_audio_;  // the MP3 pass reads on its own
     VideoLane serial_lane_;
     int video_lanes_ = 0;
+    int encoder_threads_ = 4;  // of each video encoder opened from now on
     int last_video_lanes_ = 1;
     std::int64_t video_write_error_ = 0;
     std::set<std::string> created_outputs_;  // opened for writing by this run

@@ -23,26 +23,70 @@ namespace zuv::recorder {
 struct Transcoder::StreamState {
     ~StreamState()
     {
+        if (reader.joinable()) {
+            ahead.cancel();
+            reader.join();
+        }
         CloseFile(&stream_file);
         CloseFile(&info_file);
         if (decoder) avcodec_free_context(&decoder);
-        av_frame_free(&decoded);
+        for (AVFrame*& f : slot_pictures) av_frame_free(&f);
+        av_frame_free(&shown);
     }
+    // On the stream's own thread: its records in order, each with the picture decoded from it
+    // (none where decoding failed), a few ahead of the canvas; the last item marks the end.
+    void ReadAndDecode(const VideoSummary& segment, const std::string& id);
+
     FILE* stream_file = nullptr;
     FILE* info_file = nullptr;
     AVCodecContext* decoder = nullptr;
-    AVFrame* decoded = nullptr;
     VideoRecordFrame* current = nullptr;
     VideoRecordFrame* next = nullptr;
-    VideoRecordFrame slots[2];
+    VideoRecordFrame slots[2];                      // records without their payload
+    AVFrame* slot_pictures[2] = {nullptr, nullptr};  // decoded from the record in the same slot
     int slot_toggle = 0;
+    AVFrame* shown = av_frame_alloc();  // a reference to the picture `picture` describes
     CompBuffer picture;
     bool has_picture = false;
     std::int64_t removed = 0;
-    std::int64_t last_recorded = INT64_MIN;  // the last record's time as written
     AVCodecID codec = AV_CODEC_ID_H264;       // of the stream's first key frame
     bool ended = false;
+    DecodeAheadQueue ahead{kDecodeAheadPictures};
+    std::thread reader;
 };
+
+void Transcoder::StreamState::ReadAndDecode(const VideoSummary& segment, const std::string& id)
+{
+    AVPacket* packet = av_packet_alloc();
+    VideoRecordFrame record;
+    std::int64_t lastRecorded = INT64_MIN;  // the last record's time as written
+    while (!ahead.cancelled()) {
+        DecodedRecord item;
+        const bool read = ReadRecordedFrame(info_file, stream_file, &record) == 0;
+        // A damaged file is cut where it breaks.
+        const bool follows = read && RecordFollows(record.timestamp, lastRecorded, segment.time_start, segment.time_stop);
+        if (read && !follows)
+            TLOG(Warning, "ReadVideoStreams", "stream " << id << ": frame at " << record.timestamp
+                                                        << " breaks its order, cut here");
+        if (!follows) {
+            item.end = true;
+            ahead.push(std::move(item));
+            break;
+        }
+        lastRecorded = record.timestamp;
+        packet->data = record.data.data();
+        packet->size = static_cast<int>(record.length);
+        AVFrame* frame = av_frame_alloc();
+        if (frame && DecodeVideoFrame(frame, packet, decoder) == 0)
+            item.frames.push_back(frame);
+        else
+            av_frame_free(&frame);
+        CopyFrameInfo(item.record, record);
+        if (!ahead.push(std::move(item))) break;
+    }
+    av_packet_free(&packet);
+    ahead.finish();
+}
 
 // Here, where the stream state is complete.
 Transcoder::Transcoder() : task_queue_(std::make_unique<platform::SerialQueue>("video_process"))
@@ -67,6 +111,10 @@ int Transcoder::OpenComposite(int i)
             return -1;
         }
     }
+    // Each stream reads and decodes on a thread of its own, beside the canvas and the encoder.
+    const VideoSummary& segment = summaries_[i];
+    for (auto& [id, stream] : streams_)
+        stream->reader = std::thread([s = stream.get(), &segment, id = id] { s->ReadAndDecode(segment, id); });
     default_picture_ = DefaultPicture();
     return 0;
 }
@@ -171,7 +219,6 @@ int Transcoder::OpenVideoTmpFiles(int i)
         auto state = std::make_unique<StreamState>();
         state->info_file = info;
         state->stream_file = stream;
-        state->decoded = av_frame_alloc();
         state->codec = CodecOfKeyFrame(first);
         streams_.emplace(first.stream_id, std::move(state));
     }
@@ -203,20 +250,18 @@ int Transcoder::DecodeVideoStream(StreamState& s)
         TLOG(Error, "DecodeVideoStream", "record_frame is null");
         return -1;
     }
-    AVPacket* packet = av_packet_alloc();
-    packet->data = s.current->data.data();
-    packet->size = static_cast<int>(s.current->length);
-    av_frame_unref(s.decoded);
-    const int r = DecodeVideoFrame(s.decoded, packet, s.decoder);
-    av_packet_free(&packet);
-    if (r == 0) {
-        ToCompBuffer(s.decoded, s.picture);
-        s.has_picture = true;
-    } else {
+    // Decoded on the stream's thread when it was read.
+    AVFrame* decoded = s.slot_pictures[s.current == &s.slots[0] ? 0 : 1];
+    if (!decoded) {
         TLOG(Error, "DecodeVideoStream", "failed to decode video stream " << s.current->stream_id << ", frame "
                                                                           << s.current->frame_index);
+        return -1;
     }
-    return r;
+    av_frame_unref(s.shown);
+    if (!s.shown || av_frame_ref(s.shown, decoded) < 0) return -1;
+    ToCompBuffer(s.shown, s.picture);
+    s.has_picture = true;
+    return 0;
 }
 
 void Transcoder::AdjustStreamFrameForPauses(int i, StreamState& s)
@@ -279,23 +324,26 @@ int Transcoder::ReadVideoStreams(int i, RecordLayout& layout, std::int64_t t)
                     break;
                 }
                 if (s.next && s.next->timestamp - t > 59) break;
-                VideoRecordFrame* slot = &s.slots[s.slot_toggle];
-                s.slot_toggle ^= 1;
-                const bool read = ReadRecordedFrame(s.info_file, s.stream_file, slot) == 0;
-                const VideoSummary& seg = summaries_[i];
-                // A damaged file is cut where it breaks.
-                const bool follows = read && RecordFollows(slot->timestamp, s.last_recorded, seg.time_start, seg.time_stop);
-                if (read && !follows)
-                    TLOG(Warning, "ReadVideoStreams", "stream " << region.stream_id << ": frame at "
-                                                                << slot->timestamp << " breaks its order, cut here");
-                if (!follows) {
+                DecodedRecord item;
+                if (!s.ahead.pop(item) || item.end) {
                     TLOG(Warning, "ReadVideoStreams", "no valid video frames anymore for stream id: " << region.stream_id);
+                    DecodeAheadQueue::FreeFrames(item);
                     s.ended = true;
                     if (s.next) s.current = s.next;
                     s.next = nullptr;
                     continue;
                 }
-                s.last_recorded = slot->timestamp;
+                // The slot's record and picture give way to the new ones.
+                VideoRecordFrame* slot = &s.slots[s.slot_toggle];
+                AVFrame*& picture = s.slot_pictures[s.slot_toggle];
+                s.slot_toggle ^= 1;
+                av_frame_free(&picture);
+                if (!item.frames.empty()) {
+                    picture = item.frames.back();
+                    item.frames.pop_back();
+                }
+                DecodeAheadQueue::FreeFrames(item);
+                *slot = std::move(item.record);
                 if (s.current) {
                     if (s.next) s.current = s.next;
                     s.next = slot;
@@ -328,7 +376,7 @@ int Transcoder::ReadVideoStreams(int i, RecordLayout& layout, std::int64_t t)
     return 0;
 }
 
-void Transcoder::process(int segment)
+void Transcoder::process(int segment, VideoLane& lane, std::deque<VideoQueueItem>& queue, bool& done)
 {
     AVPacket* packet = av_packet_alloc();
     int lastWrite = 0;
@@ -336,26 +384,35 @@ void Transcoder::process(int segment)
         VideoQueueItem item;
         {
             std::unique_lock lock(video_queue_mutex_);
-            video_queue_cond_.wait(lock, [this] { return !video_queue_.empty() || !processing_; });
-            if (video_queue_.empty()) break;
-            item = video_queue_.front();
-            video_queue_.pop_front();
+            video_queue_cond_.wait(lock, [this, &queue] { return !queue.empty() || !processing_; });
+            if (queue.empty()) break;
+            item = queue.front();
+            queue.pop_front();
+            video_queue_cond_.notify_all();
         }
-        const int r = EncodeAt(item.frame, packet, item.timestamp - summaries_[segment].time_start, false);
+        if (lane.count > 1) lane.pictures = item.index;
+        const int r = EncodeAt(lane, item.frame, packet, item.timestamp - summaries_[segment].time_start, false);
         if (r < 0) {
             TLOG(Error, "process", "frame[, ]: encode canvas frame failed: " << r);
             lastWrite = r;
         }
         av_frame_free(&item.frame);
     }
-    // The tail the encoder still holds belongs to this MP4.
-    const int r = FinishVideoTrack(packet);
+    // The tail the encoder still holds belongs to this MP4; a run the quit cut short is the
+    // track's last.
+    const int r = lane.count == 1 ? FinishVideoTrack(packet) : EndChunk(lane, packet, !quitRequested() && lastWrite >= 0);
     if (r < 0) lastWrite = r;
     TLOG(Info, "process", "end process" << lastWrite);
     av_packet_free(&packet);
     std::lock_guard lock(video_queue_mutex_);
-    consumer_done_ = true;
+    done = true;
     video_queue_cond_.notify_all();
+}
+
+int Transcoder::CompositeEncoders(std::uint64_t canvases) const
+{
+    if (video_lanes_ == 1 || canvases <= static_cast<std::uint64_t>(kVideoGopPictures)) return 1;
+    return std::thread::hardware_concurrency() >= 10 || video_lanes_ > 1 ? 2 : 1;
 }
 
 int Transcoder::TranscodeVideo2(int i)
@@ -367,15 +424,52 @@ int Transcoder::TranscodeVideo2(int i)
     int result = 0;
     bool throttled = false;
     std::uint64_t counted = 0;  // steps already given to the progress
+    // A composite of two runs of canvases or more goes to two encoders side by side, the runs
+    // taken in turn, each from a key frame, and put back in order by the writer.
+    std::vector<VideoLane> lanes;
+    std::unique_ptr<ChunkedVideoWriter> writer;
+    std::deque<VideoQueueItem> secondQueue;
+    bool secondDone = true;
+    auto releaseLanes = [&lanes] {
+        for (VideoLane& lane : lanes) {
+            avcodec_free_context(&lane.first_encoder);
+            avcodec_free_context(&lane.encoder);
+        }
+    };
+    if (CompositeEncoders(static_cast<std::uint64_t>((E - S) / 60 + 1)) > 1) {
+        const int serialThreads = encoder_threads_;
+        encoder_threads_ = EncoderThreads(2);
+        writer = std::make_unique<ChunkedVideoWriter>([this](AVPacket* p) { return MuxVideoPacket(p, video_encoder_); });
+        lanes.resize(2);
+        for (int k = 0; k < 2; ++k) {
+            VideoLane& lane = lanes[static_cast<std::size_t>(k)];
+            lane.index = k;
+            lane.count = 2;
+            lane.writer = writer.get();
+            lane.first_encoder = OpenVideoEncoder(video_encoder_->width, video_encoder_->height);
+            if (!lane.first_encoder || !SameHeaders(lane.first_encoder)) {
+                TLOG(Warning, "TranscodeVideo2", "encoders of the runs differ: one encoder for the segment");
+                releaseLanes();
+                lanes.clear();
+                break;
+            }
+        }
+        encoder_threads_ = serialThreads;
+    }
+    last_video_lanes_ = lanes.empty() ? 1 : 2;
+    VideoLane& firstLane = lanes.empty() ? serial_lane_ : lanes[0];
     {
         std::lock_guard lock(video_queue_mutex_);
         processing_ = true;
         consumer_done_ = false;
+        secondDone = lanes.empty();
     }
-    if (!task_queue_->post([this, i] { process(i); })) {
+    if (!task_queue_->post([this, i, &firstLane] { process(i, firstLane, video_queue_, consumer_done_); })) {
         std::lock_guard lock(video_queue_mutex_);
         consumer_done_ = true;
     }
+    std::thread second;
+    if (!lanes.empty()) second = std::thread([&, i] { process(i, lanes[1], secondQueue, secondDone); });
     for (std::int64_t t = S; t <= E; t += 60) {
         if (quitRequested()) {
             TLOG(Warning, "TranscodeVideo2", "forced to quit video transcoding");
@@ -440,22 +534,30 @@ int Transcoder::TranscodeVideo2(int i)
                         }
                     }
                     if (has_text_) text_overlay_->drawFrame(&canvas);
+                    const bool toSecond = !lanes.empty() && (queued / kVideoGopPictures) % 2 == 1;
+                    std::deque<VideoQueueItem>& queue = toSecond ? secondQueue : video_queue_;
+                    const bool& consumerDone = toSecond ? secondDone : consumer_done_;
+                    // About 100 canvases wait in all; with two encoders the next run's fill
+                    // again as soon as there is room, so that its encoder works beside the
+                    // other's tail.
+                    const std::size_t resume = lanes.empty() ? 8 : 92;
+                    auto waiting = [&] { return video_queue_.size() + secondQueue.size(); };
                     std::size_t length;
                     {
                         std::lock_guard lock(video_queue_mutex_);
-                        length = video_queue_.size();
+                        length = waiting();
                     }
                     if (!throttled && length > 100) throttled = true;
-                    if (throttled && length < 8) throttled = false;
+                    if (throttled && length < resume) throttled = false;
                     while (throttled) {
                         std::this_thread::sleep_for(std::chrono::milliseconds(30));
                         std::lock_guard lock(video_queue_mutex_);
-                        if (video_queue_.size() < 8 || consumer_done_) throttled = false;
+                        if (waiting() < resume || consumerDone) throttled = false;
                     }
                     {
                         std::lock_guard lock(video_queue_mutex_);
-                        video_queue_.push_back(VideoQueueItem{frame, i, tp, tp - previous});
-                        video_queue_cond_.notify_one();
+                        queue.push_back(VideoQueueItem{frame, i, tp, tp - previous, static_cast<std::int64_t>(queued)});
+                        video_queue_cond_.notify_all();
                     }
                     frame = nullptr;
                     ++queued;
@@ -472,11 +574,14 @@ int Transcoder::TranscodeVideo2(int i)
         std::unique_lock lock(video_queue_mutex_);
         processing_ = false;
         video_queue_cond_.notify_all();
-        video_queue_cond_.wait(lock, [this] { return consumer_done_; });
+        video_queue_cond_.wait(lock, [this, &secondDone] { return consumer_done_ && secondDone; });
         // Frames the consumer never took (its queue shut down) are freed here.
         for (VideoQueueItem& item : video_queue_) av_frame_free(&item.frame);
         video_queue_.clear();
     }
+    if (second.joinable()) second.join();
+    for (VideoQueueItem& item : secondQueue) av_frame_free(&item.frame);
+    releaseLanes();
     TLOG(Warning, "TranscodeVideo2", "video_queue_.size is 0");
     Advance(done - counted, "TranscodeVideo2");
     TLOG(Info, "TranscodeVideo2", "transcoded video frames: " << done << "(" << queued << ")");

@@ -39,7 +39,7 @@ int Transcoder::InitVideo(int i)
         }
     } else if (s.single != 0) {
         OpenSegmentTmpFiles(&info_file_, &stream_file_, tmp_path_, i, false);  // none: default pictures only
-        if (InitVideoDecoder(&video_decoder_) != 0) {
+        if (InitVideoDecoder(&video_decoder_, 0, kPictureDecoderThreads) != 0) {
             TLOG(Error, "InitVideo", "init video decoder failed: " << -1);
             return -1;
         }
@@ -52,6 +52,7 @@ int Transcoder::InitVideo(int i)
         width = s.max_w & ~1;
         height = s.max_h & ~1;
     }
+    encoder_threads_ = EncoderThreads(1);
     if (InitVideoEncoder(width, height) != 0) {
         TLOG(Error, "InitVideo", "InitVideoEncoder failed: " << -1);
         return -1;
@@ -125,7 +126,7 @@ AVCodecContext* Transcoder::OpenVideoEncoder(int width, int height)
         c->pix_fmt = AV_PIX_FMT_YUV420P;
         c->slices = 1;
         c->refs = 1;
-        c->thread_count = 4;
+        c->thread_count = encoder_threads_;
         av_opt_set(c->priv_data, "preset", kSoftwareH264Preset, 0);
         av_opt_set(c->priv_data, "forced-idr", "1", 0);
         if (format_context_ && (format_context_->oformat->flags & AVFMT_GLOBALHEADER))
@@ -140,6 +141,12 @@ AVCodecContext* Transcoder::OpenVideoEncoder(int width, int height)
     return c;
 }
 
+int Transcoder::EncoderThreads(int encoders)
+{
+    const int processors = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(processors / std::max(1, encoders), 4, 8);
+}
+
 bool Transcoder::SameHeaders(const AVCodecContext* encoder) const
 {
     const AVCodecParameters* p = video_stream_ ? video_stream_->codecpar : nullptr;
@@ -147,7 +154,7 @@ bool Transcoder::SameHeaders(const AVCodecContext* encoder) const
            (p->extradata_size == 0 || std::memcmp(encoder->extradata, p->extradata, p->extradata_size) == 0);
 }
 
-int Transcoder::InitVideoDecoder(AVCodecContext** place, int codec_id)
+int Transcoder::InitVideoDecoder(AVCodecContext** place, int codec_id, int threads)
 {
     if (*place) {
         TLOG(Info, "DeinitVideoDecoder", "DeinitVideoDecoder");
@@ -163,8 +170,9 @@ int Transcoder::InitVideoDecoder(AVCodecContext** place, int codec_id)
         TLOG(Error, "InitVideoDecoder", "allocate video decoder context failed");
         return -1;
     }
-    // One picture out per picture in, in order: the recorded streams carry no reordering.
-    (*place)->thread_count = 1;
+    // One thread: one picture out per picture in, in order (the recorded streams carry no
+    // reordering). More: each picture comes out a few packets later.
+    (*place)->thread_count = std::max(1, threads);
     if (avcodec_open2(*place, codec, nullptr) < 0) {
         TLOG(Error, "InitVideoDecoder", "could not open video decoder");
         avcodec_free_context(place);
@@ -244,7 +252,10 @@ int Transcoder::EncodeAt(VideoLane& lane, AVFrame* frame, AVPacket* packet, std:
     }
     frame->pts = media_ms;
     frame->pict_type = key ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
-    return EncodeVideoFrame(lane, packet, frame);
+    const int r = EncodeVideoFrame(lane, packet, frame);
+    // The run's last picture: its packets go out now, not when the lane's next run begins.
+    if (r >= 0 && lane.count > 1 && lane.pictures % kVideoGopPictures == 0) return EndChunk(lane, packet, true);
+    return r;
 }
 
 int Transcoder::EncodeAt(AVFrame* frame, AVPacket* packet, std::int64_t media_ms, bool key)
@@ -472,17 +483,37 @@ void Transcoder::ReadAndDecodeAhead(int i, VideoLane& lane, DecodeAheadQueue& qu
     std::int64_t previousTimestamp = 0;
     std::int64_t previousRecorded = s.time_start - 1;  // as written, before the pauses come out
     std::int64_t removed = 0;
-    auto receive = [&lane](DecodedRecord& item) {
+    bool open = true;  // the encoder still takes
+    auto handOn = [&](DecodedRecord& item) {
+        if (!queue.push(std::move(item))) open = false;
+    };
+    // Records given to the decoder and not yet handed on: a decoder of several threads gives
+    // each picture a few packets later, so a record goes on once a later picture came out (or
+    // the decoder was drained), with the pictures of its own time.
+    std::deque<DecodedRecord> pending;
+    auto mediaTime = [&s](const DecodedRecord& item) { return item.record.timestamp - s.time_start; };
+    auto receive = [&](DecodedRecord& tail) {
         for (;;) {
             AVFrame* frame = av_frame_alloc();
             if (!frame || avcodec_receive_frame(lane.decoder, frame) < 0) {
                 av_frame_free(&frame);
                 return;
             }
-            item.frames.push_back(frame);
+            while (frame->pts != AV_NOPTS_VALUE && !pending.empty() && mediaTime(pending.front()) < frame->pts) {
+                handOn(pending.front());
+                pending.pop_front();
+            }
+            (pending.empty() ? tail : pending.front()).frames.push_back(frame);
         }
     };
-    while (!queue.cancelled()) {
+    // What the decoder still holds belongs before what comes next.
+    auto drain = [&](DecodedRecord& tail) {
+        avcodec_send_packet(lane.decoder, nullptr);
+        receive(tail);
+        for (DecodedRecord& item : pending) handOn(item);
+        pending.clear();
+    };
+    while (open && !queue.cancelled()) {
         DecodedRecord item;
         const bool read = ReadRecordedFrame(lane.info, lane.stream, &record) == 0;
         // A damaged file is cut where it breaks: what follows is not trusted.
@@ -491,23 +522,20 @@ void Transcoder::ReadAndDecodeAhead(int i, VideoLane& lane, DecodeAheadQueue& qu
             TLOG(Warning, "TranscodeVideo", "frame[" << record.frame_index << "] at " << record.timestamp
                                                      << " breaks the segment's order: its pictures end here");
         if (!follows) {
-            // What the decoder still holds belongs before the segment's ending.
-            avcodec_send_packet(lane.decoder, nullptr);
-            receive(item);
+            drain(item);
             item.end = true;
             item.removed = removed;
-            queue.push(std::move(item));
+            handOn(item);
             break;
         }
         previousRecorded = record.timestamp;
         // The main stream may have switched to one of another codec: its key frame says so.
         if (const AVCodecID codec = CodecOfKeyFrame(record); record.is_key_frame && codec != lane.decoder->codec_id) {
-            avcodec_send_packet(lane.decoder, nullptr);
-            receive(item);
-            if (InitVideoDecoder(&lane.decoder, codec) != 0) {
+            drain(item);
+            if (InitVideoDecoder(&lane.decoder, codec, kPictureDecoderThreads) != 0) {
                 item.end = true;
                 item.removed = removed;
-                queue.push(std::move(item));
+                handOn(item);
                 break;
             }
             if (&lane == &serial_lane_) video_decoder_ = lane.decoder;
@@ -518,14 +546,15 @@ void Transcoder::ReadAndDecodeAhead(int i, VideoLane& lane, DecodeAheadQueue& qu
         input->size = static_cast<int>(record.length);
         input->pts = record.timestamp - s.time_start;
         input->flags = record.is_key_frame ? AV_PKT_FLAG_KEY : 0;
+        CopyFrameInfo(item.record, record);
+        pending.push_back(std::move(item));
         if (const int r = avcodec_send_packet(lane.decoder, input); r < 0)
             TLOG(Error, "TranscodeVideo", "frame[" << record.frame_index << "]: decode video frame failed: " << r);
         else
-            receive(item);
+            receive(pending.back());
         av_packet_unref(input);
-        CopyFrameInfo(item.record, record);
-        if (!queue.push(std::move(item))) break;
     }
+    for (DecodedRecord& item : pending) DecodeAheadQueue::FreeFrames(item);
     av_packet_free(&input);
     queue.finish();
 }
@@ -558,6 +587,7 @@ int Transcoder::RunVideoLane(int i, VideoLane& lane)
     int result = 0;
     std::uint64_t d = 0;
     bool quit = false;
+    bool passedLastRun = false;
 
     // Reading and decoding run a few pictures ahead on their own thread, beside the encoder.
     DecodeAheadQueue queue(kDecodeAheadPictures);
@@ -600,11 +630,19 @@ int Transcoder::RunVideoLane(int i, VideoLane& lane)
             quit = true;
             break;
         }
+        // Another lane has walked every picture and none of this lane's runs is left.
+        if (lane.walk_total && !lane.takesNext()) {
+            const std::int64_t total = lane.walk_total->load();
+            if (total >= 0 && lane.nextRunStart() >= total) {
+                passedLastRun = true;
+                break;
+            }
+        }
     }
     queue.cancel();
     reader.join();
     DecodeAheadQueue::FreeFrames(item);
-    if (!quit) {
+    if (!quit && !passedLastRun) {
         const bool stoppedWhilePaused = !s.pauses.empty() && s.pauses.back().time_pause_end == s.time_stop;
         if (!stoppedWhilePaused) {
             VideoRecordFrame ending;
@@ -617,6 +655,7 @@ int Transcoder::RunVideoLane(int i, VideoLane& lane)
             }
         }
         TLOG(Info, "TranscodeVideo", "no valid video frames anymore");
+        if (lane.walk_total) lane.walk_total->store(lane.pictures);
     }
     const int f = lane.count == 1 ? FinishVideoTrack(output) : EndChunk(lane, output, !quit && result >= 0);
     if (f < 0) result = f;
@@ -630,10 +669,14 @@ int Transcoder::RunVideoLane(int i, VideoLane& lane)
 int Transcoder::VideoLanesFor(const VideoSummary& s)
 {
     // Worth it only with at least two runs of pictures, and only where the processors can
-    // carry several encoders of four threads each beside the audio.
+    // carry several encoders of four threads each beside the audio; no more encoders than
+    // runs (the recorded pictures; default pictures filling gaps only add to them).
     if (hardware_encoded_ || s.frames < 2 * static_cast<std::uint64_t>(kVideoGopPictures)) return 1;
     int lanes = video_lanes_;
-    if (lanes <= 0) lanes = std::min(3, static_cast<int>(std::thread::hardware_concurrency() / 5));
+    if (lanes <= 0) {
+        const auto runs = static_cast<int>((s.frames + kVideoGopPictures - 1) / kVideoGopPictures);
+        lanes = std::min({3, runs, static_cast<int>(std::thread::hardware_concurrency() / 5)});
+    }
     return std::max(1, lanes);
 }
 
@@ -665,19 +708,25 @@ int Transcoder::TranscodeVideoLanes(int i, int count)
     };
     // Every lane's first encoder is opened before anything is encoded, so that parameter sets
     // differing from the track's turn the segment over to one encoder with nothing lost.
+    std::atomic<std::int64_t> walkTotal{-1};
+    const int serialThreads = encoder_threads_;
+    encoder_threads_ = EncoderThreads(count);
     for (int k = 0; k < count; ++k) {
         VideoLane& lane = lanes[static_cast<std::size_t>(k)];
         lane.index = k;
         lane.count = count;
+        lane.walk_total = &walkTotal;
         lane.first_encoder = OpenVideoEncoder(video_encoder_->width, video_encoder_->height);
         if (!lane.first_encoder || !SameHeaders(lane.first_encoder)) {
             release();
+            encoder_threads_ = serialThreads;
             return kFallBackToOneLane;
         }
         if (OpenSegmentTmpFiles(&lane.info, &lane.stream, tmp_path_, i, false) != 0 ||
-            InitVideoDecoder(&lane.decoder) != 0) {
+            InitVideoDecoder(&lane.decoder, 0, kPictureDecoderThreads) != 0) {
             TLOG(Error, "TranscodeVideo", "lane " << k << ": cannot read the segment");
             release();
+            encoder_threads_ = serialThreads;
             return kFallBackToOneLane;
         }
     }
@@ -690,6 +739,7 @@ int Transcoder::TranscodeVideoLanes(int i, int count)
     }
     for (std::thread& t : threads) t.join();
     release();
+    encoder_threads_ = serialThreads;
     last_video_lanes_ = count;
     TLOG(Info, "TranscodeVideo", count << " encoders side by side, runs written: " << writer.written());
     int result = 0;

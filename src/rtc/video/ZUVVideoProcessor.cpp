@@ -105,7 +105,9 @@ std::shared_ptr<ZUVVideoProcessor> ZUVVideoProcessor::videoProcessorWithSource(
 }
 
 ZUVVideoProcessor::ZUVVideoProcessor(VideoEffectEngineMakers makers, Folders folders)
-    : m_makers(std::move(makers)), m_folders(std::move(folders)), m_replaceYuvBuff(kMaxReplacePixelBytes + 16)
+    : m_makers(std::move(makers)),
+      m_folders(std::move(folders)),
+      m_replaceYuvBuff(new std::uint8_t[kMaxReplacePixelBytes + 16])
 {
 }
 
@@ -307,16 +309,16 @@ void ZUVVideoProcessor::runReplacement(const media::VideoFrame& frame)
     const std::size_t lumaBytes = std::size_t(w) * h;
     const std::size_t chromaBytes = std::size_t(w / 2) * (h / 2);
     std::int32_t header[3] = {std::int32_t(lumaBytes * 3 / 2 + 16), w, h};
-    std::memcpy(m_replaceYuvBuff.data(), header, sizeof header);
+    std::memcpy(m_replaceYuvBuff.get(), header, sizeof header);
     if (lumaBytes + 2 * chromaBytes > kMaxReplacePixelBytes) {
         ZUV_VIDEO_LOG("too large image size: " << w << " " << h);
         return;
     }
-    std::uint8_t* data = m_replaceYuvBuff.data() + 12;
+    std::uint8_t* data = m_replaceYuvBuff.get() + 12;
     std::memcpy(data, i420.dataY(), lumaBytes);
     std::memcpy(data + lumaBytes, i420.dataU(), chromaBytes);
     std::memcpy(data + lumaBytes + chromaBytes, i420.dataV(), chromaBytes);
-    engine->processYUVData(m_replaceYuvBuff.data(), unsigned(header[0]));
+    engine->processYUVData(m_replaceYuvBuff.get(), unsigned(header[0]));
     const int chromaStride = (w + 1) / 2;
     auto out = media::I420Buffer::copy(w, h, data, w, data + lumaBytes, chromaStride, data + lumaBytes * 5 / 4,
                                        chromaStride);

@@ -87,7 +87,9 @@ private:
     std::unique_ptr<BeautyProcesserCallback> m_beautyProcessorCallback;
     std::shared_ptr<ReplaceEngine> m_bgProcessor;
 
-    std::vector<std::uint8_t> m_replaceYuvBuff;  // touched on the replacement queue only
+    // Touched on the replacement queue only. Left uninitialised: its pages cost memory only once a
+    // replacement writes them, not in every process whose camera never replaces its background.
+    std::unique_ptr<std::uint8_t[]> m_replaceYuvBuff;
     std::atomic<bool> m_beautyMode{false};
     std::atomic<bool> m_replaceMode{false};
     std::atomic<int> m_droppedFrames{0};

@@ -1574,13 +1574,27 @@ void BrushView::takeNetBatch(NetBatch& batch)
     size_t last = batch.arrivals.size();
     for (size_t i = 0; i < batch.arrivals.size(); ++i)
         if (batch.arrivals[i].event->getEventType() != MOTION_HOVER) last = i;
+    // A sender registered by a unit of this batch stays registered until a unit of the batch
+    // says it went offline (only this view's units change its clients, on this thread): its
+    // later units skip the registry and its lock, which the host's thread holds while it hands
+    // units over.
+    const std::string* registered = nullptr;
+    int registeredFor = 0;
     for (size_t i = 0; i < batch.arrivals.size(); ++i) {
         if (isDestroyed()) return;
         NetArrival& arrival = batch.arrivals[i];
         Event* event = arrival.event.get();
         if (i == last) lastNetEvent = *event;
         m_stateNotifyBiz.onRecvNetData();
-        doNetEvent(arrival.client, event);
+        const int code = event->getEventType(), businessId = event->getBusinessId();
+        const bool known = registered && *registered == arrival.client && registeredFor == businessId;
+        doNetEvent(arrival.client, event, !known);
+        if (code == NET_EVENT_OFFLINE || arrival.callback) {
+            registered = nullptr;
+        } else if (!known && !isLocalOnlyCode(code)) {
+            registered = &arrival.client;
+            registeredFor = businessId;
+        }
         if (arrival.callback) arrival.callback(event);
     }
     if (syncState.load() == 1) buildReplayedStrokes();

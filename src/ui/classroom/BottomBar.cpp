@@ -196,13 +196,9 @@ QString BottomBar::roleWord()
 void BottomBar::updateBKImage()
 {
     AppData* d = appData();
-    const QImage& blurred = Singleton<AppConfig>::instance()->blurredMainImage();
-    if (blurred.isNull()) {
-        m_background = QImage();
-        return;
-    }
-    m_background = blurred.scaled(d->contentWidth, d->contentHeight, Qt::KeepAspectRatioByExpanding,
-                                  Qt::FastTransformation);
+    // The configuration's own picture (no copy), scaled to cover the window as it is painted.
+    m_background = Singleton<AppConfig>::instance()->blurredMainImage();
+    m_backgroundCovered = QSize(d->contentWidth, d->contentHeight);
 }
 
 void BottomBar::setCameraMute(bool mute)
@@ -480,8 +476,7 @@ void BottomBar::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), Qt::white);
         return;
     }
-    if (!m_background.isNull())
-        painter.drawImage(QRect(0, 0, width(), height()), m_background, QRect(x(), y(), width(), height()));
+    drawPartOfCovering(painter, rect(), m_background, m_backgroundCovered, geometry());
     if (!cfg->overlayImage().isNull()) painter.drawImage(rect(), cfg->overlayImage());
 }
 

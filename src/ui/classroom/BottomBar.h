@@ -132,5 +132,6 @@ private:
     QPointer<BreakoutInvitedTip> m_invitedTip;
     bool m_inBreakoutRoom = false;  // as the last breakout state change found it
     QImage m_background;
+    QSize m_backgroundCovered;
     double m_micScale = 1.0;
 };

@@ -2,6 +2,7 @@
 
 #include "AppData.h"
 #include "util/Singleton.h"
+#include "util/Utils.h"
 
 #include <QPainter>
 
@@ -19,17 +20,17 @@ void ZUVBackgroundWidget::updateBKImage()
     const QImage skin = hooks.backgroundImage ? hooks.backgroundImage() : QImage();
     if (skin.isNull())
         return;
-    m_image = skin.scaled(width(), height(), Qt::KeepAspectRatioByExpanding, Qt::FastTransformation);
+    // The skin itself, shared with the configuration: it is scaled as it is painted, so the window
+    // keeps no copy of its own size (3.5 MB at 1280 x 720).
+    m_image = skin;
 }
 
 void ZUVBackgroundWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), QColor("#D3D3D3"));
-    if (!m_image.isNull()) {
-        const QRect part(1, 1, width() - 2, height() - 2);
-        painter.drawImage(part, m_image, part);
-    }
+    const QRect part(1, 1, width() - 2, height() - 2);
+    drawPartOfCovering(painter, part, m_image, size(), part);
 }
 
 void ZUVBackgroundWidget::resizeEvent(QResizeEvent* event)

@@ -747,11 +747,8 @@ void TitleBarView::paintEvent(QPaintEvent*)
         return;
     }
     const QImage blurred = ask(m_road.blurredBackground);
-    if (!blurred.isNull()) {
-        const QSize content = ask(m_road.contentSize, size());
-        const QImage scaled = blurred.scaled(content, Qt::KeepAspectRatioByExpanding, Qt::FastTransformation);
-        painter.drawImage(QPoint(0, 0), scaled, QRect(QPoint(0, 0), size()));
-    }
+    if (!blurred.isNull())
+        drawPartOfCovering(painter, rect(), blurred, ask(m_road.contentSize, size()), rect());
     const QImage veil = ask(m_road.overlay);
     if (!veil.isNull()) painter.drawImage(rect(), veil);
 }

@@ -4,6 +4,7 @@
 
 #include <AppData.h>
 #include <ConferenceManager.h>
+#include <ConferenceText.h>
 #include <ParticipantJson.h>
 #include <RosterRegistry.h>
 #include <WebBridge.h>
@@ -41,11 +42,6 @@ namespace {
 QString compact(const QJsonObject& o)
 {
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
-}
-
-QString fromWide(const wchar_t* text)
-{
-    return text ? QString::fromWCharArray(text) : QString();
 }
 
 CustomMessageRouter messageRouter(const ChatPanelRoad& road)

@@ -4,6 +4,7 @@
 
 #include <AppData.h>
 #include <ConferenceManager.h>
+#include <ConferenceText.h>
 #include <analytics/SensorsDataInMeeting.h>
 #include <dialogs/CustomMessageBox.h>
 #include <util/Singleton.h>
@@ -12,15 +13,6 @@
 #include <zuvsdk/IParticipantInfo.h>
 
 #include <QCoreApplication>
-
-namespace {
-
-QString fromWide(const wchar_t* text)
-{
-    return text ? QString::fromWCharArray(text) : QString();
-}
-
-}  // namespace
 
 QString CloudRecordRoad::text(const char* key)
 {

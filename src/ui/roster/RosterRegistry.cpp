@@ -1,24 +1,11 @@
 #include "RosterRegistry.h"
 
 #include <ConferenceManager.h>
+#include <ConferenceText.h>
 
 #include <QMetaType>
 #include <QMutexLocker>
 #include <algorithm>
-
-namespace {
-
-QString fromWide(const wchar_t* text)
-{
-    return text ? QString::fromWCharArray(text) : QString();
-}
-
-std::wstring toWide(const QString& text)
-{
-    return text.toStdWString();
-}
-
-}  // namespace
 
 RosterSource RosterSource::conference()
 {

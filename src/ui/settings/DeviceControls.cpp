@@ -1,5 +1,7 @@
 #include "DeviceControls.h"
 
+#include <ConferenceText.h>
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -12,8 +14,6 @@
 namespace device_controls {
 
 namespace {
-
-QString fromWide(const wchar_t* text) { return text ? QString::fromWCharArray(text) : QString(); }
 
 template <typename Item>
 int fill(QComboBox* combo, ZUVSDK::IList<Item*>* list,

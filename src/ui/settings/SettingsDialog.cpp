@@ -2,6 +2,8 @@
 #include "hubs/MenuManager.h"
 #include "SettingsDialog.h"
 
+#include <ConferenceText.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
@@ -88,8 +90,6 @@ SettingsDialog::Meeting& meeting()
 }
 
 AppData* appData() { return Singleton<AppData>::instance(); }
-
-QString fromWide(const wchar_t* text) { return text ? QString::fromWCharArray(text) : QString(); }
 
 QString replaceFirstDefault(QString name)
 {

@@ -411,6 +411,15 @@ bool IsImageAllWhite(const QString& path)
     return rate > 0.9;
 }
 
+void drawPartOfCovering(QPainter& painter, const QRect& target, const QImage& picture, const QSize& covered,
+                        const QRect& part)
+{
+    if (picture.isNull() || covered.isEmpty() || target.isEmpty() || part.isEmpty()) return;
+    const QSize scaled = picture.size().scaled(covered, Qt::KeepAspectRatioByExpanding);
+    const qreal kx = qreal(picture.width()) / scaled.width(), ky = qreal(picture.height()) / scaled.height();
+    painter.drawImage(QRectF(target), picture, QRectF(part.x() * kx, part.y() * ky, part.width() * kx, part.height() * ky));
+}
+
 QImage applyEffectToImage(const QImage& image, QGraphicsEffect* effect, int extent)
 {
     if (image.isNull())

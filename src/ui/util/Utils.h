@@ -14,6 +14,7 @@
 
 class QGraphicsEffect;
 class QObject;
+class QPainter;
 class QWidget;
 
 // Style sheets.
@@ -68,6 +69,12 @@ QImage imageFromPng(const QByteArray& bytes);
 QPixmap stitchPixmap(const QPixmap& base, const QPixmap& overlay);
 bool IsImageAllWhite(const QString& path);
 QImage applyEffectToImage(const QImage& image, QGraphicsEffect* effect, int extent);
+// Paints into `target` the rectangle `part` of `picture` as it stands once scaled to cover `covered`
+// (aspect kept by expanding, fast transformation, top left corners together), scaling as it paints:
+// a widget draws its share of a window-sized background from the small picture, keeping no copy
+// of the window's size.
+void drawPartOfCovering(QPainter& painter, const QRect& target, const QImage& picture, const QSize& covered,
+                        const QRect& part);
 void SetDropShadowEffect(QWidget* widget, int radius);
 void ShowRedDot(QWidget* widget, int size, int x, int y);
 void HideRedDot(QWidget* widget);

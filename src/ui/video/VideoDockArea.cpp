@@ -152,8 +152,9 @@ void VideoDockArea::resizeEvent(QResizeEvent* event)
 void VideoDockArea::updateBkImage()
 {
     const AppData* appData = Singleton<AppData>::instance();
-    m_bkImage = Singleton<AppConfig>::instance()->blurredMainImage().scaled(
-        appData->contentWidth, appData->contentHeight, Qt::KeepAspectRatioByExpanding, Qt::FastTransformation);
+    // The configuration's own picture (no copy), scaled to cover the content as it is painted.
+    m_bkImage = Singleton<AppConfig>::instance()->blurredMainImage();
+    m_bkCovered = QSize(appData->contentWidth, appData->contentHeight);
 }
 
 void VideoDockArea::paintEvent(QPaintEvent*)
@@ -166,6 +167,6 @@ void VideoDockArea::paintEvent(QPaintEvent*)
         return;
     }
     // The part of the window background that lies under the area, veiled.
-    painter.drawImage(rect(), m_bkImage, QRect(pos(), size()));
+    drawPartOfCovering(painter, rect(), m_bkImage, m_bkCovered, QRect(pos(), size()));
     painter.drawImage(rect(), config->overlayImage());
 }

@@ -34,7 +34,9 @@ public:
     QToolButton* nextPageButton() const { return m_next; }
     // The window's blurred background at the content size, for the part under this area.
     void updateBkImage();
+    // The blurred background and the content size it is scaled to cover as it is painted.
     const QImage& bkImage() const { return m_bkImage; }
+    QSize bkCovered() const { return m_bkCovered; }
 
     ILayoutController* m_layoutController = nullptr;
 
@@ -56,4 +58,5 @@ private:
     QToolButton* m_prev = nullptr;
     QToolButton* m_next = nullptr;
     QImage m_bkImage;
+    QSize m_bkCovered;
 };

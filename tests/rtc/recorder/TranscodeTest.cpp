@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <regex>
 #include <thread>
 
 #include "RecordingFixture.h"
@@ -194,6 +195,8 @@ TEST_F(Transcode, SingleStreamSegmentsFillGapsAndCutPauses)
     // Every recorded frame and the default frames of the gap: +66, +1066, +2066 ms after 1980.
     EXPECT_EQ(mp4.video()->packets, static_cast<int>(times.size()) + 3);
     for (double ms : {2046.0, 3046.0, 4046.0, 5480.0}) EXPECT_TRUE(Near(mp4.video()->pts_ms, ms)) << ms;
+    // Each recorded picture keeps its own time, however late its decoder gives it out.
+    for (std::int64_t t : times) EXPECT_TRUE(Near(mp4.video()->pts_ms, static_cast<double>(t - T))) << t - T;
 
     const MediaFacts mp3 = Probe(out + "rec_0.mp3");
     ASSERT_TRUE(mp3.opened && mp3.audio());
@@ -482,37 +485,125 @@ TEST_F(Transcode, LongSingleStreamOverSeveralEncodersMatchesOneEncoder)
     EXPECT_EQ(DecodeErrors(out + "rec_0.mp4"), "");
 }
 
-TEST_F(Transcode, QuitDuringASplitStreamFinishesAnUnbrokenFile)
+namespace {
+
+// 30 s of canvases every 60 ms: 501 canvases, two runs; a pause in the second run. Audio
+// for the whole of it, or for its first second only.
+void LongComposite(RecordingFixture& fx, bool fullAudio = true)
+{
+    fx.frames(0, 0, "alice", Every(T, T + 30000, 66), 160, 120);
+    fx.frames(0, 1, "bob", Every(T + 20, T + 30000, 66), 160, 120);
+    RecordLayout layout;
+    layout.timestamp = T;
+    layout.canvas_width = 320;
+    layout.canvas_height = 120;
+    layout.regions = {{"alice", "Ann", "", 0, 0, 0.5, 1, nullptr}, {"bob", "Bob", "", 0.5, 0, 0.5, 1, nullptr}};
+    fx.layout(0, {layout});
+    VideoSummary s;
+    s.single = 0;
+    s.time_start = T;
+    s.time_stop = T + 30000;
+    s.pauses = {{T + 26000, T + 27000}};
+    s.max_w = 320;
+    s.max_h = 120;
+    fx.segment(s);
+    if (fullAudio) {
+        fx.audio(0, T, 26000);
+        fx.audio(0, T + 27000, 3000);
+    } else {
+        fx.audio(0, T, 1000);
+    }
+}
+
+}  // namespace
+
+TEST_F(Transcode, LongCompositeOverTwoEncodersMatchesOneEncoder)
 {
     RecordingFixture fx(tmp);
-    LongStream(fx, false);
+    LongComposite(fx);
     Transcoder t;
-    t.SetVideoLanes(3);
+    t.SetVideoLanes(1);
     ASSERT_EQ(run(t).result, 0);
-    const MediaFacts whole = Probe(out + "rec_0.mp4");
-    ASSERT_TRUE(whole.opened && whole.video());
-    bool asked = false;
-    const Run r = run(t, "rec", [&](int p) {
-        if (!asked && p >= 40) {
-            asked = true;
-            // The run's file goes at the quit; a second name keeps what was finished.
-            fs::create_hard_link(out + "rec_0.mp4.part", root / "kept.mp4");
-            t.Quit(nullptr);
+    EXPECT_EQ(t.LastVideoLanes(), 1);
+    fs::rename(out + "rec_0.mp4", root / "serial.mp4");
+    const MediaFacts serial = Probe((root / "serial.mp4").string());
+
+    t.SetVideoLanes(0);
+    const Run r = run(t);
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(t.LastVideoLanes(), 2);
+    ASSERT_FALSE(r.progress.empty());
+    EXPECT_TRUE(std::is_sorted(r.progress.begin(), r.progress.end()));
+    EXPECT_EQ(r.progress.back(), 100);
+    const MediaFacts split = Probe(out + "rec_0.mp4");
+    ASSERT_TRUE(serial.opened && split.opened && serial.video() && split.video());
+    const StreamFacts& v = *split.video();
+    EXPECT_EQ(v.packets, 501 - 16);
+    EXPECT_EQ(v.pts_ms, serial.video()->pts_ms);
+    EXPECT_DOUBLE_EQ(split.duration_s, serial.duration_s);
+    EXPECT_EQ(v.extradata, serial.video()->extradata);
+    EXPECT_EQ(v.inband_parameter_sets, 0);
+    // The second run begins with a key frame; the file decodes as the one encoder's does
+    // (whose only remark is on the two canvases a millisecond apart at the pause's end).
+    EXPECT_TRUE(Near(v.key_pts_ms, v.pts_ms[static_cast<std::size_t>(kVideoGopPictures)]));
+    auto remarks = [](const std::string& path) {
+        return std::regex_replace(DecodeErrors(path), std::regex("0x[0-9a-f]+"), "");
+    };
+    EXPECT_EQ(remarks(out + "rec_0.mp4"), remarks((root / "serial.mp4").string()));
+}
+
+TEST_F(Transcode, QuitDuringASplitStreamFinishesAnUnbrokenFile)
+{
+    // A single stream over three encoders, asked to quit in its second run; a composite over
+    // two, once its second run has begun.
+    const struct {
+        const char* name;
+        bool single;
+        int lanes;
+        int quitAt;
+    } cases[] = {{"single stream", true, 3, 40}, {"composite", false, 2, 85}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root);
+        fs::create_directories(root / "tmp");
+        RecordingFixture fx(tmp);
+        if (c.single)
+            LongStream(fx, false);
+        else
+            LongComposite(fx, false);
+        Transcoder t;
+        t.SetVideoLanes(c.lanes);
+        ASSERT_EQ(run(t).result, 0);
+        const MediaFacts whole = Probe(out + "rec_0.mp4");
+        ASSERT_TRUE(whole.opened && whole.video());
+        bool asked = false;
+        const Run r = run(t, "rec", [&](int p) {
+            if (!asked && p >= c.quitAt) {
+                asked = true;
+                // The run's file goes at the quit; a second name keeps what was finished.
+                fs::create_hard_link(out + "rec_0.mp4.part", root / "kept.mp4");
+                t.Quit(nullptr);
+            }
+        });
+        ASSERT_TRUE(asked);
+        EXPECT_EQ(r.finals, std::vector<int>{1});
+        EXPECT_EQ(t.LastVideoLanes(), c.lanes);
+        EXPECT_FALSE(fs::exists(out + "rec_0.mp4"));
+        const std::string kept = (root / "kept.mp4").string();
+        const MediaFacts f = Probe(kept);
+        ASSERT_TRUE(f.opened && f.video());
+        if (c.single) {
+            EXPECT_EQ(DecodeErrors(kept), "");
         }
-    });
-    ASSERT_TRUE(asked);
-    EXPECT_EQ(r.finals, std::vector<int>{1});
-    EXPECT_EQ(t.LastVideoLanes(), 3);
-    EXPECT_FALSE(fs::exists(out + "rec_0.mp4"));
-    const std::string kept = (root / "kept.mp4").string();
-    const MediaFacts f = Probe(kept);
-    ASSERT_TRUE(f.opened && f.video());
-    EXPECT_EQ(DecodeErrors(kept), "");
-    const std::vector<double>& pts = f.video()->pts_ms;
-    // Whatever runs were done, the track has no hole: it is the start of the whole one.
-    ASSERT_GT(pts.size(), 1u);
-    EXPECT_LT(pts.size(), whole.video()->pts_ms.size());
-    EXPECT_TRUE(std::equal(pts.begin(), pts.end(), whole.video()->pts_ms.begin()));
+        const std::vector<double>& pts = f.video()->pts_ms;
+        // Whatever runs were done, the track has no hole: it is the start of the whole one.
+        ASSERT_GT(pts.size(), 1u);
+        EXPECT_LT(pts.size(), whole.video()->pts_ms.size());
+        EXPECT_TRUE(std::equal(pts.begin(), pts.end(), whole.video()->pts_ms.begin()));
+        if (!c.single) {
+            EXPECT_GT(pts.size(), static_cast<std::size_t>(kVideoGopPictures));
+        }
+    }
 }
 
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -255,6 +256,35 @@ TEST_F(Fixture, ReplacementTakesUpTo1080pAndDropsLargerFramesWithALogLine)
         }
     }
     EXPECT_EQ(sink.count(), 1u);
+}
+
+// The 1080p replacement record is reserved for every camera, yet costs resident memory only once
+// a replacement fills it: a meeting whose cameras never replace their background keeps none of it.
+TEST_F(Fixture, TheReplacementRecordTakesNoMemoryUntilAReplacementFillsIt)
+{
+    const auto residentBytes = [] {
+        long pages = 0, resident = 0;
+        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+            std::fclose(f);
+        }
+        return double(resident) * double(::sysconf(_SC_PAGESIZE));
+    };
+    constexpr int kProcessors = 4;
+    constexpr double kRecord = double(ZUVVideoProcessor::kMaxReplacePixelBytes);
+    const double before = residentBytes();
+    std::vector<std::shared_ptr<ZUVVideoProcessor>> processors;
+    for (int i = 0; i < kProcessors; ++i) processors.push_back(make());
+    EXPECT_LT(residentBytes() - before, kRecord) << kProcessors << " processors made";
+
+    // A replacement still gets the whole record.
+    auto processor = install();
+    processor->switchReplaceMode(true);
+    capture(64, 48);
+    capture(64, 48);  // warm-up
+    capture(1920, 1080);
+    ASSERT_TRUE(sink.waitFor(1));
+    EXPECT_EQ(sink.frames.back().width(), 1920);
 }
 
 TEST_F(Fixture, FailedReplacementInitialisationKeepsTheCameraPictureAndRetriesOnTheNextSwitch)

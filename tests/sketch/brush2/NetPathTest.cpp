@@ -350,3 +350,27 @@ TEST(SceneManagerRoutes, AFloodWaitsForTheRenderThread)
     host.join();
     EXPECT_EQ(handed.load(), most + 10);
 }
+
+// Units taken in one batch: a sender that goes offline in it is registered again by its next unit,
+// and one whose last unit says it went offline stays unregistered.
+TEST(SceneManagerRoutes, ASenderOfflineWithinABatchIsRegisteredByItsNextUnit)
+{
+    Boards boards(false);
+    std::promise<void> release;
+    std::shared_future<void> go = release.get_future().share();
+    RenderThread::get()->post([go] { go.wait(); });
+    auto hand = [&](const char* client, Event* event) {
+        event->setBusinessId(1);
+        event->setContextId("ctx-peer");
+        boards.a->triggerEventFromNet(client, event, {});
+    };
+    hand("x", new MotionEvent(motion(MOTION_MOVE, 10, 10)));
+    hand("x", new Event(NET_EVENT_OFFLINE));
+    hand("x", new MotionEvent(motion(MOTION_MOVE, 20, 10)));
+    hand("y", new MotionEvent(motion(MOTION_MOVE, 10, 10)));
+    hand("y", new Event(NET_EVENT_OFFLINE));
+    release.set_value();
+    drain();
+    EXPECT_TRUE(SceneManager::getInstance()->isRegisterClient(1, "x"));
+    EXPECT_FALSE(SceneManager::getInstance()->isRegisterClient(1, "y"));
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -559,4 +560,106 @@ TEST(PathEffects, SmoothingModesShareTheirPoints)
     p->quadTo(200, 0, 0, true);
     EXPECT_GT(paths.count(*p), cubic);
     for (const auto& v : paths.vertices(p->getEntity())) EXPECT_LT(std::hypot(v.x - 100, v.y - 20), 120);
+}
+
+// Points handed several at a time with the end caps held give the mesh, the overlay, every saved
+// result and the path distance that handing them one at a time gives, bit for bit.
+TEST(PathEffects, HeldEndCapsLeaveTheMeshAsDrawingThemDoes)
+{
+    struct Step {
+        enum Kind { Move, Quad, Rewind, Line, Cap, Close } kind;
+        float x = 0, y = 0;
+        bool end = false;
+        int to = 0;  // Rewind: to the result saved after this step
+    };
+    using S = Step;
+    auto zigzag = [](int points) {
+        std::vector<Step> steps{{S::Move, 0, 0}};
+        for (int i = 1; i < points; ++i)
+            steps.push_back({S::Quad, static_cast<float>(i * 7 % 800), static_cast<float>(i * 13 % 600), i == points - 1});
+        return steps;
+    };
+    struct Case {
+        const char* name;
+        bool textured;  // texture, overlay and a gradient: u, v and colours follow the distance
+        bool fringes;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"the meeting's pen", false, true,
+         {{S::Move, 10, 10}, {S::Quad, 16, 14}, {S::Quad, 22, 18}, {S::Quad, 28, 10}, {S::Quad, 34, 14},
+          {S::Quad, 40, 18, true}, {S::Close}}},
+        {"textured", true, false,
+         {{S::Move, 10, 10}, {S::Quad, 60, 10}, {S::Quad, 90, 40}, {S::Quad, 20, 80}, {S::Quad, 30, 30, true}}},
+        {"a dot alone", true, true, {{S::Move, 50, 50}, {S::Close}}},
+        {"a repeated second point keeps the dot", false, true,
+         {{S::Move, 50, 50}, {S::Quad, 50.001f, 50}, {S::Quad, 80, 60, true}}},
+        {"two points", false, true, {{S::Move, 5, 5}, {S::Quad, 40, 5, true}}},
+        {"a cap asked after the dot takes its end half", false, true, {{S::Move, 5, 5}, {S::Cap, 5, 5}}},
+        {"an open end, then lines after it", true, true,
+         {{S::Move, 0, 0}, {S::Quad, 50, 0}, {S::Quad, 100, 30}, {S::Line, 0, 0}}},
+        {"a rewind between points", false, true,
+         {{S::Move, 0, 0}, {S::Quad, 50, 0}, {S::Quad, 100, 30}, {S::Quad, 150, 0}, {S::Rewind, 0, 0, false, 2},
+          {S::Quad, 150, 60}, {S::Quad, 180, 20, true}}},
+        {"a mesh that fills", false, true, zigzag(3000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct Run {
+            std::vector<std::vector<gfx::PosTexColorVertex>> meshes;
+            std::vector<effects::IPathEffects::Result> results;
+            double distance = 0;
+            int endCap = 0;
+        };
+        auto run = [&](bool hold) {
+            Paths paths;
+            gfx::Tex2d bg, fg;
+            paths.config.width = 5;
+            paths.config.capFringe = paths.config.joinFringe = c.fringes;
+            if (c.textured) {
+                bg.id = 4;
+                fg.id = 5;
+                paths.config.texture = &bg;
+                paths.config.overlayTexture = &fg;
+                paths.config.period = 40;
+                paths.config.gradient.addItem(effects::PercentValue(100, 0xFF00FF00u));
+            }
+            auto p = paths.make();
+            Run r;
+            if (hold) p->holdEndCaps(true);
+            for (const Step& s : c.steps) {
+                switch (s.kind) {
+                case S::Move: p->moveTo(s.x, s.y, 0, 5); break;
+                case S::Quad: p->quadTo(s.x, s.y, 0, s.end, 5); break;
+                case S::Rewind: p->setResult(r.results[static_cast<size_t>(s.to)]); break;
+                case S::Line: p->line(s.x, s.y, s.x + 30, s.y + 30, 2, kRed); break;
+                case S::Cap: p->roundCap({s.x, s.y}, {1, 0}, true, 5); break;
+                case S::Close: p->close(); break;
+                }
+                r.results.push_back(p->getResult());
+            }
+            if (hold) p->holdEndCaps(false);
+            r.meshes = {paths.vertices(p->getEntity())};
+            if (c.textured) r.meshes.push_back(paths.vertices(p->getOverlayEntity()));
+            r.distance = p->distance();
+            r.endCap = p->endCapVertexCount();
+            return r;
+        };
+        const Run one = run(false), held = run(true);
+        ASSERT_EQ(held.meshes.size(), one.meshes.size());
+        for (size_t m = 0; m < one.meshes.size(); ++m) {
+            ASSERT_EQ(held.meshes[m].size(), one.meshes[m].size());
+            ASSERT_FALSE(one.meshes[m].empty());
+            EXPECT_EQ(std::memcmp(held.meshes[m].data(), one.meshes[m].data(),
+                                  one.meshes[m].size() * sizeof(gfx::PosTexColorVertex)),
+                      0);
+        }
+        ASSERT_EQ(held.results.size(), one.results.size());
+        for (size_t i = 0; i < one.results.size(); ++i) {
+            EXPECT_EQ(held.results[i].vertexCount, one.results[i].vertexCount) << "after step " << i;
+            EXPECT_EQ(held.results[i].bezierIndex, one.results[i].bezierIndex) << "after step " << i;
+        }
+        EXPECT_EQ(held.distance, one.distance);
+        EXPECT_EQ(held.endCap, one.endCap);
+    }
 }

@@ -353,6 +353,31 @@ TEST(Batching, BuffersHoldNoCopyAndKeptOnesTheirOwnSize)
     kept.swap();
 }
 
+// Batches filled one after another share one CPU copy; a buffer filled while another holds it
+// gets a block of its own, so neither writes over the other.
+TEST(Batching, BuffersFilledOneAfterAnotherShareOneCopy)
+{
+    ShareContext share;
+    const rkit::VertexLayout layout = MeshRender::makeLayout();
+    TempBuffer* a = share.alloc(layout, 64, true);
+    TempBuffer* b = share.alloc(layout, 256, true);
+    ASSERT_NE(a->data(), nullptr);
+    std::memset(a->data(), 0xA5, 64 * layout.getStride());
+    ASSERT_NE(b->data(), nullptr);
+    EXPECT_NE(b->data(), a->data());
+    std::memset(b->data(), 0x5A, 256 * layout.getStride());
+    EXPECT_EQ(a->data()[64 * layout.getStride() - 1], 0xA5);
+    uint8_t* first = a->data();
+    a->releaseStaging();
+    b->releaseStaging();
+    EXPECT_EQ(b->data(), first);  // taken back: the next fill borrows it again
+    b->releaseStaging();
+    EXPECT_FALSE(b->hasStaging());
+    share.release(a);
+    share.release(b);
+    share.recyclePool();
+}
+
 TEST(Shape2d, VertexArrayGrowthAndLimits)
 {
     Shape2dTable table(4);

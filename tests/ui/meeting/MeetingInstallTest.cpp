@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPainter>
 #include <QWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -161,4 +162,30 @@ TEST(MeetingInstall, TheChosenSkinPaintsTheMeetingWindowsBackground)
     emit QUIService::getInstance()->SgnSkinImageChanged(path);
     ASSERT_FALSE(background->image().isNull());
     EXPECT_EQ(background->image().pixelColor(4, 4), QColor(Qt::red));
+    EXPECT_EQ(background->image().constBits(), Singleton<AppConfig>::instance()->mainImage().constBits())
+        << "the window keeps no scaled copy of the skin";
+
+    // Scaled to cover the widget from its top left corner: a wide skin shows its left end, a tall
+    // one its top (each skin red on the left, blue on the right).
+    struct Case {
+        QSize skin, widget;
+        QPoint at;
+        QColor colour;
+    };
+    const Case cases[] = {{{20, 10}, {300, 300}, {290, 150}, Qt::red},
+                          {{20, 10}, {300, 100}, {290, 50}, Qt::blue},
+                          {{10, 20}, {300, 300}, {290, 150}, Qt::blue},
+                          {{10, 20}, {300, 300}, {10, 290}, Qt::red}};
+    for (const Case& c : cases) {
+        QImage halves(c.skin, QImage::Format_RGB32);
+        halves.fill(Qt::red);
+        QPainter(&halves).fillRect(c.skin.width() / 2, 0, c.skin.width() / 2, c.skin.height(), Qt::blue);
+        const QString file = folder.filePath(QString("halves-%1x%2.png").arg(c.skin.width()).arg(c.skin.height()));
+        ASSERT_TRUE(halves.save(file));
+        Singleton<AppConfig>::instance()->loadBackgroundImage(file, false);
+        background->resize(c.widget);
+        emit QUIService::getInstance()->SgnSkinImageChanged(file);
+        EXPECT_EQ(background->grab().toImage().pixelColor(c.at), c.colour)
+            << c.skin.width() << "x" << c.skin.height() << " in " << c.widget.width() << "x" << c.widget.height();
+    }
 }

@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "AppData.h"
+#include "AppConfig.h"
 #include "BottomBar.h"
 #include "ConferenceManager.h"
 #include "CustomMenu.h"
@@ -26,6 +27,7 @@
 #include "SideTaskbar.h"
 #include "UiResources.h"
 #include "UserVideoManager.h"
+#include "VideoDockArea.h"
 #include "VideoFakes.h"
 #include "hubs/ToastManager.h"
 #include "util/Singleton.h"
@@ -89,6 +91,23 @@ TEST_F(ClassroomBarsWindowTest, EveryBarInBothModesShownByTheMode)
         window = nullptr;
         QTest::qWait(20);
     }
+}
+
+// The bottom bar and the video area each draw their part of the window's blurred background from
+// the configuration's picture, scaled as they paint, not from a copy of the window's size each
+// (3.5 MB at 1280 x 720).
+TEST_F(ClassroomBarsWindowTest, TheBottomBarAndTheVideoAreaDrawFromTheConfigurationsPicture)
+{
+    start(2);
+    auto* bar = qobject_cast<BottomBar*>(d()->m_pBottomBar.data());
+    auto* dock = window->findChild<VideoDockArea*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(dock, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 5000));
+    ASSERT_FALSE(bar->backgroundImage().isNull());
+    const uchar* picture = Singleton<AppConfig>::instance()->blurredMainImage().constBits();
+    EXPECT_EQ(bar->backgroundImage().constBits(), picture);
+    EXPECT_EQ(dock->bkImage().constBits(), picture);
 }
 
 // A meeting turned into a class keeps its bottom bar, which follows the new mode.

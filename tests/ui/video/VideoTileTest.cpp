@@ -801,7 +801,9 @@ TEST(VideoDockArea, ShowsTheWindowBackgroundUnderItOrWhite)
     dock->setGeometry(100, 50, 300, 200);
     window.show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(dock->bkImage().size(), QSize(720, 360));  // 2:1, expanded to cover the content
+    // The configuration's picture itself, scaled to cover the content as it is painted.
+    EXPECT_EQ(dock->bkImage().constBits(), config->blurredMainImage().constBits());
+    EXPECT_EQ(dock->bkCovered(), QSize(640, 360));
     const QColor veiled = dock->grab().toImage().pixelColor(150, 100);
     EXPECT_GT(veiled.blue(), veiled.red());
     EXPECT_GT(veiled.red(), 0);  // the white veil over the blue
@@ -812,7 +814,8 @@ TEST(VideoDockArea, ShowsTheWindowBackgroundUnderItOrWhite)
     ASSERT_TRUE(wide.save(widePath));
     config->loadBackgroundImage(widePath, false);
     emit hub.SgnSkinImageChanged(widePath);
-    EXPECT_EQ(dock->bkImage().size(), QSize(1440, 360));
+    EXPECT_EQ(dock->bkImage().size(), QSize(400, 100));
+    EXPECT_GT(dock->grab().toImage().pixelColor(150, 100).green(), veiled.green());
     config->loadBackgroundImage(path, true);
     EXPECT_EQ(dock->grab().toImage().pixelColor(150, 100), QColor(Qt::white));
     dock->setVerticalMode(true);  // nothing painted in the strip

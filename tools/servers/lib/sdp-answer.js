@@ -5,7 +5,7 @@
 // a=setup:passive, and takes from each offered section only what the forwarder passes on: Opus,
 // and VP8 and H.264 in the offer's order of preference. A publisher's sections receive, a
 // subscriber's send, each from an ssrc the service picked and names with its stream.
-const { sections, bundleGroups } = require('./rtp');
+const { sections, bundleGroups } = require('./sdp');
 
 const VIDEO_FEEDBACK = ['nack', 'nack pli', 'ccm fir'];
 const MID_EXTENSION = 'urn:ietf:params:rtp-hdrext:sdes:mid';

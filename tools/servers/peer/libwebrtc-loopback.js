@@ -94,6 +94,7 @@ async function main() {
   await a.setRemoteDescription({ type: 'answer', sdp: withBandwidth(answer.sdp, bitrate) });
   await sleep(warmup * 1000);
   const bytes0 = await bytesSent(a);
+  const out0 = await outboundVideo(a);
   const r0 = received, s0 = pusher.sent();
   c0 = cpuMs();
   t0 = Date.now();
@@ -102,10 +103,12 @@ async function main() {
   const cpu = cpuMs() - c0;
   const frames = received - r0, pushed = pusher.sent() - s0;
   const bytes = (await bytesSent(a)) - bytes0;
+  const out1 = await outboundVideo(a);
   pusher.stop();
   emit({ type: 'result', implementation: 'libwebrtc', codec, coded, seconds: wallS, framesPushed: pushed,
     framesDelivered: frames, fps: frames / wallS, kbps: bytes * 8 / 1000 / wallS, cpuMsPerS: cpu / wallS,
-    idleCpuMsPerS, cpuMsPerFrame: frames > 0 ? (cpu - idleCpuMsPerS * wallS) / frames : 0 });
+    idleCpuMsPerS, cpuMsPerFrame: frames > 0 ? (cpu - idleCpuMsPerS * wallS) / frames : 0,
+    sender: senderView(out0, out1) });
   if (sink) sink.stop();
   track.stop();
   a.close();
@@ -118,6 +121,20 @@ async function bytesSent(pc) {
   let total = 0;
   (await pc.getStats()).forEach((s) => { if (s.type === 'outbound-rtp') total += s.bytesSent || 0; });
   return total;
+}
+
+async function outboundVideo(pc) {
+  let found = null;
+  (await pc.getStats()).forEach((s) => { if (s.type === 'outbound-rtp' && s.kind === 'video' && !found) found = s; });
+  return found;
+}
+
+// What the sender says of itself over the window: frames and key frames it coded.
+function senderView(before, after) {
+  if (!before || !after) return null;
+  const delta = (name) => (after[name] || 0) - (before[name] || 0);
+  return { framesEncoded: delta('framesEncoded'), keyFramesEncoded: delta('keyFramesEncoded'),
+    encoder: after.encoderImplementation || '' };
 }
 
 // The answer's bandwidth line caps the sender; for video the start and floor of its

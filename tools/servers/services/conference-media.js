@@ -12,7 +12,7 @@
 const os = require('os');
 const path = require('path');
 const crypto = require('crypto');
-const { sections } = require('../lib/rtp');
+const { sections } = require('../lib/sdp');
 const { buildAnswer, videoCodecOrder } = require('../lib/sdp-answer');
 const { Forwarder, findForwarder, BINARY } = require('../lib/forwarder');
 
@@ -105,7 +105,10 @@ async function register(ctx) {
       for (const o of s.outlets.values()) if (o.kind === 'video') forwarder.send('keyframe', { feed: o.feed });
     } else if (msg.event === 'closed') {
       s.state = 'closed';
-      if (msg.reason !== 'close') close(s, true, false); // consent lapsed or DTLS failed: the session ends
+      if (msg.reason === 'close') return;
+      // Consent lapsed or DTLS failed: the session ends.
+      console.error(`media session ${s.id} (${s.kind}) ended: ${msg.reason === 'consent' ? 'consent lapsed' : 'DTLS failed'}`);
+      close(s, true, false);
     }
   }
 
@@ -146,6 +149,11 @@ async function register(ctx) {
     if (s.opened && s.opened.remoteUfrag === first.ufrag && s.opened.remotePwd === first.pwd) return s.opened;
     const got = await forwarder.request('open', { session: s.id, remoteUfrag: first.ufrag, remotePwd: first.pwd,
       remoteFingerprint: first.fingerprint });
+    if (sessions.get(s.id) !== s) {
+      // Ended while the transport was being made: it goes too.
+      forwarder.send('close', { session: s.id });
+      throw new Error('the session ended');
+    }
     s.opened = { remoteUfrag: first.ufrag, remotePwd: first.pwd, ufrag: got.ufrag, pwd: got.pwd };
     return s.opened;
   }
@@ -351,7 +359,7 @@ async function register(ctx) {
             s.candidates++;
           }
         } catch (e) {
-          progress(s, { status: 'error', data: String(e && e.message) });
+          if (sessions.get(s.id) === s) progress(s, { status: 'error', data: String(e && e.message) });
         }
       });
     },
@@ -365,7 +373,7 @@ async function register(ctx) {
       // Between two forwarders: nothing was received yet.
     }
     const feeds = new Map((stats.feeds || []).map((f) => [String(f.feed), f]));
-    const states = new Map((stats.sessions || []).map((x) => [String(x.session), x.state]));
+    const transports = new Map((stats.sessions || []).map((x) => [String(x.session), x]));
     const received = (s) => {
       const audio = feeds.get(feedId(s.id, 'audio')) || {};
       const video = feeds.get(feedId(s.id, 'video')) || {};
@@ -373,9 +381,12 @@ async function register(ctx) {
         audioRms: Math.max(audio.audioRms || 0, energy.get(feedId(s.id, 'audio')) || 0),
         videoFrames: video.frames || 0, width: video.width || 0, height: video.height || 0 };
     };
-    res.json({ scriptedStreamId: SCRIPTED_STREAM, forwarding,
+    // The forwarder's own counts: packets in and out, and the dropped ones by cause.
+    res.json({ scriptedStreamId: SCRIPTED_STREAM, forwarding, forwarder: stats.counters || {},
       sessions: [...sessions.values()].filter((s) => s !== scripted).map((s) => ({ id: s.id, kind: s.kind, from: s.from,
-        streamIds: s.streamIds, received: received(s), candidates: s.candidates, ice: states.get(s.id) || s.state,
+        streamIds: s.streamIds, received: received(s), candidates: s.candidates,
+        ice: (transports.get(s.id) || {}).state || s.state,
+        packets: { in: (transports.get(s.id) || {}).received || 0, out: (transports.get(s.id) || {}).sent || 0 },
         transceivers: s.sections.map((m) => ({ mid: m.mid, direction: m.direction })),
         negotiations: s.negotiations.map((n) => ({ offerType: n.offerType, operation: n.operation,
           streams: n.streamInfos.map((i) => i.stream_id) })) })) });

@@ -9,7 +9,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const media = require('../services/conference-media');
-const { sections } = require('../lib/rtp');
+const { sections } = require('../lib/sdp');
 
 const offers = require('../testing/client-offers.json');
 const FAKE = path.join(__dirname, '..', 'testing', 'fake-forwarder.js');
@@ -102,5 +102,24 @@ test('a publication and a subscription on the forwarder, from the real client\'s
   } finally {
     side.reset();
     process.emit('exit'); // ends the fake forwarder as the service's own end would
+  }
+});
+
+test('a session ended while its transport is being made takes the transport with it, and says nothing', { timeout: 20000 }, async () => {
+  const side = await mediaSide();
+  const { onRequest } = side.ctx.conferenceMedia;
+  try {
+    const carol = side.client('p-c');
+    onRequest(carol.session, 'publish', [{ media: { audio: { source: 'mic' } } }], ['ok', { id: 'slow-pub' }]);
+    onRequest(carol.session, 'soac', [{ id: 'slow-pub', signaling: { type: 'offer', sdp: offers.publish, offer_type: 'new', stream_infos: [] } }]);
+    await until('the open', () => side.requests().some((r) => r.op === 'open'));
+    onRequest(carol.session, 'unpublish', [{ id: 'slow-pub' }], ['ok']);
+    await until('the transport closed', () => side.requests().some((r) => r.op === 'close' && r.session === 'slow-pub'));
+    await wait(100);
+    assert.deepStrictEqual(side.requests().map((r) => r.op), ['open', 'close'], 'no feeds for a gone session');
+    assert.deepStrictEqual(carol.sent, []);
+  } finally {
+    side.reset();
+    process.emit('exit');
   }
 });

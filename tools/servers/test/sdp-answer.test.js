@@ -5,7 +5,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { buildAnswer } = require('../lib/sdp-answer');
-const { sections, bundleGroups } = require('../lib/rtp');
+const { sections, bundleGroups } = require('../lib/sdp');
 
 const FINGERPRINT = 'sha-256 0A:1B:2C:3D:4E:5F:60:71:82:93:A4:B5:C6:D7:E8:F9:0A:1B:2C:3D:4E:5F:60:71:82:93:A4:B5:C6:D7:E8:F9';
 const local = (kind, outlets = new Map()) => ({ kind, origin: { id: 42, version: 3 }, ufrag: 'fwdU', pwd: 'fwdPasswordOf22chars..',

@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 'use strict';
-// Stands in for the media forwarder in the service's own tests: says it is ready, answers "open",
-// "stats" and "slow" (late, so that answers pass each other), refuses "bad", ends on "die", and
+// Stands in for the media forwarder in the service's own tests: says it is ready, answers "open"
+// (late for a session named "slow..."), "stats" and "slow" (late, so that answers pass each other), refuses "bad", ends on "die", and
 // reports an event for "poke". With --silent it never says it is ready. Every request it reads
 // goes, a JSON line each, to the file FAKE_FORWARDER_LOG names.
 const fs = require('fs');
@@ -12,7 +12,8 @@ if (!process.argv.includes('--silent')) out({ event: 'ready', port: 5000, finger
 readline.createInterface({ input: process.stdin }).on('line', (line) => {
   if (log) fs.appendFileSync(log, `${line}\n`);
   const msg = JSON.parse(line);
-  if (msg.op === 'open') out({ id: msg.id, ok: true, ufrag: `u-${msg.session}`, pwd: 'p'.repeat(22) });
+  const opened = { id: msg.id, ok: true, ufrag: `u-${msg.session}`, pwd: 'p'.repeat(22) };
+  if (msg.op === 'open') setTimeout(() => out(opened), String(msg.session).startsWith('slow') ? 200 : 0);
   else if (msg.op === 'stats') {
     out({ id: msg.id, ok: true, sessions: [{ session: 'pub1', state: 'connected' }],
       feeds: [{ feed: 'pub1:video', frames: 12, width: 320, height: 180 }, { feed: 'pub1:audio', audioBlocks: 50, audioRms: 900 }] });

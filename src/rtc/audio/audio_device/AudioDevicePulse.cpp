@@ -1072,6 +1072,7 @@ void AudioDevicePulse::renderCallback(std::int16_t* out, std::size_t frames)
         written += static_cast<std::size_t>(n);
         if (got == 0) break;
     }
+    if (written < frames) m_renderUnderruns.fetch_add(1, std::memory_order_relaxed);
     m_renderSem.post();
 }
 

@@ -49,6 +49,9 @@ public:
     std::size_t LoopbackQueueSize() const;
     // Loopback capture started and its source still there.
     bool LoopbackRunning() const;
+    // Times the sink asked for more than the render ring held while playing (it got silence
+    // for the rest), since the device was made.
+    std::uint64_t RenderUnderruns() const { return m_renderUnderruns.load(std::memory_order_relaxed); }
 
     std::int32_t ActiveAudioLayer(AudioLayer* layer) const override;
     std::int32_t Init() override;
@@ -210,6 +213,7 @@ private:
     int m_outputChannels = 0;
     std::atomic<int> m_renderDelayOffsetSamples{0};
     std::atomic<bool> m_panRight{false};
+    std::atomic<std::uint64_t> m_renderUnderruns{0};
 
     // Loopback.
     LoopbackAudioCapturerPulse m_loopbackCapturer;

@@ -41,7 +41,7 @@ std::uint64_t AudioMixer::Source::dropped() const
     return m_dropped;
 }
 
-bool AudioMixer::Source::take(int rate, int channels, AudioFrame& out)
+bool AudioMixer::Source::take(int rate, int channels, AudioFrame& out, double& energy, bool& widen)
 {
     AudioFrame in;
     {
@@ -50,14 +50,20 @@ bool AudioMixer::Source::take(int rate, int channels, AudioFrame& out)
         in = std::move(m_frames.front());
         m_frames.pop_front();
     }
+    energy = 0;
+    widen = false;
+    if (in.sampleRate == rate && (in.channels == channels || (in.channels == 1 && channels == 2))) {
+        // Spread to both channels at full level, each sample counts twice.
+        for (const auto v : in.samples) energy += static_cast<double>(v) * v;
+        widen = in.channels != channels;
+        if (widen) energy *= 2;
+        out = std::move(in);
+        return true;
+    }
     out.sampleRate = rate;
     out.channels = channels;
     out.samplesPerChannel = rate / 100;
     out.samples.assign(static_cast<std::size_t>(out.samplesPerChannel * channels), 0);
-    if (in.sampleRate == rate && in.channels == channels) {
-        out.samples = std::move(in.samples);
-        return true;
-    }
     if (in.sampleRate != m_fromRate || in.channels != m_fromChannels || rate != m_toRate ||
         channels != m_toChannels) {
         using F = zuv::audio::SampleConverter::Format;
@@ -68,6 +74,7 @@ bool AudioMixer::Source::take(int rate, int channels, AudioFrame& out)
         m_toChannels = channels;
     }
     m_converter.convert(in.samples.data(), in.samplesPerChannel, out.samples.data(), out.samplesPerChannel);
+    for (const auto v : out.samples) energy += static_cast<double>(v) * v;
     return true;
 }
 
@@ -94,36 +101,43 @@ void AudioMixer::Mix(int rate, int channels, AudioFrame& out, MixedFrames* mixed
     out.channels = channels;
     out.samplesPerChannel = rate / 100;
     out.samples.assign(static_cast<std::size_t>(out.samplesPerChannel * channels), 0);
-    std::vector<std::shared_ptr<Source>> sources;
+    std::lock_guard mixing(m_mixMutex);
     {
         std::lock_guard lock(m_mutex);
-        sources = m_sources;
+        m_mixSources.assign(m_sources.begin(), m_sources.end());
     }
-    struct Candidate {
-        std::uint32_t ssrc;
-        double energy;
-        AudioFrame frame;
-    };
-    std::vector<Candidate> candidates;
-    for (const auto& s : sources) {
-        Candidate c{s->ssrc(), 0, {}};
-        if (!s->take(rate, channels, c.frame)) continue;
-        for (const auto v : c.frame.samples) c.energy += static_cast<double>(v) * v;
-        if (c.energy > 0) candidates.push_back(std::move(c));  // all-zero frames are muted sources
+    m_candidates.clear();
+    for (const auto& s : m_mixSources) {
+        Candidate c{s->ssrc(), 0, {}, false};
+        if (!s->take(rate, channels, c.frame, c.energy, c.widen)) {
+            m_starved.fetch_add(1, std::memory_order_relaxed);
+            continue;
+        }
+        if (c.energy > 0) m_candidates.push_back(std::move(c));  // all-zero frames are muted sources
     }
-    std::stable_sort(candidates.begin(), candidates.end(),
+    m_mixSources.clear();
+    std::stable_sort(m_candidates.begin(), m_candidates.end(),
                      [](const Candidate& a, const Candidate& b) { return a.energy > b.energy; });
-    if (candidates.size() > kMaxMixedSources) candidates.resize(kMaxMixedSources);
-    std::vector<std::int32_t> sum(out.samples.size(), 0);
-    for (const auto& c : candidates)
-        for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += c.frame.samples[i];
-    for (std::size_t i = 0; i < sum.size(); ++i)
+    if (m_candidates.size() > kMaxMixedSources) m_candidates.resize(kMaxMixedSources);
+    const std::size_t n = out.samples.size();
+    m_sum.assign(n, 0);
+    for (auto& c : m_candidates) {
+        if (c.widen) {
+            std::vector<std::int16_t> wide(n);
+            for (std::size_t i = 0; i < n; ++i) wide[i] = c.frame.samples[i / 2];
+            c.frame.samples = std::move(wide);
+            c.frame.channels = channels;
+        }
+        for (std::size_t i = 0; i < n; ++i) m_sum[i] += c.frame.samples[i];
+    }
+    for (std::size_t i = 0; i < n; ++i)
         out.samples[i] = static_cast<std::int16_t>(std::clamp<std::int32_t>(
-            sum[i], std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
+            m_sum[i], std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
     if (mixed) {
         mixed->clear();
-        for (auto& c : candidates) mixed->emplace_back(c.ssrc, std::move(c.frame));
+        for (auto& c : m_candidates) mixed->emplace_back(c.ssrc, std::move(c.frame));
     }
+    m_candidates.clear();
 }
 
 }  // namespace zuv::rtc::audio

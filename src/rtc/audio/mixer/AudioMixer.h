@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -35,7 +36,10 @@ public:
 
     private:
         friend class AudioMixer;
-        bool take(int rate, int channels, zuv::media::AudioFrame& out);
+        // The next frame and its energy as it would be at the mix format. A frame at the mix
+        // rate with one channel for two is left as it is (`widen` set): only mixed frames are
+        // spread; any other format is converted now, so a resampler sees every frame.
+        bool take(int rate, int channels, zuv::media::AudioFrame& out, double& energy, bool& widen);
         const std::uint32_t m_ssrc;
         mutable std::mutex m_mutex;
         std::deque<zuv::media::AudioFrame> m_frames;  // 10 ms each, at the source's format
@@ -51,10 +55,26 @@ public:
     void RemoveSource(std::uint32_t ssrc);
     // One 10 ms mix at the rate and channels; out is silent (all zeros) when nothing played.
     void Mix(int rate, int channels, zuv::media::AudioFrame& out, MixedFrames* mixed = nullptr);
+    // 10 ms blocks a source had nothing for when a mix asked, over all sources so far: each a
+    // hole in that voice.
+    std::uint64_t Starved() const { return m_starved.load(std::memory_order_relaxed); }
 
 private:
+    struct Candidate {
+        std::uint32_t ssrc;
+        double energy;
+        zuv::media::AudioFrame frame;
+        bool widen;
+    };
+
     std::mutex m_mutex;
     std::vector<std::shared_ptr<Source>> m_sources;
+    std::atomic<std::uint64_t> m_starved{0};
+    // One mix at a time keeps these between mixes, so a mix allocates nothing of its own.
+    std::mutex m_mixMutex;
+    std::vector<std::shared_ptr<Source>> m_mixSources;
+    std::vector<Candidate> m_candidates;
+    std::vector<std::int32_t> m_sum;
 };
 
 }  // namespace zuv::rtc::audio

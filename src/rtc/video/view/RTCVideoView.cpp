@@ -5,6 +5,7 @@
 #include "platform/system/TimeMarks.h"
 
 #include <QPainter>
+#include <QRegion>
 #include <QPointer>
 
 namespace zuv::rtc {
@@ -97,6 +98,7 @@ void RTCVideoView::clear()
     }
     m_image = QImage();
     m_spare = QImage();
+    m_pictureTimestampUs = 0;
     update();
 }
 
@@ -119,15 +121,17 @@ void RTCVideoView::drawFrame()
     const QSize drawn = (QSizeF(size()) * devicePixelRatioF()).toSize();
     // The result comes back through the gate: the view may go while the worker converts.
     std::weak_ptr<RTCVideoViewGate> gate = m_gate;
-    VideoRenderManager::shareInstance().convert(frame, std::move(spare), drawn, [gate](QImage image) {
+    const std::int64_t stamp = frame.timestampUs;
+    VideoRenderManager::shareInstance().convert(frame, std::move(spare), drawn, [gate, stamp](QImage image) {
         auto open = gate.lock();
         if (!open) return;
-        open->post([image = std::move(image)](RTCVideoView& view) mutable {
+        open->post([image = std::move(image), stamp](RTCVideoView& view) mutable {
             view.m_converting = false;
             // A clear while converting wins: the picture stays empty.
             if (!view.hasFrame()) return;
             view.m_spare = std::move(view.m_image);
             view.m_image = std::move(image);
+            view.m_pictureTimestampUs = stamp;
             view.update();
         });
     });
@@ -150,8 +154,10 @@ void RTCVideoView::monitorFired()
 void RTCVideoView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
-    if (m_image.isNull()) return;
+    if (m_image.isNull()) {
+        painter.fillRect(rect(), Qt::black);
+        return;
+    }
     QSize fitted = m_image.size().scaled(size(), Qt::KeepAspectRatio);
     QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -159,6 +165,8 @@ void RTCVideoView::paintEvent(QPaintEvent*)
         painter.translate(width(), 0);
         painter.scale(-1, 1);
     }
+    // The picture is opaque: only the bars beside it are painted black, not the whole view under it.
+    for (const QRect& bar : QRegion(rect()).subtracted(QRegion(target))) painter.fillRect(bar, Qt::black);
     painter.drawImage(target, m_image);
     if (!m_paintedOnce) {
         m_paintedOnce = true;

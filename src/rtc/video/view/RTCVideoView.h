@@ -66,6 +66,9 @@ public:
     // The picture drawn last (for the camera test and screenshots): the latest frame, scaled
     // down to the view when it is larger.
     QImage currentImage() const { return m_image; }
+    // The arrival stamp (`VideoFrame::timestampUs`) of the frame the picture was made from; 0
+    // while there is none.
+    std::int64_t pictureTimestampUs() const { return m_pictureTimestampUs; }
     // Draws the picture flipped left to right (the local camera seen as in a mirror).
     void setMirrored(bool mirrored);
     bool isMirrored() const { return m_mirrored; }
@@ -95,6 +98,7 @@ private:
     bool m_converting = false;  // a frame is with the conversion pool: further draws are skipped
     QImage m_image;  // the picture painted; never written while it is
     QImage m_spare;  // the picture painted before, filled by the next conversion
+    std::int64_t m_pictureTimestampUs = 0;
     bool m_mirrored = false;
     bool m_paintedOnce = false;
 };

@@ -172,6 +172,10 @@ void LineShape::onDraw()
             m_handedCount = n - 1;
         }
     }
+    // Several points at once (a received or replayed stroke): the caps each point would take
+    // away from the one before are not drawn.
+    const bool several = n - m_handedCount > 1;
+    if (several) m_lineEffects->holdEndCaps(true);
     while (m_handedCount < n) {
         const int i = m_handedCount;
         const float width = m_isVirtualWidth ? getPointWidth(i, true) : m_lineConfig.width;
@@ -186,6 +190,7 @@ void LineShape::onDraw()
         pointResult(static_cast<unsigned>(i), m_lineEffects->getResult());
         ++m_handedCount;
     }
+    if (several) m_lineEffects->holdEndCaps(false);
     if (m_isClose) {
         if (m_pathEffects) m_pathEffects->close();
         m_lineEffects->close();

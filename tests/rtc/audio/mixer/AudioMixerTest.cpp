@@ -2,7 +2,10 @@
 // the limit, saturating sums, bounded queues fed with 20 ms frames.
 #include <gtest/gtest.h>
 
+#include "platform/audio/SampleConverter.h"
 #include "rtc/audio/mixer/AudioMixer.h"
+
+#include <random>
 
 using namespace zuv::rtc::audio;
 using zuv::media::AudioFrame;
@@ -86,6 +89,47 @@ TEST(AudioMixerTest, SourcesAreBroughtToTheMixFormat)
     EXPECT_EQ(out.channels, 2);
     EXPECT_NEAR(out.samples[400], 1000, 30);  // past the resampler's start-up
     EXPECT_NEAR(out.samples[401], 1000, 30);
+}
+
+// A mono source at the mix rate is spread to both channels only once it is among the mixed:
+// it must rank by its loudness at the mix format and sound as the converter would make it.
+TEST(AudioMixerTest, MonoSourcesAtTheMixRateRankAndSoundAsSpreadToStereo)
+{
+    AudioMixer mixer;
+    const std::int16_t levels[] = {1000, 1100, 1200};  // stereo sources 1, 2, 3
+    for (std::uint32_t i = 0; i < 3; ++i) mixer.AddSource(i + 1)->onAudioFrame(frame(48000, 2, 10, levels[i]));
+    mixer.AddSource(4)->onAudioFrame(frame(48000, 1, 10, 1150));  // mono, between the two loudest
+    AudioFrame out;
+    AudioMixer::MixedFrames mixed;
+    mixer.Mix(48000, 2, out, &mixed);
+    std::vector<std::uint32_t> ssrcs;
+    for (const auto& m : mixed) {
+        ssrcs.push_back(m.first);
+        EXPECT_EQ(m.second.channels, 2);
+        EXPECT_EQ(m.second.samples.size(), 960u);
+    }
+    EXPECT_EQ(ssrcs, (std::vector<std::uint32_t>{3, 4, 2}));
+    ASSERT_EQ(out.samples.size(), 960u);
+    EXPECT_EQ(out.samples[0], 1200 + 1150 + 1100);
+    EXPECT_EQ(out.samples[959], 1200 + 1150 + 1100);
+
+    // Any samples, the extremes among them, come out as the mono-to-stereo converter gives them.
+    AudioFrame voice = frame(48000, 1, 10, 0);
+    std::mt19937 random(7);
+    for (auto& v : voice.samples) v = static_cast<std::int16_t>(random());
+    voice.samples[0] = -32768;
+    voice.samples[1] = 32767;
+    zuv::audio::SampleConverter converter;
+    using F = zuv::audio::SampleConverter::Format;
+    ASSERT_TRUE(converter.configure(48000, 1, F::S16, 48000, 2, F::S16));
+    std::vector<std::int16_t> expected(960);
+    ASSERT_EQ(converter.convert(voice.samples.data(), 480, expected.data(), 480), 480);
+    AudioMixer alone;
+    alone.AddSource(9)->onAudioFrame(voice);
+    alone.Mix(48000, 2, out, &mixed);
+    EXPECT_EQ(out.samples, expected);
+    ASSERT_EQ(mixed.size(), 1u);
+    EXPECT_EQ(mixed[0].second.samples, expected);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QScreen>
 #include <QWindow>
 #include <cstdio>
@@ -138,16 +139,23 @@ TEST(VideoView, FollowsTheFrameSizeAndClearsToAnEmptyPicture)
     ASSERT_TRUE(spinUntil([&] { return view.drawableSize() == QSize(1280, 720); }));
     view.renderFrame(kRedFrame(640, 360));
     ASSERT_TRUE(spinUntil([&] { return view.drawableSize() == QSize(640, 360); }));
-    view.renderFrame(kRedFrame(640, 360));
+    auto stamped = kRedFrame(640, 360);
+    stamped.timestampUs = 1111;
+    view.renderFrame(stamped);
     ASSERT_TRUE(spinUntil([&] { return view.currentImage().size() == QSize(640, 360); }));
     EXPECT_EQ(delegate.sizes, (std::vector<QSize>{{1280, 720}, {640, 360}}));
+    ASSERT_TRUE(spinUntil([&] { return view.pictureTimestampUs() == 1111; })) << "the picture names its frame";
 
     view.clear();
     EXPECT_FALSE(view.hasFrame());
     EXPECT_TRUE(view.currentImage().isNull());
+    EXPECT_EQ(view.pictureTimestampUs(), 0);
     EXPECT_EQ(view.drawableSize(), QSize(640, 360));
-    view.renderFrame(solid(320, 180, 145, 54, 34));
+    auto green = solid(320, 180, 145, 54, 34);
+    green.timestampUs = 2222;
+    view.renderFrame(green);
     ASSERT_TRUE(spinUntil([&] { return view.currentImage().size() == QSize(320, 180); }));
+    EXPECT_EQ(view.pictureTimestampUs(), 2222);
     ASSERT_TRUE(spinUntil([&] { return view.drawableSize() == QSize(320, 180); }));
     QRgb px = view.currentImage().pixel(10, 10);
     EXPECT_GT(qGreen(px), 200);
@@ -286,6 +294,49 @@ TEST(VideoView, EveryPaintShowsOneWholeFrameWhileFramesOfChangingSizeStream)
     EXPECT_GT(red, 0);
     EXPECT_GT(blue, 0);
     EXPECT_FALSE(view.currentImage().isNull());
+}
+
+// The view paints black bars beside the picture and the picture itself, nothing under it: every
+// pixel must come out as painting the whole view black first and the picture over it would.
+TEST(VideoView, APaintIsThePictureOnBlackBarsWhateverTheShapes)
+{
+    struct Case {
+        QSize view, frame;
+        bool mirrored;
+    };
+    const Case cases[] = {
+        {{320, 180}, {640, 360}, false},  // the same shape: no bars
+        {{333, 180}, {640, 360}, false},  // bars left and right, an odd pixel between them
+        {{333, 180}, {640, 360}, true},   // mirrored: the odd pixel on the other side
+        {{320, 301}, {160, 90}, false},   // a small frame drawn larger, bars above and below
+        {{321, 301}, {160, 90}, true},
+    };
+    for (const Case& c : cases) {
+        RTCVideoView view;
+        view.resize(c.view);
+        view.setMirrored(c.mirrored);
+        view.renderFrame(redBlue(c.frame.width(), c.frame.height()));
+        ASSERT_TRUE(spinUntil([&] { return !view.currentImage().isNull(); }));
+        QImage painted(c.view, QImage::Format_RGB32);
+        painted.fill(Qt::magenta);  // whatever the paint leaves shows
+        view.render(&painted, QPoint(), QRegion(), QWidget::RenderFlags());
+        QImage expected(c.view, QImage::Format_RGB32);
+        expected.fill(Qt::black);
+        {
+            QPainter p(&expected);
+            const QImage image = view.currentImage();
+            const QSize fitted = image.size().scaled(c.view, Qt::KeepAspectRatio);
+            const QRect target(QPoint((c.view.width() - fitted.width()) / 2, (c.view.height() - fitted.height()) / 2),
+                               fitted);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            if (c.mirrored) {
+                p.translate(c.view.width(), 0);
+                p.scale(-1, 1);
+            }
+            p.drawImage(target, image);
+        }
+        EXPECT_TRUE(painted == expected) << c.view.width() << "x" << c.view.height() << " mirrored " << c.mirrored;
+    }
 }
 
 int main(int argc, char** argv)

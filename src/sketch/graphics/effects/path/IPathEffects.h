@@ -58,6 +58,9 @@ public:
     virtual void moveComp(float, float) {}
     virtual void scaleComp(float, float, float, float) {}
     virtual void resetComp() {}
+    // While on, the caps that the next point of the same stroke would take away again are not
+    // drawn (the mesh ends as drawing them gives); off draws the one still standing.
+    virtual void holdEndCaps(bool) {}
 
 protected:
     PathConfig m_config;

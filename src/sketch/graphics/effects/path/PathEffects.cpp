@@ -162,6 +162,8 @@ bool PathEffects::reloadComp()
 
 void PathEffects::addVertex(gfx::PosTexColorVertex vertex)
 {
+    // Whatever comes after a held cap comes after it in the mesh.
+    if (m_heldCount > 0) drawHeldCaps();
     if (m_config.overlayTexture && m_overlayComp) {
         gfx::PosTexColorVertex copy = vertex;
         copy.color = kWhite;
@@ -262,7 +264,9 @@ void PathEffects::moveTo(float x, float y, int tag, float width)
     m_bezierWidth.clear();
     m_bezierIndex = 0;
     m_inputCount = 1;
+    m_holdHere = m_holding;
     lessThen4Point(width);
+    m_holdHere = false;
     appendSmoothed(glm::vec2(x, y), width);
     m_joinStep = 2.0f * std::sin(0.13089969754219055f) * width;
     saveResult();
@@ -272,6 +276,16 @@ void PathEffects::lessThen4Point(float width)
 {
     clear();
     const glm::vec2 p(m_points[0]);
+    if (m_holdHere && m_config.roundCap && m_comp) {
+        // The dot the stroke's second point clears: held as drawn, start half then end half.
+        const int n = capVertexCount();
+        m_heldCaps[0] = {p, glm::vec2(1, 0), true, width, m_distance, m_config.capTexScale, n};
+        m_heldCaps[1] = {p, glm::vec2(-1, 0), false, width, m_distance, m_config.capTexScale, n};
+        m_heldCount = 2;
+        m_capStarted = true;
+        m_endCapVertexCount = 0;
+        return;
+    }
     roundCap(p, glm::vec2(1, 0), true, width);
     roundCap(p, glm::vec2(-1, 0), false, width);
 }
@@ -284,6 +298,7 @@ void PathEffects::point(float x, float y, float size)
 
 void PathEffects::close()
 {
+    drawHeldCaps();
     if (!m_shapeTable) return;
     if (gfx::Shape2dComp* c = m_shapeTable->comp(m_entity)) c->setStable(gfx::STABLE_DONE);
     if (m_config.overlayTexture)
@@ -299,6 +314,7 @@ void PathEffects::clear()
     }
     m_distance = 0;
     m_endCapVertexCount = 0;
+    m_heldCount = 0;
     m_capStarted = false;
     m_bezierPoint.clear();
     m_bezierWidth.clear();
@@ -307,7 +323,10 @@ void PathEffects::clear()
 
 void PathEffects::saveResult()
 {
-    m_result.vertexCount = m_comp ? m_comp->getVertexCount() - m_endCapVertexCount : 0;
+    // Held caps count as drawn: the dot's start half stays, an end cap is taken off as drawn.
+    int held = 0;
+    for (int i = 0; i + 1 < m_heldCount; ++i) held += m_heldCaps[i].vertices;
+    m_result.vertexCount = m_comp ? m_comp->getVertexCount() + held - m_endCapVertexCount : 0;
     m_result.bezierIndex = m_bezierIndex;
     m_result.pointCount = m_pointCount;
     m_result.inputCount = m_inputCount;
@@ -324,6 +343,7 @@ void PathEffects::saveResult()
 void PathEffects::setCurrentVertexCount(int count)
 {
     if (!reloadComp() || !m_comp) return;
+    drawHeldCaps();
     const int k = m_comp->getVertexCount() - count;
     if (k < 0 || k == m_endCapVertexCount) return;
     m_comp->removeVertex(k);
@@ -540,27 +560,67 @@ int PathEffects::joinPoint(glm::vec2 p0, glm::vec2 p1, glm::vec2 p2, float w0, f
     }
     const int count = m_comp->getVertexCount();
     s += l2;
-    if (endCap) roundCap(p2, d2, false, w2);
+    if (endCap) this->endCap(p2, d2, w2);
     return count;
+}
+
+void PathEffects::endCap(glm::vec2 center, glm::vec2 direction, float width)
+{
+    // Held only where drawing and taking it away leaves the mesh as it was: a full mesh keeps
+    // the last cap drawn.
+    const int n = capVertexCount();
+    if (m_holdHere && m_config.roundCap && m_heldCount == 0 && m_endCapVertexCount == 0 &&
+        m_comp->getVertexCount() + n < gfx::Shape2dComp::kMaxVertices) {
+        m_heldCaps[0] = {center, direction, false, width, m_distance, m_config.capTexScale, n};
+        m_heldCount = 1;
+        m_capStarted = true;
+        return;
+    }
+    roundCap(center, direction, false, width);
+}
+
+void PathEffects::holdEndCaps(bool hold)
+{
+    m_holding = hold;
+    if (!hold) drawHeldCaps();
+}
+
+void PathEffects::drawHeldCaps()
+{
+    if (m_heldCount == 0) return;
+    const int n = m_heldCount;
+    m_heldCount = 0;
+    if (!reloadComp() || !m_comp) return;
+    for (int i = 0; i < n; ++i) {
+        const HeldCap& h = m_heldCaps[i];
+        drawCap(h.center, h.direction, h.isStart, h.width, h.distance, h.capTexScale);
+    }
 }
 
 float PathEffects::roundCap(glm::vec2 center, glm::vec2 direction, bool isStart, float width)
 {
     if (!m_config.roundCap) {
+        drawHeldCaps();
         m_endCapVertexCount = 0;
         return 0;
     }
     removeEndCap();
     if (m_capStarted && isStart) return 0;
+    return drawCap(center, direction, isStart, width, m_distance, m_config.capTexScale);
+}
+
+float PathEffects::drawCap(glm::vec2 center, glm::vec2 direction, bool isStart, float width, double distance,
+                           float capTexScale)
+{
     m_capStarted = true;
     m_endCapVertexCount = 0;
     const float r = width / 2.0f;
-    const float big = r * m_config.capTexScale;
+    const float big = r * capTexScale;
     const float phi = std::atan2(-direction.x, direction.y);
     const glm::mat3 m = transform_helper(center.x, center.y, phi, big, big, 0, 0, 0, 0);
     const float outer = big + m_config.capFringeWidth;
     const glm::mat3 mf = transform_helper(center.x, center.y, phi, outer, outer, 0, 0, 0, 0);
-    const float s = static_cast<float>(m_distance);
+    const float s = static_cast<float>(distance);
     const float vCentre = m_config.getV(width / 2.0f);
     const gfx::PosTexColorVertex z =
         isStart ? vert(center, U(big), vCentre, K(big)) : vert(center, U(s), vCentre, K(s));
@@ -571,7 +631,7 @@ float PathEffects::roundCap(glm::vec2 center, glm::vec2 direction, bool isStart,
             x = m_capTexTable[k].x * r;
             v = m_capTexTable[16 - k].y;
         } else {
-            x = static_cast<float>(static_cast<double>(m_capTexTable[k].z * r) + m_distance);
+            x = static_cast<float>(static_cast<double>(m_capTexTable[k].z * r) + distance);
             v = m_capTexTable[k].y;
         }
         const gfx::PosTexColorVertex vk = vert(apply(m, m_circleTable[k]), U(x), v, K(x));
@@ -596,6 +656,14 @@ float PathEffects::roundCap(glm::vec2 center, glm::vec2 direction, bool isStart,
 
 void PathEffects::removeEndCap()
 {
+    if (m_heldCount > 0) {
+        // A held end cap goes as a drawn one would; a dot's start half stays, drawn now.
+        const bool start = m_heldCount == 2;
+        m_heldCount = start ? 1 : 0;
+        if (start) drawHeldCaps();
+        m_endCapVertexCount = 0;
+        return;
+    }
     if (m_endCapVertexCount <= 0) return;
     // Once the mesh is full the last cap drawn stays: its vertices may not all be there.
     if (!m_comp->isMaxCount()) {
@@ -750,6 +818,7 @@ void PathEffects::quadTo(float x, float y, int tag, bool end, float width)
     if (!reloadComp() || !m_comp) return;
     if (isRepeat(x, y)) return;
     growBoundsAround(x, y, width);
+    m_holdHere = m_holding;
     ++m_inputCount;
     if (m_inputCount == 2) {
         clear();
@@ -799,6 +868,7 @@ void PathEffects::quadTo(float x, float y, int tag, bool end, float width)
     m_widths[1] = m_widths[2];
     m_lastMid = m_nextMid;
     m_midWidth = wMid;
+    m_holdHere = false;
     saveResult();
 }
 

@@ -52,6 +52,7 @@ public:
     void moveComp(float x, float y) override;
     void scaleComp(float sx, float sy, float px, float py) override;
     void resetComp() override;
+    void holdEndCaps(bool hold) override;
 
     // The tessellating steps the operations above are made of.
     void init();
@@ -76,7 +77,7 @@ public:
 
     uint32_t getEntity() const { return m_entity; }
     uint32_t getOverlayEntity() const { return m_overlayEntity; }
-    int endCapVertexCount() const { return m_endCapVertexCount; }
+    int endCapVertexCount() const { return m_endCapVertexCount + (m_heldCount > 0 ? m_heldCaps[m_heldCount - 1].vertices : 0); }
     double distance() const { return m_distance; }
 
 private:
@@ -95,6 +96,15 @@ private:
     void joinSmoothed(bool widths);
     // Draws a tail from the last smoothed point to the pen that the next point replaces.
     void provisionalTail(float x, float y);
+    // The vertices of one cap as `roundCap` draws it now.
+    int capVertexCount() const { return m_config.capFringe ? 96 : 32; }
+    // A cap as `roundCap` draws it once past its checks, at the path distance given.
+    float drawCap(glm::vec2 center, glm::vec2 direction, bool isStart, float width, double distance,
+                  float capTexScale);
+    // An end cap drawn now, or held while holding and the mesh has room for it.
+    void endCap(glm::vec2 center, glm::vec2 direction, float width);
+    // Draws the held caps as they would stand: called before anything reads or adds to the mesh.
+    void drawHeldCaps();
     float U(float s) const { return m_config.getU(s); }
     uint32_t K(float s) const { return m_config.getColor(s); }
 
@@ -122,6 +132,19 @@ private:
     glm::vec3 m_circleTable[17];
     glm::vec3 m_capTexTable[17];
     float m_joinStep = 0;
+    // Caps not drawn while holding, in drawing order: at most a point's dot (start and end).
+    struct HeldCap {
+        glm::vec2 center{0}, direction{0};
+        bool isStart = false;
+        float width = 0;
+        double distance = 0;
+        float capTexScale = 1;
+        int vertices = 0;
+    };
+    HeldCap m_heldCaps[2];
+    int m_heldCount = 0;
+    bool m_holding = false;   // set by holdEndCaps
+    bool m_holdHere = false;  // only the dot of moveTo and the joins of quadTo are held
 };
 
 }  // namespace effects

@@ -12,29 +12,36 @@ uint32_t ShareContext::roundUp(uint32_t count)
     return capacity;
 }
 
-TempBuffer::TempBuffer(const rkit::VertexLayout& layout, uint32_t count, bool recyclable, bool exact)
-    : m_recyclable(recyclable), m_capacity(exact && count > 0 ? count : ShareContext::roundUp(count)), m_layout(layout)
+TempBuffer::TempBuffer(const rkit::VertexLayout& layout, uint32_t count, bool recyclable, bool exact,
+                       ShareContext* share)
+    : m_recyclable(recyclable), m_share(share), m_capacity(exact && count > 0 ? count : ShareContext::roundUp(count)), m_layout(layout)
 {
     m_handle = rkit::createDynamicVertexBuffer(m_capacity, layout);
 }
 
 uint8_t* TempBuffer::data()
 {
-    if (!m_data && m_recyclable)
-        m_data = static_cast<uint8_t*>(std::calloc(m_capacity, m_layout.getStride() ? m_layout.getStride() : 1));
+    if (!m_data && m_recyclable) {
+        const size_t stride = m_layout.getStride() ? m_layout.getStride() : 1;
+        m_data = m_share ? m_share->lendStaging(m_capacity * stride)
+                         : static_cast<uint8_t*>(std::calloc(m_capacity, stride));
+    }
     return m_data;
 }
 
 void TempBuffer::releaseStaging()
 {
-    std::free(m_data);
+    if (m_share)
+        m_share->takeBackStaging(m_data);
+    else
+        std::free(m_data);
     m_data = nullptr;
 }
 
 TempBuffer::~TempBuffer()
 {
     rkit::destroy(m_handle);
-    std::free(m_data);
+    releaseStaging();
 }
 
 void TempBuffer::update(uint32_t firstVertex, uint32_t count)
@@ -79,6 +86,7 @@ ShareContext::ShareContext()
 ShareContext::~ShareContext()
 {
     for (TempBuffer* b : m_pool) delete b;
+    std::free(m_staging);
     rkit::destroy(m_index.handle);
 }
 
@@ -94,7 +102,7 @@ TempBuffer* ShareContext::alloc(const rkit::VertexLayout& layout, uint32_t count
             return b;
         }
     }
-    auto* b = new TempBuffer(layout, count, true, exact);
+    auto* b = new TempBuffer(layout, count, true, exact, this);
     b->life = 2;
     return b;
 }
@@ -108,8 +116,38 @@ void ShareContext::release(TempBuffer* buffer)
         delete buffer;
 }
 
+uint8_t* ShareContext::lendStaging(size_t bytes)
+{
+    if (bytes == 0) bytes = 1;
+    if (m_stagingLent) return static_cast<uint8_t*>(std::malloc(bytes));
+    if (bytes > m_stagingBytes) {
+        // Grown by powers of two: a frame's batches of growing sizes make it a few times at most.
+        size_t grown = 4096;
+        while (grown < bytes) grown <<= 1;
+        std::free(m_staging);
+        m_staging = static_cast<uint8_t*>(std::malloc(grown));
+        m_stagingBytes = m_staging ? grown : 0;
+    }
+    m_stagingLent = m_staging != nullptr;
+    return m_staging;
+}
+
+void ShareContext::takeBackStaging(uint8_t* data)
+{
+    if (!data) return;
+    if (data == m_staging)
+        m_stagingLent = false;
+    else
+        std::free(data);
+}
+
 void ShareContext::recyclePool()
 {
+    if (!m_stagingLent) {
+        std::free(m_staging);
+        m_staging = nullptr;
+        m_stagingBytes = 0;
+    }
     for (size_t i = m_pool.size(); i-- > 0;) {
         if (--m_pool[i]->life <= 0) {
             delete m_pool[i];

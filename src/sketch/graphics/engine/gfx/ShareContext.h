@@ -9,10 +9,14 @@
 namespace gfx {
 
 // One GPU vertex buffer of the pool, with a CPU copy when it goes back to the pool.
+class ShareContext;
+
 class TempBuffer {
 public:
     // `exact`: room for `count` vertices only, for a buffer kept as long as what it shows.
-    TempBuffer(const rkit::VertexLayout& layout, uint32_t count, bool recyclable, bool exact = false);
+    // `share`: whose CPU copy a fill borrows (none: one of its own).
+    TempBuffer(const rkit::VertexLayout& layout, uint32_t count, bool recyclable, bool exact = false,
+               ShareContext* share = nullptr);
     ~TempBuffer();
     TempBuffer(const TempBuffer&) = delete;
     TempBuffer& operator=(const TempBuffer&) = delete;
@@ -34,6 +38,7 @@ public:
 
 private:
     bool m_recyclable;
+    ShareContext* m_share;
     uint8_t* m_data = nullptr;
     uint32_t m_capacity;
     rkit::DynamicVertexBufferHandle m_handle;
@@ -56,13 +61,22 @@ public:
     // `exact`: a buffer for a batch kept across frames, no more than an eighth above `count`.
     TempBuffer* alloc(const rkit::VertexLayout& layout, uint32_t count, bool recyclable, bool exact = false);
     void release(TempBuffer* buffer);
+    // Ends the frame: buffers unused for two frames go, and so does the CPU copy.
     void recyclePool();
+    // The CPU copy batches are filled in, one at a time (each is uploaded and let go before the
+    // next is filled): its pages are written once a frame, not once a batch, when a page of
+    // strokes is drawn anew. Not zeroed; a second one asked meanwhile is a block of its own.
+    uint8_t* lendStaging(size_t bytes);
+    void takeBackStaging(uint8_t* data);
     const SharedIndex& sharedIndexBuffer() const { return m_index; }
     size_t pooled() const { return m_pool.size(); }
     static uint32_t roundUp(uint32_t count);
 
 private:
     std::vector<TempBuffer*> m_pool;
+    uint8_t* m_staging = nullptr;
+    size_t m_stagingBytes = 0;
+    bool m_stagingLent = false;
     SharedIndex m_index;
     std::vector<uint8_t> m_indexData;
 };
