@@ -359,14 +359,15 @@ TEST(Batching, BuffersFilledOneAfterAnotherShareOneCopy)
 {
     ShareContext share;
     const rkit::VertexLayout layout = MeshRender::makeLayout();
-    TempBuffer* a = share.alloc(layout, 64, true);
-    TempBuffer* b = share.alloc(layout, 256, true);
+    // The larger first, so the copy it borrows holds the smaller one's fill after it, whatever the allocator.
+    TempBuffer* a = share.alloc(layout, 256, true);
+    TempBuffer* b = share.alloc(layout, 64, true);
     ASSERT_NE(a->data(), nullptr);
-    std::memset(a->data(), 0xA5, 64 * layout.getStride());
+    std::memset(a->data(), 0xA5, 256 * layout.getStride());
     ASSERT_NE(b->data(), nullptr);
     EXPECT_NE(b->data(), a->data());
-    std::memset(b->data(), 0x5A, 256 * layout.getStride());
-    EXPECT_EQ(a->data()[64 * layout.getStride() - 1], 0xA5);
+    std::memset(b->data(), 0x5A, 64 * layout.getStride());
+    EXPECT_EQ(a->data()[256 * layout.getStride() - 1], 0xA5);
     uint8_t* first = a->data();
     a->releaseStaging();
     b->releaseStaging();
