@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -216,6 +218,12 @@ TEST_F(InMeetingManager, PayloadDefaultsAndBadPayloads)
 
 TEST_F(InMeetingManager, QuitRefusedWhileSharingInAMeeting)
 {
+    // Connected before the recorder, directly: it runs on the announcing thread, inside the notice.
+    std::atomic<int> inMeetingAtTheEnd{-1};
+    const QMetaObject::Connection atTheEnd =
+        QObject::connect(ZUVApp::getInstance(), &ZUVApp::sig_notify, [&](const QString& name, const QString&) {
+            if (name == QLatin1String("MEETINGENDED")) inMeetingAtTheEnd = manager()->isInMeeting() ? 1 : 0;
+        });
     BusRecorder bus;
     int warnings = 0;
     bool sharing = true;
@@ -236,6 +244,8 @@ TEST_F(InMeetingManager, QuitRefusedWhileSharingInAMeeting)
     sharing = true;
     meeting->leave();
     ASSERT_TRUE(bus.waitFor("MEETINGENDED"));
+    QObject::disconnect(atTheEnd);
+    EXPECT_EQ(inMeetingAtTheEnd, 0);  // the notice comes after the state changed
     EXPECT_TRUE(manager()->beforeQuitFromSystemMenu());
     EXPECT_EQ(warnings, 1);
 }

@@ -264,8 +264,9 @@ void ZuvmeetingManager::onJoinMeetingResult(bool success, int /*code*/)
 void ZuvmeetingManager::onLeaveMeeting(const wchar_t* /*reason*/)
 {
     qInfo("notify meeting ended");
-    ZUVApp::notify(QStringLiteral("MEETINGENDED"), QString());
+    // The state first: a listener of the notice (on this thread or, queued, on another) asks it.
     inMeeting = false;
+    ZUVApp::notify(QStringLiteral("MEETINGENDED"), QString());
     if (hooks.restoreDesktopAudio) hooks.restoreDesktopAudio();
 }
 
