@@ -194,7 +194,9 @@ bool CItemConfigAPI::requestItemConfig(QString id, QString appId)
     requestUid = id;
     requestAppId = appId;
 
-    auto* manager = new QNetworkAccessManager();
+    // The application owns it too: a request still out when the application ends goes with it,
+    // rather than finishing on the manager's thread after everything it needs has gone.
+    auto* manager = new QNetworkAccessManager(QCoreApplication::instance());
     connect(manager, &QNetworkAccessManager::finished, this, &CItemConfigAPI::OnGetItemConfigCompletely);
 
     QString base;
