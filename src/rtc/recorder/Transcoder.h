@@ -41,9 +41,14 @@ inline constexpr std::size_t kDecodeAheadPictures = 8;
 // Threads of a single stream's decoder: an encoder of a later run first walks the pictures
 // before it, which it decodes but does not encode, as fast as this lets it.
 inline constexpr int kPictureDecoderThreads = 4;
-// Pictures between key frames; also the run of pictures one encoder takes when a long
-// single stream is encoded by several encoders side by side.
+// Most pictures between key frames; also the run of pictures one encoder takes when a long
+// composite is encoded by two encoders side by side.
 inline constexpr int kVideoGopPictures = 384;
+// The run of pictures each encoder takes when a single stream of `pictures` is split over
+// `lanes` encoders side by side: as many runs as key frames every kVideoGopPictures would
+// make, rounded up to a multiple of the lanes, all of one length, so that no lane carries a
+// run more than the others. Never more than kVideoGopPictures.
+int VideoRunPictures(std::uint64_t pictures, int lanes);
 
 struct AudioOutputStream {
     const AVCodec* codec = nullptr;
@@ -101,8 +106,8 @@ private:
     enum class Pass { Mp4, Mp3 };
     // One encoder's share of a single-stream segment. Every lane reads and decodes the whole
     // stream and walks the same pictures with the same times; it encodes only the runs of
-    // kVideoGopPictures pictures that fall to it (run n to lane n % count), each run by a
-    // fresh encoder starting with a key frame. The serial road is the one lane of count 1.
+    // `run` pictures that fall to it (run n to lane n % count), each run by a fresh encoder
+    // starting with a key frame. The serial road is the one lane of count 1.
     struct VideoLane {
         FILE* info = nullptr;
         FILE* stream = nullptr;
@@ -113,18 +118,19 @@ private:
         std::int64_t pictures = 0;   // pictures walked so far, taken or not
         int index = 0;
         int count = 1;
+        std::int64_t run = kVideoGopPictures;  // pictures of each run, the same on every lane
         std::int64_t chunk = -1;     // the run being encoded
         ChunkedVideoWriter* writer = nullptr;  // null: packets go straight to the muxer
         // Pictures of the whole walk, once a lane has walked it all; -1 until then. A lane
         // none of whose runs is left stops there.
         std::atomic<std::int64_t>* walk_total = nullptr;
-        bool takesNext() const { return count == 1 || (pictures / kVideoGopPictures) % count == index; }
+        bool takesNext() const { return count == 1 || (pictures / run) % count == index; }
         // The first picture of the lane's next run from where it stands.
         std::int64_t nextRunStart() const
         {
-            std::int64_t run = pictures / kVideoGopPictures;
-            while (run % count != index) ++run;
-            return run * kVideoGopPictures;
+            std::int64_t next = pictures / run;
+            while (next % count != index) ++next;
+            return next * run;
         }
     };
 

@@ -26,6 +26,15 @@ namespace {
 constexpr int kFallBackToOneLane = 1;
 }
 
+int VideoRunPictures(std::uint64_t pictures, int lanes)
+{
+    const std::uint64_t gop = kVideoGopPictures;
+    const auto n = static_cast<std::uint64_t>(std::max(1, lanes));
+    std::uint64_t runs = std::max<std::uint64_t>(1, (pictures + gop - 1) / gop);
+    runs = (runs + n - 1) / n * n;
+    return static_cast<int>(std::clamp<std::uint64_t>((pictures + runs - 1) / runs, 1, gop));
+}
+
 
 int Transcoder::InitVideo(int i)
 {
@@ -243,7 +252,7 @@ int Transcoder::EncodeAt(VideoLane& lane, AVFrame* frame, AVPacket* packet, std:
     if (media_ms <= lane.last_pts) media_ms = lane.last_pts + 1;
     lane.last_pts = media_ms;
     const bool mine = lane.takesNext();
-    const std::int64_t chunk = lane.pictures++ / kVideoGopPictures;
+    const std::int64_t chunk = lane.pictures++ / lane.run;
     if (!mine) return 0;
     if (lane.count > 1 && chunk != lane.chunk) {
         const int r = StartChunk(lane, chunk, packet);
@@ -254,7 +263,7 @@ int Transcoder::EncodeAt(VideoLane& lane, AVFrame* frame, AVPacket* packet, std:
     frame->pict_type = key ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
     const int r = EncodeVideoFrame(lane, packet, frame);
     // The run's last picture: its packets go out now, not when the lane's next run begins.
-    if (r >= 0 && lane.count > 1 && lane.pictures % kVideoGopPictures == 0) return EndChunk(lane, packet, true);
+    if (r >= 0 && lane.count > 1 && lane.pictures % lane.run == 0) return EndChunk(lane, packet, true);
     return r;
 }
 
@@ -615,7 +624,7 @@ int Transcoder::RunVideoLane(int i, VideoLane& lane)
         }
         DecodeAheadQueue::FreeFrames(item);
         // A recorded picture counts once: for the lane whose run holds the last picture walked.
-        if (lane.count == 1 || (std::max<std::int64_t>(lane.pictures - 1, 0) / kVideoGopPictures) % lane.count ==
+        if (lane.count == 1 || (std::max<std::int64_t>(lane.pictures - 1, 0) / lane.run) % lane.count ==
                                    lane.index) {
             Advance(1, "TranscodeVideo");
             ++d;
@@ -710,6 +719,7 @@ int Transcoder::TranscodeVideoLanes(int i, int count)
         VideoLane& lane = lanes[static_cast<std::size_t>(k)];
         lane.index = k;
         lane.count = count;
+        lane.run = VideoRunPictures(summaries_[i].frames, count);
         lane.walk_total = &walkTotal;
         lane.first_encoder = OpenVideoEncoder(video_encoder_->width, video_encoder_->height);
         if (!lane.first_encoder || !SameHeaders(lane.first_encoder)) {

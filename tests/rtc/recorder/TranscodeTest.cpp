@@ -421,8 +421,9 @@ namespace {
 // the whole of it, or for its first second only (then the pictures carry the progress).
 std::vector<std::int64_t> LongStream(RecordingFixture& fx, bool fullAudio = true)
 {
-    // The first run ends just before the gap: the second starts on widely spaced fillers.
-    std::vector<std::int64_t> times = Every(T, T + 383 * 33, 33);
+    // The first of the three encoders' runs (372 pictures each) ends just before the gap: the
+    // second starts on widely spaced fillers, and the fillers make a fourth run of 4 pictures.
+    std::vector<std::int64_t> times = Every(T, T + 371 * 33, 33);
     for (std::int64_t t : Every(T + 17500, T + 44000, 33))
         if (t < T + 30000 || t >= T + 32000) times.push_back(t);
     fx.frames(0, -1, "cam", times);
@@ -449,7 +450,7 @@ std::vector<std::int64_t> LongStream(RecordingFixture& fx, bool fullAudio = true
 TEST_F(Transcode, LongSingleStreamOverSeveralEncodersMatchesOneEncoder)
 {
     RecordingFixture fx(tmp);
-    LongStream(fx);
+    const std::size_t recorded = LongStream(fx).size();
     Transcoder t;
     t.SetVideoLanes(1);
     ASSERT_EQ(run(t).result, 0);
@@ -479,10 +480,30 @@ TEST_F(Transcode, LongSingleStreamOverSeveralEncodersMatchesOneEncoder)
     EXPECT_EQ(v.extradata[5] & 0x1f, 1);
     EXPECT_EQ(v.extradata, serial.video()->extradata);
     EXPECT_EQ(v.inband_parameter_sets, 0);
-    // Each run begins with a key frame.
-    for (int run = 0; run * kVideoGopPictures < v.packets; ++run)
-        EXPECT_TRUE(Near(v.key_pts_ms, v.pts_ms[static_cast<std::size_t>(run * kVideoGopPictures)])) << run;
+    // Each run begins with a key frame; the runs are of one length.
+    const int run = VideoRunPictures(recorded, 3);
+    ASSERT_EQ(run, 372);
+    for (int k = 0; k * run < v.packets; ++k)
+        EXPECT_TRUE(Near(v.key_pts_ms, v.pts_ms[static_cast<std::size_t>(k * run)])) << k;
     EXPECT_EQ(DecodeErrors(out + "rec_0.mp4"), "");
+}
+
+TEST(VideoRuns, EveryLaneTakesAsManyPicturesAndNoRunOutgrowsTheKeyFrameInterval)
+{
+    const struct {
+        std::uint64_t pictures;
+        int lanes;
+        int run;
+    } cases[] = {
+        {900, 3, 300},           // 30 s at 30 fps: three runs, not 384 + 384 + 132
+        {1153, 3, 193},          // four runs' worth: six, two a lane
+        {768, 2, 384},           // two whole intervals
+        {769, 2, 193},           // just over two: four runs, two a lane, not 384 + 384 + 1
+        {108000, 3, 383},        // an hour: 282 runs
+        {0, 3, 1},               // a summary that counts nothing
+        {1ull << 62, 3, 384},    // a summary that counts absurdly many
+    };
+    for (const auto& c : cases) EXPECT_EQ(VideoRunPictures(c.pictures, c.lanes), c.run) << c.pictures;
 }
 
 namespace {
