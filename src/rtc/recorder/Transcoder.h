@@ -124,6 +124,12 @@ private:
         // Pictures of the whole walk, once a lane has walked it all; -1 until then. A lane
         // none of whose runs is left stops there.
         std::atomic<std::int64_t>* walk_total = nullptr;
+        // The recorded pictures and whether this lane walks the stream to its end whatever its
+        // runs (the lane of the last run the recorded pictures make). Another lane whose next
+        // run would start past the recorded pictures waits there, decoding nothing, until the
+        // walk's length is known: only fillers can make that run.
+        std::int64_t recorded = 0;
+        bool walks_to_end = true;
         bool takesNext() const { return count == 1 || (pictures / run) % count == index; }
         // The first picture of the lane's next run from where it stands.
         std::int64_t nextRunStart() const

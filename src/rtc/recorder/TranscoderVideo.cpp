@@ -14,6 +14,7 @@ extern "C" {
 #include <libyuv.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -636,6 +637,10 @@ int Transcoder::RunVideoLane(int i, VideoLane& lane)
         }
         // Another lane has walked every picture and none of this lane's runs is left.
         if (lane.walk_total && !lane.takesNext()) {
+            if (!lane.walks_to_end && lane.nextRunStart() >= lane.recorded) {
+                while (lane.walk_total->load() < 0 && !quitRequested())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
             const std::int64_t total = lane.walk_total->load();
             if (total >= 0 && lane.nextRunStart() >= total) {
                 passedLastRun = true;
@@ -720,6 +725,9 @@ int Transcoder::TranscodeVideoLanes(int i, int count)
         lane.index = k;
         lane.count = count;
         lane.run = VideoRunPictures(summaries_[i].frames, count);
+        lane.recorded = static_cast<std::int64_t>(summaries_[i].frames);
+        const std::int64_t runs = (lane.recorded + lane.run - 1) / lane.run;
+        lane.walks_to_end = k == (runs - 1) % count;
         lane.walk_total = &walkTotal;
         lane.first_encoder = OpenVideoEncoder(video_encoder_->width, video_encoder_->height);
         if (!lane.first_encoder || !SameHeaders(lane.first_encoder)) {
