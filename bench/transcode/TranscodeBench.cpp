@@ -244,7 +244,7 @@ std::string RateFacts(const std::string& file)
         runMax = std::max(runMax, mbps);
     }
     char text[200];
-    std::snprintf(text, sizeof text, "%.3f Mbit/s, runs of 384 %.2f-%.2f, buffer lowest %.2f Mbit, %d short",
+    std::snprintf(text, sizeof text, "%.3f Mbit/s, each 384 pictures %.2f-%.2f, buffer lowest %.2f Mbit, %d short",
                   bits / (packets.back().first - packets.front().first + frame) / 1e6, runMin, runMax, lowest / 1e6,
                   short_);
     return text;
