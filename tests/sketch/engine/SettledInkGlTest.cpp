@@ -1099,3 +1099,63 @@ TEST_F(EngineGl, PackedStrokesDrawWhatTheirVerticesDraw)
         drawFrames(*view, 3);  // the picture drawn anew before the next change
     }
 }
+
+// Batches whose every vertex is untextured are drawn with the solid program, and show the bytes
+// the mesh program shows for them, finished (in the picture, packed) or being drawn, in every
+// blend; a shape with texture coordinates keeps its batch on the mesh program.
+TEST_F(EngineGl, UntexturedBatchesShowWhatTheMeshProgramShows)
+{
+    test::HeadlessWindow& window = makeWindow(kW, kH);
+    bind(window);
+    world->setBackgroundColor(0xFF80C0FF);
+    view->onUpdate = [&](gfx::IWorld*) { world->updateFrame(); };
+    struct Case {
+        const char* name;
+        bool textured;  // a shape with texture coordinates (and no texture) joins the batch
+    };
+    for (const Case& c : {Case{"untextured", false}, Case{"a textured shape in the batch", true}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<gfx::Shape2dComp*> strokes;
+        onRender([&] {
+            world->getRenderSystem()->setSolidMeshes(true);
+            world->getRenderSystem()->setSettledInk(true);
+            for (int n = 0; n < 3; ++n) strokes.push_back(addQuad(world, 0, 0, 1, 1, 0, gfx::BLEND_PREMULTIPLIED));
+            shadedStrokes(strokes, gfx::STABLE_DONE, false);
+            if (c.textured) {
+                const float xs[4] = {30, 38, 38, 30}, ys[4] = {2, 2, 9, 9};
+                for (int k = 0; k < 4; ++k) {
+                    gfx::PosTexColorVertex v{};
+                    v.init(xs[k], ys[k], 0.25f, 0.5f, abgr(250, 120, 40, 255));
+                    strokes[1]->addVertex(v);
+                }
+            }
+            const gfx::Blend blends[] = {gfx::BLEND_ALPHA, gfx::BLEND_MULTIPLY, gfx::BLEND_SCREEN};
+            for (int i = 0; i < 3; ++i)
+                strokes.push_back(addQuad(world, 6.0f + 9 * i, 14, 12, 10, abgr(200 - 60 * i, 40 * i, 150, 170), blends[i],
+                                          gfx::STABLE_DONE, 3));
+            strokes.push_back(addQuad(world, 20, 8, 30, 7, abgr(10, 200, 240, 140), gfx::BLEND_PREMULTIPLIED,
+                                      gfx::STABLE_NONE, 4));
+        });
+        int before = 0;
+        onRender([&] { before = world->getRenderSystem()->solidDraws(); });
+        drawFrames(*view, 3);
+        int after = 0;
+        onRender([&] { after = world->getRenderSystem()->solidDraws(); });
+        EXPECT_GT(after, before) << "the untextured batches took the solid program";
+        const std::vector<uint8_t> solid[2] = {test::readBack(world, 0, 0, kW, kH, gfx::LAYER_MAIN),
+                                               test::readBack(world, 0, 0, kW, kH, gfx::LAYER_FRONT)};
+        // Every stroke drawn each frame with the mesh program alone.
+        onRender([&] {
+            world->getRenderSystem()->setSolidMeshes(false);
+            world->getRenderSystem()->setSettledInk(false);
+        });
+        drawFrames(*view, 3);
+        const std::vector<uint8_t> mesh[2] = {test::readBack(world, 0, 0, kW, kH, gfx::LAYER_MAIN),
+                                              test::readBack(world, 0, 0, kW, kH, gfx::LAYER_FRONT)};
+        for (int layer = 0; layer < 2; ++layer) expectSamePixels(solid[layer], mesh[layer], layer);
+        onRender([&] {
+            for (gfx::Shape2dComp* s : strokes) world->destroyEntity(s->getEntity());
+        });
+        drawFrames(*view, 2);
+    }
+}
