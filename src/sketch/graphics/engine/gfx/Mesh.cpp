@@ -102,10 +102,10 @@ rkit::ProgramHandle MeshRender::programFor(const Mesh& mesh, bool withType) cons
     return m_solidOn && mesh.untextured && withType && rkit::isValid(m_solid) ? m_solid : m_program;
 }
 
-rkit::WarmDraw MeshRender::warmDraw(Blend blend, rkit::IndexBufferHandle indices, bool solid) const
+rkit::WarmDraw MeshRender::warmDraw(Blend blend, rkit::IndexBufferHandle indices) const
 {
     Mesh untextured;
-    untextured.untextured = solid;
+    untextured.untextured = true;
     rkit::WarmDraw d;
     d.program = programFor(untextured, true);
     d.state = rkit::STATE_WRITE_RGB | rkit::STATE_WRITE_A | getBlendMode(blend);

@@ -110,8 +110,8 @@ public:
     static geom::Rect getScissor(const Mesh& mesh, const glm::mat4& matrix, const geom::Rect& cameraScissor);
     static rkit::VertexLayout makeLayout();
     // A warm-up draw (rkit::warmUp) of an untextured mesh in the blend mode, with the program a
-    // batch of them is drawn with (`solid`) or the textured one.
-    rkit::WarmDraw warmDraw(Blend blend, rkit::IndexBufferHandle indices, bool solid = true) const;
+    // batch of them is drawn with.
+    rkit::WarmDraw warmDraw(Blend blend, rkit::IndexBufferHandle indices) const;
     // The program a mesh is drawn with (`withType`: its mode set, not the blur's scene pass).
     rkit::ProgramHandle programFor(const Mesh& mesh, bool withType) const;
     // Off, every mesh is drawn with the mesh program (test hooks, for the pixel comparisons).

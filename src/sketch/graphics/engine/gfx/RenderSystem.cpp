@@ -186,10 +186,9 @@ public:
         if (m_warmed) return 0;
         m_warmed = true;
         std::vector<rkit::WarmDraw> draws = m_layers->warmDraws(width, height);
-        // A pen stroke: untextured, premultiplied, onto the front layer or into the picture, and
-        // the same with the textured program (a batch holding a textured shape beside it).
+        // A pen stroke: untextured (the solid program), premultiplied, onto the front layer or
+        // into the picture.
         draws.push_back(m_mesh->warmDraw(BLEND_PREMULTIPLIED, m_share->sharedIndexBuffer().handle));
-        draws.push_back(m_mesh->warmDraw(BLEND_PREMULTIPLIED, m_share->sharedIndexBuffer().handle, false));
         m_warmedDraws = static_cast<int>(
             rkit::warmUp(draws.data(), static_cast<uint32_t>(draws.size()), kWarmTarget, kWarmTarget));
         return m_warmedDraws;
