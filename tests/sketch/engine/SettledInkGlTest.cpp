@@ -3,6 +3,7 @@
 // where nothing changes stops drawing until something wakes it.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -93,6 +94,12 @@ void expectSamePixels(const std::vector<uint8_t>& got, const std::vector<uint8_t
         }
     EXPECT_EQ(differ, 0) << "layer " << layer << ", first at pixel " << first / 4 << ": "
                          << (first >= 0 ? int(got[first]) : 0) << " vs " << (first >= 0 ? int(want[first]) : 0);
+}
+
+// The main and front layers as they are now.
+std::array<std::vector<uint8_t>, 2> readLayers(gfx::World* world)
+{
+    return {test::readBack(world, 0, 0, kW, kH, gfx::LAYER_MAIN), test::readBack(world, 0, 0, kW, kH, gfx::LAYER_FRONT)};
 }
 
 // Frames until `frames` more were drawn.
@@ -1142,17 +1149,15 @@ TEST_F(EngineGl, UntexturedBatchesShowWhatTheMeshProgramShows)
         int after = 0;
         onRender([&] { after = world->getRenderSystem()->solidDraws(); });
         EXPECT_GT(after, before) << "the untextured batches took the solid program";
-        const std::vector<uint8_t> solid[2] = {test::readBack(world, 0, 0, kW, kH, gfx::LAYER_MAIN),
-                                               test::readBack(world, 0, 0, kW, kH, gfx::LAYER_FRONT)};
+        const auto solid = readLayers(world);
         // Every stroke drawn each frame with the mesh program alone.
         onRender([&] {
             world->getRenderSystem()->setSolidMeshes(false);
             world->getRenderSystem()->setSettledInk(false);
         });
         drawFrames(*view, 3);
-        const std::vector<uint8_t> mesh[2] = {test::readBack(world, 0, 0, kW, kH, gfx::LAYER_MAIN),
-                                              test::readBack(world, 0, 0, kW, kH, gfx::LAYER_FRONT)};
-        for (int layer = 0; layer < 2; ++layer) expectSamePixels(solid[layer], mesh[layer], layer);
+        const auto mesh = readLayers(world);
+        for (int layer = 0; layer < 2; ++layer) expectSamePixels(solid[size_t(layer)], mesh[size_t(layer)], layer);
         onRender([&] {
             for (gfx::Shape2dComp* s : strokes) world->destroyEntity(s->getEntity());
         });
