@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <future>
@@ -165,6 +166,19 @@ Probe probe(BrushV2View& view)
         p.frames = RenderThread::get()->frameCount();
     });
     return p;
+}
+
+// The render thread's processor time so far, in ms: what it did, whatever the machine's load
+// left it of a processor.
+double renderBusyMs()
+{
+    double ms = 0;
+    RenderThread::get()->runAndWait([&] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        ms = static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    });
+    return ms;
 }
 
 // From t0 until the first frame drawn after the view has taken everything; -1 after 60 s.
@@ -311,6 +325,7 @@ void runPage(QWidget& parent, Capture& capture, int strokes, const QString& work
     {
         Board two = makeBoard(parent, "student", 1);
         const long base = restingKiB(*two.view);
+        const double busy0 = renderBusyMs();
         const auto t0 = Clock::now();
         two.view->postToolEvent(BrushToolEvent(5003));
         // The meeting's history replay hands the units over on a thread of its own.
@@ -323,25 +338,29 @@ void runPage(QWidget& parent, Capture& capture, int strokes, const QString& work
         two.view->postToolEvent(BrushToolEvent(5004));
         double takenMs = 0;
         const double ms = untilShown(*two.view, t0, &takenMs);
+        const double busyMs = renderBusyMs() - busy0;
         const long held = restingKiB(*two.view);
         std::printf("  late joiner given its %zu units: shown after %.1f ms, goal 1000 ms: %s; %.1f kB a stroke\n"
-                    "    (units handed over after %.1f ms, taken after %.1f ms)\n",
+                    "    (units handed over after %.1f ms, taken after %.1f ms; the render thread busy %.1f ms)\n",
                     units.size(), ms, verdict(ms, 1000), static_cast<double>(held - base) / strokes, handedMs,
-                    takenMs);
+                    takenMs, busyMs);
         dropBoard(two);
     }
 
     // A late joiner given the late-join snapshot.
     if (saved.intData1 == 1) {
         Board three = makeBoard(parent, "student", 1);
+        const double busy0 = renderBusyMs();
         const auto t0 = Clock::now();
         three.view->postToolEvent(BrushToolEvent(5003));
         const BrushResultValue opened = postAndWait(*three.view, BrushToolEvent(6037, 0, 0, 0, 0, zip.toStdString()));
         const double openMs = msSince(t0);
         three.view->postToolEvent(BrushToolEvent(5004));
         const double ms = untilShown(*three.view, t0);
-        std::printf("  late joiner given the snapshot: shown after %.1f ms, goal 1000 ms: %s%s (opened after %.1f ms)\n",
-                    ms, verdict(ms, 1000), opened.intData1 == 1 ? "" : " (the open FAILED)", openMs);
+        const double busyMs = renderBusyMs() - busy0;
+        std::printf("  late joiner given the snapshot: shown after %.1f ms, goal 1000 ms: %s%s (opened after %.1f ms;"
+                    " the render thread busy %.1f ms)\n",
+                    ms, verdict(ms, 1000), opened.intData1 == 1 ? "" : " (the open FAILED)", openMs, busyMs);
         dropBoard(three);
     } else {
         std::printf("  late joiner given the snapshot: the archive could not be saved (%d)\n", saved.intData1);

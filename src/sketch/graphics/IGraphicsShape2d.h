@@ -16,6 +16,9 @@ struct PosTexColorVertex {
         v = pv;
         color = abgr;
     }
+    // Texture coordinates (-2, -2): no texture, the colour alone.
+    static constexpr float kUntextured = -2.0f;
+    bool untextured() const { return u == kUntextured && v == kUntextured; }
 };
 }  // namespace gfx
 

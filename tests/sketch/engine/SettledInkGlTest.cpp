@@ -3,6 +3,7 @@
 // where nothing changes stops drawing until something wakes it.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -93,6 +94,12 @@ void expectSamePixels(const std::vector<uint8_t>& got, const std::vector<uint8_t
         }
     EXPECT_EQ(differ, 0) << "layer " << layer << ", first at pixel " << first / 4 << ": "
                          << (first >= 0 ? int(got[first]) : 0) << " vs " << (first >= 0 ? int(want[first]) : 0);
+}
+
+// The main and front layers as they are now.
+std::array<std::vector<uint8_t>, 2> readLayers(gfx::World* world)
+{
+    return {test::readBack(world, 0, 0, kW, kH, gfx::LAYER_MAIN), test::readBack(world, 0, 0, kW, kH, gfx::LAYER_FRONT)};
 }
 
 // Frames until `frames` more were drawn.
@@ -1097,5 +1104,63 @@ TEST_F(EngineGl, PackedStrokesDrawWhatTheirVerticesDraw)
             world->getRenderSystem()->setSettledInk(true);
         });
         drawFrames(*view, 3);  // the picture drawn anew before the next change
+    }
+}
+
+// Batches whose every vertex is untextured are drawn with the solid program, and show the bytes
+// the mesh program shows for them, finished (in the picture, packed) or being drawn, in every
+// blend; a shape with texture coordinates keeps its batch on the mesh program.
+TEST_F(EngineGl, UntexturedBatchesShowWhatTheMeshProgramShows)
+{
+    test::HeadlessWindow& window = makeWindow(kW, kH);
+    bind(window);
+    world->setBackgroundColor(0xFF80C0FF);
+    view->onUpdate = [&](gfx::IWorld*) { world->updateFrame(); };
+    struct Case {
+        const char* name;
+        bool textured;  // a shape with texture coordinates (and no texture) joins the batch
+    };
+    for (const Case& c : {Case{"untextured", false}, Case{"a textured shape in the batch", true}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<gfx::Shape2dComp*> strokes;
+        onRender([&] {
+            world->getRenderSystem()->setSolidMeshes(true);
+            world->getRenderSystem()->setSettledInk(true);
+            for (int n = 0; n < 3; ++n) strokes.push_back(addQuad(world, 0, 0, 1, 1, 0, gfx::BLEND_PREMULTIPLIED));
+            shadedStrokes(strokes, gfx::STABLE_DONE, false);
+            if (c.textured) {
+                const float xs[4] = {30, 38, 38, 30}, ys[4] = {2, 2, 9, 9};
+                for (int k = 0; k < 4; ++k) {
+                    gfx::PosTexColorVertex v{};
+                    v.init(xs[k], ys[k], 0.25f, 0.5f, abgr(250, 120, 40, 255));
+                    strokes[1]->addVertex(v);
+                }
+            }
+            const gfx::Blend blends[] = {gfx::BLEND_ALPHA, gfx::BLEND_MULTIPLY, gfx::BLEND_SCREEN};
+            for (int i = 0; i < 3; ++i)
+                strokes.push_back(addQuad(world, 6.0f + 9 * i, 14, 12, 10, abgr(200 - 60 * i, 40 * i, 150, 170), blends[i],
+                                          gfx::STABLE_DONE, 3));
+            strokes.push_back(addQuad(world, 20, 8, 30, 7, abgr(10, 200, 240, 140), gfx::BLEND_PREMULTIPLIED,
+                                      gfx::STABLE_NONE, 4));
+        });
+        int before = 0;
+        onRender([&] { before = world->getRenderSystem()->solidDraws(); });
+        drawFrames(*view, 3);
+        int after = 0;
+        onRender([&] { after = world->getRenderSystem()->solidDraws(); });
+        EXPECT_GT(after, before) << "the untextured batches took the solid program";
+        const auto solid = readLayers(world);
+        // Every stroke drawn each frame with the mesh program alone.
+        onRender([&] {
+            world->getRenderSystem()->setSolidMeshes(false);
+            world->getRenderSystem()->setSettledInk(false);
+        });
+        drawFrames(*view, 3);
+        const auto mesh = readLayers(world);
+        for (int layer = 0; layer < 2; ++layer) expectSamePixels(solid[size_t(layer)], mesh[size_t(layer)], layer);
+        onRender([&] {
+            for (gfx::Shape2dComp* s : strokes) world->destroyEntity(s->getEntity());
+        });
+        drawFrames(*view, 2);
     }
 }

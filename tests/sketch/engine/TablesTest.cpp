@@ -424,7 +424,7 @@ TEST(ShaderPaths, PerBackEndAndTheBackslashFolderResolves)
     EXPECT_EQ(asset::shaderPath(rkit::RendererType::OpenGLES, "fs_mix"), "shaders/essl/fs_mix.bin");
     Brush2::iOSFileReaderImpl reader(ZUV_SOURCE_DIR "/resources/sketchsdk_runtime");
     asset::Error err;
-    for (const char* name : {"vs_mix", "fs_mix", "fs_mix_win7", "vs_mesh", "fs_mesh"}) {
+    for (const char* name : {"vs_mix", "fs_mix", "fs_mix_win7", "vs_mesh", "fs_mesh", "vs_mesh_solid", "fs_mesh_solid"}) {
         const std::string path = asset::shaderPath(rkit::RendererType::OpenGL, name);
         ASSERT_TRUE(reader.open(path.c_str(), &err)) << path;
         char magic[4] = {};

@@ -110,6 +110,7 @@ bool BatchGroup::buildMesh(const QuadCull* cull, std::vector<VertexRun>* runs)
 {
     if (cull && runs && !m_isBigMesh) return buildReaching(*cull, *runs);
     geom::Rect bound;
+    bool untextured = true;
     if (m_isBigMesh) {
         assert(m_compList.size() == 1 && "m_compList.size() == 1");
         if (m_compList.size() != 1) return false;
@@ -117,6 +118,7 @@ bool BatchGroup::buildMesh(const QuadCull* cull, std::vector<VertexRun>* runs)
         buffer = m_share->alloc(m_layout, vertexCount, false, m_exactBuffer);
         if (!buffer) return false;
         m_drawer->fill(buffer, 0);
+        untextured = m_drawer->untextured();
         bound = m_compList[0]->getBound();
     } else {
         buffer = m_share->alloc(m_layout, vertexCount, true, m_exactBuffer);
@@ -125,6 +127,7 @@ bool BatchGroup::buildMesh(const QuadCull* cull, std::vector<VertexRun>* runs)
         for (DrawComp* comp : m_compList) {
             m_drawer->init(comp, condition.transform);
             offset += m_drawer->fill(buffer, offset);
+            untextured = untextured && m_drawer->untextured();
             const geom::Rect& b = comp->getBound();
             unionOf(bound, b.left, b.top, b.right, b.bottom);
         }
@@ -133,7 +136,7 @@ bool BatchGroup::buildMesh(const QuadCull* cull, std::vector<VertexRun>* runs)
         // afterwards, as much again as its vertices.
         buffer->releaseStaging();
     }
-    finishMesh(bound);
+    finishMesh(bound, untextured);
     return true;
 }
 
@@ -168,18 +171,22 @@ bool BatchGroup::buildReaching(const QuadCull& cull, std::vector<VertexRun>& run
     buffer = m_share->alloc(m_layout, kept, true, m_exactBuffer);
     if (!buffer || !buffer->data()) return false;
     uint32_t offset = 0, comp = UINT32_MAX;
+    bool untextured = true;
     for (const VertexRun& r : runs) {
-        if (r.comp != comp) m_drawer->init(m_compList[comp = r.comp], condition.transform);
+        if (r.comp != comp) {
+            m_drawer->init(m_compList[comp = r.comp], condition.transform);
+            untextured = untextured && m_drawer->untextured();
+        }
         offset += m_drawer->fillRun(buffer, offset, r.first, r.count);
     }
     buffer->update(0, offset);
     buffer->releaseStaging();
     vertexCount = offset;
-    finishMesh(bound);
+    finishMesh(bound, untextured);
     return true;
 }
 
-void BatchGroup::finishMesh(const geom::Rect& bound)
+void BatchGroup::finishMesh(const geom::Rect& bound, bool untextured)
 {
     g_State.uploadedVertices += static_cast<int>(vertexCount);
     mesh.reset();
@@ -195,6 +202,7 @@ void BatchGroup::finishMesh(const geom::Rect& bound)
     mesh.depth = 0;
     mesh.texture = m_textures ? m_textures->getRealTexId(static_cast<int>(condition.texId)) : 0xFFFF;
     mesh.bound = bound;
+    mesh.untextured = untextured;
 }
 
 void BatchGroup::reset()

@@ -87,6 +87,8 @@ public:
         (void)cull, (void)comp, (void)runs;
         return false;
     }
+    // Whether every vertex of the component is untextured (drawn by the mesh's solid program).
+    virtual bool untextured() { return false; }
     // Fills the component's vertices [first, first + count) at offset; returns how many.
     virtual uint32_t fillRun(TempBuffer* buffer, uint32_t offset, uint32_t first, uint32_t count)
     {
@@ -127,7 +129,7 @@ public:
 
 private:
     bool buildReaching(const QuadCull& cull, std::vector<VertexRun>& runs);
-    void finishMesh(const geom::Rect& bound);
+    void finishMesh(const geom::Rect& bound, bool untextured);
     ShareContext* m_share;
     asset::TextureManager* m_textures;
     Drawer* m_drawer;

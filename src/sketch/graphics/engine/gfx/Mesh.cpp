@@ -25,6 +25,7 @@ void Mesh::reset()
     depth = 0;
     blend = BLEND_ALPHA;
     bound = {INT_MAX, INT_MAX, 0, 0};
+    untextured = false;
 }
 
 uint64_t getBlendMode(int blend)
@@ -83,6 +84,7 @@ rkit::VertexLayout MeshRender::makeLayout()
 MeshRender::MeshRender(const char* vertexProgram, const char* fragmentProgram) : m_layout(makeLayout())
 {
     m_program = asset::loadProgram(vertexProgram, fragmentProgram);
+    m_solid = asset::loadProgram("vs_mesh_solid", "fs_mesh_solid");
     m_texColor = rkit::createUniform("s_texColor", rkit::UniformType::Sampler);
     m_type = rkit::createUniform("type", rkit::UniformType::Vec4);
 }
@@ -90,14 +92,22 @@ MeshRender::MeshRender(const char* vertexProgram, const char* fragmentProgram) :
 MeshRender::~MeshRender()
 {
     if (rkit::isValid(m_program)) rkit::destroy(m_program);
+    if (rkit::isValid(m_solid)) rkit::destroy(m_solid);
     rkit::destroy(m_texColor);
     rkit::destroy(m_type);
 }
 
+rkit::ProgramHandle MeshRender::programFor(const Mesh& mesh, bool withType) const
+{
+    return m_solidOn && mesh.untextured && withType && rkit::isValid(m_solid) ? m_solid : m_program;
+}
+
 rkit::WarmDraw MeshRender::warmDraw(Blend blend, rkit::IndexBufferHandle indices) const
 {
+    Mesh untextured;
+    untextured.untextured = true;
     rkit::WarmDraw d;
-    d.program = m_program;
+    d.program = programFor(untextured, true);
     d.state = rkit::STATE_WRITE_RGB | rkit::STATE_WRITE_A | getBlendMode(blend);
     d.layout = m_layout;
     d.indices = indices;
@@ -156,7 +166,9 @@ geom::Rect MeshRender::submit(const Mesh* mesh, const Transform* transform, Laye
         const float type[4] = {static_cast<float>(mesh->type), 0, 0, 0};
         rkit::setUniform(m_type, type);
     }
-    rkit::submit(view, m_program, mesh->depth);
+    const rkit::ProgramHandle program = programFor(*mesh, withType);
+    if (program.idx == m_solid.idx && program.idx != m_program.idx) ++m_solidDraws;
+    rkit::submit(view, program, mesh->depth);
     return used;
 }
 

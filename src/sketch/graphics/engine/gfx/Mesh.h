@@ -35,6 +35,9 @@ struct Mesh {
     uint16_t depth = 0;
     Blend blend = BLEND_ALPHA;
     geom::Rect bound;
+    // Every vertex untextured: fs_mesh would give each fragment its colour alone, which the solid
+    // program gives with one interpolated value fewer.
+    bool untextured = false;
     // Handles invalid and the bound ready for union.
     void reset();
 };
@@ -106,8 +109,14 @@ public:
     // truncated and clamped at 0.
     static geom::Rect getScissor(const Mesh& mesh, const glm::mat4& matrix, const geom::Rect& cameraScissor);
     static rkit::VertexLayout makeLayout();
-    // A warm-up draw (rkit::warmUp) of an untextured mesh in the blend mode.
+    // A warm-up draw (rkit::warmUp) of an untextured mesh in the blend mode, with the program a
+    // batch of them is drawn with.
     rkit::WarmDraw warmDraw(Blend blend, rkit::IndexBufferHandle indices) const;
+    // The program a mesh is drawn with (`withType`: its mode set, not the blur's scene pass).
+    rkit::ProgramHandle programFor(const Mesh& mesh, bool withType) const;
+    // Off, every mesh is drawn with the mesh program (test hooks, for the pixel comparisons).
+    void setSolid(bool on) { m_solidOn = on; }
+    int solidDraws() const { return m_solidDraws; }
 
 private:
     glm::mat4 modelOf(const Transform* transform);
@@ -117,6 +126,10 @@ private:
     videoeffect::GaussianBlur* m_blur = nullptr;
     LayerManager* m_layers = nullptr;
     rkit::ProgramHandle m_program;
+    // For meshes whose every vertex is untextured; the mesh program where it could not be had.
+    rkit::ProgramHandle m_solid;
+    bool m_solidOn = true;
+    int m_solidDraws = 0;
     rkit::UniformHandle m_texColor, m_type;
     rkit::VertexLayout m_layout;
     World* m_world = nullptr;

@@ -63,6 +63,14 @@ void PackedVertices::free(PackedVertices* packed)
     std::free(packed);
 }
 
+bool PackedVertices::untextured() const
+{
+    const Look* l = looks();
+    for (uint32_t k = 0; k < m_looks; ++k)
+        if (l[k].u != PosTexColorVertex::kUntextured || l[k].v != PosTexColorVertex::kUntextured) return false;
+    return true;
+}
+
 void PackedVertices::unpack(PosTexColorVertex* out, uint32_t first, uint32_t count) const
 {
     if (first >= m_count) return;

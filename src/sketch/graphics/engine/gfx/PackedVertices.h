@@ -21,6 +21,8 @@ public:
     const float* positions() const { return reinterpret_cast<const float*>(this + 1); }
     // Vertices [first, first + count) written to `out` as they were packed.
     void unpack(PosTexColorVertex* out, uint32_t first, uint32_t count) const;
+    // Whether every vertex is untextured.
+    bool untextured() const;
 
 private:
     struct Look {

@@ -162,6 +162,8 @@ public:
     }
     videoeffect::GaussianBlur* getBlur() override { return m_blur; }
     void setSettledInk(bool on) override { m_ink.setOn(on); }
+    void setSolidMeshes(bool on) override { m_mesh->setSolid(on); }
+    int solidDraws() const override { return m_mesh->solidDraws(); }
     int settledRedraws() const override { return m_ink.redraws(); }
     int settledAppends() const override { return m_ink.appends(); }
     int settledPartials() const override { return m_ink.partials(); }
@@ -184,7 +186,8 @@ public:
         if (m_warmed) return 0;
         m_warmed = true;
         std::vector<rkit::WarmDraw> draws = m_layers->warmDraws(width, height);
-        // A pen stroke: untextured, premultiplied, onto the front layer or into the picture.
+        // A pen stroke: untextured (the solid program), premultiplied, onto the front layer or
+        // into the picture.
         draws.push_back(m_mesh->warmDraw(BLEND_PREMULTIPLIED, m_share->sharedIndexBuffer().handle));
         m_warmedDraws = static_cast<int>(
             rkit::warmUp(draws.data(), static_cast<uint32_t>(draws.size()), kWarmTarget, kWarmTarget));

@@ -201,6 +201,10 @@ public:
     // Settled ink kept in a picture of its own (on by default; off, every object is drawn each
     // frame). Only where the front layer is cleared to transparent, so the picture is exact.
     virtual void setSettledInk(bool on) = 0;
+    // Off, untextured batches are drawn with the mesh program too; and how many were drawn with
+    // the solid one (test hooks).
+    virtual void setSolidMeshes(bool on) = 0;
+    virtual int solidDraws() const = 0;
     // Times the settled picture was drawn anew, drawn on (objects added over it), and drawn
     // again in a rectangle of it.
     virtual int settledRedraws() const = 0;

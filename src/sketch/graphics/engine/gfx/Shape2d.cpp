@@ -148,6 +148,16 @@ Shape2dComp::Positions Shape2dComp::positions() const
     return {reinterpret_cast<const float*>(m_vertex->getData()), 5};
 }
 
+bool Shape2dComp::untextured() const
+{
+    if (m_packed) return m_packed->untextured();
+    if (!m_vertex || !m_vertex->getData()) return true;
+    const PosTexColorVertex* v = m_vertex->getData();
+    for (int i = 0; i < m_vertexCount; ++i)
+        if (!v[i].untextured()) return false;
+    return true;
+}
+
 void Shape2dComp::freeNoUsedVector()
 {
     if (!m_retired) return;
@@ -205,6 +215,11 @@ Shape2dTable* newShape2dTable(uint16_t capacity)
 bool Share2BatchDrawer::isBigMesh()
 {
     return m_comp && static_cast<Shape2dComp*>(m_comp)->isBigMesh();
+}
+
+bool Share2BatchDrawer::untextured()
+{
+    return m_comp && static_cast<Shape2dComp*>(m_comp)->untextured();
 }
 
 uint32_t Share2BatchDrawer::vertexCount()

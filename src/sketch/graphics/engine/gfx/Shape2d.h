@@ -118,6 +118,8 @@ public:
     Positions positions() const;
     bool isMaxCount() const { return m_vertexCount > 32763; }
     bool isBigMesh() const { return m_vertexCount > 0x7FFF; }
+    // Whether every vertex is untextured (read from the packed looks when it is packed).
+    bool untextured() const;
     uint32_t fill(TempBuffer* buffer, uint32_t offset);
     // Vertices [first, first + count) at offset, as `fill` copies them all.
     uint32_t fillRun(TempBuffer* buffer, uint32_t offset, uint32_t first, uint32_t count);
@@ -172,6 +174,7 @@ public:
     // and the camera into the shape's own space.
     bool quadsReaching(const QuadCull& cull, uint32_t comp, std::vector<VertexRun>& runs) override;
     uint32_t fillRun(TempBuffer* buffer, uint32_t offset, uint32_t first, uint32_t count) override;
+    bool untextured() override;
 };
 
 // Extracts, batches and draws every 2-D shape of the world.
