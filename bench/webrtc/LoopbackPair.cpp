@@ -52,7 +52,8 @@ Pair::Pair(PeerConnectionFactory& f)
 {
     RtcConfiguration config;
     config.localIpAddresses = {"127.0.0.1"};
-    config.jitterBufferMs = 50;
+    // The application's jitter buffer: a shorter one declares a picture that a busy encoder
+    // finished late lost, and the key frame asked for it is what the window then measures.
     a = f.CreatePeerConnection(config, &oa);
     b = f.CreatePeerConnection(config, &ob);
     oa.onCandidate = [this](const IceCandidate& c) { route(c, true); };

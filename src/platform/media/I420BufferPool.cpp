@@ -1,7 +1,5 @@
 #include "I420BufferPool.h"
 
-#include <libyuv/planar_functions.h>
-
 #include <mutex>
 #include <vector>
 
@@ -59,22 +57,6 @@ std::shared_ptr<I420Buffer> I420BufferPool::acquire(const I420Buffer::Layout& la
         else
             delete raw;
     });
-}
-
-std::shared_ptr<I420Buffer> I420BufferPool::copy(int width, int height, const std::uint8_t* y, int strideY,
-                                                 const std::uint8_t* u, int strideU, const std::uint8_t* v,
-                                                 int strideV)
-{
-    if (width <= 0 || height <= 0 || width > (1 << 14) || height > (1 << 14)) return nullptr;
-    auto align = [](int n) { return (n + int(I420Buffer::kPlaneAlignment) - 1) / int(I420Buffer::kPlaneAlignment) *
-                                    int(I420Buffer::kPlaneAlignment); };
-    const int chromaWidth = (width + 1) / 2, chromaHeight = (height + 1) / 2;
-    auto buffer = acquire({width, height, align(width), align(chromaWidth), height, chromaHeight});
-    if (!buffer) return nullptr;
-    libyuv::I420Copy(y, strideY, u, strideU, v, strideV, buffer->mutableDataY(), buffer->strideY(),
-                     buffer->mutableDataU(), buffer->strideU(), buffer->mutableDataV(), buffer->strideV(), width,
-                     height);
-    return buffer;
 }
 
 std::size_t I420BufferPool::outstanding() const

@@ -20,9 +20,6 @@ public:
 
     // A buffer of that layout at its full size; null for a layout out of range.
     std::shared_ptr<I420Buffer> acquire(const I420Buffer::Layout& layout);
-    // A pooled buffer holding a copy of three planes (source strides); null for a size out of range.
-    std::shared_ptr<I420Buffer> copy(int width, int height, const std::uint8_t* y, int strideY, const std::uint8_t* u,
-                                     int strideU, const std::uint8_t* v, int strideV);
     std::size_t outstanding() const;  // handed out and not yet back
     std::size_t freeCount() const;
 

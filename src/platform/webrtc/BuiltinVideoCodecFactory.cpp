@@ -1,3 +1,4 @@
+#include "FfmpegVp8Decoder.h"
 #include "H264DecoderImpl.h"
 #include "H264EncoderImpl.h"
 #include "VideoCodec.h"
@@ -37,7 +38,7 @@ public:
     std::vector<SdpVideoFormat> supportedFormats() const override { return builtinFormats(); }
     std::unique_ptr<VideoDecoder> createVideoDecoder(const SdpVideoFormat& format) override
     {
-        if (format.name == "VP8") return std::make_unique<VpxVp8Decoder>();
+        if (format.name == "VP8") return std::make_unique<FfmpegVp8Decoder>();
         if (format.name == "H264") return createH264Decoder();
         return nullptr;
     }

@@ -3,10 +3,10 @@
 #include "Metrics.h"
 #include "WebRtcLog.h"
 #include "internal/CodecOutput.h"
+#include "internal/PooledPictures.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavutil/buffer.h>
 #include <libavutil/frame.h>
 #include <libavutil/log.h>
 }
@@ -25,13 +25,6 @@ namespace {
 constexpr const char* kEventHistogram = "WebRTC.Video.ZuvH264DecoderImpl.Event";
 constexpr int kEventBoundary = 16;
 
-using Held = std::shared_ptr<media::I420Buffer>;
-
-void releaseHeld(void* opaque, std::uint8_t*) { delete static_cast<Held*>(opaque); }
-
-int roundUp(int n, int to) { return (n + to - 1) / to * to; }
-
-bool isI420(int format) { return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P; }
 }  // namespace
 
 media::ColorSpace h264ColorSpace(int primaries, int transfer, int matrix, int range)
@@ -51,37 +44,6 @@ media::ColorSpace h264ColorSpace(int primaries, int transfer, int matrix, int ra
 
 H264DecoderImpl::H264DecoderImpl() = default;
 
-// FFmpeg decodes 4:2:0 pictures into our pooled buffers. FFmpeg holds one reference (the
-// AVBuffer's opaque) while it keeps the picture for prediction, each frame handed on holds
-// another; the buffer goes back to the pool when the last of them is gone.
-int H264DecoderImpl::getBuffer(AVCodecContext* context, AVFrame* frame, int flags)
-{
-    if (!isI420(frame->format)) return avcodec_default_get_buffer2(context, frame, flags);
-    auto* self = static_cast<H264DecoderImpl*>(context->opaque);
-    int width = frame->width, height = frame->height;
-    int strideAlign[AV_NUM_DATA_POINTERS] = {};
-    avcodec_align_dimensions2(context, &width, &height, strideAlign);
-    const int alignY = std::max<int>(strideAlign[0], media::I420Buffer::kPlaneAlignment);
-    const int alignUV = std::max<int>(strideAlign[1], media::I420Buffer::kPlaneAlignment);
-    const media::I420Buffer::Layout layout{frame->width,        frame->height,   roundUp(width, alignY),
-                                           roundUp((width + 1) / 2, alignUV), height, (height + 1) / 2};
-    Held buffer = self->m_pool.acquire(layout);
-    if (!buffer) return AVERROR(ENOMEM);
-    auto* held = new Held(buffer);
-    frame->buf[0] = av_buffer_create(buffer->mutableDataY(), buffer->sizeBytes(), releaseHeld, held, 0);
-    if (!frame->buf[0]) {
-        delete held;
-        return AVERROR(ENOMEM);
-    }
-    frame->data[0] = buffer->mutableDataY();
-    frame->data[1] = buffer->mutableDataU();
-    frame->data[2] = buffer->mutableDataV();
-    frame->linesize[0] = buffer->strideY();
-    frame->linesize[1] = buffer->strideU();
-    frame->linesize[2] = buffer->strideV();
-    frame->extended_data = frame->data;
-    return 0;
-}
 H264DecoderImpl::~H264DecoderImpl() { release(); }
 
 void H264DecoderImpl::reportInit()
@@ -134,8 +96,8 @@ bool H264DecoderImpl::configure(const Settings& settings)
         m_context->coded_height = settings.maxRenderHeight;
     }
     m_context->pix_fmt = AV_PIX_FMT_YUV420P;
-    m_context->opaque = this;
-    m_context->get_buffer2 = &H264DecoderImpl::getBuffer;
+    m_context->opaque = &m_pool;
+    m_context->get_buffer2 = &internal::getPooledBuffer;
     m_context->thread_count = 1;
     m_context->thread_type = FF_THREAD_SLICE;
     m_context->flags |= AV_CODEC_FLAG_LOW_DELAY;
@@ -172,11 +134,9 @@ bool H264DecoderImpl::deliver(const EncodedImage& image, int qp)
     switch (m_frame->format) {
         case AV_PIX_FMT_YUV420P:
         case AV_PIX_FMT_YUVJ420P: {
-            // Ours (getBuffer): handed on as it is, unless a crop moved the planes' start.
-            const Held& held = *static_cast<Held*>(av_buffer_get_opaque(m_frame->buf[0]));
-            if (m_frame->data[0] == held->dataY() && m_frame->data[1] == held->dataU() &&
-                m_frame->data[2] == held->dataV() && held->setVisibleSize(w, h)) {
-                internal::deliverDecodedBuffer(held, image, m_callback, colorSpace, qp);
+            // Ours: handed on as it is, unless a crop moved the planes' start.
+            if (auto held = internal::pooledPicture(m_frame)) {
+                internal::deliverDecodedBuffer(std::move(held), image, m_callback, colorSpace, qp);
                 return true;
             }
             return internal::deliverDecoded(w, h, m_frame->data[0], m_frame->linesize[0], m_frame->data[1],

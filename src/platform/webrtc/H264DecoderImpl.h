@@ -50,7 +50,6 @@ private:
     void reportInit();
     void reportError();
     bool deliver(const EncodedImage& image, int qp);
-    static int getBuffer(AVCodecContext* context, AVFrame* frame, int flags);
 
     media::I420BufferPool m_pool;  // before the context: FFmpeg gives its buffers back when freed
     AVCodecContext* m_context = nullptr;

@@ -3,8 +3,6 @@
 #include "internal/CodecOutput.h"
 
 #include <vpx/vp8cx.h>
-#include <vpx/vp8dx.h>
-#include <vpx/vpx_decoder.h>
 #include <vpx/vpx_encoder.h>
 
 #include <cstring>
@@ -121,71 +119,6 @@ int VpxVp8Encoder::encode(const media::VideoFrame& frame, bool requestKeyFrame)
 }
 
 int VpxVp8Encoder::release()
-{
-    if (m_state && m_state->initialised) vpx_codec_destroy(&m_state->codec);
-    m_state.reset();
-    return codec_result::kOk;
-}
-
-struct VpxVp8Decoder::State {
-    vpx_codec_ctx_t codec{};
-    bool initialised = false;
-    bool needKeyFrame = true;
-};
-
-VpxVp8Decoder::VpxVp8Decoder() = default;
-VpxVp8Decoder::~VpxVp8Decoder() { release(); }
-
-bool VpxVp8Decoder::configure(int numberOfCores)
-{
-    release();
-    m_state = std::make_unique<State>();
-    vpx_codec_dec_cfg_t cfg{};
-    cfg.threads = static_cast<unsigned>(numberOfCores > 1 ? 2 : 1);
-    if (vpx_codec_dec_init(&m_state->codec, vpx_codec_vp8_dx(), &cfg, 0) != VPX_CODEC_OK) {
-        m_state.reset();
-        return false;
-    }
-    m_state->initialised = true;
-    return true;
-}
-
-int VpxVp8Decoder::registerDecodeCompleteCallback(DecodedImageCallback* callback)
-{
-    m_callback = callback;
-    return codec_result::kOk;
-}
-
-int VpxVp8Decoder::decode(const EncodedImage& image, bool missingFrames)
-{
-    if (!m_state || !m_state->initialised) return codec_result::kUninitialized;
-    if (image.data.empty()) return codec_result::kErrParameter;
-    if (missingFrames) m_state->needKeyFrame = true;
-    if (m_state->needKeyFrame) {
-        if (image.frameType != VideoFrameType::Key) return codec_result::kError;
-        m_state->needKeyFrame = false;
-    }
-    if (vpx_codec_decode(&m_state->codec, image.data.data(), static_cast<unsigned>(image.data.size()), nullptr, 0) !=
-        VPX_CODEC_OK) {
-        m_state->needKeyFrame = true;
-        return codec_result::kError;
-    }
-    vpx_codec_iter_t iter = nullptr;
-    vpx_image_t* out = nullptr;
-    bool any = false;
-    while ((out = vpx_codec_get_frame(&m_state->codec, &iter)) != nullptr) {
-        if (out->fmt != VPX_IMG_FMT_I420) continue;
-        auto buffer = m_pool.copy(static_cast<int>(out->d_w), static_cast<int>(out->d_h), out->planes[VPX_PLANE_Y],
-                                  out->stride[VPX_PLANE_Y], out->planes[VPX_PLANE_U], out->stride[VPX_PLANE_U],
-                                  out->planes[VPX_PLANE_V], out->stride[VPX_PLANE_V]);
-        if (!buffer) continue;
-        internal::deliverDecodedBuffer(std::move(buffer), image, m_callback);
-        any = true;
-    }
-    return any ? codec_result::kOk : codec_result::kNoOutput;
-}
-
-int VpxVp8Decoder::release()
 {
     if (m_state && m_state->initialised) vpx_codec_destroy(&m_state->codec);
     m_state.reset();

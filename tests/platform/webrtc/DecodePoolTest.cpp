@@ -1,10 +1,12 @@
 #include "platform/media/I420BufferPool.h"
 #include "platform/media/TestPattern.h"
 #include "platform/webrtc/H264DecoderImpl.h"
-#include "platform/webrtc/VpxVp8Encoder.h"
+#include "platform/webrtc/FfmpegVp8Decoder.h"
 #include "platform/webrtc/VideoCodec.h"
 
 #include <gtest/gtest.h>
+#include <vpx/vp8dx.h>
+#include <vpx/vpx_decoder.h>
 
 #include <cstring>
 #include <set>
@@ -56,11 +58,6 @@ std::vector<EncodedImage> encodedStream(const char* codec, int width, int height
     encoder->registerEncodeCompleteCallback(&collect);
     for (int i = 0; i < frames; ++i) encoder->encode(TestPattern::movingBar(width, height, i * 7, i * 33333), false);
     return collect.encoded;
-}
-
-std::vector<EncodedImage> h264Stream(int width, int height, int frames)
-{
-    return encodedStream("H264", width, height, frames);
 }
 
 }  // namespace
@@ -122,16 +119,36 @@ TEST(I420BufferPool, OddSizesAndLayoutChanges)
     kept.reset();  // the pool went first
 }
 
-// The decoder writes straight into pooled buffers: a picture handed on stays as it was while
+// Both decoders write straight into pooled buffers: a picture handed on stays as it was while
 // a frame holds it, even as FFmpeg drops it as a reference and decodes on.
-TEST(H264DecoderPool, PicturesHandedOnAreNeverWrittenOver)
+struct PooledDecoder {
+    const char* codec;
+    std::pair<int, int> oddSize;  // OpenH264 codes even sizes only
+};
+
+class DecoderPool : public ::testing::TestWithParam<PooledDecoder> {
+protected:
+    std::unique_ptr<VideoDecoder> make() const
+    {
+        return createBuiltinVideoDecoderFactory()->createVideoDecoder({GetParam().codec, {}});
+    }
+    static const I420BufferPool& poolOf(VideoDecoder& decoder)
+    {
+        if (auto* h264 = dynamic_cast<H264DecoderImpl*>(&decoder)) return h264->pool();
+        return dynamic_cast<FfmpegVp8Decoder&>(decoder).pool();
+    }
+};
+
+TEST_P(DecoderPool, PicturesHandedOnAreNeverWrittenOver)
 {
-    H264DecoderImpl decoder;
+    auto decoder = make();
     Collect collect;
-    ASSERT_TRUE(decoder.configure(1));
-    decoder.registerDecodeCompleteCallback(&collect);
-    for (const auto& [w, h] : {std::pair{320, 240}, std::pair{642, 362}}) {
-        for (const auto& e : h264Stream(w, h, 24)) EXPECT_EQ(decoder.decode(e, false), codec_result::kOk);
+    ASSERT_TRUE(decoder->configure(1));
+    decoder->registerDecodeCompleteCallback(&collect);
+    for (const auto& [w, h] : {std::pair{320, 240}, GetParam().oddSize}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        for (const auto& e : encodedStream(GetParam().codec, w, h, 24))
+            EXPECT_EQ(decoder->decode(e, false), codec_result::kOk);
         ASSERT_FALSE(collect.decoded.empty());
         EXPECT_EQ(collect.decoded.back().width(), w);
         EXPECT_EQ(collect.decoded.back().height(), h);
@@ -145,18 +162,26 @@ TEST(H264DecoderPool, PicturesHandedOnAreNeverWrittenOver)
     }
     EXPECT_EQ(distinct.size(), collect.decoded.size());
     collect.decoded.clear();
-    EXPECT_LE(decoder.pool().outstanding(), 4u) << "only FFmpeg's references are left";
-    decoder.release();
-    EXPECT_EQ(decoder.pool().outstanding(), 0u);
+    EXPECT_LE(poolOf(*decoder).outstanding(), 4u) << "only FFmpeg's references are left";
+    // Shown one at a time, the pictures take turns in the same few buffers.
+    std::set<const I420Buffer*> used;
+    for (const auto& e : encodedStream(GetParam().codec, 320, 240, 24)) {
+        decoder->decode(e, false);
+        for (const auto& f : collect.decoded) used.insert(f.buffer.get());
+        collect.decoded.clear();
+    }
+    EXPECT_LE(used.size(), 6u) << "a new buffer for each picture although free ones were there";
+    decoder->release();
+    EXPECT_EQ(poolOf(*decoder).outstanding(), 0u);
 }
 
-TEST(H264DecoderPool, DamagedInputGivesEveryBufferBack)
+TEST_P(DecoderPool, DamagedInputGivesEveryBufferBack)
 {
-    H264DecoderImpl decoder;
+    auto decoder = make();
     Collect collect;
-    ASSERT_TRUE(decoder.configure(1));
-    decoder.registerDecodeCompleteCallback(&collect);
-    const auto stream = h264Stream(320, 240, 12);
+    ASSERT_TRUE(decoder->configure(1));
+    decoder->registerDecodeCompleteCallback(&collect);
+    const auto stream = encodedStream(GetParam().codec, 320, 240, 12);
     std::uint32_t x = 7;
     for (int round = 0; round < 40; ++round) {
         for (std::size_t i = 0; i < stream.size(); ++i) {
@@ -168,52 +193,60 @@ TEST(H264DecoderPool, DamagedInputGivesEveryBufferBack)
                 }
                 if (round % 2) e.data.resize(e.data.size() / 2);
             }
-            decoder.decode(e, false);
+            decoder->decode(e, false);
         }
         collect.decoded.clear();
-        ASSERT_LE(decoder.pool().outstanding(), 20u) << "buffers lost on FFmpeg's error path";
+        ASSERT_LE(poolOf(*decoder).outstanding(), 20u) << "buffers lost on FFmpeg's error path";
     }
-    decoder.release();
-    EXPECT_EQ(decoder.pool().outstanding(), 0u);
+    decoder->release();
+    EXPECT_EQ(poolOf(*decoder).outstanding(), 0u);
 }
 
-// libvpx keeps its own pictures; each is copied into a pooled buffer: one still held is never
-// written over, and once let go it serves again.
-TEST(Vp8DecoderPool, PicturesAreCopiedIntoBuffersUsedAgainOnceLetGo)
+INSTANTIATE_TEST_SUITE_P(FfmpegDecoders, DecoderPool,
+                         ::testing::Values(PooledDecoder{"H264", {642, 362}}, PooledDecoder{"VP8", {641, 361}}),
+                         [](const auto& info) { return std::string(info.param.codec); });
+
+// VP8's decoding is exact: every picture, at odd sizes too and after a key frame that changes
+// the size, is the one libvpx's own decoder makes of the same stream.
+TEST(Vp8Decoder, PicturesAreLibvpxsOwn)
 {
-    VpxVp8Decoder decoder;
+    FfmpegVp8Decoder decoder;
     Collect collect;
     ASSERT_TRUE(decoder.configure(1));
     decoder.registerDecodeCompleteCallback(&collect);
-    for (const auto& [w, h] : {std::pair{320, 240}, std::pair{641, 361}}) {
+    vpx_codec_ctx_t reference{};
+    vpx_codec_dec_cfg_t config{};
+    config.threads = 1;
+    ASSERT_EQ(vpx_codec_dec_init(&reference, vpx_codec_vp8_dx(), &config, 0), VPX_CODEC_OK);
+    int compared = 0;
+    for (const auto& [w, h] : {std::pair{320, 240}, std::pair{641, 361}, std::pair{97, 33}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        const auto stream = encodedStream("VP8", w, h, 24);
-        ASSERT_EQ(stream.size(), 24u);
-        for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(decoder.decode(stream[i], false), codec_result::kOk);
-        ASSERT_EQ(collect.decoded.size(), 12u);
-        std::set<const I420Buffer*> held;
-        for (std::size_t i = 0; i < collect.decoded.size(); ++i) {
-            EXPECT_EQ(collect.decoded[i].width(), w);
-            EXPECT_EQ(collect.decoded[i].height(), h);
-            held.insert(collect.decoded[i].buffer.get());
-            EXPECT_EQ(checksum(*collect.decoded[i].buffer), collect.sums[i]) << "picture " << i << " written over";
-        }
-        EXPECT_EQ(held.size(), 12u);
-        EXPECT_EQ(decoder.pool().outstanding(), 12u);
-        collect.decoded.clear();
-        collect.sums.clear();
-        EXPECT_EQ(decoder.pool().outstanding(), 0u);
-        EXPECT_GT(decoder.pool().freeCount(), 0u) << "pictures let go do not come back";
-        // Shown one at a time: the same few buffers take turns.
-        std::set<const I420Buffer*> used;
-        for (std::size_t i = 12; i < stream.size(); ++i) {
-            EXPECT_EQ(decoder.decode(stream[i], false), codec_result::kOk);
-            ASSERT_EQ(collect.decoded.size(), 1u);
-            used.insert(collect.decoded.back().buffer.get());
+        for (const auto& e : encodedStream("VP8", w, h, 20)) {
             collect.decoded.clear();
+            ASSERT_EQ(decoder.decode(e, false), codec_result::kOk);
+            ASSERT_EQ(collect.decoded.size(), 1u);
+            ASSERT_EQ(vpx_codec_decode(&reference, e.data.data(), static_cast<unsigned>(e.data.size()), nullptr, 0),
+                      VPX_CODEC_OK);
+            vpx_codec_iter_t iter = nullptr;
+            const vpx_image_t* out = vpx_codec_get_frame(&reference, &iter);
+            ASSERT_TRUE(out);
+            const I420Buffer& ours = *collect.decoded[0].buffer;
+            ASSERT_EQ(ours.width(), static_cast<int>(out->d_w));
+            ASSERT_EQ(ours.height(), static_cast<int>(out->d_h));
+            auto same = [](const std::uint8_t* a, int strideA, const std::uint8_t* b, int strideB, int width, int rows) {
+                for (int y = 0; y < rows; ++y)
+                    if (std::memcmp(a + std::size_t(y) * strideA, b + std::size_t(y) * strideB, std::size_t(width)) != 0)
+                        return false;
+                return true;
+            };
+            EXPECT_TRUE(same(ours.dataY(), ours.strideY(), out->planes[0], out->stride[0], w, h)) << "picture " << compared;
+            EXPECT_TRUE(same(ours.dataU(), ours.strideU(), out->planes[1], out->stride[1], ours.chromaWidth(),
+                             ours.chromaHeight()));
+            EXPECT_TRUE(same(ours.dataV(), ours.strideV(), out->planes[2], out->stride[2], ours.chromaWidth(),
+                             ours.chromaHeight()));
+            ++compared;
         }
-        EXPECT_EQ(used.size(), 1u);
-        EXPECT_EQ(held.count(*used.begin()), 1u) << "a new buffer although free ones were there";
-        collect.sums.clear();
     }
+    EXPECT_EQ(compared, 60);
+    vpx_codec_destroy(&reference);
 }

@@ -1,0 +1,65 @@
+#include "PooledPictures.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/buffer.h>
+#include <libavutil/frame.h>
+}
+
+#include <algorithm>
+
+namespace zuv::webrtc::internal {
+
+namespace {
+
+using Held = std::shared_ptr<media::I420Buffer>;
+
+void releaseHeld(void* opaque, std::uint8_t*) { delete static_cast<Held*>(opaque); }
+
+int roundUp(int n, int to) { return (n + to - 1) / to * to; }
+
+bool isI420(int format) { return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P; }
+
+}  // namespace
+
+int getPooledBuffer(AVCodecContext* context, AVFrame* frame, int flags)
+{
+    if (!isI420(frame->format)) return avcodec_default_get_buffer2(context, frame, flags);
+    auto& pool = *static_cast<media::I420BufferPool*>(context->opaque);
+    int width = frame->width, height = frame->height;
+    int strideAlign[AV_NUM_DATA_POINTERS] = {};
+    avcodec_align_dimensions2(context, &width, &height, strideAlign);
+    const int alignY = std::max<int>(strideAlign[0], media::I420Buffer::kPlaneAlignment);
+    const int alignUV = std::max<int>(strideAlign[1], media::I420Buffer::kPlaneAlignment);
+    const media::I420Buffer::Layout layout{frame->width,        frame->height,   roundUp(width, alignY),
+                                           roundUp((width + 1) / 2, alignUV), height, (height + 1) / 2};
+    Held buffer = pool.acquire(layout);
+    if (!buffer) return AVERROR(ENOMEM);
+    auto* held = new Held(buffer);
+    frame->buf[0] = av_buffer_create(buffer->mutableDataY(), buffer->sizeBytes(), releaseHeld, held, 0);
+    if (!frame->buf[0]) {
+        delete held;
+        return AVERROR(ENOMEM);
+    }
+    frame->data[0] = buffer->mutableDataY();
+    frame->data[1] = buffer->mutableDataU();
+    frame->data[2] = buffer->mutableDataV();
+    frame->linesize[0] = buffer->strideY();
+    frame->linesize[1] = buffer->strideU();
+    frame->linesize[2] = buffer->strideV();
+    frame->extended_data = frame->data;
+    return 0;
+}
+
+std::shared_ptr<media::I420Buffer> pooledPicture(const AVFrame* frame)
+{
+    // A 4:2:0 picture is always in one of ours (getPooledBuffer).
+    if (!isI420(frame->format) || !frame->buf[0]) return nullptr;
+    const Held& held = *static_cast<Held*>(av_buffer_get_opaque(frame->buf[0]));
+    if (frame->data[0] != held->dataY() || frame->data[1] != held->dataU() || frame->data[2] != held->dataV())
+        return nullptr;
+    if (!held->setVisibleSize(frame->width, frame->height)) return nullptr;
+    return held;
+}
+
+}  // namespace zuv::webrtc::internal

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/media/I420BufferPool.h"
+
+#include <memory>
+
+struct AVCodecContext;
+struct AVFrame;
+
+namespace zuv::webrtc::internal {
+
+// FFmpeg's get_buffer2 for a decoder whose context's opaque is the pool: 4:2:0 pictures are
+// decoded straight into pooled buffers, other formats into FFmpeg's own. FFmpeg holds one
+// reference (the AVBuffer's opaque) while it keeps the picture for prediction, each frame
+// handed on holds another; the buffer goes back to the pool when the last of them is gone.
+int getPooledBuffer(AVCodecContext* context, AVFrame* frame, int flags);
+
+// The pooled buffer a decoded frame lies in, at the frame's size; null when the frame is not
+// in one or a crop moved its planes' start (the caller copies it then).
+std::shared_ptr<media::I420Buffer> pooledPicture(const AVFrame* frame);
+
+}  // namespace zuv::webrtc::internal
