@@ -14,6 +14,7 @@ ChatTooltip::ChatTooltip(QWidget* parent) : QWidget(parent)
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     makeToolTranslucentWindow(this, 8);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    m_hideTimer.setObjectName(QStringLiteral("hideTimer"));
     m_hideTimer.setSingleShot(true);
     m_hideTimer.setInterval(3000);
     connect(&m_hideTimer, &QTimer::timeout, this, &QWidget::hide);

@@ -22,6 +22,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QTimer m_hideTimer;
+    QTimer m_hideTimer{this};
     QLabel* m_label = nullptr;
 };

@@ -15,9 +15,11 @@
 #include <QResource>
 #include <QSettings>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QUrl>
+#include <limits>
 
 #include "ChatHub.h"
 #include "MeetingChatView.h"
@@ -244,6 +246,10 @@ TEST_P(ToolWalk, TheToolBoxAndEachToolOpen)
     for (QWidget* w : bar->findChildren<QWidget*>())
         if (w->inherits("ChatTooltip")) tip = w;
     ASSERT_TRUE(tip && tip->isVisible()) << "no tip at 500 characters";
+    // The tip goes by itself after 3 s; reading the screen takes longer on a loaded machine.
+    auto* hideTimer = tip->findChild<QTimer*>("hideTimer");
+    ASSERT_TRUE(hideTimer);
+    hideTimer->setInterval(std::numeric_limits<int>::max());
     walk.look(tip, "tool-chat-limit", nullptr, leftClear(tip));
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCursor>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -218,6 +219,9 @@ TEST_P(UiWalk, MeetingWindow)
         window.leftPanel()->onUserOnline("ann");
         VideoDockArea* dock = window.leftPanel()->d()->m_pVideoDockArea;
         ASSERT_TRUE(QTest::qWaitFor([&] { return dock->shownTiles().size() == 2; }, 20000));
+        // The pointer rests on the title bar: one entering a tile while the screen is read would
+        // show and move that tile's menu button behind the walk's back.
+        QCursor::setPos(window.mapToGlobal(QPoint(window.width() / 2, 8)));
         walk.look(&window, "meeting-two");
         // A tile under the pointer shows the host its menu button, with its picture.
         const TileFacts facts = TileFacts::current();
@@ -226,7 +230,10 @@ TEST_P(UiWalk, MeetingWindow)
         VideoContainer* hovered = nullptr;
         for (VideoContainer* tile : dock->shownTiles()) {
             tile->mouseEnterTriggered();
-            if (!tile->moreButton()->isHidden()) hovered = tile;
+            if (!tile->moreButton()->isHidden()) {
+                hovered = tile;
+                break;
+            }
         }
         ASSERT_NE(hovered, nullptr) << "no tile shows its menu button";
         walk.look(&window, "meeting-tile-menu");
