@@ -97,6 +97,12 @@ protected:
     ForwarderConsent() : ForwarderLoopback({"--consent-ms", "1000"}) {}
 };
 
+// Key-frame asks a minute apart, so that an ask that goes within the gap is not one after it.
+class ForwarderKeyFrameGap : public ForwarderLoopback {
+protected:
+    ForwarderKeyFrameGap() : ForwarderLoopback({"--key-frame-gap-ms", "60000"}) {}
+};
+
 } // namespace
 
 TEST_F(ForwarderLoopback, PublishedPacketsReachTheSubscriberRewrittenAndContinuousAcrossASourceChange) {
@@ -199,6 +205,43 @@ TEST_F(ForwarderLoopback, KeyFramesAreAskedOfThePublisherAndPictureSizesRead) {
 
     // The publisher hears receiver reports on what it sends, as from any receiver.
     EXPECT_TRUE(gotRtcp(publisher, 201, 0, 2222, 2500));
+}
+
+TEST_F(ForwarderKeyFrameGap, AnAskAfterTheAskedKeyFrameWentByGoesWithinTheGapOnce) {
+    ForwarderPeer publisher(identity);
+    ForwarderPeer subscriber(identity);
+    connect("pub", publisher);
+    process.send({{"op", "publish"}, {"session", "pub"},
+                  {"feeds", QJsonArray{QJsonObject{{"feed", "v1"}, {"kind", "video"}, {"ssrc", 2222},
+                                                   {"payloads", QJsonObject{{"96", "VP8"}}}}}}});
+    connect("sub", subscriber);
+    process.send({{"op", "subscribe"}, {"session", "sub"},
+                  {"outlets", QJsonArray{QJsonObject{{"feed", "v1"}, {"ssrc", 6000},
+                                                     {"payloads", QJsonObject{{"VP8", 100}}}}}}});
+    ASSERT_TRUE(gotPli(publisher, 2222, 2000)) << "a new outlet asks for a key frame";
+    std::vector<uint8_t> got;
+    publisher.sendRtp(96, 1, 87000, 2222, true, {0x10, 0x01, 0, 0}); // a delta frame: the feed takes its ssrc
+    ASSERT_TRUE(nextRtp(subscriber, 6000, got));
+    while (gotPli(publisher, 2222, 300)) {
+    }
+    const std::vector<uint8_t> pli = {0x81, 206, 0, 2, 0, 0, 0, 9, 0, 0, 0x17, 0x70};
+    subscriber.sendRtcp(pli);
+    EXPECT_FALSE(gotPli(publisher, 2222, 300)) << "the key frame asked for has not come: the ask waits for it";
+
+    // The key frame passes, but the subscriber's receiver was not ready for it and asks again.
+    publisher.sendRtp(96, 2, 90000, 2222, true, vp8KeyFrame());
+    ASSERT_TRUE(nextRtp(subscriber, 6000, got));
+    subscriber.sendRtcp(pli);
+    EXPECT_TRUE(gotPli(publisher, 2222, 1000)) << "an ask after the key frame went by is a new one";
+    subscriber.sendRtcp(pli);
+    EXPECT_FALSE(gotPli(publisher, 2222, 300)) << "and waits for its own key frame";
+
+    // One such ask in the gap: a subscriber asking after every key frame does not make the
+    // publisher send nothing else.
+    publisher.sendRtp(96, 3, 93000, 2222, true, vp8KeyFrame());
+    ASSERT_TRUE(nextRtp(subscriber, 6000, got));
+    subscriber.sendRtcp(pli);
+    EXPECT_FALSE(gotPli(publisher, 2222, 300));
 }
 
 TEST_F(ForwarderLoopback, SoundIsMeteredFromDecodedPackets) {
