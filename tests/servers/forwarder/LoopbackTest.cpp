@@ -52,6 +52,19 @@ protected:
         ASSERT_FALSE(connected.isEmpty()) << "no connected event for " << session.toStdString();
     }
 
+    // The publisher's video feed "v1" (ssrc 2222, these payload types) to the subscriber's outlet
+    // 6000 (VP8 as 100), each peer connected first.
+    void videoThrough(ForwarderPeer &publisher, ForwarderPeer &subscriber, const QJsonObject &payloads) {
+        ASSERT_NO_FATAL_FAILURE(connect("pub", publisher));
+        process.send({{"op", "publish"}, {"session", "pub"},
+                      {"feeds", QJsonArray{QJsonObject{{"feed", "v1"}, {"kind", "video"}, {"ssrc", 2222},
+                                                       {"payloads", payloads}}}}});
+        ASSERT_NO_FATAL_FAILURE(connect("sub", subscriber));
+        process.send({{"op", "subscribe"}, {"session", "sub"},
+                      {"outlets", QJsonArray{QJsonObject{{"feed", "v1"}, {"ssrc", 6000},
+                                                         {"payloads", QJsonObject{{"VP8", 100}}}}}}});
+    }
+
     // The next RTP packet the peer gets with this ssrc (key-frame asks and others skipped).
     bool nextRtp(ForwarderPeer &peer, uint32_t ssrc, std::vector<uint8_t> &out, int timeoutMs = 2000) {
         ForwarderPeer::Received r;
@@ -168,14 +181,7 @@ TEST_F(ForwarderLoopback, PublishedPacketsReachTheSubscriberRewrittenAndContinuo
 TEST_F(ForwarderLoopback, KeyFramesAreAskedOfThePublisherAndPictureSizesRead) {
     ForwarderPeer publisher(identity);
     ForwarderPeer subscriber(identity);
-    connect("pub", publisher);
-    process.send({{"op", "publish"}, {"session", "pub"},
-                  {"feeds", QJsonArray{QJsonObject{{"feed", "v1"}, {"kind", "video"}, {"ssrc", 2222},
-                                                   {"payloads", QJsonObject{{"96", "VP8"}, {"97", "rtx"}}}}}}});
-    connect("sub", subscriber);
-    process.send({{"op", "subscribe"}, {"session", "sub"},
-                  {"outlets", QJsonArray{QJsonObject{{"feed", "v1"}, {"ssrc", 6000},
-                                                     {"payloads", QJsonObject{{"VP8", 100}}}}}}});
+    ASSERT_NO_FATAL_FAILURE(videoThrough(publisher, subscriber, QJsonObject{{"96", "VP8"}, {"97", "rtx"}}));
     EXPECT_TRUE(gotPli(publisher, 2222, 2000)) << "a new outlet asks for a key frame";
 
     publisher.sendRtp(96, 1, 90000, 2222, true, vp8KeyFrame());
@@ -210,14 +216,7 @@ TEST_F(ForwarderLoopback, KeyFramesAreAskedOfThePublisherAndPictureSizesRead) {
 TEST_F(ForwarderKeyFrameGap, AnAskAfterTheAskedKeyFrameWentByGoesWithinTheGapOnce) {
     ForwarderPeer publisher(identity);
     ForwarderPeer subscriber(identity);
-    connect("pub", publisher);
-    process.send({{"op", "publish"}, {"session", "pub"},
-                  {"feeds", QJsonArray{QJsonObject{{"feed", "v1"}, {"kind", "video"}, {"ssrc", 2222},
-                                                   {"payloads", QJsonObject{{"96", "VP8"}}}}}}});
-    connect("sub", subscriber);
-    process.send({{"op", "subscribe"}, {"session", "sub"},
-                  {"outlets", QJsonArray{QJsonObject{{"feed", "v1"}, {"ssrc", 6000},
-                                                     {"payloads", QJsonObject{{"VP8", 100}}}}}}});
+    ASSERT_NO_FATAL_FAILURE(videoThrough(publisher, subscriber, QJsonObject{{"96", "VP8"}}));
     ASSERT_TRUE(gotPli(publisher, 2222, 2000)) << "a new outlet asks for a key frame";
     std::vector<uint8_t> got;
     publisher.sendRtp(96, 1, 87000, 2222, true, {0x10, 0x01, 0, 0}); // a delta frame: the feed takes its ssrc
