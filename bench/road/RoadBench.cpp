@@ -2,8 +2,9 @@
 // test. Per meeting size and run: the last joiner's time from its click on Join to "You are in
 // the meeting." and to the first remote camera picture in its meeting window, then, after the
 // meeting settled, CPU per participant and the resident memory of one client (program and web
-// engine processes) and the machine's load. Prints min/median/max over the runs, and where the last joiner's time went:
-// the first of each of its time marks (platform/system/TimeMarks.h), in ms after its Join click.
+// engine processes), and the machine's load. Prints min/median/max over the runs, and where the
+// last joiner's time went: the first of each of its time marks (platform/system/TimeMarks.h), in
+// ms after its Join click.
 // usage (inside scripts/test-env): zuv_road_bench [--clients 2,4,9] [--runs 3] [--settle 10]
 
 #include "RoadDriver.h"
@@ -123,32 +124,37 @@ bool meetOnce(int n, int settleSeconds, Figures& out)
             // never comes within 15 s of the word gives n/a.
             QString outcome;
             Clock::time_point said{};
-            waitUntil([&] {
-                if (firstPictureSeconds < 0) {
-                    const unsigned long w = c.meetingWindow(desk);
-                    const QRect f = w ? desk.geometry(w) : QRect();
-                    if (w && showsTestCamera(desk.grab(QRect(f.x() + f.width() / 8, f.y() + f.height() / 5,
-                                                             f.width() * 3 / 4, f.height() / 2))))
-                        firstPictureSeconds = secondsSince(clicked);
-                }
-                if (outcome.isEmpty()) {
-                    const QString text = c.banner();
-                    if (text.startsWith("You are in the meeting") || text.startsWith("Could not join")) {
-                        outcome = text;
-                        said = Clock::now();
-                        joinSeconds = secondsSince(clicked);
+            waitUntil(
+                [&] {
+                    if (firstPictureSeconds < 0) {
+                        const unsigned long w = c.meetingWindow(desk);
+                        const QRect f = w ? desk.geometry(w) : QRect();
+                        if (w &&
+                            showsTestCamera(desk.grab(QRect(f.x() + f.width() / 8, f.y() + f.height() / 5,
+                                                            f.width() * 3 / 4, f.height() / 2))))
+                            firstPictureSeconds = secondsSince(clicked);
                     }
-                }
-                if (outcome.startsWith("Could not join")) return true;
-                return !outcome.isEmpty() &&
-                       (firstPictureSeconds >= 0 || Clock::now() - said > std::chrono::seconds(15));
-            }, kStepMs, 20);
+                    if (outcome.isEmpty()) {
+                        const QString text = c.banner();
+                        if (text.startsWith("You are in the meeting") || text.startsWith("Could not join")) {
+                            outcome = text;
+                            said = Clock::now();
+                            joinSeconds = secondsSince(clicked);
+                        }
+                    }
+                    if (outcome.startsWith("Could not join")) return true;
+                    return !outcome.isEmpty() &&
+                           (firstPictureSeconds >= 0 || Clock::now() - said > std::chrono::seconds(15));
+                },
+                kStepMs, 20);
             if (!outcome.startsWith("You are in the meeting")) {
-                std::fprintf(stderr, "client %d: %s\n", i, outcome.isEmpty() ? "no word of the join" : qPrintable(outcome));
+                std::fprintf(stderr, "client %d: %s\n", i,
+                             outcome.isEmpty() ? "no word of the join" : qPrintable(outcome));
                 return false;
             }
             load.push_back(loadAverage());
-            for (const auto& [mark, ms] : readMarks(c.marksFile(), epochMs(clicked))) out.marks[mark].push_back(ms);
+            for (const auto& [mark, ms] : readMarks(c.marksFile(), epochMs(clicked)))
+                out.marks[mark].push_back(ms);
         } else {
             const QString outcome = why.isEmpty() ? c.joinOutcome(kStepMs) : why;
             if (!outcome.startsWith("You are in the meeting")) {
