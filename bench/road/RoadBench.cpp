@@ -2,8 +2,9 @@
 // test. Per meeting size and run: the last joiner's time from its click on Join to "You are in
 // the meeting." and to the first remote camera picture in its meeting window, then, after the
 // meeting settled, CPU per participant and the resident memory of one client (program and web
-// engine processes). Prints min/median/max over the runs, and where the last joiner's time went:
-// the first of each of its time marks (platform/system/TimeMarks.h), in ms after its Join click.
+// engine processes), and the machine's load. Prints min/median/max over the runs, and where the
+// last joiner's time went: the first of each of its time marks (platform/system/TimeMarks.h), in
+// ms after its Join click.
 // usage (inside scripts/test-env): zuv_road_bench [--clients 2,4,9] [--runs 3] [--settle 10]
 
 #include "RoadDriver.h"
@@ -63,6 +64,12 @@ std::map<std::string, double> readMarks(const QString& file, long long fromMs)
     return first;
 }
 
+double loadAverage()
+{
+    QFile in("/proc/loadavg");
+    return in.open(QIODevice::ReadOnly) ? in.readAll().split(' ').value(0).toDouble() : -1;
+}
+
 // One meeting of n clients; false when a step did not work (said on stderr).
 bool meetOnce(int n, int settleSeconds, Figures& out)
 {
@@ -101,33 +108,59 @@ bool meetOnce(int n, int settleSeconds, Figures& out)
     if (number.isEmpty()) return false;
 
     double joinSeconds = -1, firstPictureSeconds = -1;
+    std::vector<double> load;  // the machine's, as the last joiner clicks and as it sees its picture
     for (int i = 0; i < n; ++i) {
         Client& c = *clients[i];
         // The last joiner comes without camera: its window then changes only when a remote
         // picture arrives.
         const QString why = c.joinByNumber(desk, number, kStepMs, i != n - 1);
         const auto clicked = c.lastClick();  // on Join: typing the number is not the join's time
-        const QString outcome = why.isEmpty() ? c.joinOutcome(kStepMs) : why;
-        if (!outcome.startsWith("You are in the meeting")) {
-            std::fprintf(stderr, "client %d: %s\n", i, qPrintable(outcome));
-            return false;
-        }
-        if (i == n - 1) {
-            joinSeconds = secondsSince(clicked);
+        if (i == n - 1 && why.isEmpty()) {
+            load.push_back(loadAverage());
+            // The home page's word and the first remote picture are watched together: the
+            // picture may come before the word (read from the hidden home page, slow under load).
             // The first look at the middle of its video area that shows another client's test
             // camera is the first remote picture (it has no camera of its own). A picture that
-            // never comes gives n/a.
-            waitUntil([&] {
-                const unsigned long w = c.meetingWindow(desk);
-                if (!w) return false;
-                const QRect f = desk.geometry(w);
-                const QImage look =
-                    desk.grab(QRect(f.x() + f.width() / 8, f.y() + f.height() / 5, f.width() * 3 / 4, f.height() / 2));
-                if (!showsTestCamera(look)) return false;
-                firstPictureSeconds = secondsSince(clicked);
-                return true;
-            }, 15000, 20);
-            for (const auto& [mark, ms] : readMarks(c.marksFile(), epochMs(clicked))) out.marks[mark].push_back(ms);
+            // never comes within 15 s of the word gives n/a.
+            QString outcome;
+            Clock::time_point said{};
+            waitUntil(
+                [&] {
+                    if (firstPictureSeconds < 0) {
+                        const unsigned long w = c.meetingWindow(desk);
+                        const QRect f = w ? desk.geometry(w) : QRect();
+                        if (w &&
+                            showsTestCamera(desk.grab(QRect(f.x() + f.width() / 8, f.y() + f.height() / 5,
+                                                            f.width() * 3 / 4, f.height() / 2))))
+                            firstPictureSeconds = secondsSince(clicked);
+                    }
+                    if (outcome.isEmpty()) {
+                        const QString text = c.banner();
+                        if (text.startsWith("You are in the meeting") || text.startsWith("Could not join")) {
+                            outcome = text;
+                            said = Clock::now();
+                            joinSeconds = secondsSince(clicked);
+                        }
+                    }
+                    if (outcome.startsWith("Could not join")) return true;
+                    return !outcome.isEmpty() &&
+                           (firstPictureSeconds >= 0 || Clock::now() - said > std::chrono::seconds(15));
+                },
+                kStepMs, 20);
+            if (!outcome.startsWith("You are in the meeting")) {
+                std::fprintf(stderr, "client %d: %s\n", i,
+                             outcome.isEmpty() ? "no word of the join" : qPrintable(outcome));
+                return false;
+            }
+            load.push_back(loadAverage());
+            for (const auto& [mark, ms] : readMarks(c.marksFile(), epochMs(clicked)))
+                out.marks[mark].push_back(ms);
+        } else {
+            const QString outcome = why.isEmpty() ? c.joinOutcome(kStepMs) : why;
+            if (!outcome.startsWith("You are in the meeting")) {
+                std::fprintf(stderr, "client %d: %s\n", i, qPrintable(outcome));
+                return false;
+            }
         }
         waitUntil([&] { return c.meetingWindow(desk) != 0; }, kStepMs);
         if (c.meetingWindow(desk)) desk.moveTo(c.meetingWindow(desk), 0, 660);  // off the next home window
@@ -144,6 +177,8 @@ bool meetOnce(int n, int settleSeconds, Figures& out)
     out.rows["join to in-meeting (s)"].push_back(joinSeconds);
     out.rows["join to first remote picture (s)"].push_back(firstPictureSeconds);
     out.rows["CPU per participant (cores)"].push_back(cpu / n);
+    out.rows["machine load (1 min) at the join"].push_back(load.empty() ? -1 : load.front());
+    out.rows["machine load (1 min) at the picture"].push_back(load.size() < 2 ? -1 : load.back());
     const Client::Usage one = clients[0]->usage();
     out.rows["memory of one client (MB)"].push_back(one.rssMb);
     out.rows["  program resident (MB)"].push_back(one.programMb);

@@ -52,6 +52,19 @@ protected:
         ASSERT_FALSE(connected.isEmpty()) << "no connected event for " << session.toStdString();
     }
 
+    // The publisher's video feed "v1" (ssrc 2222, these payload types) to the subscriber's outlet
+    // 6000 (VP8 as 100), each peer connected first.
+    void videoThrough(ForwarderPeer &publisher, ForwarderPeer &subscriber, const QJsonObject &payloads) {
+        ASSERT_NO_FATAL_FAILURE(connect("pub", publisher));
+        process.send({{"op", "publish"}, {"session", "pub"},
+                      {"feeds", QJsonArray{QJsonObject{{"feed", "v1"}, {"kind", "video"}, {"ssrc", 2222},
+                                                       {"payloads", payloads}}}}});
+        ASSERT_NO_FATAL_FAILURE(connect("sub", subscriber));
+        process.send({{"op", "subscribe"}, {"session", "sub"},
+                      {"outlets", QJsonArray{QJsonObject{{"feed", "v1"}, {"ssrc", 6000},
+                                                         {"payloads", QJsonObject{{"VP8", 100}}}}}}});
+    }
+
     // The next RTP packet the peer gets with this ssrc (key-frame asks and others skipped).
     bool nextRtp(ForwarderPeer &peer, uint32_t ssrc, std::vector<uint8_t> &out, int timeoutMs = 2000) {
         ForwarderPeer::Received r;
@@ -95,6 +108,12 @@ protected:
 class ForwarderConsent : public ForwarderLoopback {
 protected:
     ForwarderConsent() : ForwarderLoopback({"--consent-ms", "1000"}) {}
+};
+
+// Key-frame asks a minute apart, so that an ask that goes within the gap is not one after it.
+class ForwarderKeyFrameGap : public ForwarderLoopback {
+protected:
+    ForwarderKeyFrameGap() : ForwarderLoopback({"--key-frame-gap-ms", "60000"}) {}
 };
 
 } // namespace
@@ -162,14 +181,7 @@ TEST_F(ForwarderLoopback, PublishedPacketsReachTheSubscriberRewrittenAndContinuo
 TEST_F(ForwarderLoopback, KeyFramesAreAskedOfThePublisherAndPictureSizesRead) {
     ForwarderPeer publisher(identity);
     ForwarderPeer subscriber(identity);
-    connect("pub", publisher);
-    process.send({{"op", "publish"}, {"session", "pub"},
-                  {"feeds", QJsonArray{QJsonObject{{"feed", "v1"}, {"kind", "video"}, {"ssrc", 2222},
-                                                   {"payloads", QJsonObject{{"96", "VP8"}, {"97", "rtx"}}}}}}});
-    connect("sub", subscriber);
-    process.send({{"op", "subscribe"}, {"session", "sub"},
-                  {"outlets", QJsonArray{QJsonObject{{"feed", "v1"}, {"ssrc", 6000},
-                                                     {"payloads", QJsonObject{{"VP8", 100}}}}}}});
+    ASSERT_NO_FATAL_FAILURE(videoThrough(publisher, subscriber, QJsonObject{{"96", "VP8"}, {"97", "rtx"}}));
     EXPECT_TRUE(gotPli(publisher, 2222, 2000)) << "a new outlet asks for a key frame";
 
     publisher.sendRtp(96, 1, 90000, 2222, true, vp8KeyFrame());
@@ -199,6 +211,36 @@ TEST_F(ForwarderLoopback, KeyFramesAreAskedOfThePublisherAndPictureSizesRead) {
 
     // The publisher hears receiver reports on what it sends, as from any receiver.
     EXPECT_TRUE(gotRtcp(publisher, 201, 0, 2222, 2500));
+}
+
+TEST_F(ForwarderKeyFrameGap, AnAskAfterTheAskedKeyFrameWentByGoesWithinTheGapOnce) {
+    ForwarderPeer publisher(identity);
+    ForwarderPeer subscriber(identity);
+    ASSERT_NO_FATAL_FAILURE(videoThrough(publisher, subscriber, QJsonObject{{"96", "VP8"}}));
+    ASSERT_TRUE(gotPli(publisher, 2222, 2000)) << "a new outlet asks for a key frame";
+    std::vector<uint8_t> got;
+    publisher.sendRtp(96, 1, 87000, 2222, true, {0x10, 0x01, 0, 0}); // a delta frame: the feed takes its ssrc
+    ASSERT_TRUE(nextRtp(subscriber, 6000, got));
+    while (gotPli(publisher, 2222, 300)) {
+    }
+    const std::vector<uint8_t> pli = {0x81, 206, 0, 2, 0, 0, 0, 9, 0, 0, 0x17, 0x70};
+    subscriber.sendRtcp(pli);
+    EXPECT_FALSE(gotPli(publisher, 2222, 300)) << "the key frame asked for has not come: the ask waits for it";
+
+    // The key frame passes, but the subscriber's receiver was not ready for it and asks again.
+    publisher.sendRtp(96, 2, 90000, 2222, true, vp8KeyFrame());
+    ASSERT_TRUE(nextRtp(subscriber, 6000, got));
+    subscriber.sendRtcp(pli);
+    EXPECT_TRUE(gotPli(publisher, 2222, 1000)) << "an ask after the key frame went by is a new one";
+    subscriber.sendRtcp(pli);
+    EXPECT_FALSE(gotPli(publisher, 2222, 300)) << "and waits for its own key frame";
+
+    // One such ask in the gap: a subscriber asking after every key frame does not make the
+    // publisher send nothing else.
+    publisher.sendRtp(96, 3, 93000, 2222, true, vp8KeyFrame());
+    ASSERT_TRUE(nextRtp(subscriber, 6000, got));
+    subscriber.sendRtcp(pli);
+    EXPECT_FALSE(gotPli(publisher, 2222, 300));
 }
 
 TEST_F(ForwarderLoopback, SoundIsMeteredFromDecodedPackets) {

@@ -623,6 +623,7 @@ void Forwarder::count(Feed &feed, Codec codec, const uint8_t *payload, std::size
         if (size.width > 0) {
             feed.width = size.width;
             feed.height = size.height;
+            feed.keyFrameSinceAsk = true;
         }
         if (marker) ++feed.frames;
         return;
@@ -724,8 +725,15 @@ void Forwarder::askKeyFrame(Feed &feed, bool force, int64_t now) {
     Session &from = *feed.owner;
     uint32_t ssrc = feed.ssrc ? feed.ssrc : feed.declaredSsrc;
     if (!feed.video || !ssrc || from.state != Session::State::Connected || !from.hasSelected) return;
-    if (!force && now - feed.lastAsk < kKeyFrameGapMs) return;
+    if (!force && now - feed.lastAsk < m_keyFrameGapMs) {
+        // Asks within the gap wait for the key frame already asked for; but one that went by
+        // since did not serve whoever asks now (a subscriber whose receiver was not ready for
+        // it, as at the start of a subscription): one more ask in the gap for that.
+        if (!feed.keyFrameSinceAsk || now - feed.lastEarlyAsk < m_keyFrameGapMs) return;
+        feed.lastEarlyAsk = now;
+    }
     feed.lastAsk = now;
+    feed.keyFrameSinceAsk = false;
     // A compound packet, as receivers that want one first see an empty receiver report.
     uint8_t *out = m_socket.slot();
     out[0] = 0x80;

@@ -37,6 +37,8 @@ struct Feed {
     std::vector<Outlet *> outlets;
     int64_t lastPacket = -1000000; // steady ms
     int64_t lastAsk = -1000000;
+    int64_t lastEarlyAsk = -1000000;
+    bool keyFrameSinceAsk = false; // a key frame went by after the last ask to the publisher
     uint32_t lastSenderReport = 0; // the middle of its NTP time stamp, for our reports' LSR
     int64_t lastSenderReportAt = 0;
     // What the stats report.
@@ -117,6 +119,8 @@ public:
     // How long a session lasts without a sign of its peer (tests shorten it).
     void setConsentMs(int64_t ms) { m_consentMs = ms; }
     static constexpr int64_t kKeyFrameGapMs = 300;
+    // The least time between a subscriber's key-frame asks to one publisher (tests lengthen it).
+    void setKeyFrameGapMs(int64_t ms) { m_keyFrameGapMs = ms; }
 
     Forwarder(UdpSocket &socket, SendLanes &lanes, const DtlsIdentity &identity, Emit onEvent);
     ~Forwarder();
@@ -166,6 +170,7 @@ private:
     Emit m_emit;
     bool m_forwarding = true;
     int64_t m_consentMs = kConsentMs;
+    int64_t m_keyFrameGapMs = kKeyFrameGapMs;
     int64_t m_lastReports = 0;
     std::map<std::string, std::unique_ptr<Session>> m_sessions;
     std::unordered_map<std::string, Session *> m_byUfrag;

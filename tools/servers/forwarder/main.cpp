@@ -26,7 +26,7 @@ int64_t clockMs(clockid_t id) {
 }
 
 int usage(const char *message) {
-    std::fprintf(stderr, "zuv_media_forwarder: %s\nusage: zuv_media_forwarder --address A [--port P] [--send-threads K] [--consent-ms MS]\n", message);
+    std::fprintf(stderr, "zuv_media_forwarder: %s\nusage: zuv_media_forwarder --address A [--port P] [--send-threads K] [--consent-ms MS] [--key-frame-gap-ms MS]\n", message);
     return 2;
 }
 
@@ -37,12 +37,17 @@ int main(int argc, char **argv) {
     long port = 0;
     long sendThreads = 2;
     long consentMs = Forwarder::kConsentMs;
+    long keyFrameGapMs = Forwarder::kKeyFrameGapMs;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--consent-ms" && i + 1 < argc) {
             char *end = nullptr;
             consentMs = std::strtol(argv[++i], &end, 10);
             if (*end || consentMs < 100) return usage("--consent-ms takes 100 or more");
+        } else if (arg == "--key-frame-gap-ms" && i + 1 < argc) {
+            char *end = nullptr;
+            keyFrameGapMs = std::strtol(argv[++i], &end, 10);
+            if (*end || keyFrameGapMs < 0) return usage("--key-frame-gap-ms takes 0 or more");
         } else if (arg == "--send-threads" && i + 1 < argc) {
             char *end = nullptr;
             sendThreads = std::strtol(argv[++i], &end, 10);
@@ -72,6 +77,7 @@ int main(int argc, char **argv) {
     SendLanes lanes(*socket, std::size_t(sendThreads));
     Forwarder forwarder(*socket, lanes, identity, [&](const QJsonObject &event) { control.write(event); });
     forwarder.setConsentMs(consentMs);
+    forwarder.setKeyFrameGapMs(keyFrameGapMs);
     control.write(QJsonObject{{"event", "ready"}, {"port", socket->port()},
                               {"fingerprint", QString::fromStdString(identity.fingerprint())}});
 

@@ -65,6 +65,7 @@ void RTCVideoView::renderFrame(const media::VideoFrame& frame)
 {
     if (!frame.buffer) return;
     m_isReceivingFrame = true;
+    if (!m_frameSeen.exchange(true)) platform::timeMark("view-first-frame");
     {
         std::lock_guard lock(m_frameMutex);
         m_videoFrame = frame;
@@ -132,6 +133,10 @@ void RTCVideoView::drawFrame()
             view.m_spare = std::move(view.m_image);
             view.m_image = std::move(image);
             view.m_pictureTimestampUs = stamp;
+            if (!view.m_convertedOnce) {
+                view.m_convertedOnce = true;
+                platform::timeMark("view-first-converted", view.isVisible() ? "visible" : "hidden");
+            }
             view.update();
         });
     });

@@ -101,6 +101,8 @@ private:
     std::int64_t m_pictureTimestampUs = 0;
     bool m_mirrored = false;
     bool m_paintedOnce = false;
+    std::atomic<bool> m_frameSeen{false};  // for the time marks: a first frame came, was converted
+    bool m_convertedOnce = false;
 };
 
 }  // namespace zuv::rtc

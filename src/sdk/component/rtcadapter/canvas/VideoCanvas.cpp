@@ -1,5 +1,7 @@
 #include "VideoCanvas.h"
 
+#include "platform/system/TimeMarks.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -388,6 +390,7 @@ void ZUVRTCVideoCanvas::updateMirror()
 void ZUVRTCVideoCanvas::subscribe(const std::string& userId, const std::string& streamId)
 {
     rtcLog("[1]userid:" + userId + " deviceid:" + streamId + " ismain:" + std::to_string(m_isMain));
+    zuv::platform::timeMark("canvas-stream-asked");
     QPointer<ZUVRTCVideoCanvas> self(this);
     bool isMain = m_isMain;
     ZUVRTCManager::shareInstance()->engineWorkingQueue().post(
@@ -408,6 +411,7 @@ void ZUVRTCVideoCanvas::subscribe(const std::string& userId, const std::string& 
                 }
                 stream->setRenderView(sink);
                 rtcLog("found and set renderview:" + stream->streamId());
+                zuv::platform::timeMark("canvas-stream-attached");
                 stream->attach(sink);
                 bool screen = stream->isScreenCast();
                 bool shareMark = screen && !isMain;
