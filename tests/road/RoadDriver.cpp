@@ -993,6 +993,11 @@ Client::Level Client::hears(int hz, int ms, const QString& device) const
     return level;
 }
 
+namespace {
+const QString kSignInFormShown =
+    QStringLiteral("document.getElementById('view-signin') && !document.getElementById('view-signin').hidden");
+}
+
 QString Client::signIn(Desk& desk, const QString& account, const QString& password, const QString& nick, int ms)
 {
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
@@ -1001,8 +1006,7 @@ QString Client::signIn(Desk& desk, const QString& account, const QString& passwo
     };
     // Showing its form (not waiting for the page's load to complete: a picture the page asks
     // for and never gets holds that back, while the form works).
-    if (!pageShows("document.getElementById('view-signin') && !document.getElementById('view-signin').hidden", ms))
-        return "the home page never showed its sign-in form";
+    if (!pageShows(kSignInFormShown, ms)) return "the home page never showed its sign-in form";
     const QString nickJs = QString::fromUtf8(QJsonDocument(QJsonArray{nick}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
     const QString home = "!document.getElementById('view-home').hidden && document.getElementById('who-name').textContent === " + nickJs;
     // Signed in, or refused: an answer to read, not a click that got lost.
@@ -1183,6 +1187,11 @@ QString startAndSignIn(Desk& desk, Client& alice, Client& bob, int startMs, int 
         desk.moveTo(w, left, 0);
         left += desk.geometry(w).width() + 8;
     }
+    // The web engine's first page is part of a client's start: on a loaded machine it takes longer
+    // than a step.
+    for (Client* c : {&alice, &bob})
+        if (!c->pageShows(kSignInFormShown, startMs))
+            return "client " + c->name() + ": the home page never showed its sign-in form";
     if (QString why = alice.signIn(desk, "alice", "alice-pass", "Alice", stepMs); !why.isEmpty()) return why;
     return bob.signIn(desk, "bob", "bob-pass", "Bob", stepMs);
 }
