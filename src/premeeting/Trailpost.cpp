@@ -80,7 +80,9 @@ void Trailpost::startUploadLog(QString logUrlIn, QString tokenIn, QString fileUr
     token = tokenIn;
     fileUrl = fileUrlIn;
 
-    auto* manager = new QNetworkAccessManager();
+    // The instance lives until the process ends, so the application owns the manager: a request still
+    // out when the application ends goes with it rather than finishing after everything it needs has gone.
+    auto* manager = new QNetworkAccessManager(QCoreApplication::instance());
     connect(manager, &QNetworkAccessManager::finished, this, &Trailpost::OnGetLogUploadCommandCompletely);
     QNetworkRequest request(QUrl(logUrl + QStringLiteral("/v2/api/commands?os_name=mac"), QUrl::TolerantMode));
     request.setRawHeader("Accept", "application/json");

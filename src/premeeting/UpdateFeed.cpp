@@ -1,5 +1,6 @@
 #include "UpdateFeed.h"
 
+#include "ApplicationBound.h"
 #include "MacHelper.h"
 #include "TrustedNetwork.h"
 #include "ZUVApp.h"
@@ -11,6 +12,7 @@
 UpdateFeed::UpdateFeed(QObject* parent)
     : QObject(parent), network(new QNetworkAccessManager(this))
 {
+    ApplicationBound::endWithApplication(network);
 }
 
 QString UpdateFeed::feedUrl()

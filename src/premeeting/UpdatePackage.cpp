@@ -1,5 +1,6 @@
 #include "UpdatePackage.h"
 
+#include "ApplicationBound.h"
 #include "TrustedNetwork.h"
 #include "platform/system/FileManager.h"
 
@@ -29,6 +30,7 @@ bool isDigest(const QString& hex)
 UpdatePackage::UpdatePackage(QObject* parent)
     : QObject(parent), network(new QNetworkAccessManager(this))
 {
+    ApplicationBound::endWithApplication(network);
 }
 
 UpdatePackage::~UpdatePackage()

@@ -14,8 +14,10 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 using namespace premeeting_test;
@@ -83,6 +85,29 @@ TEST(Trailpost, UploaderInstalledBesideTheProgramIsStartedToo)
     ASSERT_TRUE(waitFor([&] { return stub.runs().size() == 1; })) << "uploader in bin/ not started";
     EXPECT_EQ(stub.runs().at(0).at(5), "sn-8");
     service.controlPost("/logcmd/command", "{}");
+}
+
+// The instance lives as long as the process: a command request still out belongs to the application,
+// so it ends with the application instead of after it.
+TEST(Trailpost, RequestStillOutBelongsToTheApplication)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    const auto managers = [] {
+        return qApp->findChildren<QNetworkAccessManager*>(Qt::FindDirectChildrenOnly).size();
+    };
+    const auto before = managers();
+    Trailpost::getInstance()->startUploadLog(QString("http://127.0.0.1:%1/logcmd").arg(silent.serverPort()), "t",
+                                             "http://127.0.0.1:9/files");
+    ASSERT_TRUE(waitFor([&] { return silent.hasPendingConnections(); })) << "no request reached the server";
+    EXPECT_EQ(managers(), before + 1);
+    // Connections closed unanswered (the request is tried again once) end it with an error; its manager
+    // goes with it.
+    EXPECT_TRUE(waitFor([&] {
+        while (silent.hasPendingConnections())
+            delete silent.nextPendingConnection();
+        return managers() == before;
+    }));
 }
 
 TEST(UpdateFeed, NewestItemAndVersionOrder)

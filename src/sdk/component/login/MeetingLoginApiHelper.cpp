@@ -101,6 +101,7 @@ MeetingLoginApiHelper::MeetingLoginApiHelper()
 
 MeetingLoginApiHelper::~MeetingLoginApiHelper()
 {
+    abortRequests();
     {
         std::lock_guard lock(m_workerLock);
         m_stopping = true;

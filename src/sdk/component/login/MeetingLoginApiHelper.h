@@ -4,7 +4,9 @@
 #include "UCTokenInfo.h"
 
 #include <QJsonObject>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <atomic>
@@ -16,6 +18,7 @@
 #include <string>
 
 class ILoginWorkflow;
+class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
 class QTimer;
@@ -100,6 +103,10 @@ private:
     // A refresh on a worker thread, spaced out when tokens keep arriving already due.
     void scheduleRefresh();
     bool trustedForToken(const std::string& url) const;
+    // A manager for one user-centre request: the application owns it, so one still out at the end goes
+    // with it, and this client aborts it when it goes first.
+    QNetworkAccessManager* requestManager();
+    void abortRequests();
     ILoginWorkflow* workflow() const;
     void wipeCredentials();
 
@@ -119,6 +126,7 @@ private:
     QString m_lastErrorMessage;
     std::set<std::string> m_tokenHosts;  // host:port of the servers the meeting token names
     QTimer* m_tokenCheckTimer = nullptr;
+    QList<QPointer<QNetworkAccessManager>> m_requests;  // this thread only
     // Held while a result is delivered, so a receiver that unregisters knows none is still on its way.
     std::mutex m_eventLock;
     ILoginEvent* m_loginEvent = nullptr;

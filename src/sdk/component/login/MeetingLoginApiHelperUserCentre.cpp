@@ -15,6 +15,7 @@
 #include "util/Base64.h"
 #include "util/DesCrypt.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonDocument>
@@ -157,9 +158,28 @@ void MeetingLoginApiHelper::createSession()
         appId = m_appId;
         url = m_ucGatewayUrl + "/v1.1/sessions";
     }
-    auto* manager = new QNetworkAccessManager();
+    QNetworkAccessManager* manager = requestManager();
     connect(manager, &QNetworkAccessManager::finished, this, &MeetingLoginApiHelper::onCreateSessionFinished);
     manager->post(userCentreRequest(appId, url), body);
+}
+
+QNetworkAccessManager* MeetingLoginApiHelper::requestManager()
+{
+    m_requests.removeAll(nullptr);
+    auto* manager = new QNetworkAccessManager(QCoreApplication::instance());
+    m_requests.append(manager);
+    return manager;
+}
+
+void MeetingLoginApiHelper::abortRequests()
+{
+    // Disconnected first: an aborted reply must not deliver a login result from a client being destroyed.
+    for (const QPointer<QNetworkAccessManager>& manager : std::as_const(m_requests))
+        if (manager) {
+            manager->disconnect(this);
+            delete manager.data();
+        }
+    m_requests.clear();
 }
 
 void MeetingLoginApiHelper::onCreateSessionFinished(QNetworkReply* reply)
@@ -215,7 +235,7 @@ void MeetingLoginApiHelper::onUCLoginStarted()
         appId = m_appId;
         url = m_ucGatewayUrl + "/v1.1/tokens";
     }
-    auto* manager = new QNetworkAccessManager();
+    QNetworkAccessManager* manager = requestManager();
     connect(manager, &QNetworkAccessManager::finished, this, &MeetingLoginApiHelper::onGetUCTokenFinished);
     manager->post(userCentreRequest(appId, url), QJsonDocument(body).toJson(QJsonDocument::Compact));
 }

@@ -7,7 +7,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMessageAuthenticationCode>
+#include <QNetworkAccessManager>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <memory>
 
 namespace {
 
@@ -181,3 +189,59 @@ TEST_F(LoginClient, EmptyLoginsFailWithoutStartingWork)
 }
 
 }  // namespace
+
+namespace {
+
+int applicationManagers()
+{
+    return static_cast<int>(
+        QCoreApplication::instance()->findChildren<QNetworkAccessManager*>(Qt::FindDirectChildrenOnly).size());
+}
+
+}  // namespace
+
+// A sign-in whose user centre never answers: its request belongs to the application while it is out, and
+// goes (connection closed, no result) when the client goes first.
+TEST(LoginClientLife, RequestStillOutGoesWithTheClient)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("AppSettings.ini");
+    {
+        QSettings s(ini, QSettings::IniFormat);
+        s.setValue("UserCenter/TestGateway", QString("https://127.0.0.1:%1").arg(silent.serverPort()));
+    }
+    const QByteArray oldSettings = qgetenv("ZUV_APP_SETTINGS");
+    const bool hadSettings = qEnvironmentVariableIsSet("ZUV_APP_SETTINGS");
+    qputenv("ZUV_APP_SETTINGS", ini.toLocal8Bit());
+    const auto restore = qScopeGuard([&] {
+        if (hadSettings)
+            qputenv("ZUV_APP_SETTINGS", oldSettings);
+        else
+            qunsetenv("ZUV_APP_SETTINGS");
+    });
+
+    const int before = applicationManagers();
+    TestWorkflow wf;
+    ResultCatcher results;
+    auto client = std::make_unique<MeetingLoginApiHelper>();
+    client->setWorkflow(&wf);
+    wf.client = client.get();
+    client->setLoginEvent(&results);
+    client->setEnv("pre", "", "https://127.0.0.1:9");
+    client->login(std::string("ann@org"), std::string("secret"));
+
+    ASSERT_TRUE(spinUntil([&] { return silent.hasPendingConnections(); }, 10000)) << "no request reached the server";
+    QTcpSocket* peer = silent.nextPendingConnection();
+    EXPECT_EQ(applicationManagers(), before + 1);
+
+    client.reset();
+    wf.client = nullptr;
+    EXPECT_EQ(applicationManagers(), before);
+    EXPECT_TRUE(spinUntil([&] {
+        peer->waitForReadyRead(10);  // takes the close into the socket's state
+        return peer->state() == QAbstractSocket::UnconnectedState;
+    }, 10000)) << "the request was not aborted";
+    EXPECT_EQ(results.count(), 0u);
+}

@@ -1,0 +1,56 @@
+// A manager whose owner outlives the application goes with the application, aborting its request.
+#include "ApplicationBound.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTcpServer>
+
+#include <memory>
+
+TEST(ApplicationBound, RequestStillOutEndsWithTheApplication)
+{
+    QTcpServer silent;  // accepts and never answers
+    QObject owner;      // stands for an owner that is never destroyed before the process ends
+    QPointer<QNetworkAccessManager> manager;
+    bool answered = false;
+    {
+        static int argc = 1;
+        static char name[] = "test";
+        static char* argv[] = {name, nullptr};
+        QCoreApplication app(argc, argv);
+        ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+        manager = new QNetworkAccessManager(&owner);
+        ApplicationBound::endWithApplication(manager);
+        QNetworkReply* reply =
+            manager->get(QNetworkRequest(QUrl(QString("http://127.0.0.1:%1/feed").arg(silent.serverPort()))));
+        QObject::connect(reply, &QNetworkReply::finished, &owner, [&] { answered = true; });
+        QElapsedTimer t;
+        t.start();
+        while (!silent.hasPendingConnections() && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(silent.hasPendingConnections()) << "no request reached the server";
+        ASSERT_TRUE(manager);
+    }
+    EXPECT_TRUE(manager.isNull()) << "the manager outlived the application";
+    // Aborted without telling the owner, who may be in no state to hear it.
+    EXPECT_FALSE(answered);
+}
+
+// An owner that goes first takes its manager along; the application's end then has nothing to do.
+TEST(ApplicationBound, OwnerGoingFirstTakesTheManager)
+{
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    auto owner = std::make_unique<QObject>();
+    QPointer<QNetworkAccessManager> manager = new QNetworkAccessManager(owner.get());
+    ApplicationBound::endWithApplication(manager);
+    owner.reset();
+    EXPECT_TRUE(manager.isNull());
+}
