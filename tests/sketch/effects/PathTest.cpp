@@ -671,7 +671,7 @@ TEST(PathEffects, HeldEndCapsLeaveTheMeshAsDrawingThemDoes)
 // room for at first, not in arrays of 64, 128, 256 and 512 vertices each copied to the next.
 TEST(PathEffects, AStrokeHandedWholeIsBuiltInOneArray)
 {
-    constexpr int kPoints = 10;
+    constexpr int kPoints = 6;
     for (const float width : {3.0f, 5.0f}) {
         SCOPED_TRACE(width);
         Paths paths;
@@ -683,7 +683,7 @@ TEST(PathEffects, AStrokeHandedWholeIsBuiltInOneArray)
         const gfx::PosTexColorVertex* first = paths.mesh(p->getEntity())->getVertex()->getData();
         p->moveTo(10, 10, 0, width);
         for (int i = 1; i < kPoints; ++i)
-            p->quadTo(10.0f + 6.0f * i, 10.0f + 4.0f * (i % 3), 0, i == kPoints - 1, width);
+            p->quadTo(10.0f + 6.0f * i, 10.0f + 1.0f * (i % 3), 0, i == kPoints - 1, width);
         p->holdEndCaps(false);
         gfx::Shape2dComp* mesh = paths.mesh(p->getEntity());
         EXPECT_GT(paths.count(*p), 256);

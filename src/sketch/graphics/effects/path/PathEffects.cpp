@@ -587,10 +587,11 @@ void PathEffects::holdEndCaps(bool hold)
 
 void PathEffects::expectPoints(int points)
 {
-    // A point of the meeting's pen gives some 20-80 vertices (its smoothed pieces' bodies and
-    // fringes, the fans of round joins); the two caps come beside them. Room left over goes back
-    // when the stroke is finished; a stroke that needs more grows by doubling from there.
-    constexpr int64_t kVerticesAPoint = 64;
+    // A point of the meeting's pen gives some 20-50 vertices (a smoothed piece's bodies and
+    // fringes, more at a sharp turn), the two caps beside them: for a ten-point stroke this is
+    // the room doubling reaches, taken at once. A stroke that needs more grows by doubling from
+    // there; room left over goes back when the stroke is finished.
+    constexpr int64_t kVerticesAPoint = 24;
     if (points < 2 || !reloadComp() || !m_comp) return;
     const int64_t caps = m_config.roundCap ? 2 * capVertexCount() : 0;
     const int64_t want = m_comp->getVertexCount() + caps + kVerticesAPoint * points;
