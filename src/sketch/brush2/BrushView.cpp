@@ -1236,16 +1236,16 @@ void BrushView::endStalledReplay()
     if (m_replayEndDue.exchange(false)) post(weakTask([](BrushView& view) { view.endReplay(); }));
 }
 
+namespace {
+// The view whose batch of received units this thread is taking: its stall check was made once
+// for the batch, so the several calls each unit makes read neither the clock nor the gate.
+thread_local const BrushView* t_takingBatchOf = nullptr;
+}  // namespace
+
 bool BrushView::isSyncingHistory()
 {
     const int s = syncState.load();
-    bool stalled = false;
-    if (s == 1) {
-        // The receive thread writes the replay's sender and time under the gate.
-        std::lock_guard gate(m_netGateMutex);
-        stalled = replayStalled(getCurrentEventTime());
-    }
-    if (stalled) {
+    if (s == 1 && t_takingBatchOf != this && replayStalled(getCurrentEventTime())) {
         endReplay();
         return false;
     }
@@ -1422,7 +1422,7 @@ void BrushView::startNetworkSync(tagNetSyncType type)
 
 bool BrushView::replayStalled(int64_t now) const
 {
-    return !m_replaySender.empty() && now - m_lastReplayUnit > kReplayStallMs;
+    return now > m_replayStallAfter.load(std::memory_order_relaxed);
 }
 
 void BrushView::endReplay()
@@ -1430,6 +1430,7 @@ void BrushView::endReplay()
     {
         std::lock_guard gate(m_netGateMutex);
         m_replaySender.clear();
+        m_replayStallAfter = kNoReplay;
     }
     if (syncState.exchange(2) == 1) {
         BrushLog::e(kTag, "BrushView: history replay stalled, ended");
@@ -1480,6 +1481,7 @@ bool BrushView::screenNetUnit(const std::string& clientUuid, const BrushProto::E
     if (replayStalled(now)) {
         // Posted by the caller after the registry lock: the render queue may be full.
         m_replaySender.clear();
+        m_replayStallAfter = kNoReplay;
         m_replayEndDue = true;
     }
     const bool fromReplaySender = !m_replaySender.empty() && clientUuid == m_replaySender;
@@ -1491,7 +1493,7 @@ bool BrushView::screenNetUnit(const std::string& clientUuid, const BrushProto::E
         }
         m_syncRequested = false;
         m_replaySender = clientUuid;
-        m_lastReplayUnit = now;
+        m_replayStallAfter = now + kReplayStallMs;
         return true;
     }
     if (code == NET_EVENT_HISTORY_END) {
@@ -1500,9 +1502,10 @@ bool BrushView::screenNetUnit(const std::string& clientUuid, const BrushProto::E
             return false;
         }
         m_replaySender.clear();
+        m_replayStallAfter = kNoReplay;
         return true;
     }
-    if (fromReplaySender) m_lastReplayUnit = now;
+    if (fromReplaySender) m_replayStallAfter = now + kReplayStallMs;
     // Nobody speaks as this participant, except its own events coming back in an accepted replay.
     if (contextId == m_uuid && !fromReplaySender) {
         BrushLog::e(kTag, "BrushView: event %d from %s in this participant's name refused", code,
@@ -1580,6 +1583,12 @@ void BrushView::takeNetBatch(NetBatch& batch)
     // units over.
     const std::string* registered = nullptr;
     int registeredFor = 0;
+    if (syncState.load() == 1 && replayStalled(getCurrentEventTime())) endReplay();
+    struct Taking {
+        const BrushView* before = t_takingBatchOf;
+        explicit Taking(const BrushView* view) { t_takingBatchOf = view; }
+        ~Taking() { t_takingBatchOf = before; }
+    } taking(this);
     for (size_t i = 0; i < batch.arrivals.size(); ++i) {
         if (isDestroyed()) return;
         NetArrival& arrival = batch.arrivals[i];

@@ -372,7 +372,10 @@ private:
     std::mutex m_netGateMutex;
     bool m_syncRequested = false;
     std::string m_replaySender;
-    int64_t m_lastReplayUnit = 0;
+    // When the open replay counts as stalled (a unit from its sender moves it on); read without
+    // the gate, so the render thread's checks never wait for the receive thread's screening.
+    static constexpr int64_t kNoReplay = INT64_MAX;
+    std::atomic<int64_t> m_replayStallAfter{kNoReplay};
     // Set by the screening when the replay went quiet: the render thread ends it.
     std::atomic<bool> m_replayEndDue{false};
     std::unordered_map<std::string, std::string> m_clientContexts;

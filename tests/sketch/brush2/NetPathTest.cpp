@@ -259,6 +259,40 @@ TEST(SceneManagerRoutes, ReplayGate)
     EXPECT_FALSE(deliver("S", unit(1, 5003, "ctx-S")));  // no request outstanding any more
 }
 
+// The stall check of a replay taken in batches looks at the clock once a batch, not at each of
+// the several checks every unit makes; a replay that went quiet still ends at the next look,
+// received unit or not.
+TEST(SceneManagerRoutes, AReplayTakenInBatchesReadsTheClockOnceABatch)
+{
+    Boards boards(false);
+    std::atomic<int64_t> now{1000};
+    std::atomic<int> renderReads{0};
+    boards.a->setClock([&] {
+        if (RenderThread::get()->isRenderThread()) ++renderReads;
+        return now.load();
+    });
+    boards.a->startNetworkSync(NET_SYNC_FULL);
+    drain();
+    ASSERT_TRUE(deliver("S", unit(1, 5003, "ctx-S")));
+    drain();
+    // The render thread holds its queue while the units come, so they wait as full batches.
+    constexpr int kUnits = 4 * static_cast<int>(BrushView::kNetBatchMax);
+    std::promise<void> release;
+    RenderThread::get()->post([go = release.get_future().share()] { go.wait(); });
+    const int before = renderReads.load();
+    for (int i = 0; i < kUnits; ++i) ASSERT_TRUE(deliver("S", unit(1, 1027, "ctx-S")));
+    release.set_value();
+    drain();
+    EXPECT_EQ(boards.a->getSyncState(), 1);
+    EXPECT_LE(renderReads.load() - before, 4);
+
+    now += BrushView::kReplayStallMs;
+    EXPECT_TRUE(boards.a->isSyncingHistory());  // not yet: the timeout is the same
+    now += 1;
+    EXPECT_FALSE(boards.a->isSyncingHistory());
+    EXPECT_EQ(boards.a->getSyncState(), 2);
+}
+
 // Waiting for space in a full queue never happens under the view mutex or the registry lock,
 // which the io and render threads take.
 TEST(SceneManagerRoutes, FullQueuesDoNotStopTheThreads)

@@ -626,7 +626,10 @@ TEST(PathEffects, HeldEndCapsLeaveTheMeshAsDrawingThemDoes)
             }
             auto p = paths.make();
             Run r;
-            if (hold) p->holdEndCaps(true);
+            if (hold) {
+                p->holdEndCaps(true);
+                p->expectPoints(static_cast<int>(c.steps.size()));
+            }
             for (const Step& s : c.steps) {
                 switch (s.kind) {
                 case S::Move: p->moveTo(s.x, s.y, 0, 5); break;
@@ -661,5 +664,30 @@ TEST(PathEffects, HeldEndCapsLeaveTheMeshAsDrawingThemDoes)
         }
         EXPECT_EQ(held.distance, one.distance);
         EXPECT_EQ(held.endCap, one.endCap);
+    }
+}
+
+// A stroke of the meeting's pen handed whole (a received one) is built in the one array it takes
+// room for at first, not in arrays of 64, 128, 256 and 512 vertices each copied to the next.
+TEST(PathEffects, AStrokeHandedWholeIsBuiltInOneArray)
+{
+    constexpr int kPoints = 6;
+    for (const float width : {3.0f, 5.0f}) {
+        SCOPED_TRACE(width);
+        Paths paths;
+        paths.config.width = width;
+        paths.config.capFringe = paths.config.joinFringe = true;
+        auto p = paths.make();
+        p->holdEndCaps(true);
+        p->expectPoints(kPoints);
+        const gfx::PosTexColorVertex* first = paths.mesh(p->getEntity())->getVertex()->getData();
+        p->moveTo(10, 10, 0, width);
+        for (int i = 1; i < kPoints; ++i)
+            p->quadTo(10.0f + 6.0f * i, 10.0f + 1.0f * (i % 3), 0, i == kPoints - 1, width);
+        p->holdEndCaps(false);
+        gfx::Shape2dComp* mesh = paths.mesh(p->getEntity());
+        EXPECT_GT(paths.count(*p), 256);
+        EXPECT_NE(first, nullptr);
+        EXPECT_EQ(mesh->getVertex()->getData(), first);
     }
 }

@@ -175,7 +175,10 @@ void LineShape::onDraw()
     // Several points at once (a received or replayed stroke): the caps each point would take
     // away from the one before are not drawn.
     const bool several = n - m_handedCount > 1;
-    if (several) m_lineEffects->holdEndCaps(true);
+    if (several) {
+        m_lineEffects->holdEndCaps(true);
+        m_lineEffects->expectPoints(n - m_handedCount);
+    }
     while (m_handedCount < n) {
         const int i = m_handedCount;
         const float width = m_isVirtualWidth ? getPointWidth(i, true) : m_lineConfig.width;

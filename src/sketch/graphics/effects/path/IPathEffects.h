@@ -61,6 +61,9 @@ public:
     // While on, the caps that the next point of the same stroke would take away again are not
     // drawn (the mesh ends as drawing them gives); off draws the one still standing.
     virtual void holdEndCaps(bool) {}
+    // So many points of the stroke follow at once: the mesh takes room for them in one go
+    // instead of growing, and copying itself, a few times on the way.
+    virtual void expectPoints(int) {}
 
 protected:
     PathConfig m_config;

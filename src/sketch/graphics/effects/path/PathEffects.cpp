@@ -585,6 +585,21 @@ void PathEffects::holdEndCaps(bool hold)
     if (!hold) drawHeldCaps();
 }
 
+void PathEffects::expectPoints(int points)
+{
+    // A point of the meeting's pen gives some 20-50 vertices (a smoothed piece's bodies and
+    // fringes, more at a sharp turn), the two caps beside them: for a ten-point stroke this is
+    // the room doubling reaches, taken at once. A stroke that needs more grows by doubling from
+    // there; room left over goes back when the stroke is finished.
+    constexpr int64_t kVerticesAPoint = 24;
+    if (points < 2 || !reloadComp() || !m_comp) return;
+    const int64_t caps = m_config.roundCap ? 2 * capVertexCount() : 0;
+    const int64_t want = m_comp->getVertexCount() + caps + kVerticesAPoint * points;
+    const auto n = static_cast<uint32_t>(std::min<int64_t>(want, gfx::Shape2dComp::kMaxVertices));
+    m_comp->reserve(n);
+    if (m_config.overlayTexture && m_overlayComp) m_overlayComp->reserve(n);
+}
+
 void PathEffects::drawHeldCaps()
 {
     if (m_heldCount == 0) return;

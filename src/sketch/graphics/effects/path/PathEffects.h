@@ -53,6 +53,7 @@ public:
     void scaleComp(float sx, float sy, float px, float py) override;
     void resetComp() override;
     void holdEndCaps(bool hold) override;
+    void expectPoints(int points) override;
 
     // The tessellating steps the operations above are made of.
     void init();

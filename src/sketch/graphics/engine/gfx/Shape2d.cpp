@@ -49,27 +49,45 @@ void Shape2dComp::addVertex(const PosTexColorVertex& vertex)
     changed();
     if (!m_vertex) m_vertex = new TinyVector<PosTexColorVertex>();
     const auto count = static_cast<uint32_t>(m_vertexCount);
+    // Doubling from 64: a stroke's array stays within twice its vertices (a page of short
+    // strokes once reserved 1024 vertices, 20 kB, for each).
     if (count >= m_vertex->getCap()) {
-        auto* grown = new (std::nothrow) TinyVector<PosTexColorVertex>();
-        // Doubling from 64: a stroke's array stays within twice its vertices (a page of short
-        // strokes once reserved 1024 vertices, 20 kB, for each).
         const uint32_t cap = std::max(64u, align_16(count + 1));
-        const bool failed = s_failNextGrowth;
-        s_failNextGrowth = false;
-        if (!grown || failed || !grown->resize(cap)) {
-            // The component stays as it was; a batch built earlier may still read the old array.
-            delete grown;
+        if (!grow(cap)) {
             Brush2::BrushLog::e("Engine", "shape2d: no memory for %u vertices, vertex dropped", cap);
             return;
         }
-        if (count) std::memcpy(grown->getData(), m_vertex->getData(), count * sizeof(PosTexColorVertex));
-        freeNoUsedVector();
-        m_retired = m_vertex;
-        s_retired.fetch_add(1, std::memory_order_relaxed);
-        m_vertex = grown;
     }
     m_vertex->getData()[count] = vertex;
     ++m_vertexCount;
+}
+
+void Shape2dComp::reserve(uint32_t n)
+{
+    n = std::min(n, static_cast<uint32_t>(kMaxVertices));
+    if (m_packed || (m_vertex && n <= m_vertex->getCap())) return;
+    if (!m_vertex) m_vertex = new (std::nothrow) TinyVector<PosTexColorVertex>();
+    // Without the memory the vertices still grow the array one doubling at a time.
+    if (m_vertex) grow(std::max(64u, align_16(n)));
+}
+
+bool Shape2dComp::grow(uint32_t cap)
+{
+    auto* grown = new (std::nothrow) TinyVector<PosTexColorVertex>();
+    const bool failed = s_failNextGrowth;
+    s_failNextGrowth = false;
+    if (!grown || failed || !grown->resize(cap)) {
+        // The component stays as it was; a batch built earlier may still read the old array.
+        delete grown;
+        return false;
+    }
+    const auto count = static_cast<uint32_t>(m_vertexCount);
+    if (count) std::memcpy(grown->getData(), m_vertex->getData(), count * sizeof(PosTexColorVertex));
+    freeNoUsedVector();
+    m_retired = m_vertex;
+    s_retired.fetch_add(1, std::memory_order_relaxed);
+    m_vertex = grown;
+    return true;
 }
 
 void Shape2dComp::removeVertex(int n)

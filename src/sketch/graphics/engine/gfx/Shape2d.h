@@ -99,6 +99,8 @@ public:
     void destroy() override;
     void addVertex(const PosTexColorVertex& vertex);
     void removeVertex(int n);
+    // Room for n vertices in one growth (at most a full mesh), for vertices known to come.
+    void reserve(uint32_t n);
     void clear();
     void freeNoUsedVector();
     // Finished (STABLE_DONE): the array gives back its room for growth now, while it is still
@@ -140,6 +142,8 @@ public:
 private:
     void changed();
     void giveBackRoom();
+    // Moves the vertices to an array of `cap`; false, and the shape as it was, without memory.
+    bool grow(uint32_t cap);
     // Back to an array before a change; false, and the shape as it was, without memory.
     bool unpack();
     void freePacked();
