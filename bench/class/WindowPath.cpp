@@ -12,9 +12,15 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <dirent.h>
+#include <fstream>
+#include <map>
 #include <mutex>
+#include <sstream>
+#include <unistd.h>
 #include <vector>
 
 namespace zuv::bench {
@@ -111,6 +117,50 @@ private:
     std::int64_t m_lastStartUs = 0;
 };
 
+// Processor time of each of this process's threads so far (clock ticks) and its name.
+struct ThreadTime {
+    std::string name;
+    long long ticks = 0;
+};
+
+std::map<int, ThreadTime> threadTimes()
+{
+    std::map<int, ThreadTime> out;
+    DIR* dir = opendir("/proc/self/task");
+    if (!dir) return out;
+    while (dirent* entry = readdir(dir)) {
+        const int tid = std::atoi(entry->d_name);
+        if (tid <= 0) continue;
+        std::ifstream in("/proc/self/task/" + std::string(entry->d_name) + "/stat");
+        std::string line;
+        if (!std::getline(in, line)) continue;
+        const auto open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 2));
+        std::string field;
+        long long utime = 0, stime = 0;
+        for (int i = 3; i <= 15 && rest >> field; ++i) {
+            if (i == 14) utime = std::atoll(field.c_str());
+            if (i == 15) stime = std::atoll(field.c_str());
+        }
+        out[tid] = {line.substr(open + 1, close - open - 1), utime + stime};
+    }
+    closedir(dir);
+    return out;
+}
+
+// Threads of one kind share a name but for their numbers ("nicesrc12:src" is a "nicesrc#:src").
+std::string threadKind(const std::string& name)
+{
+    std::string kind;
+    for (char c : name) {
+        const bool digit = std::isdigit(static_cast<unsigned char>(c));
+        if (!digit) kind += c;
+        else if (kind.empty() || kind.back() != '#') kind += '#';
+    }
+    return kind;
+}
+
 struct Tile {
     rtc::RTCVideoView* view = nullptr;
     std::unique_ptr<rtc::canvas::ViewFrameSink> sink;
@@ -154,6 +204,7 @@ struct WindowPath::State {
     audio::AudioMixer* mixer = nullptr;
     std::uint64_t underrunsAtStart = 0, starvedAtStart = 0;
     std::int64_t windowStartUs = 0;
+    std::map<int, ThreadTime> threadsAtStart;
 };
 
 WindowPath::WindowPath() : m(std::make_unique<State>())
@@ -205,6 +256,7 @@ void WindowPath::startWindow()
     if (m->playout) m->playout->take();
     m->underrunsAtStart = m->device ? m->device->RenderUnderruns() : 0;
     m->starvedAtStart = m->mixer->Starved();
+    m->threadsAtStart = threadTimes();
     m->windowStartUs = nowUs();
 }
 
@@ -229,7 +281,32 @@ std::string WindowPath::figures() const
                   mix.median, mix.p99, mix.max, overBudget, lateBlocks,
                   static_cast<unsigned long long>((m->device ? m->device->RenderUnderruns() : 0) - m->underrunsAtStart),
                   static_cast<unsigned long long>(m->mixer->Starved() - m->starvedAtStart));
-    return text;
+    return text + threadFigures();
+}
+
+std::string WindowPath::threadFigures() const
+{
+    // Millicores of each kind of thread over the window, and how many of that kind ran.
+    const double seconds = (nowUs() - m->windowStartUs) / 1e6;
+    const double tick = 1.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    std::map<std::string, std::pair<double, int>> kinds;
+    const auto now = threadTimes();
+    for (const auto& [tid, t] : now) {
+        const auto before = m->threadsAtStart.find(tid);
+        const long long ticks = t.ticks - (before == m->threadsAtStart.end() ? 0 : before->second.ticks);
+        auto& kind = kinds[threadKind(t.name)];
+        kind.first += seconds > 0 ? 1000 * ticks * tick / seconds : 0;
+        ++kind.second;
+    }
+    std::string out = " wthreads=" + std::to_string(now.size());
+    for (const auto& [kind, figure] : kinds) {
+        std::string key = kind;
+        std::replace(key.begin(), key.end(), ' ', '_');
+        char pair[160];
+        std::snprintf(pair, sizeof pair, " t.%s=%.1f/%d", key.c_str(), figure.first, figure.second);
+        out += pair;
+    }
+    return out;
 }
 
 }  // namespace zuv::bench
