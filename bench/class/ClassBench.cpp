@@ -53,9 +53,14 @@ Figures parseFigures(const std::string& line)
     while (in >> pair)
         if (const auto eq = pair.find('='); eq != std::string::npos) {
             v[pair.substr(0, eq)] = std::atof(pair.c_str() + eq + 1);
-            // A kind of thread: "t.<kind>=<mcores>/<threads>".
-            if (const auto slash = pair.find('/', eq); pair.rfind("t.", 0) == 0 && slash != std::string::npos)
-                v["n." + pair.substr(2, eq - 2)] = std::atof(pair.c_str() + slash + 1);
+            // A kind of thread: "t.<kind>=<mcores>/<threads>/<wakeups a second>".
+            const auto slash = pair.find('/', eq);
+            if (pair.rfind("t.", 0) == 0 && slash != std::string::npos) {
+                const std::string kind = pair.substr(2, eq - 2);
+                v["n." + kind] = std::atof(pair.c_str() + slash + 1);
+                if (const auto second = pair.find('/', slash + 1); second != std::string::npos)
+                    v["w." + kind] = std::atof(pair.c_str() + second + 1);
+            }
         }
     f.window = v["window"];
     f.teacher = static_cast<long>(v["teacher"]);
@@ -117,9 +122,12 @@ void printWindow(const Figures& f)
     for (const auto& [key, value] : f.all)
         if (key.rfind("t.", 0) == 0) kinds.emplace_back(value, key.substr(2));
     std::sort(kinds.rbegin(), kinds.rend());
-    std::printf("    threads: %.0f; by kind, mcores (threads):", v("wthreads"));
+    std::printf("    threads: %.0f, waking %.0f times a second; by kind, mcores (threads, wakeups a second):",
+                v("wthreads"), v("wwakeups"));
     for (const auto& [mcores, kind] : kinds)
-        if (mcores >= 0.5) std::printf(" %s %.1f (%.0f)", kind.c_str(), mcores, v(("n." + kind).c_str()));
+        if (mcores >= 0.5 || v(("w." + kind).c_str()) >= 50)
+            std::printf(" %s %.1f (%.0f, %.0f)", kind.c_str(), mcores, v(("n." + kind).c_str()),
+                        v(("w." + kind).c_str()));
     std::printf("\n");
 }
 

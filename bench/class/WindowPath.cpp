@@ -117,11 +117,21 @@ private:
     std::int64_t m_lastStartUs = 0;
 };
 
-// Processor time of each of this process's threads so far (clock ticks) and its name.
+// Processor time of each of this process's threads so far (clock ticks), how often it went to
+// sleep and woke, and its name.
 struct ThreadTime {
     std::string name;
     long long ticks = 0;
+    long long wakeups = 0;
 };
+
+long long voluntarySwitches(const std::string& task)
+{
+    std::ifstream in("/proc/self/task/" + task + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::atoll(line.c_str() + 24);
+    return 0;
+}
 
 std::map<int, ThreadTime> threadTimes()
 {
@@ -143,7 +153,7 @@ std::map<int, ThreadTime> threadTimes()
             if (i == 14) utime = std::atoll(field.c_str());
             if (i == 15) stime = std::atoll(field.c_str());
         }
-        out[tid] = {line.substr(open + 1, close - open - 1), utime + stime};
+        out[tid] = {line.substr(open + 1, close - open - 1), utime + stime, voluntarySwitches(entry->d_name)};
     }
     closedir(dir);
     return out;
@@ -286,27 +296,39 @@ std::string WindowPath::figures() const
 
 std::string WindowPath::threadFigures() const
 {
-    // Millicores of each kind of thread over the window, and how many of that kind ran.
+    // Millicores of each kind of thread over the window, how many of that kind ran and how often
+    // a second they woke.
     const double seconds = (nowUs() - m->windowStartUs) / 1e6;
     const double tick = 1.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
-    std::map<std::string, std::pair<double, int>> kinds;
+    struct Kind {
+        double mcores = 0, wakeups = 0;
+        int threads = 0;
+    };
+    std::map<std::string, Kind> kinds;
     const auto now = threadTimes();
+    double wakeups = 0;
     for (const auto& [tid, t] : now) {
         const auto before = m->threadsAtStart.find(tid);
-        const long long ticks = t.ticks - (before == m->threadsAtStart.end() ? 0 : before->second.ticks);
+        const bool old = before != m->threadsAtStart.end();
         auto& kind = kinds[threadKind(t.name)];
-        kind.first += seconds > 0 ? 1000 * ticks * tick / seconds : 0;
-        ++kind.second;
+        if (seconds > 0) {
+            kind.mcores += 1000 * (t.ticks - (old ? before->second.ticks : 0)) * tick / seconds;
+            kind.wakeups += (t.wakeups - (old ? before->second.wakeups : 0)) / seconds;
+        }
+        ++kind.threads;
     }
     std::string out = " wthreads=" + std::to_string(now.size());
-    for (const auto& [kind, figure] : kinds) {
-        std::string key = kind;
+    for (const auto& [name, kind] : kinds) {
+        std::string key = name;
         std::replace(key.begin(), key.end(), ' ', '_');
         char pair[160];
-        std::snprintf(pair, sizeof pair, " t.%s=%.1f/%d", key.c_str(), figure.first, figure.second);
+        std::snprintf(pair, sizeof pair, " t.%s=%.1f/%d/%.0f", key.c_str(), kind.mcores, kind.threads, kind.wakeups);
         out += pair;
+        wakeups += kind.wakeups;
     }
-    return out;
+    char total[48];
+    std::snprintf(total, sizeof total, " wwakeups=%.0f", wakeups);
+    return out + total;
 }
 
 }  // namespace zuv::bench
