@@ -285,6 +285,7 @@ bool GstPeerConnection::init()
     GstObject* ice = nullptr;
     g_object_get(m_webrtc, "ice-agent", &ice, nullptr);
     if (ice) {
+        configureIceAgent(ice);
         // Handing the agent addresses limits it to them; without any it takes every interface.
         const GatheringAddresses gathering = gatheringAddresses(m_configuration, localAddresses());
         for (const auto& address : gathering.addresses) {
@@ -295,6 +296,19 @@ bool GstPeerConnection::init()
         gst_object_unref(ice);
     }
     return true;
+}
+
+void GstPeerConnection::configureIceAgent(GstObject* ice)
+{
+    // Before gathering. libnice asks the network's router over UPnP for a port mapping of every
+    // agent, each on a discovery thread of its own that keeps searching while the connection
+    // lives; the host, server-reflexive and relay candidates reach the conference server and
+    // peers without it, as libwebrtc's do.
+    GObject* agent = nullptr;
+    if (hasProperty(ice, "agent")) g_object_get(ice, "agent", &agent, nullptr);
+    if (!agent) return;
+    if (hasProperty(agent, "upnp")) g_object_set(agent, "upnp", FALSE, nullptr);
+    g_object_unref(agent);
 }
 
 void GstPeerConnection::postToObserver(std::function<void(PeerConnectionObserver&)> call)
