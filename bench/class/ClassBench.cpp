@@ -31,6 +31,9 @@ constexpr int kMaxParticipants = 200;  // processes of this machine, whatever is
 struct Options {
     std::vector<int> sizes{10, 25, 50};
     double windowS = 10;
+    // Only the class window subscribes; the others publish alone. A window's N - 1 sounds then fit
+    // a machine that cannot hold N participants each receiving everybody.
+    bool windowOnly = false;
 };
 
 struct Figures {
@@ -48,8 +51,17 @@ Figures parseFigures(const std::string& line)
     std::string pair;
     std::map<std::string, double> v;
     while (in >> pair)
-        if (const auto eq = pair.find('='); eq != std::string::npos)
+        if (const auto eq = pair.find('='); eq != std::string::npos) {
             v[pair.substr(0, eq)] = std::atof(pair.c_str() + eq + 1);
+            // A kind of thread: "t.<kind>=<mcores>/<threads>/<wakeups a second>".
+            const auto slash = pair.find('/', eq);
+            if (pair.rfind("t.", 0) == 0 && slash != std::string::npos) {
+                const std::string kind = pair.substr(2, eq - 2);
+                v["n." + kind] = std::atof(pair.c_str() + slash + 1);
+                if (const auto second = pair.find('/', slash + 1); second != std::string::npos)
+                    v["w." + kind] = std::atof(pair.c_str() + second + 1);
+            }
+        }
     f.window = v["window"];
     f.teacher = static_cast<long>(v["teacher"]);
     f.stage = static_cast<long>(v["stage"]);
@@ -105,6 +117,18 @@ void printWindow(const Figures& f)
                 v("wblocks"), v("wblocks") / s, v("wmix50"), v("wmix99"), v("wmixMax"), v("wmixOver"),
                 v("wlateBlocks"), v("wunderruns"), v("wstarved"),
                 v("wblocks") && f.sounds ? 100 * v("wstarved") / (v("wblocks") * f.sounds) : 0.0);
+    // Its threads by kind, the busiest first: where a received stream's processor time goes.
+    std::vector<std::pair<double, std::string>> kinds;
+    for (const auto& [key, value] : f.all)
+        if (key.rfind("t.", 0) == 0) kinds.emplace_back(value, key.substr(2));
+    std::sort(kinds.rbegin(), kinds.rend());
+    std::printf("    threads: %.0f, waking %.0f times a second; by kind, mcores (threads, wakeups a second):",
+                v("wthreads"), v("wwakeups"));
+    for (const auto& [mcores, kind] : kinds)
+        if (mcores >= 0.5 || v(("w." + kind).c_str()) >= 50)
+            std::printf(" %s %.1f (%.0f, %.0f)", kind.c_str(), mcores, v(("n." + kind).c_str()),
+                        v(("w." + kind).c_str()));
+    std::printf("\n");
 }
 
 bool runClass(int n, const Options& options)
@@ -119,6 +143,7 @@ bool runClass(int n, const Options& options)
                                       service.info().controlBase(), "--ca", service.caFile(), "--room", room,
                                       "--uid", uid};
         if (window) args.push_back("--window");
+        if (options.windowOnly && !window) args.push_back("--publish-only");
         people.push_back(std::make_unique<Child>(args, dir + "/" + uid + ".log"));
         return people.back().get();
     };
@@ -165,7 +190,7 @@ bool runClass(int n, const Options& options)
     // The students' view of the teacher; the teacher's camera gives 30 pictures a second.
     std::vector<double> fps;
     double lost = 0, expected = 0, cpuCores = 0, rss = 0, soundShare = 0;
-    long gaps = 0, reported = 0, soundTracks = 0;
+    long gaps = 0, reported = 0, soundTracks = 0, listeners = 0;
     const bool windowJoined = ready == n;  // the last joiner runs the window's path
     long headless = 0;
     for (std::size_t i = 0; i < figures.size(); ++i) {
@@ -179,13 +204,16 @@ bool runClass(int n, const Options& options)
         }
         gaps += f.gaps;
         soundTracks += f.sounds;
-        if (f.sounds) soundShare += f.sound / (f.window * 100.0 * f.sounds);
-        if (i == 0) continue;
+        if (f.sounds) {
+            soundShare += f.sound / (f.window * 100.0 * f.sounds);
+            ++listeners;
+        }
+        if (i == 0 || (options.windowOnly && f.teacher < 0)) continue;
         fps.push_back(std::max<long>(f.teacher, 0) / f.window);
         expected += 30 * f.window;
         lost += std::max(0.0, 30 * f.window - std::max<long>(f.teacher, 0));
     }
-    const int students = n - 1;
+    const int students = options.windowOnly ? 1 : n - 1;
     for (int missing = static_cast<int>(fps.size()); missing < students; ++missing) {
         fps.push_back(0);  // never joined: nothing delivered
         expected += 30 * options.windowS;
@@ -198,7 +226,7 @@ bool runClass(int n, const Options& options)
     std::printf("  teacher's frames at each student (decoded): min %.1f / median %.1f fps, lost %.2f %%\n", minFps,
                 median(fps), lostPct);
     std::printf("  sound delivered: %.1f %% of %ld received tracks' 10 ms frames, %ld gaps over 60 ms\n",
-                soundTracks ? 100 * soundShare / std::max<long>(reported, 1) : 0.0, soundTracks, gaps);
+                soundTracks ? 100 * soundShare / std::max<long>(listeners, 1) : 0.0, soundTracks, gaps);
     std::printf("  participants: %.2f cores / %.0f MB a person (headless)\n", headless ? cpuCores / headless : 0,
                 headless ? rss / headless : 0);
     if (windowJoined && figures.back().ok) printWindow(figures.back());
@@ -210,7 +238,7 @@ bool runClass(int n, const Options& options)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: zuv_class_bench [--participants N] [--seconds S] [--smoke]\n");
+    std::fprintf(stderr, "usage: zuv_class_bench [--participants N] [--seconds S] [--window-only] [--smoke]\n");
     return 2;
 }
 
@@ -245,6 +273,10 @@ int main(int argc, char** argv)
             who.uid = argv[++i];
         } else if (a == "--window") {
             who.window = true;
+        } else if (a == "--window-only") {
+            options.windowOnly = true;
+        } else if (a == "--publish-only") {
+            who.listens = false;
         } else {
             return usage();
         }

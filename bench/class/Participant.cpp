@@ -238,7 +238,7 @@ int runParticipant(const ParticipantRole& who)
     // everybody else's sound.
     std::map<std::string, std::unique_ptr<Received>> received;
     auto subscribe = [&](const std::shared_ptr<base::RemoteStream>& s) {
-        if (!s || received.count(s->Id()) || received.size() >= kMaxSubscriptions) return;
+        if (!who.listens || !s || received.count(s->Id()) || received.size() >= kMaxSubscriptions) return;
         auto attributes = s->Attributes();
         auto r = std::make_unique<Received>();
         r->stream = s;
@@ -291,7 +291,7 @@ int runParticipant(const ParticipantRole& who)
                     toldReady = true;
                 }
         }
-        if (teacher && !toldReady) {
+        if ((teacher || !who.listens) && !toldReady) {
             say("ready 0");
             toldReady = true;
         }

@@ -9,6 +9,7 @@ struct ParticipantRole {
     std::string role;  // "teacher", "stage", "student"
     std::string controlBase, caFile, room, uid;
     bool window = false;  // runs a class window's receive path (WindowPath) and reports it
+    bool listens = true;  // subscribes as a class window does; otherwise only publishes
 };
 
 // The child mode: joins, publishes what its role publishes, subscribes as a class window does and

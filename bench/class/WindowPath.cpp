@@ -12,9 +12,15 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <dirent.h>
+#include <fstream>
+#include <map>
 #include <mutex>
+#include <sstream>
+#include <unistd.h>
 #include <vector>
 
 namespace zuv::bench {
@@ -111,6 +117,60 @@ private:
     std::int64_t m_lastStartUs = 0;
 };
 
+// Processor time of each of this process's threads so far (clock ticks), how often it went to
+// sleep and woke, and its name.
+struct ThreadTime {
+    std::string name;
+    long long ticks = 0;
+    long long wakeups = 0;
+};
+
+long long voluntarySwitches(const std::string& task)
+{
+    std::ifstream in("/proc/self/task/" + task + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::atoll(line.c_str() + 24);
+    return 0;
+}
+
+std::map<int, ThreadTime> threadTimes()
+{
+    std::map<int, ThreadTime> out;
+    DIR* dir = opendir("/proc/self/task");
+    if (!dir) return out;
+    while (dirent* entry = readdir(dir)) {
+        const int tid = std::atoi(entry->d_name);
+        if (tid <= 0) continue;
+        std::ifstream in("/proc/self/task/" + std::string(entry->d_name) + "/stat");
+        std::string line;
+        if (!std::getline(in, line)) continue;
+        const auto open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 2));
+        std::string field;
+        long long utime = 0, stime = 0;
+        for (int i = 3; i <= 15 && rest >> field; ++i) {
+            if (i == 14) utime = std::atoll(field.c_str());
+            if (i == 15) stime = std::atoll(field.c_str());
+        }
+        out[tid] = {line.substr(open + 1, close - open - 1), utime + stime, voluntarySwitches(entry->d_name)};
+    }
+    closedir(dir);
+    return out;
+}
+
+// Threads of one kind share a name but for their numbers ("nicesrc12:src" is a "nicesrc#:src").
+std::string threadKind(const std::string& name)
+{
+    std::string kind;
+    for (char c : name) {
+        const bool digit = std::isdigit(static_cast<unsigned char>(c));
+        if (!digit) kind += c;
+        else if (kind.empty() || kind.back() != '#') kind += '#';
+    }
+    return kind;
+}
+
 struct Tile {
     rtc::RTCVideoView* view = nullptr;
     std::unique_ptr<rtc::canvas::ViewFrameSink> sink;
@@ -154,6 +214,7 @@ struct WindowPath::State {
     audio::AudioMixer* mixer = nullptr;
     std::uint64_t underrunsAtStart = 0, starvedAtStart = 0;
     std::int64_t windowStartUs = 0;
+    std::map<int, ThreadTime> threadsAtStart;
 };
 
 WindowPath::WindowPath() : m(std::make_unique<State>())
@@ -205,6 +266,7 @@ void WindowPath::startWindow()
     if (m->playout) m->playout->take();
     m->underrunsAtStart = m->device ? m->device->RenderUnderruns() : 0;
     m->starvedAtStart = m->mixer->Starved();
+    m->threadsAtStart = threadTimes();
     m->windowStartUs = nowUs();
 }
 
@@ -229,7 +291,44 @@ std::string WindowPath::figures() const
                   mix.median, mix.p99, mix.max, overBudget, lateBlocks,
                   static_cast<unsigned long long>((m->device ? m->device->RenderUnderruns() : 0) - m->underrunsAtStart),
                   static_cast<unsigned long long>(m->mixer->Starved() - m->starvedAtStart));
-    return text;
+    return text + threadFigures();
+}
+
+std::string WindowPath::threadFigures() const
+{
+    // Millicores of each kind of thread over the window, how many of that kind ran and how often
+    // a second they woke.
+    const double seconds = (nowUs() - m->windowStartUs) / 1e6;
+    const double tick = 1.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    struct Kind {
+        double mcores = 0, wakeups = 0;
+        int threads = 0;
+    };
+    std::map<std::string, Kind> kinds;
+    const auto now = threadTimes();
+    double wakeups = 0;
+    for (const auto& [tid, t] : now) {
+        const auto before = m->threadsAtStart.find(tid);
+        const bool old = before != m->threadsAtStart.end();
+        auto& kind = kinds[threadKind(t.name)];
+        if (seconds > 0) {
+            kind.mcores += 1000 * (t.ticks - (old ? before->second.ticks : 0)) * tick / seconds;
+            kind.wakeups += (t.wakeups - (old ? before->second.wakeups : 0)) / seconds;
+        }
+        ++kind.threads;
+    }
+    std::string out = " wthreads=" + std::to_string(now.size());
+    for (const auto& [name, kind] : kinds) {
+        std::string key = name;
+        std::replace(key.begin(), key.end(), ' ', '_');
+        char pair[160];
+        std::snprintf(pair, sizeof pair, " t.%s=%.1f/%d/%.0f", key.c_str(), kind.mcores, kind.threads, kind.wakeups);
+        out += pair;
+        wakeups += kind.wakeups;
+    }
+    char total[48];
+    std::snprintf(total, sizeof total, " wwakeups=%.0f", wakeups);
+    return out + total;
 }
 
 }  // namespace zuv::bench

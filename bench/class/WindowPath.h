@@ -30,6 +30,9 @@ public:
     std::string figures() const;
 
 private:
+    // " wthreads=N t.<kind>=<mcores>/<threads> ...": this process's threads by kind over the window.
+    std::string threadFigures() const;
+
     struct State;
     std::unique_ptr<State> m;
 };

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
 #include <cstdlib>
 #include <future>
 #include <thread>
@@ -317,4 +320,53 @@ TEST(Connection, TrackReplacedWhileFramesFlow)
     }
     stop = true;
     feeder.join();
+}
+
+namespace {
+
+// This process's threads that stay, but GLib's shared worker pools: the fewest over half a
+// second (a task starting or a pool's worker comes and goes on its own).
+int lastingThreads()
+{
+    int fewest = std::numeric_limits<int>::max();
+    for (int sample = 0; sample < 10; ++sample) {
+        int n = 0;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            std::ifstream comm(task.path() / "comm");
+            std::string name;
+            std::getline(comm, name);
+            if (name.rfind("pool-", 0) != 0) ++n;
+        }
+        fewest = std::min(fewest, n);
+        std::this_thread::sleep_for(50ms);
+    }
+    return fewest;
+}
+
+}  // namespace
+
+// A connection carrying one sound brings its transport's and its stream's threads and no more:
+// a sender 7, a receiver 8 (the jitter buffer's output and its timer), and the test's pump 1.
+// Counted over pairs after the first, which also starts what every connection shares.
+TEST(Connection, ThreadsAConnectionBrings)
+{
+    constexpr int kPairs = 3, kThreadsAPair = 7 + 8 + 1;
+    auto factory = PeerConnectionFactory::Create();
+    std::vector<std::unique_ptr<LocalPair>> pairs;
+    std::vector<std::unique_ptr<ReceiverSinks>> sinks;
+    std::vector<std::unique_ptr<MediaPump>> pumps;
+    int afterFirst = 0;
+    for (int i = 0; i < kPairs; ++i) {
+        pairs.push_back(std::make_unique<LocalPair>(factory));
+        auto audio = AudioSource::create();
+        sinks.push_back(std::make_unique<ReceiverSinks>());
+        ASSERT_TRUE(pairs.back()->sendOneWay(factory->CreateAudioTrack(std::to_string(i), audio), *sinks.back()));
+        pumps.push_back(std::make_unique<MediaPump>(audio, nullptr));
+        ASSERT_TRUE(waitFor([&] { return sinks.back()->audio.frames() > 50; }, 10s)) << "pair " << i;
+        if (i == 0) afterFirst = lastingThreads();
+    }
+    EXPECT_LE(lastingThreads() - afterFirst, (kPairs - 1) * kThreadsAPair);
+    pumps.clear();
+    sinks.clear();
+    pairs.clear();
 }

@@ -285,6 +285,7 @@ bool GstPeerConnection::init()
     GstObject* ice = nullptr;
     g_object_get(m_webrtc, "ice-agent", &ice, nullptr);
     if (ice) {
+        configureIceAgent(ice);
         // Handing the agent addresses limits it to them; without any it takes every interface.
         const GatheringAddresses gathering = gatheringAddresses(m_configuration, localAddresses());
         for (const auto& address : gathering.addresses) {
@@ -295,6 +296,19 @@ bool GstPeerConnection::init()
         gst_object_unref(ice);
     }
     return true;
+}
+
+void GstPeerConnection::configureIceAgent(GstObject* ice)
+{
+    // Before gathering. libnice asks the network's router over UPnP for a port mapping of every
+    // agent, each on a discovery thread of its own that keeps searching while the connection
+    // lives; the host, server-reflexive and relay candidates reach the conference server and
+    // peers without it, as libwebrtc's do.
+    GObject* agent = nullptr;
+    if (hasProperty(ice, "agent")) g_object_get(ice, "agent", &agent, nullptr);
+    if (!agent) return;
+    if (hasProperty(agent, "upnp")) g_object_set(agent, "upnp", FALSE, nullptr);
+    g_object_unref(agent);
 }
 
 void GstPeerConnection::postToObserver(std::function<void(PeerConnectionObserver&)> call)
@@ -1346,49 +1360,44 @@ void GstPeerConnection::linkParkedPads()
     }
 }
 
+namespace {
+
+// A sink that takes whatever reaches it and does nothing with it.
+GstElement* addDiscardingSink(GstElement* pipeline, GstPad* pad)
+{
+    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+    if (!sink) return nullptr;
+    g_object_set(sink, "async", FALSE, "sync", FALSE, nullptr);
+    if (hasProperty(sink, "enable-last-sample")) g_object_set(sink, "enable-last-sample", FALSE, nullptr);
+    gst_bin_add(GST_BIN(pipeline), sink);
+    gst_element_sync_state_with_parent(sink);
+    GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
+    gst_pad_link(pad, sinkPad);
+    gst_object_unref(sinkPad);
+    return sink;
+}
+
+}  // namespace
+
 void GstPeerConnection::linkReceiveBranch(GstPad* pad, std::shared_ptr<GstRtpTransceiver> t, const std::string& encoding,
                                           int payloadType)
 {
     // Audio comes as RTP: the receive stream unpacks RED and conceals lost packets itself.
     const bool audioRtp = t && t->m_kind == MediaKind::Audio && (encoding == "OPUS" || encoding == "RED");
-    const char* depayName = audioRtp ? "identity"
-                            : encoding == "VP8" ? "rtpvp8depay"
-                            : encoding == "H264" ? "rtph264depay"
-                                                 : nullptr;
-    if (!t || !depayName) {
+    const char* depayName = encoding == "VP8" ? "rtpvp8depay" : encoding == "H264" ? "rtph264depay" : nullptr;
+    if (!t || (!audioRtp && !depayName)) {
         ZUV_RTC_LOG(Warning, "pad-added: no receiver for " << (encoding.empty() ? "unknown" : encoding));
-        GstElement* sink = gst_element_factory_make("fakesink", nullptr);
-        g_object_set(sink, "async", FALSE, "sync", FALSE, nullptr);
-        gst_bin_add(GST_BIN(m_pipeline), sink);
-        gst_element_sync_state_with_parent(sink);
-        GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
-        gst_pad_link(pad, sinkPad);
-        gst_object_unref(sinkPad);
+        addDiscardingSink(m_pipeline, pad);
         return;
     }
-    GstElement* depay = gst_element_factory_make(depayName, nullptr);
-    GstElement* appsink = gst_element_factory_make("appsink", nullptr);
-    if (!depay || !appsink) {
-        ZUV_RTC_LOG(Error, "pad-added: element missing for " << encoding);
-        for (GstElement* e : {depay, appsink})
-            if (e) gst_object_unref(gst_object_ref_sink(e));
-        return;
-    }
-    if (hasProperty(depay, "request-keyframe")) g_object_set(depay, "request-keyframe", TRUE, nullptr);
-    if (hasProperty(depay, "wait-for-keyframe")) g_object_set(depay, "wait-for-keyframe", TRUE, nullptr);
-    GstCaps* sinkCaps = nullptr;
-    if (encoding == "H264")
-        sinkCaps = gst_caps_from_string("video/x-h264,stream-format=(string)byte-stream,alignment=(string)au");
-    g_object_set(appsink, "sync", FALSE, "async", FALSE, "emit-signals", FALSE, "max-buffers", 200u, "drop", TRUE,
-                 nullptr);
-    if (sinkCaps) {
-        g_object_set(appsink, "caps", sinkCaps, nullptr);
-        gst_caps_unref(sinkCaps);
-    }
-
     std::shared_ptr<ReceiveStream> stream;
-    MediaKind kind = t->m_kind;
-    if (kind == MediaKind::Audio) {
+    const MediaKind kind = t->m_kind;
+    auto adopt = [&](const std::shared_ptr<ReceiveStream>& s) {
+        std::lock_guard lock(t->m_mutex);
+        t->m_receiveStream = s;
+        t->m_receiveCodec = audioRtp ? "OPUS" : encoding;
+    };
+    if (audioRtp) {
         // A second payload type of the same sender (RED and bare Opus) shares its stream.
         std::shared_ptr<AudioReceiveStream> audio;
         {
@@ -1398,7 +1407,43 @@ void GstPeerConnection::linkReceiveBranch(GstPad* pad, std::shared_ptr<GstRtpTra
         if (!audio) audio = std::make_shared<AudioReceiveStream>(t->m_remoteAudio, m_factory->options().audioReceiveDrop);
         if (payloadType >= 0) audio->addPayloadType(payloadType, encoding == "RED");
         stream = audio;
+        adopt(stream);
+        // Each packet goes to its stream straight from the jitter buffer's thread, on the pad:
+        // no element after it does anything with a packet, so none sees one. The sink behind
+        // takes the stream's events.
+        gst_pad_add_probe(
+            pad, static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+            [](GstPad*, GstPadProbeInfo* info, gpointer data) {
+                auto& receiver = **static_cast<std::shared_ptr<ReceiveStream>*>(data);
+                if (GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info); buffer && GST_IS_BUFFER(buffer)) {
+                    receiver.onBuffer(buffer);
+                } else if (GstBufferList* list = GST_PAD_PROBE_INFO_BUFFER_LIST(info); list && GST_IS_BUFFER_LIST(list)) {
+                    for (guint i = 0; i < gst_buffer_list_length(list); ++i) receiver.onBuffer(gst_buffer_list_get(list, i));
+                }
+                return GST_PAD_PROBE_DROP;
+            },
+            new std::shared_ptr<ReceiveStream>(stream),
+            [](gpointer data) { delete static_cast<std::shared_ptr<ReceiveStream>*>(data); });
+        if (!addDiscardingSink(m_pipeline, pad)) ZUV_RTC_LOG(Error, "pad-added: no sink for " << encoding);
     } else {
+        GstElement* depay = gst_element_factory_make(depayName, nullptr);
+        GstElement* appsink = gst_element_factory_make("appsink", nullptr);
+        if (!depay || !appsink) {
+            ZUV_RTC_LOG(Error, "pad-added: element missing for " << encoding);
+            for (GstElement* e : {depay, appsink})
+                if (e) gst_object_unref(gst_object_ref_sink(e));
+            return;
+        }
+        if (hasProperty(depay, "request-keyframe")) g_object_set(depay, "request-keyframe", TRUE, nullptr);
+        if (hasProperty(depay, "wait-for-keyframe")) g_object_set(depay, "wait-for-keyframe", TRUE, nullptr);
+        g_object_set(appsink, "sync", FALSE, "async", FALSE, "emit-signals", FALSE, "max-buffers", 200u, "drop", TRUE,
+                     nullptr);
+        if (encoding == "H264") {
+            GstCaps* sinkCaps =
+                gst_caps_from_string("video/x-h264,stream-format=(string)byte-stream,alignment=(string)au");
+            g_object_set(appsink, "caps", sinkCaps, nullptr);
+            gst_caps_unref(sinkCaps);
+        }
         auto decoder = m_factory->decoderFactory().createVideoDecoder({encoding, {}});
         // A weak reference: the request may come after the branch is gone.
         auto sinkRef = std::shared_ptr<GWeakRef>(new GWeakRef, [](GWeakRef* ref) {
@@ -1412,30 +1457,26 @@ void GstPeerConnection::linkReceiveBranch(GstPad* pad, std::shared_ptr<GstRtpTra
                 gst_object_unref(sink);
             }
         });
+        adopt(stream);
+        GstAppSinkCallbacks callbacks{};
+        callbacks.new_sample = [](GstAppSink* sink, gpointer data) -> GstFlowReturn {
+            GstSample* sample = gst_app_sink_pull_sample(sink);
+            if (!sample) return GST_FLOW_OK;
+            if (GstBuffer* buffer = gst_sample_get_buffer(sample))
+                (*static_cast<std::shared_ptr<ReceiveStream>*>(data))->onBuffer(buffer);
+            gst_sample_unref(sample);
+            return GST_FLOW_OK;
+        };
+        gst_app_sink_set_callbacks(GST_APP_SINK(appsink), &callbacks, new std::shared_ptr<ReceiveStream>(stream),
+                                   [](gpointer data) { delete static_cast<std::shared_ptr<ReceiveStream>*>(data); });
+        gst_bin_add_many(GST_BIN(m_pipeline), depay, appsink, nullptr);
+        gst_element_link(depay, appsink);
+        gst_element_sync_state_with_parent(appsink);
+        gst_element_sync_state_with_parent(depay);
+        GstPad* depaySink = gst_element_get_static_pad(depay, "sink");
+        if (gst_pad_link(pad, depaySink) != GST_PAD_LINK_OK) ZUV_RTC_LOG(Error, "pad-added: cannot link " << encoding);
+        gst_object_unref(depaySink);
     }
-    {
-        std::lock_guard lock(t->m_mutex);
-        t->m_receiveStream = stream;
-        t->m_receiveCodec = audioRtp ? "OPUS" : encoding;
-    }
-    GstAppSinkCallbacks callbacks{};
-    callbacks.new_sample = [](GstAppSink* sink, gpointer data) -> GstFlowReturn {
-        GstSample* sample = gst_app_sink_pull_sample(sink);
-        if (!sample) return GST_FLOW_OK;
-        if (GstBuffer* buffer = gst_sample_get_buffer(sample))
-            (*static_cast<std::shared_ptr<ReceiveStream>*>(data))->onBuffer(buffer);
-        gst_sample_unref(sample);
-        return GST_FLOW_OK;
-    };
-    gst_app_sink_set_callbacks(GST_APP_SINK(appsink), &callbacks, new std::shared_ptr<ReceiveStream>(stream),
-                               [](gpointer data) { delete static_cast<std::shared_ptr<ReceiveStream>*>(data); });
-    gst_bin_add_many(GST_BIN(m_pipeline), depay, appsink, nullptr);
-    gst_element_link(depay, appsink);
-    gst_element_sync_state_with_parent(appsink);
-    gst_element_sync_state_with_parent(depay);
-    GstPad* depaySink = gst_element_get_static_pad(depay, "sink");
-    if (gst_pad_link(pad, depaySink) != GST_PAD_LINK_OK) ZUV_RTC_LOG(Error, "pad-added: cannot link " << encoding);
-    gst_object_unref(depaySink);
     if (auto video = std::dynamic_pointer_cast<VideoReceiveStream>(stream))
         watchForFirstKeyFrame(&m_factory->signalingQueue(), video, 0);
     auto& first = kind == MediaKind::Audio ? m_firstAudioPacket : m_firstVideoPacket;

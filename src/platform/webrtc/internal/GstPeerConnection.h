@@ -75,6 +75,7 @@ private:
     GstPeerConnection(std::shared_ptr<GstPeerConnectionFactory> factory, const RtcConfiguration& configuration,
                       PeerConnectionObserver* observer);
     bool init();
+    void configureIceAgent(GstObject* ice);
     std::shared_ptr<GstRtpTransceiver> addTransceiverInternal(MediaKind kind, TransceiverDirection direction,
                                                               std::vector<std::string> streamIds,
                                                               std::shared_ptr<MediaStreamTrack> track,
