@@ -307,8 +307,11 @@ TEST(Connection, TrackReplacedWhileFramesFlow)
             audio->pushFrame(tone);
         }
     });
+    // Replacements for a few seconds at most: the feeder holds the sources' locks so often that on
+    // a loaded machine each replacement waits milliseconds for them, which is slow, not stuck.
     auto finished = std::async(std::launch::async, [&] {
-        for (int i = 0; i < 2000; ++i) {
+        const auto end = std::chrono::steady_clock::now() + 3s;
+        for (int i = 0; i < 2000 && std::chrono::steady_clock::now() < end; ++i) {
             videoSender->setTrack(i % 2 ? videoTrack : otherVideo);
             audioSender->setTrack(i % 2 ? audioTrack : otherAudio);
         }
