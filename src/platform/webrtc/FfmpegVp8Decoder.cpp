@@ -11,7 +11,6 @@ extern "C" {
 }
 
 #include <climits>
-#include <cstring>
 
 namespace zuv::webrtc {
 
@@ -62,15 +61,7 @@ int FfmpegVp8Decoder::decode(const EncodedImage& image, bool missingFrames)
         if (image.frameType != VideoFrameType::Key) return codec_result::kError;
         m_needKeyFrame = false;
     }
-    // libavcodec reads past the end by up to the padding size, which must be zero.
-    m_padded.resize(image.data.size() + AV_INPUT_BUFFER_PADDING_SIZE);
-    std::memcpy(m_padded.data(), image.data.data(), image.data.size());
-    std::memset(m_padded.data() + image.data.size(), 0, AV_INPUT_BUFFER_PADDING_SIZE);
-    m_packet->data = m_padded.data();
-    m_packet->size = static_cast<int>(image.data.size());
-    const int sent = avcodec_send_packet(m_context, m_packet);
-    m_packet->data = nullptr;
-    m_packet->size = 0;
+    const int sent = internal::sendPadded(m_context, m_packet, m_padded, image.data.data(), image.data.size());
     if (sent < 0) {
         m_needKeyFrame = true;
         return codec_result::kError;
@@ -94,9 +85,7 @@ int FfmpegVp8Decoder::decode(const EncodedImage& image, bool missingFrames)
 
 int FfmpegVp8Decoder::release()
 {
-    if (m_packet) av_packet_free(&m_packet);
-    if (m_frame) av_frame_free(&m_frame);
-    if (m_context) avcodec_free_context(&m_context);
+    internal::releaseDecoder(m_context, m_packet, m_frame);
     return codec_result::kOk;
 }
 

@@ -17,7 +17,6 @@ extern "C" {
 #include <climits>
 #include <initializer_list>
 #include <utility>
-#include <cstring>
 
 namespace zuv::webrtc {
 
@@ -195,16 +194,8 @@ int H264DecoderImpl::decode(const EncodedImage& image, bool missingFrames)
     if (m_needKeyFrame && image.frameType != VideoFrameType::Key) return codec_result::kError;
     m_needKeyFrame = false;
 
-    // libavcodec reads past the end by up to the padding size, which must be zero.
-    m_padded.resize(image.data.size() + AV_INPUT_BUFFER_PADDING_SIZE);
-    std::memcpy(m_padded.data(), image.data.data(), image.data.size());
-    std::memset(m_padded.data() + image.data.size(), 0, AV_INPUT_BUFFER_PADDING_SIZE);
-    m_packet->data = m_padded.data();
-    m_packet->size = static_cast<int>(image.data.size());
     m_packet->pts = image.rtpTimestamp;
-    const int sent = avcodec_send_packet(m_context, m_packet);
-    m_packet->data = nullptr;
-    m_packet->size = 0;
+    const int sent = internal::sendPadded(m_context, m_packet, m_padded, image.data.data(), image.data.size());
     if (sent < 0) {
         ZUV_RTC_LOG(Error, "avcodec_send_packet error: " << sent);
         reportError();
@@ -229,12 +220,8 @@ int H264DecoderImpl::decode(const EncodedImage& image, bool missingFrames)
         if (!configure(settings)) return codec_result::kError;
         m_errorReported = reported;
         m_needKeyFrame = false;
-        m_packet->data = m_padded.data();
-        m_packet->size = static_cast<int>(image.data.size());
         m_packet->pts = image.rtpTimestamp;
-        received = avcodec_send_packet(m_context, m_packet);
-        m_packet->data = nullptr;
-        m_packet->size = 0;
+        received = internal::sendPadded(m_context, m_packet, m_padded, image.data.data(), image.data.size());
         while (received >= 0 && (received = avcodec_receive_frame(m_context, m_frame)) == 0) {
             if (deliver(image, qp)) any = true;
             av_frame_unref(m_frame);
@@ -250,9 +237,7 @@ int H264DecoderImpl::decode(const EncodedImage& image, bool missingFrames)
 
 int H264DecoderImpl::release()
 {
-    if (m_packet) av_packet_free(&m_packet);
-    if (m_frame) av_frame_free(&m_frame);
-    if (m_context) avcodec_free_context(&m_context);
+    internal::releaseDecoder(m_context, m_packet, m_frame);
     return codec_result::kOk;
 }
 

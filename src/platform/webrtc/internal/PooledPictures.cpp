@@ -7,6 +7,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstring>
 
 namespace zuv::webrtc::internal {
 
@@ -60,6 +61,27 @@ std::shared_ptr<media::I420Buffer> pooledPicture(const AVFrame* frame)
         return nullptr;
     if (!held->setVisibleSize(frame->width, frame->height)) return nullptr;
     return held;
+}
+
+int sendPadded(AVCodecContext* context, AVPacket* packet, std::vector<std::uint8_t>& padded, const std::uint8_t* data,
+               std::size_t size)
+{
+    padded.resize(size + AV_INPUT_BUFFER_PADDING_SIZE);
+    std::memcpy(padded.data(), data, size);
+    std::memset(padded.data() + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    packet->data = padded.data();
+    packet->size = static_cast<int>(size);
+    const int sent = avcodec_send_packet(context, packet);
+    packet->data = nullptr;
+    packet->size = 0;
+    return sent;
+}
+
+void releaseDecoder(AVCodecContext*& context, AVPacket*& packet, AVFrame*& frame)
+{
+    if (packet) av_packet_free(&packet);
+    if (frame) av_frame_free(&frame);
+    if (context) avcodec_free_context(&context);
 }
 
 }  // namespace zuv::webrtc::internal
