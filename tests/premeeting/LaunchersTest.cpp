@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QPointer>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -93,20 +96,22 @@ TEST(Trailpost, RequestStillOutBelongsToTheApplication)
 {
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-    const auto managers = [] {
-        return qApp->findChildren<QNetworkAccessManager*>(Qt::FindDirectChildrenOnly).size();
-    };
+    const auto managers = [] { return qApp->findChildren<QNetworkAccessManager*>(Qt::FindDirectChildrenOnly); };
+    // An earlier test's request may still be ending: only the managers made by this one count.
     const auto before = managers();
     Trailpost::getInstance()->startUploadLog(QString("http://127.0.0.1:%1/logcmd").arg(silent.serverPort()), "t",
                                              "http://127.0.0.1:9/files");
     ASSERT_TRUE(waitFor([&] { return silent.hasPendingConnections(); })) << "no request reached the server";
-    EXPECT_EQ(managers(), before + 1);
+    QList<QPointer<QNetworkAccessManager>> made;
+    for (QNetworkAccessManager* m : managers())
+        if (!before.contains(m)) made << m;
+    EXPECT_EQ(made.size(), 1);
     // Connections closed unanswered (the request is tried again once) end it with an error; its manager
     // goes with it.
     EXPECT_TRUE(waitFor([&] {
         while (silent.hasPendingConnections())
             delete silent.nextPendingConnection();
-        return managers() == before;
+        return std::all_of(made.begin(), made.end(), [](const auto& m) { return m.isNull(); });
     }));
 }
 
