@@ -330,22 +330,27 @@ inline bool showsOwnPainting(const QImage& shown, const QImage& own)
 
 // The display's picture of a top-level widget once the display shows the window's painting (the
 // window system and a compositor draw on their own time) and it stops changing. `drawnElsewhere`:
-// part of it (a web page) is not the widget's own painting.
-inline QImage displayPicture(QWidget* top, bool drawnElsewhere = false)
+// the part of it (a web page, in the widget's coordinates) that is not the widget's own painting,
+// left out of the comparison.
+inline QImage displayPicture(QWidget* top, const QRect& drawnElsewhere = {})
 {
     // Where the window is now: a window manager places a new window after it is shown.
     auto grab = [&] {
         const QRect g = top->geometry();
         return QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), g.width(), g.height()).toImage();
     };
-    const QImage own = top->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    QImage own = top->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    if (!drawnElsewhere.isEmpty()) {
+        QPainter painter(&own);
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        painter.fillRect(drawnElsewhere, Qt::transparent);
+    }
     QImage last = grab();
     // A compositor on a loaded machine may take seconds to put the new painting on the screen.
-    if (!drawnElsewhere)
-        (void)QTest::qWaitFor([&] {
-            last = grab();
-            return showsOwnPainting(last, own);
-        }, 20000);
+    (void)QTest::qWaitFor([&] {
+        last = grab();
+        return showsOwnPainting(last, own);
+    }, 20000);
     // A screen that keeps changing (a clock, a level bar) is taken as it last was.
     (void)QTest::qWaitFor([&] {
         QCoreApplication::processEvents();
@@ -540,12 +545,12 @@ public:
         const QString file = QStringLiteral("%1/%2.png").arg(m_folder, name);
         // The picture is the display's: what a window leaves see-through shows as the desktop
         // shows it, and a web page draws itself outside the widget's own painting.
-        QImage picture = displayPicture(screen, page != nullptr);
+        QRect area;
+        if (page) area = QRect(page->mapTo(screen, QPoint(0, 0)), page->size());
+        QImage picture = displayPicture(screen, area);
         if (page) {
-            QWidget* view = page;
-            const QRect area(view->mapTo(screen, QPoint(0, 0)), view->size());
             EXPECT_TRUE(QTest::qWaitFor([&] {
-                picture = displayPicture(screen, true);
+                picture = displayPicture(screen, area);
                 return !blank(picture, area);
             }, 20000)) << name.toStdString() << ": the page shows nothing";
         }
