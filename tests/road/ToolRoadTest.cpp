@@ -143,10 +143,10 @@ protected:
         return probe.attach(c.devtoolsPort(), urlPart) && probe.read("document.readyState", 3000).toString() == "complete";
     }
     // A page of the client, attached once it has loaded and `ready` holds in it.
-    static bool attachWhen(PageProbe& page, Client& c, const QString& urlPart, const QString& ready)
+    static bool attachWhen(PageProbe& page, Client& c, const QString& urlPart, const QString& ready, int ms = kStepMs)
     {
         return waitUntil([&] { return (page.attached() || page.attach(c.devtoolsPort(), urlPart)) && page.read(ready, 3000).toBool(); },
-                         kStepMs, 500);
+                         ms, 500);
     }
     static bool reads(PageProbe& page, const QString& expression)
     {
@@ -396,10 +396,14 @@ TEST_F(ClassTools, QuestionAskedByBobAnsweredByAlice)
         desk().activate(chatOf[i]);
         const std::optional<QRect> tabs = c->widgetRect("MeetingChatView/qt_tabwidget_tabbar", 10000);
         ASSERT_TRUE(tabs) << c->name().toStdString() << ": the chat has no tabs";
-        desk().click(tabs->right() - 6, tabs->center().y());
-        ASSERT_TRUE(attachWhen(questions[i], *c, "/toolpages/question/",
-                               "!!window.questions && document.visibilityState === 'visible'"))
-            << c->name().toStdString() << ": the question page is not shown";
+        // A click the loaded window lost is clicked again.
+        bool shown = false;
+        for (int attempt = 0; attempt < 4 && !shown; ++attempt) {
+            desk().click(tabs->right() - 6, tabs->center().y());
+            shown = attachWhen(questions[i], *c, "/toolpages/question/",
+                               "!!window.questions && document.visibilityState === 'visible'", kStepMs / 4);
+        }
+        ASSERT_TRUE(shown) << c->name().toStdString() << ": the question page is not shown";
         ++i;
     }
     PageProbe& his = questions[0];
