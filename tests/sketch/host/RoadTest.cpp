@@ -107,17 +107,25 @@ TEST(RoadTest, TwoHostsShareStrokesOverTheDemoTransport)
     timer.restart();
     while (b.received() <= afterHistory && timer.elapsed() < 20000) QThread::msleep(100);
     EXPECT_GT(b.received(), afterHistory);
-    QThread::msleep(500);
 
     const std::string pathA = dir.filePath("a.history").toStdString();
     const std::string pathB = dir.filePath("b.history").toStdString();
     a.send("save " + pathA);
     EXPECT_EQ(a.expect("SAVED "), std::optional<std::string>("1"));
-    b.send("save " + pathB);
-    EXPECT_EQ(b.expect("SAVED "), std::optional<std::string>("1"));
     const std::set<Sample> drawn = strokesOf(pathA, "host-A");
     EXPECT_FALSE(drawn.empty());
-    EXPECT_EQ(strokesOf(pathB, "host-A"), drawn);
+    // A unit counted as received is taken by B's board later, on its render thread: B's history is
+    // read again until it holds A's strokes, not once after a fixed pause a loaded machine outlasts.
+    std::set<Sample> seen;
+    timer.restart();
+    for (;;) {
+        b.send("save " + pathB);
+        EXPECT_EQ(b.expect("SAVED "), std::optional<std::string>("1"));
+        seen = strokesOf(pathB, "host-A");
+        if (seen == drawn || timer.elapsed() >= 20000) break;
+        QThread::msleep(100);
+    }
+    EXPECT_EQ(seen, drawn);
     EXPECT_EQ(b.finish(), 0);
     EXPECT_EQ(a.finish(), 0);
 }
