@@ -1531,7 +1531,7 @@ uint64_t BrushView::newNetBatchOwner()
 
 BrushView::NetBatch::~NetBatch()
 {
-    // Callbacks are the host's and end where they ran.
+    // A unit's callback ends here, on the thread it ran on; only the events and names go back.
     for (NetArrival& arrival : arrivals)
         if (arrival.callback) arrival.callback = nullptr;
     std::vector<std::vector<NetArrival>> spent;
