@@ -1531,9 +1531,17 @@ uint64_t BrushView::newNetBatchOwner()
 
 BrushView::NetBatch::~NetBatch()
 {
+    // A unit's callback ends here, on the thread it ran on; only the events and names go back.
+    for (NetArrival& arrival : arrivals)
+        if (arrival.callback) arrival.callback = nullptr;
+    std::vector<std::vector<NetArrival>> spent;
     {
         std::lock_guard lock(backlog->mutex);
         backlog->waiting -= arrivals.size();
+        if (backlog->waiting > 0)
+            backlog->spent.push_back(std::move(arrivals));
+        else
+            spent.swap(backlog->spent);  // the sender may hand nothing more
     }
     backlog->room.notify_all();
 }
@@ -1543,13 +1551,16 @@ void BrushView::triggerEventFromNet(std::string clientUuid, Event* event,
 {
     NetArrival arrival{std::move(clientUuid), std::unique_ptr<Event>(event), std::move(callback)};
     RenderThread* render = RenderThread::get();
+    std::vector<std::vector<NetArrival>> spent;
     {
         // The render thread cannot wait for itself to take what waits.
         std::unique_lock lock(m_netBacklog->mutex);
         if (!render->isRenderThread())
             m_netBacklog->room.wait(lock, [this] { return m_netBacklog->waiting < kNetBacklogMax; });
         ++m_netBacklog->waiting;
+        spent.swap(m_netBacklog->spent);
     }
+    spent.clear();  // freed here, beside the render thread, before this unit goes in
     // Added to this view's batch while it still waits last in the render queue: the render
     // thread takes a burst of units in one task, and nothing posted in between is passed over.
     const uint64_t owner = m_netBatchOwner;

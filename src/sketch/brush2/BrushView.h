@@ -205,16 +205,19 @@ public:
     };
     // Units of a view handed over and not yet taken: a sender waits while kNetBacklogMax do, so
     // a flood holds no more than the render queue's depth of them.
+    // Taken units go back to their sender's thread to be freed (their events were made there) while
+    // it still hands units over; the render thread frees them only once none waits.
     struct NetBacklog {
         std::mutex mutex;
         std::condition_variable room;
         size_t waiting = 0;
+        std::vector<std::vector<NetArrival>> spent;
     };
     struct NetBatch {
         NetBatch(uint64_t owner, std::shared_ptr<NetBacklog> backlog) : owner(owner), backlog(std::move(backlog)) {}
         NetBatch(const NetBatch&) = delete;
         NetBatch& operator=(const NetBatch&) = delete;
-        // Taken or discarded, its units leave the backlog.
+        // Taken or discarded, its units leave the backlog (and are freed, or left to the sender).
         ~NetBatch();
         uint64_t owner;
         std::shared_ptr<NetBacklog> backlog;
