@@ -1,5 +1,6 @@
-// The panels' tests read what the X server shows and the hover tints under the pointer: on an X
-// server of their own with a plain window manager, where no other test's window or pointer lies.
+// The board's and the panels' tests read what the X server shows (and the hover tints under the
+// pointer): on an X server of their own with a plain window manager, where no other test's window
+// or pointer lies.
 #include "PrivateXServer.h"
 
 #include <gtest/gtest.h>
