@@ -35,6 +35,11 @@ media::VideoFrame benchPicture(int width, int height, int index)
     return frame;
 }
 
+int benchPictureBar(int width, int frameIndex)
+{
+    return media::TestPattern::barColumn(width, frameIndex % kPictureCount);
+}
+
 }  // namespace zuv::bench
 
 namespace zuv::bench {

@@ -10,6 +10,9 @@ namespace zuv::bench {
 // the texture pans round without a seam (no scene cut for the encoders).
 constexpr int kPictureCount = 128;
 media::VideoFrame benchPicture(int width, int height, int index);
+// The bar's column in the frameIndex-th picture of a stream of bench pictures: they cycle, so
+// the bar starts again from the left every kPictureCount frames.
+int benchPictureBar(int width, int frameIndex);
 
 // Camera-like content: a soft-textured room that sways by fractions of a pixel, a person
 // moving in front of it, and the sensor's noise, new in every picture. The motion repeats

@@ -85,13 +85,13 @@ int findBarCheaply(const I420Buffer& picture)
 }
 
 // Counts delivered frames; for video, the latency from capture to decoded picture, found
-// by the bar position (8 pixels per frame) among the frames sent last.
+// by the bar's column among the frames sent last.
 struct CountingSink : VideoSinkInterface, AudioSinkInterface {
     std::mutex m;
     std::vector<std::int64_t> captureUs;  // by frame index, while measuring
     std::vector<double> latenciesMs;
     std::atomic<int> frames{0};
-    int span = 1280 - 16;
+    int width = 1280;
     void onAudioFrame(const AudioFrame&) override { ++frames; }
     void onFrame(const VideoFrame& frame) override
     {
@@ -102,7 +102,7 @@ struct CountingSink : VideoSinkInterface, AudioSinkInterface {
         std::lock_guard lock(m);
         const int newest = static_cast<int>(captureUs.size()) - 1;
         for (int i = newest; i >= 0 && i >= newest - 60; --i) {
-            if (std::abs((i * 8) % span - bar) <= 2) {
+            if (std::abs(benchPictureBar(width, i) - bar) <= 2) {
                 latenciesMs.push_back((arrived - captureUs[i]) / 1000.0);
                 break;
             }
@@ -173,7 +173,7 @@ RoundFigures runOurs(const StreamSettings& s)
         for (int i = 0; i < kPictureCount; ++i) pictures.push_back(benchPicture(s.width, s.height, i));
 
     CountingSink sink;
-    sink.span = std::max(1, s.width - 16);
+    sink.width = s.width;
     // One pusher thread for the whole run, on one clock grid: the measuring thread's
     // pauses (statistics, negotiation) never bunch frames up. A late wake-up sends what is due.
     std::atomic<bool> measuring{false}, restartIndex{false}, stop{false};

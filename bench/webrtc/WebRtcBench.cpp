@@ -18,6 +18,7 @@
 #include "LoopbackPair.h"
 #include "OurStream.h"
 #include "Reference.h"
+#include "platform/media/TestPattern.h"
 #include "platform/webrtc/VideoCodec.h"
 #include "rtc/video/codecs/h264/LinuxH264HardwareBackend.h"
 #include "rtc/video/codecs/h264/RTCVideoEncoderH264.h"
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -463,6 +465,16 @@ int main(int argc, char** argv)
     PeerConnectionFactory::prepare();
     PeerConnectionFactory::finishPreparing();
     if (smoke) {
+        // The latency is matched by the bar each frame's picture shows, the pictures cycling:
+        // a frame past the first cycle must be expected where its picture has the bar.
+        for (const int frame : {3, kPictureCount + 3, 4 * kPictureCount + 40}) {
+            const VideoFrame picture = benchPicture(settings.width, settings.height, frame % kPictureCount);
+            const int shown = TestPattern::findBar(*picture.buffer), expected = benchPictureBar(settings.width, frame);
+            if (std::abs(shown - expected) > 2) {
+                std::printf("frame %d shows its bar at column %d, the latency match expects %d\n", frame, shown, expected);
+                return 1;
+            }
+        }
         // One short round of video and of audio, ours only: fails when no stream runs.
         settings.seconds = 1;
         settings.warmupSeconds = 2;

@@ -17,8 +17,7 @@ VideoFrame TestPattern::movingBar(int width, int height, int frameIndex, std::in
     const int cw = buffer->chromaWidth(), ch = buffer->chromaHeight();
     std::memset(buffer->mutableDataU(), tint.u, static_cast<std::size_t>(cw) * ch);
     std::memset(buffer->mutableDataV(), tint.v, static_cast<std::size_t>(cw) * ch);
-    const int span = width > kBarWidth ? width - kBarWidth : 1;
-    const int x0 = (frameIndex * 8) % span;
+    const int x0 = barColumn(width, frameIndex);
     for (int row = 0; row < height; ++row)
         std::memset(buffer->mutableDataY() + row * width + x0, 235, std::min(kBarWidth, width - x0));
     VideoFrame frame;
@@ -26,6 +25,12 @@ VideoFrame TestPattern::movingBar(int width, int height, int frameIndex, std::in
     frame.timestampUs = timestampUs;
     frame.id = static_cast<std::uint16_t>(frameIndex);
     return frame;
+}
+
+int TestPattern::barColumn(int width, int frameIndex)
+{
+    const int span = width > kBarWidth ? width - kBarWidth : 1;
+    return (frameIndex * 8) % span;
 }
 
 int TestPattern::findBar(const I420Buffer& buffer)

@@ -20,6 +20,8 @@ public:
     // A frame whose bright vertical bar sits at a column that moves with frameIndex.
     static VideoFrame movingBar(int width, int height, int frameIndex, std::int64_t timestampUs,
                                 Tint tint = kGrey);
+    // The first column of movingBar's bar in that frame.
+    static int barColumn(int width, int frameIndex);
     // Column of the brightest bar of a luma plane (the inverse of movingBar), -1 when flat.
     static int findBar(const I420Buffer& buffer);
     // 10 ms of a sine tone; phase continues from sampleOffset.
