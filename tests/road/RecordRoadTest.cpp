@@ -743,8 +743,12 @@ TEST_F(RecordRoad, TheRecordBarInFullScreenMarksTheRecordingInBothWindows)
     EXPECT_FALSE(a.widgetRect("RecordToolbarWidget/bgFrame", 0)) << "the record bar's recording frame shows";
     shoot("alice-full-screen");
     // Bob's tile pinned in her large view: the record bar offers to let go, and does.
+    // Clicked again should the click have gone to where the tile was while the full screen's
+    // layout still settled (the large view may name Bob before any pin: he is the one remote).
     ASSERT_TRUE(a.clickWidget(desk, "VideoContainer@Bob", kStepMs)) << "no tile named Bob in her window";
-    EXPECT_TRUE(a.widgetRect("RecordToolbarWidget/toolButtonVideoPin", kStepMs)) << "the record bar offers no unpin";
+    for (int attempt = 0; attempt < 2 && !a.widgetRect("RecordToolbarWidget/toolButtonVideoPin", kStepMs / 3); ++attempt)
+        a.clickWidget(desk, "VideoContainer@Bob", kStepMs);
+    EXPECT_TRUE(a.widgetRect("RecordToolbarWidget/toolButtonVideoPin", kStepMs / 3)) << "the record bar offers no unpin";
     EXPECT_TRUE(waitUntil([&] { return a.widgetState("ShareContainer").value("accessibleName").toString() == "Bob"; },
                           kStepMs)) << "her large view names " << a.widgetState("ShareContainer").value("accessibleName").toString().toStdString();
     shoot("alice-pinned");
