@@ -5,7 +5,11 @@
 // engine processes), and the machine's load. Prints min/median/max over the runs, and where the
 // last joiner's time went: the first of each of its time marks (platform/system/TimeMarks.h), in
 // ms after its Join click.
-// usage (inside scripts/test-env): zuv_road_bench [--clients 2,4,9] [--runs 3] [--settle 10]
+// Each client runs in a session of its own, as a person's login on a machine of its own, and so
+// does the service, as a deployment runs it: the kernel schedules each session as one group
+// (sched_autogroup), so in one session the nine would share one group's part of a loaded machine.
+// --one-session keeps them all in the bench's session, for comparison.
+// usage (inside scripts/test-env): zuv_road_bench [--clients 2,4,9] [--runs 3] [--settle 10] [--one-session]
 
 #include "RoadDriver.h"
 
@@ -16,15 +20,60 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
+#include <unistd.h>
 
 using namespace zuv::road;
 
 namespace {
 
 constexpr int kStepMs = 90000;
+constexpr int kMaxClients = 16;
+
+bool g_ownSessions = true;
+
+// The process groups of the sessions the bench started: outside its own, an interrupt at its
+// terminal does not reach them, so the bench passes it on as it ends.
+std::atomic<pid_t> g_sessions[kMaxClients + 1];
+
+void endSessions(int signal)
+{
+    for (auto& group : g_sessions)
+        if (const pid_t g = group.load(); g > 0) ::kill(-g, SIGTERM);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+struct SessionsKept {
+    ~SessionsKept()
+    {
+        for (auto& group : g_sessions) group.store(0);
+    }
+};
+
+// A thread's time on a processor and its time runnable but waiting for one, in ms so far.
+struct SchedTimes {
+    double runMs = -1, waitMs = -1;
+};
+SchedTimes schedTimes(qint64 pid)
+{
+    QFile in(QString("/proc/%1/task/%1/schedstat").arg(pid));
+    if (!in.open(QIODevice::ReadOnly)) return {};
+    const QList<QByteArray> f = in.readAll().split(' ');
+    if (f.size() < 2) return {};
+    return {f[0].toDouble() / 1e6, f[1].toDouble() / 1e6};
+}
+
+QString autogroupOf(qint64 pid)
+{
+    QFile in(pid > 0 ? QString("/proc/%1/autogroup").arg(pid) : QString("/proc/self/autogroup"));
+    return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()).section(' ', 0, 0) : QString();
+}
 
 double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
@@ -73,7 +122,10 @@ double loadAverage()
 // One meeting of n clients; false when a step did not work (said on stderr).
 bool meetOnce(int n, int settleSeconds, Figures& out)
 {
-    zuv::test::PrivateService service;
+    const SessionsKept kept;
+    zuv::test::PrivateService service(g_ownSessions ? zuv::test::PrivateService::Session::Own
+                                                    : zuv::test::PrivateService::Session::Shared);
+    if (g_ownSessions) g_sessions[kMaxClients].store(service.pid());
     const auto& info = service.info();
     Desk desk;
     if (!desk.ok()) {
@@ -86,7 +138,10 @@ bool meetOnce(int n, int settleSeconds, Figures& out)
         service.controlPost("/usercenter/users", R"({"login_name":")" + account + R"(","org_code":"zuv","password":")" +
                                                      account + R"(-pass","nick_name":"Bench )" + std::to_string(i) + "\"}");
         clients.push_back(std::make_unique<Client>(QString("bench%1").arg(i), info, 300 + 40 * i));
-        if (!clients.back()->start()) {
+        clients.back()->setOwnSession(g_ownSessions);
+        const bool started = clients.back()->start();
+        g_sessions[i].store(pid_t(clients.back()->sessionGroup()));
+        if (!started) {
             std::fprintf(stderr, "client %d did not start\n", i);
             return false;
         }
@@ -109,6 +164,7 @@ bool meetOnce(int n, int settleSeconds, Figures& out)
 
     double joinSeconds = -1, firstPictureSeconds = -1;
     std::vector<double> load;  // the machine's, as the last joiner clicks and as it sees its picture
+    SchedTimes mainAtClick, mainAtPicture;  // the last joiner's main thread
     for (int i = 0; i < n; ++i) {
         Client& c = *clients[i];
         // The last joiner comes without camera: its window then changes only when a remote
@@ -117,6 +173,7 @@ bool meetOnce(int n, int settleSeconds, Figures& out)
         const auto clicked = c.lastClick();  // on Join: typing the number is not the join's time
         if (i == n - 1 && why.isEmpty()) {
             load.push_back(loadAverage());
+            mainAtClick = schedTimes(c.pid());
             // The home page's word and the first remote picture are watched together: the
             // picture may come before the word (read from the hidden home page, slow under load).
             // The first look at the middle of its video area that shows another client's test
@@ -131,8 +188,10 @@ bool meetOnce(int n, int settleSeconds, Figures& out)
                         const QRect f = w ? desk.geometry(w) : QRect();
                         if (w &&
                             showsTestCamera(desk.grab(QRect(f.x() + f.width() / 8, f.y() + f.height() / 5,
-                                                            f.width() * 3 / 4, f.height() / 2))))
+                                                            f.width() * 3 / 4, f.height() / 2)))) {
                             firstPictureSeconds = secondsSince(clicked);
+                            mainAtPicture = schedTimes(c.pid());
+                        }
                     }
                     if (outcome.isEmpty()) {
                         const QString text = c.banner();
@@ -179,6 +238,15 @@ bool meetOnce(int n, int settleSeconds, Figures& out)
     out.rows["CPU per participant (cores)"].push_back(cpu / n);
     out.rows["machine load (1 min) at the join"].push_back(load.empty() ? -1 : load.front());
     out.rows["machine load (1 min) at the picture"].push_back(load.size() < 2 ? -1 : load.back());
+    // From the click to the picture: how long the last joiner's main thread ran, and how long it
+    // was runnable but waited for a processor (the scheduler's share, not the client's work).
+    const bool timed = mainAtClick.runMs >= 0 && mainAtPicture.runMs >= 0;
+    out.rows["main thread running, to picture (ms)"].push_back(timed ? mainAtPicture.runMs - mainAtClick.runMs : -1);
+    out.rows["main thread waiting, to picture (ms)"].push_back(timed ? mainAtPicture.waitMs - mainAtClick.waitMs : -1);
+    // The scheduler's groups of the bench, the service and the clients' programs.
+    std::set<QString> groups{autogroupOf(0), autogroupOf(service.pid())};
+    for (auto& c : clients) groups.insert(autogroupOf(c->pid()));
+    out.rows["scheduling groups (bench, service, clients)"].push_back(double(groups.size()));
     const Client::Usage one = clients[0]->usage();
     out.rows["memory of one client (MB)"].push_back(one.rssMb);
     out.rows["  program resident (MB)"].push_back(one.programMb);
@@ -229,20 +297,23 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QList<int> sizes{2, 4, 9};
     int runs = 3, settle = 10;
-    const QStringList args = app.arguments();
-    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == "--clients") {
+    QStringList args = app.arguments();
+    if (args.removeAll("--one-session") > 0) g_ownSessions = false;
+    for (qsizetype i = 1; i < args.size(); i += 2) {
+        const QString value = i + 1 < args.size() ? args[i + 1] : QString();
+        if (args[i] == "--clients" && !value.isEmpty()) {
             sizes.clear();
-            for (const QString& s : args[i + 1].split(',')) sizes << std::clamp(s.toInt(), 1, 16);
-        } else if (args[i] == "--runs") {
-            runs = std::clamp(args[i + 1].toInt(), 1, 20);
-        } else if (args[i] == "--settle") {
-            settle = std::clamp(args[i + 1].toInt(), 1, 120);
+            for (const QString& s : value.split(',')) sizes << std::clamp(s.toInt(), 1, kMaxClients);
+        } else if (args[i] == "--runs" && !value.isEmpty()) {
+            runs = std::clamp(value.toInt(), 1, 20);
+        } else if (args[i] == "--settle" && !value.isEmpty()) {
+            settle = std::clamp(value.toInt(), 1, 120);
         } else {
-            std::fprintf(stderr, "usage: zuv_road_bench [--clients 2,4,9] [--runs 3] [--settle 10]\n");
+            std::fprintf(stderr, "usage: zuv_road_bench [--clients 2,4,9] [--runs 3] [--settle 10] [--one-session]\n");
             return 2;
         }
     }
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, endSessions);
     int failed = 0;
     for (int n : sizes) {
         Figures f;

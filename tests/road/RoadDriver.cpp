@@ -638,6 +638,7 @@ bool Client::start()
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setStandardOutputFile(m_root + "/output.txt");
     QFile::remove(m_root + "/pid");
+    if (m_ownSession) m_process.setChildProcessModifier([] { ::setsid(); });
     m_process.start(QStringLiteral(ZUV_SOURCE_DIR "/scripts/client-session"),
                     {m_root + "/pid", m_tree + "/bin/ZUVMeeting"});
     return m_process.waitForStarted(10000) && waitUntil([&] { return pid() > 0 || !running(); }, 20000) && pid() > 0;

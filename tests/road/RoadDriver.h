@@ -184,6 +184,12 @@ public:
     const QString& root() const { return m_root; }
     // A deployment setting of its tree ("KEY" of the [APP] section) written before it starts.
     void setAppSetting(const QString& key, const QString& value) { m_appSettings[key] = value; }
+    // Set before start: the client runs in a session of its own, as in a person's login on a
+    // machine of its own; with the kernel's per-session scheduling groups it then competes for
+    // the processors beside the other sessions, not inside its starter's.
+    void setOwnSession(bool own) { m_ownSession = own; }
+    // The process group of its session (its launcher's id) when it runs in one of its own; 0 otherwise.
+    qint64 sessionGroup() const { return m_ownSession && running() ? m_process.processId() : 0; }
     bool start();
     // SIGTERM, and SIGKILL when it has not ended 20 s later; whether it ended on its own.
     bool stop();
@@ -314,6 +320,7 @@ private:
     QString m_name;
     const zuv::test::ServiceInfo& m_service;
     int m_toneHz;
+    bool m_ownSession = false;
     std::unique_ptr<QProcess> m_voice;  // the microphone's speech while it plays
     QString m_root, m_tree;
     int m_devtoolsPort = 0;

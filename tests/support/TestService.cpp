@@ -89,7 +89,9 @@ std::string runCaDir()
 
 PrivateService::PrivateService() : PrivateService(runCaDir()) {}
 
-PrivateService::PrivateService(const std::string& givenCaDir)
+PrivateService::PrivateService(Session session) : PrivateService(runCaDir(), session) {}
+
+PrivateService::PrivateService(const std::string& givenCaDir, Session session)
 {
     m_stateDir = scratchDir("private-service-" + std::to_string(::getpid()) + "-" +
                             std::to_string(reinterpret_cast<std::uintptr_t>(this)));
@@ -99,6 +101,7 @@ PrivateService::PrivateService(const std::string& givenCaDir)
     const std::string caDir = givenCaDir.empty() ? m_stateDir : givenCaDir;
     m_pid = ::fork();
     if (m_pid == 0) {
+        if (session == Session::Own) ::setsid();
         const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd >= 0) {
             ::dup2(fd, 1);

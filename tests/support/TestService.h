@@ -39,9 +39,14 @@ private:
 // Stopped by the destructor.
 class PrivateService {
 public:
+    // Own: the service runs in a session of its own, as a deployment runs it (the shared
+    // fixture's does too); with scheduler autogroups the kernel then shares the processors
+    // between it and the session that started it, not within that session.
+    enum class Session { Shared, Own };
     PrivateService();
+    explicit PrivateService(Session session);
     // Signed by the certificate authority in caDir (made there on first use) instead of the run's.
-    explicit PrivateService(const std::string& caDir);
+    explicit PrivateService(const std::string& caDir, Session session = Session::Shared);
     ~PrivateService();
     PrivateService(const PrivateService&) = delete;
     PrivateService& operator=(const PrivateService&) = delete;

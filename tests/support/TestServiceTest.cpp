@@ -2,7 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
 using namespace zuv::test;
+
+namespace {
+
+// The scheduler's group of a process ("/autogroup-N"); empty where the kernel keeps none.
+std::string autogroupOf(const std::string& pid)
+{
+    std::ifstream in("/proc/" + pid + "/autogroup");
+    std::string group;
+    in >> group;
+    return group;
+}
+
+}  // namespace
 
 // The frame every service test relies on: TLS with the test CA, the request log, faults.
 TEST(LocalMeetingService, ServesTlsWithTheTestCaLogsRequestsAndAppliesFaults)
@@ -30,4 +47,22 @@ TEST(LocalMeetingService, SharedFixtureIsReachable)
 {
     const auto& shared = ServiceInfo::shared();
     EXPECT_NE(shared.controlGet("/health").find("true"), std::string::npos);
+}
+
+// A bench's service runs as a deployment's does, beside the bench rather than inside its session,
+// so the kernel's per-session scheduling groups give it a share of its own.
+TEST(LocalMeetingService, RunsInASessionOfItsOwnWhenAsked)
+{
+    for (const auto session : {PrivateService::Session::Shared, PrivateService::Session::Own}) {
+        const bool own = session == PrivateService::Session::Own;
+        PrivateService service(session);
+        SCOPED_TRACE(own ? "own session" : "shared session");
+        EXPECT_EQ(::getsid(service.pid()) == service.pid(), own);
+        EXPECT_EQ(::getsid(service.pid()) == ::getsid(0), !own);
+        const std::string mine = autogroupOf("self"), its = autogroupOf(std::to_string(service.pid()));
+        if (!mine.empty() && !its.empty()) {
+            EXPECT_EQ(its != mine, own);
+        }
+        EXPECT_NE(service.controlGet("/health").find("true"), std::string::npos);
+    }
 }

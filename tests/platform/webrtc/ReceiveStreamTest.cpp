@@ -102,3 +102,53 @@ TEST(VideoReceiveStream, ARecordingsKeyFrameRequestIsRepeatedUntilOneComes)
     }
     setVideoTapObserver(nullptr);
 }
+
+// What a stream's first packet says of its picture: only the start of a key frame can be decoded
+// on its own.
+TEST(VideoReceiveStream, FirstPacketStartsAKeyFrameOnlyAtAKeyFramesStart)
+{
+    struct Case {
+        const char* what;
+        bool h264;
+        std::vector<std::uint8_t> payload;
+        bool key;
+    };
+    const Case cases[] = {
+        {"VP8 key frame, bare descriptor", false, {0x10, 0x50, 0x01, 0x00, 0x9d, 0x01, 0x2a}, true},
+        {"VP8 delta frame", false, {0x10, 0x51, 0x01, 0x00}, false},
+        {"VP8 key frame's later packet", false, {0x00, 0x50, 0x01, 0x00}, false},
+        {"VP8 key frame's second partition", false, {0x11, 0x50, 0x01, 0x00}, false},
+        {"VP8 key frame, 15-bit picture id", false, {0x90, 0x80, 0x81, 0x23, 0x50, 0x01}, true},
+        {"VP8 delta frame, 15-bit picture id", false, {0x90, 0x80, 0x81, 0x23, 0x51, 0x01}, false},
+        {"VP8 key frame, 7-bit id, TL0PICIDX and TID", false, {0x90, 0xe0, 0x12, 0x07, 0x40, 0x50}, true},
+        {"VP8 descriptor cut short", false, {0x90, 0x80, 0x81}, false},
+        {"VP8 extension byte missing", false, {0x90}, false},
+        {"empty", false, {}, false},
+        {"H.264 IDR slice", true, {0x65, 0x88}, true},
+        {"H.264 sequence parameter set", true, {0x67, 0x42, 0xc0, 0x1f}, true},
+        {"H.264 non-IDR slice", true, {0x41, 0x9a}, false},
+        {"H.264 STAP-A with SPS and PPS", true, {0x78, 0x00, 0x02, 0x67, 0x42, 0x00, 0x02, 0x68, 0xce}, true},
+        {"H.264 STAP-A of SEI and a slice", true, {0x78, 0x00, 0x01, 0x06, 0x00, 0x02, 0x41, 0x9a}, false},
+        {"H.264 STAP-A whose unit overruns it", true, {0x78, 0x00, 0x09, 0x67, 0x42}, false},
+        {"H.264 FU-A start of an IDR slice", true, {0x7c, 0x85, 0x88}, true},
+        {"H.264 FU-A middle of an IDR slice", true, {0x7c, 0x05, 0x88}, false},
+        {"H.264 FU-A start of a non-IDR slice", true, {0x7c, 0x81, 0x9a}, false},
+        {"H.264 FU-A header cut short", true, {0x7c}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rtpPayloadStartsKeyFrame(c.h264, c.payload.data(), c.payload.size()), c.key) << c.what;
+
+    // A stream that starts inside a picture asks for a key frame at once; one that starts with
+    // a key frame does not.
+    gst_init(nullptr, nullptr);
+    for (const bool startsWithKey : {false, true}) {
+        int requests = 0;
+        VideoReceiveStream stream(std::make_shared<RemoteVideoTrack>("t"),
+                                  createBuiltinVideoDecoderFactory()->createVideoDecoder({"VP8", {}}), false,
+                                  [&] { ++requests; });
+        const std::vector<std::uint8_t> first = startsWithKey ? cases[0].payload : cases[1].payload;
+        stream.onFirstPacket(first.data(), first.size());
+        EXPECT_EQ(requests, startsWithKey ? 0 : 1) << (startsWithKey ? "key first" : "delta first");
+        EXPECT_EQ(stream.counters().keyFrameRequestsSent.load(), startsWithKey ? 0u : 1u);
+    }
+}

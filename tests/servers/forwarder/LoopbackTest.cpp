@@ -39,10 +39,18 @@ protected:
 
     // Opens a session for the peer and takes it through ICE and DTLS.
     void connect(const QString &session, ForwarderPeer &peer) {
-        QJsonObject reply = process.call({{"op", "open"}, {"session", session}, {"remoteUfrag", "peer"},
-                                          {"remotePwd", "peerpasswordpeerpassword"},
-                                          {"remoteFingerprint", QString::fromStdString(identity.fingerprint())}});
+        QJsonObject reply;
+        ASSERT_NO_FATAL_FAILURE(open(session, reply));
+        ASSERT_NO_FATAL_FAILURE(checkIn(session, peer, reply));
+    }
+    void open(const QString &session, QJsonObject &reply) {
+        reply = process.call({{"op", "open"}, {"session", session}, {"remoteUfrag", "peer"},
+                              {"remotePwd", "peerpasswordpeerpassword"},
+                              {"remoteFingerprint", QString::fromStdString(identity.fingerprint())}});
         ASSERT_TRUE(reply.value("ok").toBool()) << reply.value("error").toString().toStdString();
+    }
+    // ICE and DTLS of the peer for the session opened with this reply.
+    void checkIn(const QString &session, ForwarderPeer &peer, const QJsonObject &reply) {
         ASSERT_TRUE(peer.check(process.port(), reply.value("ufrag").toString().toStdString(),
                                reply.value("pwd").toString().toStdString()));
         ASSERT_TRUE(peer.handshake(process.fingerprint()));
@@ -241,6 +249,28 @@ TEST_F(ForwarderKeyFrameGap, AnAskAfterTheAskedKeyFrameWentByGoesWithinTheGapOnc
     ASSERT_TRUE(nextRtp(subscriber, 6000, got));
     subscriber.sendRtcp(pli);
     EXPECT_FALSE(gotPli(publisher, 2222, 300));
+}
+
+// A subscription is answered before its transport is up: the publisher makes one key frame for
+// it, as it connects, not one more that would pass before anything could be sent to it.
+TEST_F(ForwarderLoopback, ASubscriberOutletAddedBeforeItConnectsAsksForOneKeyFrameAsItConnects) {
+    ForwarderPeer publisher(identity);
+    ForwarderPeer subscriber(identity);
+    ASSERT_NO_FATAL_FAILURE(connect("pub", publisher));
+    process.send({{"op", "publish"}, {"session", "pub"},
+                  {"feeds", QJsonArray{QJsonObject{{"feed", "v1"}, {"kind", "video"}, {"ssrc", 2222},
+                                                   {"payloads", QJsonObject{{"96", "VP8"}}}}}}});
+    QJsonObject opened;
+    ASSERT_NO_FATAL_FAILURE(open("sub", opened));
+    process.send({{"op", "subscribe"}, {"session", "sub"},
+                  {"outlets", QJsonArray{QJsonObject{{"feed", "v1"}, {"ssrc", 6000},
+                                                     {"payloads", QJsonObject{{"VP8", 100}}}}}}});
+    ASSERT_TRUE(process.call({{"op", "stats"}}).value("ok").toBool());
+    EXPECT_FALSE(gotPli(publisher, 2222, 300)) << "nothing reaches the subscriber before it connects";
+    ASSERT_NO_FATAL_FAILURE(checkIn("sub", subscriber, opened));
+    EXPECT_TRUE(gotPli(publisher, 2222, 1000)) << "its connection asks for a key frame";
+    EXPECT_FALSE(gotPli(publisher, 2222, 300)) << "once";
+    EXPECT_EQ(process.call({{"op", "stats"}}).value("counters").toObject().value("keyFrameAsks").toInt(), 1);
 }
 
 TEST_F(ForwarderLoopback, SoundIsMeteredFromDecodedPackets) {

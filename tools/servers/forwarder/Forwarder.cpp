@@ -308,8 +308,11 @@ void Forwarder::attach(Outlet &outlet, Feed *feed, int64_t now) {
     outlet.feed = feed;
     if (!feed || !outlet.active) return;
     feed->outlets.push_back(&outlet);
-    // What went out before this outlet took it cannot be decoded without a new key frame.
-    if (feed->video) askKeyFrame(*feed, true, now);
+    // What went out before this outlet took it cannot be decoded without a new key frame. A
+    // session not yet connected gets nothing until it is, and its connection asks then: a key
+    // frame asked now would pass before it could be sent.
+    const Session &to = *outlet.owner;
+    if (feed->video && to.state == Session::State::Connected && to.hasSelected) askKeyFrame(*feed, true, now);
 }
 
 void Forwarder::detach(Outlet &outlet) {

@@ -100,9 +100,9 @@ async function register(ctx) {
     const s = sessions.get(String(msg.session));
     if (!s) return;
     if (msg.event === 'connected') {
+      // What went out before the transport was up was lost: the forwarder asks each of the
+      // session's pictures for a key frame as it connects.
       s.state = 'connected';
-      // What went out before the transport was up was lost: each picture starts again.
-      for (const o of s.outlets.values()) if (o.kind === 'video') forwarder.send('keyframe', { feed: o.feed });
     } else if (msg.event === 'closed') {
       s.state = 'closed';
       if (msg.reason === 'close') return;

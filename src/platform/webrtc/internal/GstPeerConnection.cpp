@@ -1477,16 +1477,36 @@ void GstPeerConnection::linkReceiveBranch(GstPad* pad, std::shared_ptr<GstRtpTra
         if (gst_pad_link(pad, depaySink) != GST_PAD_LINK_OK) ZUV_RTC_LOG(Error, "pad-added: cannot link " << encoding);
         gst_object_unref(depaySink);
     }
-    if (auto video = std::dynamic_pointer_cast<VideoReceiveStream>(stream))
+    if (auto video = std::dynamic_pointer_cast<VideoReceiveStream>(stream)) {
         watchForFirstKeyFrame(&m_factory->signalingQueue(), video, 0);
+        gst_pad_add_probe(
+            pad, static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+            [](GstPad*, GstPadProbeInfo* info, gpointer data) {
+                GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+                if (GstBufferList* list = GST_PAD_PROBE_INFO_BUFFER_LIST(info); list && GST_IS_BUFFER_LIST(list))
+                    buffer = gst_buffer_list_length(list) ? gst_buffer_list_get(list, 0) : nullptr;
+                GstRTPBuffer rtp = GST_RTP_BUFFER_INIT;
+                if (buffer && GST_IS_BUFFER(buffer) && gst_rtp_buffer_map(buffer, GST_MAP_READ, &rtp)) {
+                    (*static_cast<std::shared_ptr<VideoReceiveStream>*>(data))
+                        ->onFirstPacket(static_cast<const std::uint8_t*>(gst_rtp_buffer_get_payload(&rtp)),
+                                        gst_rtp_buffer_get_payload_len(&rtp));
+                    gst_rtp_buffer_unmap(&rtp);
+                }
+                return GST_PAD_PROBE_REMOVE;
+            },
+            new std::shared_ptr<VideoReceiveStream>(video),
+            [](gpointer data) { delete static_cast<std::shared_ptr<VideoReceiveStream>*>(data); });
+    }
     auto& first = kind == MediaKind::Audio ? m_firstAudioPacket : m_firstVideoPacket;
     platform::timeMark("pc-media-pad", kind == MediaKind::Audio ? "audio" : "video");
     if (!first.exchange(true)) postToObserver([kind](PeerConnectionObserver& o) { o.OnFirstPacketReceived(kind); });
 }
 
 // The stream's first key frame travels in its very first packets, which can pass before this
-// branch is linked; the depayloader then waits for a key frame without asking for one. Ask
-// every half second until one decodes (for ten seconds at most).
+// branch is linked; the depayloader then waits for a key frame without asking for one. A
+// first packet inside a picture asks at once (VideoReceiveStream::onFirstPacket); this asks
+// again every half second until one decodes (for ten seconds at most), as that key frame's
+// packets may be lost too.
 void GstPeerConnection::watchForFirstKeyFrame(platform::SerialQueue* queue, std::weak_ptr<VideoReceiveStream> weak,
                                               int attempt)
 {

@@ -97,9 +97,44 @@ void AudioReceiveStream::deliver(std::int64_t now)
     }
 }
 
+bool rtpPayloadStartsKeyFrame(bool h264, const std::uint8_t* p, std::size_t size)
+{
+    if (!p || size == 0) return false;
+    if (h264) {
+        const auto startsPicture = [](std::uint8_t type) { return type == 5 || type == 7 || type == 8; };
+        const std::uint8_t type = p[0] & 0x1f;
+        if (type == 24) {  // STAP-A: units of two size bytes each
+            for (std::size_t at = 1; at + 2 < size;) {
+                const std::size_t length = std::size_t(p[at]) << 8 | p[at + 1];
+                if (length == 0 || at + 2 + length > size) return false;
+                if (startsPicture(p[at + 2] & 0x1f)) return true;
+                at += 2 + length;
+            }
+            return false;
+        }
+        if (type == 28) return size >= 2 && (p[1] & 0x80) && startsPicture(p[1] & 0x1f);  // FU-A's first part
+        return startsPicture(type);
+    }
+    // VP8 payload descriptor: the start of partition 0, then the frame tag's inverse key bit.
+    if (!(p[0] & 0x10) || (p[0] & 0x0f) != 0) return false;
+    std::size_t at = 1;
+    if (p[0] & 0x80) {
+        if (size < 2) return false;
+        const std::uint8_t x = p[1];
+        at = 2;
+        if (x & 0x80) {
+            if (at >= size) return false;
+            at += (p[at] & 0x80) ? 2 : 1;  // picture id of 15 or 7 bits
+        }
+        if (x & 0x40) ++at;  // TL0PICIDX
+        if (x & 0x30) ++at;  // TID, Y, KEYIDX
+    }
+    return at < size && (p[at] & 0x01) == 0;
+}
+
 VideoReceiveStream::VideoReceiveStream(std::shared_ptr<RemoteVideoTrack> track, std::unique_ptr<VideoDecoder> decoder,
                                        bool h264, std::function<void()> requestKeyFrame)
-    : m_track(std::move(track)), m_decoder(std::move(decoder)), m_requestKeyFrame(std::move(requestKeyFrame)),
+    : m_track(std::move(track)), m_decoder(std::move(decoder)), m_requestKeyFrame(std::move(requestKeyFrame)), m_h264(h264),
       m_tap(VideoStreamTap::Direction::Receive, [this] { return m_track ? m_track->id() : std::string(); },
             [h264] { return h264 ? std::string("H264") : std::string("VP8"); },
             [this] { requestRecordingKeyFrame(); })
@@ -116,6 +151,13 @@ VideoReceiveStream::~VideoReceiveStream()
 {
     m_tap.remove();
     if (m_decoder) m_decoder->release();
+}
+
+void VideoReceiveStream::onFirstPacket(const std::uint8_t* payload, std::size_t size)
+{
+    const bool key = rtpPayloadStartsKeyFrame(m_h264, payload, size);
+    platform::timeMark("video-first-packet", key ? "key" : "delta");
+    if (!key) requestKeyFrame(steadyNowUs());
 }
 
 std::string VideoReceiveStream::implementationName() const

@@ -35,6 +35,10 @@ struct ReceiveCounters {
     std::atomic<std::uint64_t> redundantFramesUsed{0};  // audio: RED copies that stood in for lost ones
 };
 
+// Whether an RTP payload (VP8 by RFC 7741, H.264 by RFC 6184) starts a key frame: a VP8 key
+// frame's first partition, or an H.264 IDR slice or a parameter set before one.
+bool rtpPayloadStartsKeyFrame(bool h264, const std::uint8_t* payload, std::size_t size);
+
 // Receives depayloaded frames from an appsink on the pipeline's streaming thread,
 // decodes them with our decoder and hands the result to the remote track.
 class ReceiveStream {
@@ -88,6 +92,10 @@ public:
                        bool h264, std::function<void()> requestKeyFrame);
     ~VideoReceiveStream() override;
     void onBuffer(GstBuffer* buffer) override;
+    // The stream's first RTP packet's payload, before it is depayloaded (streaming thread): a
+    // stream that starts inside a picture cannot show one until a key frame comes, so one is
+    // asked for at once.
+    void onFirstPacket(const std::uint8_t* payload, std::size_t size);
     std::string implementationName() const override;
     // Any thread: whether a key frame has been decoded yet, and a plain key-frame request
     // (not counted, not rate-limited) for the start-up watch of the connection.
@@ -124,6 +132,7 @@ private:
     std::atomic<bool> m_keyFrameDecoded{false};
     std::atomic<bool> m_recordingWantsKey{false};
     std::int64_t m_recordingAskedUs = -1;  // stream time of the last ask; -1: none pending
+    bool m_h264;
     bool m_assemble = false;  // H.264: slices are joined into pictures
     std::optional<EncodedImage> m_pending;
     GstClockTime m_pendingPts = GST_CLOCK_TIME_NONE;
