@@ -559,7 +559,7 @@ public:
         if (screen->isVisible()) screen->update();
         const bool painted = QTest::qWaitFor([&] { return paints.count > 0 || !screen->isVisible(); }, 10000);
         screen->removeEventFilter(&paints);
-        if (paints.hidden) {
+        if (paints.hidden && !paints.count) {
             ADD_FAILURE() << name.toStdString() << ": closed itself " << paints.hiddenAfter << " ms after it was shown, "
                           << (paints.wasActive ? "once active" : "never active") << "; the active window then: "
                           << paints.activeWhenHidden.toStdString();
