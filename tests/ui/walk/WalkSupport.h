@@ -13,6 +13,7 @@
 #include <QBitmap>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QGroupBox>
 #include <QJsonArray>
@@ -30,6 +31,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTranslator>
+#include <QWindow>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -301,12 +303,25 @@ inline QRegion leftClear(QWidget* top)
     return QRegion(top->rect()) - QRegion(QBitmap::fromImage(own.createAlphaMask()));
 }
 
-// Counts the paint events a window gets.
+// Counts the paint events a window gets, and notes when it goes (a pop-up closes itself when
+// another window activates) and which window was active then.
 struct PaintCount : QObject {
     int count = 0;
+    bool hidden = false;
+    bool wasActive = false;
+    QString activeWhenHidden;
+    QElapsedTimer since;
+    qint64 hiddenAfter = 0;
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::Paint) ++count;
+        if (event->type() == QEvent::WindowActivate) wasActive = true;
+        if (event->type() == QEvent::Hide && !hidden) {
+            hidden = true;
+            hiddenAfter = since.elapsed();
+            QWidget* active = QApplication::activeWindow();
+            activeWhenHidden = active ? describe(active) : QStringLiteral("none");
+        }
         return false;
     }
 };
@@ -530,17 +545,31 @@ public:
         if (m_last && !onIt) m_last->hide();
         m_last = screen;
         if (QWidget* backdrop = backdropWindow()) backdrop->raise();
+        PaintCount paints;
+        screen->installEventFilter(&paints);
+        paints.since.start();
         screen->show();
         screen->raise();
         screen->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen)) << name.toStdString();
+        const bool exposed = QTest::qWaitForWindowExposed(screen);
         QCoreApplication::processEvents();
-        // Painted as it stands now, before the display is read.
-        PaintCount paints;
-        screen->installEventFilter(&paints);
-        screen->update();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count > 0; }, 10000)) << name.toStdString() << ": no paint";
+        // Painted as it stands now, before the display is read. A screen that went meanwhile gets
+        // no paint: that is said as it is, not waited for.
+        paints.count = 0;
+        if (screen->isVisible()) screen->update();
+        const bool painted = QTest::qWaitFor([&] { return paints.count > 0 || !screen->isVisible(); }, 10000);
         screen->removeEventFilter(&paints);
+        if (paints.hidden && !paints.count) {
+            ADD_FAILURE() << name.toStdString() << ": closed itself " << paints.hiddenAfter << " ms after it was shown, "
+                          << (paints.wasActive ? "once active" : "never active") << "; the active window then: "
+                          << paints.activeWhenHidden.toStdString();
+            return;
+        }
+        ASSERT_TRUE(exposed) << name.toStdString();
+        EXPECT_TRUE(painted) << name.toStdString() << ": no paint; its window "
+                             << (screen->windowHandle() && screen->windowHandle()->isExposed() ? "exposed" : "not exposed")
+                             << ", the active window "
+                             << (QApplication::activeWindow() ? describe(QApplication::activeWindow()).toStdString() : "none");
         QCoreApplication::processEvents();
         const QString file = QStringLiteral("%1/%2.png").arg(m_folder, name);
         // The picture is the display's: what a window leaves see-through shows as the desktop
