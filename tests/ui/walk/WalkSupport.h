@@ -545,25 +545,34 @@ public:
         if (m_last && !onIt) m_last->hide();
         m_last = screen;
         if (QWidget* backdrop = backdropWindow()) backdrop->raise();
-        PaintCount paints;
-        screen->installEventFilter(&paints);
-        paints.since.start();
-        screen->show();
-        screen->raise();
-        screen->activateWindow();
-        const bool exposed = QTest::qWaitForWindowExposed(screen);
-        QCoreApplication::processEvents();
-        // Painted as it stands now, before the display is read. A screen that went meanwhile gets
-        // no paint: that is said as it is, not waited for.
-        paints.count = 0;
-        if (screen->isVisible()) screen->update();
-        const bool painted = QTest::qWaitFor([&] { return paints.count > 0 || !screen->isVisible(); }, 10000);
-        screen->removeEventFilter(&paints);
-        if (paints.hidden && !paints.count) {
-            ADD_FAILURE() << name.toStdString() << ": closed itself " << paints.hiddenAfter << " ms after it was shown, "
-                          << (paints.wasActive ? "once active" : "never active") << "; the active window then: "
-                          << paints.activeWhenHidden.toStdString();
-            return;
+        // A pop-up that closes when another window activates can be closed by the window manager's
+        // focus still settling from the screen before: it is shown again once, as a user would open
+        // it again; closed twice, it is a fault.
+        bool exposed = false, painted = false;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            PaintCount paints;
+            screen->installEventFilter(&paints);
+            paints.since.start();
+            screen->show();
+            screen->raise();
+            screen->activateWindow();
+            exposed = QTest::qWaitForWindowExposed(screen);
+            QCoreApplication::processEvents();
+            // Painted as it stands now, before the display is read. A screen that went meanwhile
+            // gets no paint: that is said as it is, not waited for.
+            paints.count = 0;
+            if (screen->isVisible()) screen->update();
+            painted = QTest::qWaitFor([&] { return paints.count > 0 || !screen->isVisible(); }, 10000);
+            screen->removeEventFilter(&paints);
+            if (!paints.hidden || paints.count) break;
+            const std::string why = name.toStdString() + ": closed itself " + std::to_string(paints.hiddenAfter) +
+                                    " ms after it was shown, " + (paints.wasActive ? "once active" : "never active") +
+                                    "; the active window then: " + paints.activeWhenHidden.toStdString();
+            if (attempt == 1) {
+                ADD_FAILURE() << why;
+                return;
+            }
+            qInfo("%s; shown again", why.c_str());
         }
         ASSERT_TRUE(exposed) << name.toStdString();
         EXPECT_TRUE(painted) << name.toStdString() << ": no paint; its window "
