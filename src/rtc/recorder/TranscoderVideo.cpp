@@ -49,7 +49,7 @@ int Transcoder::InitVideo(int i)
         }
     } else if (s.single != 0) {
         OpenSegmentTmpFiles(&info_file_, &stream_file_, tmp_path_, i, false);  // none: default pictures only
-        if (InitVideoDecoder(&video_decoder_, 0, kPictureDecoderThreads) != 0) {
+        if (InitVideoDecoder(&video_decoder_, 0, 1) != 0) {
             TLOG(Error, "InitVideo", "init video decoder failed: " << -1);
             return -1;
         }
@@ -537,7 +537,7 @@ void Transcoder::ReadAndDecodeAhead(int i, VideoLane& lane, DecodeAheadQueue& qu
         // The main stream may have switched to one of another codec: its key frame says so.
         if (const AVCodecID codec = CodecOfKeyFrame(record); record.is_key_frame && codec != lane.decoder->codec_id) {
             drain(item);
-            if (InitVideoDecoder(&lane.decoder, codec, kPictureDecoderThreads) != 0) {
+            if (InitVideoDecoder(&lane.decoder, codec, lane.decoder_threads) != 0) {
                 item.end = true;
                 item.removed = removed;
                 handOn(item);
@@ -728,6 +728,8 @@ int Transcoder::TranscodeVideoLanes(int i, int count)
         lane.recorded = static_cast<std::int64_t>(summaries_[i].frames);
         const std::int64_t runs = (lane.recorded + lane.run - 1) / lane.run;
         lane.walks_to_end = k == (runs - 1) % count;
+        // Only the first lane of runs no more than the lanes decodes nothing but its own run.
+        lane.decoder_threads = k == 0 && runs <= count ? 1 : kPictureDecoderThreads;
         lane.walk_total = &walkTotal;
         lane.first_encoder = OpenVideoEncoder(video_encoder_->width, video_encoder_->height);
         if (!lane.first_encoder || !SameHeaders(lane.first_encoder)) {
@@ -736,7 +738,7 @@ int Transcoder::TranscodeVideoLanes(int i, int count)
             return kFallBackToOneLane;
         }
         if (OpenSegmentTmpFiles(&lane.info, &lane.stream, tmp_path_, i, false) != 0 ||
-            InitVideoDecoder(&lane.decoder, 0, kPictureDecoderThreads) != 0) {
+            InitVideoDecoder(&lane.decoder, 0, lane.decoder_threads) != 0) {
             TLOG(Error, "TranscodeVideo", "lane " << k << ": cannot read the segment");
             release();
             encoder_threads_ = serialThreads;
