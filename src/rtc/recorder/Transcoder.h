@@ -51,6 +51,8 @@ inline constexpr int kVideoGopPictures = 384;
 // make, rounded up to a multiple of the lanes, all of one length, so that no lane carries a
 // run more than the others. Never more than kVideoGopPictures.
 int VideoRunPictures(std::uint64_t pictures, int lanes);
+// Look-ahead threads of an x264 encoder of `encoder_threads` threads on pictures `height` high.
+int LookaheadThreads(int encoder_threads, int height);
 
 struct AudioOutputStream {
     const AVCodec* codec = nullptr;

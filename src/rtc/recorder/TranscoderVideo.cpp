@@ -139,6 +139,8 @@ AVCodecContext* Transcoder::OpenVideoEncoder(int width, int height)
         c->thread_count = encoder_threads_;
         av_opt_set(c->priv_data, "preset", kSoftwareH264Preset, 0);
         av_opt_set(c->priv_data, "forced-idr", "1", 0);
+        const std::string lookahead = "lookahead-threads=" + std::to_string(LookaheadThreads(encoder_threads_, height));
+        av_opt_set(c->priv_data, "x264-params", lookahead.c_str(), 0);
         if (format_context_ && (format_context_->oformat->flags & AVFMT_GLOBALHEADER))
             c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
@@ -155,6 +157,15 @@ int Transcoder::EncoderThreads(int encoders)
 {
     const int processors = static_cast<int>(std::thread::hardware_concurrency());
     return std::clamp(processors / std::max(1, encoders), 4, 8);
+}
+
+int LookaheadThreads(int encoder_threads, int height)
+{
+    // x264's look-ahead is one thread of its own by default and does about a third of the
+    // encoder's work: at 720p it held each encoder to some 160 pictures a second whatever its
+    // other threads. One look-ahead thread for every two keeps pace with them; each takes a
+    // band of at least 128 rows.
+    return std::clamp((encoder_threads + 1) / 2, 1, std::max(1, height / 128));
 }
 
 bool Transcoder::SameHeaders(const AVCodecContext* encoder) const
