@@ -38,8 +38,10 @@ inline constexpr const char* kHardwareH264Encoder = "h264_qsv";
 inline constexpr const char* kSoftwareH264Preset = "veryfast";
 // Pictures decoded ahead of the encoder on the single-stream road.
 inline constexpr std::size_t kDecodeAheadPictures = 8;
-// Threads of a single stream's decoder: an encoder of a later run first walks the pictures
-// before it, which it decodes but does not encode, as fast as this lets it.
+// Threads of a single stream's decoder that also walks pictures it does not encode (an
+// encoder of a later run first walks the pictures before it, as fast as this lets it). A
+// decoder that decodes only what its encoder takes has one: it keeps ahead of the encoder
+// with one, and each thread more costs a third more processor time for the same pictures.
 inline constexpr int kPictureDecoderThreads = 4;
 // Most pictures between key frames; also the run of pictures one encoder takes when a long
 // composite is encoded by two encoders side by side.
@@ -49,6 +51,8 @@ inline constexpr int kVideoGopPictures = 384;
 // make, rounded up to a multiple of the lanes, all of one length, so that no lane carries a
 // run more than the others. Never more than kVideoGopPictures.
 int VideoRunPictures(std::uint64_t pictures, int lanes);
+// Look-ahead threads of an x264 encoder of `encoder_threads` threads on pictures `height` high.
+int LookaheadThreads(int encoder_threads, int height);
 
 struct AudioOutputStream {
     const AVCodec* codec = nullptr;
@@ -114,6 +118,7 @@ private:
         AVCodecContext* decoder = nullptr;
         AVCodecContext* encoder = nullptr;
         AVCodecContext* first_encoder = nullptr;  // opened ahead for the lane's first run
+        int decoder_threads = 1;
         std::int64_t last_pts = -1;  // encoder input, ms on the segment's media timeline
         std::int64_t pictures = 0;   // pictures walked so far, taken or not
         int index = 0;

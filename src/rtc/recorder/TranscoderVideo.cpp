@@ -49,7 +49,7 @@ int Transcoder::InitVideo(int i)
         }
     } else if (s.single != 0) {
         OpenSegmentTmpFiles(&info_file_, &stream_file_, tmp_path_, i, false);  // none: default pictures only
-        if (InitVideoDecoder(&video_decoder_, 0, kPictureDecoderThreads) != 0) {
+        if (InitVideoDecoder(&video_decoder_, 0, 1) != 0) {
             TLOG(Error, "InitVideo", "init video decoder failed: " << -1);
             return -1;
         }
@@ -139,6 +139,8 @@ AVCodecContext* Transcoder::OpenVideoEncoder(int width, int height)
         c->thread_count = encoder_threads_;
         av_opt_set(c->priv_data, "preset", kSoftwareH264Preset, 0);
         av_opt_set(c->priv_data, "forced-idr", "1", 0);
+        const std::string lookahead = "lookahead-threads=" + std::to_string(LookaheadThreads(encoder_threads_, height));
+        av_opt_set(c->priv_data, "x264-params", lookahead.c_str(), 0);
         if (format_context_ && (format_context_->oformat->flags & AVFMT_GLOBALHEADER))
             c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
@@ -155,6 +157,15 @@ int Transcoder::EncoderThreads(int encoders)
 {
     const int processors = static_cast<int>(std::thread::hardware_concurrency());
     return std::clamp(processors / std::max(1, encoders), 4, 8);
+}
+
+int LookaheadThreads(int encoder_threads, int height)
+{
+    // x264's look-ahead is one thread of its own by default and does about a third of the
+    // encoder's work: at 720p it held each encoder to some 160 pictures a second whatever its
+    // other threads. One look-ahead thread for every two keeps pace with them; each takes a
+    // band of at least 128 rows.
+    return std::clamp((encoder_threads + 1) / 2, 1, std::max(1, height / 128));
 }
 
 bool Transcoder::SameHeaders(const AVCodecContext* encoder) const
@@ -537,7 +548,7 @@ void Transcoder::ReadAndDecodeAhead(int i, VideoLane& lane, DecodeAheadQueue& qu
         // The main stream may have switched to one of another codec: its key frame says so.
         if (const AVCodecID codec = CodecOfKeyFrame(record); record.is_key_frame && codec != lane.decoder->codec_id) {
             drain(item);
-            if (InitVideoDecoder(&lane.decoder, codec, kPictureDecoderThreads) != 0) {
+            if (InitVideoDecoder(&lane.decoder, codec, lane.decoder_threads) != 0) {
                 item.end = true;
                 item.removed = removed;
                 handOn(item);
@@ -728,6 +739,8 @@ int Transcoder::TranscodeVideoLanes(int i, int count)
         lane.recorded = static_cast<std::int64_t>(summaries_[i].frames);
         const std::int64_t runs = (lane.recorded + lane.run - 1) / lane.run;
         lane.walks_to_end = k == (runs - 1) % count;
+        // Only the first lane of runs no more than the lanes decodes nothing but its own run.
+        lane.decoder_threads = k == 0 && runs <= count ? 1 : kPictureDecoderThreads;
         lane.walk_total = &walkTotal;
         lane.first_encoder = OpenVideoEncoder(video_encoder_->width, video_encoder_->height);
         if (!lane.first_encoder || !SameHeaders(lane.first_encoder)) {
@@ -736,7 +749,7 @@ int Transcoder::TranscodeVideoLanes(int i, int count)
             return kFallBackToOneLane;
         }
         if (OpenSegmentTmpFiles(&lane.info, &lane.stream, tmp_path_, i, false) != 0 ||
-            InitVideoDecoder(&lane.decoder, 0, kPictureDecoderThreads) != 0) {
+            InitVideoDecoder(&lane.decoder, 0, lane.decoder_threads) != 0) {
             TLOG(Error, "TranscodeVideo", "lane " << k << ": cannot read the segment");
             release();
             encoder_threads_ = serialThreads;
