@@ -1,0 +1,47 @@
+// A download still out when the application ends goes with it: the download utility lives until
+// the process ends, long after the application object.
+#include "download/HttpDownloader.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+TEST(HttpDownloaderEnd, DownloadStillOutEndsWithTheApplication)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QTcpServer silent;  // accepts and never answers
+    HttpDownloader* downloader = nullptr;
+    QPointer<QNetworkAccessManager> manager;
+    int heard = 0;
+    {
+        static int argc = 1;
+        static char name[] = "test";
+        static char* argv[] = {name, nullptr};
+        QCoreApplication app(argc, argv);
+        ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+        downloader = new HttpDownloader(QStringLiteral("avatar-1"));
+        manager = downloader->findChild<QNetworkAccessManager*>();
+        ASSERT_TRUE(manager);
+        QObject::connect(downloader, qOverload<QString, QString>(&HttpDownloader::downloadFinished), [&] { ++heard; });
+        QObject::connect(downloader, &HttpDownloader::downloadFailed, [&] { ++heard; });
+        downloader->startDownload(QString("http://127.0.0.1:%1/avatar.png").arg(silent.serverPort()),
+                                  folder.filePath("avatar.png"), 0, -1, 0);
+        QElapsedTimer t;
+        t.start();
+        while (!silent.hasPendingConnections() && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(silent.hasPendingConnections()) << "no request reached the server";
+    }
+    EXPECT_TRUE(manager.isNull()) << "the download's manager outlived the application";
+    EXPECT_EQ(heard, 0);
+    // Deleted later, as the download utility is at the process's end: nothing is left to touch.
+    delete downloader;
+    EXPECT_TRUE(QDir(folder.path()).isEmpty()) << "a partial file was left";
+}
