@@ -1,9 +1,12 @@
-// A download still out when the application ends goes with it: the download utility lives until
-// the process ends, long after the application object.
+// A download or a picture still out when the application ends goes with it: the download utility
+// lives until the process ends, and a meeting window open at quit with its picture preview is never
+// deleted, both long after the application object.
 #include "download/HttpDownloader.h"
+#include "preview/ImageView.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -44,4 +47,31 @@ TEST(HttpDownloaderEnd, DownloadStillOutEndsWithTheApplication)
     // Deleted later, as the download utility is at the process's end: nothing is left to touch.
     delete downloader;
     EXPECT_TRUE(QDir(folder.path()).isEmpty()) << "a partial file was left";
+}
+
+TEST(ImageViewEnd, PictureStillLoadingEndsWithTheApplication)
+{
+    QTcpServer silent;
+    QPointer<QNetworkAccessManager> manager;
+    int changes = 0;
+    {
+        static int argc = 1;
+        static char name[] = "test";
+        static char* argv[] = {name, nullptr};
+        QApplication app(argc, argv);
+        ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+        // Left undeleted, as the meeting window that holds it is at quit.
+        auto* preview = new ImageView;
+        manager = preview->findChild<QNetworkAccessManager*>();
+        ASSERT_TRUE(manager);
+        QObject::connect(preview, &ImageView::imageChanged, [&] { ++changes; });
+        ASSERT_TRUE(preview->loadImage(QString("http://127.0.0.1:%1/picture?id=1").arg(silent.serverPort())));
+        QElapsedTimer t;
+        t.start();
+        while (!silent.hasPendingConnections() && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(silent.hasPendingConnections()) << "no request reached the server";
+    }
+    EXPECT_TRUE(manager.isNull()) << "the preview's manager outlived the application";
+    EXPECT_EQ(changes, 0);
 }
