@@ -4,12 +4,13 @@
 #include "download/HttpDownloader.h"
 #include "preview/ImageView.h"
 
+#include "SilentServer.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QTcpServer>
@@ -24,10 +25,7 @@ TEST(HttpDownloaderEnd, DownloadStillOutEndsWithTheApplication)
     QPointer<QNetworkAccessManager> manager;
     int heard = 0;
     {
-        static int argc = 1;
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        QCoreApplication app(argc, argv);
+        QCoreApplication app(zuv::test::appArguments().argc, zuv::test::appArguments().argv);
         ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
         downloader = new HttpDownloader(QStringLiteral("avatar-1"));
         manager = downloader->findChild<QNetworkAccessManager*>();
@@ -36,11 +34,7 @@ TEST(HttpDownloaderEnd, DownloadStillOutEndsWithTheApplication)
         QObject::connect(downloader, &HttpDownloader::downloadFailed, [&] { ++heard; });
         downloader->startDownload(QString("http://127.0.0.1:%1/avatar.png").arg(silent.serverPort()),
                                   folder.filePath("avatar.png"), 0, -1, 0);
-        QElapsedTimer t;
-        t.start();
-        while (!silent.hasPendingConnections() && t.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_TRUE(silent.hasPendingConnections()) << "no request reached the server";
+        ASSERT_TRUE(zuv::test::waitForClient(silent)) << "no request reached the server";
     }
     EXPECT_TRUE(manager.isNull()) << "the download's manager outlived the application";
     EXPECT_EQ(heard, 0);
@@ -55,10 +49,7 @@ TEST(ImageViewEnd, PictureStillLoadingEndsWithTheApplication)
     QPointer<QNetworkAccessManager> manager;
     int changes = 0;
     {
-        static int argc = 1;
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        QApplication app(argc, argv);
+        QApplication app(zuv::test::appArguments().argc, zuv::test::appArguments().argv);
         ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
         // Left undeleted, as the meeting window that holds it is at quit.
         auto* preview = new ImageView;
@@ -66,11 +57,7 @@ TEST(ImageViewEnd, PictureStillLoadingEndsWithTheApplication)
         ASSERT_TRUE(manager);
         QObject::connect(preview, &ImageView::imageChanged, [&] { ++changes; });
         ASSERT_TRUE(preview->loadImage(QString("http://127.0.0.1:%1/picture?id=1").arg(silent.serverPort())));
-        QElapsedTimer t;
-        t.start();
-        while (!silent.hasPendingConnections() && t.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_TRUE(silent.hasPendingConnections()) << "no request reached the server";
+        ASSERT_TRUE(zuv::test::waitForClient(silent)) << "no request reached the server";
     }
     EXPECT_TRUE(manager.isNull()) << "the preview's manager outlived the application";
     EXPECT_EQ(changes, 0);
