@@ -1,10 +1,13 @@
 // A manager whose owner outlives the application goes with the application, aborting its request.
 #include "ApplicationBound.h"
+#include "ZUVHttpRequest.h"
+
+#include "SilentServer.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -19,21 +22,14 @@ TEST(ApplicationBound, RequestStillOutEndsWithTheApplication)
     QPointer<QNetworkAccessManager> manager;
     bool answered = false;
     {
-        static int argc = 1;
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        QCoreApplication app(argc, argv);
+        QCoreApplication app(zuv::test::appArguments().argc, zuv::test::appArguments().argv);
         ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
         manager = new QNetworkAccessManager(&owner);
         ApplicationBound::endWithApplication(manager);
         QNetworkReply* reply =
             manager->get(QNetworkRequest(QUrl(QString("http://127.0.0.1:%1/feed").arg(silent.serverPort()))));
         QObject::connect(reply, &QNetworkReply::finished, &owner, [&] { answered = true; });
-        QElapsedTimer t;
-        t.start();
-        while (!silent.hasPendingConnections() && t.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_TRUE(silent.hasPendingConnections()) << "no request reached the server";
+        ASSERT_TRUE(zuv::test::waitForClient(silent)) << "no request reached the server";
         ASSERT_TRUE(manager);
     }
     EXPECT_TRUE(manager.isNull()) << "the manager outlived the application";
@@ -44,13 +40,38 @@ TEST(ApplicationBound, RequestStillOutEndsWithTheApplication)
 // An owner that goes first takes its manager along; the application's end then has nothing to do.
 TEST(ApplicationBound, OwnerGoingFirstTakesTheManager)
 {
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+    QCoreApplication app(zuv::test::appArguments().argc, zuv::test::appArguments().argv);
     auto owner = std::make_unique<QObject>();
     QPointer<QNetworkAccessManager> manager = new QNetworkAccessManager(owner.get());
     ApplicationBound::endWithApplication(manager);
     owner.reset();
     EXPECT_TRUE(manager.isNull());
+}
+
+// A page's request whose object outlives the application (the bridge's requests have no owner)
+// ends with the application too, and its page hears nothing.
+TEST(ApplicationBound, PageRequestStillOutEndsWithTheApplication)
+{
+    QTcpServer silent;
+    ZUVHttpRequest* request = nullptr;
+    QPointer<QNetworkAccessManager> manager;
+    bool answered = false;
+    {
+        QCoreApplication app(zuv::test::appArguments().argc, zuv::test::appArguments().argv);
+        ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+        request = new ZUVHttpRequest(nullptr, QStringLiteral("cb-1"), QString());
+        QObject::connect(request, &ZUVHttpRequest::replyFinished, [&] { answered = true; });
+        QString url = QString("http://127.0.0.1:%1/page").arg(silent.serverPort());
+        QString method = QStringLiteral("GET");
+        QString body;
+        QJsonObject header;
+        QJsonObject config{{QStringLiteral("timeout"), 0}};
+        request->request(url, method, body, header, config);
+        manager = request->findChild<QNetworkAccessManager*>();
+        ASSERT_TRUE(manager);
+        ASSERT_TRUE(zuv::test::waitForClient(silent)) << "no request reached the server";
+    }
+    EXPECT_TRUE(manager.isNull()) << "the request's manager outlived the application";
+    EXPECT_FALSE(answered);
+    delete request;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -199,9 +200,34 @@ TEST_F(Overlay, ACollapsedBarShowsNoBubbles)
     EXPECT_TRUE(bubblesOf(bar)[0]->isVisible()) << "alive bubbles show once the bar is expanded";
 }
 
+// Stands for a window manager that reports the screen's origin as a window's place until the window
+// is on screen: every report of its place before its first exposure is changed into that.
+struct OriginUntilExposed : QAbstractNativeEventFilter {
+    xcb_window_t window = 0;
+    bool exposed = false;
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t") return false;
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        const uint8_t kind = event->response_type & 0x7f;
+        if (kind == XCB_EXPOSE && reinterpret_cast<xcb_expose_event_t*>(event)->window == window) exposed = true;
+        if (kind == XCB_CONFIGURE_NOTIFY && !exposed) {
+            auto* report = reinterpret_cast<xcb_configure_notify_event_t*>(event);
+            if (report->window == window) {
+                // A sent report's place is taken as it stands, in screen coordinates.
+                report->response_type = XCB_CONFIGURE_NOTIFY | 0x80;
+                report->x = 0;
+                report->y = 0;
+            }
+        }
+        return false;
+    }
+};
+
 // The window manager may report a new window's place before it has placed it (openbox under load
-// gave the screen's origin while the bar stood over the bottom bar): the report, made here as the
-// bar is mapped and so before it is on screen, does not keep the bar or its bubbles off its place.
+// gave the screen's origin while the bar stood over the bottom bar): such reports, up to the bar's
+// first exposure, do not keep the bar or its bubbles off its place. One report is sent before the
+// map, so that there is one whatever the window manager sends.
 TEST_F(Overlay, AnEarlyReportOfThePlaceDoesNotMoveTheBubbles)
 {
     ASSERT_TRUE(tool && bar);
@@ -209,16 +235,22 @@ TEST_F(Overlay, AnEarlyReportOfThePlaceDoesNotMoveTheBubbles)
     ASSERT_TRUE(x11 && x11->connection()) << "needs an X server";
     const QPoint given(200, 600);
     bar->move(given);
-    bar->show();
+    OriginUntilExposed early;
+    early.window = xcb_window_t(bar->winId());
+    qApp->installNativeEventFilter(&early);
     xcb_configure_notify_event_t report{};
     report.response_type = XCB_CONFIGURE_NOTIFY;
-    report.event = report.window = xcb_window_t(bar->winId());
+    report.event = report.window = early.window;
     report.width = uint16_t(bar->width());
     report.height = uint16_t(bar->height());
     xcb_send_event(x11->connection(), false, report.window, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&report));
+    // Queued before any event of the map: the server handles one connection's requests in order.
+    bar->show();
     xcb_flush(x11->connection());
-    ASSERT_TRUE(waitFor([&] { return bar->windowHandle()->isExposed(); }));
+    const bool exposed = waitFor([&] { return bar->windowHandle()->isExposed(); });
+    qApp->removeNativeEventFilter(&early);
+    ASSERT_TRUE(exposed);
 
     tool->recvData(bar, batch(QJsonArray{message("1", "Ann", "hello")}));
     ASSERT_TRUE(waitFor([&] { return bubblesOf(bar).size() == 1 && bubblesOf(bar)[0]->isVisible(); }));

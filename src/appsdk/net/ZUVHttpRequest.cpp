@@ -1,5 +1,6 @@
 #include "ZUVHttpRequest.h"
 
+#include "ApplicationBound.h"
 #include "ReplyTimeout.h"
 #include "TrustedNetwork.h"
 
@@ -46,8 +47,12 @@ ZUVHttpRequest::Servers currentServers()
 void ZUVHttpRequest::setServerSource(std::function<Servers()> source) { serverSource() = std::move(source); }
 
 ZUVHttpRequest::ZUVHttpRequest(QObject* parent, QString requestId, QString meetingToken)
-    : QObject(parent), requestId(std::move(requestId)), meetingToken(std::move(meetingToken))
+    : QObject(parent),
+      requestId(std::move(requestId)),
+      manager(new QNetworkAccessManager(this)),
+      meetingToken(std::move(meetingToken))
 {
+    ApplicationBound::endWithApplication(manager);
 }
 
 ZUVHttpRequest::~ZUVHttpRequest() = default;
@@ -92,7 +97,7 @@ void ZUVHttpRequest::request(QString& url, QString& method, QString& postField, 
           qPrintable(loggableAddress(target)), qPrintable(method), static_cast<long long>(postField.size()),
           qPrintable(header.keys().join(QLatin1Char(','))),
           QJsonDocument(config).toJson(QJsonDocument::Compact).constData());
-    if (url.isEmpty()) {
+    if (url.isEmpty() || !manager) {
         return;
     }
     this->method = method;
@@ -113,7 +118,7 @@ void ZUVHttpRequest::request(QString& url, QString& method, QString& postField, 
     body = postField.toUtf8();
     verb = method.toUpper();
     firstAddress = target;
-    connect(&manager, &QNetworkAccessManager::finished, this, &ZUVHttpRequest::onRequestFinished);
+    connect(manager, &QNetworkAccessManager::finished, this, &ZUVHttpRequest::onRequestFinished);
     send(target);
 }
 
@@ -153,13 +158,13 @@ void ZUVHttpRequest::send(const QUrl& target)
 
     QNetworkReply* reply = nullptr;
     if (verb == QLatin1String("POST")) {
-        reply = manager.post(req, body);
+        reply = manager->post(req, body);
     } else if (verb == QLatin1String("PATCH") || verb == QLatin1String("DELETE")) {
-        reply = manager.sendCustomRequest(req, verb.toUtf8(), body);
+        reply = manager->sendCustomRequest(req, verb.toUtf8(), body);
     } else if (verb == QLatin1String("PUT")) {
-        reply = manager.put(req, body);
+        reply = manager->put(req, body);
     } else {
-        reply = manager.get(req);
+        reply = manager->get(req);
     }
     if (timeout > 0) {
         auto* watchdog = new ReplyTimeout(reply, timeout);
@@ -216,7 +221,7 @@ void ZUVHttpRequest::onRequestFinished(QNetworkReply* reply)
     if (reported || followRedirect(reply, code)) {
         return;
     }
-    disconnect(&manager, &QNetworkAccessManager::finished, this, &ZUVHttpRequest::onRequestFinished);
+    disconnect(manager, &QNetworkAccessManager::finished, this, &ZUVHttpRequest::onRequestFinished);
     if (code == 200) {
         report(200, QString::fromUtf8(body));
         return;

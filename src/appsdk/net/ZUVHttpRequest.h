@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -54,7 +55,9 @@ private:
     bool followRedirect(QNetworkReply* reply, int code);
 
     QString requestId;
-    QNetworkAccessManager manager;
+    // Ours, and gone with the application if we outlive it: a request still out at the end
+    // must not go on on the manager's thread after the application has gone.
+    QPointer<QNetworkAccessManager> manager;
     QString meetingToken;
     QString method;
     QString verb;

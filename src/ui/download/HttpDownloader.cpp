@@ -1,5 +1,6 @@
 #include "HttpDownloader.h"
 
+#include "ApplicationBound.h"
 #include "TrustedNetwork.h"
 #include "util/UiLog.h"
 
@@ -13,6 +14,7 @@
 HttpDownloader::HttpDownloader(const QString& taskId, QObject* parent)
     : QObject(parent), m_taskId(taskId), m_manager(new QNetworkAccessManager(this))
 {
+    ApplicationBound::endWithApplication(m_manager);
 }
 
 HttpDownloader::~HttpDownloader()

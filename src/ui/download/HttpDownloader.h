@@ -2,6 +2,7 @@
 
 #include <QNetworkReply>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -62,8 +63,10 @@ private:
     qint64 m_baseSize = 0;
     std::unique_ptr<QSaveFile> m_file;
     QString m_fileName; // the target the temporary file replaces
-    QNetworkAccessManager* m_manager = nullptr;
-    QNetworkReply* m_reply = nullptr;
+    // Gone with the application if we outlive it (the download utility lives until the process
+    // ends), taking the reply along: a download still out at the end must not go on after it.
+    QPointer<QNetworkAccessManager> m_manager;
+    QPointer<QNetworkReply> m_reply;
     int m_status = Idle;
     QString m_errorText;
     int m_redirects = 0;

@@ -1,5 +1,6 @@
 #include "ImageView.h"
 
+#include "ApplicationBound.h"
 #include "TrustedNetwork.h"
 #include "util/CLibpngWarp.h"
 #include "util/MacWidgetHelper.h"
@@ -48,8 +49,10 @@ ImageView::ImageView(QWidget* parent) : ZUVWidgetExt(parent)
     connect(m_prev, &QPushButton::clicked, this, &ImageView::showPrevious);
     connect(m_next, &QPushButton::clicked, this, &ImageView::showNext);
     // Redirects are followed here, a few hops over http/https only.
-    m_manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    connect(&m_manager, &QNetworkAccessManager::finished, this, &ImageView::replyFinished);
+    m_manager = new QNetworkAccessManager(this);
+    ApplicationBound::endWithApplication(m_manager);
+    m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    connect(m_manager, &QNetworkAccessManager::finished, this, &ImageView::replyFinished);
 }
 
 bool ImageView::loadImage(QList<QVariant>& addresses, int index)
@@ -73,7 +76,9 @@ void ImageView::request(const QUrl& url, int hops)
     request.setAttribute(QNetworkRequest::User, hops);
     request.setAttribute(kLoadAttribute, m_load);
     TrustedNetwork::applyTo(request);
-    QNetworkReply* reply = m_manager.get(request);
+    if (!m_manager)
+        return;
+    QNetworkReply* reply = m_manager->get(request);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
         if (received > kMaxBodyBytes || total > kMaxBodyBytes)
             reply->abort();

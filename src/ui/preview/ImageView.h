@@ -7,6 +7,7 @@
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QPixmap>
+#include <QPointer>
 #include <QVariant>
 
 class QNetworkReply;
@@ -83,7 +84,9 @@ private:
     bool m_moved = false;
     QPoint m_pressPoint;
     QPoint m_pressFrame;
-    QNetworkAccessManager m_manager;
+    // Gone with the application if the window outlives it (a meeting window at quit): a picture
+    // still loading must not go on on the manager's thread after the application has gone.
+    QPointer<QNetworkAccessManager> m_manager;
     QPushButton* m_close = nullptr;
     QPushButton* m_prev = nullptr;
     QPushButton* m_next = nullptr;

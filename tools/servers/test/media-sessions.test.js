@@ -59,7 +59,8 @@ test('a publication and a subscription on the forwarder, from the real client\'s
     assert.ok(published.includes('a=ice-ufrag:u-pub1\r\n') && published.includes('a=fingerprint:sha-256 AA:BB\r\n'));
     assert.ok(published.includes(' 127.0.0.1 5000 typ host\r\n'));
     assert.deepStrictEqual(sections(published).map((s) => s.direction), ['recvonly', 'recvonly']);
-    const feeds = side.requests().find((r) => r.op === 'publish').feeds;
+    // The forwarder reads its requests in a process of its own: the answer may come before it has.
+    const { feeds } = await until('the feeds', () => side.requests().find((r) => r.op === 'publish'));
     assert.deepStrictEqual(feeds.map((f) => [f.feed, f.kind, f.payloads]), [['pub1:audio', 'audio', { 111: 'opus' }],
       ['pub1:video', 'video', { 102: 'h264', 127: 'h264', 96: 'vp8' }]]);
     assert.deepStrictEqual(alice.sent.map(([, d]) => d.status), ['soac', 'ready', 'ready']);
@@ -84,7 +85,7 @@ test('a publication and a subscription on the forwarder, from the real client\'s
     onRequest(bob.session, 'soac', [{ id: 'sub1', signaling: { type: 'offer', sdp: quiet, offer_type: 'remove', stream_infos: [] } }]);
     await until('the second answer', () => bob.sent.filter(([, d]) => d.status === 'soac').length === 2);
     assert.deepStrictEqual(sections(answerOf(bob)).map((s) => [s.direction, s.ssrcs]), [['inactive', []], ['sendonly', answered[1].ssrcs]]);
-    const stopped = side.requests().filter((r) => r.op === 'unsubscribe').pop();
+    const stopped = await until('the stop', () => side.requests().filter((r) => r.op === 'unsubscribe').pop());
     assert.deepStrictEqual(stopped.ssrcs.map(String), answered[0].ssrcs);
     assert.strictEqual(side.requests().filter((r) => r.op === 'open' && r.session === 'sub1').length, 1, 'the same credentials open once');
 
