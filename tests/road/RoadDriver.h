@@ -2,7 +2,8 @@
 
 // Drives real ZUVMeeting processes as a person would: X input through the X server's test
 // extension, screenshots off the screen, and the home page read (never changed) through the
-// web engine's DevTools port. Used by the road test and the road benchmark.
+// web engine's DevTools port. Used by the road tests, the road benchmarks and the run smoke
+// (zuv_run_smoke, which drives scripts/run itself).
 
 #include "TestService.h"
 

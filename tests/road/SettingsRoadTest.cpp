@@ -286,7 +286,7 @@ TEST_F(EnvironmentMicrophoneRoad, TheMicTestHearsTheEnvironmentsMicrophone)
     const QString met = pair.meet();
     ASSERT_TRUE(met.isEmpty()) << met.toStdString();
     ASSERT_TRUE(openMicrophoneSettings()) << "no microphone page in her settings";
-    EXPECT_EQ(text("comboBoxMicrophoneList"), "default (zuv_test_microphone)");
+    EXPECT_EQ(text("comboBoxMicrophoneList").toStdString(), "default (zuv_test_microphone)");
     artifacts.save(alice().screenshot(desk()), "settings-audio", "a");
 
     ASSERT_TRUE(press("btnMicrTest", true)) << "the microphone test does not start with "
