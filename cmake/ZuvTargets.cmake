@@ -134,11 +134,20 @@ function(zuv_install target)
     install(TARGETS ${target} RUNTIME DESTINATION ${dest} LIBRARY DESTINATION ${dest})
 endfunction()
 
-# zuv_add_run_target(<name>): what `make run` builds, the application with everything it starts
-# or loads at run time and nothing of the tests or benchmarks: the executables, shared libraries
-# and files (custom targets in ALL) under src/, and the plug-ins placed in ClassPlugIns/ or
+# zuv_add_run_target(<name> <folder>...): what `make run` builds, the application with everything
+# it, the local meeting service and the transcoder start or load at run time and nothing of the
+# tests or benchmarks: the executables, shared libraries and files (custom targets in ALL) below
+# the folders given (relative to the tree), and the plug-ins placed in ClassPlugIns/ or
 # MeetingPlugIns/. Static libraries come with whatever links them.
 function(zuv_add_run_target name)
+    if(NOT ARGN)
+        message(FATAL_ERROR "zuv_add_run_target(${name}) needs the folders whose targets it builds")
+    endif()
+    set(roots)
+    foreach(folder IN LISTS ARGN)
+        list(APPEND roots "^${CMAKE_SOURCE_DIR}/${folder}(/|$)")
+    endforeach()
+    list(JOIN roots "|" roots)
     set(dirs ${CMAKE_SOURCE_DIR})
     set(picked)
     while(dirs)
@@ -146,7 +155,7 @@ function(zuv_add_run_target name)
         get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
         list(APPEND dirs ${subdirs})
         get_property(source DIRECTORY ${dir} PROPERTY SOURCE_DIR)
-        if(NOT source MATCHES "^${CMAKE_SOURCE_DIR}/src(/|$)")
+        if(NOT source MATCHES "${roots}")
             continue()
         endif()
         get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)

@@ -612,9 +612,8 @@ bool Client::prepareTree()
     });
 }
 
-bool Client::start()
+QProcessEnvironment Client::environment()
 {
-    if (!prepareTree()) return false;
     const QString home = m_root + "/home", runtime = m_root + "/run";
     for (const QString& d : {home + "/.config", home + "/.local/share", home + "/.cache", runtime}) QDir().mkpath(d);
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -627,13 +626,20 @@ bool Client::start()
     env.insert("XDG_DATA_HOME", home + "/.local/share");
     env.insert("XDG_CACHE_HOME", home + "/.cache");
     env.insert("XDG_RUNTIME_DIR", runtime);
-    env.insert("ZUV_CA_FILE", QString::fromStdString(m_service.caFile()));
     QFile::remove(marksFile());
     env.insert("ZUV_TIME_MARKS", marksFile());
     env.insert("ZUV_AUTOMATION_SOCKET", probeSocket());
-    if (m_toneHz > 0) env.insert("ZUV_ROAD_TONE_HZ", QString::number(m_toneHz));
     m_devtoolsPort = freePort();
     env.insert("QTWEBENGINE_REMOTE_DEBUGGING", "127.0.0.1:" + QString::number(m_devtoolsPort));
+    return env;
+}
+
+bool Client::start()
+{
+    if (!prepareTree()) return false;
+    QProcessEnvironment env = environment();
+    env.insert("ZUV_CA_FILE", QString::fromStdString(m_service.caFile()));
+    if (m_toneHz > 0) env.insert("ZUV_ROAD_TONE_HZ", QString::number(m_toneHz));
     m_process.setProcessEnvironment(env);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setStandardOutputFile(m_root + "/output.txt");
@@ -644,8 +650,34 @@ bool Client::start()
     return m_process.waitForStarted(10000) && waitUntil([&] { return pid() > 0 || !running(); }, 20000) && pid() > 0;
 }
 
+bool Client::startThrough(const QStringList& command)
+{
+    m_through = true;
+    m_process.setProcessEnvironment(environment());
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.setStandardOutputFile(m_root + "/output.txt");
+    m_process.start(command.value(0), command.mid(1));
+    return m_process.waitForStarted(10000);
+}
+
+int Client::exitCode() const
+{
+    if (running()) return -1;
+    return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+}
+
+QString Client::output() const
+{
+    QFile f(m_root + "/output.txt");
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
 qint64 Client::pid() const
 {
+    if (m_through) {  // the program below its starter that carries this client's probe
+        const auto found = processesWith("ZUVMeeting", "ZUV_AUTOMATION_SOCKET=" + probeSocket());
+        return found.empty() ? 0 : found.front();
+    }
     QFile f(m_root + "/pid");
     if (!f.open(QIODevice::ReadOnly)) return 0;
     return f.readAll().trimmed().toLongLong();
@@ -654,7 +686,10 @@ qint64 Client::pid() const
 bool Client::stop()
 {
     if (m_process.state() == QProcess::NotRunning) return true;
-    if (const qint64 p = pid(); p > 0) ::kill(static_cast<pid_t>(p), SIGTERM);
+    if (const qint64 p = pid(); p > 0)
+        ::kill(static_cast<pid_t>(p), SIGTERM);
+    else if (m_through)  // not up yet: its starter ends what it started
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
     if (m_process.waitForFinished(20000)) return true;
     if (const qint64 p = pid(); p > 0) ::kill(static_cast<pid_t>(p), SIGKILL);
     m_process.kill();
@@ -683,8 +718,13 @@ QString Client::log() const
 
 std::vector<qint64> Client::helpersNamed(const QString& name) const
 {
+    return processesWith(name, "HOME=" + m_root + "/home");
+}
+
+std::vector<qint64> Client::processesWith(const QString& name, const QString& environmentEntry)
+{
     std::vector<qint64> out;
-    const QByteArray home = ("HOME=" + m_root + "/home").toUtf8();
+    const QByteArray entry = environmentEntry.toUtf8();
     std::error_code ec;
     for (const auto& e : fs::directory_iterator("/proc", ec)) {
         const std::string n = e.path().filename().string();
@@ -694,7 +734,7 @@ std::vector<qint64> Client::helpersNamed(const QString& name) const
         const fs::path exe = fs::read_symlink(e.path() / "exe", linkError);
         if (linkError || QString::fromStdString(exe.filename().string()) != name) continue;
         QFile environ(QString::fromStdString((e.path() / "environ").string()));
-        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(home)) out.push_back(std::stoll(n));
+        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(entry)) out.push_back(std::stoll(n));
     }
     return out;
 }

@@ -2,7 +2,8 @@
 
 // Drives real ZUVMeeting processes as a person would: X input through the X server's test
 // extension, screenshots off the screen, and the home page read (never changed) through the
-// web engine's DevTools port. Used by the road test and the road benchmark.
+// web engine's DevTools port. Used by the road tests, the road benchmarks and the run smoke
+// (zuv_run_smoke, which drives scripts/run itself).
 
 #include "TestService.h"
 
@@ -191,6 +192,15 @@ public:
     // The process group of its session (its launcher's id) when it runs in one of its own; 0 otherwise.
     qint64 sessionGroup() const { return m_ownSession && running() ? m_process.processId() : 0; }
     bool start();
+    // Starts it through `command` (scripts/run and its arguments) as a person's `make run` does: the
+    // build's own program and settings, the starter's service, no session or sound server of its
+    // own; the program is the one below it that carries this client's probe. Whatever the starter
+    // and the program print goes to output().
+    bool startThrough(const QStringList& command);
+    // The exit code of what `start` or `startThrough` started, once it ended (-1 while it runs or
+    // after a signal).
+    int exitCode() const;
+    QString output() const;
     // SIGTERM, and SIGKILL when it has not ended 20 s later; whether it ended on its own.
     bool stop();
     // Ends the program at once (SIGKILL), as a crash or a power cut does; nothing of it runs on.
@@ -311,6 +321,10 @@ public:
     std::vector<double> hearsWindows(int ms) const;
 
 private:
+    // Processes of the program file `name` whose environment holds `environmentEntry` ("K=V").
+    static std::vector<qint64> processesWith(const QString& name, const QString& environmentEntry);
+    // Its home, data and runtime folders, its time marks, probe and DevTools port.
+    QProcessEnvironment environment();
     bool calibrate(Desk& desk, unsigned long window);
     QProcessEnvironment soundServer() const;
     // What the speaker played over about `ms`, 48 kHz mono 16-bit.
@@ -321,6 +335,7 @@ private:
     const zuv::test::ServiceInfo& m_service;
     int m_toneHz;
     bool m_ownSession = false;
+    bool m_through = false;  // started by startThrough
     std::unique_ptr<QProcess> m_voice;  // the microphone's speech while it plays
     QString m_root, m_tree;
     int m_devtoolsPort = 0;

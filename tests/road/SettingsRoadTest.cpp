@@ -6,7 +6,8 @@
 // Each client has a sound server of its own; the second devices are loaded into Alice's once the
 // meeting runs, as a headset plugged in would come. And the device check a tenant may put before
 // each meeting, with its speaker and microphone tests. With the test environment's second camera,
-// Alice changes her camera in a meeting. Screenshots go to <build>/test-artifacts/road_settings/.
+// Alice changes her camera in a meeting. With the test environment's own microphone, Alice's Mic Test
+// starts and follows what plays into it. Screenshots go to <build>/test-artifacts/road_settings/.
 
 #include "RoadDriver.h"
 #include "RoadMain.h"
@@ -17,6 +18,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QSettings>
 
 #include <algorithm>
@@ -34,7 +36,11 @@ constexpr int kToneHeadset = 1250;
 // Reads and presses what Alice's sound settings show, and what her sound server plays and records.
 class SoundRoad : public ::testing::Test {
 protected:
-    SoundRoad(const zuv::test::ServiceInfo& service, const QString& tag) : pair{service, tag, kToneAlice, kToneBob} {}
+    // toneAlice 0: Alice records from the test environment's own microphone.
+    SoundRoad(const zuv::test::ServiceInfo& service, const QString& tag, int toneAlice = kToneAlice)
+        : pair{service, tag, toneAlice, kToneBob}
+    {
+    }
 
     Pair pair;
 
@@ -97,6 +103,18 @@ protected:
         }
         return shows();
     }
+    // Alice's settings from her tool box, on their microphone page; false when it did not show.
+    bool openMicrophoneSettings()
+    {
+        Client& a = alice();
+        desk().activate(pair.aliceWindow);
+        for (int attempt = 0; attempt < 3 && !a.widgetRect("comboBoxMicrophoneList", 0); ++attempt) {
+            if (!a.widgetRect("MoreToolPanel", 500)) a.clickWidget(desk(), "BottomBar/toolButtonMore");
+            if (a.clickWidget(desk(), "MoreToolPanel/@Settings", 5000)) a.clickWidget(desk(), "btnMicrophone", 10000);
+            a.widgetRect("comboBoxMicrophoneList", 5000);
+        }
+        return a.widgetRect("comboBoxMicrophoneList", 0).has_value();
+    }
     int meter(const QString& bar) { return alice().widgetState(bar).value("value").toInt(-1); }
     QString text(const QString& widget) { return alice().widgetState(widget).value("text").toString(); }
 };
@@ -138,13 +156,7 @@ TEST_F(SettingsRoad, AnotherMicrophoneAndSpeakerPickedInTheSettingsAreUsedAndHea
     if (HasFatalFailure()) return;
 
     // The settings from her tool box, on their microphone page.
-    desk().activate(pair.aliceWindow);
-    for (int attempt = 0; attempt < 3 && !a.widgetRect("comboBoxMicrophoneList", 0); ++attempt) {
-        if (!a.widgetRect("MoreToolPanel", 500)) a.clickWidget(desk(), "BottomBar/toolButtonMore");
-        if (a.clickWidget(desk(), "MoreToolPanel/@Settings", 5000)) a.clickWidget(desk(), "btnMicrophone", 10000);
-        a.widgetRect("comboBoxMicrophoneList", 5000);
-    }
-    ASSERT_TRUE(a.widgetRect("comboBoxMicrophoneList", 0)) << "no microphone page in her settings";
+    ASSERT_TRUE(openMicrophoneSettings()) << "no microphone page in her settings";
     artifacts.save(a.screenshot(desk()), "settings-audio", "a");
 
     // The headset's microphone: her program records from it and Bob hears its tone, not hers.
@@ -238,6 +250,65 @@ TEST_F(SettingsRoad, AnotherMicrophoneAndSpeakerPickedInTheSettingsAreUsedAndHea
     EXPECT_EQ(stored.value("Device/playback").toString(), "road_headset");
     EXPECT_EQ(stored.value("Record/RecordPath").toString(), shown);
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
+}
+
+// A tone played into the test environment's microphone (its input sink) while it lives.
+class EnvironmentTone {
+public:
+    explicit EnvironmentTone(int hz)
+    {
+        QProcess load;
+        load.start("pactl", {"load-module", "module-sine", "sink=zuv_test_microphone_in", QString("frequency=%1").arg(hz)});
+        if (load.waitForFinished(10000) && load.exitCode() == 0) m_module = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
+    }
+    ~EnvironmentTone()
+    {
+        if (!m_module.isEmpty()) QProcess::execute("pactl", {"unload-module", m_module});
+    }
+    bool plays() const { return !m_module.isEmpty(); }
+
+private:
+    QString m_module;
+};
+
+// The test environment's own microphone, as `scripts/test-env make run` gives it: Alice's client
+// uses the environment's sound server, whose settings list a default and the microphone as a
+// desktop does, so her Mic Test starts. Its meter rests while the microphone is silent and rises
+// when a tone plays into it; Bob hears that tone in the meeting.
+class EnvironmentMicrophoneRoad : public SoundRoad {
+protected:
+    EnvironmentMicrophoneRoad() : SoundRoad(zuv::test::ServiceInfo::shared(), "envmic", 0) {}
+    Artifacts artifacts{"road_settings/environment-microphone"};
+};
+
+TEST_F(EnvironmentMicrophoneRoad, TheMicTestHearsTheEnvironmentsMicrophone)
+{
+    const QString met = pair.meet();
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    ASSERT_TRUE(openMicrophoneSettings()) << "no microphone page in her settings";
+    EXPECT_EQ(text("comboBoxMicrophoneList").toStdString(), "default (zuv_test_microphone)");
+    artifacts.save(alice().screenshot(desk()), "settings-audio", "a");
+
+    ASSERT_TRUE(press("btnMicrTest", true)) << "the microphone test does not start with "
+                                            << text("comboBoxMicrophoneList").toStdString();
+    EXPECT_EQ(text("btnMicrTest"), "Stop Test");
+    // Nothing plays into the microphone yet: the meter rests (a second of ticks).
+    int level = -1;
+    EXPECT_FALSE(waitUntil([&] { return (level = meter("progressBarMic")) != 0; }, 1000)) << level;
+    {
+        EnvironmentTone tone(kToneHeadset);
+        ASSERT_TRUE(tone.plays()) << "no tone could be played into zuv_test_microphone_in";
+        EXPECT_TRUE(waitUntil([&] { return (level = meter("progressBarMic")) > 0; }, kStepMs)) << level;
+        artifacts.save(alice().screenshot(desk()), "microphone-test", "a");
+        Client::Level heard;
+        EXPECT_TRUE(waitUntil([&] {
+            heard = pair.b.hears(kToneHeadset);
+            return hearsTone(heard, kToneHeadset);
+        }, kStepMs)) << "Bob does not hear the environment's microphone: " << heard.atTone << ", loudest " << heard.loudestHz;
+    }
+    ASSERT_TRUE(press("btnMicrTest", false)) << "the microphone test does not stop";
+    EXPECT_EQ(text("btnMicrTest"), "Mic Test");
+    EXPECT_EQ(meter("progressBarMic"), 0);
 }
 
 // The test environment offers two synthetic cameras here (ZUV_TEST_CAMERAS), the first a grey
