@@ -89,6 +89,18 @@ class Extractor:
             return None
         return '%s:%d:%d' % (f, loc.line, loc.column)
 
+    @staticmethod
+    def signature(c):
+        """The parameter list as the first declaration spells it, with `const` for a const method:
+        what tells overloads apart."""
+        c = c.canonical
+        d = c.displayname
+        i = d.find('(', len(c.spelling)) if d.startswith(c.spelling) else d.find('(')
+        sig = d[i:] if i >= 0 else '()'
+        if c.kind in (K.CXX_METHOD, K.CONVERSION_FUNCTION) and c.is_const_method():
+            sig += ' const'
+        return sig
+
     def qualname(self, c):
         parts = []
         p = c
@@ -149,7 +161,8 @@ class Extractor:
                 flags.append('operator')
             cls = c.semantic_parent
             self.out['defs'][k] = [self.qualname(c), self.rel(loc.file), loc.line, c.kind.name, flags,
-                                   self.key(cls) if cls is not None and cls.kind in SCOPES - {K.NAMESPACE} else None]
+                                   self.key(cls) if cls is not None and cls.kind in SCOPES - {K.NAMESPACE} else None,
+                                   self.signature(c)]
         return k
 
     def declare_meta(self, c, k):
@@ -163,7 +176,7 @@ class Extractor:
                         loc = c.location
                         cls = c.semantic_parent
                         self.out['defs'][k] = [self.qualname(c), self.rel(loc.file), loc.line, c.kind.name,
-                                               ['signal'], self.key(cls)]
+                                               ['signal'], self.key(cls), self.signature(c)]
         if c.kind in (K.CXX_METHOD, K.DESTRUCTOR, K.CONVERSION_FUNCTION) and c.is_virtual_method():
             for b in overridden(c):
                 self.out['over'].add((k, self.key(b) or '<external>'))

@@ -156,12 +156,47 @@ class Graph:
     def product_def(self, d):
         return d[1].startswith('src/')
 
+    def overloads(self):
+        """qualified name -> the keys of the product's functions and signals of that name."""
+        out = collections.defaultdict(set)
+        for k, d in self.defs.items():
+            if self.product_def(d) and (d[3] in FUNC_KINDS or 'signal' in d[4]):
+                out[d[0]].add(k)
+        return out
+
+    def used_members(self, cls):
+        """The methods of class `cls` that the product reaches by calling or naming them (not the
+        ones run by contract: destructors, defaulted members, operators)."""
+        out = []
+        for k in self.members.get(cls, ()):
+            d = self.defs[k]
+            if d[3] not in ('CXX_METHOD', 'FUNCTION_TEMPLATE') or k not in self.reached or 'signal' in d[4]:
+                continue
+            if 'default' in d[4] or 'operator' in d[4] or self.short(k) in BY_CONTRACT | GENERATED:
+                continue
+            out.append(self.symbol(k))
+        return sorted(out)
+
+    def symbol(self, k):
+        """What the report prints for function `k`: its qualified name, and its signature when the
+        name has overloads, so that each overload is its own entry."""
+        d = self.defs[k]
+        if len(self._overloads.get(d[0], ())) > 1:
+            return d[0] + (d[6] if len(d) > 6 else '()')
+        return d[0]
+
     def findings(self):
         out = []
+        self._overloads = self.overloads()
+        used = {}
         for k, d in sorted(self.defs.items(), key=lambda x: (x[1][1], x[1][2])):
-            name, f, line, kind, flags, cls = d
+            name, f, line, kind, flags, cls = d[:6]
             if not self.product_def(d):
                 continue
+            if cls not in used:
+                used[cls] = self.used_members(cls) if cls else []
+            more = {'name': name, 'overloads': len(self._overloads.get(name, ())), 'class_used': used[cls]}
+            name = self.symbol(k)
             meta = self.meta.get(k)
             users = self.calls.get(k, set()) | self.names.get(self.short(k), set())
             if 'signal' in flags or meta == 'signal':
@@ -171,18 +206,18 @@ class Graph:
                 connected = any(how in ('r', 's', 'n', 'u') for _, how in users) or \
                     (cls in self.props and self.short(k) in self.props[cls])
                 if not emitted and not connected:
-                    out.append(entry(name, 'signal never emitted nor connected', f, line))
+                    out.append(entry(name, 'signal never emitted nor connected', f, line, **more))
                 elif not emitted:
-                    out.append(entry(name, 'signal never emitted', f, line))
+                    out.append(entry(name, 'signal never emitted', f, line, **more))
                 elif not connected:
-                    out.append(entry(name, 'signal never connected', f, line))
+                    out.append(entry(name, 'signal never connected', f, line, **more))
                 continue
             if kind not in FUNC_KINDS or k in self.reached or self.short(k) in GENERATED:
                 continue
             if meta == 'slot' and not users:
-                out.append(entry(name, 'slot never connected or called', f, line))
+                out.append(entry(name, 'slot never connected or called', f, line, **more))
             else:
-                out.append(entry(name, 'never called', f, line))
+                out.append(entry(name, 'never called', f, line, **more))
         out += self.setting_findings()
         out += self.field_findings()
         return out
@@ -215,5 +250,7 @@ class Graph:
         return out
 
 
-def entry(symbol, what, f, line):
-    return {'symbol': symbol, 'what': what, 'file': f, 'line': line}
+def entry(symbol, what, f, line, **more):
+    """`more`: for a function, its qualified `name`, how many `overloads` share it and the
+    members of its class the product uses (`class_used`)."""
+    return dict(more, symbol=symbol, what=what, file=f, line=line)
