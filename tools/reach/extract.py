@@ -118,7 +118,7 @@ class Extractor:
         self.out = {'defs': {}, 'refs': set(), 'names': set(), 'over': set(), 'meta': {},
                     'exposed': set(), 'autoconn': set(), 'props': set(), 'plugin': set(),
                     'settings': set(), 'res': set(), 'fields': {}, 'fieldrefs': set(),
-                    'classes': {}, 'litargs': set(), 'keyparams': set()}
+                    'classes': {}, 'litargs': set(), 'keyparams': set(), 'nameparams': set()}
         self.main = self.rel(main_file)
         self.groups = {}
         mine = {self.main: True}
@@ -133,7 +133,7 @@ class Extractor:
         self.out['covers'] = sorted(f for f, m in mine.items() if m)
         o = self.out
         for k in ('refs', 'names', 'over', 'exposed', 'autoconn', 'props', 'plugin', 'settings',
-                  'res', 'fieldrefs', 'litargs', 'keyparams'):
+                  'res', 'fieldrefs', 'litargs', 'keyparams', 'nameparams'):
             o[k] = sorted(o[k])
         return o
 
@@ -283,6 +283,9 @@ class Extractor:
             for a in args:
                 for s in self.literals(a):
                     self.out['names'].add((owner, s.split('(')[0], 'n'))
+                # a name handed in by a helper's caller: the caller's literal names the method
+                for fk, i in self.parameters(a):
+                    self.out['nameparams'].add((fk, i))
         elif name == 'registerObject' and pname == 'QWebChannel' and len(args) >= 2:
             t = args[1].type.get_pointee().get_canonical().get_declaration()
             tk = self.key(t) if t is not None else None
@@ -304,7 +307,8 @@ class Extractor:
                 prefix = ''.join(g + '/' for g in self.groups.get(owner, ()))
                 for s in self.literals(args[0]):
                     self.out['settings'].add((owner, prefix + s, mode, self.rel(c.location.file), c.location.line))
-                self.key_parameter(args[0], mode, c)
+                for fk, i in self.parameters(args[0]):
+                    self.out['keyparams'].add((fk, i, mode))
         if rk is not None and name not in MOC_MEMBERS:
             # literal arguments, for keys that reach QSettings through a helper's parameter
             # an operator call (a lambda's among them) counts the object as its first argument
@@ -316,11 +320,13 @@ class Extractor:
                         if t:
                             prefix = ''.join(g + '/' for g in self.groups.get(owner, ()))
                             self.out['litargs'].add((rk, i, prefix + t, self.rel(c.location.file),
-                                                     c.location.line))
+                                                     c.location.line, owner))
                         break
 
-    def key_parameter(self, expr, mode, call):
-        """A key that is a parameter of the enclosing function or lambda: its callers name it."""
+    def parameters(self, expr):
+        """(function key, index) of each parameter of the enclosing function or lambda that
+        `expr` names: its callers' arguments stand there."""
+        out = []
         for d in expr.walk_preorder():
             p = d.referenced if d.kind == K.DECL_REF_EXPR else None
             if p is None or p.kind != K.PARM_DECL:
@@ -331,7 +337,8 @@ class Extractor:
                 continue
             names = [a.spelling for a in fn.get_arguments()]
             if p.spelling in names:
-                self.out['keyparams'].add((fk, names.index(p.spelling), mode))
+                out.append((fk, names.index(p.spelling)))
+        return out
 
     def is_settings_wrapper(self, r):
         """The project's own settings objects: a class whose name ends in Settings/Defaults/Config

@@ -27,7 +27,7 @@ class Graph:
         self.props = collections.defaultdict(set)   # class key -> member names
         self.settings, self.resources = set(), set()
         self.fieldrefs = collections.defaultdict(set)
-        keyparams, litargs = collections.defaultdict(set), []
+        keyparams, nameparams, litargs = collections.defaultdict(set), set(), []
         for f in facts:
             for k, d in f['defs'].items():
                 old = self.defs.get(k)
@@ -56,11 +56,15 @@ class Graph:
                 self.fieldrefs[k].add((owner, mode))
             for fk, i, mode in f.get('keyparams', ()):
                 keyparams[(fk, i)].add(mode)
+            nameparams.update(tuple(p) for p in f.get('nameparams', ()))
             litargs += f.get('litargs', ())
-        # keys handed to a helper that passes its parameter to QSettings
-        for fk, i, text, where, line in litargs:
+        # keys handed to a helper that passes its parameter to QSettings, and method names to
+        # one that passes it to QMetaObject::invokeMethod
+        for fk, i, text, where, line, owner in litargs:
             for mode in keyparams.get((fk, i), ()):
                 self.settings.add(('', text, mode, where, line))
+            if (fk, i) in nameparams:
+                self.names[text.split('(')[0]].add((owner, 'n'))
         self.by_name = collections.defaultdict(set)
         self.members = collections.defaultdict(set)
         for k, d in self.defs.items():

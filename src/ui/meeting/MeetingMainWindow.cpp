@@ -306,7 +306,11 @@ void MeetingMainWindow::onMeetingStarted()
     }
     if (m_pTitleBarView) m_pTitleBarView->setVisible(true);
     m_bKeepRatio = m_services->roomMode() == 2;
-    if (framelessHelper) framelessHelper->setRatioOnResize(m_bKeepRatio);
+    if (framelessHelper) {
+        // A resize begun on the joining window ends with the join: its band would outlive the drag.
+        framelessHelper->hideRubberWidget();
+        framelessHelper->setRatioOnResize(m_bKeepRatio);
+    }
     resizeWidget();
     if (m_pLeftPanelView) m_pLeftPanelView->setVisible(true);
     QTimer::singleShot(500, this, [this] {
