@@ -14,7 +14,7 @@ GENERATED = {'qt_getEnumMetaObject', 'qt_getEnumName', 'qobject_interface_iid'}
 
 class Graph:
     def __init__(self, facts, src='', build=''):
-        self.src, self.build, self._ui = src, build, None
+        self.src, self.build, self._ui, self._by_class = src, build, None, None
         self.autoconn_files = {}
         self.defs = {}        # key -> [qualname, file, line, kind, flags, class key]
         self.meta = {}        # key -> 'signal' | 'slot' | 'invokable' | 'scriptable'
@@ -169,13 +169,27 @@ class Graph:
         return out
 
     def used_members(self, cls):
-        """The methods of class `cls` that the product reaches by calling or naming them (not the
-        ones run by contract: destructors, defaulted members, operators)."""
+        """The methods of the class named `cls` that the product reaches by calling or naming
+        them (not the ones run by contract: destructors, defaulted members, operators; an
+        override only when reached code names the class). By name: a class's first declaration,
+        so its key, differs between units that forward-declare it and those that do not."""
+        if self._by_class is None:
+            self._by_class = collections.defaultdict(set)
+            self._class_reached = set()
+            for k, d in self.defs.items():
+                if d[5]:
+                    self._by_class[d[0].rsplit('::', 1)[0]].add(k)
+            for k, name in self.classes.items():
+                if k in self.reached:
+                    self._class_reached.add(name)
+            self._overrides = {m for m, _ in self.over}
         out = []
-        for k in self.members.get(cls, ()):
+        for k in self._by_class.get(cls, ()):
             d = self.defs[k]
             if d[3] not in ('CXX_METHOD', 'FUNCTION_TEMPLATE') or k not in self.reached or 'signal' in d[4]:
                 continue
+            if k in self._overrides and cls not in self._class_reached:
+                continue  # reached only through its base: no reached code names the class
             if 'default' in d[4] or 'operator' in d[4] or self.short(k) in BY_CONTRACT | GENERATED:
                 continue
             out.append(self.symbol(k))
@@ -197,9 +211,10 @@ class Graph:
             name, f, line, kind, flags, cls = d[:6]
             if not self.product_def(d):
                 continue
-            if cls not in used:
-                used[cls] = self.used_members(cls) if cls else []
-            more = {'name': name, 'overloads': len(self._overloads.get(name, ())), 'class_used': used[cls]}
+            owner = name.rsplit('::', 1)[0] if cls else None
+            if owner not in used:
+                used[owner] = self.used_members(owner) if owner else []
+            more = {'name': name, 'overloads': len(self._overloads.get(name, ())), 'class_used': used[owner]}
             name = self.symbol(k)
             meta = self.meta.get(k)
             users = self.calls.get(k, set()) | self.names.get(self.short(k), set())
