@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include "MacHelper.h"
+#include "widgets/ZUVWidget.h"
 #include "AppConfig.h"
 #include "AppData.h"
 #include "ConferenceManager.h"
@@ -278,6 +279,8 @@ void MeetingVideoManagerEx::createActiveViewVideo(QWidget* videoArea)
         if (m_pPrivate->m_pRecordToolbar &&
             m_pPrivate->m_pRecordToolbar->metaObject()->indexOfSignal("videoPinned()") >= 0)
             connect(m_pPrivate->m_pRecordToolbar, SIGNAL(videoPinned()), tile, SLOT(on_btnVideoPin_clicked()));
+        if (auto* bottomBar = qobject_cast<ZUVWidget*>(m_pPrivate->m_pBottomBar.data()))
+            connect(bottomBar, &ZUVWidget::visibleChanged, tile, &ShareContainer::onNameLabelVisibleChanged);
     }
     setActiveViewVideoVisible(false);
 }
