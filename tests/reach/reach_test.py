@@ -53,10 +53,13 @@ class ReachTest(unittest.TestCase):
         os.makedirs(cls.build)
         with open(os.path.join(cls.build, 'CMakeCache.txt'), 'w') as f:
             f.write('CMAKE_HOME_DIRECTORY:INTERNAL=%s\n' % cls.src)
-        cpp = os.path.join(cls.src, 'src', 'demo', 'Demo.cpp')
-        command = 'c++ -std=c++20 -fPIC -I%s -I%s/QtCore -c %s -o Demo.o' % (QT, QT, cpp)
+        units = []
+        for name in ('Demo', 'Other'):
+            cpp = os.path.join(cls.src, 'src', 'demo', name + '.cpp')
+            command = 'c++ -std=c++20 -fPIC -I%s -I%s/QtCore -c %s -o %s.o' % (QT, QT, cpp, name)
+            units.append({'directory': cls.build, 'command': command, 'file': cpp})
         with open(os.path.join(cls.build, 'compile_commands.json'), 'w') as f:
-            json.dump([{'directory': cls.build, 'command': command, 'file': cpp}], f)
+            json.dump(units, f)
 
     @classmethod
     def tearDownClass(cls):
@@ -129,7 +132,8 @@ class ReachTest(unittest.TestCase):
             # a bare name over overloads, one of them called
             '- `Demo::send` — the text form is the peers\' one\n':
                 ('`Demo::send` names 2 overloads; list each one by its signature', 'Demo::send(const QString &)'),
-            # a whole-class wildcard over a class the product uses
+            # a whole-class wildcard over a class the product uses (its unused member defined in
+            # a unit that knows the class by a forward declaration)
             '- `Worker::*` — a worker nothing runs\n':
                 ('`Worker::*` covers Worker, whose Worker::ping, Worker::run are used', 'Worker::idle'),
         }
