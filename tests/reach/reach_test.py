@@ -14,6 +14,7 @@ QT = '/usr/include/x86_64-linux-gnu/qt6'
 
 EXPECTED = {
     ('never called', 'Demo::unused'),
+    ('never called', 'Demo::reset'),  # the walled library's template cannot call it
     ('never called', 'deadHelper'),
     ('never called', 'Demo::send(const QString &)'),  # beside a called overload
     ('never called', 'Worker::idle'),

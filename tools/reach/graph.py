@@ -1,7 +1,9 @@
 """The product's reference graph, merged from every translation unit, and what it leaves out."""
 import collections
+import importlib.machinery
 import os
 import re
+import types
 
 FUNC_KINDS = {'FUNCTION_DECL', 'CXX_METHOD', 'CONSTRUCTOR', 'FUNCTION_TEMPLATE', 'CONVERSION_FUNCTION'}
 PROPERTY_WORDS = ('READ', 'WRITE', 'RESET', 'NOTIFY', 'BINDABLE')
@@ -71,11 +73,18 @@ class Graph:
             self.by_name[d[0].rsplit('::', 1)[-1]].add(k)
             if d[5]:
                 self.members[d[5]].add(k)
+        walled = walled_folders(src)
         for n, users in self.names.items():
             for o, how in users:
+                wall = walled(self.file_of(o)) if how == 'u' else None
                 for k in self.by_name.get(n, ()):
-                    self.edges[o].add(k)
+                    if wall is None or wall(self.defs[k][1]):
+                        self.edges[o].add(k)
         self.reached = self.walk()
+
+    def file_of(self, k):
+        d = self.defs.get(k)
+        return d[1] if d else k.rsplit(':', 2)[0]
 
     def short(self, k):
         return self.defs[k][0].rsplit('::', 1)[-1]
@@ -267,6 +276,38 @@ class Graph:
             elif 'r' in modes and 'w' not in modes and scalar:
                 out.append(entry(name, 'member read, never written', f, line))
         return out
+
+
+def walled_folders(src):
+    """For a file, None, or what a name left unbound in its code (a template's call on a
+    dependent type) may stand for when its folder includes only some others (the layer table of
+    docs/ARCHITECTURE.md, as scripts/check-layers reads it): the whiteboard library, the plug-in
+    kernel and the plug-ins are built without the rest of src/, so their templates never call
+    into it."""
+    try:
+        here = os.path.dirname(os.path.abspath(__file__))
+        loader = importlib.machinery.SourceFileLoader('check_layers', os.path.join(here, '..', '..', 'scripts',
+                                                                                   'check-layers'))
+        layers = types.ModuleType(loader.name)
+        loader.exec_module(layers)
+        tables = layers.read_tables(os.path.join(src, 'docs', 'ARCHITECTURE.md'))
+        floors = layers.Floors(tables['floor'], '')
+    except (OSError, ImportError, SyntaxError, KeyError):
+        return lambda f: None
+
+    def of(f):
+        return floors.of(f[4:]) if f and f.startswith('src/') else None
+
+    def wall(f):
+        a = of(f)
+        if a is None or a[2] is None:
+            return None
+
+        def inside(t):
+            b = of(t)
+            return b is None or b[0] == a[0] or b[0] in a[2]
+        return inside
+    return wall
 
 
 def entry(symbol, what, f, line, **more):
