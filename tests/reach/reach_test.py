@@ -14,7 +14,10 @@ QT = '/usr/include/x86_64-linux-gnu/qt6'
 
 EXPECTED = {
     ('never called', 'Demo::unused'),
+    ('never called', 'Demo::reset'),  # the walled library's template cannot call it
     ('never called', 'deadHelper'),
+    ('never called', 'Demo::send(const QString &)'),  # beside a called overload
+    ('never called', 'Worker::idle'),
     ('slot never connected or called', 'Demo::onLonely'),
     ('slot never connected or called', 'Demo::on_sig_ended'),
     ('signal never emitted', 'Demo::connectedOnly'),
@@ -51,10 +54,13 @@ class ReachTest(unittest.TestCase):
         os.makedirs(cls.build)
         with open(os.path.join(cls.build, 'CMakeCache.txt'), 'w') as f:
             f.write('CMAKE_HOME_DIRECTORY:INTERNAL=%s\n' % cls.src)
-        cpp = os.path.join(cls.src, 'src', 'demo', 'Demo.cpp')
-        command = 'c++ -std=c++20 -fPIC -I%s -I%s/QtCore -c %s -o Demo.o' % (QT, QT, cpp)
+        units = []
+        for name in ('Demo', 'Other'):
+            cpp = os.path.join(cls.src, 'src', 'demo', name + '.cpp')
+            command = 'c++ -std=c++20 -fPIC -I%s -I%s/QtCore -c %s -o %s.o' % (QT, QT, cpp, name)
+            units.append({'directory': cls.build, 'command': command, 'file': cpp})
         with open(os.path.join(cls.build, 'compile_commands.json'), 'w') as f:
-            json.dump([{'directory': cls.build, 'command': command, 'file': cpp}], f)
+            json.dump(units, f)
 
     @classmethod
     def tearDownClass(cls):
@@ -68,7 +74,7 @@ class ReachTest(unittest.TestCase):
         r = self.run_reach()
         self.assertEqual(r.returncode, 1, r.stdout + r.stderr)
         self.assertNotIn('warning', r.stderr)  # the small tree parses cleanly
-        self.assertIn('src/demo/  (%d open, 1 listed)' % len(EXPECTED), r.stdout)
+        self.assertIn('src/demo/  (%d open, 3 listed)' % len(EXPECTED), r.stdout)
         self.assertEqual(open_entries(r.stdout), EXPECTED)
 
     def test_listed_entries_pass_and_stale_lines_are_named(self):
@@ -98,11 +104,11 @@ class ReachTest(unittest.TestCase):
             for stale in ('Demo::onTimer', 'Other::gone'):
                 self.assertIn('listed in tools/reach/not-yet-wired.md but reached now (remove the line): '
                               + stale, r.stdout)
-            self.assertIn('reach: 0 open, 1 left on purpose, %d not yet wired' % len(EXPECTED), r.stdout)
+            self.assertIn('reach: 0 open, 3 left on purpose, %d not yet wired' % len(EXPECTED), r.stdout)
             bad = {
                 backlog: ('- `Demo::onTimer` without a reason\n', 'expected "- `symbol` — reason"'),
                 readme: ('\n## Not yet wired\n- `Demo::unused` — to be wired\n',
-                         'src/demo/README.md:6: what is not yet wired is listed in tools/reach/'),
+                         'src/demo/README.md:7: what is not yet wired is listed in tools/reach/'),
             }
             for path, (line, said) in bad.items():
                 with open(path) as f:
@@ -118,6 +124,40 @@ class ReachTest(unittest.TestCase):
             with open(readme, 'w') as f:
                 f.write(before)
             shutil.rmtree(os.path.dirname(os.path.dirname(backlog)))
+
+    def test_a_line_covers_only_what_is_unreached(self):
+        readme = os.path.join(self.src, 'src', 'demo', 'README.md')
+        with open(readme) as f:
+            before = f.read()
+        refused = {
+            # a bare name over overloads, one of them called
+            '- `Demo::send` — the text form is the peers\' one\n':
+                ('`Demo::send` names 2 overloads; list each one by its signature', 'Demo::send(const QString &)'),
+            # a whole-class wildcard over a class the product uses (its unused member defined in
+            # a unit that knows the class by a forward declaration)
+            '- `Worker::*` — a worker nothing runs\n':
+                ('`Worker::*` covers Worker, whose Worker::ping, Worker::run are used', 'Worker::idle'),
+        }
+        try:
+            for line, (said, still_open) in refused.items():
+                with open(readme, 'w') as f:
+                    f.write(before + line)
+                r = self.run_reach()
+                self.assertEqual(r.returncode, 1, line)
+                self.assertIn(said, r.stdout)
+                self.assertIn(('never called', still_open), open_entries(r.stdout))
+                self.assertNotIn('reached now', r.stdout)
+            # each overload and each member listed by itself passes
+            with open(readme, 'w') as f:
+                f.write(before + '- `Demo::send(const QString &)` — the text form is the peers\' one\n'
+                        '- `Worker::idle` — a test hook\n')
+            found = open_entries(self.run_reach().stdout)
+            self.assertEqual(found, EXPECTED - {('never called', 'Demo::send(const QString &)'),
+                                                ('never called', 'Worker::idle')})
+        finally:
+            with open(readme, 'w') as f:
+                f.write(before)
+
 
 if __name__ == '__main__':
     unittest.main()

@@ -89,6 +89,18 @@ class Extractor:
             return None
         return '%s:%d:%d' % (f, loc.line, loc.column)
 
+    @staticmethod
+    def signature(c):
+        """The parameter list as the first declaration spells it, with `const` for a const method:
+        what tells overloads apart."""
+        c = c.canonical
+        d = c.displayname
+        i = d.find('(', len(c.spelling)) if d.startswith(c.spelling) else d.find('(')
+        sig = d[i:] if i >= 0 else '()'
+        if c.kind in (K.CXX_METHOD, K.CONVERSION_FUNCTION) and c.is_const_method():
+            sig += ' const'
+        return sig
+
     def qualname(self, c):
         parts = []
         p = c
@@ -106,7 +118,7 @@ class Extractor:
         self.out = {'defs': {}, 'refs': set(), 'names': set(), 'over': set(), 'meta': {},
                     'exposed': set(), 'autoconn': set(), 'props': set(), 'plugin': set(),
                     'settings': set(), 'res': set(), 'fields': {}, 'fieldrefs': set(),
-                    'classes': {}, 'litargs': set(), 'keyparams': set()}
+                    'classes': {}, 'litargs': set(), 'keyparams': set(), 'nameparams': set()}
         self.main = self.rel(main_file)
         self.groups = {}
         mine = {self.main: True}
@@ -121,7 +133,7 @@ class Extractor:
         self.out['covers'] = sorted(f for f, m in mine.items() if m)
         o = self.out
         for k in ('refs', 'names', 'over', 'exposed', 'autoconn', 'props', 'plugin', 'settings',
-                  'res', 'fieldrefs', 'litargs', 'keyparams'):
+                  'res', 'fieldrefs', 'litargs', 'keyparams', 'nameparams'):
             o[k] = sorted(o[k])
         return o
 
@@ -149,7 +161,8 @@ class Extractor:
                 flags.append('operator')
             cls = c.semantic_parent
             self.out['defs'][k] = [self.qualname(c), self.rel(loc.file), loc.line, c.kind.name, flags,
-                                   self.key(cls) if cls is not None and cls.kind in SCOPES - {K.NAMESPACE} else None]
+                                   self.key(cls) if cls is not None and cls.kind in SCOPES - {K.NAMESPACE} else None,
+                                   self.signature(c)]
         return k
 
     def declare_meta(self, c, k):
@@ -163,7 +176,7 @@ class Extractor:
                         loc = c.location
                         cls = c.semantic_parent
                         self.out['defs'][k] = [self.qualname(c), self.rel(loc.file), loc.line, c.kind.name,
-                                               ['signal'], self.key(cls)]
+                                               ['signal'], self.key(cls), self.signature(c)]
         if c.kind in (K.CXX_METHOD, K.DESTRUCTOR, K.CONVERSION_FUNCTION) and c.is_virtual_method():
             for b in overridden(c):
                 self.out['over'].add((k, self.key(b) or '<external>'))
@@ -270,6 +283,9 @@ class Extractor:
             for a in args:
                 for s in self.literals(a):
                     self.out['names'].add((owner, s.split('(')[0], 'n'))
+                # a name handed in by a helper's caller: the caller's literal names the method
+                for fk, i in self.parameters(a):
+                    self.out['nameparams'].add((fk, i))
         elif name == 'registerObject' and pname == 'QWebChannel' and len(args) >= 2:
             t = args[1].type.get_pointee().get_canonical().get_declaration()
             tk = self.key(t) if t is not None else None
@@ -291,7 +307,8 @@ class Extractor:
                 prefix = ''.join(g + '/' for g in self.groups.get(owner, ()))
                 for s in self.literals(args[0]):
                     self.out['settings'].add((owner, prefix + s, mode, self.rel(c.location.file), c.location.line))
-                self.key_parameter(args[0], mode, c)
+                for fk, i in self.parameters(args[0]):
+                    self.out['keyparams'].add((fk, i, mode))
         if rk is not None and name not in MOC_MEMBERS:
             # literal arguments, for keys that reach QSettings through a helper's parameter
             # an operator call (a lambda's among them) counts the object as its first argument
@@ -303,11 +320,13 @@ class Extractor:
                         if t:
                             prefix = ''.join(g + '/' for g in self.groups.get(owner, ()))
                             self.out['litargs'].add((rk, i, prefix + t, self.rel(c.location.file),
-                                                     c.location.line))
+                                                     c.location.line, owner))
                         break
 
-    def key_parameter(self, expr, mode, call):
-        """A key that is a parameter of the enclosing function or lambda: its callers name it."""
+    def parameters(self, expr):
+        """(function key, index) of each parameter of the enclosing function or lambda that
+        `expr` names: its callers' arguments stand there."""
+        out = []
         for d in expr.walk_preorder():
             p = d.referenced if d.kind == K.DECL_REF_EXPR else None
             if p is None or p.kind != K.PARM_DECL:
@@ -318,7 +337,8 @@ class Extractor:
                 continue
             names = [a.spelling for a in fn.get_arguments()]
             if p.spelling in names:
-                self.out['keyparams'].add((fk, names.index(p.spelling), mode))
+                out.append((fk, names.index(p.spelling)))
+        return out
 
     def is_settings_wrapper(self, r):
         """The project's own settings objects: a class whose name ends in Settings/Defaults/Config

@@ -1,7 +1,9 @@
 """The product's reference graph, merged from every translation unit, and what it leaves out."""
 import collections
+import importlib.machinery
 import os
 import re
+import types
 
 FUNC_KINDS = {'FUNCTION_DECL', 'CXX_METHOD', 'CONSTRUCTOR', 'FUNCTION_TEMPLATE', 'CONVERSION_FUNCTION'}
 PROPERTY_WORDS = ('READ', 'WRITE', 'RESET', 'NOTIFY', 'BINDABLE')
@@ -14,7 +16,7 @@ GENERATED = {'qt_getEnumMetaObject', 'qt_getEnumName', 'qobject_interface_iid'}
 
 class Graph:
     def __init__(self, facts, src='', build=''):
-        self.src, self.build, self._ui = src, build, None
+        self.src, self.build, self._ui, self._by_class = src, build, None, None
         self.autoconn_files = {}
         self.defs = {}        # key -> [qualname, file, line, kind, flags, class key]
         self.meta = {}        # key -> 'signal' | 'slot' | 'invokable' | 'scriptable'
@@ -27,7 +29,7 @@ class Graph:
         self.props = collections.defaultdict(set)   # class key -> member names
         self.settings, self.resources = set(), set()
         self.fieldrefs = collections.defaultdict(set)
-        keyparams, litargs = collections.defaultdict(set), []
+        keyparams, nameparams, litargs = collections.defaultdict(set), set(), []
         for f in facts:
             for k, d in f['defs'].items():
                 old = self.defs.get(k)
@@ -56,22 +58,33 @@ class Graph:
                 self.fieldrefs[k].add((owner, mode))
             for fk, i, mode in f.get('keyparams', ()):
                 keyparams[(fk, i)].add(mode)
+            nameparams.update(tuple(p) for p in f.get('nameparams', ()))
             litargs += f.get('litargs', ())
-        # keys handed to a helper that passes its parameter to QSettings
-        for fk, i, text, where, line in litargs:
+        # keys handed to a helper that passes its parameter to QSettings, and method names to
+        # one that passes it to QMetaObject::invokeMethod
+        for fk, i, text, where, line, owner in litargs:
             for mode in keyparams.get((fk, i), ()):
                 self.settings.add(('', text, mode, where, line))
+            if (fk, i) in nameparams:
+                self.names[text.split('(')[0]].add((owner, 'n'))
         self.by_name = collections.defaultdict(set)
         self.members = collections.defaultdict(set)
         for k, d in self.defs.items():
             self.by_name[d[0].rsplit('::', 1)[-1]].add(k)
             if d[5]:
                 self.members[d[5]].add(k)
+        walled = walled_folders(src)
         for n, users in self.names.items():
             for o, how in users:
+                wall = walled(self.file_of(o)) if how == 'u' else None
                 for k in self.by_name.get(n, ()):
-                    self.edges[o].add(k)
+                    if wall is None or wall(self.defs[k][1]):
+                        self.edges[o].add(k)
         self.reached = self.walk()
+
+    def file_of(self, k):
+        d = self.defs.get(k)
+        return d[1] if d else k.rsplit(':', 2)[0]
 
     def short(self, k):
         return self.defs[k][0].rsplit('::', 1)[-1]
@@ -156,12 +169,62 @@ class Graph:
     def product_def(self, d):
         return d[1].startswith('src/')
 
+    def overloads(self):
+        """qualified name -> the keys of the product's functions and signals of that name."""
+        out = collections.defaultdict(set)
+        for k, d in self.defs.items():
+            if self.product_def(d) and (d[3] in FUNC_KINDS or 'signal' in d[4]):
+                out[d[0]].add(k)
+        return out
+
+    def used_members(self, cls):
+        """The methods of the class named `cls` that the product reaches by calling or naming
+        them (not the ones run by contract: destructors, defaulted members, operators; an
+        override only when reached code names the class). By name: a class's first declaration,
+        so its key, differs between units that forward-declare it and those that do not."""
+        if self._by_class is None:
+            self._by_class = collections.defaultdict(set)
+            self._class_reached = set()
+            for k, d in self.defs.items():
+                if d[5]:
+                    self._by_class[d[0].rsplit('::', 1)[0]].add(k)
+            for k, name in self.classes.items():
+                if k in self.reached:
+                    self._class_reached.add(name)
+            self._overrides = {m for m, _ in self.over}
+        out = []
+        for k in self._by_class.get(cls, ()):
+            d = self.defs[k]
+            if d[3] not in ('CXX_METHOD', 'FUNCTION_TEMPLATE') or k not in self.reached or 'signal' in d[4]:
+                continue
+            if k in self._overrides and cls not in self._class_reached:
+                continue  # reached only through its base: no reached code names the class
+            if 'default' in d[4] or 'operator' in d[4] or self.short(k) in BY_CONTRACT | GENERATED:
+                continue
+            out.append(self.symbol(k))
+        return sorted(out)
+
+    def symbol(self, k):
+        """What the report prints for function `k`: its qualified name, and its signature when the
+        name has overloads, so that each overload is its own entry."""
+        d = self.defs[k]
+        if len(self._overloads.get(d[0], ())) > 1:
+            return d[0] + (d[6] if len(d) > 6 else '()')
+        return d[0]
+
     def findings(self):
         out = []
+        self._overloads = self.overloads()
+        used = {}
         for k, d in sorted(self.defs.items(), key=lambda x: (x[1][1], x[1][2])):
-            name, f, line, kind, flags, cls = d
+            name, f, line, kind, flags, cls = d[:6]
             if not self.product_def(d):
                 continue
+            owner = name.rsplit('::', 1)[0] if cls else None
+            if owner not in used:
+                used[owner] = self.used_members(owner) if owner else []
+            more = {'name': name, 'overloads': len(self._overloads.get(name, ())), 'class_used': used[owner]}
+            name = self.symbol(k)
             meta = self.meta.get(k)
             users = self.calls.get(k, set()) | self.names.get(self.short(k), set())
             if 'signal' in flags or meta == 'signal':
@@ -171,18 +234,18 @@ class Graph:
                 connected = any(how in ('r', 's', 'n', 'u') for _, how in users) or \
                     (cls in self.props and self.short(k) in self.props[cls])
                 if not emitted and not connected:
-                    out.append(entry(name, 'signal never emitted nor connected', f, line))
+                    out.append(entry(name, 'signal never emitted nor connected', f, line, **more))
                 elif not emitted:
-                    out.append(entry(name, 'signal never emitted', f, line))
+                    out.append(entry(name, 'signal never emitted', f, line, **more))
                 elif not connected:
-                    out.append(entry(name, 'signal never connected', f, line))
+                    out.append(entry(name, 'signal never connected', f, line, **more))
                 continue
             if kind not in FUNC_KINDS or k in self.reached or self.short(k) in GENERATED:
                 continue
             if meta == 'slot' and not users:
-                out.append(entry(name, 'slot never connected or called', f, line))
+                out.append(entry(name, 'slot never connected or called', f, line, **more))
             else:
-                out.append(entry(name, 'never called', f, line))
+                out.append(entry(name, 'never called', f, line, **more))
         out += self.setting_findings()
         out += self.field_findings()
         return out
@@ -215,5 +278,39 @@ class Graph:
         return out
 
 
-def entry(symbol, what, f, line):
-    return {'symbol': symbol, 'what': what, 'file': f, 'line': line}
+def walled_folders(src):
+    """For a file, None, or what a name left unbound in its code (a template's call on a
+    dependent type) may stand for when its folder includes only some others (the layer table of
+    docs/ARCHITECTURE.md, as scripts/check-layers reads it): the whiteboard library, the plug-in
+    kernel and the plug-ins are built without the rest of src/, so their templates never call
+    into it."""
+    try:
+        here = os.path.dirname(os.path.abspath(__file__))
+        loader = importlib.machinery.SourceFileLoader('check_layers', os.path.join(here, '..', '..', 'scripts',
+                                                                                   'check-layers'))
+        layers = types.ModuleType(loader.name)
+        loader.exec_module(layers)
+        tables = layers.read_tables(os.path.join(src, 'docs', 'ARCHITECTURE.md'))
+        floors = layers.Floors(tables['floor'], '')
+    except (OSError, ImportError, SyntaxError, KeyError):
+        return lambda f: None
+
+    def of(f):
+        return floors.of(f[4:]) if f and f.startswith('src/') else None
+
+    def wall(f):
+        a = of(f)
+        if a is None or a[2] is None:
+            return None
+
+        def inside(t):
+            b = of(t)
+            return b is None or b[0] == a[0] or b[0] in a[2]
+        return inside
+    return wall
+
+
+def entry(symbol, what, f, line, **more):
+    """`more`: for a function, its qualified `name`, how many `overloads` share it and the
+    members of its class the product uses (`class_used`)."""
+    return dict(more, symbol=symbol, what=what, file=f, line=line)

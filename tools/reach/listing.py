@@ -75,13 +75,40 @@ def read_backlog(path):
     return out, errors
 
 
-def match(listed, symbol):
+def wildcard_matches(pat, symbol):
+    """A `*` stands for any text in the name; a pattern with a parameter list matches that
+    signature exactly (a pointer's `*` there is no wildcard)."""
+    if '(' in pat:
+        name, sig = pat.split('(', 1)
+        return symbol.endswith('(' + sig) and fnmatch.fnmatchcase(symbol[:-len(sig) - 1], name)
+    return fnmatch.fnmatchcase(symbol, pat)
+
+
+def is_class_wildcard(pat):
+    return '(' not in pat and (pat == '*' or pat.endswith('::*'))
+
+
+def match(listed, e):
+    """(pattern, refusal) for entry `e`: the listed line that covers it, or the line that would
+    and may not (a bare name over overloads, a wildcard over a class the product uses)."""
+    symbol = e['symbol']
     if symbol in listed:
-        return symbol
+        return symbol, None
+    refused = None
+    if e.get('overloads', 0) > 1 and e.get('name') in listed:
+        refused = e['name'], 'names %d overloads; list each one by its signature' % e['overloads']
     for pat in listed:
-        if '*' in pat and fnmatch.fnmatchcase(symbol, pat):
-            return pat
-    return None
+        if '*' not in pat or not wildcard_matches(pat, symbol):
+            continue
+        used = e.get('class_used')
+        if not (used and is_class_wildcard(pat)):
+            return pat, None
+        if refused is None:
+            cls = e['name'].rsplit('::', 1)[0]
+            refused = pat, ('covers %s, whose %s %s used; list its unreached members one by one' %
+                            (cls, ', '.join(used[:3]) + (', ...' if len(used) > 3 else ''),
+                             'is' if len(used) == 1 else 'are'))
+    return refused or (None, None)
 
 
 def add_missing(path, missing):
@@ -134,14 +161,22 @@ def report(entries, src, show_all, write_missing=False):
             listed[p] = (NOT_YET, BACKLOG)
         used = set()
         open_, quiet = [], []
+        refused = {}
         for e in sorted(by_folder.get(folder, ()), key=lambda e: (e['file'], e['line'])):
-            pat = match(listed, e['symbol'])
-            if pat is None:
+            pat, refusal = match(listed, e)
+            if pat is not None and refusal is not None:
+                used.add(pat)
+                refused.setdefault(pat, refusal)
+                open_.append(e)
+            elif pat is None:
                 open_.append(e)
             else:
                 used.add(pat)
                 quiet.append((e, listed[pat][0]))
                 counts[listed[pat][0]] += 1
+        for pat, refusal in sorted(refused.items()):
+            errors_all.append('%s: `%s` %s' % (os.path.join(src, folder, listed[pat][1]) if listed[pat][1] ==
+                                               'README.md' else backlog_path, pat, refusal))
         stale = sorted(p for p in listed if p not in used)
         if not open_ and not stale and not (show_all and quiet):
             continue

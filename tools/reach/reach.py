@@ -16,7 +16,7 @@ import graph  # noqa: E402
 import listing  # noqa: E402
 import shipped  # noqa: E402
 
-CACHE_VERSION = '9'  # raise when extract.py changes what it records
+CACHE_VERSION = '10'  # raise when extract.py changes what it records
 CLANG_INCLUDE = '/usr/lib/llvm-14/lib/clang/14.0.6/include'
 # Let the Qt macros that moc reads leave a mark clang keeps: annotations on signals, slots and
 # invokables, and a static_assert carrying the text of Q_PROPERTY and Q_PLUGIN_METADATA.

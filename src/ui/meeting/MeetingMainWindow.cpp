@@ -39,6 +39,7 @@
 #include "labels/WarningBoard.h"
 #include "labels/ZUVBackgroundWidget.h"
 #include "labels/ZUVLoadingWidget.h"
+#include "util/MacWidgetHelper.h"
 #include "util/Singleton.h"
 
 #include <utility>
@@ -167,6 +168,9 @@ void MeetingMainWindow::initWidgets()
     m_pLeftPanelView = new LeftPanelView(m_pBkWidget, m_services.get());
     m_pBkWidget->installEventFilter(m_pLeftPanelView);
     installEventFilter(m_pLeftPanelView);
+    // The conference manager's share region follows the window (no region to keep on this desktop).
+    for (auto moved : {&ZUVMainWidget::moved, &ZUVMainWidget::resized})
+        connect(this, moved, this, [] { ConferenceManager::getInstance()->updateShareRegion(); });
     // A minimised class pauses its live stream; shown again, it resumes. A share streams on.
     connect(this, &ZUVMainWidget::windowStateChanged, this, [this] {
         if (!m_services->isMeetingInSharing() && m_services->roomMode() != 1)
@@ -306,7 +310,11 @@ void MeetingMainWindow::onMeetingStarted()
     }
     if (m_pTitleBarView) m_pTitleBarView->setVisible(true);
     m_bKeepRatio = m_services->roomMode() == 2;
-    if (framelessHelper) framelessHelper->setRatioOnResize(m_bKeepRatio);
+    if (framelessHelper) {
+        // A resize begun on the joining window ends with the join: its band would outlive the drag.
+        framelessHelper->hideRubberWidget();
+        framelessHelper->setRatioOnResize(m_bKeepRatio);
+    }
     resizeWidget();
     if (m_pLeftPanelView) m_pLeftPanelView->setVisible(true);
     QTimer::singleShot(500, this, [this] {
@@ -361,7 +369,9 @@ void MeetingMainWindow::onMeetingEnded(int reason)
             message = QApplication::tr("The meeting has been banned");
             break;
         case 9:
-            message = QApplication::tr("The meeting was left because the computer went to sleep");
+            // The bundle's own text; without it the program's, so the user still learns why.
+            message = MacWidgetHelper::quitWhenSystemSleepHint();
+            if (message.isEmpty()) message = QApplication::tr("The meeting was left because the computer went to sleep");
             break;
         case 10:
             if (m_pWarningBoard) m_pWarningBoard->hide();

@@ -124,6 +124,7 @@ void MeetingToolbarManager::init(QWidget* parent, LeftPanelViewPrivate* data)
     createBottomBar(parent);
     createRecordToolbar(parent);
     createTavoraToolbars(parent);
+    QSketchSdk::instance()->init(m_road->logFilePath(), QStringLiteral("main"));
 }
 
 void MeetingToolbarManager::unInit()

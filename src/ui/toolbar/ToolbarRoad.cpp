@@ -52,6 +52,7 @@ public:
             chat->sendChatTo(receiver.toStdWString().c_str(), content.toStdWString().c_str(), role.toStdWString().c_str());
     }
     void log(int level, const QString& text) override { cm()->outputLog(level, text); }
+    QString logFilePath() override { return cm()->logFilePath(); }
     bool isChatModuleValid() override { return cm()->isMeetingModuleValid(2); }
     BoardValues boardValues() override
     {

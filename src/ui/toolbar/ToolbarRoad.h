@@ -39,6 +39,8 @@ public:
         QString appId, token, domain, background, thumbFolder;
     };
     virtual BoardValues boardValues() { return {}; }
+    // Where the conference writes its log (the whiteboard wrapper is told it at set-up).
+    virtual QString logFilePath() { return {}; }
     virtual void postErrorLog(const QString&, const QString&) {}
     virtual void warn(const QString&, const QString&) {}
     virtual void log(int level, const QString& text) = 0;

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "MacHelper.h"
+#include "widgets/ZUVWidget.h"
 #include "AppConfig.h"
 #include "AppData.h"
 #include "ConferenceManager.h"
@@ -277,6 +279,8 @@ void MeetingVideoManagerEx::createActiveViewVideo(QWidget* videoArea)
         if (m_pPrivate->m_pRecordToolbar &&
             m_pPrivate->m_pRecordToolbar->metaObject()->indexOfSignal("videoPinned()") >= 0)
             connect(m_pPrivate->m_pRecordToolbar, SIGNAL(videoPinned()), tile, SLOT(on_btnVideoPin_clicked()));
+        if (auto* bottomBar = qobject_cast<ZUVWidget*>(m_pPrivate->m_pBottomBar.data()))
+            connect(bottomBar, &ZUVWidget::visibleChanged, tile, &ShareContainer::onNameLabelVisibleChanged);
     }
     setActiveViewVideoVisible(false);
 }
@@ -470,7 +474,12 @@ void MeetingVideoManagerEx::calculateViewsRect()
                        m_pPrivate->m_pBottomBar.data()})
         if (w) w->raise();
     // The class host's own share has the share toolbar in place of the bottom bar.
-    if (m_pPrivate->m_pBottomBar && teaching && m_road.isSelfSharing()) m_pPrivate->m_pBottomBar->hide();
+    if (QWidget* bar = m_pPrivate->m_pBottomBar.data()) {
+        if (teaching && m_road.isSelfSharing())
+            bar->hide();
+        else
+            MacHelper::bringToolWidgetToTop(bar);  // above native video views too
+    }
 }
 
 void MeetingVideoManagerEx::resetShareViewLayout(bool inViewSharing)
@@ -481,7 +490,7 @@ void MeetingVideoManagerEx::resetShareViewLayout(bool inViewSharing)
     if (!active) return;
     if (m_road.roomMode() != 2) {
         if (active->parentWidget() != m_pVideoArea) active->setParent(m_pVideoArea);
-        if (m_pPrivate && m_pPrivate->m_pBottomBar) m_pPrivate->m_pBottomBar->raise();
+        if (m_pPrivate) MacHelper::bringWidgetToTop(m_pPrivate->m_pBottomBar.data());
         return;
     }
     // In class the share is a tool window of the meeting area; without the tool host the tile
@@ -515,6 +524,7 @@ void MeetingVideoManagerEx::updateBtnShowGalleryPos()
     button->setGeometry(panel.left(), top, panel.width(), button->height());
     const bool dual = m_road.isDualScreenEnabled && m_road.isDualScreenEnabled();
     button->setVisible((appData()->currentVideoLayout == VideoLayoutListTop && !dual) || m_road.roomMode() == 2);
+    if (m_road.roomMode() == 1 && button->isVisible()) MacHelper::bringWidgetToTop(button);
     if (dual) button->setChecked(false);
     button->raise();
 }

@@ -18,6 +18,7 @@
 
 #include "AppData.h"
 #include "ConferenceManager.h"
+#include "MacHelper.h"
 #include "VideoContainer.h"
 #include "VideoLabelView.h"
 #include "util/Singleton.h"
@@ -263,6 +264,7 @@ ShareContainer::ShareContainer(int elementType, QWidget* parent) : IVideoContain
         m_renderWidget->setMouseTracking(true);
         m_renderWidget->installEventFilter(this);
     }
+    MacHelper::makeWidgetWithLayer(this);
 }
 
 ShareContainer::~ShareContainer()

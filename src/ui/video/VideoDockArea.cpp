@@ -8,6 +8,7 @@
 #include "util/Singleton.h"
 
 #include "ConferenceManager.h"
+#include "MacHelper.h"
 #include "VideoContainer.h"
 #include "VideoLayouts.h"
 #include "util/Utils.h"
@@ -49,6 +50,7 @@ VideoDockArea::VideoDockArea(QWidget* parent) : QWidget(parent)
         if (m_layoutController) m_layoutController->showGalleryViewVideo(GALLERY_NEXT_PAGE);
     });
     updatePageButtonStyle();
+    MacHelper::makeWidgetWithLayer(this);
     setCursor(Qt::ArrowCursor);
     m_prev->setStyleSheet(pageButtonSheet("general_arrow_left_bg_mac.png"));
     m_next->setStyleSheet(pageButtonSheet("general_arrow_right_bg_mac.png"));
@@ -100,9 +102,9 @@ void VideoDockArea::updatePageButtonStatus(bool canPageUp, bool canPageDown)
     m_next->setEnabled(canPageDown);
     m_next->setVisible(total > 1);
     updatePageButtonPos();
-    // Over the videos.
-    m_prev->raise();
-    m_next->raise();
+    // Over the videos, native views among them.
+    MacHelper::bringWidgetToTop(m_prev);
+    MacHelper::bringWidgetToTop(m_next);
 }
 
 void VideoDockArea::updatePageButtonPos()

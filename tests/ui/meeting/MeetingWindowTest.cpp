@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <QRubberBand>
 #include <zuvsdk/IMeetingVideoController.h>
 
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include <QToolButton>
 #include <thread>
 
+#include "base/FramelessHelper.h"
 #include "AppData.h"
 #include "ChatPanel.h"
 #include "ConferenceManager.h"
@@ -379,6 +382,7 @@ TEST_F(MeetingWindowTest, EndReasonsAndFailedJoins)
         {1, false, 1, {"You have been hung up by host"}, true},
         {2, true, 1, {}, true},
         {7, false, 1, {"server interrupted"}, true},
+        {9, false, 1, {"The meeting was left because the computer went to sleep"}, true},
         {3, false, 1, {}, true},
         {10, false, 1, {}, false},
     };
@@ -415,6 +419,19 @@ TEST_F(MeetingWindowTest, EndReasonsAndFailedJoins)
         EXPECT_EQ(s.messages, QStringList{row.shown});
         EXPECT_EQ(s.leaves, QStringList{QString("0 %1").arg(row.code)});
     }
+}
+
+TEST_F(MeetingWindowTest, TheStartUpEndsAResizeBandOfTheJoiningWindow)
+{
+    FakeMeetingServices::State s;
+    MeetingMainWindow w(std::make_unique<FakeMeetingServices>(&s));
+    ASSERT_NE(w.framelessHelper, nullptr);
+    w.framelessHelper->setRubberBandOnResize(true);
+    QRubberBand* band = w.framelessHelper->rubberBandOf(&w);
+    ASSERT_NE(band, nullptr);
+    band->show();
+    w.onSlotMeetingStatusChanged(3, {}, 0);
+    EXPECT_FALSE(band->isVisible());
 }
 
 TEST_F(MeetingWindowTest, ANewWindowDoesNotInheritTheLastMeetingsRecordingState)

@@ -63,7 +63,8 @@ void CSettingServiceImpl::setDefaultResolution(int resolution) { m_video->setDef
 
 void CSettingServiceImpl::onInit()
 {
-    if (MeetingWorkFlowMgr::getInstance()->tenant().app_mode == 2)
+    ZUVSDK::TenantInfo tenant = MeetingWorkFlowMgr::getInstance()->tenant();
+    if (tenant.getAppMode() == 2)
         m_general->enableDualScreenMode(false);
 }
 

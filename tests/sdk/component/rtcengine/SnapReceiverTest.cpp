@@ -76,6 +76,8 @@ TEST_F(SnapReceiverTest, DamagedTransfersFailAndLeaveNoFile)
     const std::string hugeOffset = chunk(6, BlackboardSnapReceiver::kMaxFileBytes, "x", true);
     const std::string negative = chunk(7, -4, "x", true);
     const std::string textOffset = R"({"notifyId":8,"offset":"12","data":"eA==","end":true})";
+    const std::string objectData = R"({"notifyId":11,"offset":0,"data":{"a":1},"end":true})";
+    const std::string afterPadding = R"({"notifyId":12,"offset":0,"data":"eA==eA==","end":true})";
     struct Case {
         std::vector<std::string> chunks;
         std::uint64_t id;
@@ -84,6 +86,8 @@ TEST_F(SnapReceiverTest, DamagedTransfersFailAndLeaveNoFile)
         {{hugeOffset}, 6},
         {{negative}, 7},
         {{textOffset}, 8},
+        {{objectData}, 11},
+        {{afterPadding}, 12},  // the decoder stops at the padding
         {{chunk(10, 0, "head"), chunk(10, 8, "tail", true)}, 10},  // a hole in the middle
     };
     for (const auto& c : cases) {

@@ -8,12 +8,15 @@
 #include <QStandardPaths>
 #include <algorithm>
 
+#include "MacHelper.h"
 #include "rtcadapter/manager/ZUVRTCManager.h"
 #include "platform/json/JsonText.h"
 
 namespace zuv::rtc::engine {
 
 namespace {
+constexpr const char* kBase64Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
 bool readJson(const std::string& text, Json::Value& out)
 {
     return zuv::json::ParseJson(text, out);
@@ -54,19 +57,23 @@ BlackboardSnapReceiver::Result BlackboardSnapReceiver::take(const std::string& c
     }
     Transfer& t = *slot;
     if (chunk.isMember("data")) {
-        const auto decoded = QByteArray::fromBase64Encoding(
-            QByteArray::fromStdString(chunk["data"].asString()), QByteArray::AbortOnBase64DecodingErrors);
+        // Not text (an object would throw on asString), or text the decoder would cut short at a
+        // stray character: the chunk's bytes are unknown, so the transfer is damaged.
+        const std::string text = chunk["data"].isString() ? chunk["data"].asString() : std::string();
+        const std::size_t stop = text.find_first_not_of(kBase64Alphabet);
+        const bool textOk = chunk["data"].isString() &&
+                            (stop == std::string::npos || text.find_first_not_of('=', stop) == std::string::npos);
+        const QByteArray decoded = QByteArray::fromStdString(MacHelper::base64_decode(text.c_str()));
         const bool offsetOk = chunk["offset"].isIntegral() && chunk["offset"].asLargestInt() >= 0;
         const std::int64_t offset = offsetOk ? chunk["offset"].asInt64() : -1;
-        if (!decoded || !chunk["data"].isString() || !offsetOk || offset > kMaxFileBytes ||
-            std::int64_t(decoded.decoded.size()) > kMaxFileBytes - offset) {
+        if (!textOk || !offsetOk || offset > kMaxFileBytes || std::int64_t(decoded.size()) > kMaxFileBytes - offset) {
             adapter::rtcLog("[snap] chunk refused: bad offset or data");
             t.damaged = true;
         } else if (t.file.isOpen() && !t.damaged) {
-            if (!t.file.seek(offset) || t.file.write(decoded.decoded) != decoded.decoded.size())
+            if (!t.file.seek(offset) || t.file.write(decoded) != decoded.size())
                 t.damaged = true;
-            else if (!decoded.decoded.isEmpty())
-                t.pieces.emplace_back(offset, offset + decoded.decoded.size());
+            else if (!decoded.isEmpty())
+                t.pieces.emplace_back(offset, offset + decoded.size());
         }
     }
     if (chunk.isMember("end") && chunk["end"].isBool() && chunk["end"].asBool()) return finish(notifyId, t);
