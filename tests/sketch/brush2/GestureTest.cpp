@@ -75,6 +75,17 @@ void enable(BrushView& v, int bits)
     drain();
 }
 
+// Board A with a fake recognizer and the drag gesture on.
+struct DragBoard {
+    struct Maker {
+        Maker() { Recognizer::setMaker([](int) { return g_last = new FakeRecognizer(); }); }
+        ~Maker() { Recognizer::setMaker({}); }
+    } maker;
+    Boards boards{false};
+    BrushView& v = *boards.a;
+    FakeRecognizer& r = (enable(v, 0x10), *g_last);
+};
+
 }  // namespace
 
 TEST(Gestures, CallbacksBecomeCanvasAndEraserCommands)
@@ -123,11 +134,8 @@ TEST(Gestures, CallbacksBecomeCanvasAndEraserCommands)
 // The host's thread feeds the recognizer while the render thread rebuilds it.
 TEST(Gestures, FeedingAndRebuildingNeverOverlap)
 {
-    Recognizer::setMaker([](int) { return g_last = new FakeRecognizer(); });
-    Boards boards(false);
-    BrushView& v = *boards.a;
-    enable(v, 0x10);
-    FakeRecognizer& r = *g_last;
+    DragBoard board;
+    BrushView& v = board.v;
     std::atomic<bool> stop{false};
     std::thread host([&] {
         while (!stop) {
@@ -138,19 +146,16 @@ TEST(Gestures, FeedingAndRebuildingNeverOverlap)
     for (int i = 0; i < 200; ++i) test::onRender([&] { v.initGesture(); });
     stop = true;
     host.join();
-    EXPECT_FALSE(r.overlapped);
-    Recognizer::setMaker({});
+    EXPECT_FALSE(board.r.overlapped);
 }
 
 // A pointer whose gesture posts to a full render queue while a gesture switch waits to run:
 // the host's thread must not wait for room holding the recognizer the switch rebuilds.
 TEST(Gestures, AFullRenderQueueStopsNeitherTheFeedNorTheSwitch)
 {
-    Recognizer::setMaker([](int) { return g_last = new FakeRecognizer(); });
-    Boards boards(false);
-    BrushView& v = *boards.a;
-    enable(v, 0x10);
-    FakeRecognizer& r = *g_last;
+    DragBoard board;
+    BrushView& v = board.v;
+    FakeRecognizer& r = board.r;
     RenderThread* rt = RenderThread::get();
     std::promise<void> held, release;
     std::shared_future<void> released = release.get_future().share();
@@ -190,5 +195,4 @@ TEST(Gestures, AFullRenderQueueStopsNeitherTheFeedNorTheSwitch)
     host.join();
     r.onPoint = nullptr;
     drain();
-    Recognizer::setMaker({});
 }
