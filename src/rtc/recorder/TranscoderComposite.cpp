@@ -519,6 +519,17 @@ int Transcoder::TranscodeVideo2(int i)
                             changed = true;
                         }
                     }
+                    // A stream that left the layout takes its label with it.
+                    for (auto st = text_state_.begin(); st != text_state_.end();) {
+                        const bool shown = std::any_of(layout.regions.begin(), layout.regions.end(),
+                                                       [&](const RecordRegion& r) { return r.stream_id == st->first; });
+                        if (shown) {
+                            ++st;
+                        } else {
+                            st = text_state_.erase(st);
+                            changed = true;
+                        }
+                    }
                     if (changed) {
                         if (text_overlay_) {
                             text_overlay_->clearText();

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cmath>
 #include <future>
+#include <utility>
+#include <vector>
 
 #include "brush2/BrushContext.h"
 #include "brush2/Scene.h"
@@ -396,8 +398,20 @@ bool BrushView::addStateManager(const std::string& contextId)
 
 // ---- threads -----------------------------------------------------------------------------
 
+namespace {
+// The posts of gesture callbacks, held while the thread feeding the recognizer holds its lock.
+thread_local std::vector<std::function<void()>>* t_heldPosts = nullptr;
+
+struct HoldPosts {
+    explicit HoldPosts(std::vector<std::function<void()>>* into) : outer(std::exchange(t_heldPosts, into)) {}
+    ~HoldPosts() { t_heldPosts = outer; }
+    std::vector<std::function<void()>>* outer;
+};
+}  // namespace
+
 void BrushView::post(std::function<void()> fn)
 {
+    if (t_heldPosts) return t_heldPosts->push_back(std::move(fn));
     RenderThread::get()->post(std::move(fn));
 }
 
@@ -762,8 +776,21 @@ int BrushView::handleMotionEvent(MotionEvent event)
     event.setEventTime(stamp(getCurrentEventTime()));
     const BrushGlobalProperty& g = m_globalProperty;
     if (g.enableDraw || g.enableTranslate || g.enableScale || g.enableRotate || g.enableMultiFinger) {
-        std::lock_guard lock(m_recognizerMutex);
-        if (m_recognizer) return m_recognizer->addPoint(event);
+        // What the gestures post waits until the lock is let go: a full render queue would
+        // hold this thread with the lock while a gesture switch on the render thread waits for it.
+        std::vector<std::function<void()>> held;
+        int result = 0;
+        bool fed = false;
+        {
+            std::lock_guard lock(m_recognizerMutex);
+            if (m_recognizer) {
+                HoldPosts hold(&held);
+                result = m_recognizer->addPoint(event);
+                fed = true;
+            }
+        }
+        for (auto& fn : held) post(std::move(fn));
+        if (fed) return result;
     }
     auto copy = std::make_shared<MotionEvent>(event);
     post(weakTask([copy](BrushView& view) { view.triggerEvent(copy.get()); }));

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <mutex>
 #include <cstdlib>
 #include <future>
 #include <thread>
@@ -284,6 +285,85 @@ TEST(Connection, OfferedFormatParametersAreTakenAsValues)
 
 // Replacing a sender's track while its source delivers frames: the sender takes its
 // sink off the source outside its own lock, which the delivery also takes.
+namespace {
+
+// The built-in encoders, except that each stream's first key frame is lost on its way: the
+// receiver's first packet lies inside a picture. Notes whether the first delta frame went out and
+// whether a key frame was asked for after it.
+struct KeyFrameLostFirst final : VideoEncoderFactory {
+    struct Encoder final : VideoEncoder, EncodedImageCallback {
+        Encoder(std::unique_ptr<VideoEncoder> inner, KeyFrameLostFirst& owner) : inner(std::move(inner)), owner(owner) {}
+        int initEncode(const VideoEncoderSettings& s) override { return inner->initEncode(s); }
+        int registerEncodeCompleteCallback(EncodedImageCallback* c) override
+        {
+            out = c;
+            return inner->registerEncodeCompleteCallback(this);
+        }
+        int encode(const zuv::media::VideoFrame& frame, bool key) override
+        {
+            {
+                std::lock_guard lock(owner.mutex);
+                if (key && owner.deltaSent) owner.keyAsked = true;
+            }
+            return inner->encode(frame, key);  // its pictures come back through onEncodedImage
+        }
+        void onEncodedImage(const EncodedImage& image) override
+        {
+            {
+                std::lock_guard lock(owner.mutex);
+                if (!owner.deltaSent) {
+                    if (image.frameType == VideoFrameType::Key) return;
+                    owner.deltaSent = true;
+                }
+            }
+            if (out) out->onEncodedImage(image);
+        }
+        void setRates(int bps, double fps) override { inner->setRates(bps, fps); }
+        int release() override { return inner->release(); }
+        std::string implementationName() const override { return inner->implementationName(); }
+        std::unique_ptr<VideoEncoder> inner;
+        KeyFrameLostFirst& owner;
+        EncodedImageCallback* out = nullptr;
+    };
+    std::vector<SdpVideoFormat> supportedFormats() const override { return builtin->supportedFormats(); }
+    std::unique_ptr<VideoEncoder> createVideoEncoder(const SdpVideoFormat& format) override
+    {
+        return std::make_unique<Encoder>(builtin->createVideoEncoder(format), *this);
+    }
+    std::unique_ptr<VideoEncoderFactory> builtin = createBuiltinVideoEncoderFactory();
+    std::mutex mutex;
+    bool deltaSent = false, keyAsked = false;
+};
+
+}  // namespace
+
+// A stream whose first packet lies inside a picture asks for a key frame on that packet, not
+// only when the half-second watch for the first key frame comes round.
+TEST(Connection, AStreamStartingInsideAPictureAsksForAKeyFrameAtOnce)
+{
+    auto encoders = std::make_shared<KeyFrameLostFirst>();
+    PeerConnectionFactoryOptions options;
+    options.videoCodecs = {"VP8"};
+    options.videoEncoderFactory = encoders;
+    auto factory = PeerConnectionFactory::Create(options);
+    LocalPair pair(factory);
+    auto video = VideoSource::create();
+    ReceiverSinks sinks;
+    ASSERT_TRUE(pair.sendOneWay(factory->CreateVideoTrack("v", video), sinks));
+    for (int i = 0; i < 300 && sinks.video.frames() == 0; ++i) {
+        video->pushFrame(zuv::media::TestPattern::movingBar(320, 240, i, 0));
+        std::this_thread::sleep_for(33ms);
+    }
+    ASSERT_GT(sinks.video.frames(), 0) << statsJson(*pair.b);
+    std::lock_guard lock(encoders->mutex);
+    ASSERT_TRUE(encoders->deltaSent && encoders->keyAsked);
+    // The first packet's request is the stream's own, counted; the watch's is not.
+    std::int64_t plis = 0;
+    for (const auto& r : legacyStats(*pair.b))
+        if (r.type == StatsReport::Type::Ssrc && r.has("googPlisSent")) plis += r.intValue("googPlisSent");
+    EXPECT_GE(plis, 1);
+}
+
 TEST(Connection, TrackReplacedWhileFramesFlow)
 {
     auto factory = PeerConnectionFactory::Create();

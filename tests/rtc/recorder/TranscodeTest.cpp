@@ -255,6 +255,36 @@ TEST_F(Transcode, CompositeSegmentStepsLabelsAndPause)
     EXPECT_GT(brightest, 150);
 }
 
+TEST_F(Transcode, AStreamThatLeavesTheLayoutTakesItsLabel)
+{
+    RecordingFixture fx(tmp);
+    fx.frames(0, 0, "alice", Every(T, T + 4000, 40), 320, 240);
+    fx.frames(0, 1, "bob", Every(T, T + 4000, 40), 640, 360);
+    // Bob leaves at 2 s; Ann's region and label stay as they were.
+    RecordLayout both = SideBySide();
+    RecordLayout alone = both;
+    alone.timestamp = T + 2000;
+    alone.regions.pop_back();
+    fx.layout(0, {both, alone});
+    fx.segment(Summary(0, T, T + 4000, {}, 640, 240, 0));
+    fx.audio(0, T, 4000);
+
+    Transcoder t;
+    ASSERT_EQ(run(t).result, 0);
+    // Bob's label sits on the black bar under his letterboxed picture (320 x 180 in 320 x 240).
+    auto brightestUnderBob = [&](double ms) {
+        int w = 0, h = 0;
+        const std::vector<std::uint8_t> luma = DecodeLumaAt(out + "rec_0.mp4", ms, &w, &h);
+        EXPECT_EQ(w, 640);
+        int brightest = 0;
+        for (int y = 240 - 24; y < 240 - 4 && !luma.empty(); ++y)
+            for (int x = 320 + 12; x < 320 + 60; ++x) brightest = std::max<int>(brightest, luma[y * w + x]);
+        return brightest;
+    };
+    EXPECT_GT(brightestUnderBob(1000), 150);
+    EXPECT_LT(brightestUnderBob(3000), 60);
+}
+
 TEST_F(Transcode, StreamsOfEitherCodecShowTheirPictures)
 {
     // Alice's camera in H.264 as her encoder gave it, Bob's in VP8 as it came: the side of each

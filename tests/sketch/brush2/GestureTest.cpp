@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 #include "TwoBoards.h"
 #include "brush2/gesture/Recognizer.h"
+#include "brush2/render/RenderThread.h"
 
 using namespace Brush2;
 using test::Boards;
@@ -46,6 +48,7 @@ public:
     int addPoint(MotionEvent) override
     {
         busy();
+        if (onPoint) onPoint();
         return -2;
     }
     void busy()
@@ -57,6 +60,7 @@ public:
     Motion defaultMove, drawMove;
     With<DragGesture::Context> dragMove, dragEnd;
     With<MultiFingerGesture::Context> palmBegin, palmMove, palmEnd;
+    std::function<void()> onPoint;  // what the gestures do with a point
     int dragMinimum = 0;
     std::atomic<int> inside{0};
     std::atomic<bool> overlapped{false};
@@ -70,6 +74,17 @@ void enable(BrushView& v, int bits)
     v.postToolEvent(&e, -1);
     drain();
 }
+
+// Board A with a fake recognizer and the drag gesture on.
+struct DragBoard {
+    struct Maker {
+        Maker() { Recognizer::setMaker([](int) { return g_last = new FakeRecognizer(); }); }
+        ~Maker() { Recognizer::setMaker({}); }
+    } maker;
+    Boards boards{false};
+    BrushView& v = *boards.a;
+    FakeRecognizer& r = (enable(v, 0x10), *g_last);
+};
 
 }  // namespace
 
@@ -119,11 +134,8 @@ TEST(Gestures, CallbacksBecomeCanvasAndEraserCommands)
 // The host's thread feeds the recognizer while the render thread rebuilds it.
 TEST(Gestures, FeedingAndRebuildingNeverOverlap)
 {
-    Recognizer::setMaker([](int) { return g_last = new FakeRecognizer(); });
-    Boards boards(false);
-    BrushView& v = *boards.a;
-    enable(v, 0x10);
-    FakeRecognizer& r = *g_last;
+    DragBoard board;
+    BrushView& v = board.v;
     std::atomic<bool> stop{false};
     std::thread host([&] {
         while (!stop) {
@@ -134,6 +146,53 @@ TEST(Gestures, FeedingAndRebuildingNeverOverlap)
     for (int i = 0; i < 200; ++i) test::onRender([&] { v.initGesture(); });
     stop = true;
     host.join();
-    EXPECT_FALSE(r.overlapped);
-    Recognizer::setMaker({});
+    EXPECT_FALSE(board.r.overlapped);
+}
+
+// A pointer whose gesture posts to a full render queue while a gesture switch waits to run:
+// the host's thread must not wait for room holding the recognizer the switch rebuilds.
+TEST(Gestures, AFullRenderQueueStopsNeitherTheFeedNorTheSwitch)
+{
+    DragBoard board;
+    BrushView& v = board.v;
+    FakeRecognizer& r = board.r;
+    RenderThread* rt = RenderThread::get();
+    std::promise<void> held, release;
+    std::shared_future<void> released = release.get_future().share();
+    rt->post([&held, released] {
+        held.set_value();
+        released.wait();
+    });
+    held.get_future().wait();
+    ToolEvent e(LOCAL_GESTURE_ENABLE, 0x10, 0, 0, 0, nullptr, nullptr);
+    v.postToolEvent(&e, -1);  // the switch waits first in the queue
+    std::thread filler([rt] {
+        while (rt->queueSize() < static_cast<int>(RenderThread::kProducerMark)) rt->post([] {});
+    });
+    filler.join();
+    std::atomic<bool> feeding{false};
+    r.onPoint = [&] {
+        feeding = true;
+        for (int i = 0; i < 8; ++i) r.dragMove(DragGesture::Context{10, 10});
+    };
+    std::promise<void> fedDone;
+    std::future<void> fed = fedDone.get_future();
+    std::thread host([&] {
+        MotionEvent m(MOTION_MOVE, 1, 1, 1, 0, 0);
+        v.sendMotionEvent(&m, -1);
+        fedDone.set_value();
+    });
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!feeding && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+    EXPECT_TRUE(feeding);
+    release.set_value();
+    const bool finished = fed.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!finished) {
+        ADD_FAILURE() << "the host's thread and the render thread wait for each other";
+        rt->stop();  // lets the waiting post go, and with it the lock
+        rt->start();
+    }
+    host.join();
+    r.onPoint = nullptr;
+    drain();
 }

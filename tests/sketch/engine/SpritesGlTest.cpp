@@ -1,7 +1,9 @@
-// Sprites, part sprites and a flipbook drawn from a strip texture on llvmpipe.
+// Sprites, part sprites and flipbooks drawn from a strip texture on llvmpipe.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "../support/EngineFixture.h"
 #include "graphics/engine/gfx/PartSprite.h"
@@ -80,4 +82,55 @@ TEST_F(EngineGl, SpritesPartSpritesAndAFlipbookFromAStripTexture)
     expectPixel(at(shot, 64, 32, 46, 16), 0, 0, 255, 255);
     expectPixel(at(shot, 64, 32, 20, 8), 0, 0, 0, 0);
     std::filesystem::remove(path);
+}
+
+// A flipbook keeps drawing awake with nothing else asking for frames, past the end of a pass
+// that does not loop (the engine starts it again), until it is deleted.
+TEST_F(EngineGl, AFlipbookKeepsDrawingAwakeUntilItIsDeleted)
+{
+    test::HeadlessWindow& window = makeWindow(16, 16);
+    std::atomic<int> updates{0};
+    view->quiet = true;  // only the world keeps drawing awake
+    view->onUpdate = [&](gfx::IWorld*) {
+        world->updateFrame();
+        ++updates;
+    };
+    bind(window);
+    gfx::Tex2d cells[2];
+    gfx::DB* db = world->getDB();
+    uint32_t e = 0;
+    onRender([&] {
+        e = world->newEntity();
+        db->getSpriteTable()->newComp(e)->setSprite(&cells[0]);  // not shown: only its frames count
+        db->getTransformTable()->newComp(e);
+        gfx::Tex2d* frames[2] = {&cells[0], &cells[1]};
+        world->getAnimationSystem()->getSpriteEngine()->newAnimation("pass", frames, 2);
+        gfx::anim::frame::FlipbookComp* book = db->getFlipbookTable()->newComp(e);
+        book->name = "pass";
+        book->interval = 0;  // a step every frame
+    });
+    // The display asks for a frame every refresh; a resting thread draws none of them.
+    std::atomic<bool> paced{true};
+    std::thread display([&] {
+        while (paced) {
+            Brush2::RenderThread::get()->requestRender();
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+    });
+    const int from = updates;
+    EXPECT_TRUE(test::eventually([&] { return updates - from >= 20; }, std::chrono::seconds(10)))
+        << "drawing rested after " << updates - from << " frames";
+    paced = false;
+    display.join();
+    int steps = 0;
+    onRender([&] {
+        steps = db->getFlipbookTable()->comp(e)->steps;
+        db->getFlipbookTable()->deleteComp(e);
+    });
+    EXPECT_GE(steps, 20);
+    EXPECT_TRUE(test::pumpUntil([&] { return world->isQuiet(); }));
+    onRender([&] {
+        db->getSpriteTable()->deleteComp(e);
+        view->onUpdate = nullptr;  // what it counted with is gone
+    });
 }

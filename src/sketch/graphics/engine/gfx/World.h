@@ -80,8 +80,8 @@ public:
     virtual bool enableDirty() = 0;
     virtual geom::Rect getDirty() = 0;
     virtual int getRenderTarget() = 0;
-    // Nothing waits on time: no running timer or other script, no particles, no playing
-    // flipbook or tween, no read-back outstanding, no slice of the settled picture left to draw.
+    // Nothing waits on time: no running timer or other script, no particles, no flipbook, no
+    // playing tween, no read-back outstanding, no slice of the settled picture left to draw.
     virtual bool isQuiet() = 0;
     // After the first frame of a binding: the driver's shaders built ahead of the first stroke
     // (RenderSystem::warmUp). Returns the draws made.

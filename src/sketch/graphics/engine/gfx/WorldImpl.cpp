@@ -356,9 +356,9 @@ public:
             if (c->getScript() && (!timer || timer->isRunning())) quiet = false;
         });
         m_db->getParticleSystemTable()->foreach([&](uint32_t, ParticleComp*) { quiet = false; });
-        m_db->getFlipbookTable()->foreach([&](uint32_t, anim::frame::FlipbookComp* c) {
-            if (c->playing) quiet = false;
-        });
+        // The engine steps every flipbook until it is deleted, a pass that does not loop
+        // included (it starts again at its first frame).
+        if (m_db->getFlipbookTable()->count() > 0) quiet = false;
         m_db->getTweenTable()->foreach([&](uint32_t, anim::tween::TweenComp* c) {
             if (c->getState() == 1 || c->endPending) quiet = false;
         });
