@@ -143,6 +143,13 @@ QString ZUVApp::getMeetingToolsServer() { return getStringForKey(QStringLiteral(
 
 int ZUVApp::isProductEnv() { return getIntForKey(QStringLiteral("APP/ENV")); }
 
+bool ZUVApp::isProductEnvironment() { return isProductEnv() == 1; }
+
+QString ZUVApp::itemConfigFileName()
+{
+    return isProductEnvironment() ? QStringLiteral("itemConfig.json") : QStringLiteral("preitemConfig.json");
+}
+
 bool ZUVApp::isChinese()
 {
     const QLocale locale;
@@ -216,7 +223,8 @@ void ZUVApp::MessageOutput(QtMsgType type, const QMessageLogContext& context, co
         return;
     }
     const QString file = context.file ? QFileInfo(QString::fromUtf8(context.file)).fileName() : QString();
-    MacHelper::logInfo(QStringLiteral("[%1:%2]%3").arg(file).arg(context.line).arg(message));
+    const QString line = QStringLiteral("[%1:%2]%3").arg(file).arg(context.line).arg(message);
+    MacHelper::logInfo(line);
     if (type == QtFatalMsg) {
         // Qt aborts after a fatal message: write out what is queued first.
         MacLogger::shareInstance()->shutdown();
