@@ -1,6 +1,7 @@
 #include "ZUVApp.h"
 
 #include "BundleStrings.h"
+#include "LogMirror.h"
 #include "MacHelper.h"
 #include "MacLogger.h"
 #include "PathUtil.h"
@@ -225,6 +226,10 @@ void ZUVApp::MessageOutput(QtMsgType type, const QMessageLogContext& context, co
     const QString file = context.file ? QFileInfo(QString::fromUtf8(context.file)).fileName() : QString();
     const QString line = QStringLiteral("[%1:%2]%3").arg(file).arg(context.line).arg(message);
     MacHelper::logInfo(line);
+    LogMirror::write(type == QtInfoMsg      ? LogMirror::kInfo
+                     : type == QtWarningMsg ? LogMirror::kWarning
+                                            : LogMirror::kError,
+                     line.toStdString());
     if (type == QtFatalMsg) {
         // Qt aborts after a fatal message: write out what is queued first.
         MacLogger::shareInstance()->shutdown();
