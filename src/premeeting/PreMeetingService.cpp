@@ -544,8 +544,7 @@ void PreMeetingService::p_handleGetItemConfig(const QString& reply)
 
 void PreMeetingService::p_tryItemConfig()
 {
-    const QString fileName = ZUVApp::getInstance()->isProductEnv() ? QStringLiteral("/itemConfig.json")
-                                                                    : QStringLiteral("/preitemConfig.json");
+    const QString fileName = QLatin1Char('/') + ZUVApp::getInstance()->itemConfigFileName();
     const QString folder = dbFolder() + QLatin1Char('/');
     QString path;
     if (DBManager::isSafeUserId(userId_))

@@ -1,5 +1,6 @@
 #include "WebviewVC.h"
 
+#include "BundleInfo.h"
 #include "DBManager.h"
 #include "MacHelper.h"
 #include "PageStorage.h"
@@ -343,19 +344,18 @@ QString WebviewVC::p_getDBPath()
 QString WebviewVC::p_getItemConfig() const
 {
     const QString folder = p_getDBPath();
-    const QString name = ZUVApp::getInstance()->isProductEnv() ? QStringLiteral("/itemConfig.json")
-                                                                : QStringLiteral("/preitemConfig.json");
+    const QString name = QLatin1Char('/') + ZUVApp::getInstance()->itemConfigFileName();
     QString candidate;
     if (DBManager::isSafeUserId(userId))
         candidate = QDir::cleanPath(folder + userId + name);
     if (candidate.isEmpty() || !QFileInfo::exists(candidate))
-        candidate = QDir::cleanPath(folder + QStringLiteral("/itemConfig.json"));
+        candidate = QDir::cleanPath(folder + name);
     QString text;
     QFile file(candidate);
     if (file.open(QIODevice::ReadOnly))
         text = QString::fromUtf8(file.readAll());
     if (text.isEmpty()) {
-        QFile fallback(QCoreApplication::applicationDirPath() + QStringLiteral("/plugins/Config.json"));
+        QFile fallback(BundleInfo::toolConfigFile());
         if (fallback.open(QIODevice::ReadOnly))
             text = QString::fromUtf8(fallback.readAll());
     }

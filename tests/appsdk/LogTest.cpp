@@ -1,4 +1,5 @@
 #include "LineNumberLogFormatter.h"
+#include "LogMirror.h"
 #include "MacLogger.h"
 #include "TestService.h"
 #include "ZUVApp.h"
@@ -67,6 +68,35 @@ TEST(LogFile, QtMessagesLandInTheLaunchFolder)
     EXPECT_FALSE(texts.join('\n').contains("never written"));
     EXPECT_TRUE(texts.contains(QStringLiteral("[LogTest.cpp:%1]warned 7").arg(warnLine))) << texts.join('\n').toStdString();
     EXPECT_TRUE(texts.contains("[:0]no context"));
+}
+
+// The second destination gets each written line once with its level, and nothing once cleared.
+TEST(LogFile, TheSecondDestinationGetsEachLineOnce)
+{
+    const QString dir = scratch("log_mirror");
+    MacLogger* logger = MacLogger::shareInstance();
+    logger->init(dir);
+    QList<std::pair<unsigned, std::string>> mirrored;
+    LogMirror::setSink([&](unsigned flags, const std::string& text) {
+        mirrored.append({flags, text});
+    });
+    qInstallMessageHandler(&ZUVApp::MessageOutput);
+    qDebug("never written");
+    qInfo("an info");
+    qWarning("a warning");
+    qCritical("an error");
+    LogMirror::setSink(nullptr);
+    qInfo("after");
+    qInstallMessageHandler(nullptr);
+    logger->shutdown();
+
+    ASSERT_EQ(mirrored.size(), 3);
+    const unsigned flags[] = {LogMirror::kInfo, LogMirror::kWarning, LogMirror::kError};
+    const char* texts[] = {"an info", "a warning", "an error"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(mirrored[i].first, flags[i]);
+        EXPECT_NE(mirrored[i].second.find(texts[i]), std::string::npos) << mirrored[i].second;
+    }
 }
 
 TEST(LogFile, RollsAtTheSizeLimitAndKeepsTheFileCount)

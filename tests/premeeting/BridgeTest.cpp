@@ -924,11 +924,27 @@ TEST_F(Bridge, ItemConfigurationFileFollowsTheEnvironmentAndFallsBackToTheShared
     write(db + "/preitemConfig.json", "shared pre-release");
     write(db + "/u-env/preitemConfig.json", "own pre-release");
     QFile::remove(db + "/u-env/itemConfig.json");
+    // A secondary window of the same user reads the same file.
+    post(QString(R"({methodName: "openWebWindow", data: {id: "cfg", url: %1, title: "C"}})")
+             .arg(zuv::platform::WebView::jsString(server->base() + "/portal/")), 2);
+    WebviewWC* w = wc->vc()->preMeetingService()->webviewFor("cfg");
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(waitFor([&] { return w->vc()->isLoaded(); }));
+    zuv::platform::WebView* wv = w->vc()->webView();
+    const auto secondary = [&]() -> QJsonValue {
+        evaluate(wv, "window.cb = []; window.callbackEventHandler = function (id, v) { window.cb.push(v); }");
+        evaluate(wv, R"(window.send({callbackId: "c1", methodName: "getitemconfig"}))");
+        if (!waitFor([&] { return evaluate(wv, "window.cb.length").toInt() >= 1; })) return {};
+        return QJsonDocument::fromJson(evaluate(wv, "JSON.stringify(window.cb[0])").toString().toUtf8())
+            .object()
+            .value("data");
+    };
     struct Case { const char* env; bool ownProductFile; const char* expected; };
     const Case cases[] = {
         {"ENV=1", false, "shared"},
         {"ENV=1", true, "own"},
         {"ENV=0", true, "own pre-release"},
+        {"ENV=2", true, "own pre-release"},  // only 1 is the product environment
     };
     for (const Case& c : cases) {
         configure(server->base() + "/portal/", {c.env});
@@ -938,10 +954,19 @@ TEST_F(Bridge, ItemConfigurationFileFollowsTheEnvironmentAndFallsBackToTheShared
         const QJsonArray got = post(R"({methodName: "getItemConfig"})");
         ASSERT_EQ(got.size(), 1) << c.env;
         EXPECT_EQ(got[0][1].toObject().value("which").toString().toStdString(), c.expected) << c.env;
+        EXPECT_EQ(secondary().toObject().value("which").toString().toStdString(), c.expected) << c.env;
     }
+    // Without a file of its own a pre-release user reads the shared pre-release one, never the product's.
+    QFile::remove(db + "/u-env/preitemConfig.json");
+    EXPECT_EQ(secondary().toObject().value("which").toString(), "shared pre-release");
+    // With no cached file at all: the tool configuration shipped with the program.
     configure(server->base() + "/portal/");
     for (const char* f : {"/itemConfig.json", "/preitemConfig.json", "/u-env/itemConfig.json", "/u-env/preitemConfig.json"})
         QFile::remove(db + f);
+    QFile shipped(QCoreApplication::applicationDirPath() + "/../Resources/Plugins/Config.json");
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly)) << "the build has no shipped tool configuration";
+    EXPECT_EQ(secondary(), QJsonDocument::fromJson(shipped.readAll()).object());
+    post(R"({methodName: "logout"})", 0, 300);
 }
 
 TEST_F(Bridge, SecondaryWindowRequestsKeepTheMeetingTokenFromOtherHosts)

@@ -1,6 +1,7 @@
 #include "ZUVApp.h"
 
 #include "BundleStrings.h"
+#include "LogMirror.h"
 #include "MacHelper.h"
 #include "MacLogger.h"
 #include "PathUtil.h"
@@ -143,6 +144,13 @@ QString ZUVApp::getMeetingToolsServer() { return getStringForKey(QStringLiteral(
 
 int ZUVApp::isProductEnv() { return getIntForKey(QStringLiteral("APP/ENV")); }
 
+bool ZUVApp::isProductEnvironment() { return isProductEnv() == 1; }
+
+QString ZUVApp::itemConfigFileName()
+{
+    return isProductEnvironment() ? QStringLiteral("itemConfig.json") : QStringLiteral("preitemConfig.json");
+}
+
 bool ZUVApp::isChinese()
 {
     const QLocale locale;
@@ -216,7 +224,12 @@ void ZUVApp::MessageOutput(QtMsgType type, const QMessageLogContext& context, co
         return;
     }
     const QString file = context.file ? QFileInfo(QString::fromUtf8(context.file)).fileName() : QString();
-    MacHelper::logInfo(QStringLiteral("[%1:%2]%3").arg(file).arg(context.line).arg(message));
+    const QString line = QStringLiteral("[%1:%2]%3").arg(file).arg(context.line).arg(message);
+    MacHelper::logInfo(line);
+    LogMirror::write(type == QtInfoMsg      ? LogMirror::kInfo
+                     : type == QtWarningMsg ? LogMirror::kWarning
+                                            : LogMirror::kError,
+                     line.toStdString());
     if (type == QtFatalMsg) {
         // Qt aborts after a fatal message: write out what is queued first.
         MacLogger::shareInstance()->shutdown();

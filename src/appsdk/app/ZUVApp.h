@@ -40,6 +40,11 @@ public:
     QString getStringForKey(const QString& key);
     int getIntForKey(const QString& key);
     int isProductEnv();
+    // "APP/ENV" exactly 1; any other value is the pre-release environment.
+    bool isProductEnvironment();
+    // The cached item configuration's file name, for its writer and its readers alike:
+    // "itemConfig.json" in the product environment, else "preitemConfig.json".
+    QString itemConfigFileName();
     bool isChinese();
     QString mac();
     bool isNonceExist(const QString& nonce);

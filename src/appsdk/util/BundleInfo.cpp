@@ -1,5 +1,6 @@
 #include "BundleInfo.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -40,5 +41,10 @@ QString logFolder()
 }
 
 QString crashFolder() { return appdataFolder() + QStringLiteral("/DiagnosticReports"); }
+
+QString toolConfigFile()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources/Plugins/Config.json");
+}
 
 }  // namespace BundleInfo

@@ -19,5 +19,7 @@ QString appdataFolder();
 QString logFolder();
 // The folder of crash reports: <data home>/<executable name>/DiagnosticReports.
 QString crashFolder();
+// The tool configuration shipped with the program: <program folder>/../Resources/Plugins/Config.json.
+QString toolConfigFile();
 
 }  // namespace BundleInfo

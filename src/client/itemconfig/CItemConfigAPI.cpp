@@ -1,5 +1,6 @@
 #include "CItemConfigAPI.h"
 
+#include "BundleInfo.h"
 #include "CSetting.h"
 #include "ItemConfigContext.h"
 #include "MacHelper.h"
@@ -91,8 +92,7 @@ bool CItemConfigAPI::isVersionText(const QString& ver)
 
 QString CItemConfigAPI::getEnvFlag()
 {
-    const QString env = ZUVApp::getInstance()->isProductEnv() == 1 ? QStringLiteral("release") : QStringLiteral("pre");
-    return env == QLatin1String("release") ? QString() : env;
+    return ZUVApp::getInstance()->isProductEnvironment() ? QString() : QStringLiteral("pre");
 }
 
 QString CItemConfigAPI::getConfigPath(QString id)
@@ -101,7 +101,7 @@ QString CItemConfigAPI::getConfigPath(QString id)
         return {};
     }
     const QString folder = id.isEmpty() ? CSetting::GetDBPath() : CSetting::GetDBPath() + id + QLatin1Char('/');
-    return QDir::cleanPath(folder + getEnvFlag() + QStringLiteral("itemConfig.json"));
+    return QDir::cleanPath(folder + ZUVApp::getInstance()->itemConfigFileName());
 }
 
 QString CItemConfigAPI::getRecordPath(QString id)
@@ -151,7 +151,7 @@ QString CItemConfigAPI::getItemConfig()
         text = QString::fromUtf8(file.readAll());
     }
     if (text.isEmpty()) {
-        QFile shipped(QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources/Plugins/Config.json"));
+        QFile shipped(BundleInfo::toolConfigFile());
         if (shipped.open(QIODevice::ReadOnly)) {
             text = QString::fromUtf8(shipped.readAll());
         }

@@ -200,6 +200,7 @@ void LeftPanelView::onUserLeaveNotification(const QString& userId, QSharedPointe
 {
     emit sgnPopupToast(2, userId);  // off the raise-hand list, record or not
     if (!info) return;
+    if (!info->participantJson.isEmpty()) m_leftParticipants.insert(userId, info->participantJson);
     if (m_share) m_share->onUserCountChanged();
     if (m_toolbar) {
         m_toolbar->onUserLeaveNotification(userId, info->host);

@@ -601,7 +601,8 @@ void LeftPanelView::onUserOnline(const QString& userId)
 
 void LeftPanelView::onUserOffline(const QString& userId, const QString& meetingUserId)
 {
-    if (m_video) m_video->onUserOffline(userId, false, meetingUserId);
+    const QString participant = m_leftParticipants.take(userId);
+    if (m_video) m_video->onUserOffline(userId, false, meetingUserId, participant);
 }
 
 bool LeftPanelView::eventFilter(QObject* watched, QEvent* event)

@@ -4,6 +4,7 @@
 // background widget, receives the SDK's video and synchronised-data events (on the SDK thread,
 // continuing on the main thread with copies of the texts) and follows the meeting's life.
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -141,6 +142,9 @@ private:
     LeftPanelViewPrivate m_d;
     QPointer<QWidget> m_pAudioRequestDlg;
     QPointer<QWidget> m_pVideoRequestDlg;
+    // The record of a participant who left, as the roster had it, until the leave reaches the
+    // video area: the open tools are told who left with it.
+    QHash<QString, QString> m_leftParticipants;
 
 public:
     QWidget* audioRequestDialog() const { return m_pAudioRequestDlg; }

@@ -22,6 +22,7 @@
 #include "LeftPanelView.h"
 #include "MeetingBreakoutFlow.h"
 #include "MeetingMenuManager.h"
+#include "MenuManagerMac.h"
 #include "ShareContainer.h"
 #include "VideoContainer.h"
 #include "MeetingToastManager.h"
@@ -335,6 +336,8 @@ void MeetingMainWindow::onMeetingStarted()
     m_services->setUsageMeetingId(meetingId);
     addLiveLinkJoinEvent(meetingId, {}, 1);
     if (isFullScreen()) showNormal();
+    // No published cameras and no multi-camera mode are carried into a new meeting.
+    MenuManagerMac().reset();
 }
 
 void MeetingMainWindow::onMeetingEnded(int reason)

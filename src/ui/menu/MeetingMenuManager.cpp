@@ -10,8 +10,10 @@
 
 #include "AppData.h"
 #include "CustomMenu.h"
+#include "MenuManagerMac.h"
 #include "hubs/QUIService.h"
 #include "hubs/ToastManager.h"
+#include "util/MacWidgetHelper.h"
 #include "util/Singleton.h"
 
 namespace {
@@ -668,5 +670,9 @@ MeetingMenuManager* installMenuManager()
 {
     MeetingMenuManager* manager = Singleton<MeetingMenuManager>::instance();
     MenuManager::setInstance(manager);
+    // The local camera switched off from a bar: the camera menu's published cameras go with it.
+    NativeWindowHandlers handlers = MacWidgetHelper::nativeWindowHandlers();
+    handlers.muteLocalVideo = [] { MenuManagerMac().muteLocalVideo(); };
+    MacWidgetHelper::setNativeWindowHandlers(std::move(handlers));
     return manager;
 }

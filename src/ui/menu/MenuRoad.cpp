@@ -273,6 +273,7 @@ public:
             st.admissionBadge = admission->badgeText();
         if (auto* chat = dynamic_cast<ChatHub*>(ChatService::getInstance())) st.chatBadge = chat->unreadBadge;
         st.feedbackUrl = cm()->getFeedbackUrl();
+        st.canFeedback = cm()->canFeedback();
         return st;
     }
     ToolRegistry tools() override

@@ -34,6 +34,7 @@ struct MenuState {
          noteTool = false, canShowLiveControl = false, canStartLive = false, living = false, liveWithBoard = false;
     int localRecordStatus = 1;  // 1: not recording
     int recordPrivilege = 0;
+    bool canFeedback = false;  // the tenant allows feedback
     QString admissionBadge, chatBadge, feedbackUrl;
 };
 

@@ -95,7 +95,8 @@ CustomMenu* MeetingMenuManager::showBottomMoreMenu(QWidget* widget, QToolButton*
                       menu, true, false);
     if (m_road->isMeetingModuleValid(11)) AddMenuAction(icon("IconMainNotes"), mm("Notes"), 29, menu, true, false);
     AddMenuAction(icon("IconMainSettings"), mm("Settings"), 31, menu, true, false);
-    if (!st.feedbackUrl.isEmpty()) AddMenuAction(icon("IconMainFeedback"), mm("Feedback"), 28, menu, true, false);
+    if (!st.feedbackUrl.isEmpty() && st.canFeedback)
+        AddMenuAction(icon("IconMainFeedback"), mm("Feedback"), 28, menu, true, false);
     connect(menu, &QMenu::triggered, this, &MeetingMenuManager::onSlotShareMoreMenuClicked);
     popupBarMenu(menu, widget, button, point, flags == Qt::AlignTop, false, true);
     return menu;
@@ -224,14 +225,13 @@ CustomMenu* MeetingMenuManager::showRecordSettingMenu(QWidget* widget, QToolButt
         AddMenuAction(icon("IconRecordStop"), app("Complete"), 18, menu, true, false);
         controls = true;
     }
-    if (host) {
-        if (controls) menu->addSeparator();
-        heading(menu, app("Local Recording Permissions"));
-        const QString selected = icon("IconSelected");
-        AddMenuAction(QString(), app("Only the host can record"), 22, menu, false, st.recordPrivilege == 0, selected);
-        AddMenuAction(QString(), app("Allow all attendees to record"), 23, menu, false, st.recordPrivilege == 1,
-                      selected);
-    }
+    // Shown to everybody; the commands themselves are the host's.
+    if (controls) menu->addSeparator();
+    heading(menu, app("Local Recording Permissions"));
+    const QString selected = icon("IconSelected");
+    AddMenuAction(QString(), app("Only the host can record"), 22, menu, false, st.recordPrivilege == 0, selected);
+    AddMenuAction(QString(), app("Allow all attendees to record"), 23, menu, false, st.recordPrivilege == 1,
+                  selected);
     connect(menu, &QMenu::triggered, this, [this](QAction* action) {
         if (action) onMoreMenuClicked(action->property("id").toInt(), {}, nullptr);
     });

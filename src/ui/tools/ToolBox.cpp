@@ -18,6 +18,7 @@
 #include "ApplyJoinService.h"
 #include "AppConfig.h"
 #include "AppData.h"
+#include "BundleInfo.h"
 #include "MoreToolPanel.h"
 #include "QMeetingService.h"
 #include "QUIService.h"
@@ -141,7 +142,7 @@ bool MoreToolPanel::LoadPluginsFromJson()
     if (m_road.postErrorLog)
         m_road.postErrorLog(QStringLiteral("ERROR-PLUGIN-CONFIG-PARSER-FAIL"), QStringLiteral("file no exists or json err"));
     qDebug() << "no itemConfig read local json";
-    m_registry->load(GetAppPath() + QStringLiteral("/../Resources/Plugins/Config.json"));
+    m_registry->load(BundleInfo::toolConfigFile());
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QFile>
 
+#include "BundleInfo.h"
 #include "ConferenceManager.h"
 #include "ToolPluginMgr.h"
 
@@ -35,7 +36,7 @@ void installToolRegistry(const QString& itemConfigPath, std::function<QString(co
     if (!itemConfigPath.isEmpty() && file.open(QIODevice::ReadOnly)) loaded = mgr->loadFromJson(file.readAll());
     if (!loaded) {
         qInfo() << "no item configuration, loading the bundled tool file";
-        mgr->load(GetAppPath() + QStringLiteral("/../Resources/Plugins/Config.json"));
+        mgr->load(BundleInfo::toolConfigFile());
     }
     PluginMgr::setInstance(mgr);
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, mgr, [mgr] {

@@ -1845,7 +1845,8 @@ bool MeetingVideoManagerEx::newcomerIsOnShownPage(const QString& userId) const
     return m_nTotalPages < 2 || host || m_nCurrPage == m_nTotalPages;
 }
 
-void MeetingVideoManagerEx::onUserOffline(const QString& userId, bool keepRegistry, const QString& meetingUserId)
+void MeetingVideoManagerEx::onUserOffline(const QString& userId, bool keepRegistry, const QString& meetingUserId,
+                                          const QString& userData)
 {
     log(3, QStringLiteral("[%1], in uid:%2.").arg("onUserOffline", userId));
     const UserVideoPtr leaving = registry()->getByUserId(userId);
@@ -1854,7 +1855,7 @@ void MeetingVideoManagerEx::onUserOffline(const QString& userId, bool keepRegist
     int remaining = -1;
     if (!keepRegistry) {
         remaining = registry()->onUserOffline(userId);
-        queueToToolPanel(m_pPrivate, "onUserOffline", {userId, meetingUserId, QString()});
+        queueToToolPanel(m_pPrivate, "onUserOffline", {userId, meetingUserId, userData});
     }
     if (registry()->getCount() == 1 && m_road.roomMode() == 1) calculateViewsRect();
     if (isVideoShowing(userId) || m_nEndPos >= remaining) {
@@ -2024,7 +2025,7 @@ void MeetingVideoManagerEx::onUserAuthorizedChanged(const QString& userId, bool 
 {
     if (m_pPrivate && m_pPrivate->m_pVideoDockArea)
         for (VideoContainer* tile : videoContainers())
-            if (tile->userId() == userId && tile->rewards()) tile->rewards()->setAuthorize(value);
+            if (tile->userId() == userId) tile->setAuthorized(value);
     updateToolPanelUser(m_pPrivate, userId);
 }
 

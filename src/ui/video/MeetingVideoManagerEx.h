@@ -156,8 +156,10 @@ public:
     // Participants and their cameras: the registry, the gallery (re-laid out only when the page
     // shown changes) and the active view follow.
     void onUserOnline(const QString& userId, const QString& ucUserId);
-    // meetingUserId is the roster record's meeting user id, handed on to the open tools.
-    void onUserOffline(const QString& userId, bool keepRegistry = false, const QString& meetingUserId = {});
+    // meetingUserId is the roster record's meeting user id and userData its participant record
+    // (JSON text, empty when unknown), handed on to the open tools.
+    void onUserOffline(const QString& userId, bool keepRegistry = false, const QString& meetingUserId = {},
+                       const QString& userData = {});
     // Invited users are kept in the application data's table while they are called.
     void onUserInvited(const QString& ucUserId, const QString& name, const QString& avatarUrl);
     void onInvitedStatusChanged(const QString& userId, int status);

@@ -551,7 +551,9 @@ void VideoContainer::updateReward(bool show, int count)
 
 void VideoContainer::setAuthorized(bool authorized)
 {
-    m_rewards->setAuthorize(authorized && TileFacts::current().roomMode && TileFacts::current().roomMode() == 2);
+    // As the participant's facts give it: only in class, never on a host's tile.
+    m_rewards->setAuthorize(authorized && TileFacts::current().roomMode && TileFacts::current().roomMode() == 2 &&
+                            !m_bIsHost);
 }
 
 void VideoContainer::updateToolsVisible()

@@ -27,6 +27,7 @@
 #include "LocalRecordService.h"
 #include "MeetingFakes.h"
 #include "MeetingMainWindow.h"
+#include "MeetingMenuManager.h"
 #include "MeetingToastManager.h"
 #include "MeetingVideoManagerEx.h"
 #include "ShareContainer.h"
@@ -142,6 +143,17 @@ TEST_F(MeetingWindowTest, OpensDisabledAndStartsOnStatusThreeFromTheSdkThread)
     EXPECT_TRUE(window->titleBar()->isVisible());
     EXPECT_TRUE(waitFor([&] { return !window->loadingWidget()->isVisible(); }));
     EXPECT_TRUE(waitFor([&] { return window->meetingStarted(); }));
+}
+
+// A meeting starts with no published cameras and multi-camera mode off, whatever the last one left.
+TEST_F(MeetingWindowTest, AMeetingStartsWithoutTheLastMeetingsCameras)
+{
+    MeetingMenuManager* menus = Singleton<MeetingMenuManager>::instance();
+    menus->onExternalVideoCaptureStateChanged("cam-2", 1);
+    Singleton<AppData>::instance()->multiCameraEnabled = true;
+    start();
+    EXPECT_TRUE(menus->selectedCameras().isEmpty());
+    EXPECT_FALSE(Singleton<AppData>::instance()->multiCameraEnabled);
 }
 
 TEST_F(MeetingWindowTest, TilesAppearForParticipantsAndTheirVideo)

@@ -461,11 +461,18 @@ TEST_F(MenuTest, BarMenusFollowRoleModulesAndState)
 {
     road->host = true;
     road->state.feedbackUrl = "https://help.example.com";
+    road->state.canFeedback = true;
     CustomMenu* menu = manager->showBottomMoreMenu(parent, nullptr, QPoint(300, 500), Qt::AlignTop);
     ASSERT_NE(menu, nullptr);
     menu->hide();
     EXPECT_EQ(ids(menu), QList<int>({27, 29, 31, 28}));
+    // Feedback needs both its address and the tenant's leave.
+    road->state.canFeedback = false;
+    menu = manager->showBottomMoreMenu(parent, nullptr, QPoint(300, 500), Qt::AlignTop);
+    menu->hide();
+    EXPECT_EQ(ids(menu), QList<int>({27, 29, 31}));
     road->host = false;
+    road->state.canFeedback = true;
     road->state.feedbackUrl.clear();
     menu = manager->showBottomMoreMenu(parent, nullptr, QPoint(300, 500), Qt::AlignTop);
     menu->hide();
@@ -494,16 +501,17 @@ TEST_F(MenuTest, RecordMenus)
     CustomMenu* menu = manager->showRecordSettingMenu(parent, nullptr, QPoint(300, 500), Qt::AlignTop);
     menu->hide();
     EXPECT_EQ(ids(menu), QList<int>({18, 22, 23}));
+    // The permission entries show for everybody; only the host's choice takes effect.
     road->host = false;
     road->state.cloudRecording = false;
     menu = manager->showRecordSettingMenu(parent, nullptr, QPoint(300, 500), Qt::AlignTop);
     menu->hide();
-    EXPECT_TRUE(ids(menu).isEmpty());
+    EXPECT_EQ(ids(menu), QList<int>({22, 23}));
     road->state.localRecordStatus = 2;
     road->state.recordPaused = true;
     menu = manager->showRecordSettingMenu(parent, nullptr, QPoint(300, 500), Qt::AlignTop);
     menu->hide();
-    EXPECT_EQ(ids(menu), QList<int>({17, 18}));
+    EXPECT_EQ(ids(menu), QList<int>({17, 18, 22, 23}));
     EXPECT_EQ(manager->showRecordTypeMenuEx(parent, nullptr, QPoint(300, 500), Qt::AlignTop), nullptr);
     road->state.cloudRecordEnabled = true;
     menu = manager->showRecordTypeMenuEx(parent, nullptr, QPoint(300, 500), Qt::AlignTop);
@@ -631,6 +639,7 @@ TEST_F(MenuTest, ToolsMenuNumbersEntriesAndStopsBeforeCommandIds)
 }  // namespace
 
 #include "MenuManagerMac.h"
+#include "util/MacWidgetHelper.h"
 
 namespace {
 
@@ -657,6 +666,19 @@ TEST_F(MenuTest, BarEntryOpensTheQtMenusAboveBottomAndBelowTitle)
     bridge.reset();
     EXPECT_TRUE(manager->selectedCameras().isEmpty());
     EXPECT_FALSE(Singleton<AppData>::instance()->multiCameraEnabled);
+}
+
+// The bars switch the local camera off through the native helper; the installed menus hear it.
+TEST_F(MenuTest, SwitchingTheCameraOffEmptiesThePublishedCameras)
+{
+    MenuManager* before = MenuManager::getInstance();
+    MeetingMenuManager* installed = installMenuManager();
+    installed->onExternalVideoCaptureStateChanged("cam1", 1);
+    installed->onExternalVideoCaptureStateChanged("cam2", 1);
+    ASSERT_EQ(installed->selectedCameras().size(), 2);
+    MacWidgetHelper::muteLocalVideo();
+    EXPECT_TRUE(installed->selectedCameras().isEmpty());
+    MenuManager::setInstance(before);
 }
 
 }  // namespace

@@ -22,6 +22,8 @@
 #include "MeetingMainWindow.h"
 #include "MeetingWindows.h"
 #include "MoreToolPanel.h"
+#include "RosterService.h"
+#include "StudentInfo.h"
 #include "ToolFrame.h"
 #include "ToolPluginMgr.h"
 #include "UserVideoManager.h"
@@ -124,6 +126,29 @@ TEST_F(ToolEventsWindowTest, AnOpenToolHearsWhoLeavesWithBothIds)
               R"({"data":{"id":"bob","uid":"m-bob"},"type":"offline"})");
 }
 
+
+// The roster's record of the participant who left, taken before it went, is what the tools hear.
+TEST_F(ToolEventsWindowTest, AnOpenToolHearsTheRecordOfWhoLeft)
+{
+    ZUVWebWidget* page = openPageTool();
+    ASSERT_NE(page, nullptr);
+    RosterService* roster = RosterService::getInstance();
+    ASSERT_NE(roster, nullptr);
+
+    // What the conference manager hands the roster and then its listeners when bob goes.
+    auto record = QSharedPointer<StudentInfo>::create("bob", "bob", QString());
+    record->userId = "bob";
+    record->userName = "Bob";
+    record->participantJson = R"({"id":"bob","name":"Bob","role":"student","uid":"m-bob"})";
+    roster->notifyUserOffline("bob", record);
+    std::vector<ZUVSDK::IParticipantInfo*> none;
+    window->leftPanel()->onUserLeft(none, L"bob", L"m-bob");
+    QJsonArray seen;
+    ASSERT_TRUE(waitFor([&] { return !(seen = calls(page)).isEmpty(); })) << "the tool heard nothing";
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(QJsonDocument(seen[0].toArray()[1].toObject()).toJson(QJsonDocument::Compact).toStdString(),
+              R"({"data":{"id":"bob","name":"Bob","role":"student","uid":"m-bob"},"type":"offline"})");
+}
 
 // A participant whose role changes is read again from the meeting and reaches the open tools.
 TEST_F(ToolEventsWindowTest, AnOpenToolHearsOfARoleChange)

@@ -661,17 +661,42 @@ TEST_F(VideoManagerTest, ResettingAllFreeLayoutVideosEmptiesTheLayer)
     EXPECT_EQ(sync->layerTypes.size(), 1);
 }
 
+// The right to draw shows in class on its participant's tile; never in a meeting, never on a host's.
 TEST_F(VideoManagerTest, TheRightToDrawShowsOnTheParticipantsTiles)
 {
+    const TileFacts saved = TileFacts::current();
+    int mode = 2;
+    QStringList hosts;
+    TileFacts::current().roomMode = [&mode] { return mode; };
+    TileFacts::current().isUserHost = [&hosts](const QString& uid) { return hosts.contains(uid); };
+    for (const char* uid : {"alice", "bob"}) videoBackend->participants[uid] = ParticipantFacts{};
     addCamera("alice", "cam-a");
     addCamera("bob", "cam-b");
     manager->onReLayoutUserVideo();
     ASSERT_EQ(d.m_pVideoDockArea->shownTiles().size(), 2);
-    manager->onUserAuthorizedChanged("alice", true);
-    for (VideoContainer* tile : d.m_pVideoDockArea->shownTiles())
-        EXPECT_EQ(tile->rewards()->isVisible(), tile->userId() == "alice") << tile->userId().toStdString();
-    manager->onUserAuthorizedChanged("alice", false);
-    for (VideoContainer* tile : d.m_pVideoDockArea->shownTiles()) EXPECT_FALSE(tile->rewards()->isVisible());
+    const struct {
+        const char* name;
+        int mode;
+        QStringList hosts;
+        QString marked;
+    } cases[] = {
+        {"class", 2, {}, "alice"},
+        {"meeting", 1, {}, ""},
+        {"alice hosts the class", 2, {"alice"}, ""},
+    };
+    for (const auto& c : cases) {
+        mode = c.mode;
+        hosts = c.hosts;
+        for (VideoContainer* tile : d.m_pVideoDockArea->shownTiles()) tile->updateToolsVisible();
+        manager->onUserAuthorizedChanged("alice", true);
+        for (VideoContainer* tile : d.m_pVideoDockArea->shownTiles())
+            EXPECT_EQ(tile->rewards()->isVisible(), tile->userId() == c.marked)
+                << c.name << ": " << tile->userId().toStdString();
+        manager->onUserAuthorizedChanged("alice", false);
+        for (VideoContainer* tile : d.m_pVideoDockArea->shownTiles())
+            EXPECT_FALSE(tile->rewards()->isVisible()) << c.name;
+    }
+    TileFacts::current() = saved;
 }
 
 // Hands, levels, speakers, phone calls and network bars reach only the tiles of their user.

@@ -222,14 +222,25 @@ void MeetingLoginApiHelper::stopTokenCheck()
 
 void MeetingLoginApiHelper::scheduleRefresh()
 {
+    m_refreshWanted.store(true);
     if (m_refreshPending.exchange(true))
-        return;  // one refresh at a time
-    const int delay = m_refreshBackoffMs.load();
-    m_refreshBackoffMs.store(std::min(delay == 0 ? 1000 : delay * 2, kMaxRefreshBackoffMs));
-    runWorker([this, delay] {
-        if (delay == 0 || pause(delay))
-            refreshMeetingToken();
-        m_refreshPending.store(false);
+        return;  // the refresh under way goes round once more
+    runWorker([this] {
+        for (;;) {
+            // A refresh whose own token is due again asks for the next one from inside this loop.
+            while (m_refreshWanted.exchange(false)) {
+                const int delay = m_refreshBackoffMs.load();
+                m_refreshBackoffMs.store(std::min(delay == 0 ? 1000 : delay * 2, kMaxRefreshBackoffMs));
+                if (delay != 0 && !pause(delay)) {
+                    m_refreshPending.store(false);
+                    return;  // the client is going
+                }
+                refreshMeetingToken();
+            }
+            m_refreshPending.store(false);
+            // A request that came after the last look but before the store above.
+            if (!m_refreshWanted.load() || m_refreshPending.exchange(true)) return;
+        }
     });
 }
 

@@ -134,6 +134,7 @@ private:
 
     std::atomic<int> m_lastRefreshStatus{0};  // HTTP status of the last refresh, 0 without an answer
     std::atomic<bool> m_refreshPending{false};
+    std::atomic<bool> m_refreshWanted{false};
     std::atomic<int> m_refreshBackoffMs{0};
 
     std::mutex m_workerLock;

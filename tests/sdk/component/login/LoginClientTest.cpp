@@ -15,7 +15,10 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -104,6 +107,56 @@ TEST_F(LoginClient, TokensDueWithinTwoDaysRefreshAtOnce)
     QJsonObject fine = tokenJson(172800001);
     client.parseMeetingToken(fine);
     EXPECT_TRUE(client.tokenCheckActive());
+}
+
+// A login server that answers the first refreshes with tokens due again: the upkeep keeps asking,
+// each time after a longer pause, until a lasting token sets the check timer going again.
+class ReissuingClient : public MeetingLoginApiHelper {
+public:
+    bool refreshMeetingToken() override
+    {
+        const auto now = std::chrono::steady_clock::now();
+        {
+            std::lock_guard lock(m_timesLock);
+            m_times.push_back(now);
+        }
+        QJsonObject next = tokenJson(refreshes() <= dueAnswers ? 1000 : 7LL * 24 * 3600 * 1000);
+        parseMeetingToken(next);
+        return true;
+    }
+    int refreshes()
+    {
+        std::lock_guard lock(m_timesLock);
+        return static_cast<int>(m_times.size());
+    }
+    std::vector<std::chrono::steady_clock::time_point> times()
+    {
+        std::lock_guard lock(m_timesLock);
+        return m_times;
+    }
+    int dueAnswers = 2;  // the first two refreshes bring tokens due again
+
+private:
+    std::mutex m_timesLock;
+    std::vector<std::chrono::steady_clock::time_point> m_times;
+};
+
+TEST(LoginClientUpkeep, DueTokensInARowAreRefreshedAgainWithGrowingPauses)
+{
+    TestWorkflow wf;
+    ReissuingClient client;
+    client.setWorkflow(&wf);
+    wf.client = &client;
+    QJsonObject due = tokenJson(1000);
+    client.parseMeetingToken(due);
+    ASSERT_TRUE(spinUntil([&] { return client.refreshes() == 3 && client.tokenCheckActive(); }, 15000))
+        << "refreshes: " << client.refreshes();
+    client.waitForWorkers();
+    EXPECT_EQ(client.refreshes(), 3);
+    const auto t = client.times();
+    using std::chrono::milliseconds;
+    EXPECT_GE(t[1] - t[0], milliseconds(900));
+    EXPECT_GE(t[2] - t[1], milliseconds(1900));
 }
 
 TEST_F(LoginClient, TokenTimesOutsideTheRangeReadAsZero)

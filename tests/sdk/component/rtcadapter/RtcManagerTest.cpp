@@ -9,6 +9,8 @@
 #include <mutex>
 #include <thread>
 
+#include "MacLogger.h"
+#include "ZUVApp.h"
 #include "platform/webrtc/WebRtcLog.h"
 #include "rtc/common/RtcLog.h"
 #include "rtcadapter/manager/ZUVRTCManager.h"
@@ -57,6 +59,38 @@ TEST(RtcManager, LinesReachTheRtcLogByTheirFlags)
     EXPECT_EQ(readLog(), "an error\nrtc line\nmedia warning\ncanceller note\n");
     m->removeLogger();
     ZUV_ENGINE_LOG(Warning) << "after the log";  // back on standard error, nothing dangles
+}
+
+// The application's error, warning and info lines are written to the RTC log as well; the RTC log's
+// own lines stay out of the application's.
+TEST(RtcManager, ApplicationLinesReachTheRtcLogAndNotTheOtherWay)
+{
+    const QString appFolder = QDir::homePath() + "/applog";
+    MacLogger::shareInstance()->init(appFolder);
+    auto* m = ZUVRTCManager::shareInstance();
+    m->setLogBaseFolder(QDir::homePath() + "/logs3");
+    m->newLogger();
+    qInstallMessageHandler(&ZUVApp::MessageOutput);
+    qDebug("app debug");
+    const int warned = __LINE__; qWarning("app warning");
+    const int noted = __LINE__; qInfo("app note");
+    m->writeLog(64, "rtc line");
+    zuv::webrtc::writeLog(zuv::webrtc::LogSeverity::Warning, "media warning");
+    EXPECT_EQ(readLog(), QString("[RtcManagerTest.cpp:%1]app warning\n[RtcManagerTest.cpp:%2]app note\nrtc line\n"
+                                 "media warning\n")
+                             .arg(warned)
+                             .arg(noted));
+    m->removeLogger();
+    qWarning("after the RTC log");
+    qInstallMessageHandler(nullptr);
+    MacLogger::shareInstance()->shutdown();
+    QFile app(appFolder + "/" + MacLogger::kLogFileName);
+    ASSERT_TRUE(app.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(app.readAll());
+    EXPECT_EQ(text.count("app warning"), 1);
+    EXPECT_TRUE(text.contains("after the RTC log"));
+    EXPECT_FALSE(text.contains("rtc line"));
+    EXPECT_FALSE(text.contains("media warning"));
 }
 
 TEST(RtcManager, WorkingQueueKnowsItself)

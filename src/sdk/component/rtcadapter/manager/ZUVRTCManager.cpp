@@ -7,6 +7,7 @@
 #include <QDir>
 
 #include "appsdk/util/BundleInfo.h"
+#include "appsdk/util/LogMirror.h"
 #include "platform/webrtc/WebRtcLog.h"
 #include "rtc/common/RtcLog.h"
 #include "rtc/video/RTCScreenVideoCapturer.h"
@@ -87,6 +88,10 @@ void ZUVRTCManager::initLogger()
         if (severity == zuv::rtc::LogSeverity::Verbose) return;
         ZUVRTCManager::shareInstance()->writeLog(kRtcLogMask, line);
     });
+    // The application's error, warning and info lines are written here as well.
+    LogMirror::setSink([](unsigned flags, const std::string& line) {
+        ZUVRTCManager::shareInstance()->writeLog(flags, line);
+    });
 }
 
 void ZUVRTCManager::removeLogger()
@@ -97,6 +102,7 @@ void ZUVRTCManager::removeLogger()
         if (!m_fileLogger) return;
         old.swap(m_fileLogger);
     }
+    LogMirror::setSink(nullptr);
     zuv::webrtc::setLogSink(nullptr);
     zuv::rtc::SetLogSink(nullptr);
     old->flush();
