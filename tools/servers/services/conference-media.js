@@ -385,7 +385,7 @@ async function register(ctx) {
     res.json({ scriptedStreamId: SCRIPTED_STREAM, forwarding, forwarder: stats.counters || {},
       sessions: [...sessions.values()].filter((s) => s !== scripted).map((s) => ({ id: s.id, kind: s.kind, from: s.from,
         streamIds: s.streamIds, received: received(s), candidates: s.candidates,
-        ice: (transports.get(s.id) || {}).state || s.state,
+        ice: (transports.get(s.id) || {}).state || s.state, held: !!(transports.get(s.id) || {}).held,
         packets: { in: (transports.get(s.id) || {}).received || 0, out: (transports.get(s.id) || {}).sent || 0 },
         transceivers: s.sections.map((m) => ({ mid: m.mid, direction: m.direction })),
         negotiations: s.negotiations.map((n) => ({ offerType: n.offerType, operation: n.operation,
@@ -397,6 +397,20 @@ async function register(ctx) {
     forwarding = !(req.body && req.body.enabled === false);
     forwarder.send('forwarding', { on: forwarding });
     res.json({ forwarding });
+  });
+  // { session, on }: the forwarder neither hears nor answers that session's peer while on (true
+  // when left out), so both sides' consent lapses as on a path that died; the session then ends.
+  control.post('/conference/media/hold', async (req, res) => {
+    const body = req.body || {};
+    const s = typeof body.session === 'string' ? sessions.get(body.session) : null;
+    if (!s || s === scripted) return res.status(404).json({ message: 'no such media session' });
+    if (body.on !== undefined && typeof body.on !== 'boolean') return res.status(400).json({ message: 'on is true or false' });
+    try {
+      const got = await forwarder.request('hold', { session: s.id, on: body.on !== false });
+      res.json({ session: s.id, held: got.on });
+    } catch (e) {
+      res.status(409).json({ message: String(e && e.message) });
+    }
   });
   // { ms }: track-added notices follow the answer after ms (0: at once).
   control.post('/conference/media/notice-delay', (req, res) => {
