@@ -420,6 +420,8 @@ TEST_F(ForwarderConsent, AHeldSessionGoesUnansweredAndLapsesWhileAReleasedOneLas
     ASSERT_TRUE(nextRtp(subscriber, 6000, got));
 
     EXPECT_FALSE(process.call({{"op", "hold"}, {"session", "sub"}}).value("ok").toBool()) << "hold without on";
+    EXPECT_FALSE(process.call({{"op", "consent"}, {"ms", 50}}).value("ok").toBool()) << "consent too short";
+    EXPECT_EQ(process.call({{"op", "consent"}, {"ms", 1000}}).value("ms").toInt(), 1000);
     for (const char *held : {"sub", "released"})
         ASSERT_TRUE(process.call({{"op", "hold"}, {"session", held}, {"on", true}}).value("ok").toBool());
     ForwarderPeer::Received r;

@@ -122,6 +122,16 @@ bool Forwarder::handle(const QJsonObject &request, QJsonObject &reply, QString &
         reply.insert("on", m_forwarding);
         return true;
     }
+    if (op == "consent") {
+        const double ms = request.value("ms").toDouble(-1);
+        if (ms < 100 || ms > 3600000) {
+            error = "consent needs \"ms\" from 100 to 3600000";
+            return false;
+        }
+        m_consentMs = int64_t(ms);
+        reply.insert("ms", double(m_consentMs));
+        return true;
+    }
     if (op == "keyframe") {
         auto it = m_feeds.find(idOf(request.value("feed")));
         if (it == m_feeds.end()) {

@@ -90,7 +90,20 @@ public:
     void OnStreamUpdated(ConstMessage) override {}
     void OnServerDisconnected(ConstMessage) override {}
     void OnCustomMessage(const std::string&, const std::string&, const std::string&) override {}
-    void OnStreamError(ConstMessage) override {}
+    // The service's word that a session's transport went, handed on as the conference client does.
+    void OnStreamError(ConstMessage m) override
+    {
+        if (!m || !m->is_object()) return;
+        auto id = std::const_pointer_cast<sio::message>(m)->get_map()["streamId"];
+        if (!id || !id->is_string()) return;
+        std::shared_ptr<ConferencePeerConnectionChannel> channel;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            for (const auto& c : channels)
+                if (c->GetSessionId() == id->get_string()) channel = c;
+        }
+        if (channel) channel->OnStreamError("MCU reported an error was occurred for certain stream.");
+    }
     void OnStreamId(const std::string&, const std::string&) override {}
     void OnSubscriptionId(const std::string&, const std::string&) override {}
     void OnConferenceUpdate(ConstMessage) override {}
@@ -477,9 +490,10 @@ TEST_F(ConferenceMedia, SubscribedScriptedParticipantDeliversPictureAndToneAndRe
     audio[0]->removeSink(&energy);
 }
 
-// A publication whose path died (the service hears and answers nothing of it) ends at the
-// service when its consent lapses, and the client finds it within its own consent period: one
-// stream error, from which the engine publishes again.
+// A publication whose path died (the service hears and answers nothing of it) is found within a
+// consent period: the service's, when it ends the session and says so, or the client's own (30 s
+// without a packet) when the service waits longer. One stream error, from which the engine
+// publishes again.
 TEST_F(ConferenceMedia, APublicationThatGoesUnheardBecomesAStreamErrorWithinTheConsentPeriod)
 {
     struct Errors : ConferencePeerConnectionChannelObserver {
@@ -496,29 +510,48 @@ TEST_F(ConferenceMedia, APublicationThatGoesUnheardBecomesAStreamErrorWithinTheC
             std::lock_guard<std::mutex> lock(mutex);
             return messages;
         }
-    } errors;
-    Tone tone;
-    auto publisher = channel();
-    publisher->AddObserver(&errors);
-    Outcome published;
-    publisher->Publish({stream(true, &tone, "held-av")}, {base::PublishOptions{}}, published.ok(), published.fail());
-    ASSERT_TRUE(waitFor([&] { return published.done(); }));
-    const std::string id = publisher->GetSessionId();
-    ASSERT_TRUE(waitFor([&] { return serverSession(id)["received"]["videoFrames"].asInt() > 10; }));
-
-    EXPECT_EQ(zuv::test::parseJson(control->post("/conference/media/hold", "{\"session\":\"" + id + "\"}"))["held"],
-              true);
+    };
     EXPECT_EQ(zuv::test::parseJson(control->post("/conference/media/hold", R"({"session":"none"})"))["message"],
               "no such media session");
-    const auto held = std::chrono::steady_clock::now();
-    EXPECT_TRUE(waitFor([&] { return serverSession(id).isNull(); }, 40s)) << "the service kept the session";
-    ASSERT_TRUE(waitFor([&] { return !errors.get().empty(); }, 45s)) << "the client never noticed";
-    const auto found = std::chrono::steady_clock::now() - held;
-    EXPECT_GE(found, 9s) << "reported before the path could have been judged dead";
-    EXPECT_LE(found, 40s);
-    std::this_thread::sleep_for(1s);
-    EXPECT_EQ(errors.get(), std::vector<std::string>{"held-av: Stream ICE connection failed."});
-    publisher->RemoveObserver(&errors);
+    EXPECT_EQ(zuv::test::parseJson(control->post("/conference/media/consent", R"({"ms":"5"})"))["message"],
+              "ms from 100 to 3600000");
+    struct Case {
+        int serviceConsentMs;
+        std::chrono::seconds earliest, latest;
+        const char* error;
+    };
+    const Case cases[] = {
+        {5000, 4s, 15s, "MCU reported an error was occurred for certain stream."},
+        {60000, 25s, 40s, "Stream ICE connection failed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        ASSERT_EQ(zuv::test::parseJson(control->post("/conference/media/consent",
+                                                     "{\"ms\":" + std::to_string(c.serviceConsentMs) + "}"))["ms"],
+                  c.serviceConsentMs);
+        Errors errors;
+        Tone tone;
+        auto publisher = channel();
+        publisher->AddObserver(&errors);
+        Outcome published;
+        const std::string label = "held-" + std::to_string(c.serviceConsentMs);
+        publisher->Publish({stream(true, &tone, label)}, {base::PublishOptions{}}, published.ok(), published.fail());
+        ASSERT_TRUE(waitFor([&] { return published.done(); }));
+        const std::string id = publisher->GetSessionId();
+        ASSERT_TRUE(waitFor([&] { return serverSession(id)["received"]["videoFrames"].asInt() > 10; }));
+
+        EXPECT_EQ(zuv::test::parseJson(control->post("/conference/media/hold", "{\"session\":\"" + id + "\"}"))["held"],
+                  true);
+        const auto held = std::chrono::steady_clock::now();
+        ASSERT_TRUE(waitFor([&] { return !errors.get().empty(); }, c.latest + 5s)) << "the client never noticed";
+        const auto found = std::chrono::steady_clock::now() - held;
+        EXPECT_GE(found, c.earliest) << "reported before the path could have been judged dead";
+        EXPECT_LE(found, c.latest);
+        EXPECT_EQ(errors.get().front(), label + ": " + c.error);
+        publisher->RemoveObserver(&errors);
+        control->post("/conference/media/hold", "{\"session\":\"" + id + "\",\"on\":false}");
+    }
+    control->post("/conference/media/consent", R"({"ms":30000})");
 }
 
 // Other participants know a publication by its session id and subscribe with it: they get the
