@@ -30,6 +30,7 @@
 #include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 
 namespace fs = std::filesystem;
@@ -1254,7 +1255,7 @@ bool Pair::clickBarUntil(Client& who, const QString& button, const std::function
     return done();
 }
 
-QJsonObject receivedFrom(const zuv::test::ServiceInfo& service, const QJsonObject& room, const QString& user)
+QString publicationOf(const zuv::test::ServiceInfo& service, const QJsonObject& room, const QString& user)
 {
     QString owner;
     for (const QJsonValue& p : room.value("participants").toArray())
@@ -1267,8 +1268,38 @@ QJsonObject receivedFrom(const zuv::test::ServiceInfo& service, const QJsonObjec
     const QJsonObject media = QJsonDocument::fromJson(QByteArray::fromStdString(service.controlGet("/conference/media"))).object();
     for (const QJsonValue& s : media.value("sessions").toArray()) {
         const QJsonObject o = s.toObject();
-        if (o.value("kind") == "publish" && streams.contains(o.value("id").toString())) return o.value("received").toObject();
+        if (o.value("kind") == "publish" && streams.contains(o.value("id").toString())) return o.value("id").toString();
     }
+    return {};
+}
+
+QJsonObject receivedFrom(const zuv::test::ServiceInfo& service, const QJsonObject& room, const QString& user)
+{
+    const QString id = publicationOf(service, room, user);
+    if (id.isEmpty()) return {};
+    const QJsonObject media = QJsonDocument::fromJson(QByteArray::fromStdString(service.controlGet("/conference/media"))).object();
+    for (const QJsonValue& s : media.value("sessions").toArray())
+        if (s.toObject().value("id").toString() == id) return s.toObject().value("received").toObject();
+    return {};
+}
+
+QString loseThePublication(const zuv::test::ServiceInfo& service, const std::function<QJsonObject()>& room,
+                           const QString& user, int limitMs)
+{
+    const QString lost = publicationOf(service, room(), user);
+    if (lost.isEmpty()) return "no publication of " + user + ": " + QString::fromStdString(service.controlGet("/conference/media"));
+    const QString held = QString::fromStdString(
+        service.controlPost("/conference/media/hold", QStringLiteral("{\"session\":\"%1\"}").arg(lost).toStdString()));
+    if (!held.contains("\"held\":true")) return "the service did not hold it: " + held;
+    const auto since = std::chrono::steady_clock::now();
+    const bool again = waitUntil([&] {
+        const QString now = publicationOf(service, room(), user);
+        return !now.isEmpty() && now != lost && receivedFrom(service, room(), user).value("videoFrames").toInt() >= 30;
+    }, limitMs, 1000);
+    std::cout << user.toStdString() << " published again after "
+              << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - since).count()
+              << " s" << std::endl;
+    if (!again) return user + "'s client did not publish again: " + QString::fromStdString(service.controlGet("/conference/media"));
     return {};
 }
 

@@ -78,6 +78,14 @@ bool askLive(Desk& desk, Client& host, const QString& button, const std::functio
 // with this user name in `room` (its record of the room): "videoFrames", "audioRms" (the loudest
 // so far), ...; empty while there is none.
 QJsonObject receivedFrom(const zuv::test::ServiceInfo& service, const QJsonObject& room, const QString& user);
+// The id of that publish session; empty while there is none.
+QString publicationOf(const zuv::test::ServiceInfo& service, const QJsonObject& room, const QString& user);
+
+// Has the service hold the path of that publication as if it died (it hears and answers nothing
+// of it, so consent lapses at both ends) and waits up to limitMs for the user's client to publish
+// again and its pictures to reach the service. Empty when it did, else what went wrong.
+QString loseThePublication(const zuv::test::ServiceInfo& service, const std::function<QJsonObject()>& room,
+                           const QString& user, int limitMs = 75000);
 
 // The X server of the test environment: windows, input, screenshots.
 class Desk {
