@@ -1283,24 +1283,44 @@ QJsonObject receivedFrom(const zuv::test::ServiceInfo& service, const QJsonObjec
     return {};
 }
 
+QString subscriptionTo(const zuv::test::ServiceInfo& service, const QJsonObject& room, const QString& user)
+{
+    const QString publication = publicationOf(service, room, user);
+    if (publication.isEmpty()) return {};
+    const QJsonObject media = QJsonDocument::fromJson(QByteArray::fromStdString(service.controlGet("/conference/media"))).object();
+    for (const QJsonValue& s : media.value("sessions").toArray()) {
+        const QJsonObject o = s.toObject();
+        if (o.value("kind") == "subscribe" && o.value("from").toString() == publication) return o.value("id").toString();
+    }
+    return {};
+}
+
+QString loseTheSession(const zuv::test::ServiceInfo& service, const QString& what,
+                       const std::function<QString()>& sessionOf, const std::function<bool()>& flowing, int limitMs)
+{
+    const QString lost = sessionOf();
+    if (lost.isEmpty()) return "no " + what + ": " + QString::fromStdString(service.controlGet("/conference/media"));
+    const QString held = QString::fromStdString(
+        service.controlPost("/conference/media/hold", QStringLiteral("{\"session\":\"%1\"}").arg(lost).toStdString()));
+    if (!held.contains("\"held\":true")) return "the service did not hold " + what + ": " + held;
+    const auto since = std::chrono::steady_clock::now();
+    const bool again = waitUntil([&] {
+        const QString now = sessionOf();
+        return !now.isEmpty() && now != lost && flowing();
+    }, limitMs, 1000);
+    std::cout << what.toStdString() << " made again after "
+              << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - since).count()
+              << " s" << std::endl;
+    if (!again) return "no new " + what + ": " + QString::fromStdString(service.controlGet("/conference/media"));
+    return {};
+}
+
 QString loseThePublication(const zuv::test::ServiceInfo& service, const std::function<QJsonObject()>& room,
                            const QString& user, int limitMs)
 {
-    const QString lost = publicationOf(service, room(), user);
-    if (lost.isEmpty()) return "no publication of " + user + ": " + QString::fromStdString(service.controlGet("/conference/media"));
-    const QString held = QString::fromStdString(
-        service.controlPost("/conference/media/hold", QStringLiteral("{\"session\":\"%1\"}").arg(lost).toStdString()));
-    if (!held.contains("\"held\":true")) return "the service did not hold it: " + held;
-    const auto since = std::chrono::steady_clock::now();
-    const bool again = waitUntil([&] {
-        const QString now = publicationOf(service, room(), user);
-        return !now.isEmpty() && now != lost && receivedFrom(service, room(), user).value("videoFrames").toInt() >= 30;
-    }, limitMs, 1000);
-    std::cout << user.toStdString() << " published again after "
-              << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - since).count()
-              << " s" << std::endl;
-    if (!again) return user + "'s client did not publish again: " + QString::fromStdString(service.controlGet("/conference/media"));
-    return {};
+    return loseTheSession(
+        service, user + "'s publication", [&] { return publicationOf(service, room(), user); },
+        [&] { return receivedFrom(service, room(), user).value("videoFrames").toInt() >= 30; }, limitMs);
 }
 
 QJsonObject Pair::receivedFrom(const QString& user) const { return zuv::road::receivedFrom(service, room(), user); }

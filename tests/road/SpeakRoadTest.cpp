@@ -404,6 +404,24 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
             << "Alice no longer hears Bob after his publication was lost";
         EXPECT_FALSE(boxOnBob()) << "a box asks Bob something after his publication came back";
         shoot("after-lost-publication");
+
+        // The same of Alice's subscription to him: her client subscribes again, and his picture
+        // comes back to her window.
+        int sentToAlice = 0;
+        const QString unsubscribed = zuv::road::loseTheSession(
+            service, "Alice's subscription to Bob", [&] { return zuv::road::subscriptionTo(service, room(), "ubob"); },
+            [&] {
+                const QString id = zuv::road::subscriptionTo(service, room(), "ubob");
+                for (const QJsonValue& s : QJsonDocument::fromJson(QByteArray::fromStdString(service.controlGet("/conference/media")))
+                                               .object().value("sessions").toArray())
+                    if (s.toObject().value("id").toString() == id) sentToAlice = s.toObject().value("packets").toObject().value("out").toInt();
+                return sentToAlice >= 100;
+            });
+        EXPECT_TRUE(unsubscribed.isEmpty()) << unsubscribed.toStdString();
+        EXPECT_TRUE(secondTileMoves(aliceWindow)) << "Alice's window does not show Bob's picture after her subscription was lost";
+        EXPECT_TRUE(waitUntil([&] { return hearsTone(heard = a.hears(kToneB), kToneB); }, kStepMs))
+            << "Alice no longer hears Bob after her subscription was lost";
+        shoot("after-lost-subscription");
     }
 
     // Alice leaves with Exit, handing the host role to Bob in the leave dialog.
