@@ -94,8 +94,10 @@ public:
     void OnStreamError(ConstMessage m) override
     {
         if (!m || !m->is_object()) return;
-        auto id = std::const_pointer_cast<sio::message>(m)->get_map()["streamId"];
-        if (!id || !id->is_string()) return;
+        const auto& map = std::const_pointer_cast<sio::message>(m)->get_map();
+        const auto found = map.find("streamId");
+        if (found == map.end() || !found->second || !found->second->is_string()) return;
+        const auto id = found->second;
         std::shared_ptr<ConferencePeerConnectionChannel> channel;
         {
             std::lock_guard<std::mutex> lock(mutex);
