@@ -210,6 +210,19 @@ struct EnergyMeter : zuv::media::AudioSinkInterface {
     }
 };
 
+// A subscribed stream's one picture and one sound track, metered while this lives.
+struct Metered {
+    std::shared_ptr<zuv::webrtc::VideoTrack> video;
+    std::shared_ptr<zuv::webrtc::AudioTrack> audio;
+    FrameCounter frames;
+    EnergyMeter energy;
+    ~Metered()
+    {
+        if (video) video->removeSink(&frames);
+        if (audio) audio->removeSink(&energy);
+    }
+};
+
 // What is wrong with a session description: a media section with other than one mid, or a line
 // repeated within its section (the session part counts as one). Empty when nothing is.
 std::string sdpFaults(const std::string& sdp)
@@ -328,6 +341,25 @@ protected:
         return std::make_shared<base::LocalStream>(
             media, base::StreamSourceInfo{base::AudioSourceInfo::kMic, base::VideoSourceInfo::kCamera});
     }
+    // Subscribes the stream on a session of its own and meters its tracks.
+    void subscribeMetered(const std::shared_ptr<base::RemoteStream>& remote,
+                          std::shared_ptr<ConferencePeerConnectionChannel>& subscriber, Metered& m)
+    {
+        subscriber = channel();
+        Outcome subscribed;
+        subscriber->Subscribe({remote}, {base::SubscribeOptions{}}, subscribed.ok(), subscribed.fail());
+        ASSERT_TRUE(waitFor([&] { return subscribed.done(); }));
+        ASSERT_EQ(subscribed.get()[0].rfind("ok ", 0), 0u) << subscribed.get()[0];
+        ASSERT_TRUE(waitFor([&] { return remote->MediaStream() != nullptr; }));
+        const auto video = remote->MediaStream()->videoTracks();
+        const auto audio = remote->MediaStream()->audioTracks();
+        ASSERT_EQ(video.size(), 1u);
+        ASSERT_EQ(audio.size(), 1u);
+        m.video = video[0];
+        m.audio = audio[0];
+        m.video->addOrUpdateSink(&m.frames, {});
+        m.audio->addSink(&m.energy);
+    }
     // A publication's picture and tone reach a second session subscribing it by its id.
     void publisherReachesSubscriber()
     {
@@ -342,26 +374,12 @@ protected:
             return s["received"]["audioFrames"].asInt() > 10 && s["received"]["videoFrames"].asInt() > 10;
         }));
 
-        auto remote = std::make_shared<base::RemoteStream>(id, "u-publisher");
-        auto subscriber = channel();
-        Outcome subscribed;
-        subscriber->Subscribe({remote}, {base::SubscribeOptions{}}, subscribed.ok(), subscribed.fail());
-        ASSERT_TRUE(waitFor([&] { return subscribed.done(); }));
-        ASSERT_EQ(subscribed.get()[0].rfind("ok ", 0), 0u) << subscribed.get()[0];
-        ASSERT_TRUE(waitFor([&] { return remote->MediaStream() != nullptr; }));
-        const auto video = remote->MediaStream()->videoTracks();
-        const auto audio = remote->MediaStream()->audioTracks();
-        ASSERT_EQ(video.size(), 1u);
-        ASSERT_EQ(audio.size(), 1u);
-        FrameCounter frames;
-        EnergyMeter energy;
-        video[0]->addOrUpdateSink(&frames, {});
-        audio[0]->addSink(&energy);
-        EXPECT_TRUE(waitFor([&] { return frames.frames > 10 && energy.frames > 200 && energy.loudest > 700; }))
-            << frames.frames << " frames, " << energy.frames << " audio frames, loudest " << energy.loudest;
-        EXPECT_LT(energy.loudest, 3000) << "the scripted participant's tone came instead of the publisher's";
-        video[0]->removeSink(&frames);
-        audio[0]->removeSink(&energy);
+        std::shared_ptr<ConferencePeerConnectionChannel> subscriber;
+        Metered m;
+        ASSERT_NO_FATAL_FAILURE(subscribeMetered(std::make_shared<base::RemoteStream>(id, "u-publisher"), subscriber, m));
+        EXPECT_TRUE(waitFor([&] { return m.frames.frames > 10 && m.energy.frames > 200 && m.energy.loudest > 700; }))
+            << m.frames.frames << " frames, " << m.energy.frames << " audio frames, loudest " << m.energy.loudest;
+        EXPECT_LT(m.energy.loudest, 3000) << "the scripted participant's tone came instead of the publisher's";
     }
     Json::Value serverSession(const std::string& id)
     {
@@ -452,21 +470,11 @@ TEST_F(ConferenceMedia, PublishedCameraAndToneReachTheServerUntilUnpublished)
 
 TEST_F(ConferenceMedia, SubscribedScriptedParticipantDeliversPictureAndToneAndRenegotiates)
 {
-    auto remote = std::make_shared<base::RemoteStream>(kScripted, "scripted");
-    auto subscriber = channel();
-    Outcome subscribed;
-    subscriber->Subscribe({remote}, {base::SubscribeOptions{}}, subscribed.ok(), subscribed.fail());
-    ASSERT_TRUE(waitFor([&] { return subscribed.done(); }));
-    ASSERT_EQ(subscribed.get()[0].rfind("ok ", 0), 0u) << subscribed.get()[0];
-    ASSERT_NE(remote->MediaStream(), nullptr);
-    const auto video = remote->MediaStream()->videoTracks();
-    const auto audio = remote->MediaStream()->audioTracks();
-    ASSERT_EQ(video.size(), 1u);
-    ASSERT_EQ(audio.size(), 1u);
-    FrameCounter frames;
-    EnergyMeter energy;
-    video[0]->addOrUpdateSink(&frames, {});
-    audio[0]->addSink(&energy);
+    std::shared_ptr<ConferencePeerConnectionChannel> subscriber;
+    Metered m;
+    ASSERT_NO_FATAL_FAILURE(subscribeMetered(std::make_shared<base::RemoteStream>(kScripted, "scripted"), subscriber, m));
+    auto& frames = m.frames;
+    auto& energy = m.energy;
     EXPECT_TRUE(waitFor([&] { return frames.frames > 10 && energy.loudest > 1000; }))
         << frames.frames << " frames, loudest " << energy.loudest;
 
@@ -488,8 +496,6 @@ TEST_F(ConferenceMedia, SubscribedScriptedParticipantDeliversPictureAndToneAndRe
     std::this_thread::sleep_for(700ms);
     EXPECT_LE(frames.frames - stopped, 2);
     control->post("/conference/media/forwarding", R"({"enabled":true})");
-    video[0]->removeSink(&frames);
-    audio[0]->removeSink(&energy);
 }
 
 // A publication whose path died (the service hears and answers nothing of it) is found within a
