@@ -691,6 +691,27 @@ TEST_F(RecordRoad, AMeetingRecordedLocallyConvertsToWhatWasSaidAndShown)
     aliceEndsRecordingAndMeeting();
 }
 
+// Alice's publication is lost at the service while she records (its path held until consent
+// lapses): her client publishes her camera again, and the recording goes on showing it, and Bob's,
+// after the new publication as before; Bob's window shows her picture again.
+TEST_F(RecordRoad, AMeetingRecordingKeepsHerCameraAcrossHerLostPublication)
+{
+    meetingOfTwo();
+    if (HasFatalFailure()) return;
+    aliceStartsRecording();
+    if (HasFatalFailure()) return;
+    const QString lost = zuv::road::loseThePublication(pair.service, [&] { return pair.room(); }, "ualice");
+    ASSERT_TRUE(lost.isEmpty()) << lost.toStdString();
+    const qint64 againAtMs = recordedMs();
+    shoot("published-again");
+    for (unsigned long w : {aliceWindow, bobWindow})
+        EXPECT_TRUE(waitUntil([&] { return pair.tilesAcross(w) == 2; }, kStepMs)) << pair.tilesAcross(w);
+    // Recorded on for as long again, so that the last of the pictures checked (at three quarters)
+    // lies after the new publication.
+    ASSERT_TRUE(waitUntil([&] { return recordedMs() >= againAtMs * 2 + 4000; }, 120000)) << recordedMs();
+    aliceEndsRecordingAndMeeting();
+}
+
 // Paused on her record bar, a meeting's local recording keeps nothing of the pause: the sound
 // file stands still until she resumes, and the MP4 is as long as what was recorded, with both
 // pictures and both tones.

@@ -30,6 +30,7 @@
 #include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 
 namespace fs = std::filesystem;
@@ -1294,7 +1295,7 @@ bool Pair::clickBarUntil(Client& who, const QString& button, const std::function
     return done();
 }
 
-QJsonObject receivedFrom(const zuv::test::ServiceInfo& service, const QJsonObject& room, const QString& user)
+QString publicationOf(const zuv::test::ServiceInfo& service, const QJsonObject& room, const QString& user)
 {
     QString owner;
     for (const QJsonValue& p : room.value("participants").toArray())
@@ -1307,9 +1308,59 @@ QJsonObject receivedFrom(const zuv::test::ServiceInfo& service, const QJsonObjec
     const QJsonObject media = QJsonDocument::fromJson(QByteArray::fromStdString(service.controlGet("/conference/media"))).object();
     for (const QJsonValue& s : media.value("sessions").toArray()) {
         const QJsonObject o = s.toObject();
-        if (o.value("kind") == "publish" && streams.contains(o.value("id").toString())) return o.value("received").toObject();
+        if (o.value("kind") == "publish" && streams.contains(o.value("id").toString())) return o.value("id").toString();
     }
     return {};
+}
+
+QJsonObject receivedFrom(const zuv::test::ServiceInfo& service, const QJsonObject& room, const QString& user)
+{
+    const QString id = publicationOf(service, room, user);
+    if (id.isEmpty()) return {};
+    const QJsonObject media = QJsonDocument::fromJson(QByteArray::fromStdString(service.controlGet("/conference/media"))).object();
+    for (const QJsonValue& s : media.value("sessions").toArray())
+        if (s.toObject().value("id").toString() == id) return s.toObject().value("received").toObject();
+    return {};
+}
+
+QString subscriptionTo(const zuv::test::ServiceInfo& service, const QJsonObject& room, const QString& user)
+{
+    const QString publication = publicationOf(service, room, user);
+    if (publication.isEmpty()) return {};
+    const QJsonObject media = QJsonDocument::fromJson(QByteArray::fromStdString(service.controlGet("/conference/media"))).object();
+    for (const QJsonValue& s : media.value("sessions").toArray()) {
+        const QJsonObject o = s.toObject();
+        if (o.value("kind") == "subscribe" && o.value("from").toString() == publication) return o.value("id").toString();
+    }
+    return {};
+}
+
+QString loseTheSession(const zuv::test::ServiceInfo& service, const QString& what,
+                       const std::function<QString()>& sessionOf, const std::function<bool()>& flowing, int limitMs)
+{
+    const QString lost = sessionOf();
+    if (lost.isEmpty()) return "no " + what + ": " + QString::fromStdString(service.controlGet("/conference/media"));
+    const QString held = QString::fromStdString(
+        service.controlPost("/conference/media/hold", QStringLiteral("{\"session\":\"%1\"}").arg(lost).toStdString()));
+    if (!held.contains("\"held\":true")) return "the service did not hold " + what + ": " + held;
+    const auto since = std::chrono::steady_clock::now();
+    const bool again = waitUntil([&] {
+        const QString now = sessionOf();
+        return !now.isEmpty() && now != lost && flowing();
+    }, limitMs, 1000);
+    std::cout << what.toStdString() << " made again after "
+              << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - since).count()
+              << " s" << std::endl;
+    if (!again) return "no new " + what + ": " + QString::fromStdString(service.controlGet("/conference/media"));
+    return {};
+}
+
+QString loseThePublication(const zuv::test::ServiceInfo& service, const std::function<QJsonObject()>& room,
+                           const QString& user, int limitMs)
+{
+    return loseTheSession(
+        service, user + "'s publication", [&] { return publicationOf(service, room(), user); },
+        [&] { return receivedFrom(service, room(), user).value("videoFrames").toInt() >= 30; }, limitMs);
 }
 
 QJsonObject Pair::receivedFrom(const QString& user) const { return zuv::road::receivedFrom(service, room(), user); }

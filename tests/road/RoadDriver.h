@@ -79,6 +79,23 @@ bool askLive(Desk& desk, Client& host, const QString& button, const std::functio
 // with this user name in `room` (its record of the room): "videoFrames", "audioRms" (the loudest
 // so far), ...; empty while there is none.
 QJsonObject receivedFrom(const zuv::test::ServiceInfo& service, const QJsonObject& room, const QString& user);
+// The id of that publish session; empty while there is none.
+QString publicationOf(const zuv::test::ServiceInfo& service, const QJsonObject& room, const QString& user);
+
+// The id of the subscribe session that carries that publication (of whoever subscribes it);
+// empty while there is none.
+QString subscriptionTo(const zuv::test::ServiceInfo& service, const QJsonObject& room, const QString& user);
+
+// Has the service hold the path of the media session `sessionOf` names as if it died (it hears
+// and answers nothing of it, so consent lapses at both ends) and waits up to limitMs for the
+// client to make another (`sessionOf` names a new one) through which `flowing` holds. Empty when
+// it did, else what went wrong; `what` names the session in both.
+QString loseTheSession(const zuv::test::ServiceInfo& service, const QString& what,
+                       const std::function<QString()>& sessionOf, const std::function<bool()>& flowing,
+                       int limitMs = 75000);
+// The same for the user's publication, flowing once its pictures reach the service again.
+QString loseThePublication(const zuv::test::ServiceInfo& service, const std::function<QJsonObject()>& room,
+                           const QString& user, int limitMs = 75000);
 
 // The X server of the test environment: windows, input, screenshots.
 class Desk {

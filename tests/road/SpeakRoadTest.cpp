@@ -118,6 +118,17 @@ protected:
         const QRect f = desk.geometry(window);
         return desk.grab(QRect(f.x() + f.width() / 2 + 40, f.y() + f.height() / 4, f.width() / 2 - 80, f.height() / 2));
     }
+    // Whether the second tile shows the test camera, and moving, within a step.
+    bool secondTileMoves(unsigned long window)
+    {
+        QImage firstLook;
+        return waitUntil([&] {
+            const QImage look = secondTile(window);
+            if (!showsTestCamera(look)) return false;
+            if (firstLook.isNull()) firstLook = look;
+            return look != firstLook;
+        }, kStepMs, 500);
+    }
 };
 
 
@@ -227,13 +238,7 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
     ASSERT_TRUE(pressBarButton(desk, b, "toolButtonCamera")) << "Bob's camera button did not change back";
     EXPECT_TRUE(waitUntil([&] { return framesAt() >= stopped + 30; }, kStepMs))
         << "Bob's pictures do not reach the server again: " << service.controlGet("/conference/media");
-    QImage firstLook;
-    EXPECT_TRUE(waitUntil([&] {
-        const QImage look = secondTile(aliceWindow);
-        if (!showsTestCamera(look)) return false;
-        if (firstLook.isNull()) firstLook = look;
-        return look != firstLook;
-    }, kStepMs, 500)) << "Bob's picture does not come back on Alice's window";
+    EXPECT_TRUE(secondTileMoves(aliceWindow)) << "Bob's picture does not come back on Alice's window";
     // And he is still heard.
     EXPECT_TRUE(waitUntil([&] { return hearsTone(heard = a.hears(kToneB), kToneB); }, kStepMs));
     shoot("bob-camera-back");
@@ -385,6 +390,38 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
         EXPECT_FALSE(boxOnBob()) << fault << ": a box asks Bob something";
         EXPECT_TRUE(b.meetingWindow(desk) == bobWindow) << fault << ": Bob's meeting window went";
         shoot(QStringLiteral("after-%1").arg(fault));
+    }
+
+    // The service stops hearing and answering Bob's publication, as on a path that died: once its
+    // consent lapses his client publishes again by itself, and Alice sees and hears him again while
+    // his own window keeps showing his camera.
+    {
+        const QString lost = zuv::road::loseThePublication(service, [&] { return room(); }, "ubob");
+        EXPECT_TRUE(lost.isEmpty()) << lost.toStdString();
+        EXPECT_TRUE(secondTileMoves(aliceWindow)) << "Alice's window does not show Bob's picture again";
+        EXPECT_TRUE(secondTileMoves(bobWindow)) << "Bob's window no longer shows his camera";
+        EXPECT_TRUE(waitUntil([&] { return hearsTone(heard = a.hears(kToneB), kToneB); }, kStepMs))
+            << "Alice no longer hears Bob after his publication was lost";
+        EXPECT_FALSE(boxOnBob()) << "a box asks Bob something after his publication came back";
+        shoot("after-lost-publication");
+
+        // The same of Alice's subscription to him: her client subscribes again, and his picture
+        // comes back to her window.
+        int sentToAlice = 0;
+        const QString unsubscribed = zuv::road::loseTheSession(
+            service, "Alice's subscription to Bob", [&] { return zuv::road::subscriptionTo(service, room(), "ubob"); },
+            [&] {
+                const QString id = zuv::road::subscriptionTo(service, room(), "ubob");
+                for (const QJsonValue& s : QJsonDocument::fromJson(QByteArray::fromStdString(service.controlGet("/conference/media")))
+                                               .object().value("sessions").toArray())
+                    if (s.toObject().value("id").toString() == id) sentToAlice = s.toObject().value("packets").toObject().value("out").toInt();
+                return sentToAlice >= 100;
+            });
+        EXPECT_TRUE(unsubscribed.isEmpty()) << unsubscribed.toStdString();
+        EXPECT_TRUE(secondTileMoves(aliceWindow)) << "Alice's window does not show Bob's picture after her subscription was lost";
+        EXPECT_TRUE(waitUntil([&] { return hearsTone(heard = a.hears(kToneB), kToneB); }, kStepMs))
+            << "Alice no longer hears Bob after her subscription was lost";
+        shoot("after-lost-subscription");
     }
 
     // Alice leaves with Exit, handing the host role to Bob in the leave dialog.

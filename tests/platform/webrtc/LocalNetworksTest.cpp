@@ -116,6 +116,43 @@ TEST(GatheringAddresses, PolicyAndIpv6SwitchesChooseTheAddresses)
     }
 }
 
+// Offline, in a container or a namespace with only lo: without loopback the agent would gather
+// nothing, and a service on the same machine could not be reached.
+TEST(GatheringAddresses, LoopbackAsTheOnlyNetworkIsGatheredOn)
+{
+    const std::vector<LocalAddress> offline = {
+        {"lo", "127.0.0.1", false, NetworkKind::Loopback},
+        {"lo", "::1", true, NetworkKind::Loopback},
+        {"eth0", "fe80::1", true, NetworkKind::Wired},
+    };
+    struct Case {
+        const char* name;
+        std::vector<LocalAddress> machine;
+        CandidateNetworkPolicy policy;
+        bool noIpv6;
+        std::vector<std::string> explicitList;
+        bool restricted;
+        std::vector<std::string> addresses;
+    };
+    using P = CandidateNetworkPolicy;
+    const Case cases[] = {
+        {"loopback and a link-local address only", offline, P::All, false, {}, true, {"127.0.0.1", "::1"}},
+        {"the client's defaults", offline, P::LowCost, true, {}, true, {"127.0.0.1"}},
+        {"an explicit list still holds", offline, P::All, false, {"::1"}, true, {"::1"}},
+        {"lo down too", {}, P::All, false, {}, true, {"127.0.0.1"}},
+        {"another network up: the agent's own choice", kMachine, P::All, false, {}, false, {}},
+    };
+    for (const auto& c : cases) {
+        RtcConfiguration configuration;
+        configuration.candidateNetworkPolicy = c.policy;
+        configuration.disableIpv6 = c.noIpv6;
+        configuration.localIpAddresses = c.explicitList;
+        const auto chosen = gatheringAddresses(configuration, c.machine);
+        EXPECT_EQ(chosen.restricted, c.restricted) << c.name;
+        EXPECT_EQ(chosen.addresses, c.addresses) << c.name;
+    }
+}
+
 TEST(GatheringAddresses, ThisMachinesAddressesAreUpAndNumeric)
 {
     const auto local = localAddresses();

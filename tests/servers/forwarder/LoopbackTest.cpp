@@ -6,6 +6,7 @@
 #include <opus/opus.h>
 
 #include <QJsonArray>
+#include <QMap>
 
 #include <cmath>
 #include <cstring>
@@ -41,6 +42,7 @@ protected:
     void connect(const QString &session, ForwarderPeer &peer) {
         QJsonObject reply;
         ASSERT_NO_FATAL_FAILURE(open(session, reply));
+        opened.insert(session, reply);
         ASSERT_NO_FATAL_FAILURE(checkIn(session, peer, reply));
     }
     void open(const QString &session, QJsonObject &reply) {
@@ -110,6 +112,7 @@ protected:
 
     DtlsIdentity identity;
     ForwarderProcess process;
+    QMap<QString, QJsonObject> opened; // the open replies of connect(), by session
 };
 
 // Consent in a second rather than thirty.
@@ -404,4 +407,48 @@ TEST_F(ForwarderConsent, KeepalivesAndMediaKeepASessionAndSilenceEndsIt) {
     // Fallen silent, they lapse too.
     QJsonObject ended = process.waitFor([](const QJsonObject &o) { return o.value("event") == "closed"; }, 2500);
     EXPECT_FALSE(ended.isEmpty()) << "the sessions lapse once nothing comes";
+}
+
+// A held session is a path that died: its peer is neither answered nor forwarded to, what it
+// sends keeps nothing alive, and its consent lapses; released in time, a session goes on.
+TEST_F(ForwarderConsent, AHeldSessionGoesUnansweredAndLapsesWhileAReleasedOneLasts) {
+    ForwarderPeer publisher(identity), subscriber(identity), released(identity);
+    videoThrough(publisher, subscriber, QJsonObject{{"96", "VP8"}});
+    connect("released", released);
+    std::vector<uint8_t> got;
+    publisher.sendRtp(96, 1, 0, 2222, true, vp8KeyFrame());
+    ASSERT_TRUE(nextRtp(subscriber, 6000, got));
+
+    EXPECT_FALSE(process.call({{"op", "hold"}, {"session", "sub"}}).value("ok").toBool()) << "hold without on";
+    EXPECT_FALSE(process.call({{"op", "consent"}, {"ms", 50}}).value("ok").toBool()) << "consent too short";
+    EXPECT_EQ(process.call({{"op", "consent"}, {"ms", 1000}}).value("ms").toInt(), 1000);
+    for (const char *held : {"sub", "released"})
+        ASSERT_TRUE(process.call({{"op", "hold"}, {"session", held}, {"on", true}}).value("ok").toBool());
+    ForwarderPeer::Received r;
+    while (subscriber.receive(r, 100)) {
+    }
+    const QJsonObject sub = opened.value("sub");
+    EXPECT_FALSE(subscriber.check(process.port(), sub.value("ufrag").toString().toStdString(),
+                                  sub.value("pwd").toString().toStdString(), 300))
+        << "a held session's check was answered";
+    QJsonObject closed;
+    for (int i = 0; i < 30 && closed.isEmpty(); ++i) {
+        publisher.sendRtp(96, uint16_t(2 + i), 3000u * (i + 1), 2222, true, vp8KeyFrame());
+        subscriber.sendKeepalive();
+        subscriber.sendRtcp({0x80, 201, 0, 1, 0, 0, 0, 7});
+        released.sendKeepalive();
+        if (i == 2) {
+            ASSERT_TRUE(process.call({{"op", "hold"}, {"session", "released"}, {"on", false}}).value("ok").toBool());
+        }
+        EXPECT_FALSE(nextRtp(subscriber, 6000, got, 20)) << "a held session was sent to";
+        closed = process.waitFor([](const QJsonObject &o) { return o.value("event") == "closed"; }, 80);
+    }
+    EXPECT_EQ(closed.value("session").toString(), "sub");
+    EXPECT_EQ(closed.value("reason").toString(), "consent");
+    QStringList left;
+    for (const QJsonValue &s : process.call({{"op", "stats"}}).value("sessions").toArray())
+        left << s.toObject().value("session").toString();
+    left.sort();
+    EXPECT_EQ(left, QStringList({"pub", "released"}));
+    EXPECT_FALSE(process.call({{"op", "hold"}, {"session", "sub"}, {"on", true}}).value("ok").toBool()) << "a gone session";
 }

@@ -122,6 +122,16 @@ bool Forwarder::handle(const QJsonObject &request, QJsonObject &reply, QString &
         reply.insert("on", m_forwarding);
         return true;
     }
+    if (op == "consent") {
+        const double ms = request.value("ms").toDouble(-1);
+        if (ms < 100 || ms > 3600000) {
+            error = "consent needs \"ms\" from 100 to 3600000";
+            return false;
+        }
+        m_consentMs = int64_t(ms);
+        reply.insert("ms", double(m_consentMs));
+        return true;
+    }
     if (op == "keyframe") {
         auto it = m_feeds.find(idOf(request.value("feed")));
         if (it == m_feeds.end()) {
@@ -131,7 +141,8 @@ bool Forwarder::handle(const QJsonObject &request, QJsonObject &reply, QString &
         askKeyFrame(*it->second, true, now);
         return true;
     }
-    if (op != "publish" && op != "unpublish" && op != "subscribe" && op != "unsubscribe" && op != "close") {
+    if (op != "publish" && op != "unpublish" && op != "subscribe" && op != "unsubscribe" && op != "close" &&
+        op != "hold") {
         error = op.isEmpty() ? QStringLiteral("a request needs \"op\"") : QStringLiteral("unknown op %1").arg(op);
         return false;
     }
@@ -141,6 +152,17 @@ bool Forwarder::handle(const QJsonObject &request, QJsonObject &reply, QString &
     if (op == "subscribe") return subscribe(*s, request, error, now);
     if (op == "close") {
         closeSession(*s, "close");
+        return true;
+    }
+    if (op == "hold") {
+        if (!request.value("on").isBool()) {
+            error = "hold needs \"on\": true or false";
+            return false;
+        }
+        s->held = request.value("on").toBool();
+        // Heard again from now: a released session gets its whole consent period back.
+        if (!s->held) s->lastHeard = now;
+        reply.insert("on", s->held);
         return true;
     }
     const bool byFeed = op == "unpublish";
@@ -366,7 +388,8 @@ QJsonObject Forwarder::stats(int64_t) const {
                                     {"sent", double(s->sent)},
                                     {"outlets", int(s->outlets.size())},
                                     {"checks", double(s->checks)},
-                                    {"keepalives", double(s->keepalives)}});
+                                    {"keepalives", double(s->keepalives)},
+                                    {"held", s->held}});
     }
     const Counters &c = m_counters;
     QJsonObject counters{{"datagramsIn", double(m_socket.datagramsIn)},
@@ -379,7 +402,8 @@ QJsonObject Forwarder::stats(int64_t) const {
                          {"sendFailed", double(m_socket.sendFailed + m_lanes.failed())},
                          {"notForwarded", double(c.notForwarded)},
                          {"nacksDropped", double(c.nacks)},
-                         {"keyFrameAsks", double(c.keyFrameAsks)}};
+                         {"keyFrameAsks", double(c.keyFrameAsks)},
+                         {"held", double(c.held)}};
     return QJsonObject{{"feeds", feeds}, {"sessions", sessions}, {"counters", counters}, {"forwarding", m_forwarding}};
 }
 
@@ -430,6 +454,10 @@ void Forwarder::onDatagram(const uint8_t *data, std::size_t length, const PeerAd
         return;
     }
     Session &s = *it->second;
+    if (s.held) {
+        ++m_counters.held;
+        return;
+    }
     if (first >= 20 && first < 64) {
         onDtls(s, data, length, now);
     } else if (first >= 128 && first < 192) {
@@ -456,7 +484,9 @@ void Forwarder::onStun(const uint8_t *data, std::size_t length, const PeerAddres
         // The keepalive a full agent may send in place of checks (libnice does, every 25 s): it
         // carries no integrity, so it counts only from an address a check already proved.
         auto known = m_byAddress.find(from);
-        if (known != m_byAddress.end()) {
+        if (known != m_byAddress.end() && known->second->held) {
+            ++m_counters.held;
+        } else if (known != m_byAddress.end()) {
             known->second->lastHeard = now;
             ++known->second->keepalives;
         }
@@ -468,6 +498,10 @@ void Forwarder::onStun(const uint8_t *data, std::size_t length, const PeerAddres
     if (colon != std::string_view::npos) {
         auto it = m_byUfrag.find(std::string(m.username.substr(0, colon)));
         if (it != m_byUfrag.end()) s = it->second;
+    }
+    if (s && s->held) {
+        ++m_counters.held;
+        return;
     }
     bool ok = s && stunIntegrityMatches(data, m, s->pwd) &&
               (s->remoteUfrag.empty() || m.username.substr(colon + 1) == s->remoteUfrag);
@@ -512,7 +546,7 @@ void Forwarder::onStun(const uint8_t *data, std::size_t length, const PeerAddres
 }
 
 void Forwarder::sendTo(Session &s, const uint8_t *data, std::size_t length) {
-    if (s.hasSelected) m_socket.sendNow(data, length, s.selected);
+    if (s.hasSelected && !s.held) m_socket.sendNow(data, length, s.selected);
 }
 
 void Forwarder::onDtls(Session &s, const uint8_t *data, std::size_t length, int64_t now) {
@@ -663,7 +697,7 @@ void Forwarder::send(Outlet &outlet, Codec codec, const uint8_t *header, const u
                      std::size_t length) {
     int pt = outlet.payloadOf[std::size_t(codec) & 7];
     Session &to = *outlet.owner;
-    if (pt < 0 || to.state != Session::State::Connected || !to.hasSelected) return;
+    if (pt < 0 || to.state != Session::State::Connected || !to.hasSelected || to.held) return;
     if (12 + length + kSrtpTagLength > UdpSocket::kSlotSize) return;
     uint32_t ssrc = readU32(header + 8);
     uint16_t seq = readU16(header + 2);
@@ -697,7 +731,7 @@ void Forwarder::send(Outlet &outlet, Codec codec, const uint8_t *header, const u
 // A publisher hears from its receiver as from any other (its sending statistics and round trip
 // follow our reports): one report block a feed, nothing counted lost.
 void Forwarder::sendReceiverReport(Session &s, int64_t now) {
-    if (s.state != Session::State::Connected || !s.hasSelected) return;
+    if (s.state != Session::State::Connected || !s.hasSelected || s.held) return;
     uint8_t *out = m_socket.slot();
     std::size_t n = 8;
     int blocks = 0;
@@ -727,7 +761,7 @@ void Forwarder::sendReceiverReport(Session &s, int64_t now) {
 void Forwarder::askKeyFrame(Feed &feed, bool force, int64_t now) {
     Session &from = *feed.owner;
     uint32_t ssrc = feed.ssrc ? feed.ssrc : feed.declaredSsrc;
-    if (!feed.video || !ssrc || from.state != Session::State::Connected || !from.hasSelected) return;
+    if (!feed.video || !ssrc || from.state != Session::State::Connected || !from.hasSelected || from.held) return;
     if (!force && now - feed.lastAsk < m_keyFrameGapMs) {
         // Asks within the gap wait for the key frame already asked for; but one that went by
         // since did not serve whoever asks now (a subscriber whose receiver was not ready for

@@ -99,6 +99,7 @@ struct Session {
     std::size_t lane = 0; // the sending thread of what is forwarded to it
     uint64_t received = 0;
     uint64_t sent = 0;
+    bool held = false; // a test's fault: the peer goes unheard and unanswered, so consent lapses
 };
 
 struct Counters {
@@ -110,6 +111,7 @@ struct Counters {
     uint64_t notForwarded = 0;
     uint64_t nacks = 0;
     uint64_t keyFrameAsks = 0;
+    uint64_t held = 0;
 };
 
 class Forwarder {

@@ -80,7 +80,7 @@ async function register(ctx) {
     f.on('exit', (why) => {
       // Every transport went with it: its sessions end, and the next offers meet a new one.
       console.error(`${BINARY} ended (${why}); its media sessions end and a new one starts`);
-      for (const s of [...sessions.values()]) close(s, true, false);
+      for (const s of [...sessions.values()]) lost(s);
       if (scripted) scripted.stop();
       scripted = null;
       startForwarder().catch((e) => console.error(e.message));
@@ -108,8 +108,15 @@ async function register(ctx) {
       if (msg.reason === 'close') return;
       // Consent lapsed or DTLS failed: the session ends.
       console.error(`media session ${s.id} (${s.kind}) ended: ${msg.reason === 'consent' ? 'consent lapsed' : 'DTLS failed'}`);
-      close(s, true, false);
+      lost(s);
     }
+  }
+
+  // A session whose transport went: its client hears of it at once rather than after its own
+  // consent period, and publishes or subscribes again.
+  function lost(s) {
+    if (s.socket && s !== scripted) s.socket.emit('connection_failed', { streamId: s.id });
+    close(s, true, false);
   }
 
   function progress(s, body) {
@@ -385,7 +392,7 @@ async function register(ctx) {
     res.json({ scriptedStreamId: SCRIPTED_STREAM, forwarding, forwarder: stats.counters || {},
       sessions: [...sessions.values()].filter((s) => s !== scripted).map((s) => ({ id: s.id, kind: s.kind, from: s.from,
         streamIds: s.streamIds, received: received(s), candidates: s.candidates,
-        ice: (transports.get(s.id) || {}).state || s.state,
+        ice: (transports.get(s.id) || {}).state || s.state, held: !!(transports.get(s.id) || {}).held,
         packets: { in: (transports.get(s.id) || {}).received || 0, out: (transports.get(s.id) || {}).sent || 0 },
         transceivers: s.sections.map((m) => ({ mid: m.mid, direction: m.direction })),
         negotiations: s.negotiations.map((n) => ({ offerType: n.offerType, operation: n.operation,
@@ -397,6 +404,31 @@ async function register(ctx) {
     forwarding = !(req.body && req.body.enabled === false);
     forwarder.send('forwarding', { on: forwarding });
     res.json({ forwarding });
+  });
+  // { session, on }: the forwarder neither hears nor answers that session's peer while on (true
+  // when left out), so both sides' consent lapses as on a path that died; the session then ends.
+  control.post('/conference/media/hold', async (req, res) => {
+    const body = req.body || {};
+    const s = typeof body.session === 'string' ? sessions.get(body.session) : null;
+    if (!s || s === scripted) return res.status(404).json({ message: 'no such media session' });
+    if (body.on !== undefined && typeof body.on !== 'boolean') return res.status(400).json({ message: 'on is true or false' });
+    try {
+      const got = await forwarder.request('hold', { session: s.id, on: body.on !== false });
+      res.json({ session: s.id, held: got.on });
+    } catch (e) {
+      res.status(409).json({ message: String(e && e.message) });
+    }
+  });
+  // { ms }: how long a media session lasts without a sign of its peer (30000 by default; reset
+  // brings that back).
+  control.post('/conference/media/consent', async (req, res) => {
+    const ms = Number(req.body && req.body.ms);
+    if (!Number.isInteger(ms) || ms < 100 || ms > 3600000) return res.status(400).json({ message: 'ms from 100 to 3600000' });
+    try {
+      res.json({ ms: (await forwarder.request('consent', { ms })).ms });
+    } catch (e) {
+      res.status(409).json({ message: String(e && e.message) });
+    }
   });
   // { ms }: track-added notices follow the answer after ms (0: at once).
   control.post('/conference/media/notice-delay', (req, res) => {
@@ -412,6 +444,7 @@ async function register(ctx) {
     for (const s of [...sessions.values()]) close(s, false);
     forwarding = true;
     forwarder.send('forwarding', { on: true });
+    forwarder.send('consent', { ms: 30000 });
     noticeDelayMs = 0;
     answerDelayMs = 0;
   });

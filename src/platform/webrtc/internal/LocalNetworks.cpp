@@ -119,10 +119,16 @@ GatheringAddresses gatheringAddresses(const RtcConfiguration& configuration, con
         for (const auto& a : local)
             if (a.kind != NetworkKind::Loopback && !(a.ipv6 && isIpv6LinkLocal(a.address))) candidates.push_back(a);
     }
+    // Loopback as the only network (offline, a container): the agent would gather nothing, yet a
+    // service on this machine is reached over it.
+    const bool loopbackOnly = configuration.localIpAddresses.empty() && candidates.empty();
+    if (loopbackOnly)
+        for (const auto& a : local)
+            if (a.kind == NetworkKind::Loopback) candidates.push_back(a);
 
     std::vector<std::string> ipv6Interfaces;
     GatheringAddresses result;
-    result.restricted = !configuration.localIpAddresses.empty();
+    result.restricted = !configuration.localIpAddresses.empty() || loopbackOnly;
     for (const auto& a : candidates) {
         bool keep = true;
         if (configuration.candidateNetworkPolicy == CandidateNetworkPolicy::LowCost && !isLowCost(a.kind)) keep = false;

@@ -31,8 +31,9 @@ struct GatheringAddresses {
 };
 
 // Applies the configuration's network policy and IPv6 switches to the explicit address list, or
-// without one to the local addresses the agent would take (no loopback, no IPv6 link-local). When
-// nothing is left, only loopback is handed over, so no candidate reaches another machine.
+// without one to the local addresses the agent would take (no loopback, no IPv6 link-local). With
+// loopback as the only network its addresses are handed over. When nothing is left, only
+// loopback is handed over, so no candidate reaches another machine.
 GatheringAddresses gatheringAddresses(const RtcConfiguration& configuration, const std::vector<LocalAddress>& local);
 
 }  // namespace zuv::webrtc::internal

@@ -11,6 +11,12 @@
 #include <sstream>
 #include <thread>
 
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "../../SignalingTestSupport.h"
 #include "platform/capture/VideoCapture.h"
 #include "platform/webrtc/MediaSource.h"
@@ -84,7 +90,22 @@ public:
     void OnStreamUpdated(ConstMessage) override {}
     void OnServerDisconnected(ConstMessage) override {}
     void OnCustomMessage(const std::string&, const std::string&, const std::string&) override {}
-    void OnStreamError(ConstMessage) override {}
+    // The service's word that a session's transport went, handed on as the conference client does.
+    void OnStreamError(ConstMessage m) override
+    {
+        if (!m || !m->is_object()) return;
+        const auto& map = std::const_pointer_cast<sio::message>(m)->get_map();
+        const auto found = map.find("streamId");
+        if (found == map.end() || !found->second || !found->second->is_string()) return;
+        const auto id = found->second;
+        std::shared_ptr<ConferencePeerConnectionChannel> channel;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            for (const auto& c : channels)
+                if (c->GetSessionId() == id->get_string()) channel = c;
+        }
+        if (channel) channel->OnStreamError("MCU reported an error was occurred for certain stream.");
+    }
     void OnStreamId(const std::string&, const std::string&) override {}
     void OnSubscriptionId(const std::string&, const std::string&) override {}
     void OnConferenceUpdate(ConstMessage) override {}
@@ -186,6 +207,19 @@ struct EnergyMeter : zuv::media::AudioSinkInterface {
         ++frames;
         const int rms = static_cast<int>(frame.rms());
         if (rms > loudest) loudest = rms;
+    }
+};
+
+// A subscribed stream's one picture and one sound track, metered while this lives.
+struct Metered {
+    std::shared_ptr<zuv::webrtc::VideoTrack> video;
+    std::shared_ptr<zuv::webrtc::AudioTrack> audio;
+    FrameCounter frames;
+    EnergyMeter energy;
+    ~Metered()
+    {
+        if (video) video->removeSink(&frames);
+        if (audio) audio->removeSink(&energy);
     }
 };
 
@@ -307,6 +341,46 @@ protected:
         return std::make_shared<base::LocalStream>(
             media, base::StreamSourceInfo{base::AudioSourceInfo::kMic, base::VideoSourceInfo::kCamera});
     }
+    // Subscribes the stream on a session of its own and meters its tracks.
+    void subscribeMetered(const std::shared_ptr<base::RemoteStream>& remote,
+                          std::shared_ptr<ConferencePeerConnectionChannel>& subscriber, Metered& m)
+    {
+        subscriber = channel();
+        Outcome subscribed;
+        subscriber->Subscribe({remote}, {base::SubscribeOptions{}}, subscribed.ok(), subscribed.fail());
+        ASSERT_TRUE(waitFor([&] { return subscribed.done(); }));
+        ASSERT_EQ(subscribed.get()[0].rfind("ok ", 0), 0u) << subscribed.get()[0];
+        ASSERT_TRUE(waitFor([&] { return remote->MediaStream() != nullptr; }));
+        const auto video = remote->MediaStream()->videoTracks();
+        const auto audio = remote->MediaStream()->audioTracks();
+        ASSERT_EQ(video.size(), 1u);
+        ASSERT_EQ(audio.size(), 1u);
+        m.video = video[0];
+        m.audio = audio[0];
+        m.video->addOrUpdateSink(&m.frames, {});
+        m.audio->addSink(&m.energy);
+    }
+    // A publication's picture and tone reach a second session subscribing it by its id.
+    void publisherReachesSubscriber()
+    {
+        Tone tone(2000);  // RMS about 1400; the scripted participant's is about 6950
+        auto publisher = channel();
+        Outcome published;
+        publisher->Publish({stream(true, &tone, "quiet-av")}, {base::PublishOptions{}}, published.ok(), published.fail());
+        ASSERT_TRUE(waitFor([&] { return published.done(); }));
+        const std::string id = publisher->GetSessionId();
+        ASSERT_TRUE(waitFor([&] {
+            const auto s = serverSession(id);
+            return s["received"]["audioFrames"].asInt() > 10 && s["received"]["videoFrames"].asInt() > 10;
+        }));
+
+        std::shared_ptr<ConferencePeerConnectionChannel> subscriber;
+        Metered m;
+        ASSERT_NO_FATAL_FAILURE(subscribeMetered(std::make_shared<base::RemoteStream>(id, "u-publisher"), subscriber, m));
+        EXPECT_TRUE(waitFor([&] { return m.frames.frames > 10 && m.energy.frames > 200 && m.energy.loudest > 700; }))
+            << m.frames.frames << " frames, " << m.energy.frames << " audio frames, loudest " << m.energy.loudest;
+        EXPECT_LT(m.energy.loudest, 3000) << "the scripted participant's tone came instead of the publisher's";
+    }
     Json::Value serverSession(const std::string& id)
     {
         const auto media = zuv::test::parseJson(service->controlGet("/conference/media"));
@@ -325,6 +399,35 @@ protected:
 };
 zuv::test::PrivateService* ConferenceMedia::service = nullptr;
 zuv::test::ConferenceControl* ConferenceMedia::control = nullptr;
+
+class OfflineConferenceMedia : public ConferenceMedia {
+protected:
+    static void SetUpTestSuite()
+    {
+        // Before the service and any media thread start, so all of them live in the namespace.
+        if (geteuid() != 0 || unshare(CLONE_NEWNET) != 0) return;
+        const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        ifreq request{};
+        std::snprintf(request.ifr_name, IFNAMSIZ, "lo");
+        const bool up = fd >= 0 && ioctl(fd, SIOCGIFFLAGS, &request) == 0 &&
+                        (request.ifr_flags |= IFF_UP, ioctl(fd, SIOCSIFFLAGS, &request) == 0);
+        if (fd >= 0) close(fd);
+        if (!up) return;
+        inNamespace = true;
+        ConferenceMedia::SetUpTestSuite();
+    }
+    void SetUp() override
+    {
+        if (!inNamespace) GTEST_SKIP() << "needs root and a network namespace of its own";
+        ConferenceMedia::SetUp();
+    }
+    void TearDown() override
+    {
+        if (inNamespace) ConferenceMedia::TearDown();
+    }
+    static bool inNamespace;
+};
+bool OfflineConferenceMedia::inNamespace = false;
 
 TEST_F(ConferenceMedia, PublishedCameraAndToneReachTheServerUntilUnpublished)
 {
@@ -367,21 +470,11 @@ TEST_F(ConferenceMedia, PublishedCameraAndToneReachTheServerUntilUnpublished)
 
 TEST_F(ConferenceMedia, SubscribedScriptedParticipantDeliversPictureAndToneAndRenegotiates)
 {
-    auto remote = std::make_shared<base::RemoteStream>(kScripted, "scripted");
-    auto subscriber = channel();
-    Outcome subscribed;
-    subscriber->Subscribe({remote}, {base::SubscribeOptions{}}, subscribed.ok(), subscribed.fail());
-    ASSERT_TRUE(waitFor([&] { return subscribed.done(); }));
-    ASSERT_EQ(subscribed.get()[0].rfind("ok ", 0), 0u) << subscribed.get()[0];
-    ASSERT_NE(remote->MediaStream(), nullptr);
-    const auto video = remote->MediaStream()->videoTracks();
-    const auto audio = remote->MediaStream()->audioTracks();
-    ASSERT_EQ(video.size(), 1u);
-    ASSERT_EQ(audio.size(), 1u);
-    FrameCounter frames;
-    EnergyMeter energy;
-    video[0]->addOrUpdateSink(&frames, {});
-    audio[0]->addSink(&energy);
+    std::shared_ptr<ConferencePeerConnectionChannel> subscriber;
+    Metered m;
+    ASSERT_NO_FATAL_FAILURE(subscribeMetered(std::make_shared<base::RemoteStream>(kScripted, "scripted"), subscriber, m));
+    auto& frames = m.frames;
+    auto& energy = m.energy;
     EXPECT_TRUE(waitFor([&] { return frames.frames > 10 && energy.loudest > 1000; }))
         << frames.frames << " frames, loudest " << energy.loudest;
 
@@ -403,45 +496,95 @@ TEST_F(ConferenceMedia, SubscribedScriptedParticipantDeliversPictureAndToneAndRe
     std::this_thread::sleep_for(700ms);
     EXPECT_LE(frames.frames - stopped, 2);
     control->post("/conference/media/forwarding", R"({"enabled":true})");
-    video[0]->removeSink(&frames);
-    audio[0]->removeSink(&energy);
+}
+
+// A publication whose path died (the service hears and answers nothing of it) is found within a
+// consent period: the service's, when it ends the session and says so, or the client's own (30 s
+// without a packet) when the service waits longer. One stream error, from which the engine
+// publishes again.
+TEST_F(ConferenceMedia, APublicationThatGoesUnheardBecomesAStreamErrorWithinTheConsentPeriod)
+{
+    struct Errors : ConferencePeerConnectionChannelObserver {
+        std::mutex mutex;
+        std::vector<std::string> messages;
+        void OnStreamError(std::shared_ptr<base::Stream> stream, std::shared_ptr<Exception> e, const std::string&,
+                           const std::string&) override
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            messages.push_back((stream ? stream->Id() : "?") + ": " + (e ? e->Message() : ""));
+        }
+        std::vector<std::string> get()
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            return messages;
+        }
+    };
+    EXPECT_EQ(zuv::test::parseJson(control->post("/conference/media/hold", R"({"session":"none"})"))["message"],
+              "no such media session");
+    EXPECT_EQ(zuv::test::parseJson(control->post("/conference/media/consent", R"({"ms":"5"})"))["message"],
+              "ms from 100 to 3600000");
+    struct Case {
+        int serviceConsentMs;
+        std::chrono::seconds earliest, latest;
+        const char* error;
+    };
+    const Case cases[] = {
+        {5000, 4s, 15s, "MCU reported an error was occurred for certain stream."},
+        {60000, 25s, 40s, "Stream ICE connection failed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        ASSERT_EQ(zuv::test::parseJson(control->post("/conference/media/consent",
+                                                     "{\"ms\":" + std::to_string(c.serviceConsentMs) + "}"))["ms"],
+                  c.serviceConsentMs);
+        Errors errors;
+        Tone tone;
+        auto publisher = channel();
+        publisher->AddObserver(&errors);
+        Outcome published;
+        const std::string label = "held-" + std::to_string(c.serviceConsentMs);
+        publisher->Publish({stream(true, &tone, label)}, {base::PublishOptions{}}, published.ok(), published.fail());
+        ASSERT_TRUE(waitFor([&] { return published.done(); }));
+        const std::string id = publisher->GetSessionId();
+        ASSERT_TRUE(waitFor([&] { return serverSession(id)["received"]["videoFrames"].asInt() > 10; }));
+
+        EXPECT_EQ(zuv::test::parseJson(control->post("/conference/media/hold", "{\"session\":\"" + id + "\"}"))["held"],
+                  true);
+        const auto held = std::chrono::steady_clock::now();
+        ASSERT_TRUE(waitFor([&] { return !errors.get().empty(); }, c.latest + 5s)) << "the client never noticed";
+        const auto found = std::chrono::steady_clock::now() - held;
+        EXPECT_GE(found, c.earliest) << "reported before the path could have been judged dead";
+        EXPECT_LE(found, c.latest);
+        EXPECT_EQ(errors.get().front(), label + ": " + c.error);
+        publisher->RemoveObserver(&errors);
+        control->post("/conference/media/hold", "{\"session\":\"" + id + "\",\"on\":false}");
+    }
+    control->post("/conference/media/consent", R"({"ms":30000})");
 }
 
 // Other participants know a publication by its session id and subscribe with it: they get the
 // publisher's own picture and tone in one stream, not the scripted participant's louder tone.
 TEST_F(ConferenceMedia, SubscriptionByPublicationIdForwardsThePublishersPictureAndTone)
 {
-    Tone tone(2000);  // RMS about 1400; the scripted participant's is about 6950
-    auto publisher = channel();
-    Outcome published;
-    publisher->Publish({stream(true, &tone, "quiet-av")}, {base::PublishOptions{}}, published.ok(), published.fail());
-    ASSERT_TRUE(waitFor([&] { return published.done(); }));
-    const std::string id = publisher->GetSessionId();
-    ASSERT_TRUE(waitFor([&] {
-        const auto s = serverSession(id);
-        return s["received"]["audioFrames"].asInt() > 10 && s["received"]["videoFrames"].asInt() > 10;
-    }));
+    ASSERT_NO_FATAL_FAILURE(publisherReachesSubscriber());
+}
 
-    auto remote = std::make_shared<base::RemoteStream>(id, "u-publisher");
-    auto subscriber = channel();
-    Outcome subscribed;
-    subscriber->Subscribe({remote}, {base::SubscribeOptions{}}, subscribed.ok(), subscribed.fail());
-    ASSERT_TRUE(waitFor([&] { return subscribed.done(); }));
-    ASSERT_EQ(subscribed.get()[0].rfind("ok ", 0), 0u) << subscribed.get()[0];
-    ASSERT_TRUE(waitFor([&] { return remote->MediaStream() != nullptr; }));
-    const auto video = remote->MediaStream()->videoTracks();
-    const auto audio = remote->MediaStream()->audioTracks();
-    ASSERT_EQ(video.size(), 1u);
-    ASSERT_EQ(audio.size(), 1u);
-    FrameCounter frames;
-    EnergyMeter energy;
-    video[0]->addOrUpdateSink(&frames, {});
-    audio[0]->addSink(&energy);
-    EXPECT_TRUE(waitFor([&] { return frames.frames > 10 && energy.frames > 200 && energy.loudest > 700; }))
-        << frames.frames << " frames, " << energy.frames << " audio frames, loudest " << energy.loudest;
-    EXPECT_LT(energy.loudest, 3000) << "the scripted participant's tone came instead of the publisher's";
-    video[0]->removeSink(&frames);
-    audio[0]->removeSink(&energy);
+// Loopback as the only network (offline, a container): both sides still meet through the
+// service on this machine. A ctest entry of its own moves the process into a namespace of only lo.
+TEST_F(OfflineConferenceMedia, PublisherAndSubscriberMeetOverLoopbackAlone)
+{
+    ASSERT_NO_FATAL_FAILURE(publisherReachesSubscriber());
+    int loopback = 0, other = 0;
+    for (const auto& e : control->eventsNamed("soac")) {
+        const std::string line = e["args"][0]["signaling"]["candidate"]["candidate"].asString();
+        if (line.empty()) continue;
+        if (line.find(" 127.0.0.1 ") != std::string::npos || line.find(" ::1 ") != std::string::npos)
+            ++loopback;
+        else
+            ++other;
+    }
+    EXPECT_GE(loopback, 2) << "each side sends its loopback candidate";
+    EXPECT_EQ(other, 0);
 }
 
 TEST_F(ConferenceMedia, SingleConnectionAddsAndRemovesStreamsOnOneSession)
