@@ -754,6 +754,51 @@ TEST_F(ToolPanel, ReceivedToolsOpenCloseAndIgnoreParticipantsLayouts)
     EXPECT_EQ(announced.size(), 0) << "a removal that came in does not go out again";
 }
 
+// A tool the host offers a class as a tip: from the stored list it opens minimised without a tip;
+// later adds offer it only while its window is minimised; a removal leaves an open window to its user.
+TEST_F(ToolPanel, ReceivedTipToolsOpenMinimisedAndStayWithTheirUser)
+{
+    m.plugins = true;
+    start(baseTools());
+    m.host = false;
+    QJsonObject add{{"id", "tip-1"}, {"type", "add"}, {"component", "browser"},
+                    {"layout", QJsonObject{{"width", 0.3}, {"height", 0.3}}},
+                    {"data", QJsonObject{{"title", "Vote"}, {"url", "http://127.0.0.1:9/vote.html"},
+                                         {"modes", QJsonArray{entry(R"({"name":"class","remoteOpenType":"Tip"})")}}}}};
+    auto received = [&](bool fromSnap) {
+        QJsonObject message = add;
+        if (fromSnap) message.insert("fromSnap", true);
+        IToolPlugin::Config::Layout layout;
+        layout.width = layout.height = 0.3f;
+        panel->onRecvToolAdded(message, layoutDataToJson(layout));
+    };
+
+    received(true);
+    ToolFrame* frame = only();
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(m.tips.isEmpty()) << "the stored list offers nothing";
+    EXPECT_TRUE(frame->isMinimized());
+    EXPECT_TRUE(frame->layoutData().movable);
+    EXPECT_TRUE(frame->layoutData().closable);
+
+    received(false);
+    ASSERT_EQ(m.tips.size(), 1);
+    EXPECT_EQ(m.tips[0], "tip-1|host request to openVote");
+    EXPECT_EQ(panel->toolWidgets().size(), 1);
+
+    frame->activate();
+    received(false);
+    EXPECT_EQ(m.tips.size(), 1) << "an open window is not offered again";
+    EXPECT_FALSE(frame->isMinimized());
+
+    QSignalSpy announced(panel->events(), &ToolPanelEvents::removed);
+    panel->onRecvToolRemoved(QJsonObject{{"id", "tip-1"}, {"component", "browser"}, {"data", add.value("data")}});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(panel->toolWidgets().size(), 1) << "the user keeps an open tip tool";
+    EXPECT_TRUE(frame->m_closeAllowed);
+    EXPECT_EQ(announced.size(), 0);
+}
+
 TEST_F(ToolPanel, ParticipantEventsReachEveryOpenTool)
 {
     start(baseTools());
