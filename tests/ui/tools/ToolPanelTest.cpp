@@ -22,6 +22,7 @@
 
 #include "AdmissionService.h"
 #include "AppData.h"
+#include "BreakoutCoordinator.h"
 #include "BridgeRoad.h"
 #include "LayoutJson.h"
 #include "QUIService.h"
@@ -70,7 +71,7 @@ struct Meeting {
     bool toolBox = true;
     bool breakout = false;
     int h5Max = 10;
-    QStringList asked, tips, logs;
+    QStringList asked, tips, logs, unflagged;
     QString configPath;
 };
 
@@ -117,7 +118,7 @@ protected:
         r.environment = [] { return QStringLiteral("product"); };
         r.h5MaxCount = [this] { return m.h5Max; };
         r.isNewFeature = [](const QString&) { return true; };
-        r.unflagNewFeature = [](const QString&) {};
+        r.unflagNewFeature = [this](const QString& id) { m.unflagged << id; };
         r.replaceUrl = [](const QString& url) { return url; };
         r.meetingToolsServer = [] { return QStringLiteral("https://tools.test"); };
         r.marketServer = [] { return QStringLiteral("https://market.test"); };
@@ -855,6 +856,19 @@ TEST_F(ToolPanel, ExactIdsOpenTheDialogsAndASingletonComesBack)
     panel->openToolWidget("CloudDrive", nullptr, false);
     EXPECT_EQ(drive->size(), QSize(720, 640));
     delete drive;
+}
+
+// The group discussion's new-feature mark goes whoever asks for the breakout room dialog: the
+// tool box or a bar's button.
+TEST_F(ToolPanel, ShowingTheBreakoutRoomClearsTheGroupDiscussionMark)
+{
+    start(baseTools());
+    emit BreakoutCoordinator::instance()->SgnShowBreakoutRoomDlg();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m.unflagged, QStringList{"group_discussion_id"});
+    panel->showBreakoutRoomDlg();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m.unflagged.size(), 2);
 }
 
 // A removed window takes the page its tool made with it (a page that closed itself does not run
