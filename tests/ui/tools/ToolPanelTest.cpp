@@ -667,6 +667,34 @@ TEST_F(ToolPanel, PluginAttributesKeepWhatMinusOneLeaves)
     EXPECT_TRUE(frame->isMinimized());
 }
 
+// One plug-in serves every window of its tool: what it says about one window's page reaches that
+// window's frame alone, and a signal naming no page is only for a frame whose page is gone.
+TEST_F(ToolPanel, APluginsSignalsReachOnlyTheWindowTheyName)
+{
+    start(baseTools());
+    ToolFrame* first = panel->createFrame("w-a", "browser", nullptr, nullptr, {});
+    ToolFrame* second = panel->createFrame("w-b", "browser", nullptr, nullptr, {});
+    ASSERT_TRUE(first && second);
+    IToolPlugin* plugin = second->toolPlugin();
+    ASSERT_EQ(plugin, first->toolPlugin());
+    QSignalSpy changed(panel->events(), &ToolPanelEvents::dataChanged);
+
+    emit plugin->dataSended(second->centerWidget(), QJsonObject{{"k", 1}});
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][1].toString(), "w-b");
+    emit plugin->dataSended(nullptr, QJsonObject{{"k", 2}});
+    EXPECT_EQ(changed.size(), 1) << "data that names no page goes nowhere";
+
+    emit plugin->dataRequested(first->centerWidget(), QJsonObject{{"type", "onShowMinimize"}});
+    EXPECT_TRUE(first->isMinimized());
+    EXPECT_FALSE(second->isMinimized());
+    emit plugin->dataRequested(nullptr, QJsonObject{{"type", "onShowRestore"}});
+    EXPECT_TRUE(first->isMinimized()) << "both pages live: a command naming none is nobody's";
+    delete second->centerWidget();
+    emit plugin->dataRequested(nullptr, QJsonObject{{"type", "onShowMinimize"}});
+    EXPECT_TRUE(second->isMinimized()) << "a command naming no page is for the frame whose page is gone";
+}
+
 TEST_F(ToolPanel, SomethingAddedIsWrappedAndCompleted)
 {
     start(baseTools());
