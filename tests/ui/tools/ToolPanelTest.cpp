@@ -695,6 +695,45 @@ TEST_F(ToolPanel, APluginsSignalsReachOnlyTheWindowTheyName)
     EXPECT_TRUE(second->isMinimized()) << "a command naming no page is for the frame whose page is gone";
 }
 
+// A page the host alone may operate is masked for a participant of a class, unless the tool is his
+// own there or reaches him as a tip; "all" lifts the mask; other touch modes are only kept.
+TEST_F(ToolPanel, TouchModesMaskTheHostsPagesForTheClass)
+{
+    m.plugins = true;
+    start(baseTools());
+    struct Case {
+        bool host;
+        int mode;
+        const char* classMode;  // the tool's open mode in a class, or null
+        const char* touchMode;
+        bool operable;
+    } cases[] = {
+        {false, 2, nullptr, "HOST", false},
+        {true, 2, nullptr, "host", true},
+        {false, 1, nullptr, "host", true},
+        {false, 2, R"({"name":"class","remoteOpenType":"tip"})", "host", true},
+        {false, 2, R"({"name":"class","local":true})", "host", true},
+        {false, 2, nullptr, "pen", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        m.host = c.host, m.mode = c.mode;
+        QJsonObject json{{"layout", QJsonObject{{"width", 0.3}, {"height", 0.3}}}};
+        if (c.classMode) json.insert("data", QJsonObject{{"modes", QJsonArray{entry(c.classMode)}}});
+        ToolFrame* frame = panel->createFrame(QString("t-%1").arg(n++), "h5", nullptr, nullptr, json);
+        ASSERT_TRUE(frame);
+        ASSERT_TRUE(qobject_cast<ZUVWebWidget*>(frame->centerWidget()));
+        panel->onParentWidgetAttrChanged(frame, "", c.touchMode, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+        const QString what = QString("host %1 mode %2 %3 %4").arg(c.host).arg(c.mode).arg(c.classMode, c.touchMode);
+        EXPECT_EQ(frame->centerWidget()->isEnabled(), c.operable) << what.toStdString();
+        EXPECT_EQ(frame->property("wnd_touch_mode").toString(), c.touchMode) << what.toStdString();
+        if (!c.operable) {
+            panel->onParentWidgetAttrChanged(frame, "", "All", -1, -1, -1, -1, -1, -1, -1, -1, -1);
+            EXPECT_TRUE(frame->centerWidget()->isEnabled()) << "\"all\" lifts the mask";
+        }
+    }
+}
+
 TEST_F(ToolPanel, SomethingAddedIsWrappedAndCompleted)
 {
     start(baseTools());
