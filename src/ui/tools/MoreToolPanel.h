@@ -165,6 +165,8 @@ protected:
 private slots:
     // The live-link button's red dot: shown while the badge text is not empty.
     void onApplyJoinBadge(const QString& badge);
+    // However the breakout room dialog is asked for (tool box, bars, invitation tip).
+    void onBreakoutRoomShown();
 
 private:
     void log(int level, const QString& text) const;

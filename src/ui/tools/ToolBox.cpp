@@ -18,6 +18,7 @@
 #include "ApplyJoinService.h"
 #include "AppConfig.h"
 #include "AppData.h"
+#include "BreakoutCoordinator.h"
 #include "BundleInfo.h"
 #include "MoreToolPanel.h"
 #include "QMeetingService.h"
@@ -58,6 +59,8 @@ MoreToolPanel::MoreToolPanel(QWidget* parent, ToolHostRoad road, ToolPluginMgr* 
             updateTaskBarStatus();
         });
     }
+    connect(BreakoutCoordinator::instance(), &BreakoutCoordinator::SgnShowBreakoutRoomDlg, this,
+            &MoreToolPanel::onBreakoutRoomShown, Qt::QueuedConnection);
     if (QMeetingService* meeting = QMeetingService::getInstance())
         connect(meeting, &QMeetingService::liveStatusChanged, this, [this](int status) {
             if (auto* b = findChild<QToolButton*>(QStringLiteral("live_link"))) b->setEnabled(status == 1);

@@ -201,8 +201,13 @@ QWidget* MoreToolPanel::getCloudDiskWidget()
 void MoreToolPanel::showBreakoutRoomDlg()
 {
     log(3, QStringLiteral("[%1]").arg(QStringLiteral("showBreakoutRoomDlg")));
-    // The breakout room dialog of the meeting window shows on this request.
+    // The breakout room dialog of the meeting window shows on this request; the group discussion's
+    // new-feature mark goes with every showing (onBreakoutRoomShown).
     emit BreakoutCoordinator::instance()->SgnShowBreakoutRoomDlg();
+}
+
+void MoreToolPanel::onBreakoutRoomShown()
+{
     if (m_road.unflagNewFeature) m_road.unflagNewFeature(GROUP_DISCUSSION_TOOL_ID);
 }
 

@@ -22,6 +22,7 @@
 
 #include "AdmissionService.h"
 #include "AppData.h"
+#include "BreakoutCoordinator.h"
 #include "BridgeRoad.h"
 #include "LayoutJson.h"
 #include "QUIService.h"
@@ -70,7 +71,7 @@ struct Meeting {
     bool toolBox = true;
     bool breakout = false;
     int h5Max = 10;
-    QStringList asked, tips, logs;
+    QStringList asked, tips, logs, unflagged;
     QString configPath;
 };
 
@@ -117,7 +118,7 @@ protected:
         r.environment = [] { return QStringLiteral("product"); };
         r.h5MaxCount = [this] { return m.h5Max; };
         r.isNewFeature = [](const QString&) { return true; };
-        r.unflagNewFeature = [](const QString&) {};
+        r.unflagNewFeature = [this](const QString& id) { m.unflagged << id; };
         r.replaceUrl = [](const QString& url) { return url; };
         r.meetingToolsServer = [] { return QStringLiteral("https://tools.test"); };
         r.marketServer = [] { return QStringLiteral("https://market.test"); };
@@ -666,6 +667,73 @@ TEST_F(ToolPanel, PluginAttributesKeepWhatMinusOneLeaves)
     EXPECT_TRUE(frame->isMinimized());
 }
 
+// One plug-in serves every window of its tool: what it says about one window's page reaches that
+// window's frame alone, and a signal naming no page is only for a frame whose page is gone.
+TEST_F(ToolPanel, APluginsSignalsReachOnlyTheWindowTheyName)
+{
+    start(baseTools());
+    ToolFrame* first = panel->createFrame("w-a", "browser", nullptr, nullptr, {});
+    ToolFrame* second = panel->createFrame("w-b", "browser", nullptr, nullptr, {});
+    ASSERT_TRUE(first && second);
+    IToolPlugin* plugin = second->toolPlugin();
+    ASSERT_EQ(plugin, first->toolPlugin());
+    QSignalSpy changed(panel->events(), &ToolPanelEvents::dataChanged);
+
+    emit plugin->dataSended(second->centerWidget(), QJsonObject{{"k", 1}});
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][1].toString(), "w-b");
+    emit plugin->dataSended(nullptr, QJsonObject{{"k", 2}});
+    EXPECT_EQ(changed.size(), 1) << "data that names no page goes nowhere";
+
+    emit plugin->dataRequested(first->centerWidget(), QJsonObject{{"type", "onShowMinimize"}});
+    EXPECT_TRUE(first->isMinimized());
+    EXPECT_FALSE(second->isMinimized());
+    emit plugin->dataRequested(nullptr, QJsonObject{{"type", "onShowRestore"}});
+    EXPECT_TRUE(first->isMinimized()) << "both pages live: a command naming none is nobody's";
+    delete second->centerWidget();
+    emit plugin->dataRequested(nullptr, QJsonObject{{"type", "onShowMinimize"}});
+    EXPECT_TRUE(second->isMinimized()) << "a command naming no page is for the frame whose page is gone";
+}
+
+// A page the host alone may operate is masked for a participant of a class, unless the tool is his
+// own there or reaches him as a tip; "all" lifts the mask; other touch modes are only kept.
+TEST_F(ToolPanel, TouchModesMaskTheHostsPagesForTheClass)
+{
+    m.plugins = true;
+    start(baseTools());
+    struct Case {
+        bool host;
+        int mode;
+        const char* classMode;  // the tool's open mode in a class, or null
+        const char* touchMode;
+        bool operable;
+    } cases[] = {
+        {false, 2, nullptr, "HOST", false},
+        {true, 2, nullptr, "host", true},
+        {false, 1, nullptr, "host", true},
+        {false, 2, R"({"name":"class","remoteOpenType":"tip"})", "host", true},
+        {false, 2, R"({"name":"class","local":true})", "host", true},
+        {false, 2, nullptr, "pen", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        m.host = c.host, m.mode = c.mode;
+        QJsonObject json{{"layout", QJsonObject{{"width", 0.3}, {"height", 0.3}}}};
+        if (c.classMode) json.insert("data", QJsonObject{{"modes", QJsonArray{entry(c.classMode)}}});
+        ToolFrame* frame = panel->createFrame(QString("t-%1").arg(n++), "h5", nullptr, nullptr, json);
+        ASSERT_TRUE(frame);
+        ASSERT_TRUE(qobject_cast<ZUVWebWidget*>(frame->centerWidget()));
+        panel->onParentWidgetAttrChanged(frame, "", c.touchMode, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+        const QString what = QString("host %1 mode %2 %3 %4").arg(c.host).arg(c.mode).arg(c.classMode, c.touchMode);
+        EXPECT_EQ(frame->centerWidget()->isEnabled(), c.operable) << what.toStdString();
+        EXPECT_EQ(frame->property("wnd_touch_mode").toString(), c.touchMode) << what.toStdString();
+        if (!c.operable) {
+            panel->onParentWidgetAttrChanged(frame, "", "All", -1, -1, -1, -1, -1, -1, -1, -1, -1);
+            EXPECT_TRUE(frame->centerWidget()->isEnabled()) << "\"all\" lifts the mask";
+        }
+    }
+}
+
 TEST_F(ToolPanel, SomethingAddedIsWrappedAndCompleted)
 {
     start(baseTools());
@@ -754,6 +822,51 @@ TEST_F(ToolPanel, ReceivedToolsOpenCloseAndIgnoreParticipantsLayouts)
     EXPECT_EQ(announced.size(), 0) << "a removal that came in does not go out again";
 }
 
+// A tool the host offers a class as a tip: from the stored list it opens minimised without a tip;
+// later adds offer it only while its window is minimised; a removal leaves an open window to its user.
+TEST_F(ToolPanel, ReceivedTipToolsOpenMinimisedAndStayWithTheirUser)
+{
+    m.plugins = true;
+    start(baseTools());
+    m.host = false;
+    QJsonObject add{{"id", "tip-1"}, {"type", "add"}, {"component", "browser"},
+                    {"layout", QJsonObject{{"width", 0.3}, {"height", 0.3}}},
+                    {"data", QJsonObject{{"title", "Vote"}, {"url", "http://127.0.0.1:9/vote.html"},
+                                         {"modes", QJsonArray{entry(R"({"name":"class","remoteOpenType":"Tip"})")}}}}};
+    auto received = [&](bool fromSnap) {
+        QJsonObject message = add;
+        if (fromSnap) message.insert("fromSnap", true);
+        IToolPlugin::Config::Layout layout;
+        layout.width = layout.height = 0.3f;
+        panel->onRecvToolAdded(message, layoutDataToJson(layout));
+    };
+
+    received(true);
+    ToolFrame* frame = only();
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(m.tips.isEmpty()) << "the stored list offers nothing";
+    EXPECT_TRUE(frame->isMinimized());
+    EXPECT_TRUE(frame->layoutData().movable);
+    EXPECT_TRUE(frame->layoutData().closable);
+
+    received(false);
+    ASSERT_EQ(m.tips.size(), 1);
+    EXPECT_EQ(m.tips[0], "tip-1|host request to openVote");
+    EXPECT_EQ(panel->toolWidgets().size(), 1);
+
+    frame->activate();
+    received(false);
+    EXPECT_EQ(m.tips.size(), 1) << "an open window is not offered again";
+    EXPECT_FALSE(frame->isMinimized());
+
+    QSignalSpy announced(panel->events(), &ToolPanelEvents::removed);
+    panel->onRecvToolRemoved(QJsonObject{{"id", "tip-1"}, {"component", "browser"}, {"data", add.value("data")}});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(panel->toolWidgets().size(), 1) << "the user keeps an open tip tool";
+    EXPECT_TRUE(frame->m_closeAllowed);
+    EXPECT_EQ(announced.size(), 0);
+}
+
 TEST_F(ToolPanel, ParticipantEventsReachEveryOpenTool)
 {
     start(baseTools());
@@ -810,6 +923,19 @@ TEST_F(ToolPanel, ExactIdsOpenTheDialogsAndASingletonComesBack)
     panel->openToolWidget("CloudDrive", nullptr, false);
     EXPECT_EQ(drive->size(), QSize(720, 640));
     delete drive;
+}
+
+// The group discussion's new-feature mark goes whoever asks for the breakout room dialog: the
+// tool box or a bar's button.
+TEST_F(ToolPanel, ShowingTheBreakoutRoomClearsTheGroupDiscussionMark)
+{
+    start(baseTools());
+    emit BreakoutCoordinator::instance()->SgnShowBreakoutRoomDlg();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m.unflagged, QStringList{"group_discussion_id"});
+    panel->showBreakoutRoomDlg();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m.unflagged.size(), 2);
 }
 
 // A removed window takes the page its tool made with it (a page that closed itself does not run
