@@ -268,16 +268,11 @@ void AudioRecorder::ReleaseHeld()
 {
     if (!m_gapOpen) return;
     m_gapOpen = false;
-    const std::int64_t frames = m_leastShort > kSlackFrames ? m_leastShort : 0;
-    if (frames > 0)
-        ZUV_RTC_LOG(Warning, "AudioRecorder: " << frames * 10 << " ms of audio did not come in time; silence written");
-    m_framesQueued += frames;
-    m_queue->post([this, frames] {
-        static const std::vector<std::int16_t> silence(kFrameSamples, 0);
+    // The silence is written past the hold, the held frames after it.
+    if (m_leastShort > kSlackFrames) PadSilence(m_leastShort);
+    m_queue->post([this] {
         std::lock_guard lock(m_writeMutex);
         m_holding = false;
-        for (std::int64_t k = 0; k < frames && WriteFrame(silence); ++k) {
-        }
         for (const std::vector<std::int16_t>& frame : m_held) WriteFrame(frame);
         m_held.clear();
     });
