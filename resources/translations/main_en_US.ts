@@ -16,6 +16,10 @@
         <translation>The recording is in %1</translation>
     </message>
     <message>
+        <source>NoApplicationOpensRecording</source>
+        <translation>No application on this computer opens the recording. It is saved in %1</translation>
+    </message>
+    <message>
         <source>FileNotExist</source>
         <translation>The recording&apos;s folder does not exist.</translation>
     </message>

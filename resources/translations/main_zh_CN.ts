@@ -16,6 +16,10 @@
         <translation>录制文件在 %1</translation>
     </message>
     <message>
+        <source>NoApplicationOpensRecording</source>
+        <translation>本机没有可以打开该录制文件的应用程序。录制文件保存在 %1</translation>
+    </message>
+    <message>
         <source>FileNotExist</source>
         <translation>录制文件所在的文件夹不存在。</translation>
     </message>

@@ -13,19 +13,26 @@ ModalAlert::Handler& handler()
 
 } // namespace
 
-void ModalAlert::show(const QString& message, const QString& informative, QWidget* parent)
+void ModalAlert::show(const QString& message, const QString& informative, QWidget* parent,
+                      std::function<void()> closed)
 {
     qInfo().noquote() << "alert:" << message << informative;
     if (handler()) {
         handler()(message, informative);
+        if (closed)
+            closed();
         return;
     }
-    QMessageBox box(parent);
-    box.setIcon(QMessageBox::Warning);
-    box.setText(message);
-    box.setInformativeText(informative);
-    box.addButton(QCoreApplication::translate("QApplication", "Ok"), QMessageBox::AcceptRole);
-    box.exec();
+    // Not run in a loop of its own: the caller (a page's bridge call) returns while the box is open.
+    auto* box = new QMessageBox(parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIcon(QMessageBox::Warning);
+    box->setText(message);
+    box->setInformativeText(informative);
+    box->addButton(QCoreApplication::translate("QApplication", "Ok"), QMessageBox::AcceptRole);
+    if (closed)
+        QObject::connect(box, &QDialog::finished, box, [closed = std::move(closed)](int) { closed(); });
+    box->open();
 }
 
 void ModalAlert::setHandler(Handler h)

@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QMimeDatabase>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -705,10 +706,19 @@ void PreMeetingService::handleOpenNativeFile(const QJsonObject& message, bool fo
         return;
     }
     const QFileInfo info(path);
-    if (folderOnly)
+    if (folderOnly) {
         p_openFolder(info.absolutePath());
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+        return;
+    }
+    // The desktop's opener reports success as it starts, even where nothing takes the file.
+    const QString type = QMimeDatabase().mimeTypeForFile(info).name();
+    if (zuv::platform::desktopHasDefaultApplication(type) &&
+        QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath())))
+        return;
+    qWarning().noquote() << "open: no application for" << type;
+    ModalAlert::show(alertText(QT_TRANSLATE_NOOP("QApplication", "Warning")),
+                     alertText(QT_TRANSLATE_NOOP("QApplication", "NoApplicationOpensRecording"))
+                         .arg(QDir::cleanPath(info.absolutePath())));
 }
 
 void PreMeetingService::p_openFolder(const QString& folder)

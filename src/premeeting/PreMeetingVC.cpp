@@ -369,8 +369,8 @@ void PreMeetingVC::p_checkSpace()
     qInfo("left space %llu", static_cast<unsigned long long>(left));
     if (left >= kFreeSpaceLimit)
         return;
-    ModalAlert::show(meetingText(QStringLiteral("Space Hint")), meetingText(QStringLiteral("Space Hint Detail")), this);
-    requestTerminate();
+    ModalAlert::show(meetingText(QStringLiteral("Space Hint")), meetingText(QStringLiteral("Space Hint Detail")), this,
+                     &PreMeetingVC::requestTerminate);
 }
 
 void PreMeetingVC::resizeEvent(QResizeEvent* event)

@@ -83,7 +83,12 @@ bool RecordingRemoval::remove(const QStringList& listed)
         if (folderOf(other) == m_folder) shared = true;
     }
     if (shared) {
-        // The folder's other recordings keep their files and the temporary files they share.
+        // The folder's other recordings keep their files and the temporary files they share; this
+        // one's segment goes from them, so no later conversion writes it again.
+        const int segment = RecordingConversion::segmentOf(m_path);
+        if (segment >= 0 && RecordingConversion::hasTemporaryFiles(m_folder) &&
+            !RecordingConversion::deleteSegment(m_folder, segment))
+            qWarning("RecordingRemoval: segment %d of %s could not be set aside.", segment, qUtf8Printable(m_folder));
         const QFileInfo file(m_path);
         const QString base = QDir(m_folder).filePath(file.completeBaseName());
         for (const QString& own : {m_path, m_path + QStringLiteral(".part"), base + QStringLiteral(".mp3"),

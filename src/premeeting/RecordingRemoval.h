@@ -24,7 +24,8 @@ public:
     // The recording's folder, empty when the path does not lie in a recording folder of a root.
     QString folder() const { return m_folder; }
     // Removes the recording: the whole folder when no row in `listed` names a file in it, else only
-    // this recording's own files. False (and nothing removed) while it converts or lies elsewhere.
+    // this recording's own files and its segment of the temporary files. False (and nothing
+    // removed) while it converts or lies elsewhere.
     bool remove(const QStringList& listed);
 
 private:

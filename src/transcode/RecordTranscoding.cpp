@@ -159,6 +159,8 @@ bool RecordTranscoding::p_beforeTranscode()
     PrintLog("[%s]:left size:%lld", "p_beforeTranscode", static_cast<long long>(free));
     const auto need = static_cast<unsigned long long>(static_cast<double>(size) * 0.6);
     if (free >= 0 && static_cast<unsigned long long>(free) >= need) return true;
+    // Nothing was written: the recording is free for a Delete while the user reads the note.
+    m_lock.reset();
     MessageDialog dialog(QApplication::translate("QApplication", "PleaseReserveSpace")
                              .arg(QDir::homePath(), p_formatSpaceSize(static_cast<long long>(need))));
     dialog.setModal(true);
@@ -262,6 +264,8 @@ void RecordTranscoding::onSig_recordTranscodingCallback(int type, QString text)
     if (type == 1) {
         PrintLog("[%s]:transcode finished type=%d", "onSig_recordTranscodingCallback", 1);
         m_progress->setValue(100);
+        // The output is whole: the recordings list may delete it while the notes wait for the user.
+        m_lock.reset();
         // The recording ended without its stop (the program was killed) or its files were
         // damaged: the user hears what of it was kept.
         const QString kept = keptText(text);
@@ -348,7 +352,8 @@ QString RecordTranscoding::keptText(const QString& report)
 
 void RecordTranscoding::openRecordFolder(bool sayWhere)
 {
-    if (m_recordFolder.isEmpty()) return;
+    // Deleted from the recordings list while a note waited.
+    if (m_recordFolder.isEmpty() || !QFileInfo::exists(m_recordFolder)) return;
     if (zuv::platform::desktopHasFileManager()) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(m_recordFolder));
         return;

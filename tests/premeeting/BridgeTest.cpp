@@ -27,6 +27,9 @@
 #include <QProgressBar>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTimer>
 #include <QWebEngineProfile>
 
 #include <mutex>
@@ -545,10 +548,12 @@ TEST_F(Bridge, RecordingCommandsTouchOnlyListedRecordings)
                  QByteArray(80, '\0'));
     listed.close();
     // The desktop's file manager for folders, as xdg-mime names it; none while ZUV_TEST_NO_FILE_MANAGER is set.
+    // Its application for every other type; none while ZUV_TEST_NO_PLAYER is set.
     QTemporaryDir bin;
     QFile mime(bin.filePath("xdg-mime"));
     ASSERT_TRUE(mime.open(QIODevice::WriteOnly));
-    mime.write("#!/bin/sh\n[ -n \"$ZUV_TEST_NO_FILE_MANAGER\" ] && exit 0\necho files.desktop\n");
+    mime.write("#!/bin/sh\n[ -n \"$ZUV_TEST_NO_FILE_MANAGER\" ] && exit 0\n"
+               "[ -n \"$ZUV_TEST_NO_PLAYER\" ] && [ \"$3\" != inode/directory ] && exit 0\necho files.desktop\n");
     mime.close();
     mime.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const QByteArray path = qgetenv("PATH");
@@ -560,6 +565,13 @@ TEST_F(Bridge, RecordingCommandsTouchOnlyListedRecordings)
     evaluate(view, QString(R"(window.send({methodName: "openNative", data: {url: %1}}))").arg(zuv::platform::WebView::jsString(listed.fileName())));
     ASSERT_TRUE(waitFor([&] { return !alerts->empty() && alerts->back().contains(folder); }));
     qunsetenv("ZUV_TEST_NO_FILE_MANAGER");
+    // Where no application takes the recording, Open says so and names its folder.
+    qputenv("ZUV_TEST_NO_PLAYER", "1");
+    alerts->clear();
+    evaluate(view, QString(R"(window.send({methodName: "openNativeFile", data: {url: %1}}))").arg(zuv::platform::WebView::jsString(listed.fileName())));
+    ASSERT_TRUE(waitFor([&] { return !alerts->empty(); })) << "Open said nothing";
+    EXPECT_EQ(alerts->back(), "No application on this computer opens the recording. It is saved in " + folder);
+    qunsetenv("ZUV_TEST_NO_PLAYER");
     qputenv("PATH", path);
     evaluate(view, R"(window.send({methodName: "deleteLocalFile", data: {file_id: 25}}))");
     evaluate(view, R"(window.send({methodName: "changeNativeFileName", data: {file_id: "24", name: "renamed"}}))");
@@ -576,6 +588,38 @@ TEST_F(Bridge, RecordingCommandsTouchOnlyListedRecordings)
     ASSERT_TRUE(waitFor([&] { return alerts->back() == "This meeting has no local recording."; }));
     post(R"({methodName: "logout"})", 0, 300);
     EXPECT_FALSE(db->isInitialized());
+}
+
+// A warning raised by a page's call is no loop of its own: the call returns while the box is open,
+// and the page is answered meanwhile.
+TEST_F(Bridge, AWarningOfABridgeCallLetsTheCallAndThePageGoOn)
+{
+    const auto box = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) return b;
+        return static_cast<QMessageBox*>(nullptr);
+    };
+    ModalAlert::setHandler({});
+    struct Restore {
+        ~Restore() { ModalAlert::setHandler([](const QString&, const QString& info) { alerts->push_back(info); }); }
+    } restore;
+    // Should the call wait for the user, the box is closed for it after a while.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (QMessageBox* b = box()) b->close();
+    });
+    guard.start(5000);
+    wc->vc()->preMeetingService()->handleWebCallNative(
+        QJsonObject{{"methodName", "OpenFolder"}, {"data", QJsonObject{{"conference_id", "no-such"}}}},
+        QUrl(server->base() + "/portal/"));
+    QMessageBox* open = box();
+    ASSERT_NE(open, nullptr) << "the call waited for the box to close";
+    EXPECT_EQ(open->informativeText(), "This meeting has no local recording.");
+    EXPECT_TRUE(open->isModal());
+    EXPECT_EQ(post(R"({methodName: "getDisplayConfig"})").size(), 1) << "the page is not answered while the box is open";
+    open->buttons().first()->click();
+    EXPECT_TRUE(waitFor([&] { return !box(); }));
 }
 
 namespace {
@@ -667,12 +711,26 @@ TEST_F(Bridge, DeleteRemovesTheWholeRecordingAndNothingElse)
     const QString first = makeRecording(pair, "Pair");
     const QString second = pair + "/Pair_1.mp4";
     writeFile(second);
+    // The recorder's files of each segment: the first's go with it, and it is listed as deleted so
+    // that no later conversion writes it again; the second's (and a tenth's) stay.
+    const char* firstTmp[] = {"tmp/audio_stream_0.pcm", "tmp/audio_info_0.bin", "tmp/video_info_0.bin",
+                              "tmp/video_stream_0_1.bin", "tmp/video_layout_0.bin"};
+    const char* otherTmp[] = {"tmp/audio_stream_1.pcm", "tmp/video_info_1_0.bin", "tmp/video_info_10.bin",
+                              "tmp/pauseInfo.bin"};
+    for (const char* f : firstTmp) writeFile(pair + "/" + f);
+    for (const char* f : otherTmp) writeFile(pair + "/" + f);
     const QString firstId = add(first), secondId = add(second);
     del(firstId);
     for (const char* gone : {"Pair_0.mp4", "Pair_0.mp3", "Pair_0.mp4.part"})
         EXPECT_FALSE(QFileInfo::exists(pair + "/" + gone)) << gone;
+    for (const char* gone : firstTmp) EXPECT_FALSE(QFileInfo::exists(pair + "/" + gone)) << gone;
     for (const char* kept : {"Pair_1.mp4", "Pair_1.mp3.part", "tmp/audio_0.pcm"})
         EXPECT_TRUE(QFileInfo::exists(pair + "/" + kept)) << kept;
+    for (const char* kept : otherTmp) EXPECT_TRUE(QFileInfo::exists(pair + "/" + kept)) << kept;
+    QFile deleted(pair + "/tmp/deleted");
+    EXPECT_TRUE(deleted.open(QIODevice::ReadOnly));
+    EXPECT_EQ(deleted.readAll(), "0\n");
+    EXPECT_TRUE(keptUnconverted(pair)) << "the other recording is no longer converted at the next start";
     del(secondId);
     EXPECT_FALSE(QFileInfo::exists(pair));
 

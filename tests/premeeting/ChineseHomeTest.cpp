@@ -33,14 +33,15 @@ TEST(ChineseHome, ThePreMeetingTextsAreChinese)
         EXPECT_EQ(QCoreApplication::translate("QApplication", t.source).toStdString(), t.chinese) << t.source;
     // The alert's one button speaks the language too.
     QString button;
-    QTimer::singleShot(0, [&button] {
+    ModalAlert::show(QStringLiteral("Warning"), QStringLiteral("Informative"));
+    waitFor([&button] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && !box->buttons().isEmpty()) {
                 button = box->buttons().first()->text();
                 box->buttons().first()->click();
             }
+        return !button.isEmpty();
     });
-    ModalAlert::show(QStringLiteral("Warning"), QStringLiteral("Informative"));
     EXPECT_EQ(button.toStdString(), "确定");
 
     PreMeetingWC* wc = PreMeetingWC::shareInstance();

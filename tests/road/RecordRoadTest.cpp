@@ -5,7 +5,8 @@
 // her program killed half-way: the next start converts what it kept and tells her how much. And
 // the same recording with its transcoder killed half-way: the Recordings page says it is not
 // converted, and her next start converts all of it; or she deletes it there, its folder goes and
-// her next start converts nothing. And in full screen the record bar over the video area marks
+// her next start converts nothing; or, of two recordings of one meeting, she deletes one there and
+// her next start converts the other alone. And in full screen the record bar over the video area marks
 // the recording in both windows; paused and resumed, her record bar's state and duration follow
 // her recorder, and Bob's duration runs for her recording.
 // Screenshots and the decoded pictures go to <build>/test-artifacts/road_local_recording/.
@@ -197,6 +198,7 @@ protected:
     Client& b = pair.b;
     unsigned long aliceWindow = 0, bobWindow = 0;
     QString pcm;  // the running recording's sound file
+    int segment = 0;  // the running recording's place among the meeting's recordings
     Clock::time_point lastGrowth;  // when pressPause last saw the sound file grow
     // When (wall-clock ms, the recorder's own clock) she asked for a step of the recording and
     // when its effect was seen: the recorder must take the step in between.
@@ -326,7 +328,7 @@ protected:
                    b.widgetRect("frameRecording", 0).has_value() == recording;
         }, kStepMs);
     }
-    QStringList recordings() const { return a.filesEndingIn("/tmp/audio_stream_0.pcm"); }
+    QStringList recordings() const { return a.filesEndingIn(QStringLiteral("/tmp/audio_stream_%1.pcm").arg(segment)); }
 
     // What her Record button reads: "Record", or "Complete" while she records.
     QString recordText() { return a.widgetState("BottomBar/toolButtonRecord").value("text").toString(); }
@@ -366,9 +368,13 @@ protected:
 
     // Alice's Record opens the menu of recordings; she takes the local one that records every
     // video (a class's only kind, a meeting's second after the one of the main view). Her Record
-    // button turns into "Complete", and Bob is told.
-    void aliceStartsRecording()
+    // button turns into "Complete", and Bob is told. `nth`: the meeting's how-manieth recording.
+    void aliceStartsRecording(int nth = 0)
     {
+        segment = nth;
+        startStep = {};
+        pauses.clear();
+        resumes.clear();
         ASSERT_TRUE(marked(false)) << "a title bar says that it is recorded before it is";
         bool started = false;
         for (int attempt = 0; attempt < 3 && !started; ++attempt) {
@@ -459,11 +465,13 @@ protected:
         Times t;
         QFile f(QFileInfo(pcm).dir().filePath("pauseInfo.bin"));
         if (!f.open(QIODevice::ReadOnly)) return t;
+        int at = -1;  // the segment the lines are of
         for (const QByteArray& line : f.readAll().split('\n')) {
             const QList<QByteArray> kv = line.simplified().split(' ');
             if (kv.size() != 2) continue;
             const qint64 v = kv[1].toLongLong();
-            if (kv[0] == "time_start:" && t.start < 0) t.start = v;
+            if (kv[0] == "time_start:" && ++at == segment) t.start = v;
+            else if (at != segment) continue;
             else if (kv[0] == "time_stop:" && t.stop < 0) t.stop = v;
             else if (kv[0] == "time_pause_start:" && t.stop < 0) t.pauses.push_back({v, -1});
             else if (kv[0] == "time_pause_end:" && t.stop < 0 && !t.pauses.empty()) t.pauses.back().second = v;
@@ -474,7 +482,7 @@ protected:
     std::vector<qint64> packetStarts() const
     {
         std::vector<qint64> starts;
-        QFile f(QFileInfo(pcm).dir().filePath("audio_info_0.bin"));
+        QFile f(QFileInfo(pcm).dir().filePath(QStringLiteral("audio_info_%1.bin").arg(segment)));
         if (!f.open(QIODevice::ReadOnly)) return starts;
         const QByteArray words = f.readAll();
         for (qsizetype at = 0; at + 8 <= words.size(); at += 24) {
@@ -619,6 +627,22 @@ protected:
     void aliceEndsRecordingAndMeeting(bool convert = true, double* recorded = nullptr,
                                       const std::function<void()>& onceHome = {})
     {
+        double recordedS = 0;
+        aliceEndsRecording(&recordedS);
+        if (HasFatalFailure()) return;
+        aliceEndsMeeting(onceHome);
+        if (HasFatalFailure()) return;
+        if (recorded) *recorded = recordedS;
+        if (!convert) return;
+
+        const QString mp4 = converted();
+        ASSERT_FALSE(mp4.isEmpty()) << "no MP4 of the recording";
+        checkRecording(mp4, recordedS);
+    }
+
+    // Her "Complete" once 20 s are recorded; the seconds recorded go to `recordedS`.
+    void aliceEndsRecording(double* recordedS)
+    {
         ASSERT_TRUE(waitUntil([&] { return recordedMs() >= 20000; }, kStepMs)) << recordedMs();
         stopStep.asked = QDateTime::currentMSecsSinceEpoch();
         ASSERT_TRUE(a.clickWidget(desk, "BottomBar/toolButtonRecord")) << "Alice's Record button is not on her bar";
@@ -634,9 +658,12 @@ protected:
             << "Alice's button reads " << recordText().toStdString();
         EXPECT_TRUE(marked(false)) << "a title bar still says that it is recorded";
         stopStep.seen = QDateTime::currentMSecsSinceEpoch();
-        const double recordedS = checkTimesRecorded();
-        shoot("recording-ended");
+        *recordedS = checkTimesRecorded();
+        shoot(segment == 0 ? QStringLiteral("recording-ended") : QStringLiteral("recording-%1-ended").arg(segment));
+    }
 
+    void aliceEndsMeeting(const std::function<void()>& onceHome)
+    {
         Desk::Window leave;
         auto leaveShown = [&] {
             leave = {};
@@ -663,12 +690,6 @@ protected:
             return b.meetingWindow(desk) == 0 && b.homeWindow(desk) != 0;
         }, kStepMs)) << "Bob is not back home after it ended";
         shoot("ended");
-        if (recorded) *recorded = recordedS;
-        if (!convert) return;
-
-        const QString mp4 = converted();
-        ASSERT_FALSE(mp4.isEmpty()) << "no MP4 of the recording";
-        checkRecording(mp4, recordedS);
     }
 };
 
@@ -872,6 +893,62 @@ TEST_F(RecordRoad, ARecordingDeletedBeforeItsConversionGoesWholeAndIsNeverConver
         << "the deleted recording is converted again";
     EXPECT_TRUE(a.filesEndingIn(".mp4").isEmpty() && a.filesEndingIn(".mp4.part").isEmpty());
     EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+// Two recordings of one meeting share its folder; its conversion is killed half-way. She deletes
+// the first on the Recordings page: its files and its part of the temporary files go, the second
+// stays listed. Her next start converts the second whole and writes nothing of the first again.
+TEST_F(RecordRoad, OneOfTwoRecordingsDeletedBeforeTheirConversionIsNeverConvertedAgain)
+{
+    meetingOfTwo();
+    if (HasFatalFailure()) return;
+    aliceStartsRecording(0);
+    if (HasFatalFailure()) return;
+    double firstS = 0, secondS = 0;
+    aliceEndsRecording(&firstS);
+    if (HasFatalFailure()) return;
+    const QString folder = QFileInfo(pcm).dir().absolutePath().chopped(4);  // less "/tmp"
+    aliceStartsRecording(1);
+    if (HasFatalFailure()) return;
+    aliceEndsRecording(&secondS);
+    if (HasFatalFailure()) return;
+    bool begun = false;
+    aliceEndsMeeting([&] {
+        begun = waitUntil([&] { return !a.filesEndingIn("_0.mp4.part").isEmpty(); }, kStepMs, 20);
+        for (qint64 pid : a.helpersNamed("zuvtranscode")) ::kill(static_cast<pid_t>(pid), SIGKILL);
+    });
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(begun) << "the transcoder wrote nothing";
+    EXPECT_TRUE(waitUntil([&] { return a.helpersNamed("zuvtranscode").empty(); }, kStepMs));
+    shoot("transcoder-killed");
+
+    // The rows come newest first: the first recording's is the last.
+    ASSERT_TRUE(a.clickElement(desk, "a[data-route=recordings]"));
+    const QString rows = "document.getElementById('rec-body').children.length";
+    ASSERT_TRUE(a.pageShows(rows + " === 2", kStepMs)) << "the Recordings page does not list both recordings";
+    for (int attempt = 0; attempt < 3 && a.page().read(rows).toInt() == 2; ++attempt) {
+        if (!a.widgetRect("@OK", 0)) a.clickElement(desk, "#rec-body tr:last-child td.actions button:last-child");
+        if (a.clickWidget(desk, "@OK", 10000)) a.pageShows(rows + " === 1", 10000);
+    }
+    ASSERT_EQ(a.page().read(rows).toInt(), 1) << "the row stays";
+    shoot("first-deleted");
+    const auto gone = [&](const QString& suffix) { return a.filesEndingIn(suffix).isEmpty(); };
+    for (const char* own : {"_0.mp4", "_0.mp4.part", "_0.mp3", "/tmp/audio_stream_0.pcm"})
+        EXPECT_TRUE(gone(own)) << own << " stays";
+    EXPECT_FALSE(gone("/tmp/audio_stream_1.pcm")) << "the second recording lost its sound";
+
+    ASSERT_TRUE(a.stop());
+    ASSERT_TRUE(a.start());
+    const QString mp4 = converted();
+    ASSERT_FALSE(mp4.isEmpty()) << "the next start did not convert the second recording";
+    EXPECT_TRUE(mp4.endsWith("_1.mp4")) << mp4.toStdString();
+    checkRecording(mp4, secondS);
+    for (const char* own : {"_0.mp4", "_0.mp4.part", "_0.mp3", "_0.mp3.part"})
+        EXPECT_TRUE(gone(own)) << own << ": the deleted recording was converted again";
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_TRUE(waitUntil([&] { return a.homeWindow(desk) != 0; }, kStartMs)) << "Alice's client shows no home page";
+    EXPECT_NE(b.homeWindow(desk), 0u) << "Bob is not home";
+    shoot("second-converted");
 }
 
 }  // namespace

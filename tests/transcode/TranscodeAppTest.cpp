@@ -597,10 +597,18 @@ TEST(TranscodeApp, WithoutAFileManagerTheFolderIsNamedNotOpened)
     f.record(2);
     RecordTranscoding window("Talk", f.path, f.path + "log");
     DialogAnswerer answers(true);
+    // The output is whole by the note: the recording is free for a Delete while the note waits.
+    bool lockFree = false;
+    answers.onMessage = [&] {
+        QLockFile deleting(RecordingConversion::lockPath(f.path));
+        deleting.setStaleLockTime(0);
+        lockFree = deleting.tryLock(0);
+    };
     window.show();
     const bool ended = RunUntilQuit(120000);
     qunsetenv("ZUV_TEST_NO_FILE_MANAGER");
     ASSERT_TRUE(ended);
+    EXPECT_TRUE(lockFree) << "the transcoder holds the recording through its note";
     ASSERT_EQ(answers.texts.size(), 1);
     EXPECT_EQ(answers.texts[0],
               QApplication::translate("QApplication", "RecordingSavedIn").arg(QDir::cleanPath(f.path)));

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QtEndian>
 
 #include <algorithm>
@@ -12,6 +13,7 @@ namespace RecordingConversion {
 namespace {
 
 const char kFinishedMark[] = "converted";
+const char kDeletedList[] = "deleted";
 
 // One box of an MP4 file at `at`: its size (header included) and type; false when none fits
 // before `end`.
@@ -87,6 +89,47 @@ void clearFinished(const QString& folder)
 QString lockPath(const QString& folder)
 {
     return QDir(tmpFolder(folder)).filePath(QStringLiteral("converting.lock"));
+}
+
+int segmentOf(const QString& path)
+{
+    static const QRegularExpression numbered(QStringLiteral("_([0-9]{1,6})\\z"));
+    const QRegularExpressionMatch m = numbered.match(QFileInfo(path).completeBaseName());
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+QList<int> deletedSegments(const QString& folder)
+{
+    QList<int> out;
+    QFile list(QDir(tmpFolder(folder)).filePath(kDeletedList));
+    if (folder.isEmpty() || !list.open(QIODevice::ReadOnly)) return out;
+    for (const QByteArray& line : list.readAll().split('\n')) {
+        bool ok = false;
+        const int segment = line.trimmed().toInt(&ok);
+        if (ok && segment >= 0 && !out.contains(segment)) out << segment;
+    }
+    return out;
+}
+
+bool deleteSegment(const QString& folder, int segment)
+{
+    if (!hasTemporaryFiles(folder) || segment < 0) return false;
+    if (!deletedSegments(folder).contains(segment)) {
+        QFile list(QDir(tmpFolder(folder)).filePath(kDeletedList));
+        const QByteArray line = QByteArray::number(segment) + '\n';
+        if (!list.open(QIODevice::WriteOnly | QIODevice::Append) || list.write(line) != line.size() || !list.flush())
+            return false;
+    }
+    // The recorder's files of the segment: its pictures (one stream, or each of a composite's), its
+    // layout and its sound.
+    const QString n = QString::number(segment);
+    const QRegularExpression own(QStringLiteral("\\A(video_(stream|info)_%1(_[0-9]+)?\\.bin|video_layout_%1\\.bin|"
+                                                "audio_stream_%1\\.pcm|audio_info_%1\\.bin)\\z")
+                                     .arg(n));
+    const QDir tmp(tmpFolder(folder));
+    for (const QString& name : tmp.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (own.match(name).hasMatch()) QFile::remove(tmp.filePath(name));
+    return true;
 }
 
 double mp4Seconds(const QString& path)

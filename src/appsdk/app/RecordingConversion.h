@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // What a recording's folder says of its conversion. The recorder leaves its temporary files in
@@ -18,6 +19,15 @@ void markFinished(const QString& folder);
 void clearFinished(const QString& folder);
 // The lock the transcoder holds while it converts the folder.
 QString lockPath(const QString& folder);
+
+// A folder holds one segment per recording of its meeting, converted to "<name>_<segment>". A
+// recording deleted while others of the folder stay is listed in "tmp/deleted" (a segment number
+// a line), which the transcoder passes over, and its segment's temporary files go.
+// The segment a recording's file names ("<name>_<segment>.mp4"), or -1.
+int segmentOf(const QString& path);
+QList<int> deletedSegments(const QString& folder);
+// False when the list could not be written; the segment's files are then left.
+bool deleteSegment(const QString& folder, int segment);
 
 // The length in seconds that an MP4 file's movie header gives, or -1 when the file has none (it
 // is missing, is no MP4, or its writing never reached its end).

@@ -17,15 +17,14 @@ namespace zuv::recorder {
 namespace {
 constexpr auto kDrainBound = std::chrono::seconds(10);
 // A packet is timed as 10 ms per frame from its start. When its frames fall behind the clock
-// (the audio thread starved, samples lost before they reached us) and stay behind for a
-// second, the missing time is written as silence, so that the sound holds the time recorded
-// and keeps step with the pictures. A shortfall that a burst of late frames makes up is not
-// one; jitter of a few frames is left alone.
+// (the feed stalled, samples lost before they reached us) and stay behind for a second, the
+// missing time is written as silence where the feed stopped, before the frames that came after
+// it, so that the sound holds the time recorded and keeps step with the pictures. A shortfall
+// that a burst of late frames makes up is not one; jitter of a few frames is left alone.
 constexpr std::int64_t kSlackFrames = 5;
 constexpr std::int64_t kShortfallWindowMs = 1000;
 // Further behind than this is a step of the wall clock, not a late thread: a new packet.
 constexpr std::int64_t kMaxPadFrames = 6000;
-constexpr std::int64_t kNoShortfall = std::numeric_limits<std::int64_t>::max();
 }
 
 // A fixed ring of 16-bit samples; a full ring drops what does not fit.
@@ -182,8 +181,12 @@ int AudioRecorder::Reset()
     {
         std::lock_guard lock(m_packetMutex);
         m_newPacket = true;
+        m_gapOpen = false;
     }
     m_queue->postSync([this] {
+        std::lock_guard lock(m_writeMutex);
+        m_holding = false;
+        m_held.clear();
         m_framesSaved = 0;
         m_packetOpen = false;
         m_packetStarts.clear();
@@ -243,11 +246,36 @@ void AudioRecorder::KeepTime(std::int64_t now)
         StartPacket(now);
         return;
     }
+    if (!m_gapOpen) {
+        if (shortBy <= kSlackFrames) return;
+        // The feed stopped before this frame: it and those after it wait on the writer until a
+        // second tells whether they make the time up, so that any silence goes before them.
+        m_gapOpen = true;
+        m_windowStart = now;
+        m_leastShort = shortBy;
+        m_queue->post([this] {
+            std::lock_guard lock(m_writeMutex);
+            m_holding = true;
+        });
+        return;
+    }
     m_leastShort = std::min(m_leastShort, shortBy);
     if (now - m_windowStart < kShortfallWindowMs && now >= m_windowStart) return;
-    if (m_leastShort > kSlackFrames && m_leastShort != kNoShortfall) PadSilence(m_leastShort);
-    m_windowStart = now;
-    m_leastShort = kNoShortfall;
+    ReleaseHeld();
+}
+
+void AudioRecorder::ReleaseHeld()
+{
+    if (!m_gapOpen) return;
+    m_gapOpen = false;
+    // The silence is written past the hold, the held frames after it.
+    if (m_leastShort > kSlackFrames) PadSilence(m_leastShort);
+    m_queue->post([this] {
+        std::lock_guard lock(m_writeMutex);
+        m_holding = false;
+        for (const std::vector<std::int16_t>& frame : m_held) WriteFrame(frame);
+        m_held.clear();
+    });
 }
 
 void AudioRecorder::PadSilence(std::int64_t frames)
@@ -265,9 +293,9 @@ void AudioRecorder::PadSilence(std::int64_t frames)
 void AudioRecorder::StartPacket(std::int64_t time)
 {
     m_newPacket = false;
-    m_packetStart = m_windowStart = time;
+    m_packetStart = time;
     m_framesQueued = 0;
-    m_leastShort = kNoShortfall;
+    m_gapOpen = false;
     const int segment = m_segment;
     m_queue->post([this, time, segment] {
         std::lock_guard lock(m_writeMutex);
@@ -280,7 +308,9 @@ void AudioRecorder::StartPacket(std::int64_t time)
 
 void AudioRecorder::ClosePacket()
 {
-    // Up to the close: what did not come by now is silence.
+    // Frames held after a gap go first, the silence of the gap before them; then up to the close,
+    // what did not come by now is silence.
+    ReleaseHeld();
     const std::int64_t shortBy = (m_now() - m_packetStart) / 10 - m_framesQueued;
     if (shortBy > kSlackFrames && shortBy <= kMaxPadFrames) PadSilence(shortBy);
     m_newPacket = true;
@@ -326,7 +356,11 @@ void AudioRecorder::Save(const std::int16_t* samples)
 void AudioRecorder::WriteFrameTask(std::shared_ptr<std::vector<std::int16_t>> frame)
 {
     std::lock_guard lock(m_writeMutex);
-    if (frame) WriteFrame(*frame);
+    if (!frame) return;
+    if (m_holding)
+        m_held.push_back(std::move(*frame));
+    else
+        WriteFrame(*frame);
 }
 
 bool AudioRecorder::WriteFrame(const std::vector<std::int16_t>& frame)

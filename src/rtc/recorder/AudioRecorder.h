@@ -60,6 +60,7 @@ private:
     void StartPacket(std::int64_t time);
     void ClosePacket();  // caller holds m_packetMutex
     void KeepTime(std::int64_t now);  // caller holds m_packetMutex
+    void ReleaseHeld();  // caller holds m_packetMutex
     void PadSilence(std::int64_t frames);  // caller holds m_packetMutex
     void Save(const std::int16_t* samples);
     void WriteFrameTask(std::shared_ptr<std::vector<std::int16_t>> frame);
@@ -79,11 +80,16 @@ private:
     bool m_micMuted = false;
     bool m_newPacket = true;
     // The open packet's time as the feeds see it (m_packetMutex): its start, the frames handed
-    // to the writer, and the least shortfall against the clock seen since `m_windowStart`.
+    // to the writer, and since a gap (`m_gapOpen`, from `m_windowStart`) the least shortfall
+    // against the clock.
     std::int64_t m_packetStart = 0;
     std::int64_t m_framesQueued = 0;
+    bool m_gapOpen = false;
     std::int64_t m_windowStart = 0;
     std::int64_t m_leastShort = 0;
+    // Frames after a gap wait here (m_writeMutex) until its silence is known.
+    bool m_holding = false;
+    std::vector<std::vector<std::int16_t>> m_held;
     std::function<std::int64_t()> m_now;
     bool m_captureActive = false;
     bool m_playoutActive = false;

@@ -73,6 +73,11 @@ std::int64_t AudioTranscoder::TranscodeAudioFileInfoPrepare(const std::vector<Se
     std::int64_t total = 0;
     for (std::size_t i = 0; i < segments.size(); ++i) {
         const int seg = static_cast<int>(i);
+        if (segments[i].deleted) {
+            m_plans.emplace(seg, AudioSegmentPlan{});
+            m_plans[seg].segment = seg;
+            continue;
+        }
         if (fopenAudioTmpFile(seg) != 0) return -1;
         const std::int64_t pcmSize = FileBytes(m_pcm);
         const std::int64_t infoSize = FileBytes(m_info);

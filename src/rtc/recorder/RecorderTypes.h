@@ -17,6 +17,7 @@ struct SegmentTimes {
     std::int64_t time_start = 0;
     std::int64_t time_stop = -1;  // -1 while the segment runs
     std::vector<PauseInterval> pauses;
+    bool deleted = false;  // the user deleted its recording: nothing of it is read
 };
 
 // 0 recording, 1 paused, 2 stopped.

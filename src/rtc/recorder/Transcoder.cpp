@@ -107,6 +107,7 @@ int Transcoder::Transcode(const std::string& tmp, const std::string& out, const 
     record_name_ = name;
     created_outputs_.clear();
     summaries_.clear();
+    deleted_segments_.clear();
     audio_names_.clear();
 
     // A quit request belongs to the run that sees it: taken here, cleared when this run ends.
@@ -159,6 +160,7 @@ int Transcoder::Transcode(const std::string& tmp, const std::string& out, const 
                 TLOG(Warning, "Transcode", "forced to quit transcoding");
                 break;
             }
+            if (deleted_segments_.count(i) != 0) continue;
             TLOG(Info, "Transcode", "======= transcode the recording time " << i << " =======" << (hardware_encoded_ ? 1 : 0));
             bool soundOnly = false;
             int r = Init(i, Pass::Mp4, audio, &soundOnly);
@@ -237,8 +239,16 @@ int Transcoder::ReadVideoSummaries()
     }
     CloseFile(&file);
     hardware_encoded_ = false;
+    deleted_segments_ = ReadDeletedSegments(tmp_path_);
     for (std::size_t i = 0; i < summaries_.size(); ++i) {
         VideoSummary& s = summaries_[i];
+        if (deleted_segments_.count(static_cast<int>(i)) != 0) {
+            TLOG(Info, "ReadVideoSummaries", "segment " << i << " was deleted: passed over");
+            s.frames = 0;
+            s.time_stop = s.time_start;
+            s.pauses.clear();
+            continue;
+        }
         if (s.encode_device >= 1) hardware_encoded_ = true;
         if (s.max_w > 1920 || s.max_h > 1080) {
             TLOG(Info, "ReadVideoSummaries", "clip canvas size to 1080P from: " << s.max_w << "x" << s.max_h);
@@ -355,11 +365,12 @@ void Transcoder::Totals()
     video_frames_ = 0;
     std::vector<SegmentTimes> times;
     for (const VideoSummary& s : summaries_) {
+        const bool deleted = deleted_segments_.count(static_cast<int>(times.size())) != 0;
         if (s.single != 0)
             video_frames_ += s.frames;
-        else
+        else if (!deleted)
             video_frames_ += static_cast<std::uint64_t>((s.time_stop - s.time_start) / 60 + 1);
-        times.push_back(SegmentTimes{s.time_start, s.time_stop, s.pauses});
+        times.push_back(SegmentTimes{s.time_start, s.time_stop, s.pauses, deleted});
     }
     mp3_audio_.PrepareFrames(times);
     const std::int64_t audio = audio_.PrepareFrames(times);

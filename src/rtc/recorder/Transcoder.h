@@ -268,6 +268,7 @@ private:
     int last_video_lanes_ = 1;
     std::int64_t video_write_error_ = 0;
     std::set<std::string> created_outputs_;  // opened for writing by this run
+    std::set<int> deleted_segments_;         // the recordings the user deleted, from "tmp/deleted"
     std::int64_t rebuilt_kept_ms_ = -1;       // of the segments rebuilt from their files; -1 none
     int default_layout_streams_ = -1;          // streams placed where no layout read; -1 none
     int sound_only_segments_ = 0;              // segments whose pictures could not be read

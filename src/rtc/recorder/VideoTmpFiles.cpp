@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cstdlib>
 #include <cstring>
 
 namespace zuv::recorder {
@@ -342,6 +343,22 @@ int ReadLayoutInfo(FILE* file, RecordLayout* layout)
         return -1;
     }
     return 0;
+}
+
+std::set<int> ReadDeletedSegments(const std::string& folder)
+{
+    std::set<int> out;
+    FILE* file = std::fopen((folder + "deleted").c_str(), "rb");
+    if (!file) return out;
+    char line[64];
+    while (std::fgets(line, sizeof line, file)) {
+        char* end = nullptr;
+        const long segment = std::strtol(line, &end, 10);
+        if (end != line && segment >= 0 && segment < 1000000 && (*end == '\n' || *end == '\r' || *end == '\0'))
+            out.insert(static_cast<int>(segment));
+    }
+    std::fclose(file);
+    return out;
 }
 
 int OpenPauseFile(FILE** out, const std::string& folder, bool write)

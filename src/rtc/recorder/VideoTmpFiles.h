@@ -3,6 +3,7 @@
 #include "RecorderTypes.h"
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,11 @@ int ReadPauseInfo(FILE* file, std::vector<VideoSummary>& summaries_out);
 int OpenSummaryFile(FILE** out, const std::string& folder, bool write);
 int WriteSummary(FILE* file, const VideoSummary& summary);
 int ReadSummaries(FILE* file, std::vector<VideoSummary>& summaries_out);
+
+// The segments whose recordings the user deleted while others of the folder stay: "deleted", a
+// segment number a line (written by the recordings list). None without the file; a line that is
+// no number is passed over.
+std::set<int> ReadDeletedSegments(const std::string& folder);
 
 int OpenAudioRecordInfoFile(FILE** out, const std::string& folder);
 int ReadAudioRecordInfo(FILE* file, std::vector<std::string>& uids_out);

@@ -4,10 +4,12 @@
 #include "util/Utils.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 
 QWidget* GetMessageBoxPtr(const QString& id)
 {
@@ -110,4 +112,42 @@ int CustomMessageBoxEx(QWidget* parent, const QString& dlgId, const QString& tit
     const int result = dialog->exec();
     delete guard.data();
     return result;
+}
+
+namespace {
+
+// Hands the box's answer over once it is hidden, by its buttons or by a close that only hides it.
+class AnswerOnHide : public QObject {
+public:
+    AnswerOnHide(QDialog* dialog, std::function<void(int)> answered) : QObject(dialog), m_answered(std::move(answered))
+    {
+        dialog->installEventFilter(this);
+    }
+    ~AnswerOnHide() override
+    {
+        if (m_answered) m_answered(0);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide && m_answered) {
+            auto* dialog = static_cast<QDialog*>(watched);
+            std::exchange(m_answered, {})(dialog->result());
+            dialog->deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void(int)> m_answered;
+};
+
+}  // namespace
+
+void OpenMessageBoxEx(QWidget* parent, const QString& title, const QString& text, const QString& confirmText,
+                      const QString& cancelText, int width, int height, std::function<void(int)> answered)
+{
+    CustomMessageDialog* dialog = buildEx(parent, QString(), title, text, confirmText, cancelText, width, height);
+    new AnswerOnHide(dialog, std::move(answered));
+    dialog->open();
+    dialog->activateWindow();
 }

@@ -3,6 +3,8 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 // Message boxes built on CustomMessageDialog, and the dialog registry by the "DlgId" property.
@@ -19,3 +21,8 @@ int CustomMessageBoxEx(QWidget* parent, const QString& title, const QString& tex
 int CustomMessageBoxEx(QWidget* parent, const QString& dlgId, const QString& title, const QString& text,
                        const QString& confirmText, const QString& cancelText, QMessageBox::Icon icon, int width,
                        int height, bool modal, Qt::LayoutDirection direction);
+// A question modal to its window that returns at once: `answered` gets 1 when confirmed, 0 when it
+// is closed any other way (also when its window goes first). For callers that must not wait, as a
+// page's bridge call.
+void OpenMessageBoxEx(QWidget* parent, const QString& title, const QString& text, const QString& confirmText,
+                      const QString& cancelText, int width, int height, std::function<void(int)> answered);

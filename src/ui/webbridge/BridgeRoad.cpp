@@ -130,9 +130,10 @@ BridgeRoad BridgeRoad::conference()
         return origins;
     };
     r.mainWindow = [] { return Singleton<AppData>::instance()->mainWindow(); };
-    r.showModal = [](const QString& title, const QString& content, const QString& confirm, const QString& cancel) {
+    r.showModal = [](const QString& title, const QString& content, const QString& confirm, const QString& cancel,
+                     std::function<void(int)> answered) {
         auto* parent = qobject_cast<QWidget*>(Singleton<AppData>::instance()->getModalWidgetParent());
-        return CustomMessageBoxEx(parent, title, content, confirm, cancel, QMessageBox::NoIcon, 400, 200, true);
+        OpenMessageBoxEx(parent, title, content, confirm, cancel, 400, 200, std::move(answered));
     };
     r.toast = [](const QString& text) {
         if (ToastManager* toasts = ToastManager::getInstance()) toasts->showToast(0, text, QPoint(0, 0), 0x40);

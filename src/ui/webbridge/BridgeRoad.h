@@ -49,8 +49,10 @@ struct BridgeRoad {
     std::function<QSet<QString>()> pageOrigins;
 
     std::function<QWidget*()> mainWindow;
-    // Runs a modal question; 1 when confirmed.
-    std::function<int(const QString& title, const QString& content, const QString& confirm, const QString& cancel)>
+    // Opens a question modal to the meeting window and returns at once; `answered` gets 1 when it
+    // is confirmed, 0 otherwise.
+    std::function<void(const QString& title, const QString& content, const QString& confirm, const QString& cancel,
+                       std::function<void(int)> answered)>
         showModal;
     std::function<void(const QString& text)> toast;
     std::function<void(const QString& eventId, const QList<std::tuple<QString, QString, int>>& properties)> addEvent;

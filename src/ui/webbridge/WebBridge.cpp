@@ -305,12 +305,15 @@ const QList<QPair<QStringList, Handler>>& handlers()
         });
         add({"showModal"}, [](Data data, Id id, Caller caller, Web) {
             const auto& modal = bridgeRoad().showModal;
-            const int result = modal ? modal(data.value(QLatin1String("title")).toString(),
-                                             data.value(QLatin1String("content")).toString(),
-                                             data.value(QLatin1String("confirmText")).toString(),
-                                             data.value(QLatin1String("cancelText")).toString())
-                                     : 0;
-            sendBridgeResult(result == 1, id, caller);
+            if (!modal) {
+                sendBridgeResult(false, id, caller);
+                return;
+            }
+            // The page is answered once the question closes; the call itself never waits for it.
+            modal(data.value(QLatin1String("title")).toString(), data.value(QLatin1String("content")).toString(),
+                  data.value(QLatin1String("confirmText")).toString(),
+                  data.value(QLatin1String("cancelText")).toString(),
+                  [id = QString(id), caller](int result) { sendBridgeResult(result == 1, id, caller); });
         });
         add({"playResources"}, [](Data, Id id, Caller caller, Web) { sendBridgeResult(true, id, caller); });
         add({"postMessage"}, [](Data data, Id id, Caller caller, Web web) {

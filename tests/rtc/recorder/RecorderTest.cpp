@@ -450,8 +450,9 @@ TEST_F(RecorderRoad, AStartThatCannotWriteIsEndedAndReported)
 }
 
 // The sound file holds the time recorded whatever the audio thread's pace: time whose frames
-// never came (lost while the thread was starved, or at a stop) is silence; frames that come
-// late in a burst are not doubled by silence; a step of the wall clock begins a new packet.
+// never came (lost while the thread was starved, or at a stop) is silence, at the place where they
+// stopped coming; frames that come late in a burst are not doubled by silence; a step of the wall
+// clock begins a new packet.
 TEST_F(RecorderRoad, TheSoundHoldsTheTimeWhenItsThreadIsLate)
 {
     struct Step {
@@ -464,13 +465,16 @@ TEST_F(RecorderRoad, TheSoundHoldsTheTimeWhenItsThreadIsLate)
         std::vector<Step> steps;
         std::int64_t stopAt;
         std::int64_t frames, silent, packets;
+        std::int64_t silentFrom;  // the first silent frame, -1 for none
     };
     const Case cases[] = {
-        {"steady", {{0, 300, false}}, 3000, 300, 0, 1},
-        {"2 s lost in the middle", {{0, 100, false}, {3000, 200, false}}, 5000, 500, 200, 1},
-        {"2 s late, then a burst", {{0, 100, false}, {3000, 200, true}, {3010, 200, false}}, 5000, 500, 0, 1},
-        {"3 s lost before the stop", {{0, 100, false}}, 4000, 400, 300, 1},
-        {"the clock steps an hour", {{0, 100, false}, {3601000, 100, false}}, 3602000, 200, 0, 2},
+        {"steady", {{0, 300, false}}, 3000, 300, 0, 1, -1},
+        {"2 s lost in the middle", {{0, 100, false}, {3000, 200, false}}, 5000, 500, 200, 1, 100},
+        {"2 s late, then a burst", {{0, 100, false}, {3000, 200, true}, {3010, 200, false}}, 5000, 500, 0, 1, -1},
+        // The sound server stalls 5 s and hands 0.7 s over at once as it goes on.
+        {"5 s stalled, 0.7 s made up", {{0, 100, false}, {6000, 70, true}, {6000, 200, false}}, 8000, 800, 430, 1, 100},
+        {"3 s lost before the stop", {{0, 100, false}}, 4000, 400, 300, 1, 100},
+        {"the clock steps an hour", {{0, 100, false}, {3601000, 100, false}}, 3602000, 200, 0, 2, -1},
     };
     const std::vector<std::int16_t> mic(480, 100);
     for (const Case& c : cases) {
@@ -492,11 +496,15 @@ TEST_F(RecorderRoad, TheSoundHoldsTheTimeWhenItsThreadIsLate)
 
         const std::string pcm = read("audio_stream_0.pcm"), info = read("audio_info_0.bin");
         ASSERT_EQ(pcm.size() % 960, 0u);
-        std::int64_t silent = 0;
-        for (std::size_t at = 0; at < pcm.size(); at += 960)
-            silent += pcm.find_first_not_of('\0', at) >= at + 960;
+        std::int64_t silent = 0, silentFrom = -1;
+        for (std::size_t at = 0; at < pcm.size(); at += 960) {
+            const bool quiet = pcm.find_first_not_of('\0', at) >= at + 960;
+            if (quiet && silentFrom < 0) silentFrom = static_cast<std::int64_t>(at / 960);
+            silent += quiet;
+        }
         EXPECT_EQ(static_cast<std::int64_t>(pcm.size() / 960), c.frames);
         EXPECT_EQ(silent, c.silent);
+        EXPECT_EQ(silentFrom, c.silentFrom) << "the silence is not where the frames stopped coming";
         ASSERT_EQ(info.size(), static_cast<std::size_t>(24 * c.packets));
         std::vector<std::int64_t> words(info.size() / 8);
         std::memcpy(words.data(), info.data(), info.size());

@@ -874,3 +874,32 @@ TEST_F(Transcode, ASegmentThatCannotBeWrittenLeavesTheNextConverted)
     EXPECT_FALSE(fs::exists(out + "rec_1.mp3"));
     EXPECT_FALSE(fs::exists(out + "rec_0.mp3"));
 }
+
+// A recording deleted from a folder that holds others: its segment is listed in "deleted" and its
+// files are gone. The conversion passes over it, writes nothing under its name and converts the
+// others whole; a line of the list that is no number is passed over.
+TEST_F(Transcode, ADeletedSegmentIsPassedOverAndTheOthersConvert)
+{
+    RecordingFixture fx(tmp);
+    for (int i = 0; i < 3; ++i) {
+        const std::int64_t at = T + 10000 * i;
+        fx.frames(i, -1, "cam", Every(at, at + 2000, 100));
+        fx.segment(Summary(1, at, at + 2000, {}, 320, 240, 21));
+        fx.audio(i, at, 2000);
+    }
+    for (const char* gone : {"video_info_1.bin", "video_stream_1.bin", "audio_stream_1.pcm", "audio_info_1.bin"})
+        fs::remove(tmp + gone);
+    fx.text("deleted", "1\nbad\n");
+    Transcoder t;
+    const Run r = run(t);
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.finals, std::vector<int>{1});
+    for (const char* kept : {"rec_0.mp4", "rec_2.mp4"}) {
+        const MediaFacts facts = Probe(out + kept);
+        ASSERT_TRUE(facts.opened && facts.video() && facts.audio()) << kept;
+        EXPECT_NEAR(facts.duration_s, 2.0, 0.15) << kept;
+    }
+    for (const char* none : {"rec_1.mp4", "rec_1.mp3", "rec_1.mp4.part", "rec_1.mp3.part"})
+        EXPECT_FALSE(fs::exists(out + none)) << none;
+    EXPECT_TRUE(fs::exists(out + "rec_2.mp3"));
+}

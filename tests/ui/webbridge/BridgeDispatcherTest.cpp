@@ -182,7 +182,8 @@ struct Dispatcher : ::testing::Test {
         r.log = [](int, const QString&) {};
         r.inBreakoutRoom = [] { return false; };
         r.breakoutId = [] { return 9; };
-        r.showModal = [this](const QString&, const QString&, const QString&, const QString&) { return modalAnswer; };
+        r.showModal = [this](const QString&, const QString&, const QString&, const QString&,
+                             std::function<void(int)> answered) { answered(modalAnswer); };
         r.toast = [this](const QString& t) { toasts << t; };
         r.addEvent = [this](const QString&, const auto& p) { events << p; };
         r.newWebWindow = [this](ZUVWebWidget* content, const QString& title) -> QWidget* {
@@ -576,28 +577,45 @@ TEST_F(Dispatcher, PlaceholdersInAnyCase)
     EXPECT_EQ(replaceUrlParam("{groupId}/{conferenceId}/{roomId}"), "9//");
 }
 
+// The call comes back while the question is open, the page's other calls are answered meanwhile,
+// and the page hears the answer once the question closes.
 TEST_F(Dispatcher, ShowModalAnswersWhenTheRealQuestionCloses)
 {
     BridgeRoad r = bridgeRoad();
     r.showModal = BridgeRoad::conference().showModal;
     setBridgeRoad(r);
+    const auto question = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<CustomMessageDialog*>(w); d && d->isVisible()) return d;
+        return static_cast<CustomMessageDialog*>(nullptr);
+    };
     for (bool confirm : {true, false}) {
-        QString title;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* d = qobject_cast<CustomMessageDialog*>(QApplication::activeModalWidget());
-            if (!d || !d->isVisible()) return;
-            poll.stop();
-            title = d->windowTitle();
-            if (confirm)
-                d->confirmButton()->click();
-            else
-                d->close();  // any way but the confirm button
+        // Should the call wait for the user, the question is closed for it after a while.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            if (CustomMessageDialog* d = question()) d->close();
         });
-        poll.start(20);
-        EXPECT_EQ(call("showModal", {{"title", "Submit?"}, {"content", "All answers"}, {"confirmText", "Yes"}}).second,
-                  QJsonObject({{"data", confirm}}));
-        EXPECT_EQ(title, "Submit?");
+        guard.start(5000);
+        const int before = answers().size();
+        handleCommonBridge("showModal", {{"title", "Submit?"}, {"content", "All answers"}, {"confirmText", "Yes"}},
+                           "modal", &web);
+        CustomMessageDialog* d = question();
+        ASSERT_NE(d, nullptr) << "the call waited for the question to close";
+        EXPECT_EQ(d->windowTitle(), "Submit?");
+        EXPECT_TRUE(d->isModal());
+        EXPECT_EQ(answers().size(), before) << "answered before the user did";
+        EXPECT_EQ(call("getLanguageType").second, QJsonObject({{"data", "en-US"}}))
+            << "another call is not answered while the question is open";
+        if (confirm)
+            d->confirmButton()->click();
+        else
+            d->close();  // any way but the confirm button
+        QJsonArray all;
+        ASSERT_TRUE(waitFor([&] { return (all = answers()).size() == before + 2; }, 3000));
+        EXPECT_EQ(all[before + 1].toArray()[0].toString(), "modal");
+        EXPECT_EQ(all[before + 1].toArray()[1], QJsonObject({{"data", confirm}}));
+        EXPECT_FALSE(question());
     }
 }
 
