@@ -265,6 +265,24 @@ TEST_P(UiWalk, MeetingWindow)
         walk.look(floatView, "meeting-float-title");
         floatView->leaveMode(nullptr);
         floating->hide();
+        // Sharing our own screen hides the meeting window (the walk has it hidden already) and
+        // floats the speakers: in its list mode the float window holds the gallery with the page's
+        // tiles, also when the meeting window's hiding is heard after.
+        window.leftPanel()->changeVideoLayout(VideoLayoutFloating);
+        window.leftPanel()->setVisible(false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return choice->isChecked(); }, 5000));
+        auto* thumbnails = floatView->findChild<QWidget*>("thumbnailVideoContainer");
+        ASSERT_NE(thumbnails, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dock->isVisibleTo(floatView) && dock->window() == floatView; }, 5000))
+            << "the float window holds no gallery";
+        EXPECT_TRUE(thumbnails->isVisibleTo(floatView));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dock->shownTiles().size() == 2; }, 10000));
+        walk.look(floatView, "meeting-float-sharing");
+        for (VideoContainer* tile : dock->shownTiles())
+            EXPECT_TRUE(tile->isVisible() && dock->rect().contains(tile->geometry()))
+                << tile->userId().toStdString() << " is not among the float window's thumbnails";
+        window.leftPanel()->changeVideoLayout(VideoLayoutListTop);
+        floating->hide();
         // A shared screen under the pointer shows its projector button where the tenant allows it.
         const ShareTileFacts shareFacts = ShareTileFacts::current();
         ShareTileFacts::current().canFullscreenProjector = [] { return true; };
