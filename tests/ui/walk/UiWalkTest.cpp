@@ -44,6 +44,7 @@
 #include "ToastRoad.h"
 #include "ToastWidgets.h"
 #include "dialogs/AboutDialog.h"
+#include "dialogs/CustomMessageBox.h"
 #include "dialogs/meeting/MeetingDialog.h"
 #include "BottomBar.h"
 #include "ChatHub.h"
@@ -283,6 +284,12 @@ TEST_P(UiWalk, MeetingWindow)
                 << tile->userId().toStdString() << " is not among the float window's thumbnails";
         window.leftPanel()->changeVideoLayout(VideoLayoutListTop);
         floating->hide();
+        // The howling prompt, its choices laid out whole.
+        window.onAudioHowlingDetected();
+        QWidget* echo = GetMessageBoxPtr(QStringLiteral("AudioEchoHint"));
+        ASSERT_NE(echo, nullptr);
+        walk.look(echo, "meeting-echo-hint");
+        echo->close();
         // A shared screen under the pointer shows its projector button where the tenant allows it.
         const ShareTileFacts shareFacts = ShareTileFacts::current();
         ShareTileFacts::current().canFullscreenProjector = [] { return true; };
@@ -490,6 +497,8 @@ TEST_P(UiWalk, SharePickerAndToolbars)
     meeting.share = &share;
     participants.selfId = L"me";
     participants.add(L"me", L"Alice", true);
+    // A meeting of a dozen: the member count takes two digits on the toolbars.
+    for (int i = 2; i <= 12; ++i) participants.add(L"u" + std::to_wstring(i), L"Guest " + std::to_wstring(i));
     ZUVSDK::tagInitParam param;
     ZUVSDK::tagSDKEngine engine;
     engine.meetingService = &meeting;
