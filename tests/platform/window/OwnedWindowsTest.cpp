@@ -1,6 +1,6 @@
 // The dialogs and panels of a window, of the plain window type, on an X server of the test's own
-// under openbox: each is marked transient for its owner, every time it is mapped, and lies above it
-// when the owner is brought to the front.
+// under openbox: each is marked transient for its owner, every time it is mapped, lies above it
+// when the owner is brought to the front and is minimised with it.
 
 #include <gtest/gtest.h>
 
@@ -54,12 +54,18 @@ bool stackedAbove(QWidget& upper, QWidget& lower)
     return up != order.end() && low != order.end() && up > low;
 }
 
+bool viewable(QWidget& window)
+{
+    XWindowAttributes a{};
+    return XGetWindowAttributes(display(), window.winId(), &a) && a.map_state == IsViewable;
+}
+
 TEST(OwnedWindows, APlainWindowWithAParentStaysAboveIt)
 {
     zuv::platform::keepOwnedWindowsAbove();
     QWidget owner;
     owner.setWindowTitle("owner");
-    owner.setGeometry(0, 0, 600, 400);
+    owner.resize(600, 400);  // placed by the window manager: one moved while it maps it stayed unexposed at times
     owner.show();
     ASSERT_TRUE(exposed(owner));
 
@@ -67,9 +73,9 @@ TEST(OwnedWindows, APlainWindowWithAParentStaysAboveIt)
     const Qt::WindowFlags plain = Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint;
     QWidget dialog(&owner, plain);
     dialog.setWindowTitle("dialog");
-    dialog.setGeometry(100, 100, 200, 150);
+    dialog.resize(200, 150);
     QWidget alone(nullptr, plain);  // no owner: a window of its own
-    alone.setGeometry(300, 100, 200, 150);
+    alone.resize(200, 150);
     for (int round = 0; round < 2; ++round) {  // Qt clears the hint each time it maps the window
         dialog.show();
         alone.show();
@@ -87,6 +93,13 @@ TEST(OwnedWindows, APlainWindowWithAParentStaysAboveIt)
         dialog.hide();
         alone.hide();
     }
+    // Minimised, the owner takes its dialog with it.
+    dialog.show();
+    alone.show();
+    ASSERT_TRUE(exposed(dialog));
+    QTest::qWait(300);  // the hint is set right after the map
+    owner.showMinimized();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !viewable(dialog); }, 5000)) << "the dialog stayed on the screen";
 }
 
 }  // namespace
@@ -98,6 +111,9 @@ int main(int argc, char** argv)
     setenv("DISPLAY", screen.display().c_str(), 1);
     if (!screen.startWindowManager()) return 1;
     QApplication app(argc, argv);
+    // Openbox names itself on the root before it manages windows: a window mapped in the first
+    // moments after stayed unmapped at times.
+    QTest::qWait(1000);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
