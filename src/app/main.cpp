@@ -62,6 +62,7 @@
 #include "native/ShareToolbarVC.h"
 #include "MacLogger.h"
 #include "platform/system/UserDefaults.h"
+#include "window/OwnedWindows.h"
 
 #include <QMainWindow>
 #include <QMenu>
@@ -177,6 +178,8 @@ int main(int argc, char** argv)
 #endif
     ZUVApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("ZUVMeeting"));
+    // The dialogs and panels of a window stay above it under the window manager.
+    zuv::platform::keepOwnedWindowsAbove();
 #ifdef ZUV_HAVE_PREMEETING
     StartupMark::stage("application");
 #endif

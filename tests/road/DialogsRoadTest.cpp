@@ -2,7 +2,8 @@
 // Bob, two ZUVMeeting processes on the local meeting service. Each opens the meeting details from
 // the title bar and reads the meeting's name, number and creator; Alice opens the about box from
 // the title bar's "more" menu and closes it, and from the same menu picks a background of her own. Bob renames himself and both windows show it; Alice
-// removes Bob for this meeting.
+// removes Bob for this meeting. With their settings, chat and breakout rooms open, a click on the
+// meeting window leaves them above it.
 // Screenshots go to <build>/test-artifacts/road_dialogs/.
 
 #include "RoadDriver.h"
@@ -15,6 +16,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
+
+#include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +96,58 @@ TEST_F(DialogsRoad, TheMeetingDetailsInBothWindowsAndTheAboutBox)
     ASSERT_TRUE(a.clickWidget(desk(), "AboutDialogClass/pushButtonClose"));
     EXPECT_TRUE(waitUntil([&] { return !a.widgetRect("AboutDialogClass/labelVersion", 0); }, 10000)) << "the about box stayed";
 
+}
+
+// Alice's settings, chat and breakout rooms windows stay above her meeting window when she clicks
+// it (the window manager's stacking, read from the X server), in both windows of a pair, for Bob's
+// chat as well.
+TEST_F(DialogsRoad, TheMeetingWindowsDialogsStayAboveItWhenItIsClicked)
+{
+    const QString met = pair.meet();
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    Client& a = pair.a;
+    Client& b = pair.b;
+    // Each opened from the meeting window until its window shows.
+    const auto open = [&](Client& c, const QString& title, const std::function<void()>& press) {
+        Desk::Window w;
+        for (int attempt = 0; attempt < 3 && !(w = c.windowTitled(desk(), title)).id; ++attempt) {
+            desk().activate(c.meetingWindow(desk()));
+            press();
+            waitUntil([&] { return (w = c.windowTitled(desk(), title)).id != 0; }, 15000);
+        }
+        return w;
+    };
+    const auto settings = open(a, "Settings", [&] {
+        if (!a.widgetRect("MoreToolPanel", 500)) a.clickWidget(desk(), "BottomBar/toolButtonMore");
+        a.clickWidget(desk(), "MoreToolPanel/@Settings", 5000);
+    });
+    ASSERT_TRUE(settings.id) << "Alice's tool box opened no settings";
+    const auto chat = open(a, "Chat", [&] { a.clickWidget(desk(), "BottomBar/toolButtonChat"); });
+    ASSERT_TRUE(chat.id) << "Alice's bar opened no chat";
+    const auto rooms = open(a, "Breakout Room", [&] { a.clickWidget(desk(), "BottomBar/toolButtonBreakout"); });
+    ASSERT_TRUE(rooms.id) << "Alice's bar opened no breakout rooms";
+    const auto bobChat = open(b, "Chat", [&] { b.clickWidget(desk(), "BottomBar/toolButtonChat"); });
+    ASSERT_TRUE(bobChat.id) << "Bob's bar opened no chat";
+
+    // Moved clear of the title bar, as a person moves a window to see what lies under it; then the
+    // title bar's clock (which does nothing of its own) is clicked, the meeting window brought to
+    // the front first as a click on it does.
+    for (const auto& [c, w] : {std::pair{&a, settings}, {&a, chat}, {&a, rooms}, {&b, bobChat}}) {
+        const QRect meeting = desk().geometry(c->meetingWindow(desk()));
+        desk().moveTo(w.id, meeting.x() + 40, meeting.y() + 120);
+    }
+    for (Client* c : {&a, &b}) {
+        const unsigned long meeting = c->meetingWindow(desk());
+        ASSERT_TRUE(c->clickWidget(desk(), "TitleBarView/labelTime")) << c->name().toStdString() << ": no clock";
+        // The click is over once the window manager has the meeting window over the other client's.
+        waitUntil([&] { return desk().stackedAbove(meeting, (c == &a ? b : a).meetingWindow(desk())); }, 5000);
+        artifacts.save(desk().grab(desk().screen()), "meeting-clicked", c->name());
+        for (const auto& [who, w] : {std::pair{&a, settings}, {&a, chat}, {&a, rooms}, {&b, bobChat}}) {
+            if (who != c) continue;
+            EXPECT_TRUE(desk().stackedAbove(w.id, meeting))
+                << c->name().toStdString() << ": \"" << w.title.toStdString() << "\" went under the meeting window";
+        }
+    }
 }
 
 // Bob renames himself from his own row of the participant list ("Modify nickname" in its menu):

@@ -95,6 +95,16 @@ TEST(ShareControls, PauseResumeAndStopReachTheOtherSide)
                    !m.a.widgetState("VoiceActivePanel").value("visible").toBool();
         },
         [&] { return compact(m.a.widgetState("FloatModeView")) + " " + compact(m.a.widgetState("VoiceActivePanel")); }));
+    // It lists everyone: the gallery of the page, her tile and Bob's, shows in it.
+    const auto thumbnails = [&] {
+        int shown = 0;
+        for (const QJsonValue& v : m.a.widgets("FloatModeView/VideoDockArea/VideoContainer"))
+            shown += v.toObject().value("visible").toBool() && v.toObject().value("height").toInt() > 0;
+        return shown;
+    };
+    EXPECT_TRUE(awaits(
+        m, artifacts, "float-window-thumbnails", "her tile and Bob's in her float window", [&] { return thumbnails() == 2; },
+        [&] { return std::to_string(thumbnails()) + " tiles; " + compact(m.a.widgetState("FloatModeView/VideoDockArea")); }));
 
     // Pause: her toolbar says so, the server marks the video inactive and Bob's window tells him.
     EXPECT_TRUE(herButton("pause-offered", "Pause Share"));

@@ -3,6 +3,8 @@
 #include "AppData.h"
 #include "util/Utils.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
@@ -47,6 +49,15 @@ ExitOptionDlg::ExitOptionDlg(QWidget* parent) : QDialog(parent)
     zuv::platform::makeTranslucentWindow(this, 8);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     SetDropShadowEffect(this, 4);
+    // The sheet's least width is the buttons' only size: a longer title (a translation) widens its
+    // button, with room on both sides, and the dialog with it, rather than running to its edges.
+    // Set once the window is made: the sheet sets its least width again as the window changes.
+    for (QPushButton* b : {exitMeeting, back, caption}) {
+        b->ensurePolished();
+        b->setMinimumWidth(std::max(b->minimumWidth(), b->fontMetrics().horizontalAdvance(b->text()) + 24));
+    }
+    frame->ensurePolished();
+    frame->setMinimumWidth(std::max(frame->minimumWidth(), column->minimumSize().width()));
 }
 
 void ExitOptionDlg::setCloseWhenNoActive(bool on) { m_closeWhenInactive = on; }

@@ -127,7 +127,8 @@ void LeftPanelView::onDPIChanged(int dpi)
 void LeftPanelView::setGeometry(int x, int y, int w, int h)
 {
     m_d.m_rect = QRect(x, y, w, h);
-    if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->setGeometry(m_d.m_rect);
+    const bool floats = m_video && m_video->dockFloats();
+    if (m_d.m_pVideoDockArea && !floats) m_d.m_pVideoDockArea->setGeometry(m_d.m_rect);
     if (m_video) m_video->onUpdateGeometry();
     if (m_toolbar) m_toolbar->onSizeChanged(m_d.m_rect);
 }
@@ -135,7 +136,9 @@ void LeftPanelView::setGeometry(int x, int y, int w, int h)
 void LeftPanelView::setVisible(bool visible)
 {
     m_d.m_bVisible = visible;
-    if (m_d.m_pVideoDockArea) m_d.m_pVideoDockArea->setVisible(visible);
+    // The float window's thumbnails stay while the meeting window is hidden (our own share).
+    const bool floats = m_video && m_video->dockFloats();
+    if (m_d.m_pVideoDockArea && !floats) m_d.m_pVideoDockArea->setVisible(visible);
     if (m_video) m_video->onUpdateVisible(visible);
     if (m_toolbar) m_toolbar->onUpdateVisible(visible);
 }

@@ -414,7 +414,7 @@ void MeetingVideoManagerEx::calculateViewsRect()
     } else {
         if (active->parentWidget() != m_pVideoArea) active->setParent(m_pVideoArea);
         if (ToolPanelHub::getInstance()) removeToolWidget(QStringLiteral("sharevideo"));
-        dock->setVisible(m_pPrivate->m_bVisible);
+        dock->setVisible(m_pPrivate->m_bVisible || dockFloats());
         dock->raise();
     }
     if (m_road.isDualScreenEnabled && m_road.isDualScreenEnabled()) {
@@ -1166,6 +1166,9 @@ void MeetingVideoManagerEx::setFloatVideoMode(bool enter)
         // The float window's thumbnails page up and down, whatever the dock's last layout.
         if (auto* area = qobject_cast<VideoDockArea*>(dock)) area->setVerticalMode(true);
         view->enterMode(dock);
+        // It shows the page's tiles there, even when the meeting window hid it (our own share
+        // hides that window).
+        if (dock) dock->show();
         view->show();
         view->raise();
         updateDPIScale(appData()->GetDPIScale(view));
@@ -1177,6 +1180,13 @@ void MeetingVideoManagerEx::setFloatVideoMode(bool enter)
         // Back to the main window's scale as the panel last heard it.
         updateDPIScale(m_pPrivate->m_scale);
     }
+}
+
+bool MeetingVideoManagerEx::dockFloats() const
+{
+    FloatModeView* view = floatView();
+    QWidget* dock = m_pPrivate ? m_pPrivate->m_pVideoDockArea.data() : nullptr;
+    return view && dock && view->inFloatMode() && dock->window() == view;
 }
 
 void MeetingVideoManagerEx::setFloatVideoWndVisible(bool visible)

@@ -140,6 +140,9 @@ public:
     void resetActiveViewVideo();
     void setActiveViewVideoVisible(bool visible);
     void setFloatVideoMode(bool enter);
+    // Whether the gallery dock is in the float window (float mode): the meeting window's own
+    // showing, hiding and placing then leave it alone.
+    bool dockFloats() const;
     void setFloatVideoWndVisible(bool visible);
     void setFloatVideoWndPos();
     void setVideoLockStatus(bool lockButtonVisible, bool pinned);

@@ -44,6 +44,7 @@
 #include "ToastRoad.h"
 #include "ToastWidgets.h"
 #include "dialogs/AboutDialog.h"
+#include "dialogs/CustomMessageBox.h"
 #include "dialogs/meeting/MeetingDialog.h"
 #include "BottomBar.h"
 #include "ChatHub.h"
@@ -265,6 +266,30 @@ TEST_P(UiWalk, MeetingWindow)
         walk.look(floatView, "meeting-float-title");
         floatView->leaveMode(nullptr);
         floating->hide();
+        // Sharing our own screen hides the meeting window (the walk has it hidden already) and
+        // floats the speakers: in its list mode the float window holds the gallery with the page's
+        // tiles, also when the meeting window's hiding is heard after.
+        window.leftPanel()->changeVideoLayout(VideoLayoutFloating);
+        window.leftPanel()->setVisible(false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return choice->isChecked(); }, 5000));
+        auto* thumbnails = floatView->findChild<QWidget*>("thumbnailVideoContainer");
+        ASSERT_NE(thumbnails, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dock->isVisibleTo(floatView) && dock->window() == floatView; }, 5000))
+            << "the float window holds no gallery";
+        EXPECT_TRUE(thumbnails->isVisibleTo(floatView));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dock->shownTiles().size() == 2; }, 10000));
+        walk.look(floatView, "meeting-float-sharing");
+        for (VideoContainer* tile : dock->shownTiles())
+            EXPECT_TRUE(tile->isVisible() && dock->rect().contains(tile->geometry()))
+                << tile->userId().toStdString() << " is not among the float window's thumbnails";
+        window.leftPanel()->changeVideoLayout(VideoLayoutListTop);
+        floating->hide();
+        // The howling prompt, its choices laid out whole.
+        window.onAudioHowlingDetected();
+        QWidget* echo = GetMessageBoxPtr(QStringLiteral("AudioEchoHint"));
+        ASSERT_NE(echo, nullptr);
+        walk.look(echo, "meeting-echo-hint");
+        echo->close();
         // A shared screen under the pointer shows its projector button where the tenant allows it.
         const ShareTileFacts shareFacts = ShareTileFacts::current();
         ShareTileFacts::current().canFullscreenProjector = [] { return true; };
@@ -472,6 +497,8 @@ TEST_P(UiWalk, SharePickerAndToolbars)
     meeting.share = &share;
     participants.selfId = L"me";
     participants.add(L"me", L"Alice", true);
+    // A meeting of a dozen: the member count takes two digits on the toolbars.
+    for (int i = 2; i <= 12; ++i) participants.add(L"u" + std::to_wstring(i), L"Guest " + std::to_wstring(i));
     ZUVSDK::tagInitParam param;
     ZUVSDK::tagSDKEngine engine;
     engine.meetingService = &meeting;

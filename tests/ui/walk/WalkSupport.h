@@ -2,8 +2,8 @@
 
 // Reading a screen as a user would: its picture under <build>/test-artifacts/ui_screens_walk/<language>/,
 // a window titled "Form", raw translation keys, Chinese in the English run, check boxes and buttons with neither text nor
-// picture, buttons that show as an empty box, widgets of one layout lying over each other, and the
-// texts of a web page on it; from the display's picture of the screen, a window or a widget with a
+// picture, buttons that show as an empty box, widgets of one layout lying over each other, texts cut at their widget's
+// edge, and the texts of a web page on it; from the display's picture of the screen, a window or a widget with a
 // text or a picture that shows nearly all black or nearly all white.
 
 #include <gtest/gtest.h>
@@ -23,13 +23,16 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStackedLayout>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTextDocument>
+#include <QToolButton>
 #include <QTranslator>
 #include <QWindow>
 #include <algorithm>
@@ -377,6 +380,72 @@ inline QImage displayPicture(QWidget* top, const QRect& drawnElsewhere = {})
     return last;
 }
 
+// The least room a button's text leaves on each side of it.
+inline constexpr int kButtonRoom = 4;
+
+// Whether a widget's text is wider than the room it gives it, so that its end is cut off: a label
+// without word wrap against its contents rectangle, a button's text and picture against the room
+// inside its padding (its size hint says what it needs), a push button's text kept clear of its edges,
+// each less what its parents cut off it. A text that ends in an ellipsis with the whole of it in the
+// tool tip is cut on purpose. Empty when it is laid out whole.
+inline QString clippedText(QWidget* w)
+{
+    const auto elided = [w](const QString& t) {
+        return (t.endsWith(QChar(0x2026)) || t.endsWith(QLatin1String("..."))) && !w->toolTip().isEmpty();
+    };
+    const auto cut = [](int need, int room, const QString& text) {
+        return QStringLiteral(": its text is cut (%1 pixels in %2): %3").arg(need).arg(room).arg(text);
+    };
+    // A widget that shows nowhere (a bar slid out of its window) shows no text to read.
+    if (w->visibleRegion().isEmpty()) return {};
+    // What its parents cut off it is no room: a button wider than its dialog shows only part of it.
+    const int hidden = w->width() - w->visibleRegion().boundingRect().width();
+    const auto touching = [](int need, int width, const QString& text) {
+        return QStringLiteral(": its text runs to its edges (%1 pixels in %2): %3").arg(need).arg(width).arg(text);
+    };
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+        if (l->wordWrap() || !l->pixmap().isNull() || l->inherits("AvatarLabel")) return {};
+        const QString text = plain(l->text());
+        if (text.trimmed().isEmpty() || elided(text.trimmed())) return {};
+        int need = 0;
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            need = std::max(need, l->fontMetrics().horizontalAdvance(line));
+        const int room = l->contentsRect().width() - 2 * l->margin() - std::max(l->indent(), 0) - hidden;
+        return need > room + 1 ? cut(need, room, text) : QString();
+    }
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        const QString text = b->text();
+        if (text.trimmed().isEmpty() || elided(text.trimmed())) return {};
+        const int advance = b->fontMetrics().horizontalAdvance(QString(text).remove(QRegularExpression(QStringLiteral("&(?!&)"))));
+        if (auto* push = qobject_cast<QPushButton*>(w)) {
+            // The style's room inside the border and padding, the picture beside the text.
+            QStyleOptionButton option;
+            option.initFrom(push);
+            option.text = text;
+            option.icon = push->icon();
+            option.iconSize = push->iconSize();
+            const int room = push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push).width() - hidden;
+            const int need = advance + (push->icon().isNull() ? 0 : push->iconSize().width() + 4);
+            if (need > room + 1) return cut(need, room, text);
+            // Nor does it run to the button's edges.
+            const int seen = push->width() - hidden;
+            return need + 2 * kButtonRoom > seen ? touching(need, seen, text) : QString();
+        }
+        // A tool button, check box or radio button: its size hint is its text, picture, mark and padding.
+        if (qobject_cast<QToolButton*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+            const int need = b->sizeHint().width();
+            const int seen = b->width() - hidden;
+            return need > seen + 1 ? cut(need, seen, text) : QString();
+        }
+        // A button that paints itself: its text in its contents rectangle, clear of its edges.
+        const int room = b->contentsRect().width() - hidden;
+        if (advance > room + 1) return cut(advance, room, text);
+        const int seen = b->width() - hidden;
+        return advance + 2 * kButtonRoom > seen ? touching(advance, seen, text) : QString();
+    }
+    return {};
+}
+
 // What a user would call wrong on the screen: one line per finding.
 inline QStringList read(QWidget* top, bool english)
 {
@@ -412,6 +481,7 @@ inline QStringList read(QWidget* top, bool english)
                 if (kRawKey.match(word).hasMatch() && word == t) faults << describe(w) + ": raw key " + t;
             if (english && kChinese.match(t).hasMatch()) faults << describe(w) + ": Chinese text " + t;
         }
+        if (const QString c = clippedText(w); !c.isEmpty()) faults << describe(w) + c;
         // A field's hint is read whole: a cut one ends in "...".
         if (auto* e = qobject_cast<QLineEdit*>(w); e && e->text().isEmpty() && !e->placeholderText().isEmpty()) {
             const int room = e->width() - 8 - e->textMargins().left() - e->textMargins().right();

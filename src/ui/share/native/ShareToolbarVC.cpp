@@ -229,19 +229,23 @@ ZUVFlatButton* ShareToolbarVC::makeButton(const char* name, bool tint, const QSt
     b->setObjectName(QString::fromLatin1(name));
     b->setHoverBkColor(QColor(203, 222, 255));
     b->setHilightBkColor(QColor(203, 230, 255));
-    b->setText(title);
     if (tint) b->setStyleSheet(QStringLiteral("color: rgb(51, 51, 51);"));
     if (image) setImage(b, image);
     b->setFocusPolicy(Qt::NoFocus);
-    // The flat button has no size of its own: a titled one takes its title's width, an arrow a
-    // narrow column, both the row's height.
+    // The flat button has no size of its own: an arrow is a narrow column, both the row's height.
     if (title.isEmpty())
         b->setFixedWidth(16);
     else
-        b->setMinimumWidth(std::max(44, b->fontMetrics().horizontalAdvance(title) + 12));
+        setTitle(b, title);
     b->setMinimumHeight(40);
     b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     return b;
+}
+
+void ShareToolbarVC::setTitle(ZUVFlatButton* button, const QString& title)
+{
+    button->setText(title);
+    button->setMinimumWidth(std::max(44, button->fontMetrics().horizontalAdvance(title) + 12));
 }
 
 QColor ShareToolbarVC::pausedStripColour()
@@ -288,7 +292,7 @@ void ShareToolbarVC::updateMemberCount()
 {
     ConferenceManager* cm = ConferenceManager::getInstance();
     const QString format = QCoreApplication::translate("BottomBar", cm->roomMode() == 2 ? "Roster(%1)" : "Participants(%1)");
-    participantBtn->setText(format.arg(cm->getParticipantsCount()));
+    setTitle(participantBtn, format.arg(cm->getParticipantsCount()));
 }
 
 void ShareToolbarVC::updateAudioState(bool muted)
@@ -323,10 +327,10 @@ void ShareToolbarVC::updateShareState()
     if (isShareOn) {
         stopBecauseInvalid = false;
         setImage(shareStatusBtn, "images/toolbar_SharePause");
-        shareStatusBtn->setText(QCoreApplication::translate("ShareToolbarWidget", "Pause Share"));
+        setTitle(shareStatusBtn, QCoreApplication::translate("ShareToolbarWidget", "Pause Share"));
     } else {
         setImage(shareStatusBtn, "images/toolbar_ShareContinue");
-        shareStatusBtn->setText(QCoreApplication::translate("ShareToolbarWidget", "Resume Share"));
+        setTitle(shareStatusBtn, QCoreApplication::translate("ShareToolbarWidget", "Resume Share"));
     }
     p_updateHintInfo();
 }
@@ -347,7 +351,7 @@ void ShareToolbarVC::p_updateHintInfo()
 void ShareToolbarVC::updateRecordingState(bool recording)
 {
     isRecording = recording;
-    recordBtn->setText(QCoreApplication::translate("BottomBar", recording ? "Complete" : "Record"));
+    setTitle(recordBtn, QCoreApplication::translate("BottomBar", recording ? "Complete" : "Record"));
     setImage(recordBtn, recording ? "images/toolbar_recordstop" : "images/toolbar_record");
     recordingView->setVisible(recording);
     recordMoreBtn->setVisible(ConferenceManager::getInstance()->isMeHost());

@@ -156,6 +156,9 @@ private:
     bool m_dragging = false;
     class QSpacerItem* m_marksGap = nullptr;
     ZUVFlatButton* makeButton(const char* name, bool tint, const QString& title, const char* image);
+    // A button's title, the button at least as wide as it (the member count and the pause and
+    // record states change the titles after the row is laid out).
+    static void setTitle(ZUVFlatButton* button, const QString& title);
     void showAlert(const QString& message, const QStringList& buttons, std::function<void(bool)> done,
                    bool restartAutohide);
 };

@@ -1,0 +1,119 @@
+// The dialogs and panels of a window, of the plain window type, on an X server of the test's own
+// under openbox: each is marked transient for its owner, every time it is mapped, lies above it
+// when the owner is brought to the front and is minimised with it.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "PrivateXServer.h"
+#include "window/OwnedWindows.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+Display* display() { return qApp->nativeInterface<QNativeInterface::QX11Application>()->display(); }
+
+bool exposed(QWidget& window)
+{
+    return QTest::qWaitFor([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }, 20000);
+}
+
+// The window manager's stacking, bottom to top.
+std::vector<::Window> stacking()
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<::Window> out;
+    const Atom list = XInternAtom(display(), "_NET_CLIENT_LIST_STACKING", False);
+    if (XGetWindowProperty(display(), DefaultRootWindow(display()), list, 0, 1024, False, XA_WINDOW, &type, &format,
+                           &count, &after, &data) == Success && data) {
+        auto* ids = reinterpret_cast<unsigned long*>(data);
+        out.assign(ids, ids + count);
+        XFree(data);
+    }
+    return out;
+}
+
+bool stackedAbove(QWidget& upper, QWidget& lower)
+{
+    const auto order = stacking();
+    const auto up = std::find(order.begin(), order.end(), upper.winId());
+    const auto low = std::find(order.begin(), order.end(), lower.winId());
+    return up != order.end() && low != order.end() && up > low;
+}
+
+bool viewable(QWidget& window)
+{
+    XWindowAttributes a{};
+    return XGetWindowAttributes(display(), window.winId(), &a) && a.map_state == IsViewable;
+}
+
+TEST(OwnedWindows, APlainWindowWithAParentStaysAboveIt)
+{
+    zuv::platform::keepOwnedWindowsAbove();
+    QWidget owner;
+    owner.setWindowTitle("owner");
+    owner.resize(600, 400);  // placed by the window manager: one moved while it maps it stayed unexposed at times
+    owner.show();
+    ASSERT_TRUE(exposed(owner));
+
+    // The dialog bases' flags: a plain window with its frame's buttons.
+    const Qt::WindowFlags plain = Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint;
+    QWidget dialog(&owner, plain);
+    dialog.setWindowTitle("dialog");
+    dialog.resize(200, 150);
+    QWidget alone(nullptr, plain);  // no owner: a window of its own
+    alone.resize(200, 150);
+    for (int round = 0; round < 2; ++round) {  // Qt clears the hint each time it maps the window
+        dialog.show();
+        alone.show();
+        ASSERT_TRUE(exposed(dialog));
+        ASSERT_TRUE(exposed(alone));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return zuv::platform::transientOwnerOf(&dialog) == owner.winId(); }, 5000))
+            << "round " << round;
+        EXPECT_EQ(zuv::platform::transientOwnerOf(&alone), 0ul);
+        // The owner brought to the front, as a click on it does.
+        owner.raise();
+        owner.activateWindow();
+        QTest::qWait(300);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return stackedAbove(owner, alone); }, 5000)) << "the owner did not come up";
+        EXPECT_TRUE(stackedAbove(dialog, owner)) << "round " << round << ": the dialog went under its owner";
+        dialog.hide();
+        alone.hide();
+    }
+    // Minimised, the owner takes its dialog with it.
+    dialog.show();
+    alone.show();
+    ASSERT_TRUE(exposed(dialog));
+    QTest::qWait(300);  // the hint is set right after the map
+    owner.showMinimized();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !viewable(dialog); }, 5000)) << "the dialog stayed on the screen";
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    zuv::test::PrivateXServer screen({"-screen", "0", "1024x768x24"});
+    if (screen.display().empty()) return 1;
+    setenv("DISPLAY", screen.display().c_str(), 1);
+    if (!screen.startWindowManager()) return 1;
+    QApplication app(argc, argv);
+    // Openbox names itself on the root before it manages windows: a window mapped in the first
+    // moments after stayed unmapped at times.
+    QTest::qWait(1000);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
