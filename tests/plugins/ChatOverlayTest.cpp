@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPluginLoader>
 #include <QPointer>
@@ -163,7 +164,8 @@ TEST_F(Overlay, ShortTextsStayOnOneLineLongOnesWrap)
     auto* longArea = longOne->findChild<QTextEdit*>("textEdit");
     EXPECT_EQ(shortArea->width(), int(shortArea->document()->size().width() + 10));
     EXPECT_LT(shortArea->width(), longOne->width());
-    EXPECT_EQ(longArea->width(), longOne->width()) << "wrapped at the bubble's width";
+    const QMargins margins = longOne->layout()->contentsMargins();
+    EXPECT_EQ(longArea->width(), longOne->width() - margins.left() - margins.right()) << "wrapped at the bubble's width";
     EXPECT_GT(longOne->height(), 40);
     EXPECT_EQ(shortOne->height(), 40);
 }
@@ -184,6 +186,47 @@ TEST_F(Overlay, TimelessMessagesShareOneBubbleAndAVeryLongTextIsCut)
     EXPECT_TRUE(shown.startsWith("Ann: www")) << shown.left(40).toStdString();
     EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << "cut with an ellipsis";
     EXPECT_LT(shown.size(), 2000);
+}
+
+// Whatever its length, a message's bubble shows its text whole, or cut with an ellipsis at its end:
+// the text area (with the style sheet's font and padding) holds its document and stays inside the
+// bubble.
+TEST_F(Overlay, ABubbleShowsItsTextWholeOrEndsItWithAnEllipsis)
+{
+    ASSERT_TRUE(tool && bar);
+    showBar();
+    const auto words = [](int n) {
+        QString text;
+        while (text.size() < n) text += QStringLiteral("word%1 ").arg(text.size());
+        return text.trimmed();
+    };
+    struct Case {
+        QString content;
+        bool cut;
+    };
+    const Case cases[] = {{"ok", false},        {words(20), false},  {words(40), false},
+                          {words(100), false},  {words(180), true}, {QString(2000, 'w'), true},
+                          {"one\ntwo\nthree", false}};
+    int time = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1 characters").arg(c.content.size()).toStdString());
+        const QString key = QString::number(++time);
+        tool->recvData(bar, batch(QJsonArray{message(key, "Ann", c.content)}));
+        QWidget* bubble = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            for (QWidget* b : bubblesOf(bar))
+                if (b->isVisible() && (c.cut ? shownText(b).startsWith("Ann: " + c.content.left(12)) && shownText(b).endsWith(QChar(0x2026)) : shownText(b) == "Ann: " + c.content))
+                    bubble = b;
+            return bubble != nullptr;
+        })) << "no bubble shows the message whole or cut with an ellipsis";
+        QCoreApplication::processEvents();
+        auto* area = bubble->findChild<QTextEdit*>("textEdit");
+        const QSizeF document = area->document()->size();
+        EXPECT_LE(document.width(), area->viewport()->width()) << "cut at the right";
+        EXPECT_LE(document.height(), area->viewport()->height()) << "cut at the bottom";
+        EXPECT_TRUE(bubble->layout()->contentsRect().contains(area->geometry()))
+            << "the area runs out of its bubble: " << area->width() << " in " << bubble->width();
+    }
 }
 
 TEST_F(Overlay, ACollapsedBarShowsNoBubbles)

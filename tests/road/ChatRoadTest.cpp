@@ -1,8 +1,8 @@
 // Two people chat in a meeting: Alice and Bob, two ZUVMeeting processes against the local meeting
 // service, each opens the meeting's chat from the bottom bar. Bob writes first, while Alice's chat
 // is closed: the chat overlay shows his message over her meeting. Alice writes, Bob's chat shows
-// it and he answers, Alice's shows the answer. Alice takes a snip from her chat and both chats show
-// it. Every action is X input; the chat pages are only read.
+// it and he answers, Alice's shows the answer; what he then sends from his chat overlay shows in
+// both chats and over her meeting. Alice takes a snip from her chat and both chats show it. Every action is X input; the chat pages are only read.
 // Screenshots go to <build>/test-artifacts/road_chat/.
 
 #include "RoadDriver.h"
@@ -60,13 +60,13 @@ protected:
             if (w.title == QLatin1String("Chat")) return w.id;
         return 0;
     }
-    // The bottom bar's "Chat", found by its name.
+    // The bottom bar's "Chat", found by its name, once the meeting's loading cover has gone from
+    // over the bar (the probe names a covered button as shown; a click then lands on the cover): one
+    // click opens the chat.
     bool openChat(Client& c)
     {
-        for (int attempt = 0; attempt < 4 && !chatWindow(c); ++attempt) {
-            if (c.clickWidget(desk, "BottomBar/toolButtonChat")) waitUntil([&] { return chatWindow(c) != 0; }, kStepMs / 4);
-        }
-        return chatWindow(c) != 0;
+        if (!waitUntil([&] { return c.widgets("ZUVLoadingWidget").isEmpty(); }, kStepMs)) return false;
+        return c.clickWidget(desk, "BottomBar/toolButtonChat") && waitUntil([&] { return chatWindow(c) != 0; }, kStepMs);
     }
     bool say(Client& c, PageProbe& chat, const QString& text)
     {
@@ -148,6 +148,29 @@ TEST_F(ChatRoad, AliceAndBobChatInTheirMeeting)
         << "Alice's chat does not show Bob's answer: " << chatOf[0].read("JSON.stringify(window.chat)").toString().toStdString();
     EXPECT_TRUE(chatOf[1].read(shows("Bob", "hi alice", true)).toBool());
     shoot("bob-answered");
+
+    // Bob writes in his chat overlay ("Say something...") and sends with Return: it goes through the
+    // meeting server's chat room, and Alice's chat and overlay show it, and so does his own chat.
+    ASSERT_TRUE(b.clickWidget(desk, "ChatOverlayViewClass/lineEdit")) << "no chat overlay input in Bob's meeting";
+    ASSERT_TRUE(waitUntil([&] { return b.widgetState("ChatOverlayViewClass/lineEdit").value("width").toInt() > 80; }, kStepMs))
+        << "Bob's overlay input took no focus";
+    desk.type("from the bar");
+    ASSERT_TRUE(waitUntil([&] { return b.widgetState("ChatOverlayViewClass/lineEdit").value("text") == "from the bar"; }, kStepMs));
+    desk.key("Return");
+    EXPECT_TRUE(waitUntil([&] { return b.widgetState("ChatOverlayViewClass/lineEdit").value("text") == ""; }, kStepMs));
+    EXPECT_TRUE(waitUntil([&] { return chatOf[0].read(shows("Bob", "from the bar", false)).toBool(); }, kStepMs))
+        << "Alice's chat does not show what Bob sent from his overlay: "
+        << chatOf[0].read("JSON.stringify(window.chat)").toString().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return chatOf[1].read(shows("Bob", "from the bar", true)).toBool(); }, kStepMs))
+        << "Bob's own chat does not show what he sent from his overlay: "
+        << chatOf[1].read("JSON.stringify(window.chat)").toString().toStdString();
+    const auto bubbleSays = [](Client& c, const QString& text) {
+        for (const QJsonValue& v : c.widgets("ChatMsgItemClass/textEdit"))
+            if (v.toObject().value("visible").toBool() && v.toObject().value("text").toString().contains(text)) return true;
+        return false;
+    };
+    EXPECT_TRUE(waitUntil([&] { return bubbleSays(a, "from the bar"); }, kStepMs)) << "no bubble of it over Alice's meeting";
+    shoot("bob-wrote-in-the-bar");
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
 }
 

@@ -200,6 +200,8 @@ protected:
         if (timed) return;
         EXPECT_TRUE(waitUntil([&] { return pageSays("document.getElementById('status').textContent === 'Closed'"); }, kStepMs))
             << "Alice's page does not show the rooms closed";
+        EXPECT_TRUE(waitUntil([&] { return pageSays("document.querySelectorAll('#invites .invite').length === 0"); }, kStepMs))
+            << "a call into the closed rooms stayed on Alice's page";
         desk.close(rooms.id);
         EXPECT_TRUE(waitUntil([&] { return !roomsShown(); }, kStepMs)) << "Alice's breakout window stayed";
     }
@@ -217,8 +219,9 @@ protected:
     // Bob, in his room, sees only himself; his bar's "Invite Host" calls Alice, whose bar shows the
     // invitation tip, above her breakout page when she raises it, and whose page lists his call once,
     // however often he asks; her "Join" takes her into his room, where both windows show her; her Exit's
-    // "Back to main session" takes her back, and his call for the host is open again. Called again,
-    // she goes to him from her page's line.
+    // "Back to main session" takes her back, and his call for the host is open again; her page's line
+    // goes with each of her joins. Called again, she goes to him from her page's line; he calls once
+    // more before the rooms close.
     void hostComesIn(const std::function<int()>& bobsRoom, const Desk::Window& rooms, PageProbe& roomsPage,
                      const std::function<bool(const QString&, const std::function<bool()>&)>& clickPageUntil)
     {
@@ -288,6 +291,8 @@ protected:
             << "Alice is not in Bob's room at the server: " << groupCommands()
             << QJsonDocument(a.widgets("BreakoutInvitedTip", true)).toJson().toStdString();
         EXPECT_TRUE(a.widgets(join).isEmpty()) << "the tip stayed after Join";
+        EXPECT_TRUE(waitUntil([&] { return pageLines() == 0; }, kStepMs))
+            << "his line stayed on her page after she joined him from her bar: " << pageLines();
         EXPECT_TRUE(waitUntil([&] { return aliceExit() == "Leave Breakout"; }, kStepMs))
             << "Alice's bar does not show her in a room: " << aliceExit().toStdString();
         EXPECT_TRUE(waitUntil([&] { return bobMembers() == "Participants(2)"; }, kStepMs)) << bobMembers().toStdString();
@@ -336,6 +341,9 @@ protected:
         backToMain();
         ASSERT_TRUE(waitUntil([&] { return alicesRoom() == 0; }, kStepMs)) << "Alice is not back in the main room at the server";
         EXPECT_TRUE(waitUntil([&] { return bobMembers() == "Participants(1)"; }, kStepMs)) << bobMembers().toStdString();
+        // He calls once more and the rooms close on his call: its line goes with them.
+        ASSERT_TRUE(bobInvites("Disinvitation")) << "Bob could not call the host a third time";
+        ASSERT_TRUE(waitUntil([&] { return pageLines() == 1; }, kStepMs)) << "lines: " << pageLines();
     }
 
     static constexpr int kReturnSeconds = 8;

@@ -877,11 +877,14 @@ TEST_F(RecordRoad, ARecordingDeletedBeforeItsConversionGoesWholeAndIsNeverConver
         << "the Recordings page does not list the recording";
     // Its row's Delete, and OK in the page's question.
     const QString rows = "document.getElementById('rec-body').children.length";
+    QString question;  // the title of the page's question, which is the program's
     for (int attempt = 0; attempt < 3 && a.page().read(rows).toInt() > 0; ++attempt) {
         if (!a.widgetRect("@OK", 0)) a.clickElement(desk, "#rec-body tr:first-child td.actions button:last-child");
+        if (a.widgetRect("@OK", 10000)) question = a.widgetState("@OK").value("windowTitle").toString();
         if (a.clickWidget(desk, "@OK", 10000)) a.pageShows(rows + " === 0", 10000);
     }
     EXPECT_EQ(a.page().read(rows).toInt(), 0) << "the row stays";
+    EXPECT_EQ(question.toStdString(), "ZUVMeeting");
     EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(folder); }, 10000)) << "the recording's folder stays";
     shoot("recording-deleted");
 

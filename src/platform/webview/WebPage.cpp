@@ -5,7 +5,12 @@
 
 #include "system/TrustStore.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QLoggingCategory>
 #include <QSet>
 #include <QSslCertificate>
@@ -59,6 +64,59 @@ void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QStr
                                        const QString& sourceID)
 {
     qCDebug(lcWebPage).noquote() << "console" << sourceID << lineNumber << message.left(500);
+}
+
+namespace {
+
+// Modal over the view's window; what the page says is shown as text. The box lives on the heap: a
+// view closed while it waits takes its box with it, and the page then hears "cancelled".
+int ask(QWidget* view, QMessageBox::Icon icon, const char* name, const QString& message,
+        QMessageBox::StandardButtons buttons)
+{
+    auto* box = new QMessageBox(icon, QCoreApplication::applicationName(), QString(), buttons, view);
+    QPointer<QMessageBox> alive(box);
+    box->setObjectName(QLatin1String(name));
+    box->setTextFormat(Qt::PlainText);
+    box->setText(message);
+    box->setWindowModality(Qt::WindowModal);
+    const int answer = box->exec();
+    if (!alive)
+        return QMessageBox::Cancel;
+    delete box;
+    return answer;
+}
+
+} // namespace
+
+void WebPage::javaScriptAlert(const QUrl&, const QString& message)
+{
+    ask(view, QMessageBox::Information, "PageAlert", message, QMessageBox::Ok);
+}
+
+bool WebPage::javaScriptConfirm(const QUrl&, const QString& message)
+{
+    return ask(view, QMessageBox::Question, "PageConfirm", message, QMessageBox::Ok | QMessageBox::Cancel) ==
+           QMessageBox::Ok;
+}
+
+bool WebPage::javaScriptPrompt(const QUrl&, const QString& message, const QString& defaultValue, QString* result)
+{
+    auto* box = new QInputDialog(view);
+    QPointer<QInputDialog> alive(box);
+    box->setObjectName(QStringLiteral("PagePrompt"));
+    box->setWindowTitle(QCoreApplication::applicationName());
+    box->setLabelText(message);
+    if (QLabel* label = box->findChild<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+    box->setTextValue(defaultValue);
+    box->setWindowModality(Qt::WindowModal);
+    const bool accepted = box->exec() == QDialog::Accepted;
+    if (!alive)
+        return false;
+    if (accepted && result)
+        *result = box->textValue();
+    delete box;
+    return accepted;
 }
 
 void WebPage::onCertificateError(const QWebEngineCertificateError& error)

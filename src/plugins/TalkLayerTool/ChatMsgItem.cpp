@@ -70,8 +70,16 @@ void ChatMsgItem::setMaxWidth(int width)
 
 bool ChatMsgItem::isFading() const { return m_fade && m_fade->state() == QAbstractAnimation::Running; }
 
+QSize ChatMsgItem::textChrome() const
+{
+    // The style sheet's padding and border around the text, in effect once the area is polished.
+    return m_textEdit->size() - m_textEdit->contentsRect().size();
+}
+
 void ChatMsgItem::setMsg(const QString& key, QString name, const QString& content)
 {
+    // Measured with the font and padding the style sheet gives, not the ones before it applies.
+    ensurePolished();
     m_textEdit->setLineWrapMode(QTextEdit::NoWrap);
     if (name.size() >= 10) name = name.left(10) + QStringLiteral("...");
     name = name.toHtmlEscaped();
@@ -103,11 +111,16 @@ void ChatMsgItem::on_slot_textAreaChanged()
     qInfo() << "on_slot_textAreaChanged" << "doc size:" << doc->size() << ",area:" << estimate;
     qInfo() << "on_slot_textAreaChanged" << "item size:" << size() << ",new height:" << estimate << ",MaxWidth"
             << m_maxWidth;
-    if (estimate <= height() && m_maxWidth >= w) {
-        area->setFixedWidth(w);
-        qInfo() << "on_slot_textAreaChanged" << "editor setFixedWidth:" << w;
+    // Whole inside the bubble's margins and the area's own padding: a text the area clips loses its
+    // end without an ellipsis.
+    const QMargins margins = m_layout->contentsMargins();
+    const int room = m_maxWidth - margins.left() - margins.right();
+    const int oneLine = int(doc->size().width()) + qMax(10, textChrome().width());
+    if (estimate <= height() && room >= oneLine) {
+        area->setFixedWidth(oneLine);
+        qInfo() << "on_slot_textAreaChanged" << "editor setFixedWidth:" << oneLine;
     } else {
-        area->setFixedWidth(m_maxWidth);
+        area->setFixedWidth(room);
         area->setLineWrapMode(QTextEdit::WidgetWidth);
         area->setWordWrapMode(QTextOption::WrapAnywhere);
         qInfo() << "on_slot_textAreaChanged" << "editor setFixedWidth, line count:" << doc->lineCount();
@@ -116,7 +129,7 @@ void ChatMsgItem::on_slot_textAreaChanged()
 
 void ChatMsgItem::on_slot_rangeChanged(int, int)
 {
-    const int h = qMax(int(m_textEdit->document()->size().height()), m_minTextHeight);
+    const int h = qMax(int(m_textEdit->document()->size().height()) + textChrome().height(), m_minTextHeight);
     m_textEdit->setFixedHeight(h);
     setFixedHeight(h + 8);
 }

@@ -31,6 +31,7 @@ private slots:
 
 private:
     void startFade();
+    QSize textChrome() const;
 
     QVBoxLayout* m_layout = nullptr;
     QTextEdit* m_textEdit = nullptr;

@@ -13,6 +13,7 @@
 
 ZUVLoadingWidget::ZUVLoadingWidget(QWidget* parent) : QWidget(parent)
 {
+    setObjectName(QStringLiteral("ZUVLoadingWidget"));
     m_movieLabel = new QLabel(this);
     m_textLabel = new QLabel(this);
     m_textLabel->setAlignment(Qt::AlignCenter);

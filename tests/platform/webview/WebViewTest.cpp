@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWebEngineProfile>
 #include <QTcpSocket>
+#include <QTimer>
 
 using zuv::platform::ScriptMessage;
 using zuv::platform::WebProfile;
@@ -186,6 +190,75 @@ TEST_F(WebViewFixture, FailuresSayWhetherThePageWasCommitted)
         EXPECT_TRUE(waitFor([&] { return failed; })) << c.url.toStdString();
         EXPECT_EQ(committed, c.committed) << c.url.toStdString();
         QObject::disconnect(conn);
+    }
+}
+
+// A page's alert, confirm and prompt: the program's own boxes over the view, titled with its name and
+// showing what the page says as text; the page gets the answer given.
+TEST_F(WebViewFixture, PageBoxesAreTheProgramsAndCarryItsName)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("ZUVMeeting"));
+    server.pages["/"] = "<html><body>boxes</body></html>";
+    ASSERT_TRUE(load(server.base() + "/"));
+    struct Case {
+        const char* script;
+        const char* box;
+        bool accept;
+        const char* answer;  // what the page got, as text
+    };
+    const Case cases[] = {
+        {"(alert('Saved <b>1</b>'), 'done')", "PageAlert", true, "done"},
+        {"confirm('Saved <b>1</b>')", "PageConfirm", true, "true"},
+        {"confirm('Saved <b>1</b>')", "PageConfirm", false, "false"},
+        {"prompt('Saved <b>1</b>', 'Bob')", "PagePrompt", true, "Alice"},
+        {"prompt('Saved <b>1</b>', 'Bob')", "PagePrompt", false, "null"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.script) + (c.accept ? " accepted" : " refused"));
+        // The box runs its own loop inside the page's call: it is answered from a timer.
+        QString name, title, text;
+        Qt::TextFormat format = Qt::AutoText;
+        QWidget* over = nullptr;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box) return;
+            answer.stop();
+            name = box->objectName();
+            title = box->windowTitle();
+            over = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+            if (auto* message = qobject_cast<QMessageBox*>(box)) {
+                text = message->text();
+                format = message->textFormat();
+                if (QAbstractButton* button = message->button(c.accept ? QMessageBox::Ok : QMessageBox::Cancel))
+                    button->click();
+                else
+                    message->close();
+            } else if (auto* prompt = qobject_cast<QInputDialog*>(box)) {
+                text = prompt->labelText() + "|" + prompt->textValue();
+                prompt->setTextValue("Alice");
+                if (c.accept)
+                    prompt->accept();
+                else
+                    prompt->reject();
+            } else {
+                box->close();
+            }
+        });
+        answer.start(50);
+        evaluate(view, QStringLiteral("window.answer = undefined; setTimeout(function () { window.answer = String(%1); }, 0)")
+                           .arg(QString::fromLatin1(c.script)));
+        EXPECT_TRUE(waitFor([&] { return evaluate(view, "typeof window.answer").toString() == "string"; }));
+        EXPECT_EQ(evaluate(view, "window.answer").toString().toStdString(), c.answer);
+        EXPECT_EQ(name.toStdString(), c.box);
+        EXPECT_EQ(title.toStdString(), "ZUVMeeting");
+        EXPECT_EQ(over, view.window());
+        if (name == "PagePrompt") {
+            EXPECT_EQ(text.toStdString(), "Saved <b>1</b>|Bob");
+        } else {
+            EXPECT_EQ(text.toStdString(), "Saved <b>1</b>");
+            EXPECT_EQ(format, Qt::PlainText);
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "ConferenceFakes.h"
 #include "MeetingLeaveDialog.h"
+#include "labels/AvatarLabel.h"
 
 using namespace conference_test;
 
@@ -160,6 +161,24 @@ TEST_F(LeaveDialogTest, EndAndCancel)
     cancelled.btnCancel->click();
     EXPECT_EQ(cancelled.result(), QDialog::Rejected);
     EXPECT_EQ(cancelled.leaveResult, 0);
+}
+
+// A candidate's tile in the dialog's list: its avatar a square of its own size, whole inside the
+// tile and above the name.
+TEST_F(LeaveDialogTest, TheAvatarKeepsItsSizeInItsTile)
+{
+    addNames({L"Anna"});
+    MeetingLeaveDialog dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_EQ(dialog.memberListWidget->count(), 1);
+    auto* tile = qobject_cast<MemberListItem*>(dialog.memberListWidget->itemWidget(dialog.memberListWidget->item(0)));
+    ASSERT_NE(tile, nullptr);
+    const QRect avatar = tile->lbAvatar->geometry();
+    EXPECT_EQ(avatar.size(), QSize(64, 64));
+    EXPECT_TRUE(tile->rect().contains(avatar));
+    EXPECT_LE(avatar.bottom(), tile->labelName->geometry().top());
+    EXPECT_NEAR(avatar.center().x(), tile->rect().center().x(), 1);
 }
 
 TEST(MemberTileTest, LongNameIsElidedAndWholeInTheToolTip)

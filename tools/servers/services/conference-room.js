@@ -525,8 +525,34 @@ function register(ctx) {
     return sent;
   }
 
+  // A chat message the meeting server took from user `uid` (on his participant `pid` when he has
+  // several) goes out as his text: to "all" of his own room, of every room (`group` null) or of the
+  // breakout room `group` names, or to the participant (or user) `to` names. He gets it too: his chat shows
+  // what he sent. Says how many it reached; null when he is not in the room, -1 when `to` is no one there.
+  function chatMessage(roomId, uid, pid, message, to, group) {
+    const room = rooms.get(roomId);
+    const mine = room ? [...room.participants.values()].filter((q) => q.user === uid) : [];
+    const p = mine.find((q) => q.id === pid) || mine[0];
+    if (!p) return null;
+    let them;
+    if (to !== 'all') {
+      const target = room.participants.get(to) || [...room.participants.values()].find((q) => q.user === to);
+      if (!target) return -1;
+      them = [target];
+    } else if (group === undefined) them = [...room.participants.values()].filter((q) => together(q, p));
+    else them = [...room.participants.values()].filter((q) => group === null || String(q.groupId || 0) === group);
+    if (!them.includes(p)) them.push(p);
+    let sent = 0;
+    for (const q of them) {
+      if (!q.session || !q.session.socket) continue;
+      q.session.socket.emit('text', { from: p.id, message, to: to === 'all' || q === p ? 'all' : 'me' });
+      sent += 1;
+    }
+    return sent;
+  }
+
   ctx.conferenceRoom = { login, relogin, dropped, handle, answered, recordStarted, recordEnded, liveChanged, isRunning, dropUser, closeRoom, toHosts,
-    streamHidden };
+    streamHidden, chatMessage };
 
   // Test controls: room state, group messages, the whiteboard's stored snapshot (a file made by
   // the whiteboard library, standing for the batches up to "lastDataID") and the stored layouts.

@@ -431,8 +431,17 @@ function register(ctx) {
     if (conf.chat.black.has(b.uid) || (conf.chat.whole && !conf.chat.white.has(b.uid) && !isHost(conf, req.user))) {
       return fail(res, 403, 'CHAT_MUTED', 'sender is muted');
     }
-    conf.chat.messages.push({ group: req.params.g || null, from: b.uid, type: b.type, content: b.content, at: Date.now() });
-    res.json({ id: crypto.randomBytes(6).toString('hex') });
+    const id = crypto.randomBytes(6).toString('hex');
+    // Delivered as the chat page's own messages travel, so every chat page of the room shows it.
+    const to = b.tag === '' ? 'all' : b.tag;
+    const group = req.path.startsWith('/v2/api/group/') ? (req.params.g === undefined ? null : req.params.g) : undefined;
+    const text = JSON.stringify({ type: 'signaling', data: { action: 'chat', to,
+      data: { id: 'chat_id', component: 'chat', data: { type: b.type, content: b.content, time: `${Date.now()}-${id}` } } } });
+    const reached = ctx.conferenceRoom ? ctx.conferenceRoom.chatMessage(conf.room_id, req.user.uid, b.pid, text, to, group) : 0;
+    if (reached === null) return fail(res, 403, 'NOT_IN_CHATROOM', 'sender is not in the meeting');
+    if (reached === -1) return fail(res, 404, 'RECEIVER_NOT_FOUND', 'no such receiver in the meeting');
+    conf.chat.messages.push({ group: req.params.g || null, from: b.uid, to, type: b.type, content: b.content, at: Date.now() });
+    res.json({ id });
   }
   app.post('/v2/api/chatroom/:c/:r/:u/messages', ...pre, message);
   app.post('/v2/api/group/chatroom/:c/:r/:u/messages', ...pre, message);

@@ -213,3 +213,28 @@ test('a page opened later gets the questions and answers asked before it, each f
   assert.deepStrictEqual(texts(bob), []);
   assert.deepStrictEqual(texts(alice), []);
 });
+
+test('a chat message the meeting server took goes to the room as its sender\'s text, and back to him', () => {
+  const rooms = service();
+  const alice = connect(rooms, 'ualice', 'p-a');
+  const bob = connect(rooms, 'ubob', 'p-b');
+  const carol = connect(rooms, 'ucarol', 'p-c');
+  const cases = [
+    // [sender uid, his participant, to, answer, [who gets the text, with its "to"]]
+    ['ubob', 'p-b', 'all', 3, [[alice, 'all'], [bob, 'all'], [carol, 'all']]],
+    ['ubob', 'p-gone', 'all', 3, [[alice, 'all'], [bob, 'all'], [carol, 'all']]],
+    ['ubob', 'p-b', 'p-a', 2, [[alice, 'me'], [bob, 'all']]],
+    ['ubob', 'p-b', 'ucarol', 2, [[bob, 'all'], [carol, 'me']]],
+    ['ubob', 'p-b', 'p-nobody', -1, []],
+    ['udave', 'p-d', 'all', null, []],
+  ];
+  for (const [uid, pid, to, answer, reached] of cases) {
+    for (const who of [alice, bob, carol]) who.sent.length = 0;
+    assert.strictEqual(rooms.chatMessage('r1', uid, pid, 'hello', to, undefined), answer, `${uid} to ${to}`);
+    for (const who of [alice, bob, carol]) {
+      const got = reached.find(([w]) => w === who);
+      assert.deepStrictEqual(texts(who), got ? [{ from: 'p-b', message: 'hello', to: got[1] }] : [],
+        `${uid} to ${to}: ${who.session.uid}`);
+    }
+  }
+});

@@ -21,6 +21,7 @@
 namespace {
 
 constexpr int kPerPage = 5;
+constexpr int kAvatarSide = 64;  // the round picture of a 92 x 119 tile, its name below
 
 QString text(const char* source)
 {
@@ -64,6 +65,8 @@ MemberListItem::MemberListItem(QWidget* parent) : QWidget(parent)
     lbAvatar = new AvatarLabel(this);
     lbAvatar->setObjectName("lbAvatar");
     lbAvatar->setImage(":/res/common/general_headsculpture_bitmap_square.png", ":/res/common/general_bitmap_head_bg.png");
+    // A label without text has no width of its own: between the two stretches it would be a sliver.
+    lbAvatar->setFixedSize(kAvatarSide, kAvatarSide);
     row->addStretch();
     row->addWidget(lbAvatar);
     row->addStretch();
