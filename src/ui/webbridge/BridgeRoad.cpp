@@ -67,7 +67,7 @@ BridgeRoad BridgeRoad::conference()
         BridgeMeeting b;
         b.uid = wide(info->getUid());
         b.conferenceId = wide(info->getConferenceId());
-        b.roomId = wide(info->getRoomId());
+        b.roomId = m()->getRoomID();
         b.rtcConferenceId = wide(info->getRtcConferenceId());
         b.service = QJsonObject{{"loginUrl", wide(info->getLoginServer())},
                                 {"meetingUrl", wide(info->getMeetingServer())},

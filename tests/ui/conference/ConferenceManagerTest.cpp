@@ -498,6 +498,25 @@ TEST_F(ConferenceFixture, StartShareDecisions)
     EXPECT_TRUE(cm->isMeetingInSharing());
 }
 
+TEST_F(ConferenceFixture, WatchingAnotherShareAndSharingOneself)
+{
+    const struct {
+        int status;
+        const wchar_t* sharer;
+        bool viewOther, self;
+    } cases[] = {
+        {4, L"", true, false},         {7, L"bob-pc", true, false}, {8, L"bob-pc", true, false},
+        {7, L"me-pc", false, true},    {8, L"me-pc", false, true},  {6, L"bob-pc", false, false},
+        {2, L"me-pc", false, true},    {0, L"", false, false},
+    };
+    for (const auto& c : cases) {
+        share.status = c.status;
+        share.sharer = c.sharer;
+        EXPECT_EQ(cm->isViewOtherSharing(), c.viewOther) << c.status;
+        EXPECT_EQ(cm->isSelfSharing(), c.self) << c.status;
+    }
+}
+
 // --- live streaming and the live share ---------------------------------------------------------------
 
 TEST_F(ConferenceFixture, LiveShareMatrix)

@@ -15,6 +15,7 @@
 
 #include "BundleInfo.h"
 #include "native/MacWindowPicker.h"
+#include "rtcadapter/manager/ZUVRTCPrivacyManager.h"
 
 namespace {
 
@@ -166,6 +167,31 @@ TEST_F(WindowPickerTest, PermissionIsGrantedUnlessACheckRefuses)
     MacWindowPicker::setPermissionCheck([] { return false; });
     EXPECT_FALSE(MacWindowPicker::hasPermission());
     MacWindowPicker::setPermissionCheck(nullptr);
+}
+
+// A system that asks for screen-recording consent: a window it hides from us means no consent yet.
+struct ConsentPlatform : zuv::rtc::adapter::PrivacyPlatform {
+    std::vector<WindowInfo> windows;
+    std::vector<std::string> shown;
+    bool hasScreenRecordingPermissionModel() override { return true; }
+    std::vector<WindowInfo> onScreenWindows() override { return windows; }
+    void showAlert(const std::string& title, const std::string&) override { shown.push_back("alert " + title); }
+    void openSettings(const std::string& anchor) override { shown.push_back("settings " + anchor); }
+};
+
+TEST_F(WindowPickerTest, PermissionAsksThePrivacyCheckOfTheSystem)
+{
+    auto platform = std::make_shared<ConsentPlatform>();
+    zuv::rtc::adapter::ZUVRTCPrivacyManager::setPlatform(platform);
+    platform->windows = {{"Terminal", 0, 10, "term"}, {"", 1, 11, "shared"}};
+    EXPECT_TRUE(MacWindowPicker::hasPermission());
+    EXPECT_TRUE(platform->shown.empty());
+
+    platform->windows.push_back({"", 0, 12, "hidden"});
+    EXPECT_FALSE(MacWindowPicker::hasPermission());
+    EXPECT_EQ(platform->shown,
+              (std::vector<std::string>{"alert RequestScreenRecordingTitle", "settings Privacy_ScreenCapture"}));
+    zuv::rtc::adapter::ZUVRTCPrivacyManager::setPlatform(nullptr);
 }
 
 }  // namespace

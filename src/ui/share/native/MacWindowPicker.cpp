@@ -18,6 +18,7 @@
 #include "platform/screen/WindowList.h"
 #include "platform/screen/X11Display.h"
 #include "platform/screen/X11ImageGrabber.h"
+#include "rtcadapter/manager/ZUVRTCPrivacyManager.h"
 
 namespace screen = zuv::platform::screen;
 
@@ -238,8 +239,13 @@ QString MacWindowPicker::getAppIconForPid(std::int32_t pid)
 
 bool MacWindowPicker::hasPermission()
 {
-    std::lock_guard lock(g_permissionMutex);
-    return g_permissionCheck ? g_permissionCheck() : true;
+    std::function<bool()> check;
+    {
+        std::lock_guard lock(g_permissionMutex);
+        check = g_permissionCheck;
+    }
+    // The RTC side's check asks the system, and explains a refusal, where screen recording needs consent.
+    return check ? check() : zuv::rtc::adapter::ZUVRTCPrivacyManager::hasScreenRecordingPrivacy();
 }
 
 void MacWindowPicker::setPermissionCheck(std::function<bool()> check)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <json/reader.h>
 
+#include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <cmath>
@@ -292,6 +293,22 @@ TEST_F(AdapterTest, SilentRelaysAndAMissingHandlerReachNothing)
     drain();
     adapter->setEvent(&handler);
     EXPECT_TRUE(events().empty());
+}
+
+TEST_F(AdapterTest, OnlyTheSdksInformationAndErrorLinesReachTheRtcLog)
+{
+    auto* m = ZUVRTCManager::shareInstance();
+    m->setLogBaseFolder(QDir::homePath() + "/adapter-logs");
+    m->newLogger();
+    for (int level = 1; level <= 5; ++level) {
+        std::string line = "level " + std::to_string(level);
+        adapter->outputLog(static_cast<ZUVSDK::LOG_LEVEL>(level), line);
+    }
+    m->flushLog();
+    QFile file(m->logFolder() + "/webrtc.log");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), "level 3\nlevel 5\n");
+    m->removeLogger();
 }
 
 TEST_F(AdapterTest, PostedWorkFindsTheEngineAnewWhenItRuns)
