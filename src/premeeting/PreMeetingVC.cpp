@@ -204,7 +204,7 @@ QString PreMeetingVC::composeInitialUrl(qint64 unixSeconds)
            + QStringLiteral("&t=") + QString::number(unixSeconds)
            + QStringLiteral("&lang=") + (app->isChinese() ? QStringLiteral("zh-CN") : QStringLiteral("en-US"))
            + QStringLiteral("&mox-app-id=") + app->getAppId()
-           + QStringLiteral("&env=") + (app->isProductEnv() ? QStringLiteral("product") : QStringLiteral("preproduction"))
+           + QStringLiteral("&env=") + (app->isProductEnvironment() ? QStringLiteral("product") : QStringLiteral("preproduction"))
            + QStringLiteral("/#/home");
 }
 

@@ -1133,3 +1133,20 @@ TEST(PageAddress, ComposedWithTheClientsParameters)
     if (Bridge::server)
         configure(Bridge::server->base() + "/portal/");
 }
+
+TEST(PageAddress, OnlyEnvironmentOneIsTheProduct)
+{
+    const struct { const char* env; const char* expected; } cases[] = {
+        {"ENV=1", "&env=product/#/home"},
+        {"ENV=0", "&env=preproduction/#/home"},
+        {"ENV=2", "&env=preproduction/#/home"},
+        {"ENV=-1", "&env=preproduction/#/home"},
+        {"ENV=", "&env=preproduction/#/home"},
+    };
+    for (const auto& c : cases) {
+        configure("https://portal.example/", {c.env});
+        EXPECT_TRUE(PreMeetingVC::composeInitialUrl(1700000000).endsWith(c.expected)) << c.env;
+    }
+    if (Bridge::server)
+        configure(Bridge::server->base() + "/portal/");
+}

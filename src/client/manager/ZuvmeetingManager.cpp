@@ -136,7 +136,7 @@ void ZuvmeetingManager::p_joinMeeting(QString meetingServer, QString loginServer
     muteVideo = videoMuted;
     attendeeKey = key.toStdWString();
 
-    const bool product = ZUVApp::getInstance()->isProductEnv() == 1;
+    const bool product = ZUVApp::getInstance()->isProductEnvironment();
     const std::wstring iconPath =
         (QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources/styles/app.ico")).toStdWString();
     const std::wstring name = appName.toStdWString();

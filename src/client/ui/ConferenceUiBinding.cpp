@@ -54,6 +54,7 @@ public:
         appData->modalWidgetParent = window;
         appData->customizedShareState = 0;
     }
+    // The meeting window keeps its ratio by room mode itself: free in a meeting, 16:9 in a class.
     void makeMainWindowFixedRatio(QWidget*) override {}
     void showDeviceTestWnd(QWidget* mainWindow) override
     {

@@ -659,11 +659,12 @@ void MeetingMenuManager::onExternalVideoCaptureStateChanged(QString cameraGuid, 
     if (state != 0) {
         if (!m_selectedCameras.contains(cameraGuid)) m_selectedCameras.append(cameraGuid);
     } else {
-        m_selectedCameras.removeAll(cameraGuid);
+        removeSelectedCamera(cameraGuid);
     }
     m_road->log(3, QStringLiteral("[%1]:list size:%2.")
                        .arg(QStringLiteral("onExternalVideoCaptureStateChanged"))
                        .arg(m_selectedCameras.size()));
+    MacWidgetHelper::notifyExternalVideoCaptureStateChanged(cameraGuid, state);
 }
 
 MeetingMenuManager* installMenuManager()
@@ -673,6 +674,9 @@ MeetingMenuManager* installMenuManager()
     // The local camera switched off from a bar: the camera menu's published cameras go with it.
     NativeWindowHandlers handlers = MacWidgetHelper::nativeWindowHandlers();
     handlers.muteLocalVideo = [] { MenuManagerMac().muteLocalVideo(); };
+    handlers.externalVideoCaptureStateChanged = [](const QString& cameraGuid, bool active) {
+        MenuManagerMac().onExternalVideoCaptureStateChanged(cameraGuid, active);
+    };
     MacWidgetHelper::setNativeWindowHandlers(std::move(handlers));
     return manager;
 }

@@ -79,6 +79,7 @@ public:
     void checkFaceBeautyAndReplace();
     QList<QString> selectedCameras() const { return m_selectedCameras; }
     void clearSelectedCameras() { m_selectedCameras.clear(); }
+    void removeSelectedCamera(const QString& cameraGuid) { m_selectedCameras.removeAll(cameraGuid); }
 
 signals:
     void sigChangeNickName(const QString& uid, const QString& name, QWidget* widget);

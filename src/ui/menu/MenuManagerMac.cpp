@@ -59,3 +59,8 @@ void MenuManagerMac::muteLocalVideo()
 {
     menus()->clearSelectedCameras();
 }
+
+void MenuManagerMac::onExternalVideoCaptureStateChanged(const QString& cameraGuid, bool active)
+{
+    if (!active) menus()->removeSelectedCamera(cameraGuid);
+}

@@ -27,6 +27,8 @@ public:
     void reset();
     // The local camera was muted: no published cameras.
     void muteLocalVideo();
+    // A camera's capture started or stopped: a stopped one is no longer published.
+    void onExternalVideoCaptureStateChanged(const QString& cameraGuid, bool active);
 
 private:
     MeetingMenuManager* menus() const;

@@ -681,4 +681,30 @@ TEST_F(MenuTest, SwitchingTheCameraOffEmptiesThePublishedCameras)
     MenuManager::setInstance(before);
 }
 
+// A capture that starts or stops reaches the native menu side, and a stop heard there unpublishes the camera.
+TEST_F(MenuTest, CaptureChangesReachTheNativeMenuSide)
+{
+    MenuManager* before = MenuManager::getInstance();
+    MeetingMenuManager* installed = installMenuManager();
+    const NativeWindowHandlers saved = MacWidgetHelper::nativeWindowHandlers();
+    QStringList heard;
+    NativeWindowHandlers spy = saved;
+    spy.externalVideoCaptureStateChanged = [&heard, &saved](const QString& id, bool active) {
+        heard << id + (active ? ":on" : ":off");
+        saved.externalVideoCaptureStateChanged(id, active);
+    };
+    MacWidgetHelper::setNativeWindowHandlers(spy);
+    installed->onExternalVideoCaptureStateChanged("cam1", 1);
+    installed->onExternalVideoCaptureStateChanged("cam2", 7);
+    installed->onExternalVideoCaptureStateChanged("cam1", 0);
+    EXPECT_EQ(heard, QStringList({"cam1:on", "cam2:on", "cam1:off"}));
+    EXPECT_EQ(installed->selectedCameras(), QList<QString>({"cam2"}));
+    MacWidgetHelper::setNativeWindowHandlers(saved);
+    MacWidgetHelper::notifyExternalVideoCaptureStateChanged("cam2", 1);
+    EXPECT_EQ(installed->selectedCameras(), QList<QString>({"cam2"}));  // a start changes nothing there
+    MacWidgetHelper::notifyExternalVideoCaptureStateChanged("cam2", 0);
+    EXPECT_TRUE(installed->selectedCameras().isEmpty());
+    MenuManager::setInstance(before);
+}
+
 }  // namespace
