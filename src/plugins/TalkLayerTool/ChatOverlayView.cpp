@@ -22,6 +22,14 @@
 
 namespace {
 QString text(const char* source) { return QApplication::translate("QApplication", source); }
+
+// The width a bar button takes once laid out: its current width can still be the one from
+// before the style sheet or the language changed, which would cut its text.
+int buttonWidth(QWidget* button)
+{
+    button->ensurePolished();
+    return qBound(button->minimumWidth(), button->sizeHint().width(), button->maximumWidth());
+}
 }  // namespace
 
 void ChatOverlayViewClass::setupUi(QWidget* bar)
@@ -195,9 +203,9 @@ void ChatOverlayView::placeTip()
 void ChatOverlayView::p_updateRect()
 {
     // The toggle hides the input; the bar itself may not be shown yet.
-    const int w = ui.lineEdit->isHidden() ? ui.toolButtonHide->width()
-                                          : ui.lineEdit->width() + ui.toolButtonSend->width() +
-                                                ui.toolButtonHide->width() + 24;
+    const int w = ui.lineEdit->isHidden() ? buttonWidth(ui.toolButtonHide)
+                                          : ui.lineEdit->width() + buttonWidth(ui.toolButtonSend) +
+                                                buttonWidth(ui.toolButtonHide) + 24;
     setFixedSize(w, 32);
     const int h = 32;
     QRegion mask(4, 0, w - 8, h);
@@ -231,7 +239,7 @@ bool ChatOverlayView::eventFilter(QObject* watched, QEvent* event)
             p_updateRect();
             break;
         case QEvent::FocusIn:
-            ui.lineEdit->setFixedWidth(310 - ui.toolButtonHide->width() - ui.toolButtonSend->width());
+            ui.lineEdit->setFixedWidth(310 - buttonWidth(ui.toolButtonHide) - buttonWidth(ui.toolButtonSend));
             p_updateRect();
             break;
         case QEvent::KeyPress: {
