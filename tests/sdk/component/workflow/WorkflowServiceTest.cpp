@@ -127,6 +127,10 @@ TEST_F(WorkflowServiceTest, JoinFailsOverThenJoinsTheChannelAndLeaves)
     EXPECT_TRUE(decoded.value("query").toString().contains(QString::fromStdString(roomId)));
     EXPECT_EQ(adapter->lastJoinNickName(), "Alice at work");
     EXPECT_EQ(hostsServing("/v3/api/conferences/" + id + "/adds"), (std::vector<int>{0, 0, 1}));
+    // The workflow's record keeps the switch, so the next meeting request starts on the host that served.
+    wf->withRecords([](MeetingInfo& m, TenantInfo&, ZUVUser&) {
+        EXPECT_EQ(m.failoverPosition(ServerKind::Meeting), 1);
+    });
 
     // The record took the join answer and the channel.
     const MeetingData data = wf->meetingData();
