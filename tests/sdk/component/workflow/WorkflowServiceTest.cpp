@@ -412,6 +412,16 @@ TEST_F(WorkflowServiceTest, AChatMessageGoesOutWhileTheSenderGoesOn)
         toGroup |= v.toObject().value("url").toString().contains(QStringLiteral("/group/chatroom/%1/").arg(QString::fromStdString(id))) &&
                    v.toObject().value("url").toString().contains("/g-7/messages");
     EXPECT_TRUE(toGroup);
+
+    // Without a group id it is the message to every room: the group path without a group segment.
+    EXPECT_EQ(wf->sendChatTo(L"", L"to all rooms", L"", true, ""), SDKERR_REQUEST_FAILED);
+    wf->waitForWorkers();
+    const QString everyRoom = QStringLiteral("/v2/api/group/chatroom/%1/%2/ualice/messages")
+                                  .arg(QString::fromStdString(id), conference.value("room_id").toString());
+    bool toEveryRoom = false;
+    for (const QJsonValue& v : array(svc.controlGet("/log")))
+        toEveryRoom |= v.toObject().value("url").toString().endsWith(everyRoom);
+    EXPECT_TRUE(toEveryRoom);
 }
 
 TEST_F(WorkflowServiceTest, LiveStreamStartsAndStops)
