@@ -909,7 +909,9 @@ bool MeetingServerApiHelper::startLive(QString conferenceId, StartLiveOption& op
         if (firstOnRoute) {
             qInfo() << "startLive" << "ret:" << a.status << ",try next ,goto label_retry!";
             firstOnRoute = false;
-            host = routeHost(c.route, ServerKind::Meeting, std::string());
+            // Without a route the extra attempt goes to the same host again.
+            if (c.route)
+                host = routeHost(c.route, ServerKind::Meeting, std::string());
             continue;
         }
         if (failOverRoute(c.route, ServerKind::Meeting, a.status, "startLive")) {

@@ -208,7 +208,8 @@ ZUVSDK::SDKError MeetingWorkFlowMgr::sendChatTo(const wchar_t*, const wchar_t* c
             option.type = std::string("text");
             option.sceneId = utf8(m_meeting.rtc_conference_id.c_str());
         }
-        option.isGroup = toGroup && !groupId.empty();
+        // A group message without a group id is the breakout rooms' message to every room.
+        option.isGroup = toGroup;
         option.groupId = groupId;
         HttpResult result;
         m_serverApi->sendChatMessage(option, result);

@@ -387,9 +387,14 @@ void MeetingWorkFlowMgr::threadJoinMeeting(QString meetingId, QString userName, 
             copy = std::make_unique<MeetingInfo>(m_meeting);
         }
         MeetingInfo& info = *copy;
+        const MeetingInfo::FailoverState before = info.failoverState(ServerKind::Meeting);
         zuv::platform::timeMark("rest-join");
-        if (getRtcChannelToken(meetingId.toStdString(), attendeeKey.toStdString(), true, ticket, info, result)) {
-            std::lock_guard lock(m_recordMutex);
+        const bool joined =
+            getRtcChannelToken(meetingId.toStdString(), attendeeKey.toStdString(), true, ticket, info, result);
+        std::lock_guard lock(m_recordMutex);
+        // The join moved along the copy's meeting hosts; later requests start where it ended.
+        m_meeting.takeFailoverFrom(info, ServerKind::Meeting, before);
+        if (joined) {
             m_ticket = ticket;
             // The invitation request (started with the join) may have answered while this one ran.
             info.takeInvitationFrom(m_meeting);

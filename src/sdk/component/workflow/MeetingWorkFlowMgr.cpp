@@ -413,9 +413,13 @@ void MeetingWorkFlowMgr::updateInviteTeamplate()
             nickName = util::unicode_to_utf8(m_account.nickName.c_str());
         }
         MeetingInfo& invite = *copy;
+        const MeetingInfo::FailoverState before = invite.failoverState(ServerKind::Meeting);
         HttpResult result;
-        if (m_serverApi->getInviteContent(utf8(invite.conference_id.c_str()), aid, nickName, invite, result)) {
-            std::lock_guard lock(m_recordMutex);
+        const bool answered =
+            m_serverApi->getInviteContent(utf8(invite.conference_id.c_str()), aid, nickName, invite, result);
+        std::lock_guard lock(m_recordMutex);
+        m_meeting.takeFailoverFrom(invite, ServerKind::Meeting, before);
+        if (answered) {
             m_meeting.join_url = invite.join_url;
             m_meeting.invite_html = invite.invite_html;
             m_meeting.invite_string = invite.invite_string;

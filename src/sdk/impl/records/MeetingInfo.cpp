@@ -155,6 +155,27 @@ bool MeetingInfo::switchServer(ServerKind kind)
     return false;
 }
 
+MeetingInfo::FailoverState MeetingInfo::failoverState(ServerKind kind) const
+{
+    std::lock_guard lock(m_hostLock);
+    const auto& list = m_lists[idx(kind)];
+    return FailoverState{list.position.load(), list.switchedAt.load()};
+}
+
+void MeetingInfo::takeFailoverFrom(const MeetingInfo& copy, ServerKind kind, FailoverState before)
+{
+    if (&copy == this)
+        return;
+    std::scoped_lock lock(m_hostLock, copy.m_hostLock);
+    const auto& from = copy.m_lists[idx(kind)];
+    auto& to = m_lists[idx(kind)];
+    const FailoverState after{from.position.load(), from.switchedAt.load()};
+    if (after == before || from.hosts != to.hosts)
+        return;
+    to.switchedAt.store(after.switchedAt);
+    to.position.exchange(after.position);
+}
+
 int MeetingInfo::failoverPosition(ServerKind kind) const
 {
     return m_lists[idx(kind)].position.load();

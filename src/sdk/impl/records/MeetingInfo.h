@@ -132,6 +132,17 @@ public:
     // Moves to the next host; false (and back to the first) when the list is exhausted.
     bool switchServer(ServerKind kind);
     int failoverPosition(ServerKind kind) const;
+    // Where a list's fail-over stands: its position and the time of its last switch.
+    struct FailoverState {
+        int position = 0;
+        int64_t switchedAt = 0;
+        bool operator==(const FailoverState&) const = default;
+    };
+    FailoverState failoverState(ServerKind kind) const;
+    // A request that ran on a copy of this record moved the copy's list of `kind` from `before`: this
+    // record takes the copy's state over, so the next request starts on the host the copy switched
+    // to. Nothing changes when the copy's list did not move or the two lists hold other hosts.
+    void takeFailoverFrom(const MeetingInfo& copy, ServerKind kind, FailoverState before);
 
     // Monotonic clock of the fail-over timing; tests inject their own.
     void setClock(Clock clock);

@@ -504,6 +504,22 @@ TEST_F(PrivateServiceTest, LiveStartRetriesOnceThenFailsOverAndLiveStopOnlyFails
         // A fail-over that reached the last host starts the list again.
         EXPECT_EQ(info.failoverPosition(ServerKind::Meeting), c.ok && c.stop ? 1 : 0);
     }
+
+    // Without a route the extra attempt goes to the conference's server again.
+    svc->controlPost("/reset", "{}");
+    const std::string id = newConference(*svc);
+    TokenAuth auth(meetingToken(*svc, "ualice"));
+    MeetingServerApiHelper api;
+    api.setServerDomain(svc->restBase(2), "/v2", "en-US");
+    api.setAuthService(&auth);
+    const std::string path = "/v2/api/conferences/" + id + "/start";
+    fault("{\"path\":\"" + path + "$\",\"kind\":\"status\",\"status\":403,\"code\":\"DENIED\",\"count\":1}");
+    StartLiveOption live;
+    live.participantId = "p-1";
+    live.name = live.summary = "Planning live";
+    HttpResult result;
+    EXPECT_TRUE(api.startLive(QString::fromStdString(id), live, result));
+    EXPECT_EQ(hostsServing(*svc, path), (std::vector<int>{2, 2}));
 }
 
 }  // namespace

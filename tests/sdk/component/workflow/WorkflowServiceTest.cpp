@@ -127,6 +127,10 @@ TEST_F(WorkflowServiceTest, JoinFailsOverThenJoinsTheChannelAndLeaves)
     EXPECT_TRUE(decoded.value("query").toString().contains(QString::fromStdString(roomId)));
     EXPECT_EQ(adapter->lastJoinNickName(), "Alice at work");
     EXPECT_EQ(hostsServing("/v3/api/conferences/" + id + "/adds"), (std::vector<int>{0, 0, 1}));
+    // The workflow's record keeps the switch, so the next meeting request starts on the host that served.
+    wf->withRecords([](MeetingInfo& m, TenantInfo&, ZUVUser&) {
+        EXPECT_EQ(m.failoverPosition(ServerKind::Meeting), 1);
+    });
 
     // The record took the join answer and the channel.
     const MeetingData data = wf->meetingData();
@@ -408,6 +412,16 @@ TEST_F(WorkflowServiceTest, AChatMessageGoesOutWhileTheSenderGoesOn)
         toGroup |= v.toObject().value("url").toString().contains(QStringLiteral("/group/chatroom/%1/").arg(QString::fromStdString(id))) &&
                    v.toObject().value("url").toString().contains("/g-7/messages");
     EXPECT_TRUE(toGroup);
+
+    // Without a group id it is the message to every room: the group path without a group segment.
+    EXPECT_EQ(wf->sendChatTo(L"", L"to all rooms", L"", true, ""), SDKERR_REQUEST_FAILED);
+    wf->waitForWorkers();
+    const QString everyRoom = QStringLiteral("/v2/api/group/chatroom/%1/%2/ualice/messages")
+                                  .arg(QString::fromStdString(id), conference.value("room_id").toString());
+    bool toEveryRoom = false;
+    for (const QJsonValue& v : array(svc.controlGet("/log")))
+        toEveryRoom |= v.toObject().value("url").toString().endsWith(everyRoom);
+    EXPECT_TRUE(toEveryRoom);
 }
 
 TEST_F(WorkflowServiceTest, LiveStreamStartsAndStops)

@@ -185,3 +185,29 @@ TEST(MeetingInfoCopy, DataCopyLeavesHostListsAlone)
     EXPECT_EQ(full.failoverPosition(ServerKind::Meeting), 1);
 }
 
+
+// A request that ran on a copy hands its switch back; a copy that did not move, or one whose list
+// no longer matches, leaves the record's own state alone.
+TEST(MeetingInfoCopy, FailOverOnACopyIsTakenBackOnlyWhenTheCopyMoved)
+{
+    MeetingInfo info = withHosts(ServerKind::Meeting, {L"a", L"b", L"c"});
+    MeetingInfo worker(info);
+    const MeetingInfo::FailoverState before = worker.failoverState(ServerKind::Meeting);
+    worker.switchServer(ServerKind::Meeting);
+    info.takeFailoverFrom(worker, ServerKind::Meeting, before);
+    EXPECT_EQ(info.failoverPosition(ServerKind::Meeting), 1);
+    EXPECT_STREQ(info.getMeetingServer(), L"b");
+
+    // A stale copy taken before that switch and left unmoved does not undo it.
+    MeetingInfo stale = withHosts(ServerKind::Meeting, {L"a", L"b", L"c"});
+    info.takeFailoverFrom(stale, ServerKind::Meeting, stale.failoverState(ServerKind::Meeting));
+    EXPECT_EQ(info.failoverPosition(ServerKind::Meeting), 1);
+
+    // Other hosts (a new login in between): the copy's position means nothing here.
+    MeetingInfo other = withHosts(ServerKind::Meeting, {L"x", L"y", L"z"});
+    const MeetingInfo::FailoverState otherBefore = other.failoverState(ServerKind::Meeting);
+    other.switchServer(ServerKind::Meeting);
+    other.switchServer(ServerKind::Meeting);
+    info.takeFailoverFrom(other, ServerKind::Meeting, otherBefore);
+    EXPECT_EQ(info.failoverPosition(ServerKind::Meeting), 1);
+}
