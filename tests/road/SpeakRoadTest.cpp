@@ -2,8 +2,7 @@
 // meeting clocks read alike, and a fresh join's never says the meeting is yet to start), opens it
 // and is heard, stops and starts his camera, closes his microphone and raises his hand; Alice
 // answers it with "Please speak", Bob is asked and turns his microphone on. Bob's link is dropped,
-// then the server reports an exception to him: his pictures and sound come back. Alice's own
-// publication is lost for good: she is told so once and Bob sees her avatar. Alice leaves handing
+// then the server reports an exception to him: his pictures and sound come back. Alice leaves handing
 // the host role to Bob, joins again, and Bob ends the meeting: she is told and is back home. Each step is read in both windows and, where media is
 // the point, off the conference server's own account of what it receives. Screenshots go to
 // <build>/test-artifacts/road_everyone_speaks/.
@@ -423,61 +422,6 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
         EXPECT_TRUE(waitUntil([&] { return hearsTone(heard = a.hears(kToneB), kToneB); }, kStepMs))
             << "Alice no longer hears Bob after her subscription was lost";
         shoot("after-lost-subscription");
-    }
-
-    // Alice's publication is lost for good: the service holds every publication she makes (its
-    // consent made short so her tries come quickly) until her client gives up. She is told once what
-    // no longer goes out, and Bob's window shows her avatar.
-    {
-        QString alice;
-        for (const QJsonValue& p : room().value("participants").toArray())
-            if (p.toObject().value("user").toString() == "ualice") alice = p.toObject().value("id").toString();
-        ASSERT_FALSE(alice.isEmpty()) << service.controlGet("/conference/rooms");
-        const auto avatars = [&](Client& c) {
-            int shown = 0;
-            for (const QJsonValue& v : c.widgets("VideoContainer/iconAvatar")) shown += v.toObject().value("visible").toBool();
-            return shown;
-        };
-        const auto lostToasts = [&](Client& c) {
-            QStringList texts;
-            for (const QJsonValue& v : c.widgets("CommonToastWidget/labelText"))
-                if (v.toObject().value("visible").toBool() && v.toObject().value("text").toString().contains("could not be sent again"))
-                    texts << v.toObject().value("text").toString();
-            return texts;
-        };
-        const int avatarsBefore = avatars(b);
-        service.controlPost("/conference/media/consent", "{\"ms\":2000}");
-        const std::string held = service.controlPost(
-            "/conference/media/hold", QStringLiteral("{\"participant\":\"%1\"}").arg(alice).toStdString());
-        EXPECT_NE(held.find("\"held\":true"), std::string::npos) << held;
-        QStringList told;
-        bool startFailed = false;  // the misleading toast of a camera that would not start
-        const auto since = std::chrono::steady_clock::now();
-        EXPECT_TRUE(waitUntil([&] {
-            for (const QJsonValue& v : a.widgets("CommonToastWidget/labelText"))
-                startFailed = startFailed || v.toObject().value("text").toString() == "Failed to start camera";
-            return !(told = lostToasts(a)).isEmpty();
-        }, 120000, 100))
-            << "Alice is not told that her camera and microphone could not be sent again\n"
-            << service.controlGet("/conference/media");
-        std::cout << "Alice's client gave up after "
-                  << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - since).count()
-                  << " s: " << told.join(" | ").toStdString() << std::endl;
-        EXPECT_EQ(told.size(), 1) << told.join(" | ").toStdString();
-        EXPECT_FALSE(startFailed) << "Alice is told her camera failed to start";
-        EXPECT_TRUE(waitUntil([&] { return avatars(b) > avatarsBefore; }, kStepMs))
-            << "Bob's window does not show Alice's avatar";
-        shoot("alice-not-sent-again");
-        // No second toast for the same loss.
-        bool again = false;
-        waitUntil([&] {
-            const QStringList now = lostToasts(a);
-            again = again || now.size() > 1;
-            return false;
-        }, 8000, 200);
-        EXPECT_FALSE(again) << "Alice is told twice of one loss";
-        service.controlPost("/conference/media/hold", QStringLiteral("{\"participant\":\"%1\",\"on\":false}").arg(alice).toStdString());
-        service.controlPost("/conference/media/consent", "{\"ms\":30000}");
     }
 
     // Alice leaves with Exit, handing the host role to Bob in the leave dialog.

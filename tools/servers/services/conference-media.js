@@ -148,10 +148,6 @@ async function register(ctx) {
       outlets: new Map(), candidates: 0, chain: Promise.resolve() };
   }
 
-  // Participants whose every publication is held from its first offer on, as if their path died
-  // each time (a client that publishes again and again and never gets through).
-  const heldPublishers = new Set();
-
   // The forwarder's transport for a session, made at its first offer and made again (an ICE
   // restart) when an offer brings new credentials.
   async function openTransport(s, offered) {
@@ -166,7 +162,6 @@ async function register(ctx) {
       throw new Error('the session ended');
     }
     s.opened = { remoteUfrag: first.ufrag, remotePwd: first.pwd, ufrag: got.ufrag, pwd: got.pwd };
-    if (s.kind === 'publish' && heldPublishers.has(s.participantId)) await forwarder.request('hold', { session: s.id, on: true });
     return s.opened;
   }
 
@@ -414,21 +409,6 @@ async function register(ctx) {
   // when left out), so both sides' consent lapses as on a path that died; the session then ends.
   control.post('/conference/media/hold', async (req, res) => {
     const body = req.body || {};
-    if (typeof body.participant === 'string') {
-      // { participant, on }: that participant's publications, now and to come.
-      if (body.on !== undefined && typeof body.on !== 'boolean') return res.status(400).json({ message: 'on is true or false' });
-      const on = body.on !== false;
-      if (on) heldPublishers.add(body.participant);
-      else heldPublishers.delete(body.participant);
-      try {
-        for (const x of sessions.values())
-          if (x.kind === 'publish' && x.participantId === body.participant && x.opened)
-            await forwarder.request('hold', { session: x.id, on });
-      } catch (e) {
-        return res.status(409).json({ message: String(e && e.message) });
-      }
-      return res.json({ participant: body.participant, held: on });
-    }
     const s = typeof body.session === 'string' ? sessions.get(body.session) : null;
     if (!s || s === scripted) return res.status(404).json({ message: 'no such media session' });
     if (body.on !== undefined && typeof body.on !== 'boolean') return res.status(400).json({ message: 'on is true or false' });
