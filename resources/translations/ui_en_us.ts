@@ -1113,6 +1113,42 @@
         <translation>Failed to start camera</translation>
     </message>
     <message>
+        <source>Your microphone could not be sent again. Others no longer hear you; the meeting goes on.</source>
+        <translation>Your microphone could not be sent again. Others no longer hear you; the meeting goes on.</translation>
+    </message>
+    <message>
+        <source>Your camera could not be sent again. Others see your avatar; your sound still goes out.</source>
+        <translation>Your camera could not be sent again. Others see your avatar; your sound still goes out.</translation>
+    </message>
+    <message>
+        <source>Your screen could not be shared again. The share has ended; the meeting goes on.</source>
+        <translation>Your screen could not be shared again. The share has ended; the meeting goes on.</translation>
+    </message>
+    <message>
+        <source>Your camera and microphone could not be sent again. Others see your avatar; the meeting goes on.</source>
+        <translation>Your camera and microphone could not be sent again. Others see your avatar; the meeting goes on.</translation>
+    </message>
+    <message>
+        <source>The video of %1 could not be received again. You see the avatar; the meeting goes on.</source>
+        <translation>The video of %1 could not be received again. You see the avatar; the meeting goes on.</translation>
+    </message>
+    <message>
+        <source>The sound of %1 could not be received again. The meeting goes on.</source>
+        <translation>The sound of %1 could not be received again. The meeting goes on.</translation>
+    </message>
+    <message>
+        <source>The screen %1 shares could not be received again. The meeting goes on.</source>
+        <translation>The screen %1 shares could not be received again. The meeting goes on.</translation>
+    </message>
+    <message>
+        <source>a participant</source>
+        <translation>a participant</translation>
+    </message>
+    <message>
+        <source>Video and sound of the others could not be received again. The meeting goes on.</source>
+        <translation>Video and sound of the others could not be received again. The meeting goes on.</translation>
+    </message>
+    <message>
         <source>Failed to start cloud record as network error, please retry later</source>
         <translation>Failed to start cloud record as network error, please retry later</translation>
     </message>

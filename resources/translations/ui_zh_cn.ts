@@ -1113,6 +1113,42 @@
         <translation>摄像头启动失败</translation>
     </message>
     <message>
+        <source>Your microphone could not be sent again. Others no longer hear you; the meeting goes on.</source>
+        <translation>您的麦克风无法重新发送，其他人听不到您的声音；会议仍在继续。</translation>
+    </message>
+    <message>
+        <source>Your camera could not be sent again. Others see your avatar; your sound still goes out.</source>
+        <translation>您的摄像头无法重新发送，其他人将看到您的头像；您的声音仍在发送。</translation>
+    </message>
+    <message>
+        <source>Your screen could not be shared again. The share has ended; the meeting goes on.</source>
+        <translation>您的屏幕无法重新共享，共享已结束；会议仍在继续。</translation>
+    </message>
+    <message>
+        <source>Your camera and microphone could not be sent again. Others see your avatar; the meeting goes on.</source>
+        <translation>您的摄像头和麦克风无法重新发送，其他人将看到您的头像；会议仍在继续。</translation>
+    </message>
+    <message>
+        <source>The video of %1 could not be received again. You see the avatar; the meeting goes on.</source>
+        <translation>无法重新接收%1的视频，将显示其头像；会议仍在继续。</translation>
+    </message>
+    <message>
+        <source>The sound of %1 could not be received again. The meeting goes on.</source>
+        <translation>无法重新接收%1的声音；会议仍在继续。</translation>
+    </message>
+    <message>
+        <source>The screen %1 shares could not be received again. The meeting goes on.</source>
+        <translation>无法重新接收%1共享的屏幕；会议仍在继续。</translation>
+    </message>
+    <message>
+        <source>a participant</source>
+        <translation>一位参会者</translation>
+    </message>
+    <message>
+        <source>Video and sound of the others could not be received again. The meeting goes on.</source>
+        <translation>无法重新接收其他人的视频和声音；会议仍在继续。</translation>
+    </message>
+    <message>
         <source>Failed to start cloud record as network error, please retry later</source>
         <translation>网络错误，云录制启动失败，请稍后重试</translation>
     </message>

@@ -649,6 +649,7 @@ QString MeetingMainWindow::meetingErrorText(int code, const QString& message)
 {
     // Codes whose fixed text stands in only for an empty message.
     auto orMessage = [&](const QString& fixed) { return message.isEmpty() ? fixed : message; };
+    auto participant = [](const QString& name) { return name.isEmpty() ? tr("a participant") : name.left(20); };
     QString text;
     switch (code) {
         case 1:
@@ -738,6 +739,33 @@ QString MeetingMainWindow::meetingErrorText(int code, const QString& message)
         case 33:
             text = tr("Failed to unmute all chats");
             break;
+        // A stream that could not be sent or received again after its connection failed.
+        case 35:
+            text = tr("Your microphone could not be sent again. Others no longer hear you; the meeting goes on.");
+            break;
+        case 36:
+            text = tr("Your camera could not be sent again. Others see your avatar; your sound still goes out.");
+            break;
+        case 37:
+            text = tr("Your screen could not be shared again. The share has ended; the meeting goes on.");
+            break;
+        case 38:
+            text = tr("Your camera and microphone could not be sent again. Others see your avatar; the meeting goes on.");
+            break;
+        case 39:
+            text = tr("The video of %1 could not be received again. You see the avatar; the meeting goes on.")
+                       .arg(participant(message));
+            break;
+        case 40:
+            text = tr("The sound of %1 could not be received again. The meeting goes on.").arg(participant(message));
+            break;
+        case 41:
+            text = tr("The screen %1 shares could not be received again. The meeting goes on.")
+                       .arg(participant(message));
+            break;
+        case 42:
+            text = tr("Video and sound of the others could not be received again. The meeting goes on.");
+            break;
         default:
             text = message;
             break;
@@ -747,8 +775,12 @@ QString MeetingMainWindow::meetingErrorText(int code, const QString& message)
 
 void MeetingMainWindow::onSlotMeetingError(int error, const QString& message)
 {
-    const QString translated =
-        message.isEmpty() ? QString() : QApplication::translate("QApplication", message.toUtf8().constData());
+    // A stream lost for good names its participant by user id.
+    const bool names = error >= 39 && error <= 41;
+    const QString translated = names ? m_services->participantName(message)
+                               : message.isEmpty()
+                                   ? QString()
+                                   : QApplication::translate("QApplication", message.toUtf8().constData());
     const QString text = meetingErrorText(error, translated);
     // Without a camera the own video goes off.
     if (error == 3) m_services->muteLocalVideo(true);

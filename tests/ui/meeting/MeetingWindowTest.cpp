@@ -940,6 +940,8 @@ TEST_F(MeetingWindowTest, ErrorCodesToTextsAndForms)
         {26, "x", "No enough storage space for cloud recording"},
         {28, "Not allowed", "Not allowed"},
         {33, "", "Failed to unmute all chats"},
+        {38, "media", "Your camera and microphone could not be sent again. Others see your avatar; the meeting goes on."},
+        {40, "", "The sound of a participant could not be received again. The meeting goes on."},
         {4, "As the server said", "As the server said"},
         {27, "", "Unknown error"},
         {99, "", "Unknown error"},
@@ -953,6 +955,12 @@ TEST_F(MeetingWindowTest, ErrorCodesToTextsAndForms)
     EXPECT_EQ(st.messages, (QStringList{"Failed to start cloud record as network error, please retry later",
                                         "Mic error, please change the mic or upgrade the audio driver"}));
     EXPECT_EQ(st.toasts, (QStringList{"0 No recording device exists"}));
+    // A participant's stream lost for good names the participant, found by user id.
+    st.names["ubob"] = "Bob";
+    st.toasts.clear();
+    window->onSlotMeetingError(39, "ubob");
+    EXPECT_EQ(st.toasts,
+              QStringList{"0 The video of Bob could not be received again. You see the avatar; the meeting goes on."});
 
     // No camera: the own video goes off as well.
     window->onSlotMeetingError(3, "");

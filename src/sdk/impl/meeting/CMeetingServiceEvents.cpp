@@ -219,12 +219,12 @@ static ErrorAction errorAction(int code)
     case 1804: return {7};
     case 1805: return {8};
     case 1806: return {9, -1, 0, false, "ERROR-SCREENSHARE-START-FAIL", nullptr};
-    case 1807: return {-1, -1, 0, false, "ERROR-ENABLE-AUDIO-FAIL", "ERR_AUDIO_PUBLISH_FAILED"};
-    case 1808: return {-1, -1, 0, false, "ERROR-ENABLE-VIDEO-FAIL", "ERR_VIDEO_PUBLISH_FAILED"};
+    case 1807: return {35, -1, 0, false, "ERROR-ENABLE-AUDIO-FAIL", "ERR_AUDIO_PUBLISH_FAILED"};
+    case 1808: return {36, -1, 0, false, "ERROR-ENABLE-VIDEO-FAIL", "ERR_VIDEO_PUBLISH_FAILED"};
     case 1809: return {-1, -1, 0, false, "ERROR-PUBLISH-LIVESTREAM-FAIL", "ERR_LIVE_STREAM_PUBLISH_FAILED"};
-    case 1810: return {-1, -1, 0, false, "ERROR-SUBSCRIBE-AUDIO-FAIL", "ERR_AUDIO_SUBSCRIBE_FAILED"};
-    case 1811: return {-1, -1, 0, false, "ERROR-SUBSCRIBE-VIDEO-FAIL", "ERR_VIDEO_SUBSCRIBE_FAILED"};
-    case 1812: return {-1, -1, 0, false, "ERROR-SUBSCRIBE-SCREENCAST-FAIL", "ERR_SCREENCAST_SUBSCRIBE_FAIL"};
+    case 1810: return {40, -1, 0, false, "ERROR-SUBSCRIBE-AUDIO-FAIL", "ERR_AUDIO_SUBSCRIBE_FAILED"};
+    case 1811: return {39, -1, 0, false, "ERROR-SUBSCRIBE-VIDEO-FAIL", "ERR_VIDEO_SUBSCRIBE_FAILED"};
+    case 1812: return {41, -1, 0, false, "ERROR-SUBSCRIBE-SCREENCAST-FAIL", "ERR_SCREENCAST_SUBSCRIBE_FAIL"};
     case 1815: return {12};
     case 1816: return {13};
     case 1825: return {14, -1, 0, false, "ERROR-REQUEST-FREELAYOUTS-FAIL", nullptr};
@@ -254,6 +254,13 @@ void CMeetingServiceImpl::onError(int code, const char* message)
         return;
     }
     ErrorAction action = errorAction(code);
+    // A video stream given up says which: the camera, the shared screen, or camera and microphone.
+    if (code == 1808 && msg == "screen")
+        action.meetingError = 37;
+    else if (code == 1808 && msg == "media")
+        action.meetingError = 38;
+    else if (code == 1811 && msg.empty())
+        action.meetingError = 42;  // every remote stream, with the one subscription
     if (action.tag) {
         std::string tag = action.tag, detail = action.detail ? action.detail : msg;
         m_workers.run([tag, detail] { wf()->postErrorLog(tag, detail, ""); });

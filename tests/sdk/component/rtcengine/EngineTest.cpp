@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <mutex>
 
@@ -361,6 +362,63 @@ TEST_F(EngineTest, ConnectionStateTable)
                 reports.push_back(e);
         EXPECT_EQ(reports, c.reports);
         EXPECT_EQ(engine->lifeEnded(), c.ended);
+    }
+}
+
+// A remote stream that cannot be subscribed again is told once, by kind and with its owner, after
+// the last try: a camera's tile goes to the avatar, a share's view closes. One that comes back
+// tells nothing.
+TEST_F(EngineTest, ARemoteStreamThatCannotBeSubscribedAgainIsToldOnce)
+{
+    engine->publishRetryDelay = std::chrono::milliseconds(1);
+    join(false, {participant("p-2", "u-2")});
+    const auto told = [&] {
+        std::vector<std::string> out;
+        for (const auto& e : handler.events())
+            if (has({e}, "onError") || has({e}, "onRemoteVideoStateChanged") || has({e}, "onRemoteScreenCast"))
+                out.push_back(e);
+        return out;
+    };
+    const auto settleUntil = [&](const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < end) settle();
+        settle();
+    };
+    const auto subscribes = [&](const std::string& id) { return only(core->calls(), "Subscribe " + id).size(); };
+
+    core->answerSessions = true;
+    auto back = remoteStream("s-back", "p-2", true, true);
+    core->fire([&](auto& o) { o.OnStreamAdded(back); });
+    settle();
+    handler.clear();
+    engine->conferenceClientDidPcChannelError({}, "sub-1", "s-back", 3001);
+    settleUntil([&] { return subscribes("s-back") == 2; });
+    EXPECT_TRUE(only(told(), "onError").empty());
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync(
+        [&] { EXPECT_EQ(engine->recoveriesInARow("s-back"), 0); });
+
+    core->answerSessions = false;
+    const struct {
+        std::shared_ptr<base::RemoteStream> stream;
+        std::vector<std::string> told;
+    } cases[] = {
+        {remoteStream("s-cam", "p-2", true, true),
+         {"onRemoteVideoStateChanged(u-2,s-cam,cam-s-cam,4,0,0)", "onError(1811,u-2)"}},
+        {remoteStream("s-mic", "p-2", true, false), {"onError(1810,u-2)"}},
+        {remoteStream("s-share", "p-2", false, true, base::VideoSourceInfo::kScreenCast),
+         {"onRemoteScreenCastStateChanged(SCREEN_CAST_u-2,s-share,0,7,0)", "onError(1812,u-2)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stream->Id());
+        core->fire([&](auto& o) { o.OnStreamAdded(c.stream); });
+        settle();
+        handler.clear();
+        // One error; each refused resubscribe counts as one more until the stream is given up.
+        engine->conferenceClientDidPcChannelError({}, "sub-1", c.stream->Id(), 3001);
+        settleUntil([&] { return told().size() >= c.told.size(); });
+        EXPECT_EQ(told(), c.told);
+        // The first subscribe, then one at each try.
+        EXPECT_EQ(subscribes(c.stream->Id()), static_cast<std::size_t>(1 + ZuvRtcEngine::kPublishAttempts));
     }
 }
 

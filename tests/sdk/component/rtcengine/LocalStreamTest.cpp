@@ -331,6 +331,47 @@ TEST_F(LocalStreamTest, AConnectionErrorPublishesThatStreamAgainAndGivesUpAfterE
     EXPECT_TRUE(only(handler.events(), "onLocalAudioStateChanged(2,0)").empty());
 }
 
+// An own stream whose connection keeps failing is told given up once, as what no longer goes out;
+// its camera is told stopped, not failed to start (the camera works: the path does not).
+TEST_F(LocalStreamTest, AnOwnStreamThatCannotBePublishedAgainIsToldOnceAsNotSentAgain)
+{
+    const struct {
+        bool split;
+        const char* told;
+    } cases[] = {{true, "onError(1808,camera)"}, {false, "onError(1808,media)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told);
+        if (&c != cases) {
+            engine->endEngine();
+            settle();
+            makeEngine();
+            handler.clear();
+        }
+        core->publishRefusals = 0;
+        onQueue([&] { engine->setShouldMuteVideo(false); });
+        join(c.split);
+        if (c.split) onQueue([&] { engine->publishLocalVideoStream({}); });
+        ASSERT_TRUE(waitFor("onLocalTrackAvailable"));
+        std::string id;
+        onQueue([&] {
+            id = c.split ? engine->videoEntities()[0].stream->streamId() : engine->localMixedEntity().stream->streamId();
+        });
+        handler.clear();
+        core->holdPublishes = true;
+        for (int i = 0; i <= ZuvRtcEngine::kPublishAttempts; ++i) {
+            engine->conferenceClientDidPcChannelError({}, "pub-1", id, 3001);
+            settle();
+        }
+        ASSERT_TRUE(waitFor(c.told));
+        settle();
+        EXPECT_EQ(only(handler.events(), "onError"), std::vector<std::string>{c.told});
+        EXPECT_EQ(only(handler.events(), "onLocalVideoStateChanged"),
+                  std::vector<std::string>{"onLocalVideoStateChanged(0,0,0)"});
+        core->releaseHeldPublishes();
+        settle();
+    }
+}
+
 // The conference's media health reaches the user: a camera of ours that sends nothing, and a
 // microphone that gives no data once after it was opened.
 TEST_F(LocalStreamTest, ASilentCameraAndASilentMicrophoneAreTold)
@@ -370,7 +411,9 @@ TEST_F(LocalStreamTest, AShareThatCannotBePublishedAgainEndsAndSaysSo)
     core->publishRefusals = -1;
     engine->conferenceClientDidPcChannelError({}, "pub-1", id, 3001);
     ASSERT_TRUE(waitFor("onLocalScreenCastStateChanged(0,0)"));
-    EXPECT_EQ(only(handler.events(), "onError"), std::vector<std::string>{"onError(1801,already in publishing)"});
+    ASSERT_TRUE(waitFor("onError(1808,screen)"));
+    EXPECT_EQ(only(handler.events(), "onError"),
+              (std::vector<std::string>{"onError(1801,already in publishing)", "onError(1808,screen)"}));
     EXPECT_EQ(only(handler.events(), "onLocalTrackRemoved"),
               std::vector<std::string>{"onLocalTrackRemoved(u-me," + id + ",0,5,2)"});
     onQueue([&] { EXPECT_FALSE(engine->isPublishScreenshare()); });

@@ -101,8 +101,8 @@ TEST_F(ServiceTables, RtcErrorsBecomeMeetingErrorsStatusesAndLogs)
         {1003, 17, -1, 0, ""},
         {1500, 3, -1, 0, ""},
         {1806, 9, -1, 0, "postErrorLog(ERROR-SCREENSHARE-START-FAIL,boom)"},
-        {1807, -1, -1, 0, "postErrorLog(ERROR-ENABLE-AUDIO-FAIL,ERR_AUDIO_PUBLISH_FAILED)"},
-        {1812, -1, -1, 0, "postErrorLog(ERROR-SUBSCRIBE-SCREENCAST-FAIL,ERR_SCREENCAST_SUBSCRIBE_FAIL)"},
+        {1807, 35, -1, 0, "postErrorLog(ERROR-ENABLE-AUDIO-FAIL,ERR_AUDIO_PUBLISH_FAILED)"},
+        {1812, 41, -1, 0, "postErrorLog(ERROR-SUBSCRIBE-SCREENCAST-FAIL,ERR_SCREENCAST_SUBSCRIBE_FAIL)"},
         {1813, -1, -1, 0, ""},
         {1825, 14, -1, 0, "postErrorLog(ERROR-REQUEST-FREELAYOUTS-FAIL,boom)"},
         {1826, -1, -1, 0, "postErrorLog(ERROR-REQUEST-SNAPSHOT-FAIL,ERR_GET_BLACKBOARD_SNAP)"},
@@ -144,6 +144,30 @@ TEST_F(ServiceTables, RtcErrorsBecomeMeetingErrorsStatusesAndLogs)
     EXPECT_EQ(statuses[0].status, 7);
     EXPECT_EQ(statuses[0].text, "kicked");
     EXPECT_EQ(statuses[0].code, 8);
+}
+
+// A stream the engine gave up is told once, naming what went: the own camera, screen or both own
+// streams, or whose stream no longer comes in (the user id travels on for the name).
+TEST_F(ServiceTables, AStreamGivenUpIsToldOnceWithWhatWent)
+{
+    const struct {
+        int code;
+        const char* message;
+        int meetingError;
+    } rows[] = {
+        {1807, "microphone", 35}, {1808, "camera", 36}, {1808, "screen", 37}, {1808, "media", 38},
+        {1811, "ubob", 39},       {1810, "ubob", 40},   {1812, "ubob", 41},   {1811, "", 42},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.code << " " << row.message);
+        inMeeting();
+        service.onError(row.code, row.message);
+        service.waitForWorkers();
+        const auto errors = listener.errorsCopy();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].status, row.meetingError);
+        EXPECT_EQ(errors[0].text, row.message);
+    }
 }
 
 TEST_F(ServiceTables, InMeetingStatusesAndOneEndReport)

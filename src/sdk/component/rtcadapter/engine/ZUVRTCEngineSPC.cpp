@@ -674,8 +674,15 @@ void ZUVRTCEngineSPC::p_recover(const std::string& key, bool giveUp)
         }
         // The publication keeps failing: every stream in it is told its real outcome.
         rtcLog("[p_recover] single publication given up");
-        for (auto& q : dropPublication())
-            if (q.wanted && q.wanted(*this)) q.done(*this, nullptr);
+        bool told = false;
+        m_publicationLost = true;
+        for (auto& q : dropPublication()) {
+            if (!q.wanted || !q.wanted(*this)) continue;
+            told = true;
+            q.done(*this, nullptr);
+        }
+        m_publicationLost = false;
+        if (told && adapter()) adapter()->onError(kLocalVideoGivenUp, "media");
         return;
     }
     m_SPCIsSubscribing = false;
@@ -683,6 +690,13 @@ void ZUVRTCEngineSPC::p_recover(const std::string& key, bool giveUp)
         rtcLog("[p_recover] single subscription given up");
         resubscribeRemoteEntity({});
         m_subscriptionGivenUp = true;
+        // Every remote stream went with the one subscription: told once, without a name.
+        if (auto* a = adapter()) {
+            for (const auto& r : m_remoteEntities)
+                if (r.stream && r.stream->hasVideo() && r.stream->source().video != 2)
+                    a->onRemoteVideoStateChanged(r.userId, r.stream->streamId().c_str(), r.stream->videoDeviceID(), 4, 0, 0);
+            a->onError(kRemoteVideoGivenUp, "");
+        }
         return;
     }
     resubscribeRemoteEntity({});

@@ -422,8 +422,9 @@ void ZuvRtcEngine::republishLocalAudioStream()
     auto stream = entity.stream;
     publishBounded(
         stream, *entity.option, [stream](ZuvRtcEngine& x) { return x.m_localAudioEntity.stream == stream; },
-        [](ZuvRtcEngine& x, std::shared_ptr<api::ZRTCConferencePublication> publication) {
+        [stream](ZuvRtcEngine& x, std::shared_ptr<api::ZRTCConferencePublication> publication) {
             if (!publication) {
+                x.lostForGood(stream, kLocalAudioGivenUp, "microphone");
                 x.m_localAudioEntity.stream.reset();
                 x.setShouldMuteAudio(true);
                 setMicrophoneMute(true);
@@ -553,7 +554,8 @@ void ZuvRtcEngine::publishLocalVideoStream(const std::string& cameraId)
                     rtcLog("[publishLocalVideoStream] publish failed deviceid:" + index);
                     std::erase_if(x.m_videoEntities,
                                   [&](const LocalStreamEntity& v) { return v.stream == stream; });
-                    if (a) a->onLocalVideoStateChanged(index, 3, 3);
+                    const int state = x.lostForGood(stream, kLocalVideoGivenUp, "camera") ? 0 : 3;
+                    if (a) a->onLocalVideoStateChanged(index, state, state);
                     return;
                 }
                 rtcLog("[publishLocalVideoStream] succeeded deviceid:" + index);
@@ -633,8 +635,9 @@ void ZuvRtcEngine::republishLocalVideoStream(const std::string& streamId)
                 if (!v) return;
                 if (!publication) {
                     const std::string index = stream->videoDeviceID();
+                    const int state = x.lostForGood(stream, kLocalVideoGivenUp, "camera") ? 0 : 3;
                     x.unpublishLocalVideoStream(v->guid, false);
-                    if (auto* a = x.adapter()) a->onLocalVideoStateChanged(index, 3, 3);
+                    if (auto* a = x.adapter()) a->onLocalVideoStateChanged(index, state, state);
                     return;
                 }
                 v->guid = engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(v->capturer.get(), v->guid, x.m_HDMode);
@@ -701,7 +704,8 @@ void ZuvRtcEngine::publishMixedStream()
                 x.m_isMixPublishing = false;
                 if (auto* a = x.adapter()) {
                     a->onLocalAudioStateChanged(3, 5);
-                    a->onLocalVideoStateChanged(stream->videoDeviceID(), 3, 3);
+                    const int state = x.lostForGood(stream, kLocalVideoGivenUp, "media") ? 0 : 3;
+                    a->onLocalVideoStateChanged(stream->videoDeviceID(), state, state);
                 }
                 return;
             }
@@ -1032,7 +1036,9 @@ void ZuvRtcEngine::republishShareStream()
         [stream](ZuvRtcEngine& x, std::shared_ptr<api::ZRTCConferencePublication> publication) {
             if (!publication) {
                 rtcLog("[republishShareStream] publish failed: share ended");
-                return x.endRefusedShare(stream);
+                x.endRefusedShare(stream);
+                x.lostForGood(stream, kLocalVideoGivenUp, "screen");
+                return;
             }
             rtcLog("[republishShareStream] publish screen onSuccess streamid:" + stream->streamId());
             x.m_localShareEntity.publication = publication;

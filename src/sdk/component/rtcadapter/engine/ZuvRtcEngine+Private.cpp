@@ -206,6 +206,22 @@ void ZuvRtcEngine::removeStream(const std::string& streamId)
                                      0);
 }
 
+void ZuvRtcEngine::reportRemoteGivenUp(const RemoteStreamEntity& entity)
+{
+    auto* a = adapter();
+    if (!a || !entity.stream) return;
+    const std::string streamId = entity.stream->streamId();
+    if (isShare(*entity.stream)) {
+        a->onRemoteScreenCastStateChanged(kScreenCastPrefix + entity.userId, streamId.c_str(), 0, 7, 0);
+        return a->onError(kRemoteShareGivenUp, entity.userId.c_str());
+    }
+    if (entity.stream->hasVideo()) {
+        a->onRemoteVideoStateChanged(entity.userId, streamId.c_str(), entity.stream->videoDeviceID(), 4, 0, 0);
+        return a->onError(kRemoteVideoGivenUp, entity.userId.c_str());
+    }
+    if (entity.stream->hasAudio()) a->onError(kRemoteAudioGivenUp, entity.userId.c_str());
+}
+
 void ZuvRtcEngine::clearRemoteStreams()
 {
     rtcLog("[clearRemoteStreams] in");
@@ -264,6 +280,9 @@ void ZuvRtcEngine::subscribeRemoteEntity(RemoteStreamEntity& entity)
                     rtcLog("subscribe failed " + streamId + ": " + error.message);
                     // The mark is cleared so a later request (or the resolution switch) can try again.
                     if (RemoteStreamEntity* r = e.findRemoteStreamEntity(streamId)) r->isSubscribing = false;
+                    // A resubscribe after a connection error counts as one more error in a row, so a
+                    // stream that cannot come back is given up and told.
+                    if (e.m_recoveries.count(streamId)) e.recoverStream(streamId);
                 });
         });
 }

@@ -716,6 +716,15 @@ void ZuvRtcEngine::recoverStream(const std::string& streamId)
         });
 }
 
+bool ZuvRtcEngine::lostForGood(const std::shared_ptr<api::ZRTCLocalStream>& stream, int code, const char* what)
+{
+    if (m_publicationLost) return true;
+    if (!stream || m_recoveries.erase(stream->streamId()) == 0) return false;
+    rtcLog("[lostForGood] " + stream->streamId() + " not published again");
+    if (auto* a = adapter()) a->onError(code, what);
+    return true;
+}
+
 void ZuvRtcEngine::p_recover(const std::string& streamId, bool giveUp)
 {
     auto* a = adapter();
@@ -723,7 +732,11 @@ void ZuvRtcEngine::p_recover(const std::string& streamId, bool giveUp)
         return entity.stream && entity.stream->streamId() == streamId;
     };
     if (same(m_localShareEntity)) {
-        if (giveUp) return (void)stopPublishScreen();
+        if (giveUp) {
+            stopPublishScreen();
+            if (a) a->onError(kLocalVideoGivenUp, "screen");
+            return;
+        }
         rtcLog("republish share");
         if (a) a->onError(1801, "already in publishing");
         return republishShareStream();
@@ -731,7 +744,11 @@ void ZuvRtcEngine::p_recover(const std::string& streamId, bool giveUp)
     if (m_isSplitStreamMode) {
         rtcLog("split stream mode");
         if (same(m_localAudioEntity)) {
-            if (giveUp) return unpublishLocalAudioStream();
+            if (giveUp) {
+                unpublishLocalAudioStream();
+                if (a) a->onError(kLocalAudioGivenUp, "microphone");
+                return;
+            }
             rtcLog("republish audio");
             return republishLocalAudioStream();
         }
@@ -740,7 +757,11 @@ void ZuvRtcEngine::p_recover(const std::string& streamId, bool giveUp)
             if (giveUp) {
                 const std::string index = v.stream->videoDeviceID();
                 unpublishLocalVideoStream(v.guid, false);
-                if (a) a->onLocalVideoStateChanged(index, 3, 3);
+                // Stopped, not failed to start: the camera itself works.
+                if (a) {
+                    a->onLocalVideoStateChanged(index, 0, 0);
+                    a->onError(kLocalVideoGivenUp, "camera");
+                }
                 return;
             }
             rtcLog("republish video");
@@ -753,7 +774,8 @@ void ZuvRtcEngine::p_recover(const std::string& streamId, bool giveUp)
             m_isMixPublishing = false;
             if (a) {
                 a->onLocalAudioStateChanged(3, 5);
-                a->onLocalVideoStateChanged(m_localMixedEntity.stream->videoDeviceID(), 3, 3);
+                a->onLocalVideoStateChanged(m_localMixedEntity.stream->videoDeviceID(), 0, 0);
+                a->onError(kLocalVideoGivenUp, "media");
             }
             return;
         }
@@ -768,7 +790,8 @@ void ZuvRtcEngine::p_recover(const std::string& streamId, bool giveUp)
         if (r->sub) r->sub->stop();
         r->sub.reset();
         r->isSubscribing = false;
-        return rtcLog("remote stream " + streamId + " left unsubscribed");
+        rtcLog("remote stream " + streamId + " left unsubscribed");
+        return reportRemoteGivenUp(*r);
     }
     resubscribeRemoteEntity(streamId);
 }

@@ -359,6 +359,19 @@ public:
     // a row without a success the stream is given up.
     void recoverStream(const std::string& streamId);
     virtual void p_recover(const std::string& streamId, bool giveUp);
+    // A stream given up is told once, as an error naming what no longer goes out ("camera",
+    // "microphone", "screen", or "media" for a stream carrying both) or whose stream no longer
+    // comes in (the user id; empty when every remote stream went).
+    static constexpr int kLocalAudioGivenUp = 1807;
+    static constexpr int kLocalVideoGivenUp = 1808;
+    static constexpr int kRemoteAudioGivenUp = 1810;
+    static constexpr int kRemoteVideoGivenUp = 1811;
+    static constexpr int kRemoteShareGivenUp = 1812;
+    // The remote stream stays known but sends nothing here: its tile shows the avatar.
+    void reportRemoteGivenUp(const RemoteStreamEntity& entity);
+    // Whether a publish refused for good was a recovery's (the stream is lost, not failed to start);
+    // tells the loss as `code` / `what` then, unless a lost single publication tells it once.
+    bool lostForGood(const std::shared_ptr<api::ZRTCLocalStream>& stream, int code, const char* what);
     // What the errors of one channel are counted under: the stream id here.
     virtual std::string recoveryKey(const std::string& sessionId, const std::string& streamId) const
     {
@@ -463,6 +476,8 @@ protected:
         m_shareAnnounced{false}, m_whiteboardAnnounced{false};
     DisplaySizes m_displaySizes;
     std::map<std::string, int> m_recoveries;  // stream id -> connection errors in a row
+    // A lost publication's streams are being told their end: stopped, not failed to start.
+    bool m_publicationLost = false;
     // Refused publishes waiting for their next try, by number: the pause's timer holds only the
     // number, so a waiting stream goes when the engine ends, never on the timer's thread later.
     std::map<std::uint64_t, std::function<void(ZuvRtcEngine&)>> m_publishRetries;
