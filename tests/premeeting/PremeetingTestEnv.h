@@ -9,6 +9,7 @@
 #include "system/HelperPrograms.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -56,6 +57,10 @@ inline void configure(const QString& portal, const QStringList& extra = {})
     for (const QString& line : extra)
         text += line + "\n";
     f.write(text.toUtf8());
+    // Qt keeps a settings file it has read while its size and time stay the same; two files of one
+    // size written within the clock's tick would read as the first. Each write gets a time of its own.
+    static int writes = 0;
+    f.setFileTime(QDateTime::currentDateTime().addSecs(++writes), QFileDevice::FileModificationTime);
     f.close();
     ZUVApp::getInstance()->openSettings(dir + "/AppSettings.ini");
     WritableConfig::getInstance()->initWithPath(dir + "/ZUVMeeting.ini");

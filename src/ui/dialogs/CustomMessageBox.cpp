@@ -116,7 +116,8 @@ int CustomMessageBoxEx(QWidget* parent, const QString& dlgId, const QString& tit
 
 namespace {
 
-// Hands the box's answer over once it is hidden, by its buttons or by a close that only hides it.
+// Hands the box's answer over once it is hidden, by its buttons or by a close that only hides it;
+// not when the window system hides it with its minimised window (it is still shown then).
 class AnswerOnHide : public QObject {
 public:
     AnswerOnHide(QDialog* dialog, std::function<void(int)> answered) : QObject(dialog), m_answered(std::move(answered))
@@ -129,8 +130,8 @@ public:
     }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Hide && m_answered) {
-            auto* dialog = static_cast<QDialog*>(watched);
+        auto* dialog = static_cast<QDialog*>(watched);
+        if (event->type() == QEvent::Hide && m_answered && !dialog->isVisible()) {
             std::exchange(m_answered, {})(dialog->result());
             dialog->deleteLater();
         }

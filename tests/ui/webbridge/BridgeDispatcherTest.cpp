@@ -26,6 +26,7 @@
 #include <QTcpServer>
 #include <QPushButton>
 #include <QTcpSocket>
+#include <QHideEvent>
 #include <QTimer>
 
 #include <memory>
@@ -607,6 +608,12 @@ TEST_F(Dispatcher, ShowModalAnswersWhenTheRealQuestionCloses)
         EXPECT_EQ(answers().size(), before) << "answered before the user did";
         EXPECT_EQ(call("getLanguageType").second, QJsonObject({{"data", "en-US"}}))
             << "another call is not answered while the question is open";
+        // Minimised with its window, the box is hidden by the window system and stays open.
+        QHideEvent systemHide;
+        QCoreApplication::sendEvent(d, &systemHide);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(answers().size(), before + 1) << "a hide by the window system answered the question";
+        ASSERT_EQ(question(), d) << "a hide by the window system closed the question";
         if (confirm)
             d->confirmButton()->click();
         else
