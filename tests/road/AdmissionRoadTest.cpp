@@ -149,7 +149,16 @@ TEST_F(Admission, TheHostRejectsAgreesAndRemovesFromHerList)
 
     // She starts taking them: the service's link opens and her button says she may stop.
     ASSERT_TRUE(a.clickWidget(desk, "MeetingApplyJoinListView/switchButton"));
-    EXPECT_TRUE(waitUntil([&] { return linkSwitch() == "1"; }, kStepMs)) << text(conference());
+    if (!waitUntil([&] { return linkSwitch() == "1"; }, kStepMs)) {
+        // What the screen showed and whether her list heard the click and asked the service.
+        shoot("switch-not-taken");
+        QStringList heard;
+        for (const QString& line : a.log().split('\n'))
+            if (line.contains("switchButton") || line.contains("LinkSwitcher") || line.contains("LIVE-LINK") ||
+                line.contains("ApplyJoin"))
+                heard << line;
+        ADD_FAILURE() << "the link did not open: " << text(conference()) << "\n" << heard.join('\n').toStdString();
+    }
     EXPECT_TRUE(waitUntil([&] { return a.widgetState("MeetingApplyJoinListView/switchButton").value("text") == "Stop Taking Requests"; }, kStepMs))
         << text(a.widgetState("MeetingApplyJoinListView/switchButton"));
 

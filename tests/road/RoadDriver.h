@@ -277,7 +277,8 @@ public:
     // a selector is an object name, "@" and an accessible name or shown text, or a chain of those
     // separated by "/" (each an ancestor of the next, outermost first). Items of a shown menu count.
     // Each entry: "name", "class", "text", "x", "y", "width", "height" (screen pixels), "visible",
-    // "enabled", "checked", "checkable", "window" (its X window id as text), "windowTitle", "popup".
+    // "enabled", "checked", "checkable", "window" (its X window id as text), "windowTitle", "popup",
+    // "windowX", "windowY" (where the program has put its window), "exposed" (the window shows).
     // `program`: a helper program it started ("zuvtranscode"), whose probe listens beside its own.
     QJsonArray widgets(const QString& selector, bool hiddenToo = false, const QString& program = QString()) const;
     // The first shown match with a size, once there is one within `ms`; its place on the screen
@@ -287,7 +288,8 @@ public:
     // The first shown match as `widgets` gives it, else the first hidden one; empty when none.
     QJsonObject widgetState(const QString& selector) const;
     // Clicks the middle of the first shown match, once there is one within `ms`, its window
-    // brought to the front first unless it is a pop-up ("popup").
+    // brought to the front first unless it is a pop-up ("popup"), and once its window shows where
+    // the program has put it (mapped and placed by the window manager); false when it never does.
     bool clickWidget(Desk& desk, const QString& selector, int ms = 15000, const QString& program = QString());
     // Where its probe (or that of its helper program) listens.
     QString probeSocket(const QString& program = QString()) const

@@ -78,6 +78,12 @@ QJsonObject describeRect(const QWidget* owner, const QRect& globalRect)
     o["width"] = globalRect.width();
     o["height"] = globalRect.height();
     o["window"] = QString::number(window->effectiveWinId());
+    // Where the program has put its window and whether the window system shows it yet: a driver
+    // clicks only once the screen agrees (a window just shown or moved may not be there yet).
+    const QPoint origin = window->mapToGlobal(QPoint(0, 0));
+    o["windowX"] = origin.x();
+    o["windowY"] = origin.y();
+    o["exposed"] = window->windowHandle() && window->windowHandle()->isExposed();
     o["windowTitle"] = window->windowTitle();
     o["dpr"] = dpr;
     // Pop-ups and tool tips lie above every window and take no activation.

@@ -142,6 +142,7 @@ void MeetingApplyJoinListView::on_switchButton_clicked()
         return;
     }
     const bool wanted = !m_linkOpen;
+    m_road.log(2, QStringLiteral("[%1]: asks %2.").arg(QStringLiteral("on_switchButton_clicked")).arg(int(wanted)));
     QPointer<AdmissionService> service = m_service;
     std::thread([enable = m_road.enableLiveLink, wanted, service] {
         if (enable(wanted) && service) service->updateLinkSwitcher(wanted ? 1 : 0);

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QLocalSocket>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
@@ -21,6 +22,7 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -99,6 +101,16 @@ TEST(AutomationProbe, FindsShownWidgetsByNameAncestorAndText)
     EXPECT_EQ(right.value("y").toInt(), at.y());
     EXPECT_EQ(right.value("width").toInt(), bars.rightMute->width());
     EXPECT_EQ(right.value("windowTitle").toString(), bars.window.windowTitle());
+    // Where its window is and whether it shows: a driver clicks only once the screen agrees.
+    QElapsedTimer waited;
+    waited.start();
+    while (!bars.window.windowHandle()->isExposed() && waited.elapsed() < 5000) QApplication::processEvents();
+    ASSERT_TRUE(bars.window.windowHandle()->isExposed());
+    const QJsonObject shown = found("SideBar/toolButtonAudio").first().toObject();
+    EXPECT_TRUE(shown.value("exposed").toBool());
+    const QPoint origin = bars.window.mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(shown.value("windowX").toInt(), origin.x());
+    EXPECT_EQ(shown.value("windowY").toInt(), origin.y());
 
     bars.leftMute->setProperty("mute", true);
     EXPECT_TRUE(found("BottomBar/toolButtonAudio").first().toObject().value("properties").toObject().value("mute").toBool());
