@@ -202,8 +202,15 @@ void P2PClient::Publish(const std::string& remoteId, std::shared_ptr<base::Local
                     if (auto c = weakChannel.lock()) c->Unpublish(stream, {}, {});
                 },
                 [weakChannel](std::function<void(const zuv::webrtc::StatsReports&)> s, FailureCallback f) {
-                    if (auto c = weakChannel.lock())
+                    if (auto c = weakChannel.lock()) {
                         c->GetConnectionStats(std::move(s), sessionFailure(std::move(f)));
+                        return;
+                    }
+                    // The session was stopped and its channel let go: answer as a stopped session would.
+                    if (auto failure = sessionFailure(std::move(f)))
+                        failure(std::make_unique<Exception>(base::kP2PClientInvalidState,
+                                                            "Cannot get connection stats in this state. Please "
+                                                            "try it after connection is established."));
                 });
             onSuccess(publication);
         };

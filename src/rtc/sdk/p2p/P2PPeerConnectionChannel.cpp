@@ -82,6 +82,8 @@ P2PPeerConnectionChannel::~P2PPeerConnectionChannel()
     // signaling queue now: it finishes before the members it uses go.
     if (!m_queue->isCurrent()) m_queue->postSync([] {});
     m_sender.reset();
+    // Callbacks already posted still run: the last task keeps the queue until they have.
+    m_eventQueue->post([queue = m_eventQueue] {});
 }
 
 void P2PPeerConnectionChannel::onQueue(std::function<void(P2PPeerConnectionChannel&)> work)

@@ -423,3 +423,56 @@ TEST(P2PClientConfigurationTest, EveryChannelTakesTheClientsNetworkChoices)
         EXPECT_FALSE(channel.degradationPreference.has_value());
     }
 }
+
+namespace {
+// Connects at once and delivers nothing: enough for the client's own bookkeeping.
+class SilentSignaling : public P2PSignalingChannelInterface {
+public:
+    void SetObserver(P2PSignalingChannelObserver*) override {}
+    void Connect(const std::string&, std::function<void(const std::string&)> onSuccess, FailureCallback) override
+    {
+        onSuccess("alice");
+    }
+    void Disconnect(SuccessCallback, FailureCallback) override {}
+    void SendMessage(const std::string&, const std::string&, SuccessCallback onSuccess, FailureCallback) override
+    {
+        if (onSuccess) onSuccess();
+    }
+};
+}  // namespace
+
+TEST(P2PClientPublicationTest, StatisticsAfterTheSessionWasStoppedStillAnswer)
+{
+    P2PClientConfiguration configuration;
+    configuration.localIpAddresses = {"127.0.0.1"};
+    auto client = P2PClient::Create(configuration, std::make_shared<SilentSignaling>());
+    client->Connect("token", {}, {});
+    std::mutex mutex;
+    std::shared_ptr<P2PPublication> publication;
+    client->Publish("bob", videoStream(), [&](std::shared_ptr<P2PPublication> p) {
+        std::lock_guard lock(mutex);
+        publication = std::move(p);
+    }, {});
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+        {
+            std::lock_guard lock(mutex);
+            if (publication) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::lock_guard lock(mutex);
+    ASSERT_TRUE(publication);
+    client->Stop("bob");
+    EXPECT_FALSE(client->HasChannel("bob"));
+    Results results;
+    publication->GetStats([&](const zuv::webrtc::StatsReports&) { results.add("stats:ok"); },
+                          results.failure("stats"));
+    EXPECT_TRUE(results.waitFor("stats:2000 Cannot get connection stats in this state. Please try it after "
+                                "connection is established."));
+    // By now the stopped channel itself is gone.
+    publication->GetStats([&](const zuv::webrtc::StatsReports&) { results.add("later:ok"); },
+                          results.failure("later"));
+    EXPECT_TRUE(results.waitFor("later:2000 Cannot get connection stats in this state. Please try it after "
+                                "connection is established."));
+}
