@@ -880,19 +880,37 @@ void MeetingMainWindow::resizeWidget()
 void MeetingMainWindow::moveFloatWidget()
 {
     if (!m_pLeftPanelView || !m_pBkWidget) return;
+    const QPoint at = mapToGlobal(QPoint(0, 0));
+    log(3, QStringLiteral("[%1]:this: x=%2,y=%3; bk widget:x=%4,y=%5.")
+               .arg(QStringLiteral("moveFloatWidget"))
+               .arg(at.x())
+               .arg(at.y())
+               .arg(m_pBkWidget->x())
+               .arg(m_pBkWidget->y()));
     const bool titleHidden = !m_pTitleBarView || m_pTitleBarView->testAttribute(Qt::WA_WState_Hidden);
     const int t = m_pTitleBarView ? m_pTitleBarView->height() : 0;
     const int bw = m_pBkWidget->width(), bh = m_pBkWidget->height();
     const int y = titleHidden ? 1 : t + 1;
     const int h = titleHidden ? bh - 2 : bh - 2 - t;
+    log(3, QStringLiteral("[%1]:left panel view new param:%2,%3,%4,%5.")
+               .arg(QStringLiteral("moveFloatWidget"))
+               .arg(1)
+               .arg(y)
+               .arg(bw - 2)
+               .arg(h));
     m_pLeftPanelView->setGeometry(1, y, bw - 2, h);
     m_pLeftPanelView->raise();
 }
 
 void MeetingMainWindow::onFullScreenBtnClicked(bool checked, bool reLayout)
 {
-    if (checked == (windowState() == Qt::WindowFullScreen)) return;
     AppData* appData = Singleton<AppData>::instance();
+    log(2, QStringLiteral("[%1],checked:%2, m_bHasEnterFullScreen:%3, reLayout:%4")
+               .arg(QStringLiteral("onFullScreenBtnClicked"))
+               .arg(int(checked))
+               .arg(int(appData->fullScreen))
+               .arg(int(reLayout)));
+    if (checked == (windowState() == Qt::WindowFullScreen)) return;
     appData->fullScreen = checked;
     if (framelessHelper) framelessHelper->setFullScreen(checked);
     if (m_pTitleBarView) m_pTitleBarView->onFullScreenStateChanged(checked);
@@ -909,6 +927,9 @@ void MeetingMainWindow::onFullScreenBtnClicked(bool checked, bool reLayout)
             m_pLeftPanelView->raise();
             m_pLeftPanelView->onEnterFullScreenMode(true, reLayout);
         }
+        log(3, QStringLiteral("[%1],show full screen:%2")
+                   .arg(QStringLiteral("onFullScreenBtnClicked"))
+                   .arg(int(isFullScreen())));
     } else {
         if (ToastManager* toasts = ToastManager::getInstance()) toasts->closeExitScreenToast();
         if (m_pLeftPanelView) m_pLeftPanelView->onEnterFullScreenMode(false, reLayout);

@@ -551,9 +551,10 @@ void VideoContainer::updateReward(bool show, int count)
 
 void VideoContainer::setAuthorized(bool authorized)
 {
-    // As the participant's facts give it: only in class, never on a host's tile.
+    // As the participant's facts give it: only in class, never on a host's tile, a share or a
+    // calling placeholder (a share record carries the sharer's user id).
     m_rewards->setAuthorize(authorized && TileFacts::current().roomMode && TileFacts::current().roomMode() == 2 &&
-                            !m_bIsHost);
+                            !m_bIsHost && !m_bIsShareVideo && !m_bIsInvite);
 }
 
 void VideoContainer::updateToolsVisible()
@@ -573,7 +574,7 @@ void VideoContainer::updateToolsVisible()
 
 void VideoContainer::on_slot_rewardChanged(const QString& uid, int count)
 {
-    if (uid.isEmpty() || uid != m_uid) return;
+    if (uid.isEmpty() || uid != m_uid || m_bIsShareVideo || m_bIsInvite) return;
     const bool teaching = TileFacts::current().roomMode && TileFacts::current().roomMode() == 2;
     m_rewards->setReward(teaching && count > 0 && !m_bIsHost, std::max(0, count));
     m_rewards->raise();

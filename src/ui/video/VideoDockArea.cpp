@@ -32,7 +32,7 @@ QString pageButtonSheet(const char* image)
 
 }  // namespace
 
-VideoDockArea::VideoDockArea(QWidget* parent) : QWidget(parent)
+VideoDockArea::VideoDockArea(QWidget* parent) : ZUVWidget(parent)
 {
     if (objectName().isEmpty()) setObjectName("VideoDockArea");
     resize(386, 382);
@@ -145,7 +145,7 @@ void VideoDockArea::showEvent(QShowEvent*)
 
 void VideoDockArea::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
+    ZUVWidget::resizeEvent(event);
     updatePageButtonPos();
     if (m_layoutController) m_layoutController->onVideoDockAreaResized(QRect(0, 0, width(), height()));
     updateBkImage();

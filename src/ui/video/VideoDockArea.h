@@ -8,11 +8,12 @@
 #include <QWidget>
 
 #include "ILayoutController.h"
+#include "widgets/ZUVWidget.h"
 
 class QToolButton;
 class VideoContainer;
 
-class VideoDockArea : public QWidget {
+class VideoDockArea : public ZUVWidget {
     Q_OBJECT
 public:
     explicit VideoDockArea(QWidget* parent = nullptr);

@@ -10,7 +10,7 @@
 #include "ConferenceManager.h"
 #include "labels/ZUVAduioLabel.h"
 
-VideoLabelView::VideoLabelView(QWidget* parent) : QWidget(parent)
+VideoLabelView::VideoLabelView(QWidget* parent) : ZUVWidget(parent)
 {
     setObjectName("VideoLabelView");
     resize(214, 24);
@@ -149,7 +149,7 @@ bool VideoLabelView::audioMuted() const
 
 void VideoLabelView::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
+    ZUVWidget::resizeEvent(event);
     updateNameLabel();
 }
 

@@ -6,12 +6,14 @@
 
 #include <QWidget>
 
+#include "widgets/ZUVWidget.h"
+
 class QFrame;
 class QLabel;
 class QToolButton;
 class ZUVAduioLabel;
 
-class VideoLabelView : public QWidget {
+class VideoLabelView : public ZUVWidget {
     Q_OBJECT
 public:
     explicit VideoLabelView(QWidget* parent = nullptr);

@@ -386,6 +386,9 @@ TEST_F(TileTest, RewardsAndAuthorisationShowInAClassForParticipantsOnly)
     registry.onShareStatusChanged(4, "p", "screen");
     p->subscribe(registry.shareVideo());
     EXPECT_EQ(marks(p), "- - hidden");
+    p->setAuthorized(true);  // the share record carries the sharer's user id
+    p->on_slot_rewardChanged("p", 5);
+    EXPECT_EQ(marks(p), "- - hidden");
     TileFacts::current() = saved;
 }
 
@@ -818,7 +821,7 @@ TEST(VideoDockArea, ShowsTheWindowBackgroundUnderItOrWhite)
     EXPECT_GT(dock->grab().toImage().pixelColor(150, 100).green(), veiled.green());
     config->loadBackgroundImage(path, true);
     EXPECT_EQ(dock->grab().toImage().pixelColor(150, 100), QColor(Qt::white));
-    dock->setVerticalMode(true);  // nothing painted in the strip
+    dock->setVerticalMode(true);  // nothing painted in a column
     EXPECT_NE(dock->grab().toImage().pixelColor(150, 100), QColor(Qt::white));
 
     config->loadBackgroundImage(config->backgroundImage(), false);
