@@ -815,14 +815,13 @@ void SettingsDialog::fillAudioList(bool speaker)
         slider->setEnabled(false);
         return;
     }
-    if (combo->count() > 1) {
-        const bool connected = appData()->pcAudioConnected;
-        test->setEnabled(connected);
-        if (speaker)
-            slider->setEnabled(connected);
-        else
-            enableMicrophoneVolumeCtrl();
-    }
+    // A single device leaves nothing to test or switch: the test would be refused anyway.
+    const bool usable = combo->count() > 1 && appData()->pcAudioConnected;
+    test->setEnabled(usable);
+    if (speaker)
+        slider->setEnabled(usable);
+    else
+        enableMicrophoneVolumeCtrl();
 }
 
 void SettingsDialog::initSpeakerList() { fillAudioList(true); }

@@ -567,6 +567,8 @@ TEST_F(SettingsDialogTest, OneSpeakerDisablesTheTestAndHdExcludesFullHd)
     SettingsDialog* d = open();
     EXPECT_EQ(d->comboBoxSpeakerList->itemText(0), "default (Built-in)");
     EXPECT_TRUE(d->checkBoxEnableFullHD->isChecked());
+    EXPECT_FALSE(d->btnSpeakerTest->isEnabled());
+    EXPECT_FALSE(d->sliderSpeakerVolume->isEnabled());
     d->btnSpeakerTest->setEnabled(true);
     d->btnSpeakerTest->click();
     EXPECT_FALSE(d->btnSpeakerTest->isChecked());
