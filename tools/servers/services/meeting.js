@@ -437,7 +437,7 @@ function register(ctx) {
     const group = req.path.startsWith('/v2/api/group/') ? (req.params.g === undefined ? null : req.params.g) : undefined;
     const text = JSON.stringify({ type: 'signaling', data: { action: 'chat', to,
       data: { id: 'chat_id', component: 'chat', data: { type: b.type, content: b.content, time: `${Date.now()}-${id}` } } } });
-    if (!conf.participants.has(req.user.uid)) return fail(res, 403, 'NOT_IN_CHATROOM', 'sender is not in the meeting');
+    if (!conf.participants.has(req.user.uid) && !isHost(conf, req.user)) return fail(res, 403, 'NOT_IN_CHATROOM', 'sender is not in the meeting');
     // A participant of the meeting whose client is not (yet) in its room still has his message kept.
     const reached = ctx.conferenceRoom ? ctx.conferenceRoom.chatMessage(conf.room_id, req.user.uid, b.pid, text, to, group) : 0;
     if (reached === -1) return fail(res, 404, 'RECEIVER_NOT_FOUND', 'no such receiver in the meeting');
