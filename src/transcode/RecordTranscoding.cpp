@@ -1,5 +1,6 @@
 #include "RecordTranscoding.h"
 
+#include "MacHelper.h"
 #include "RecorderApi.h"
 #include "RecordingConversion.h"
 #include "TranscodeDialogs.h"
@@ -16,7 +17,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QRegularExpression>
-#include <QStorageInfo>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -155,7 +155,7 @@ bool RecordTranscoding::p_beforeTranscode()
     }
     const qint64 size = p_folderSize(m_recordFolder);
     PrintLog("[%s]:folder size:%lld", "p_beforeTranscode", static_cast<long long>(size));
-    const qint64 free = QStorageInfo(m_recordFolder).bytesAvailable();
+    const qint64 free = MacHelper::getFreeSpace(m_recordFolder);
     PrintLog("[%s]:left size:%lld", "p_beforeTranscode", static_cast<long long>(free));
     const auto need = static_cast<unsigned long long>(static_cast<double>(size) * 0.6);
     if (free >= 0 && static_cast<unsigned long long>(free) >= need) return true;

@@ -31,7 +31,8 @@ void MacTranscodeHelper::initLog(const std::string& folder)
     m_folder = dir.toStdString();
     try {
         spdlog::init_thread_pool(8192, 1);
-        auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(m_folder + "/zuvtranscode.log", 61644800, 10);
+        // Ten files in the folder: the current one and nine rolled ones.
+        auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(m_folder + "/zuvtranscode.log", 61644800, 9);
         auto logger = std::make_shared<spdlog::async_logger>("transcode", sink, spdlog::thread_pool(),
                                                              spdlog::async_overflow_policy::block);
         logger->set_pattern("%Y/%m/%d %H:%M:%S:%e %v");
