@@ -60,6 +60,7 @@ inline void configure(const QString& portal, const QStringList& extra = {})
     // Qt keeps a settings file it has read while its size and time stay the same; two files of one
     // size written within the clock's tick would read as the first. Each write gets a time of its own.
     static int writes = 0;
+    f.flush();  // the time is set after the last write, which would set it again
     f.setFileTime(QDateTime::currentDateTime().addSecs(++writes), QFileDevice::FileModificationTime);
     f.close();
     ZUVApp::getInstance()->openSettings(dir + "/AppSettings.ini");

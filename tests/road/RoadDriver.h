@@ -288,8 +288,7 @@ public:
     // The first shown match as `widgets` gives it, else the first hidden one; empty when none.
     QJsonObject widgetState(const QString& selector) const;
     // Clicks the middle of the first shown match, once there is one within `ms`, its window
-    // brought to the front first unless it is a pop-up ("popup"), and once its window shows where
-    // the program has put it (mapped and placed by the window manager); false when it never does.
+    // brought to the front first unless it is a pop-up ("popup").
     bool clickWidget(Desk& desk, const QString& selector, int ms = 15000, const QString& program = QString());
     // Where its probe (or that of its helper program) listens.
     QString probeSocket(const QString& program = QString()) const

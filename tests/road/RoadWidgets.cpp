@@ -5,16 +5,11 @@
 #include <QJsonDocument>
 #include <QLocalSocket>
 
-#include <chrono>
 #include <cmath>
-#include <iostream>
 
 namespace zuv::road {
 
 namespace {
-
-// Long enough for a window manager on a loaded machine to map and place a window.
-constexpr int kPlacedMs = 10000;
 
 // One request, one answer line; empty when the program does not answer (not started, busy, gone).
 QJsonObject askProbe(const QString& socketPath, const QJsonObject& request)
@@ -32,24 +27,13 @@ QJsonObject askProbe(const QString& socketPath, const QJsonObject& request)
     return QJsonDocument::fromJson(reply.left(reply.indexOf('\n'))).object();
 }
 
-// Qt's places are in device-independent pixels; the X server's in device pixels.
-int devicePixels(const QJsonObject& w, const char* key)
-{
-    return int(std::lround(w.value(key).toDouble() * w.value("dpr").toDouble(1.0)));
-}
-
 QRect onScreen(const QJsonObject& w)
 {
-    return QRect(devicePixels(w, "x"), devicePixels(w, "y"), devicePixels(w, "width"), devicePixels(w, "height"));
-}
-
-// Whether the widget's window shows where the program has put it: a window just shown is not yet
-// mapped, and one just moved is still at its old place, until its window manager gets to it.
-bool placedAsShown(const Desk& desk, const QJsonObject& w)
-{
-    if (!w.value("exposed").toBool()) return false;
-    const QRect frame = desk.geometry(w.value("window").toString().toULong());
-    return frame.isValid() && frame.topLeft() == QPoint(devicePixels(w, "windowX"), devicePixels(w, "windowY"));
+    // Qt's places are in device-independent pixels; the X server's in device pixels.
+    const double dpr = w.value("dpr").toDouble(1.0);
+    return QRect(int(std::lround(w.value("x").toDouble() * dpr)), int(std::lround(w.value("y").toDouble() * dpr)),
+                 int(std::lround(w.value("width").toDouble() * dpr)),
+                 int(std::lround(w.value("height").toDouble() * dpr)));
 }
 
 }  // namespace
@@ -99,23 +83,10 @@ bool Client::closeMenus(Desk& desk)
 bool Client::clickWidget(Desk& desk, const QString& selector, int ms, const QString& program)
 {
     QJsonObject widget;
-    std::optional<QRect> rect = widgetRect(selector, ms, &widget, program);
+    const std::optional<QRect> rect = widgetRect(selector, ms, &widget, program);
     if (!rect) return false;
     // A person brings a covered window to the front before clicking into it; pop-ups are in front.
     if (!widget.value("popup").toBool()) desk.activate(widget.value("window").toString().toULong());
-    // A person clicks what the screen shows: the place is read again once the window is there.
-    const auto asked = std::chrono::steady_clock::now();
-    const bool placed = waitUntil(
-        [&] { return (rect = widgetRect(selector, 0, &widget, program)) && placedAsShown(desk, widget); }, kPlacedMs);
-    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
-    if (!placed || waited.count() >= 200) {
-        const QRect frame = desk.geometry(widget.value("window").toString().toULong());
-        std::cerr << "clickWidget " << selector.toStdString() << ": its window " << (placed ? "took " : "not placed in ")
-                  << waited.count() << " ms to show where the program put it (exposed "
-                  << widget.value("exposed").toBool() << ", program " << widget.value("windowX").toInt() << ","
-                  << widget.value("windowY").toInt() << ", X server " << frame.x() << "," << frame.y() << ")" << std::endl;
-    }
-    if (!placed) return false;
     desk.click(rect->center().x(), rect->center().y());
     return true;
 }

@@ -78,8 +78,8 @@ QJsonObject describeRect(const QWidget* owner, const QRect& globalRect)
     o["width"] = globalRect.width();
     o["height"] = globalRect.height();
     o["window"] = QString::number(window->effectiveWinId());
-    // Where the program has put its window and whether the window system shows it yet: a driver
-    // clicks only once the screen agrees (a window just shown or moved may not be there yet).
+    // Where the program has put its window and whether the window system shows it yet (a window
+    // just shown or moved may not be there yet), for a driver to tell why a click went astray.
     const QPoint origin = window->mapToGlobal(QPoint(0, 0));
     o["windowX"] = origin.x();
     o["windowY"] = origin.y();
