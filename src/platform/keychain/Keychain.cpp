@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QList>
 #include <QLoggingCategory>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -51,6 +52,20 @@ const SecretSchema* schema()
 // How one call to the Secret Service ended.
 enum class Outcome { Done, NotThere, Unavailable, Failed };
 
+// What a call to the service has to say, logged by the caller once it has the answer. A worker
+// whose caller gave up says nothing: it may end after main() has returned, when logging is gone.
+struct CallNote {
+    bool warning;
+    QString line;
+};
+thread_local QList<CallNote>* callNotes = nullptr;
+
+void note(bool warning, const QString& line)
+{
+    if (callNotes)
+        callNotes->append({warning, line});
+}
+
 struct ServiceAnswer {
     Outcome outcome = Outcome::Unavailable;
     std::optional<QString> secret;
@@ -72,14 +87,19 @@ ServiceAnswer withTimeLimit(int limitMs, std::function<ServiceAnswer(GCancellabl
         std::condition_variable cv;
         bool done = false;
         ServiceAnswer answer;
+        QList<CallNote> notes;
         GCancellable* cancellable = g_cancellable_new();
         ~Shared() { g_object_unref(cancellable); }
     };
     auto shared = std::make_shared<Shared>();
     std::thread([shared, work = std::move(work)] {
+        QList<CallNote> notes;
+        callNotes = &notes;
         ServiceAnswer answer = work(shared->cancellable);
+        callNotes = nullptr;
         std::lock_guard lock(shared->m);
         shared->answer = std::move(answer);
+        shared->notes = std::move(notes);
         shared->done = true;
         serviceBusy = false;
         shared->cv.notify_all();
@@ -90,13 +110,19 @@ ServiceAnswer withTimeLimit(int limitMs, std::function<ServiceAnswer(GCancellabl
         qCWarning(lcKeychain) << "secret service did not answer within" << limitMs << "ms";
         return {};
     }
+    for (const CallNote& n : shared->notes) {
+        if (n.warning)
+            qCWarning(lcKeychain).noquote() << n.line;
+        else
+            qCInfo(lcKeychain).noquote() << n.line;
+    }
     return shared->answer;
 }
 
-void logError(const char* what, GError* error)
+void noteError(const char* what, GError* error)
 {
     if (error) {
-        qCWarning(lcKeychain).noquote() << what << error->message;
+        note(true, QString::fromUtf8(what) + QLatin1Char(' ') + QString::fromUtf8(error->message));
         g_error_free(error);
     }
 }
@@ -105,7 +131,7 @@ SecretService* connectService(GCancellable* cancellable)
 {
     GError* error = nullptr;
     SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, cancellable, &error);
-    logError("no secret service:", error);
+    noteError("no secret service:", error);
     return service;
 }
 
@@ -122,7 +148,7 @@ GList* unlockedItems(SecretService* service, const QByteArray& group, const QByt
                                               cancellable, &error);
     g_hash_table_unref(attributes);
     *failed = error != nullptr;
-    logError("secret service search failed:", error);
+    noteError("secret service search failed:", error);
     GList* unlocked = nullptr;
     for (GList* it = items; it; it = it->next) {
         auto* item = SECRET_ITEM(it->data);
@@ -149,10 +175,10 @@ ServiceAnswer serviceStore(const QString& group, const QString& account, const Q
     GError* error = nullptr;
     SecretCollection* collection = secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT,
                                                                     SECRET_COLLECTION_NONE, cancellable, &error);
-    logError("no default collection:", error);
+    noteError("no default collection:", error);
     const bool usable = collection && !secret_collection_get_locked(collection);
     if (!usable)
-        qCInfo(lcKeychain) << (collection ? "default collection locked" : "no default collection");
+        note(false, QLatin1String(collection ? "default collection locked" : "no default collection"));
     if (collection)
         g_object_unref(collection);
     g_object_unref(service);
@@ -164,7 +190,7 @@ ServiceAnswer serviceStore(const QString& group, const QString& account, const Q
         "service", group.toUtf8().constData(), "account", account.toUtf8().constData(), nullptr);
     if (ok)
         return {Outcome::Done, {}};
-    logError("secret service store failed:", error);
+    noteError("secret service store failed:", error);
     return {Outcome::Failed, {}};
 }
 
@@ -199,7 +225,7 @@ ServiceAnswer serviceRemove(const QString& group, const QString& account, GCance
     for (GList* it = items; it; it = it->next) {
         GError* error = nullptr;
         if (!secret_item_delete_sync(SECRET_ITEM(it->data), cancellable, &error)) {
-            logError("secret service remove failed:", error);
+            noteError("secret service remove failed:", error);
             answer.outcome = Outcome::Failed;
         }
     }

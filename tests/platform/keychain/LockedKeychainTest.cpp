@@ -7,12 +7,16 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QtGlobal>
 #include <QTemporaryDir>
 
 #include <csignal>
 #include <cstring>
 #include <sys/stat.h>
+#include <algorithm>
 #include <future>
+#include <mutex>
+#include <vector>
 #include <thread>
 
 using zuv::platform::Keychain;
@@ -84,6 +88,65 @@ TEST(LockedKeychain, AServiceThatStopsAnsweringCostsOnlyTheTimeLimit)
     EXPECT_EQ(readBack.value_or(QString()), "token-3");
     EXPECT_LT(took, kResumeAfterMs) << "the store waited for the stopped service";
     EXPECT_LT(tookBoth, kResumeAfterMs) << "the lookup waited for the stopped service";
+}
+
+namespace {
+
+struct KeychainLine {
+    std::thread::id thread;
+    QString text;
+};
+std::mutex keychainLinesMutex;
+std::vector<KeychainLine> keychainLines;
+
+void recordKeychainLine(QtMsgType, const QMessageLogContext& context, const QString& text)
+{
+    if (context.category && std::strcmp(context.category, "zuv.keychain") == 0) {
+        std::lock_guard lock(keychainLinesMutex);
+        keychainLines.push_back({std::this_thread::get_id(), text});
+    }
+}
+
+} // namespace
+
+// A call given up on may end at any later time, after main() has returned too, when logging is
+// gone: what it has to say is said by its caller or not at all.
+TEST(LockedKeychain, ACallGivenUpOnSaysNothingWhenItEndsLater)
+{
+    const int daemon = zuv::test::keyringDaemonPid();
+    ASSERT_GT(daemon, 0);
+    QTemporaryDir dir;
+    Keychain keychain(QStringLiteral("ZUVMeeting"), Keychain::Backend::Auto, dir.filePath("secrets.json"));
+    keychain.setServiceTimeLimit(300);
+    const QtMessageHandler previous = qInstallMessageHandler(recordKeychainLine);
+
+    ASSERT_EQ(::kill(daemon, SIGSTOP), 0);
+    EXPECT_TRUE(keychain.setSecret("UC_TOKEN", "token-4"));
+    ::kill(daemon, SIGCONT);
+    // The given-up call ends once the service answers again; until then a call skips the service.
+    bool stillBusy = true;
+    QElapsedTimer clock;
+    clock.start();
+    while (stillBusy && clock.elapsed() < kNoPromptMs) {
+        std::size_t before = 0;
+        {
+            std::lock_guard lock(keychainLinesMutex);
+            before = keychainLines.size();
+        }
+        keychain.secret("UC_TOKEN");
+        std::lock_guard lock(keychainLinesMutex);
+        stillBusy = std::any_of(keychainLines.begin() + before, keychainLines.end(),
+                                [](const KeychainLine& l) { return l.text.contains("still busy"); });
+        if (stillBusy)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_FALSE(stillBusy) << "the given-up call did not end once the service answered";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    qInstallMessageHandler(previous);
+
+    std::lock_guard lock(keychainLinesMutex);
+    for (const KeychainLine& line : keychainLines)
+        EXPECT_EQ(line.thread, std::this_thread::get_id()) << "logged by a worker: " << line.text.toStdString();
 }
 
 int main(int argc, char** argv)
