@@ -368,6 +368,9 @@ TEST_P(UiWalk, MeetingWindow)
     ASSERT_NE(videoPages, nullptr);
     settings->setCurrPageIndex(2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return stack->currentIndex() == 2; }, 10000));
+    // Each page choice switches 200 ms later; an earlier one's switch may have shown the page, and
+    // this one's, still to come, would turn the video page back to the camera's part.
+    QTest::qWait(300);
     videoPages->setCurrentIndex(1);
     ASSERT_TRUE(QTest::qWaitFor([&] {
         auto* add = settings->findChild<QPushButton*>(QStringLiteral("CameraBgAddButton"));
