@@ -332,6 +332,39 @@ TEST(UpdateShapeFrameState, AppliesOnlyTheClosingFrames)
     EXPECT_NEAR(frameOf(shape).y2, 200, 1e-3);
 }
 
+// A closing frame that comes while its sender still presses a shape on this board is not applied:
+// his drag is still under way here, and the frame of its end follows it.
+TEST(UpdateShapeFrameState, WaitsWhileTheSenderStillPresses)
+{
+    Pair p;
+    Pen pen(p);
+    putRectOnBoth(p, 100, 100, 200, 200, "r1");
+    p.tool(1001);
+    p.motion(2001, 150, 150);  // A presses the rectangle: B's copy of A presses it too
+    auto shape = p.peerOnB()->getScene()->findShape("r1");
+    auto frame = [&] {
+        onRender([&] {
+            ShapeEvent e;
+            e.setEventType(EventType(8001));
+            ShapeFrame f("r1");
+            f.setStartX(0.3f);
+            f.setStartY(0.2f);
+            f.setEndX(0.4f);
+            f.setEndY(0.4f);
+            e.addShape(f);
+            e.setSessionType(SESSION_END);
+            e.setContextId("uuid-A");
+            e.setSceneId(p.b().getCurScene()->getSceneId());
+            p.b().getCurScene()->handleEvent(&e, EVENT_SOURCE_NET);
+        });
+    };
+    frame();
+    EXPECT_NEAR(frameOf(shape).x1, 100, 1e-3) << "applied during the press";
+    p.motion(2003, 150, 150);
+    frame();
+    EXPECT_NEAR(frameOf(shape).x1, 300, 1e-3);
+}
+
 // Settings and queries act once and leave the tool current.
 TEST(SettingStates, TablesShadowColourAndQueries)
 {
