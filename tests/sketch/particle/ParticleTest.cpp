@@ -262,6 +262,30 @@ TEST(ParticleSimulate, QuadsColourAndBound)
     EXPECT_EQ(v[0].color, 0x003F7FFFu);
 }
 
+// A turned particle keeps its square: the corners turn about its centre, which stays on its position.
+TEST(ParticleSimulate, TurnedQuadsTurnAboutTheirCentre)
+{
+    SizeColorConfig c;
+    c.maxCount = 1;
+    c.life = {5, 0};
+    c.positionX = {100, 0};
+    c.positionY = {50, 0};
+    c.size = {{10, 0}, {10, 0}};
+    c.alpha = {{1, 0}, {1, 0}};
+    SizeColorSimulate sim(&c);
+    sim.forceEmitting(1, 0);
+    Channel_f32 rotation(sim.pool()->field(Rotation));
+    rotation[0] = static_cast<float>(M_PI / 2);
+    std::vector<gfx::PosTexColorVertex> v(4);
+    ASSERT_EQ(sim.visualize(v.data(), nullptr, 1), 1);
+    // The corners (0, 10), (10, 10), (10, 0), (0, 0) of the particle's own square, a quarter turn.
+    const float want[4][2] = {{95, 45}, {95, 55}, {105, 55}, {105, 45}};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(v[k].x, want[k][0], 1e-4) << k;
+        EXPECT_NEAR(v[k].y, want[k][1], 1e-4) << k;
+    }
+}
+
 TEST(ParticleSimulate, SizeColourStopsAndTimeOffset)
 {
     SizeColorConfig c;
