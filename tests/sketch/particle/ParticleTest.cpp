@@ -226,7 +226,8 @@ TEST(ParticleSimulate, GcFillsHolesFromTheEnd)
     EXPECT_EQ(pos[1].x, 1);
 }
 
-TEST(ParticleSimulate, QuadsColourAndBound)
+// Particles of size 10 at (100, 50), coloured (1, 0.5, 0.25, 1), living 5 s.
+SizeColorConfig quadsAt100x50()
 {
     SizeColorConfig c;
     c.maxCount = 4;
@@ -238,6 +239,12 @@ TEST(ParticleSimulate, QuadsColourAndBound)
     c.green = {{0.5f, 0}, {0.5f, 0}};
     c.blue = {{0.25f, 0}, {0.25f, 0}};
     c.alpha = {{1, 0}, {1, 0}};
+    return c;
+}
+
+TEST(ParticleSimulate, QuadsColourAndBound)
+{
+    SizeColorConfig c = quadsAt100x50();
     SizeColorSimulate sim(&c);
     sim.forceEmitting(1, 0);
     std::vector<gfx::PosTexColorVertex> v(4);
@@ -265,13 +272,7 @@ TEST(ParticleSimulate, QuadsColourAndBound)
 // A turned particle keeps its square: the corners turn about its centre, which stays on its position.
 TEST(ParticleSimulate, TurnedQuadsTurnAboutTheirCentre)
 {
-    SizeColorConfig c;
-    c.maxCount = 1;
-    c.life = {5, 0};
-    c.positionX = {100, 0};
-    c.positionY = {50, 0};
-    c.size = {{10, 0}, {10, 0}};
-    c.alpha = {{1, 0}, {1, 0}};
+    SizeColorConfig c = quadsAt100x50();
     SizeColorSimulate sim(&c);
     sim.forceEmitting(1, 0);
     Channel_f32 rotation(sim.pool()->field(Rotation));
