@@ -157,7 +157,7 @@ void MacRichEditBridge::onHide(Brush2::ITextShape* shape, bool update)
         if (update && bridge.m_delegate && target) {
             const QRect px = toPixels(bridge.m_delegate->getTextFrame(), ScreenUtil::getScreenScaleFactor());
             const int x = px.x(), y = px.y(), w = px.width(), h = px.height();
-            gfx::TextMarker marker = bridge.readOverlay();
+            gfx::TextMarker marker = bridge.getTextMarker();
             Brush2::TextEditTarget where = *target;
             // The shape is looked up again on the render thread: it may be gone by then.
             Brush2::RenderThread::get()->post([where, x, y, w, h, marker] {

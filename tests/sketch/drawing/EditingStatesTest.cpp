@@ -82,6 +82,25 @@ std::string putRectOnBoth(Pair& p, float x1, float y1, float x2, float y2, const
     });
     return id;
 }
+// A's frame of "r1" (start 0.3, 0.2, end 0.4, 0.4 of the canvas) as board B receives it.
+void sendFrameToB(Pair& p, tagSessionType type)
+{
+    onRender([&] {
+        ShapeEvent e;
+        e.setEventType(EventType(8001));
+        ShapeFrame f("r1");
+        f.setStartX(0.3f);
+        f.setStartY(0.2f);
+        f.setEndX(0.4f);
+        f.setEndY(0.4f);
+        e.addShape(f);
+        e.setSessionType(type);
+        e.setContextId("uuid-A");
+        e.setSceneId(p.b().getCurScene()->getSceneId());
+        p.b().getCurScene()->handleEvent(&e, EVENT_SOURCE_NET);
+    });
+}
+
 struct Pen {
     Pen(Pair& p)
     {
@@ -308,28 +327,29 @@ TEST(UpdateShapeFrameState, AppliesOnlyTheClosingFrames)
     Pair p;
     Pen pen(p);
     putRectOnBoth(p, 100, 100, 200, 200, "r1");
-    auto send = [&](tagSessionType type) {
-        onRender([&] {
-            ShapeEvent e;
-            e.setEventType(EventType(8001));
-            ShapeFrame f("r1");
-            f.setStartX(0.3f);
-            f.setStartY(0.2f);
-            f.setEndX(0.4f);
-            f.setEndY(0.4f);
-            e.addShape(f);
-            e.setSessionType(type);
-            e.setContextId("uuid-A");
-            e.setSceneId(p.b().getCurScene()->getSceneId());
-            p.b().getCurScene()->handleEvent(&e, EVENT_SOURCE_NET);
-        });
-    };
     auto shape = p.peerOnB()->getScene()->findShape("r1");
-    send(SESSION_BEGIN);
+    sendFrameToB(p, SESSION_BEGIN);
     EXPECT_NEAR(frameOf(shape).x1, 100, 1e-3);
-    send(SESSION_END);
+    sendFrameToB(p, SESSION_END);
     EXPECT_NEAR(frameOf(shape).x1, 300, 1e-3);
     EXPECT_NEAR(frameOf(shape).y2, 200, 1e-3);
+}
+
+// A closing frame that comes while its sender still presses a shape on this board is not applied:
+// his drag is still under way here, and the frame of its end follows it.
+TEST(UpdateShapeFrameState, WaitsWhileTheSenderStillPresses)
+{
+    Pair p;
+    Pen pen(p);
+    putRectOnBoth(p, 100, 100, 200, 200, "r1");
+    p.tool(1001);
+    p.motion(2001, 150, 150);  // A presses the rectangle: B's copy of A presses it too
+    auto shape = p.peerOnB()->getScene()->findShape("r1");
+    sendFrameToB(p, SESSION_END);
+    EXPECT_NEAR(frameOf(shape).x1, 100, 1e-3) << "applied during the press";
+    p.motion(2003, 150, 150);
+    sendFrameToB(p, SESSION_END);
+    EXPECT_NEAR(frameOf(shape).x1, 300, 1e-3);
 }
 
 // Settings and queries act once and leave the tool current.

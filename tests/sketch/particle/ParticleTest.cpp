@@ -226,7 +226,8 @@ TEST(ParticleSimulate, GcFillsHolesFromTheEnd)
     EXPECT_EQ(pos[1].x, 1);
 }
 
-TEST(ParticleSimulate, QuadsColourAndBound)
+// Particles of size 10 at (100, 50), coloured (1, 0.5, 0.25, 1), living 5 s.
+SizeColorConfig quadsAt100x50()
 {
     SizeColorConfig c;
     c.maxCount = 4;
@@ -238,6 +239,12 @@ TEST(ParticleSimulate, QuadsColourAndBound)
     c.green = {{0.5f, 0}, {0.5f, 0}};
     c.blue = {{0.25f, 0}, {0.25f, 0}};
     c.alpha = {{1, 0}, {1, 0}};
+    return c;
+}
+
+TEST(ParticleSimulate, QuadsColourAndBound)
+{
+    SizeColorConfig c = quadsAt100x50();
     SizeColorSimulate sim(&c);
     sim.forceEmitting(1, 0);
     std::vector<gfx::PosTexColorVertex> v(4);
@@ -260,6 +267,24 @@ TEST(ParticleSimulate, QuadsColourAndBound)
     c.noAlpha = true;
     sim.visualize(v.data(), nullptr, 1);
     EXPECT_EQ(v[0].color, 0x003F7FFFu);
+}
+
+// A turned particle keeps its square: the corners turn about its centre, which stays on its position.
+TEST(ParticleSimulate, TurnedQuadsTurnAboutTheirCentre)
+{
+    SizeColorConfig c = quadsAt100x50();
+    SizeColorSimulate sim(&c);
+    sim.forceEmitting(1, 0);
+    Channel_f32 rotation(sim.pool()->field(Rotation));
+    rotation[0] = static_cast<float>(M_PI / 2);
+    std::vector<gfx::PosTexColorVertex> v(4);
+    ASSERT_EQ(sim.visualize(v.data(), nullptr, 1), 1);
+    // The corners (0, 10), (10, 10), (10, 0), (0, 0) of the particle's own square, a quarter turn.
+    const float want[4][2] = {{95, 45}, {95, 55}, {105, 55}, {105, 45}};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(v[k].x, want[k][0], 1e-4) << k;
+        EXPECT_NEAR(v[k].y, want[k][1], 1e-4) << k;
+    }
 }
 
 TEST(ParticleSimulate, SizeColourStopsAndTimeOffset)

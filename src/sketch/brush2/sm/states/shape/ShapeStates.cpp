@@ -11,6 +11,7 @@
 #include "brush2/shape/SvgShape.h"
 #include "brush2/shape/TextShape.h"
 #include "brush2/sm/states/StateEvents.h"
+#include "brush2/sm/states/selection/SelectionStates.h"
 #include "common/BrushConfigNew.h"
 
 namespace Brush2 {
@@ -146,14 +147,13 @@ State* UpdateShapeFrameState::triggerEvent(BrushContext* context, State* current
     if (!context || !shapes || shapes->getEventType() != 8001) return current;
     BrushLog::w("", " UpdateShapeFrameState::triggerEvent sessionType = %d", shapes->getSessionType());
     if (shapes->getSessionType() != SESSION_END) return current;
-    auto* selecting = dynamic_cast<StateMachine*>(m_pool ? m_pool->getState("SelectingState") : nullptr);
+    auto* selecting = dynamic_cast<SelectingState*>(m_pool ? m_pool->getState(SelectingState::NAME) : nullptr);
     if (!selecting) return current;
-    if (State* sub = selecting->getCurrentState()) {
-        const std::string name = sub->getName();
-        if (name == "PressShapeState" || name == "PressAnchorState") {
-            BrushLog::e("", " UpdateShapeFrameState::triggerEvent current state = %s", name.c_str());
-            return current;
-        }
+    // That participant is still dragging on this view: his own frame comes when he lets go.
+    if (selecting->isPressShapeOrAnchorStae()) {
+        BrushLog::e("", " UpdateShapeFrameState::triggerEvent current state = %s",
+                    selecting->getCurrentState()->getName().c_str());
+        return current;
     }
     BVector<ShapeFrame> frames = shapes->getShapes();
     updateFrame(context, frames);

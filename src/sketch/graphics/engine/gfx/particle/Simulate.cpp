@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "graphics/engine/gfx/World.h"
+#include "graphics/util/Transform.h"
 #include "graphics/world/Tex2d.h"
 #include "icore/BrushLog.h"
 
@@ -89,10 +90,10 @@ int VisualController::visualize(PosTexColorVertex* out, Tex2d* texture, int coun
             v[2].init(x + h, y - h, ub, vb, colour);
             v[3].init(x - h, y - h, ua, vb, colour);
         } else {
-            const float cs = std::cos(angle), sn = std::sin(angle);
-            const float tx = x - h * cs + h * sn, ty = y - h * sn - h * cs;
+            // The particle's own square, turned about its centre (h, h), which lands on (x, y).
+            const glm::mat3 m = transform_helper(x, y, angle, h, h);
             auto map = [&](float px, float py, float u, float vv, PosTexColorVertex& o) {
-                o.init(cs * px - sn * py + tx, sn * px + cs * py + ty, u, vv, colour);
+                o.init(m[0][0] * px + m[1][0] * py + m[2][0], m[0][1] * px + m[1][1] * py + m[2][1], u, vv, colour);
             };
             map(0, s, ua, va, v[0]);
             map(s, s, ub, va, v[1]);
