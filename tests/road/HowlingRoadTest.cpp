@@ -85,7 +85,7 @@ TEST_F(HowlingRoad, FeedbackShowsTheHowlingPromptInThatWindowOnly)
     // Bob's tone on her speaker is no howl: without feedback her microphone hears nothing.
     Client::Level heard;
     ASSERT_TRUE(waitUntil([&] { return hearsTone(heard = a.hears(kToneBob), kToneBob); }, kStepMs))
-        << "Alice does not hear Bob: " << heard.atTone << ", loudest " << heard.loudestHz;
+        << "Alice does not hear Bob: " << heard.atTone << " of " << heard.rms << ", loudest " << heard.loudestHz;
     EXPECT_FALSE(prompted(a) || prompted(b)) << "a howling prompt before any feedback";
 
     // Her speaker into her microphone, then the loud tone on the speaker.

@@ -168,7 +168,7 @@ TEST_F(SettingsRoad, AnotherMicrophoneAndSpeakerPickedInTheSettingsAreUsedAndHea
     EXPECT_TRUE(waitUntil([&] {
         heard = b.hears(kToneHeadset);
         return hearsTone(heard, kToneHeadset);
-    }, kStepMs)) << "Bob hears the headset at " << heard.atTone << ", loudest " << heard.loudestHz;
+    }, kStepMs)) << "Bob hears the headset at " << heard.atTone << " of " << heard.rms << ", loudest " << heard.loudestHz;
 
     // The headset's speaker: her program plays there and Bob's tone comes out of it.
     ASSERT_TRUE(pick("comboBoxSpeakerList", "road_headset"))
@@ -205,7 +205,7 @@ TEST_F(SettingsRoad, AnotherMicrophoneAndSpeakerPickedInTheSettingsAreUsedAndHea
     EXPECT_TRUE(waitUntil([&] {
         heard = b.hears(kToneHeadset);
         return hearsTone(heard, kToneHeadset);
-    }, kStepMs)) << "Bob lost the headset during the test: " << heard.atTone << ", loudest " << heard.loudestHz;
+    }, kStepMs)) << "Bob lost the headset during the test: " << heard.atTone << " of " << heard.rms << ", loudest " << heard.loudestHz;
     ASSERT_TRUE(press("btnMicrTest", false)) << "the microphone test does not stop";
     EXPECT_EQ(text("btnMicrTest"), "Mic Test");
     EXPECT_EQ(meter("progressBarMic"), 0);
@@ -304,7 +304,7 @@ TEST_F(EnvironmentMicrophoneRoad, TheMicTestHearsTheEnvironmentsMicrophone)
         EXPECT_TRUE(waitUntil([&] {
             heard = pair.b.hears(kToneHeadset);
             return hearsTone(heard, kToneHeadset);
-        }, kStepMs)) << "Bob does not hear the environment's microphone: " << heard.atTone << ", loudest " << heard.loudestHz;
+        }, kStepMs)) << "Bob does not hear the environment's microphone: " << heard.atTone << " of " << heard.rms << ", loudest " << heard.loudestHz;
     }
     ASSERT_TRUE(press("btnMicrTest", false)) << "the microphone test does not stop";
     EXPECT_EQ(text("btnMicrTest"), "Mic Test");
@@ -502,9 +502,9 @@ TEST_F(DeviceCheckRoad, TheDeviceCheckOnJoiningTestsSpeakerAndMicrophoneAndEnter
     ASSERT_TRUE(in.isEmpty()) << in.toStdString();
     Client::Level heard;
     EXPECT_TRUE(waitUntil([&] { return hearsTone(heard = b.hears(kToneAlice), kToneAlice); }, kStepMs))
-        << "Bob does not hear Alice: " << heard.atTone << ", loudest " << heard.loudestHz;
+        << "Bob does not hear Alice: " << heard.atTone << " of " << heard.rms << ", loudest " << heard.loudestHz;
     EXPECT_TRUE(waitUntil([&] { return hearsTone(heard = a.hears(kToneBob), kToneBob); }, kStepMs))
-        << "Alice does not hear Bob: " << heard.atTone << ", loudest " << heard.loudestHz;
+        << "Alice does not hear Bob: " << heard.atTone << " of " << heard.rms << ", loudest " << heard.loudestHz;
     pair.shoot(artifacts, "entered");
 }
 
