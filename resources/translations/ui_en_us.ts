@@ -764,6 +764,14 @@
         <source>Share stopped, please bring ur window front most</source>
         <translation>Sharing stopped: bring the shared window to the front</translation>
     </message>
+    <message>
+        <source>Can not find needed playout device</source>
+        <translation>The meeting's output device could not be used. Computer sound is not shared.</translation>
+    </message>
+    <message>
+        <source>Set current default playout device</source>
+        <translation>Computer sound now plays through the meeting's output.</translation>
+    </message>
 </context>
 <context>
     <name>MeetingApplyJoinListView</name>

@@ -764,6 +764,14 @@
         <source>Share stopped, please bring ur window front most</source>
         <translation>共享已停止，请将共享的窗口置于最前</translation>
     </message>
+    <message>
+        <source>Can not find needed playout device</source>
+        <translation>无法使用会议输出设备，电脑声音未共享。</translation>
+    </message>
+    <message>
+        <source>Set current default playout device</source>
+        <translation>电脑声音已切换到会议输出设备播放。</translation>
+    </message>
 </context>
 <context>
     <name>MeetingApplyJoinListView</name>
