@@ -764,6 +764,14 @@
         <source>Share stopped, please bring ur window front most</source>
         <translation>Sharing stopped: bring the shared window to the front</translation>
     </message>
+    <message>
+        <source>Can not find needed playout device</source>
+        <translation>The meeting's output device could not be used. Computer sound is not shared.</translation>
+    </message>
+    <message>
+        <source>Set current default playout device</source>
+        <translation>Computer sound now plays through the meeting's output.</translation>
+    </message>
 </context>
 <context>
     <name>MeetingApplyJoinListView</name>
@@ -2303,6 +2311,18 @@ Meeting number: %4</translation>
         <source>timeout to start,please try again</source>
         <translation>timeout to start,please try again</translation>
     </message>
+    <message>
+        <source>CloudRecordFailed</source>
+        <translation>The cloud recording failed. Please try again later.</translation>
+    </message>
+    <message>
+        <source>LocalRecordNoAuthority</source>
+        <translation>You are not allowed to record this meeting locally.</translation>
+    </message>
+    <message>
+        <source>RecordStartFailed</source>
+        <translation>The recording could not be started.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -3346,6 +3366,54 @@ Meeting number: %4</translation>
     <message>
         <source>StopRecordBecauseNoSpaceLeft</source>
         <translation>The recording stopped: less than 50 MB of disk space is left. What was recorded until now is kept.</translation>
+    </message>
+    <message>
+        <source>ContactCreatorClass</source>
+        <translation>Only the class's creator %1 can get the cloud recording. End the cloud recording?</translation>
+    </message>
+    <message>
+        <source>ContactCreatorMeeting</source>
+        <translation>Only the meeting's creator %1 can get the cloud recording. End the cloud recording?</translation>
+    </message>
+    <message>
+        <source>EndRecording</source>
+        <translation>End recording</translation>
+    </message>
+    <message>
+        <source>HostHasStartCloudRecoding</source>
+        <translation>The host is already recording the meeting in the cloud.</translation>
+    </message>
+    <message>
+        <source>RecordSaveHintClass</source>
+        <translation>The cloud recording will be saved after the class. End the cloud recording?</translation>
+    </message>
+    <message>
+        <source>RecordSaveHintMeeting</source>
+        <translation>The cloud recording will be saved after the meeting. End the cloud recording?</translation>
+    </message>
+    <message>
+        <source>Request host to start cloud recording</source>
+        <translation>Ask the host to start the cloud recording?</translation>
+    </message>
+    <message>
+        <source>Request teacher to start cloud recording</source>
+        <translation>Ask the teacher to start the cloud recording?</translation>
+    </message>
+    <message>
+        <source>Send request</source>
+        <translation>Send request</translation>
+    </message>
+    <message>
+        <source>TeacherHasStartCloudRecoding</source>
+        <translation>The teacher is already recording the class in the cloud.</translation>
+    </message>
+    <message>
+        <source>WaitHostJoinToDoIt</source>
+        <translation>Please wait until the host has joined.</translation>
+    </message>
+    <message>
+        <source>WaitTeacherJoinToDoIt</source>
+        <translation>Please wait until the teacher has joined.</translation>
     </message>
 </context>
 <context>

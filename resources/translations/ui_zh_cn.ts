@@ -764,6 +764,14 @@
         <source>Share stopped, please bring ur window front most</source>
         <translation>共享已停止，请将共享的窗口置于最前</translation>
     </message>
+    <message>
+        <source>Can not find needed playout device</source>
+        <translation>无法使用会议输出设备，电脑声音未共享。</translation>
+    </message>
+    <message>
+        <source>Set current default playout device</source>
+        <translation>电脑声音已切换到会议输出设备播放。</translation>
+    </message>
 </context>
 <context>
     <name>MeetingApplyJoinListView</name>
@@ -2303,6 +2311,18 @@
         <source>timeout to start,please try again</source>
         <translation>启动超时，请重试</translation>
     </message>
+    <message>
+        <source>CloudRecordFailed</source>
+        <translation>云录制失败，请稍后重试。</translation>
+    </message>
+    <message>
+        <source>LocalRecordNoAuthority</source>
+        <translation>你没有本地录制此会议的权限。</translation>
+    </message>
+    <message>
+        <source>RecordStartFailed</source>
+        <translation>录制启动失败。</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -3346,6 +3366,54 @@
     <message>
         <source>StopRecordBecauseNoSpaceLeft</source>
         <translation>磁盘剩余空间不足 50 MB，录制已停止，已录制的内容已保留。</translation>
+    </message>
+    <message>
+        <source>ContactCreatorClass</source>
+        <translation>只有课堂创建者 %1 可以获取云录制文件。确定结束云录制吗？</translation>
+    </message>
+    <message>
+        <source>ContactCreatorMeeting</source>
+        <translation>只有会议创建者 %1 可以获取云录制文件。确定结束云录制吗？</translation>
+    </message>
+    <message>
+        <source>EndRecording</source>
+        <translation>结束录制</translation>
+    </message>
+    <message>
+        <source>HostHasStartCloudRecoding</source>
+        <translation>主持人已开启云录制。</translation>
+    </message>
+    <message>
+        <source>RecordSaveHintClass</source>
+        <translation>云录制文件将在课堂结束后保存。确定结束云录制吗？</translation>
+    </message>
+    <message>
+        <source>RecordSaveHintMeeting</source>
+        <translation>云录制文件将在会议结束后保存。确定结束云录制吗？</translation>
+    </message>
+    <message>
+        <source>Request host to start cloud recording</source>
+        <translation>请求主持人开启云录制？</translation>
+    </message>
+    <message>
+        <source>Request teacher to start cloud recording</source>
+        <translation>请求老师开启云录制？</translation>
+    </message>
+    <message>
+        <source>Send request</source>
+        <translation>发送请求</translation>
+    </message>
+    <message>
+        <source>TeacherHasStartCloudRecoding</source>
+        <translation>老师已开启云录制。</translation>
+    </message>
+    <message>
+        <source>WaitHostJoinToDoIt</source>
+        <translation>请等待主持人入会后再操作。</translation>
+    </message>
+    <message>
+        <source>WaitTeacherJoinToDoIt</source>
+        <translation>请等待老师进入课堂后再操作。</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "CaptureMac.h"
 
+#include <BundleInfo.h>
 #include <SnipManager.h>
 #include <system/NotificationCenter.h>
 
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QtDebug>
 
 using zuv::platform::NotificationCenter;
@@ -61,8 +61,7 @@ void CaptureMac::setCallback(CaptureMacBridge* bridge)
 
 QString CaptureMac::captureFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-           QStringLiteral("/screencapture");
+    return BundleInfo::appdataFolder() + QStringLiteral("/screencapture");
 }
 
 void CaptureMac::p_dealImage(const QImage& image)

@@ -14,6 +14,22 @@
 
 #include <QCoreApplication>
 
+namespace {
+
+// The keys the service passes to text(), marked so the translation files carry them.
+[[maybe_unused]] constexpr const char* kTexts[] = {
+    QT_TRANSLATE_NOOP("RecordService", "Request teacher to start cloud recording"),
+    QT_TRANSLATE_NOOP("RecordService", "Request host to start cloud recording"),
+    QT_TRANSLATE_NOOP("RecordService", "Send request"),
+    QT_TRANSLATE_NOOP("RecordService", "RecordSaveHintClass"),
+    QT_TRANSLATE_NOOP("RecordService", "RecordSaveHintMeeting"),
+    QT_TRANSLATE_NOOP("RecordService", "ContactCreatorClass"),
+    QT_TRANSLATE_NOOP("RecordService", "ContactCreatorMeeting"),
+    QT_TRANSLATE_NOOP("RecordService", "EndRecording"),
+};
+
+}  // namespace
+
 QString CloudRecordRoad::text(const char* key)
 {
     return QCoreApplication::translate("RecordService", key);

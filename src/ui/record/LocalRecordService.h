@@ -72,6 +72,8 @@ struct RecordRoad {
     std::function<void(const QString& folder, const QString& name, bool keep)> keepUnconverted;
 
     static RecordRoad conference();
+    // The body of the box of a message key, in the key's own translation context.
+    static QString messageText(const QString& key);
     // The usage events' sender.
     static void sendEvent(const QString& event, const QList<std::pair<QString, QString>>& properties);
 };

@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QSettings>
+#include <algorithm>
+#include <iterator>
 
 #include "LocalRecordService.h"
 #include "RecordLayoutGenerator.h"
@@ -138,13 +140,8 @@ RecordRoad RecordRoad::conference()
         return c && c->isOtherLocalRecording();
     };
     r.message = [](const QString& key, bool withCancel) {
-        static const QStringList own = {"RecordSpaceNotEnough",         "StopRecordBecauseNoSpaceLeft",
-                                        "WaitTeacherJoinToDoIt",        "WaitHostJoinToDoIt",
-                                        "TeacherHasStartCloudRecoding", "HostHasStartCloudRecoding"};
-        const char* context = own.contains(key) ? "RecordService" : "QApplication";
         return CustomMessageBox(Singleton<AppData>::instance()->mainWindow(),
-                                QCoreApplication::translate("QApplication", "Warning"),
-                                QCoreApplication::translate(context, key.toUtf8().constData()),
+                                QCoreApplication::translate("QApplication", "Warning"), messageText(key),
                                 withCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
                                 QMessageBox::NoIcon, 400, 200, true) == 1;
     };
@@ -164,6 +161,36 @@ RecordRoad RecordRoad::conference()
         settings.setValue(QLatin1String(kUnconvertedRecordsKey), kept);
     };
     return r;
+}
+
+namespace {
+
+// The boxes' keys, each in the context it is translated in; marked so the translation files carry them.
+constexpr const char* kServiceMessages[] = {
+    QT_TRANSLATE_NOOP("RecordService", "RecordSpaceNotEnough"),
+    QT_TRANSLATE_NOOP("RecordService", "StopRecordBecauseNoSpaceLeft"),
+    QT_TRANSLATE_NOOP("RecordService", "WaitTeacherJoinToDoIt"),
+    QT_TRANSLATE_NOOP("RecordService", "WaitHostJoinToDoIt"),
+    QT_TRANSLATE_NOOP("RecordService", "TeacherHasStartCloudRecoding"),
+    QT_TRANSLATE_NOOP("RecordService", "HostHasStartCloudRecoding"),
+};
+[[maybe_unused]] constexpr const char* kSharedMessages[] = {
+    QT_TRANSLATE_NOOP("QApplication", "LocalRecordNoAuthority"),
+    QT_TRANSLATE_NOOP("QApplication", "ConfirmRecordMutedAudio"),
+    QT_TRANSLATE_NOOP("QApplication", "NoCreateFileAccess"),
+    QT_TRANSLATE_NOOP("QApplication", "RecordStartFailed"),
+    QT_TRANSLATE_NOOP("QApplication", "Reconnecting, try later"),
+    QT_TRANSLATE_NOOP("QApplication", "CloudRecordFailed"),
+};
+
+}  // namespace
+
+QString RecordRoad::messageText(const QString& key)
+{
+    const QByteArray k = key.toUtf8();
+    const bool own = std::any_of(std::begin(kServiceMessages), std::end(kServiceMessages),
+                                 [&](const char* m) { return k == m; });
+    return QCoreApplication::translate(own ? "RecordService" : "QApplication", k.constData());
 }
 
 void RecordRoad::sendEvent(const QString& event, const QList<std::pair<QString, QString>>& properties)

@@ -2,6 +2,7 @@
 #include <RecordLayoutGenerator.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,6 +10,7 @@
 #include <QMap>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 namespace {
 
@@ -128,6 +130,42 @@ TEST(RecordText, DurationAndNames)
     EXPECT_EQ(LocalRecordService::cleanName(R"(a/b"c:d*e?f<g>h|i\j k)"), "abcdefghij k");
     // Line breaks and control characters would make a folder the transcoder refuses.
     EXPECT_EQ(LocalRecordService::cleanName(QString::fromUtf8("Weekly\nsync\r\t\x01\x7f\u2028 ok")), "Weeklysync ok");
+}
+
+// A box's body is a key; a key without a translation would show the user the key itself.
+TEST(RecordText, EveryBoxReadsAsASentenceInBothLanguages)
+{
+    const char* messages[] = {"RecordSpaceNotEnough",    "StopRecordBecauseNoSpaceLeft", "WaitTeacherJoinToDoIt",
+                              "WaitHostJoinToDoIt",      "TeacherHasStartCloudRecoding", "HostHasStartCloudRecoding",
+                              "LocalRecordNoAuthority",  "ConfirmRecordMutedAudio",      "NoCreateFileAccess",
+                              "RecordStartFailed",       "Reconnecting, try later",      "CloudRecordFailed"};
+    const char* texts[] = {"Request teacher to start cloud recording",
+                           "Request host to start cloud recording",
+                           "Send request",
+                           "RecordSaveHintClass",
+                           "RecordSaveHintMeeting",
+                           "ContactCreatorClass",
+                           "ContactCreatorMeeting",
+                           "EndRecording"};
+    // Translators need an application; it stays for the tests after this one.
+    static int argc = 1;
+    static char name[] = "record_text";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    for (const char* language : {"ui_en_us", "ui_zh_cn"}) {
+        QTranslator translator;
+        ASSERT_TRUE(translator.load(QStringLiteral(ZUV_BINARY_DIR "/Resources/translations/%1.qm").arg(QLatin1String(language))));
+        QCoreApplication::installTranslator(&translator);
+        const bool chinese = QByteArray(language).endsWith("zh_cn");
+        // An English text that is its own key is a sentence already; a CamelCase key never is.
+        auto shown = [&](const char* key, const QString& text) {
+            return !text.isEmpty() && (text != QLatin1String(key) || (!chinese && QByteArray(key).contains(' ')));
+        };
+        for (const char* key : messages) EXPECT_TRUE(shown(key, RecordRoad::messageText(key))) << language << " " << key;
+        for (const char* key : texts) EXPECT_TRUE(shown(key, CloudRecordRoad::text(key))) << language << " " << key;
+        EXPECT_TRUE(CloudRecordRoad::text("ContactCreatorMeeting").contains("%1")) << language;
+        QCoreApplication::removeTranslator(&translator);
+    }
 }
 
 TEST_F(Fixture, SpaceCheckAtTheStartMeasuresAnExistingFolder)

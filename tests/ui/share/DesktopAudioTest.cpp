@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTranslator>
 
 #include <unistd.h>
 
@@ -228,6 +229,18 @@ TEST_F(DesktopAudioTest, WatchStartWithoutOurSinkStaysOff)
     EXPECT_FALSE(DesktopAudio::shareInstance()->isSharing());
     EXPECT_TRUE(toast.texts.isEmpty());
     EXPECT_EQ(defaultSink(), "speakers");
+}
+
+// The toast is the toolbar's word to a Chinese user too, not an English key.
+TEST_F(DesktopAudioTest, TheWatchsToastIsTranslated)
+{
+    QTranslator chinese;
+    ASSERT_TRUE(chinese.load(QStringLiteral(ZUV_BINARY_DIR "/Resources/translations/ui_zh_cn.qm")));
+    QCoreApplication::installTranslator(&chinese);
+    startComputerSound();
+    QCoreApplication::removeTranslator(&chinese);
+    ASSERT_EQ(toast.texts.size(), 1);
+    EXPECT_EQ(toast.texts.first(), QString::fromUtf8("电脑声音已切换到会议输出设备播放。"));
 }
 
 }  // namespace

@@ -234,7 +234,8 @@ void DesktopAudio::startCheckDefaultPlayout()
     const bool set = pa && pa->setDefaultSink(kOutputName);
     if (set) self->moveStreamsOnto(std::string(), kOutputName, true);
     if (ToastManager* toast = ToastManager::getInstance()) {
-        const char* key = set ? "Set current default playout device" : "Can not find needed playout device";
+        const char* key = set ? QT_TRANSLATE_NOOP("Meeting", "Set current default playout device")
+                              : QT_TRANSLATE_NOOP("Meeting", "Can not find needed playout device");
         toast->showToast(0, QCoreApplication::translate("Meeting", key), QPoint(), 0);
     }
 }
