@@ -20,7 +20,8 @@ constexpr auto kDrainBound = std::chrono::seconds(10);
 // (the feed stalled, samples lost before they reached us) and stay behind for a second, the
 // missing time is written as silence where the feed stopped, before the frames that came after
 // it, so that the sound holds the time recorded and keeps step with the pictures. A shortfall
-// that a burst of late frames makes up is not one; jitter of a few frames is left alone.
+// that a burst of late frames makes up is not one; jitter of a few frames is left alone. Frames
+// that come after their silence was written are dropped, as many as the silence stood for.
 constexpr std::int64_t kSlackFrames = 5;
 constexpr std::int64_t kShortfallWindowMs = 1000;
 // Further behind than this is a step of the wall clock, not a late thread: a new packet.
@@ -231,23 +232,28 @@ bool AudioRecorder::BeginPacketIfNew()
     const std::int64_t now = m_now();
     if (m_newPacket)
         StartPacket(now);
-    else
-        KeepTime(now);
+    else if (!KeepTime(now))
+        return false;
     ++m_framesQueued;
     return true;
 }
 
-void AudioRecorder::KeepTime(std::int64_t now)
+bool AudioRecorder::KeepTime(std::int64_t now)
 {
     const std::int64_t shortBy = (now - m_packetStart) / 10 - m_framesQueued;
     if (shortBy > kMaxPadFrames) {
         ZUV_RTC_LOG(Warning, "AudioRecorder: the clock went " << shortBy * 10 << " ms ahead; a new packet");
         ClosePacket();
         StartPacket(now);
-        return;
+        return true;
+    }
+    if (!m_gapOpen && m_padDebt > 0 && shortBy < -kSlackFrames) {
+        // Late frames of a gap already written as silence: the sound would run ahead of the pictures.
+        --m_padDebt;
+        return false;
     }
     if (!m_gapOpen) {
-        if (shortBy <= kSlackFrames) return;
+        if (shortBy <= kSlackFrames) return true;
         // The feed stopped before this frame: it and those after it wait on the writer until a
         // second tells whether they make the time up, so that any silence goes before them.
         m_gapOpen = true;
@@ -257,11 +263,12 @@ void AudioRecorder::KeepTime(std::int64_t now)
             std::lock_guard lock(m_writeMutex);
             m_holding = true;
         });
-        return;
+        return true;
     }
     m_leastShort = std::min(m_leastShort, shortBy);
-    if (now - m_windowStart < kShortfallWindowMs && now >= m_windowStart) return;
+    if (now - m_windowStart < kShortfallWindowMs && now >= m_windowStart) return true;
     ReleaseHeld();
+    return true;
 }
 
 void AudioRecorder::ReleaseHeld()
@@ -282,6 +289,7 @@ void AudioRecorder::PadSilence(std::int64_t frames)
 {
     ZUV_RTC_LOG(Warning, "AudioRecorder: " << frames * 10 << " ms of audio did not come in time; silence written");
     m_framesQueued += frames;
+    m_padDebt += frames;
     m_queue->post([this, frames] {
         static const std::vector<std::int16_t> silence(kFrameSamples, 0);
         std::lock_guard lock(m_writeMutex);
@@ -295,6 +303,7 @@ void AudioRecorder::StartPacket(std::int64_t time)
     m_newPacket = false;
     m_packetStart = time;
     m_framesQueued = 0;
+    m_padDebt = 0;
     m_gapOpen = false;
     const int segment = m_segment;
     m_queue->post([this, time, segment] {

@@ -451,8 +451,8 @@ TEST_F(RecorderRoad, AStartThatCannotWriteIsEndedAndReported)
 
 // The sound file holds the time recorded whatever the audio thread's pace: time whose frames
 // never came (lost while the thread was starved, or at a stop) is silence, at the place where they
-// stopped coming; frames that come late in a burst are not doubled by silence; a step of the wall
-// clock begins a new packet.
+// stopped coming; frames that come late in a burst are not doubled by silence, nor added after it
+// once the silence stands in their place; a step of the wall clock begins a new packet.
 TEST_F(RecorderRoad, TheSoundHoldsTheTimeWhenItsThreadIsLate)
 {
     struct Step {
@@ -473,6 +473,10 @@ TEST_F(RecorderRoad, TheSoundHoldsTheTimeWhenItsThreadIsLate)
         {"2 s late, then a burst", {{0, 100, false}, {3000, 200, true}, {3010, 200, false}}, 5000, 500, 0, 1, -1},
         // The sound server stalls 5 s and hands 0.7 s over at once as it goes on.
         {"5 s stalled, 0.7 s made up", {{0, 100, false}, {6000, 70, true}, {6000, 200, false}}, 8000, 800, 430, 1, 100},
+        // Its frames come 3.5 s late, after their second of silence is written: they are dropped,
+        // the sound stays with the pictures (a few frames of slack aside).
+        {"2 s late, the burst after its silence", {{0, 100, false}, {3000, 150, false}, {4500, 200, true}, {4510, 150, false}},
+         6000, 606, 200, 1, 100},
         {"3 s lost before the stop", {{0, 100, false}}, 4000, 400, 300, 1, 100},
         {"the clock steps an hour", {{0, 100, false}, {3601000, 100, false}}, 3602000, 200, 0, 2, -1},
     };
