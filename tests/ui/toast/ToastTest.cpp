@@ -242,6 +242,8 @@ TEST_F(ToastTest, AToastReusedWhileItFadesKeepsTheNewNotice)
     EXPECT_EQ(syncing->windowOpacity(), 1.0);
     EXPECT_TRUE(syncing->closeTimer()->isActive());
     manager->closeSyncingToast();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(syncing.isNull());
 }
 
 // The meeting window placed by the window manager after the first notices (or dragged while they
