@@ -102,6 +102,7 @@ CommonToastWidget::~CommonToastWidget()
 
 void CommonToastWidget::showToast(const QString& text, bool autoClose, IconType icon)
 {
+    cancelFade();
     m_labelIcon->hide();
     m_labelIconEx->show();
     m_labelIconEx->setProperty("iconType", static_cast<int>(icon));
@@ -136,6 +137,7 @@ void CommonToastWidget::showToast(const QString& id, const QString& icon, const 
 void CommonToastWidget::showTipNow(const ToastTip& tip)
 {
     m_road->log(2, QStringLiteral("[%1],icon:%2,text:%3.").arg(QStringLiteral("showToast"), tip.icon, tip.text));
+    cancelFade();
     QPixmap pixmap;
     const bool loaded = !tip.icon.isEmpty() && pixmap.load(tip.icon);
     if (loaded) {
@@ -195,7 +197,18 @@ void CommonToastWidget::fadeOut()
     animation->setStartValue(1.0);
     animation->setEndValue(0.0);
     connect(animation, &QPropertyAnimation::finished, this, &QWidget::close);
+    m_fade = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+// A toast reused while it fades shows its new notice in full: the fade would close it within the
+// second, the new text with it.
+void CommonToastWidget::cancelFade()
+{
+    if (!m_fade) return;
+    disconnect(m_fade, &QPropertyAnimation::finished, this, &QWidget::close);
+    m_fade->stop();
+    setWindowOpacity(1.0);
 }
 
 RaiseHandToastWidget::RaiseHandToastWidget(Qt::Alignment alignment, QWidget* parent, std::shared_ptr<ToastRoad> road)

@@ -6,12 +6,14 @@
 #include <QList>
 #include <QMap>
 #include <QMutex>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <memory>
 
 class QFrame;
 class QLabel;
+class QPropertyAnimation;
 class QPushButton;
 class QTimer;
 class ToastRoad;
@@ -49,6 +51,7 @@ public slots:
 
 private:
     void showTipNow(const ToastTip& tip);
+    void cancelFade();
 
     std::shared_ptr<ToastRoad> m_road;
     QFrame* m_frame = nullptr;
@@ -58,6 +61,7 @@ private:
     QPushButton* m_open = nullptr;
     QTimer* m_closeTimer = nullptr;
     QTimer* m_queueTimer = nullptr;
+    QPointer<QPropertyAnimation> m_fade;
     QList<ToastTip> m_tips;
     QString m_currentTipId;
     qint64 m_lastTipShownAt = 0;

@@ -226,6 +226,26 @@ TEST_F(ToastTest, ToastsCloseByThemselves)
     EXPECT_TRUE(QTest::qWaitFor([&] { return common.isNull() && standalone.isNull(); }, 30000));
 }
 
+// A toast reused while it fades (the oldest slot, the syncing toast) shows the new notice in full
+// and keeps it for its 3 s: the fade of the old notice must not close it.
+TEST_F(ToastTest, AToastReusedWhileItFadesKeepsTheNewNotice)
+{
+    manager->showToast(TOAST_SYNCING, "History data syncing, please wait", QPoint(), Qt::AlignBottom);
+    QPointer<CommonToastWidget> syncing = manager->syncingToast();
+    ASSERT_FALSE(syncing.isNull());
+    syncing->closeTimer()->start(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return syncing && syncing->windowOpacity() < 1.0; }, 5000));
+    manager->showToast(TOAST_SYNCING, "History data syncing, please wait", QPoint(), Qt::AlignBottom);
+    EXPECT_EQ(manager->syncingToast(), syncing.data());
+    QTest::qWait(1300);
+    ASSERT_FALSE(syncing.isNull());
+    EXPECT_EQ(syncing->windowOpacity(), 1.0);
+    EXPECT_TRUE(syncing->closeTimer()->isActive());
+    manager->closeSyncingToast();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(syncing.isNull());
+}
+
 // The meeting window placed by the window manager after the first notices (or dragged while they
 // show): each toast on show keeps its place over the window.
 TEST_F(ToastTest, ToastsFollowTheMeetingWindowWhileTheyShow)
