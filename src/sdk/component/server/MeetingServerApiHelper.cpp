@@ -474,8 +474,15 @@ bool MeetingServerApiHelper::updateConference(std::string conferenceId, UpdateCo
         if (value != -1)
             body.insert(key, value);
     }
+    QJsonObject extend;
+    if (!option.extendJson.empty() && !jsonObjectOf(option.extendJson, extend)) {
+        DbgPrint("[%s] extend_json is not a JSON object, nothing sent", "updateConference");
+        return false;
+    }
     if (option.ifLink != -1)
-        body.insert("extend_json", QJsonObject{{"if_link", option.ifLink}});
+        extend.insert("if_link", option.ifLink);
+    if (!option.extendJson.empty() || option.ifLink != -1)
+        body.insert("extend_json", extend);
     const std::string text = option.rawBody.empty() ? compact(body) : option.rawBody;
     for (;;) {
         const std::string url = routeHost(c.route, ServerKind::Meeting, c.meetingServerUrl) + c.pathPrefix +

@@ -73,7 +73,8 @@ struct UpdateConferenceOption {
     int video = -1;
     int conferenceStatus = -1;
     int ifLink = -1;
-    std::string rawBody;  // when set, the whole request body
+    std::string extendJson;  // "extend_json": the text of a JSON object, sent as that object with "if_link"
+    std::string rawBody;     // when set, the whole request body
 };
 
 struct UpdateUserOption {

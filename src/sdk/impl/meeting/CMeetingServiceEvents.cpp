@@ -750,7 +750,7 @@ void CMeetingServiceImpl::applyClientType(const std::string& clientType)
     bool is3D = util::compareString(clientType, std::string("3D"));
     wf()->setNot3DFlag(is3D ? 0 : 1);
     if (is3D)
-        notifyListeners([](IMeetingServiceEvent* l) { l->onDisplayModeChanged(0); });
+        notifyDisplayModeChanged(0);
 }
 
 void CMeetingServiceImpl::onChannelExtension(const char* json)

@@ -5,6 +5,7 @@
 #include "RecordingRtcEventHandler.h"
 #include "TestService.h"
 #include "TokenAuth.h"
+#include "WorkFlowMgrPort.h"
 #include "server/MeetingServerApiHelper.h"
 #include "settings/CSettingServiceImpl.h"
 
@@ -529,4 +530,25 @@ TEST_F(WorkflowServiceTest, ConferenceCreationUpdatesAndLookups)
     EXPECT_STREQ(wf->getAttendeeUserName(L"ualice"), L"Alice B.");
     // The shared service's account gets its name back for the other tests.
     EXPECT_EQ(wf->modifyUserName(L"alice-rtc", L"Alice", true), SDKERR_SUCCESS);
+}
+
+// The meeting service's extension update goes out as the conference's "extend_json" object.
+TEST_F(WorkflowServiceTest, AnExtensionUpdateSetsTheConferenceExtension)
+{
+    const std::string id = object(svc.controlPost("/meeting/conferences", R"({"name":"Linked"})"))
+                               .value("conference_id")
+                               .toString()
+                               .toStdString();
+    wf->withRecords([&](MeetingInfo& m, TenantInfo&, ZUVUser&) { m.conference_id = wide(id); });
+    auto link = [&] {
+        const QJsonObject conference = object(svc.controlGet("/meeting/conferences/" + id));
+        return object(conference.value("extend_json").toString().toStdString()).value("if_link").toString();
+    };
+    ASSERT_EQ(link(), QStringLiteral("0"));
+    WorkFlowMgrPort port;
+    EXPECT_TRUE(port.updateMeetingExtendJson(R"({"if_link":1})"));
+    EXPECT_EQ(link(), QStringLiteral("1"));
+    // A text that is no JSON object is refused before anything is sent.
+    EXPECT_FALSE(port.updateMeetingExtendJson("[0]"));
+    EXPECT_EQ(link(), QStringLiteral("1"));
 }

@@ -119,7 +119,7 @@ int WorkFlowMgrPort::start3DMeetingClient(std::string text, ZUVSDK::StartType ty
 bool WorkFlowMgrPort::updateMeetingExtendJson(const std::string& json)
 {
     ZUVSDK::UpdateConferenceOption option;
-    option.rawBody = json;
+    option.extendJson = json;
     return mgr()->updateMeetingInfo(option);
 }
 
