@@ -123,6 +123,8 @@ ConferenceClient::ConferenceClient(const ConferenceClientConfiguration& configur
 {
     ZUV_RTC_LOG(Info, "ConferenceClient created.");
     g_live_clients.fetch_add(1);
+    // The speaker detector exists before the first session reports a microphone to it.
+    zuv::rtc::SpeechExcitation::GetInstance();
 }
 
 std::shared_ptr<ConferenceClient> ConferenceClient::Started(std::shared_ptr<ConferenceClient> client)
