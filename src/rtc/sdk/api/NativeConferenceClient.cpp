@@ -104,12 +104,12 @@ public:
     }
     void GetFreeLayouts(const std::string& version, TextDone onSuccess, Failure onFailure) override
     {
-        core_->GetFreeLayouts(version, std::move(onSuccess), std::move(onFailure));
+        core_->getFreeLayouts(version, std::move(onSuccess), std::move(onFailure));
     }
     void GetBlackboardSnap(const std::string& snapId, const std::string& layoutId, TextDone onSuccess,
                            Failure onFailure) override
     {
-        core_->GetBlackboardSnap(snapId, layoutId, std::move(onSuccess), std::move(onFailure));
+        core_->getBlackboardSnap(snapId, layoutId, std::move(onSuccess), std::move(onFailure));
     }
     void LiveControl(const std::string& json, Done onSuccess, Failure onFailure) override
     {
@@ -125,7 +125,7 @@ public:
     }
     void DropPartitipant(const std::string& json, Done onSuccess, Failure onFailure) override
     {
-        core_->DropParticipant(json, dropText(std::move(onSuccess)), std::move(onFailure));
+        core_->DropPartitipant(json, dropText(std::move(onSuccess)), std::move(onFailure));
     }
     void UpdateConference(const std::string& json, Done onSuccess, Failure onFailure) override
     {

@@ -123,6 +123,8 @@ ConferenceClient::ConferenceClient(const ConferenceClientConfiguration& configur
 {
     ZUV_RTC_LOG(Info, "ConferenceClient created.");
     g_live_clients.fetch_add(1);
+    // The speaker detector exists before the first session reports a microphone to it.
+    zuv::rtc::SpeechExcitation::GetInstance();
 }
 
 std::shared_ptr<ConferenceClient> ConferenceClient::Started(std::shared_ptr<ConferenceClient> client)
@@ -1238,7 +1240,7 @@ void ConferenceClient::UnRecord(const std::string& json, std::function<void()> o
                                  Posted(std::move(on_failure)));
 }
 
-void ConferenceClient::DropParticipant(const std::string& json,
+void ConferenceClient::DropPartitipant(const std::string& json,
                                        std::function<void(const std::string&)> on_success, Failure on_failure)
 {
     if (!CheckSignalingChannelOnline(on_failure) || !CheckJsonObject(json, on_failure)) return;
@@ -1300,19 +1302,25 @@ void ConferenceClient::SendFreeLayout(const std::string& json, std::function<voi
     signaling_channel_->SendFreeLayout(json, WrapOnEventQueue(std::move(on_success)), std::move(on_failure));
 }
 
-void ConferenceClient::GetFreeLayouts(const std::string& version,
+void ConferenceClient::getFreeLayouts(const std::string& version,
                                       std::function<void(const std::string&)> on_success, Failure on_failure)
 {
-    if (!CheckSignalingChannelOnline(on_failure)) return;
+    if (!CheckSignalingChannelOnline(on_failure)) {
+        ZUV_RTC_LOG(Error, "getFreeLayouts: Signaling channel disconnected.");
+        return;
+    }
     signaling_channel_->GetFreeLayouts(version, WrapOnEventQueue(std::move(on_success)),
                                        std::move(on_failure));
 }
 
-void ConferenceClient::GetBlackboardSnap(const std::string& snap_id, const std::string& layout_id,
+void ConferenceClient::getBlackboardSnap(const std::string& snap_id, const std::string& layout_id,
                                          std::function<void(const std::string&)> on_success,
                                          Failure on_failure)
 {
-    if (!CheckSignalingChannelOnline(on_failure)) return;
+    if (!CheckSignalingChannelOnline(on_failure)) {
+        ZUV_RTC_LOG(Error, "getBlackboardSnap: Signaling channel disconnected.");
+        return;
+    }
     signaling_channel_->GetBlackboardSnap(snap_id, layout_id, WrapOnEventQueue(std::move(on_success)),
                                           std::move(on_failure));
 }

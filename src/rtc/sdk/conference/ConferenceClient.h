@@ -153,15 +153,15 @@ public:
     void Record(const std::string& json, std::function<void(const std::string&)> on_success,
                 Failure on_failure);
     void UnRecord(const std::string& json, std::function<void()> on_success, Failure on_failure);
-    void DropParticipant(const std::string& json, std::function<void(const std::string&)> on_success,
+    void DropPartitipant(const std::string& json, std::function<void(const std::string&)> on_success,
                          Failure on_failure);
     void CloseConference(std::function<void(const std::string&)> on_success, Failure on_failure);
     void StreamControl(const std::string& json, std::function<void()> on_success, Failure on_failure);
     // Starts or stops live streaming; the room's live flag follows a successful "start".
     void LiveControl(const std::string& json, std::function<void()> on_success, Failure on_failure);
-    void GetFreeLayouts(const std::string& version, std::function<void(const std::string&)> on_success,
+    void getFreeLayouts(const std::string& version, std::function<void(const std::string&)> on_success,
                         Failure on_failure);
-    void GetBlackboardSnap(const std::string& snap_id, const std::string& layout_id,
+    void getBlackboardSnap(const std::string& snap_id, const std::string& layout_id,
                            std::function<void(const std::string&)> on_success, Failure on_failure);
 
     // A request of the caller's own naming, sent as it is (an empty text sends no argument).

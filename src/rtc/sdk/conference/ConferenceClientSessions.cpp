@@ -814,7 +814,7 @@ void ConferenceClient::EndSession(bool publish, const std::string& session_id, D
     if (!pc) {
         // An id of the other kind of session is not this operation's to end.
         PostFailure(on_failure, base::kConferenceInvalidParam,
-                    publish ? "Invalid publication id." : "Invalid subscription id.");
+                    publish ? "Invalid publication id." : "Invalid subsciption id.");
         return;
     }
     pc->RemoveObserver(this);

@@ -670,11 +670,14 @@ TEST_F(ConferenceClientTest, MessagesNeedAConnectionAndReachTheChannel)
 TEST_F(ConferenceClientTest, SessionEndsRefuseUnknownIds)
 {
     loggedIn();
-    std::vector<int> codes;
-    client->UnPublish("sub-1", nullptr, [&](std::unique_ptr<Exception> e) { codes.push_back(e->Type()); });
-    client->UnSubscribe("pub-1", nullptr, [&](std::unique_ptr<Exception> e) { codes.push_back(e->Type()); });
+    std::vector<std::string> failures;
+    auto failed = [&](std::unique_ptr<Exception> e) {
+        failures.push_back(std::to_string(e->Type()) + " " + e->Message());
+    };
+    client->UnPublish("sub-1", nullptr, failed);
+    client->UnSubscribe("pub-1", nullptr, failed);
     drain();
-    EXPECT_EQ(codes, (std::vector<int>{3001, 3001}));
+    EXPECT_EQ(failures, (std::vector<std::string>{"3001 Invalid publication id.", "3001 Invalid subsciption id."}));
 }
 
 TEST_F(ConferenceClientTest, TheClientMayBeReleasedFromItsOwnQueue)

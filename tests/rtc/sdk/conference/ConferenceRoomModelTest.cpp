@@ -231,6 +231,19 @@ TEST(ConferenceRoomModel, LocalParticipantTakesItsOwnEntryOfTheRoom)
     // Two objects for the local user: the own record and the listed entry.
     ASSERT_EQ(info.Participants().size(), 1u);
     EXPECT_NE(info.Participants()[0], info.Myself());
+
+    // Updates and network statuses of the local user reach both records and their observers.
+    ParticipantLog own, listed;
+    info.Myself()->AddObserver(own);
+    info.Participants()[0]->AddObserver(listed);
+    info.ApplyParticipantUpdate("me", msg(R"({"id":"me","nickname":"New"})"));
+    info.ApplyNetworkStatus({"me", 2});
+    for (const auto& p : {info.Myself(), info.Participants()[0]}) {
+        EXPECT_EQ(p->Fields().nickname, "New");
+        EXPECT_EQ(p->NetworkStatus(), 2);
+    }
+    EXPECT_EQ(own.lines, std::vector<std::string>{"nickname"});
+    EXPECT_EQ(listed.lines, std::vector<std::string>{"nickname"});
 }
 
 TEST(ConferenceRoomModel, IceServersReadPlainAndBase64Alike)

@@ -754,6 +754,8 @@ TEST_F(ConferenceSignaling, ServerEventsReachTheObserver)
         {"message", R"([{"t":"whiteboardStreams","data":{"streamIds":3}}])", "OnWhiteboardStreams []\n"},
         {"message", R"([{"t":"groupInvited","data":{"g":1}}])", R"(OnGroupMessage groupInvited {"g":1})"},
         {"message", R"([{"t":"myGroupInvited","data":{"g":1}}])", ""},
+        {"message", R"([{"t":"breakout_groupDelayed","data":{"g":1}}])",
+         R"(OnGroupMessage breakout_groupDelayed {"g":1})"},
         {"message", R"([{"t":"resource","data":{"r":1}}])", R"(OnResourceUpdated {"r":1})"},
         {"live", R"([{"sourceid":"s","liveid":"l","status":"ready","reason":5}])", "OnLiveEvent s|l|ready|"},
         {"p2p", R"([{}])", ""},
