@@ -125,6 +125,12 @@ TEST_F(Signing, UCAuthHeaderText)
     const std::string header = auth->getUCAuthStr("GET", "https://a.b:8080/p/q?x=1");
     EXPECT_EQ(header.rfind("MAC id=\"tok-1\",nonce=\"1700000000000:12345678\",mac=\"", 0), 0u) << header;
     EXPECT_EQ(auth->getUCAuthAnserSheetStr("GET", "https://a.b/x").rfind("MAC id=", 0), 0u);
+
+    // A web window's key: the quick-login line for the user-centre site's home page.
+    util::setRandomBytesSource(Replay{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}});
+    const QString key = auth->getSingleLoginUCKey();
+    EXPECT_TRUE(key.startsWith("Authorization: MAC id=\"tok-1\",nonce=\"1700000000000:")) << key.toStdString();
+    EXPECT_TRUE(key.endsWith(",request_uri=\"/\",host=\"uc.zuv.net\"")) << key.toStdString();
 }
 
 TEST_F(Signing, RequestHeaders)

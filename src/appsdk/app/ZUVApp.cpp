@@ -1,6 +1,7 @@
 #include "ZUVApp.h"
 
 #include "BundleStrings.h"
+#include "Info.h"
 #include "LogMirror.h"
 #include "MacHelper.h"
 #include "MacLogger.h"
@@ -158,21 +159,8 @@ bool ZUVApp::isChinese()
     return locale.language() == QLocale::Chinese;
 }
 
-QString ZUVApp::mac()
-{
-    QString result;
-    for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
-        const auto flags = iface.flags();
-        if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::IsRunning)) {
-            continue;
-        }
-        const QString address = iface.hardwareAddress();
-        if (result.isEmpty() || result < address) {
-            result = address;
-        }
-    }
-    return result;
-}
+// The device's address as the machine facts give it: the greatest of the running interfaces.
+QString ZUVApp::mac() { return Info::macOf(QNetworkInterface::allInterfaces()); }
 
 bool ZUVApp::isNonceExist(const QString& nonce)
 {

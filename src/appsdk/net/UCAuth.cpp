@@ -67,7 +67,8 @@ QString UCAuth::getSingleLoginUCKey()
     if (host.isEmpty()) {
         host = QStringLiteral("uc.zuv.net");
     }
-    return QString::fromStdString("Authorization: " + pageLine("GET", host.toStdString()));
+    // The quick-login line for the site's home page: signed for "/" and that host.
+    return QString::fromStdString(getUCQuickLoginStr("GET", "https://" + host.toStdString() + "/"));
 }
 
 bool UCAuth::MakeHttpHeaderWithOutAuth(QNetworkRequest* request, const std::string& url, const std::string& language)
