@@ -64,18 +64,24 @@ QString MacHelper::transcoderPath()
     return zuv::platform::HelperPrograms::find(QStringLiteral("zuvtranscode"));
 }
 
-void MacHelper::startTranscoder(const QString& recordName, const QString& recordFolder)
+QStringList MacHelper::transcoderArguments(const QString& recordName, const QString& recordFolder, int language,
+                                           const QString& logFolder)
 {
     const auto base64 = [](const QString& text) { return QString::fromLatin1(text.toUtf8().toBase64()); };
+    // The transcoder joins names straight onto the folder, so it goes out ending in "//".
+    return {base64(recordName), base64(recordFolder + QStringLiteral("//")), QString::number(language),
+            base64(logFolder)};
+}
+
+void MacHelper::startTranscoder(const QString& recordName, const QString& recordFolder)
+{
     const QString program = transcoderPath();
     if (program.isEmpty()) {
         logInfo(QStringLiteral("transcoder zuvtranscode is not installed"));
         return;
     }
-    startNewProcess(program,
-                    {base64(recordName), base64(recordFolder + QStringLiteral("//")),
-                     ZUVApp::getInstance()->isChinese() ? QStringLiteral("2") : QStringLiteral("1"),
-                     base64(getLogFolder())});
+    startNewProcess(program, transcoderArguments(recordName, recordFolder, ZUVApp::getInstance()->isChinese() ? 2 : 1,
+                                                 getLogFolder()));
 }
 
 std::string MacHelper::base64_decode(const char* text)

@@ -33,6 +33,8 @@ public:
     // the interface language (1 English, 2 Chinese) and the log folder, texts in Base64.
     // Every launcher of the transcoder goes through here.
     static QString transcoderPath();
+    static QStringList transcoderArguments(const QString& recordName, const QString& recordFolder, int language,
+                                           const QString& logFolder);
     static void startTranscoder(const QString& recordName, const QString& recordFolder);
     static std::string base64_decode(const char* text);
     static int64_t getFreeSpace(const QString& path);

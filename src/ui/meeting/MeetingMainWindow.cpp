@@ -1,4 +1,6 @@
 #include "MeetingMainWindow.h"
+
+#include "MacHelper.h"
 #include "util/Utils.h"
 
 #include <QApplication>
@@ -566,7 +568,7 @@ void MeetingMainWindow::leaveMeeting(int cmd, const QString& reason)
     QString name, folder;
     if (m_services->takeLocalRecord(name, folder)) {
         const QStringList args =
-            transcoderArguments(name, folder, m_services->languageId(), m_services->logFolder());
+            MacHelper::transcoderArguments(name, folder, m_services->languageId(), m_services->logFolder());
         const QString program = transcoderProgram(Singleton<AppData>::instance()->applicationDirPath());
         MeetingServices* services = m_services.get();
         // The recorder finishes its files on a worker: the transcoder starts once it reports stopped.
@@ -605,7 +607,7 @@ void MeetingMainWindow::forceQuit()
     if (m_services->takeLocalRecord(name, folder)) {
         // No time to wait for a transcode: finish the files and convert them at the next start.
         const QStringList args =
-            transcoderArguments(name, folder, m_services->languageId(), m_services->logFolder());
+            MacHelper::transcoderArguments(name, folder, m_services->languageId(), m_services->logFolder());
         MeetingServices* services = m_services.get();
         services->stopLocalRecord({});
         services->rememberPendingTranscode(args);

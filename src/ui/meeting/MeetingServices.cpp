@@ -20,6 +20,7 @@
 #include "MeetingCloseDialog.h"
 #include "MeetingLeaveDialog.h"
 #include "LocalRecordService.h"
+#include "MacHelper.h"
 #include "RecordingConversion.h"
 #include "MeetingBreakoutFlow.h"
 #include "MeetingMainWindow.h"
@@ -245,16 +246,6 @@ std::unique_ptr<MeetingServices> makeDefaultMeetingServices()
     return std::make_unique<DefaultMeetingServices>();
 }
 
-QStringList transcoderArguments(const QString& name, const QString& folder, int language,
-                                const QString& logFolder)
-{
-    // The transcoder joins names straight onto the folder, so it goes out ending in "//" (as every launcher).
-    const QString sentFolder = folder + QStringLiteral("//");
-    return {QString::fromLatin1(name.toUtf8().toBase64()),
-            QString::fromLatin1(sentFolder.toUtf8().toBase64()), QString::number(language),
-            QString::fromLatin1(logFolder.toUtf8().toBase64())};
-}
-
 QString transcoderProgram(const QString& applicationDir)
 {
     // Resolved like every helper program; where it is missing the launch fails and is kept for later.
@@ -281,7 +272,7 @@ void startPendingTranscodes(MeetingServices& services, const QString& applicatio
     }
     // Recordings whose conversion has not ended (the program or the transcoder was killed).
     for (const LocalRecordService::Unconverted& r : LocalRecordService::takeUnconverted()) {
-        const QStringList args = transcoderArguments(r.name, r.folder, services.languageId(), services.logFolder());
+        const QStringList args = MacHelper::transcoderArguments(r.name, r.folder, services.languageId(), services.logFolder());
         if (started.contains(args[1])) continue;
         if (!services.startDetached(transcoderProgram(applicationDir), args)) services.rememberPendingTranscode(args);
     }

@@ -156,9 +156,6 @@ public:
 
 std::unique_ptr<MeetingServices> makeDefaultMeetingServices();
 
-// The transcoder's four arguments: name, folder, language, log folder (texts as UTF-8 Base64).
-QStringList transcoderArguments(const QString& name, const QString& folder, int language,
-                                const QString& logFolder);
 // The transcoder program of the install layout, beside the application's folder.
 QString transcoderProgram(const QString& applicationDir);
 // Starts the transcodes left by an earlier run that ended during a recording.
