@@ -800,4 +800,21 @@ TEST_F(ConferenceSignaling, DropEndsTheSessionAndIsReportedOnce)
     EXPECT_TRUE(control->eventsNamed("relogin").empty());
 }
 
+// A body the observers cannot read as an end (no reason and code) still reaches them, and the
+// close that follows reports the end in the channel's words: the session never seems to go on.
+TEST_F(ConferenceSignaling, ADropWithoutReasonOrCodeStillEndsTheSession)
+{
+    join();
+    control->push("drop", R"([{"why":"kicked"}])");
+    ASSERT_TRUE(waitFor([&] { return disconnections() == 2; })) << "the end was not reported";
+    std::vector<std::string> ends;
+    for (const auto& call : recorder.calls())
+        if (call.rfind("OnServerDisconnected", 0) == 0) ends.push_back(call);
+    EXPECT_EQ(ends, (std::vector<std::string>{R"(OnServerDisconnected {"why":"kicked"})",
+                                              R"(OnServerDisconnected {"code":10010,"reason":"no reason"})"}));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(disconnections(), 2);
+    EXPECT_TRUE(control->eventsNamed("relogin").empty());
+}
+
 }  // namespace
