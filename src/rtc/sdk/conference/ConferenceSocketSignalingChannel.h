@@ -177,6 +177,7 @@ private:
     std::atomic<bool> logouting_{false};
     std::atomic<bool> outgoing_messages_droping_{false};
     std::atomic<bool> disconnect_reported_{false};  // one final report per Connect
+    std::atomic<std::uint64_t> link_generation_{0};  // counts the links lost (a reconnect is scheduled)
     std::atomic<std::int64_t> ack_timeout_ms_{30000};
 
     std::mutex outgoing_mutex_;

@@ -81,8 +81,14 @@ void ConferenceSocketSignalingChannel::EmitDirect(
         if (answered->exchange(true)) return;
         if (auto self = weak.lock()) (self.get()->*reply)(ack);
     };
-    // Without an answer in time the reply handler sees an empty reply.
-    queue_.postDelayed(std::chrono::milliseconds(ack_timeout_ms_.load()), [deliver] { deliver({}); });
+    // Without an answer in time the reply handler sees an empty reply, unless the link it went out
+    // on was lost meanwhile: its answer can no longer come, and the next link has its own request
+    // (a relogin's empty reply would end the connection that the next relogin restored).
+    const std::uint64_t link = link_generation_;
+    queue_.postDelayed(std::chrono::milliseconds(ack_timeout_ms_.load()), [weak, link, deliver] {
+        auto self = weak.lock();
+        if (self && self->link_generation_ == link) deliver({});
+    });
     sio_client_->socket()->emit(name, arguments, [deliver](const sio::message::list& ack) { deliver(ack); });
 }
 

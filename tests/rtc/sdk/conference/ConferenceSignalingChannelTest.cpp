@@ -484,6 +484,23 @@ TEST_F(ConferenceSignaling, ALostLinkLogsInAgainWithTheTicketAndResendsPendingRe
     EXPECT_EQ(disconnections(), 0);
 }
 
+TEST_F(ConferenceSignaling, AReloginLostWithItsLinkDoesNotEndTheNextLink)
+{
+    channel->SetAckTimeout(1s);
+    join();
+    control->ack("relogin", R"({"kind":"never"})", 1);
+    control->fault(R"({"kind":"reset"})");
+    ASSERT_TRUE(waitFor([&] { return control->eventsNamed("relogin").size() == 1; }));
+    control->fault(R"({"kind":"reset"})");  // the first relogin goes with its link, unanswered
+    ASSERT_TRUE(waitFor([&] { return recorder.count("OnRelogin") == 1; }));
+    std::this_thread::sleep_for(1500ms);  // past the lost relogin's time limit
+    EXPECT_EQ(disconnections(), 0);
+    Outcome text;
+    channel->SendCustomMessage("still here", "", false, text.ok(), text.fail());
+    ASSERT_TRUE(waitFor([&] { return text.done() == 1; }));
+    EXPECT_EQ(text.successes, 1) << text.code << " " << text.text;
+}
+
 TEST_F(ConferenceSignaling, ARequestMadeWhileTheLinkIsDownGoesOutAfterTheRelogin)
 {
     join();
