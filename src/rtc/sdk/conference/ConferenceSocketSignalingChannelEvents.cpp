@@ -207,6 +207,7 @@ void ConferenceSocketSignalingChannel::OnDropEvent(const sio::message::ptr& m)
 void ConferenceSocketSignalingChannel::OnServerException()
 {
     ZUV_RTC_LOG(Info, "kEventServerException. start relogin");
+    ++link_generation_;  // the server's session starts again: what was pending goes out once more
     TriggerOnServerReconnect(false);
     TriggerOnServerReconnect(true);
     Relogin();

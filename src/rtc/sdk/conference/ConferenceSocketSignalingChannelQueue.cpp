@@ -30,7 +30,7 @@ void ConferenceSocketSignalingChannel::Emit(const std::string& name, const sio::
                 self->FailQueuedMessage(id, base::kConferenceNotConnected, "No acknowledgement from server.");
         });
         outgoing_messages_.push_back(
-            {id, name, arguments, std::move(on_success), std::move(on_failure), limit});
+            {id, name, arguments, std::move(on_success), std::move(on_failure), limit, link_generation_});
     }
     CHANNEL_LOG(Info, "Emit",
                 "ConferenceSocketSignalingChannel::Emit send message ID: " << id << "name: " << name);
@@ -48,7 +48,8 @@ void ConferenceSocketSignalingChannel::Emit(const std::string& name, const sio::
             self->OnQueuedAck(id, name, ack);
         },
         [weak, id, resent = IsResentAfterRelogin(name, arguments)] {
-            if (auto self = weak.lock())
+            if (auto self = weak.lock()) {
+                self->MarkQueuedMessageUnsent(id);
                 self->queue_.post([weak, id, resent] {
                     auto channel = weak.lock();
                     if (!channel) return;
@@ -61,7 +62,15 @@ void ConferenceSocketSignalingChannel::Emit(const std::string& name, const sio::
                     }
                     channel->FailQueuedMessage(id, base::kConferenceNotConnected, "Failed to delivery message.");
                 });
+            }
         });
+}
+
+void ConferenceSocketSignalingChannel::MarkQueuedMessageUnsent(int id)
+{
+    std::lock_guard lock(outgoing_mutex_);
+    for (auto& message : outgoing_messages_)
+        if (message.id == id) message.on_wire = false;
 }
 
 bool ConferenceSocketSignalingChannel::WillRelogin()
@@ -167,6 +176,17 @@ void ConferenceSocketSignalingChannel::DrainQueuedMessages()
         std::lock_guard lock(outgoing_mutex_);
         pending.swap(outgoing_messages_);
         lastAck = outgoing_message_id_last_ack_;
+        // What went out on the link now up (after its open, before the relogin's answer) is
+        // answered on it: sent again, the server would carry it out twice.
+        const std::uint64_t link = link_generation_;
+        for (auto it = pending.begin(); it != pending.end();) {
+            if (it->on_wire && it->link == link) {
+                outgoing_messages_.push_back(std::move(*it));
+                it = pending.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
     CHANNEL_LOG(Info, "DrainQueuedMessages", "outgoing_messages_ number after swap: 0");
     CHANNEL_LOG(

@@ -501,6 +501,22 @@ TEST_F(ConferenceSignaling, AReloginLostWithItsLinkDoesNotEndTheNextLink)
     EXPECT_EQ(text.successes, 1) << text.code << " " << text.text;
 }
 
+TEST_F(ConferenceSignaling, ARequestSentBeforeTheReloginIsAnsweredGoesOutOnce)
+{
+    join();
+    control->ack("relogin", R"({"kind":"default","delayMs":500})", 1);
+    control->ack("text", R"({"kind":"default","delayMs":1500})", 1);
+    control->fault(R"({"kind":"reset"})");
+    ASSERT_TRUE(waitFor([&] { return control->eventsNamed("relogin").size() == 1; }));
+    Outcome text;  // on the new link, before the relogin's answer
+    channel->SendCustomMessage("once", "", false, text.ok(), text.fail());
+    ASSERT_TRUE(waitFor([&] { return text.done() == 1; }));
+    EXPECT_EQ(text.successes, 1) << text.code << " " << text.text;
+    EXPECT_EQ(recorder.count("OnRelogin"), 1);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(control->eventsNamed("text").size(), 1u);
+}
+
 TEST_F(ConferenceSignaling, ARequestMadeWhileTheLinkIsDownGoesOutAfterTheRelogin)
 {
     join();
