@@ -1,6 +1,7 @@
 #include "sio_json.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -277,9 +278,17 @@ private:
                 return true;
             }
         }
-        errno = 0;
-        double d = std::strtod(number.c_str(), nullptr);
-        if (!std::isfinite(d)) return fail("number out of range");
+        // Not strtod: the program runs under the user's numeric locale, whose decimal
+        // separator may be a comma.
+        double d = 0;
+        const auto [end, status] = std::from_chars(number.data(), number.data() + number.size(), d);
+        const auto exponent = number.find_first_of("eE");
+        const bool tiny = status == std::errc::result_out_of_range && exponent != std::string::npos &&
+                          number[exponent + 1] == '-';
+        if (tiny)
+            d = number[0] == '-' ? -0.0 : 0.0;  // underflow reads as zero, as strtod has it
+        else if (status != std::errc() || end != number.data() + number.size() || !std::isfinite(d))
+            return fail("number out of range");
         out = double_message::create(d);
         return true;
     }
@@ -357,9 +366,10 @@ void write(const message::ptr& m, std::string& out)
                 out += "null";
                 break;
             }
+            // "%.17g" in the C locale whatever the user's locale: JSON wants a point.
             char buf[32];
-            std::snprintf(buf, sizeof buf, "%.17g", d);
-            out += buf;
+            const auto written = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 17);
+            out.append(buf, written.ptr);
             break;
         }
         case message::flag_string:

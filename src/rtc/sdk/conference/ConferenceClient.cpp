@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <sstream>
 
 #include "SignalingMessageConversion.h"
@@ -1436,9 +1437,11 @@ void ConferenceClient::GetStats(
 std::string ConferenceClient::BitrateMultiplierText(double multiplier)
 {
     // One decimal, cut: 1.25 is x1.2; the whole part is kept however long (10.5 is x10.5).
-    char printed[64];
-    std::snprintf(printed, sizeof printed, "%.6f", multiplier);
-    std::string text(printed);
+    // "%.6f" in the C locale: under a decimal-comma locale the point would not be found.
+    char printed[400];
+    const auto written =
+        std::to_chars(printed, printed + sizeof printed, multiplier, std::chars_format::fixed, 6);
+    std::string text(printed, written.ptr);
     const auto point = text.find('.');
     if (point != std::string::npos && point + 2 <= text.size()) text.resize(point + 2);
     return "x" + text;

@@ -1,6 +1,7 @@
 #include "ConferenceInfo.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 
 #include "RemoteMixedStream.h"
@@ -957,10 +958,13 @@ bool ParseStreamDescription(const sio::message::ptr& description, ParsedStream& 
                 for (const auto& r : list->get_vector()) {
                     // "x1.2": the multiplier after its first character; unreadable ones skipped.
                     if (!Is(r, Flag::flag_string) || r->get_string().size() < 2) continue;
+                    // Not strtod: the user's numeric locale may want a decimal comma.
                     const std::string number = r->get_string().substr(1);
-                    char* end = nullptr;
-                    const double value = std::strtod(number.c_str(), &end);
-                    if (end && *end == '\0') caps.video.bitrate_multipliers.push_back(value);
+                    double value = 0;
+                    const auto [end, status] =
+                        std::from_chars(number.data(), number.data() + number.size(), value);
+                    if (status == std::errc() && end == number.data() + number.size())
+                        caps.video.bitrate_multipliers.push_back(value);
                 }
             if (auto list = Member(parameters, "keyFrameInterval"); Is(list, Flag::flag_array))
                 for (const auto& r : list->get_vector())

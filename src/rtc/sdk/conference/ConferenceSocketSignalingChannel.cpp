@@ -204,6 +204,7 @@ void ConferenceSocketSignalingChannel::InstallConnectionListeners(const std::str
         auto self = weak.lock();
         if (!self) return;
         ZUV_RTC_LOG(Info, self.get() << " Socket.IO reconnect attempt:" << attempts << " delay:" << delay);
+        ++self->link_generation_;
         self->TriggerOnServerReconnect(false);
     });
 }

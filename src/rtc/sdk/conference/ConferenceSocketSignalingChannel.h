@@ -120,6 +120,8 @@ private:
         AckHandler on_success;
         FailureCallback on_failure;
         zuv::platform::DelayedTask time_limit;
+        std::uint64_t link = 0;  // link_generation_ when it was emitted
+        bool on_wire = true;     // false once the engine dropped it unsent
     };
 
     // Connection (ConferenceSocketSignalingChannel.cpp)
@@ -149,6 +151,7 @@ private:
     // Removes the request with this id (its time limit cancelled); outgoing_mutex_ held.
     std::optional<OutgoingMessage> TakeQueuedMessageLocked(int id);
     void FailQueuedMessage(int id, int code, const std::string& text);
+    void MarkQueuedMessageUnsent(int id);
     // A ticket is held and the connection has not ended: a lost link is to be logged in again.
     bool WillRelogin();
     void DropQueuedMessages();
@@ -177,6 +180,8 @@ private:
     std::atomic<bool> logouting_{false};
     std::atomic<bool> outgoing_messages_droping_{false};
     std::atomic<bool> disconnect_reported_{false};  // one final report per Connect
+    // Counts the links lost (a reconnect is scheduled) and the server's asks for a new login.
+    std::atomic<std::uint64_t> link_generation_{0};
     std::atomic<std::int64_t> ack_timeout_ms_{30000};
 
     std::mutex outgoing_mutex_;

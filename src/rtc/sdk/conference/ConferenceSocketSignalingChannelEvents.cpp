@@ -192,14 +192,22 @@ void ConferenceSocketSignalingChannel::OnDropEvent(const sio::message::ptr& m)
 {
     sio_client_->set_reconnect_attempts(0);
     // The server ended the session: report it once, as the final disconnection, and close
-    // the link so the channel does not stay "connected" to a session that is gone.
-    ReportDisconnection(m);
+    // the link so the channel does not stay "connected" to a session that is gone. A body
+    // without its reason and code, which no observer can read as an end, still goes to them,
+    // and the close of the link then reports the end in the channel's own words.
+    const bool readable = isObject(m) && isText(m->find("reason")) && m->find("code") &&
+                          m->find("code")->get_flag() == sio::message::flag_integer;
+    if (readable)
+        ReportDisconnection(m);
+    else
+        Notify([&](Observer& o) { o.OnServerDisconnected(m); });
     sio_client_->close();
 }
 
 void ConferenceSocketSignalingChannel::OnServerException()
 {
     ZUV_RTC_LOG(Info, "kEventServerException. start relogin");
+    ++link_generation_;  // the server's session starts again: what was pending goes out once more
     TriggerOnServerReconnect(false);
     TriggerOnServerReconnect(true);
     Relogin();

@@ -30,7 +30,7 @@ void ConferenceSocketSignalingChannel::Emit(const std::string& name, const sio::
                 self->FailQueuedMessage(id, base::kConferenceNotConnected, "No acknowledgement from server.");
         });
         outgoing_messages_.push_back(
-            {id, name, arguments, std::move(on_success), std::move(on_failure), limit});
+            {id, name, arguments, std::move(on_success), std::move(on_failure), limit, link_generation_});
     }
     CHANNEL_LOG(Info, "Emit",
                 "ConferenceSocketSignalingChannel::Emit send message ID: " << id << "name: " << name);
@@ -48,7 +48,8 @@ void ConferenceSocketSignalingChannel::Emit(const std::string& name, const sio::
             self->OnQueuedAck(id, name, ack);
         },
         [weak, id, resent = IsResentAfterRelogin(name, arguments)] {
-            if (auto self = weak.lock())
+            if (auto self = weak.lock()) {
+                self->MarkQueuedMessageUnsent(id);
                 self->queue_.post([weak, id, resent] {
                     auto channel = weak.lock();
                     if (!channel) return;
@@ -61,7 +62,15 @@ void ConferenceSocketSignalingChannel::Emit(const std::string& name, const sio::
                     }
                     channel->FailQueuedMessage(id, base::kConferenceNotConnected, "Failed to delivery message.");
                 });
+            }
         });
+}
+
+void ConferenceSocketSignalingChannel::MarkQueuedMessageUnsent(int id)
+{
+    std::lock_guard lock(outgoing_mutex_);
+    for (auto& message : outgoing_messages_)
+        if (message.id == id) message.on_wire = false;
 }
 
 bool ConferenceSocketSignalingChannel::WillRelogin()
@@ -81,8 +90,14 @@ void ConferenceSocketSignalingChannel::EmitDirect(
         if (answered->exchange(true)) return;
         if (auto self = weak.lock()) (self.get()->*reply)(ack);
     };
-    // Without an answer in time the reply handler sees an empty reply.
-    queue_.postDelayed(std::chrono::milliseconds(ack_timeout_ms_.load()), [deliver] { deliver({}); });
+    // Without an answer in time the reply handler sees an empty reply, unless the link it went out
+    // on was lost meanwhile: its answer can no longer come, and the next link has its own request
+    // (a relogin's empty reply would end the connection that the next relogin restored).
+    const std::uint64_t link = link_generation_;
+    queue_.postDelayed(std::chrono::milliseconds(ack_timeout_ms_.load()), [weak, link, deliver] {
+        auto self = weak.lock();
+        if (self && self->link_generation_ == link) deliver({});
+    });
     sio_client_->socket()->emit(name, arguments, [deliver](const sio::message::list& ack) { deliver(ack); });
 }
 
@@ -161,6 +176,17 @@ void ConferenceSocketSignalingChannel::DrainQueuedMessages()
         std::lock_guard lock(outgoing_mutex_);
         pending.swap(outgoing_messages_);
         lastAck = outgoing_message_id_last_ack_;
+        // What went out on the link now up (after its open, before the relogin's answer) is
+        // answered on it: sent again, the server would carry it out twice.
+        const std::uint64_t link = link_generation_;
+        for (auto it = pending.begin(); it != pending.end();) {
+            if (it->on_wire && it->link == link) {
+                outgoing_messages_.push_back(std::move(*it));
+                it = pending.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
     CHANNEL_LOG(Info, "DrainQueuedMessages", "outgoing_messages_ number after swap: 0");
     CHANNEL_LOG(

@@ -1,8 +1,8 @@
 #include "ConferenceToken.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
-#include <cstdio>
 
 #include "SignalingMessageConversion.h"
 
@@ -32,9 +32,11 @@ std::string queryValueText(const Json::Value& v)
         case Json::realValue: {
             if (v.isInt()) return std::to_string(v.asInt());
             if (v.isUInt()) return std::to_string(v.asUInt());
+            // "%g" in the C locale: the user's locale may write a decimal comma.
             char buf[64];
-            std::snprintf(buf, sizeof buf, "%g", v.asDouble());
-            return buf;
+            const auto written =
+                std::to_chars(buf, buf + sizeof buf, v.asDouble(), std::chars_format::general, 6);
+            return std::string(buf, written.ptr);
         }
         default:
             return {};

@@ -484,6 +484,39 @@ TEST_F(ConferenceSignaling, ALostLinkLogsInAgainWithTheTicketAndResendsPendingRe
     EXPECT_EQ(disconnections(), 0);
 }
 
+TEST_F(ConferenceSignaling, AReloginLostWithItsLinkDoesNotEndTheNextLink)
+{
+    channel->SetAckTimeout(1s);
+    join();
+    control->ack("relogin", R"({"kind":"never"})", 1);
+    control->fault(R"({"kind":"reset"})");
+    ASSERT_TRUE(waitFor([&] { return control->eventsNamed("relogin").size() == 1; }));
+    control->fault(R"({"kind":"reset"})");  // the first relogin goes with its link, unanswered
+    ASSERT_TRUE(waitFor([&] { return recorder.count("OnRelogin") == 1; }));
+    std::this_thread::sleep_for(1500ms);  // past the lost relogin's time limit
+    EXPECT_EQ(disconnections(), 0);
+    Outcome text;
+    channel->SendCustomMessage("still here", "", false, text.ok(), text.fail());
+    ASSERT_TRUE(waitFor([&] { return text.done() == 1; }));
+    EXPECT_EQ(text.successes, 1) << text.code << " " << text.text;
+}
+
+TEST_F(ConferenceSignaling, ARequestSentBeforeTheReloginIsAnsweredGoesOutOnce)
+{
+    join();
+    control->ack("relogin", R"({"kind":"default","delayMs":500})", 1);
+    control->ack("text", R"({"kind":"default","delayMs":1500})", 1);
+    control->fault(R"({"kind":"reset"})");
+    ASSERT_TRUE(waitFor([&] { return control->eventsNamed("relogin").size() == 1; }));
+    Outcome text;  // on the new link, before the relogin's answer
+    channel->SendCustomMessage("once", "", false, text.ok(), text.fail());
+    ASSERT_TRUE(waitFor([&] { return text.done() == 1; }));
+    EXPECT_EQ(text.successes, 1) << text.code << " " << text.text;
+    EXPECT_EQ(recorder.count("OnRelogin"), 1);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(control->eventsNamed("text").size(), 1u);
+}
+
 TEST_F(ConferenceSignaling, ARequestMadeWhileTheLinkIsDownGoesOutAfterTheRelogin)
 {
     join();
@@ -799,6 +832,23 @@ TEST_F(ConferenceSignaling, DropEndsTheSessionAndIsReportedOnce)
     ASSERT_TRUE(waitFor([&] { return !control->eventsNamed("(disconnect)").empty(); })) << "link left open";
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(disconnections(), 1);
+    EXPECT_TRUE(control->eventsNamed("relogin").empty());
+}
+
+// A body the observers cannot read as an end (no reason and code) still reaches them, and the
+// close that follows reports the end in the channel's words: the session never seems to go on.
+TEST_F(ConferenceSignaling, ADropWithoutReasonOrCodeStillEndsTheSession)
+{
+    join();
+    control->push("drop", R"([{"why":"kicked"}])");
+    ASSERT_TRUE(waitFor([&] { return disconnections() == 2; })) << "the end was not reported";
+    std::vector<std::string> ends;
+    for (const auto& call : recorder.calls())
+        if (call.rfind("OnServerDisconnected", 0) == 0) ends.push_back(call);
+    EXPECT_EQ(ends, (std::vector<std::string>{R"(OnServerDisconnected {"why":"kicked"})",
+                                              R"(OnServerDisconnected {"code":10010,"reason":"no reason"})"}));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(disconnections(), 2);
     EXPECT_TRUE(control->eventsNamed("relogin").empty());
 }
 

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "../../../support/CommaDecimalLocale.h"
 #include "rtc/sdk/conference/AckReaders.h"
+#include "rtc/sdk/conference/ConferenceClient.h"
+#include "rtc/sdk/conference/ConferenceInfo.h"
 #include "rtc/sdk/conference/ConferenceToken.h"
 #include "rtc/sdk/conference/ResendRules.h"
 #include "rtc/sdk/conference/SignalingMessageConversion.h"
@@ -156,6 +161,35 @@ TEST(ConferenceTokenTest, ReadsHostSchemeAndQuery)
         EXPECT_EQ(parsed->Url(), row.url) << row.token;
         EXPECT_EQ(parsed->query, row.query) << row.token;
     }
+}
+
+// The program runs under the user's locale: what goes to the server or is read from it keeps its
+// decimal point where the locale writes a comma.
+TEST(DecimalPointTest, WireNumbersIgnoreADecimalCommaLocale)
+{
+    zuv::test::CommaDecimalLocale comma;
+    ASSERT_TRUE(comma.active()) << "localedef could not make the de_DE locale";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+    ASSERT_STREQ(probe, "0,5");  // the locale is in force
+
+    EXPECT_EQ(sio::json::write(sioOf(R"({"x":0.25,"y":[3.75e-1,-2.5]})")), R"({"x":0.25,"y":[0.375,-2.5]})");
+    auto layout = JsonValueToSioMessage(jsonOf(R"({"left":0.125})"));
+    EXPECT_EQ(sio::json::write(layout), R"({"left":0.125})");
+
+    TokenError error = TokenError::None;
+    auto token = ParseConferenceToken(base64(R"({"host":"h","query":{"d":1.5}})"), error);
+    ASSERT_TRUE(token);
+    EXPECT_EQ(token->query.at("d"), "1.5");
+
+    EXPECT_EQ(ConferenceClient::BitrateMultiplierText(0.75), "x0.7");
+    ParsedStream parsed;
+    ASSERT_TRUE(ParseStreamDescription(
+        sioOf(R"({"id":"s","type":"forward","info":{"owner":"p"},"media":{"video":{"status":"active",)"
+              R"("source":"camera","original":[{"format":{"codec":"h264"}}],)"
+              R"("optional":{"parameters":{"bitrate":["x1.2","x0.8"]}}}}})"),
+        parsed));
+    EXPECT_EQ(parsed.stream->Capabilities().video.bitrate_multipliers, (std::vector<double>{1.2, 0.8}));
 }
 
 TEST(ConferenceTokenTest, TicketRefreshComesAtThirtyPercentOfTheRemainingLifetime)
