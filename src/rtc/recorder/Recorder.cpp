@@ -65,12 +65,17 @@ void Recorder::OnWriteFailure()
     if (!IsRecording()) return;
     ZUV_RTC_LOG(Error, "Recorder: a temporary file could not be written, the recording stops");
     Stop();
+    ReportStatus(1);
+}
+
+void Recorder::ReportStatus(int status)
+{
     std::function<void(int)> callback;
     {
         std::lock_guard lock(m_statusMutex);
         callback = m_statusCallback;
     }
-    if (callback) callback(1);
+    if (callback) callback(status);
 }
 
 void Recorder::CloseSegmentFiles()
@@ -103,6 +108,20 @@ int Recorder::Start(bool single, const std::string& main_stream_id, const std::s
     }
     if (single && main_stream_id.empty()) ZUV_RTC_LOG(Warning, "Start: main_stream_id is empty");
     const std::int64_t now = WallClockMs();
+    // The converter numbers the segments by their blocks in the pause file, so the block comes
+    // before anything else of the segment. A start that cannot write it takes no number: the
+    // segment that follows is not read under a number that holds none of its files.
+    const char* pauseFailure = nullptr;
+    if (OpenPauseFile(&m_pauseFile, tmp_file_path, true) != 0)
+        pauseFailure = "open video pause file failed";
+    else if (WritePauseStartInfo(m_pauseFile, now, single, m_encodeDevice) != 0)
+        pauseFailure = "write video pause file failed";
+    if (pauseFailure) {
+        ZUV_RTC_LOG(Error, "Start: " << pauseFailure);
+        CloseFile(&m_pauseFile);
+        m_control->post([this] { ReportStatus(1); });
+        return -1;
+    }
     m_timestamps.push_back(SegmentTimes{now, -1, {}});
     m_state = kRecording;
     m_tmpFilePath = tmp_file_path;
@@ -122,9 +141,6 @@ int Recorder::Start(bool single, const std::string& main_stream_id, const std::s
         return fail("start video recorder failed");
     if (AudioRecorder::Start(tmp_file_path, m_recordingTimes) < 0) return fail("AudioRecorder Start Failed");
     if (!single && m_videoRecorder->UpdateLayout(layout_info) < 0) return fail("update video layout failed");
-    if (OpenPauseFile(&m_pauseFile, tmp_file_path, true) != 0) return fail("open video pause file failed");
-    if (WritePauseStartInfo(m_pauseFile, now, single, m_encodeDevice) != 0)
-        return fail("write video pause file failed");
     if (OpenSummaryFile(&m_summaryFile, tmp_file_path, true) != 0) return fail("open video summary file failed");
     if (!single) {
         if (OpenLayoutFile(&m_layoutFile, tmp_file_path, m_recordingTimes, true) != 0)

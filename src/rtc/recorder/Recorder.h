@@ -53,6 +53,7 @@ private:
     int WriteVideoLayout(const std::string& layout_info, std::int64_t timestamp);
     int WriteVideoSummary(int segment);
     void OnWriteFailure();
+    void ReportStatus(int status);
     void CloseSegmentFiles();
 
     std::unique_ptr<VideoRecorder> m_videoRecorder;

@@ -449,6 +449,51 @@ TEST_F(RecorderRoad, AStartThatCannotWriteIsEndedAndReported)
     }
 }
 
+// The converter reads segment n from the n-th block of the pause file: a start that fails
+// leaves the blocks and the numbers of its files in step. One that cannot write the pause file
+// takes no number; one that fails later keeps its block, ended at its stop.
+TEST_F(RecorderRoad, AFailedStartKeepsThePauseBlocksInStepWithTheSegmentNumbers)
+{
+    std::atomic<int> status{0};
+    recorder->SetStatusCallback([&](int s) { status = s; });
+    auto failedStart = [&](const std::string& folder) {
+        status = 0;
+        EXPECT_EQ(recorder->Start(true, "cam", folder, ""), -1);
+        for (int i = 0; i < 500 && (status == 0 || recorder->IsRecording()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(status.load(), 1);
+        EXPECT_FALSE(recorder->IsRecording());
+    };
+    Feeder cam("cam");
+    cam.registerStream(recorder);
+    auto goodSegment = [&] {
+        ASSERT_EQ(recorder->Start(true, "cam", tmp, ""), 0);
+        cam.run(recorder, 200);
+        ASSERT_EQ(recorder->Stop(), 0);
+    };
+    failedStart(tmp + "missing/");  // no pause file at all
+    goodSegment();                  // segment 0
+    ASSERT_TRUE(fs::exists(tmp + "audio_stream_0.pcm"));
+    ASSERT_FALSE(fs::exists(tmp + "audio_stream_1.pcm"));
+    fs::create_directory(tmp + "audio_stream_1.pcm");
+    failedStart(tmp);               // segment 1: its sound file cannot be opened
+    goodSegment();                  // segment 2
+    FILE* pause = nullptr;
+    ASSERT_EQ(OpenPauseFile(&pause, tmp, false), 0);
+    std::vector<VideoSummary> blocks;
+    ReadPauseInfo(pause, blocks);
+    CloseFile(&pause);
+    ASSERT_EQ(blocks.size(), 3u);
+    for (const int segment : {0, 2}) {
+        EXPECT_GT(fs::file_size(tmp + "audio_stream_" + std::to_string(segment) + ".pcm"), 0u) << segment;
+        EXPECT_GT(fs::file_size(tmp + "video_stream_" + std::to_string(segment) + ".bin"), 0u) << segment;
+        EXPECT_GT(blocks[segment].frames, 0u) << segment;
+        EXPECT_GT(blocks[segment].time_stop, blocks[segment].time_start) << segment;
+    }
+    EXPECT_EQ(blocks[1].frames, 0u);
+    EXPECT_GE(blocks[1].time_stop, blocks[1].time_start);
+}
+
 // The sound file holds the time recorded whatever the audio thread's pace: time whose frames
 // never came (lost while the thread was starved, or at a stop) is silence, at the place where they
 // stopped coming; frames that come late in a burst are not doubled by silence; a step of the wall
