@@ -449,9 +449,10 @@ TEST_F(RecorderRoad, AStartThatCannotWriteIsEndedAndReported)
     }
 }
 
-// The converter reads segment n from the n-th block of the pause file: a start that fails
-// leaves the blocks and the numbers of its files in step. One that cannot write the pause file
-// takes no number; one that fails later keeps its block, ended at its stop.
+// The converter reads segment n from the n-th block of the pause file and the recordings list
+// names the n-th start's file with n: a start that fails keeps its number and its block. One
+// that cannot write the pause file gets its block at the next start; one that fails later keeps
+// the block it wrote first, ended at its stop.
 TEST_F(RecorderRoad, AFailedStartKeepsThePauseBlocksInStepWithTheSegmentNumbers)
 {
     std::atomic<int> status{0};
@@ -468,30 +469,46 @@ TEST_F(RecorderRoad, AFailedStartKeepsThePauseBlocksInStepWithTheSegmentNumbers)
     cam.registerStream(recorder);
     auto goodSegment = [&] {
         ASSERT_EQ(recorder->Start(true, "cam", tmp, ""), 0);
-        cam.run(recorder, 200);
+        cam.run(recorder, 300);
         ASSERT_EQ(recorder->Stop(), 0);
     };
-    failedStart(tmp + "missing/");  // no pause file at all
-    goodSegment();                  // segment 0
-    ASSERT_TRUE(fs::exists(tmp + "audio_stream_0.pcm"));
-    ASSERT_FALSE(fs::exists(tmp + "audio_stream_1.pcm"));
-    fs::create_directory(tmp + "audio_stream_1.pcm");
-    failedStart(tmp);               // segment 1: its sound file cannot be opened
-    goodSegment();                  // segment 2
+    failedStart(tmp + "missing/");  // segment 0: no pause file at all
+    goodSegment();                  // segment 1
+    fs::create_directory(tmp + "audio_stream_2.pcm");
+    failedStart(tmp);               // segment 2: its sound file cannot be opened
+    goodSegment();                  // segment 3
     FILE* pause = nullptr;
     ASSERT_EQ(OpenPauseFile(&pause, tmp, false), 0);
     std::vector<VideoSummary> blocks;
     ReadPauseInfo(pause, blocks);
     CloseFile(&pause);
-    ASSERT_EQ(blocks.size(), 3u);
+    ASSERT_EQ(blocks.size(), 4u);
     for (const int segment : {0, 2}) {
-        EXPECT_GT(fs::file_size(tmp + "audio_stream_" + std::to_string(segment) + ".pcm"), 0u) << segment;
+        EXPECT_EQ(blocks[segment].frames, 0u) << segment;
+        EXPECT_GE(blocks[segment].time_stop, blocks[segment].time_start) << segment;
+        EXPECT_LT(blocks[segment].time_stop, blocks[segment + 1].time_start) << segment;
+    }
+    for (const int segment : {1, 3}) {
         EXPECT_GT(fs::file_size(tmp + "video_stream_" + std::to_string(segment) + ".bin"), 0u) << segment;
         EXPECT_GT(blocks[segment].frames, 0u) << segment;
-        EXPECT_GT(blocks[segment].time_stop, blocks[segment].time_start) << segment;
+        EXPECT_GT(blocks[segment].time_stop, blocks[segment].time_start + 200) << segment;
     }
-    EXPECT_EQ(blocks[1].frames, 0u);
-    EXPECT_GE(blocks[1].time_stop, blocks[1].time_start);
+    fs::remove(tmp + "audio_stream_2.pcm");
+    Transcoder t;
+    int final = 0;
+    EXPECT_EQ(t.Transcode(tmp, out, "",
+                          [&](int code, const std::string&) {
+                              if (code) final = code;
+                          }),
+              0);
+    EXPECT_EQ(final, 1);
+    EXPECT_FALSE(fs::exists(out + "record_0.mp4"));
+    EXPECT_FALSE(fs::exists(out + "record_2.mp4"));
+    for (const int segment : {1, 3}) {
+        const MediaFacts made = Probe(out + "record_" + std::to_string(segment) + ".mp4");
+        ASSERT_TRUE(made.opened && made.video() && made.audio()) << segment;
+        EXPECT_NEAR(made.duration_s, 0.3, 0.1) << segment;
+    }
 }
 
 // The sound file holds the time recorded whatever the audio thread's pace: time whose frames
