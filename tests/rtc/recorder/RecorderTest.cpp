@@ -105,6 +105,18 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
+    // Converts the folder under the default name: the run returns 0 and reports a finish.
+    void convertAndExpectAFinish()
+    {
+        Transcoder t;
+        int final = 0;
+        EXPECT_EQ(t.Transcode(tmp, out, "",
+                              [&](int code, const std::string&) {
+                                  if (code) final = code;
+                              }),
+                  0);
+        EXPECT_EQ(final, 1);
+    }
     static int count(const std::string& text, const std::string& what)
     {
         int n = 0;
@@ -155,14 +167,7 @@ TEST_F(RecorderRoad, SegmentsPausesAndKeyFramesThenTranscode)
     // Two packets in segment 0 (before and after the pause): 2 x 24 bytes.
     EXPECT_EQ(fs::file_size(tmp + "audio_info_0.bin"), 48u);
 
-    Transcoder t;
-    int final = 0;
-    EXPECT_EQ(t.Transcode(tmp, out, "",
-                          [&](int code, const std::string&) {
-                              if (code) final = code;
-                          }),
-              0);
-    EXPECT_EQ(final, 1);
+    convertAndExpectAFinish();
     const MediaFacts seg0 = Probe(out + "record_0.mp4");
     ASSERT_TRUE(seg0.opened && seg0.video() && seg0.audio());
     // About 2.4 s recorded less the 0.4 s pause.
@@ -494,14 +499,7 @@ TEST_F(RecorderRoad, AFailedStartKeepsThePauseBlocksInStepWithTheSegmentNumbers)
         EXPECT_GT(blocks[segment].time_stop, blocks[segment].time_start + 200) << segment;
     }
     fs::remove(tmp + "audio_stream_2.pcm");
-    Transcoder t;
-    int final = 0;
-    EXPECT_EQ(t.Transcode(tmp, out, "",
-                          [&](int code, const std::string&) {
-                              if (code) final = code;
-                          }),
-              0);
-    EXPECT_EQ(final, 1);
+    convertAndExpectAFinish();
     EXPECT_FALSE(fs::exists(out + "record_0.mp4"));
     EXPECT_FALSE(fs::exists(out + "record_2.mp4"));
     for (const int segment : {1, 3}) {
