@@ -118,13 +118,19 @@ int Recorder::Start(bool single, const std::string& main_stream_id, const std::s
         m_control->post([this] { OnWriteFailure(); });
         return -1;
     };
+    // The converter takes segment n from the n-th block of the pause file, and the recordings
+    // list names the n-th start's file with n: every start keeps its number and its block. The
+    // block comes before the recorders start, so a start that fails later still has it; one
+    // whose block could not be written gets it at the next start that can write the file.
+    if (OpenPauseFile(&m_pauseFile, tmp_file_path, true) != 0 || WriteMissingPauseBlocks() != 0 ||
+        WritePauseStartInfo(m_pauseFile, now, single, m_encodeDevice) != 0) {
+        m_blocklessSegments.push_back(m_recordingTimes);
+        return fail("write video pause file failed");
+    }
     if (m_videoRecorder->Start(single, main_stream_id, tmp_file_path, now) < 0)
         return fail("start video recorder failed");
     if (AudioRecorder::Start(tmp_file_path, m_recordingTimes) < 0) return fail("AudioRecorder Start Failed");
     if (!single && m_videoRecorder->UpdateLayout(layout_info) < 0) return fail("update video layout failed");
-    if (OpenPauseFile(&m_pauseFile, tmp_file_path, true) != 0) return fail("open video pause file failed");
-    if (WritePauseStartInfo(m_pauseFile, now, single, m_encodeDevice) != 0)
-        return fail("write video pause file failed");
     if (OpenSummaryFile(&m_summaryFile, tmp_file_path, true) != 0) return fail("open video summary file failed");
     if (!single) {
         if (OpenLayoutFile(&m_layoutFile, tmp_file_path, m_recordingTimes, true) != 0)
@@ -132,6 +138,29 @@ int Recorder::Start(bool single, const std::string& main_stream_id, const std::s
         if (WriteVideoLayout(layout_info, now) != 0) return fail("write video layout failed");
     }
     ZUV_RTC_LOG(Info, "Start: leave");
+    return 0;
+}
+
+// Blocks of earlier segments whose start could not write the pause file: started and stopped
+// at once, with nothing recorded.
+int Recorder::WriteMissingPauseBlocks()
+{
+    while (!m_blocklessSegments.empty()) {
+        const std::size_t segment = static_cast<std::size_t>(m_blocklessSegments.front());
+        if (segment >= m_timestamps.size()) {
+            m_blocklessSegments.erase(m_blocklessSegments.begin());
+            continue;
+        }
+        VideoSummary s;
+        s.frames = 0;
+        s.max_w = s.max_h = 0;
+        s.time_start = m_timestamps[segment].time_start;
+        s.time_stop = std::max(m_timestamps[segment].time_stop, s.time_start);
+        if (WritePauseStartInfo(m_pauseFile, s.time_start, true, m_encodeDevice) != 0 ||
+            WritePauseStoptInfo(m_pauseFile, s) != 0)
+            return -1;
+        m_blocklessSegments.erase(m_blocklessSegments.begin());
+    }
     return 0;
 }
 
@@ -299,6 +328,7 @@ int Recorder::Reset()
     m_state = kStopped;
     m_mutedStreams.clear();
     m_timestamps.clear();
+    m_blocklessSegments.clear();
     m_tmpFilePath.clear();
     CloseSegmentFiles();
     m_videoRecorder->Reset();

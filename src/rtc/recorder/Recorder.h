@@ -53,6 +53,7 @@ private:
     int WriteVideoLayout(const std::string& layout_info, std::int64_t timestamp);
     int WriteVideoSummary(int segment);
     void OnWriteFailure();
+    int WriteMissingPauseBlocks();
     void CloseSegmentFiles();
 
     std::unique_ptr<VideoRecorder> m_videoRecorder;
@@ -62,6 +63,8 @@ private:
     std::uint32_t m_state = kStopped;
     std::mutex m_mutex;
     std::vector<SegmentTimes> m_timestamps;
+    // Segments whose start could not write their block of the pause file.
+    std::vector<std::int32_t> m_blocklessSegments;
     std::vector<std::string> m_mutedStreams;
     FILE* m_summaryFile = nullptr;
     FILE* m_pauseFile = nullptr;

@@ -193,7 +193,9 @@ bool AtEnd(FILE* file)
 
 bool IsSafeFileComponent(const std::string& name)
 {
-    if (name.empty() || name == "." || name.find("..") != std::string::npos) return false;
+    // Without a separator only "." and ".." name another folder; a meeting's name may well
+    // hold two dots ("Sync...").
+    if (name.empty() || name == "." || name == "..") return false;
     for (unsigned char c : name)
         if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F) return false;
     return true;

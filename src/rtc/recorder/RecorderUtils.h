@@ -38,8 +38,8 @@ bool ReadLabeledDouble(FILE* file, const char* label, double& value, LineRead* h
 // True when only blank lines remain.
 bool AtEnd(FILE* file);
 
-// A file name component that keeps a joined path inside its folder: no '/', '\\', no
-// "..", no control characters, not empty.
+// A file name component that keeps a joined path inside its folder: no '/', '\\', not "."
+// or "..", no control characters, not empty.
 bool IsSafeFileComponent(const std::string& name);
 
 }  // namespace zuv::recorder

@@ -13,6 +13,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 
 #include <sys/stat.h>
@@ -271,6 +272,15 @@ int Transcoder::ReadVideoSummaries()
         }
         for (PauseInterval& p : s.pauses)
             if (p.time_pause_end == -1) p.time_pause_end = s.time_stop;
+        // A start that failed keeps its number and its block, with no pictures and no sound
+        // file: it is passed over as a deleted one is, rather than failing the sound of every
+        // segment and the conversion with it.
+        if (s.frames == 0 && !std::filesystem::exists(tmp_path_ + AudioStreamName(static_cast<int>(i)))) {
+            TLOG(Info, "ReadVideoSummaries", "segment " << i << " recorded nothing: passed over");
+            deleted_segments_.insert(static_cast<int>(i));
+            s.time_stop = s.time_start;
+            s.pauses.clear();
+        }
     }
     return 0;
 }

@@ -217,8 +217,11 @@ QString LocalRecordService::p_getRecordingPath()
     if (base.isEmpty()) return {};
     QString time = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hh-mm-ss"));
     if (const auto meeting = m_road.meeting()) {
-        recordName = cleanName(meeting->name);
-        time += QLatin1Char('-') + recordName + QLatin1Char('-') + meeting->conferenceId;
+        const QString clean = cleanName(meeting->name);
+        time += QLatin1Char('-') + clean + QLatin1Char('-') + meeting->conferenceId;
+        // The transcoder names the files of a recording without a name "record_<n>": the rows
+        // point at them.
+        recordName = clean.isEmpty() ? QStringLiteral("record") : clean;
     }
     return base + time + QLatin1Char('/');
 }

@@ -105,6 +105,18 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
+    // Converts the folder under the default name: the run returns 0 and reports a finish.
+    void convertAndExpectAFinish()
+    {
+        Transcoder t;
+        int final = 0;
+        EXPECT_EQ(t.Transcode(tmp, out, "",
+                              [&](int code, const std::string&) {
+                                  if (code) final = code;
+                              }),
+                  0);
+        EXPECT_EQ(final, 1);
+    }
     static int count(const std::string& text, const std::string& what)
     {
         int n = 0;
@@ -155,14 +167,7 @@ TEST_F(RecorderRoad, SegmentsPausesAndKeyFramesThenTranscode)
     // Two packets in segment 0 (before and after the pause): 2 x 24 bytes.
     EXPECT_EQ(fs::file_size(tmp + "audio_info_0.bin"), 48u);
 
-    Transcoder t;
-    int final = 0;
-    EXPECT_EQ(t.Transcode(tmp, out, "",
-                          [&](int code, const std::string&) {
-                              if (code) final = code;
-                          }),
-              0);
-    EXPECT_EQ(final, 1);
+    convertAndExpectAFinish();
     const MediaFacts seg0 = Probe(out + "record_0.mp4");
     ASSERT_TRUE(seg0.opened && seg0.video() && seg0.audio());
     // About 2.4 s recorded less the 0.4 s pause.
@@ -446,6 +451,61 @@ TEST_F(RecorderRoad, AStartThatCannotWriteIsEndedAndReported)
         EXPECT_TRUE(recorder->IsRecording()) << single;
         ASSERT_EQ(recorder->Stop(), 0);
         EXPECT_EQ(status.load(), 1) << single;  // nothing more reported for the good segment
+    }
+}
+
+// The converter reads segment n from the n-th block of the pause file and the recordings list
+// names the n-th start's file with n: a start that fails keeps its number and its block. One
+// that cannot write the pause file gets its block at the next start; one that fails later keeps
+// the block it wrote first, ended at its stop.
+TEST_F(RecorderRoad, AFailedStartKeepsThePauseBlocksInStepWithTheSegmentNumbers)
+{
+    std::atomic<int> status{0};
+    recorder->SetStatusCallback([&](int s) { status = s; });
+    auto failedStart = [&](const std::string& folder) {
+        status = 0;
+        EXPECT_EQ(recorder->Start(true, "cam", folder, ""), -1);
+        for (int i = 0; i < 500 && (status == 0 || recorder->IsRecording()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(status.load(), 1);
+        EXPECT_FALSE(recorder->IsRecording());
+    };
+    Feeder cam("cam");
+    cam.registerStream(recorder);
+    auto goodSegment = [&] {
+        ASSERT_EQ(recorder->Start(true, "cam", tmp, ""), 0);
+        cam.run(recorder, 300);
+        ASSERT_EQ(recorder->Stop(), 0);
+    };
+    failedStart(tmp + "missing/");  // segment 0: no pause file at all
+    goodSegment();                  // segment 1
+    fs::create_directory(tmp + "audio_stream_2.pcm");
+    failedStart(tmp);               // segment 2: its sound file cannot be opened
+    goodSegment();                  // segment 3
+    FILE* pause = nullptr;
+    ASSERT_EQ(OpenPauseFile(&pause, tmp, false), 0);
+    std::vector<VideoSummary> blocks;
+    ReadPauseInfo(pause, blocks);
+    CloseFile(&pause);
+    ASSERT_EQ(blocks.size(), 4u);
+    for (const int segment : {0, 2}) {
+        EXPECT_EQ(blocks[segment].frames, 0u) << segment;
+        EXPECT_GE(blocks[segment].time_stop, blocks[segment].time_start) << segment;
+        EXPECT_LT(blocks[segment].time_stop, blocks[segment + 1].time_start) << segment;
+    }
+    for (const int segment : {1, 3}) {
+        EXPECT_GT(fs::file_size(tmp + "video_stream_" + std::to_string(segment) + ".bin"), 0u) << segment;
+        EXPECT_GT(blocks[segment].frames, 0u) << segment;
+        EXPECT_GT(blocks[segment].time_stop, blocks[segment].time_start + 200) << segment;
+    }
+    fs::remove(tmp + "audio_stream_2.pcm");
+    convertAndExpectAFinish();
+    EXPECT_FALSE(fs::exists(out + "record_0.mp4"));
+    EXPECT_FALSE(fs::exists(out + "record_2.mp4"));
+    for (const int segment : {1, 3}) {
+        const MediaFacts made = Probe(out + "record_" + std::to_string(segment) + ".mp4");
+        ASSERT_TRUE(made.opened && made.video() && made.audio()) << segment;
+        EXPECT_NEAR(made.duration_s, 0.3, 0.1) << segment;
     }
 }
 

@@ -270,7 +270,7 @@ TEST(RecorderUtils, OutputNameComponents)
 {
     for (const char* bad : {"", "..", "../x", "a/b", "a\\b", "x\ny", "tab\there", "."})
         EXPECT_FALSE(IsSafeFileComponent(bad)) << bad;
-    for (const char* good : {"Talk (2)", "会议", "a.b", "user-1"}) EXPECT_TRUE(IsSafeFileComponent(good)) << good;
+    for (const char* good : {"Talk (2)", "会议", "a.b", "user-1", "Sync...", "v2..3", "..."}) EXPECT_TRUE(IsSafeFileComponent(good)) << good;
     EXPECT_EQ(CutUtf8("ab会", 4), "ab");  // no split sequence
 }
 

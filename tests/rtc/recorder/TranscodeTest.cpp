@@ -851,6 +851,23 @@ TEST_F(Transcode, AnOutputTakesItsNameOnlyWhenWhole)
         EXPECT_EQ(e.path().extension().string() == ".part", false) << e.path();
 }
 
+// The record name is the meeting's name, which may hold dots ("Sync...", "v2..3"): the outputs
+// carry it, as the recordings list names them.
+TEST_F(Transcode, AMeetingNameWithDotsNamesTheOutputs)
+{
+    RecordingFixture fx(tmp);
+    fx.frames(0, -1, "cam", Every(T, T + 1000, 100));
+    fx.segment(Summary(1, T, T + 1000, {}, 320, 240, 11));
+    fx.audio(0, T, 1000);
+    for (const std::string name : {"Weekly sync...", "Plan v2..3"}) {
+        Transcoder t;
+        const Run r = run(t, name);
+        EXPECT_EQ(r.finals, std::vector<int>{1}) << name;
+        EXPECT_TRUE(Probe(out + name + "_0.mp4").opened) << name;
+        EXPECT_TRUE(Probe(out + name + "_0.mp3").opened) << name;
+    }
+}
+
 // A segment whose MP4 cannot be written does not stop the next: segment 1, recorded without
 // sound, still gets its MP4 (and no MP3); the conversion reports the failure with its code.
 TEST_F(Transcode, ASegmentThatCannotBeWrittenLeavesTheNextConverted)

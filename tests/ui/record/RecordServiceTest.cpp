@@ -221,6 +221,18 @@ TEST_F(Fixture, FileNamesNumberWithinAMeeting)
     EXPECT_TRUE(QFileInfo::exists(service.recordFolder + "tmp"));
 }
 
+// A meeting whose name cleans to nothing: the rows carry the name the transcoder gives such a
+// recording's files ("record"), so they point at the files it writes.
+TEST_F(Fixture, ANameThatCleansToNothingNamesTheRowsAsTheTranscoderNamesTheFiles)
+{
+    rec.meeting = RecordRoad::Meeting{"???", "c42", "rtc42"};
+    startRunning();
+    EXPECT_EQ(rec.rows, QStringList{"record_0.mp4"});
+    QString name, folder;
+    ASSERT_TRUE(service.takeRecording(name, folder));
+    EXPECT_EQ(name, "record");
+}
+
 // Who goes where in a multi-stream recording.
 TEST(MultistreamLayout, StreamsByModeAndShare)
 {
