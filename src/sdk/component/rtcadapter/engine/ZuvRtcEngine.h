@@ -415,6 +415,9 @@ protected:
     void reportStreamMute(const std::shared_ptr<api::ZRTCRemoteStream>& stream, api::ZRTCTrackKind kind,
                           bool muted);
     virtual void subscribeRemoteEntity(RemoteStreamEntity& entity);
+    // A stream that left: its removal to the adapter (a share by its "SCREEN_CAST_" name; else
+    // the audio state, the audio mute and the video state).
+    void reportStreamRemoved(const RemoteStreamEntity& entity);
     // A subscribed stream: its audio and video states to the adapter (not for a share).
     void callbackSubscriptionState(const RemoteStreamEntity& entity);
     // A subscribed stream goes onto the main canvas when it is the main stream, and onto the views
