@@ -455,9 +455,9 @@ TEST_F(LocalStreamTest, ConferenceUpdatesReportTheirFirstKnownKey)
     }
 }
 
-// In a room of one stream per user the host silences everybody, or one user: the microphone track
-// goes quiet (for everyone but a presenter), not only the icon, and stays quiet when the stream is
-// sent again after a connection error.
+// In a room of one stream per user the host silences everybody, or one user, or the microphone is
+// unplugged: the microphone track goes quiet (for everyone but a presenter), not only the icon, and
+// stays quiet when the stream is sent again after a connection error.
 TEST_F(LocalStreamTest, AHostsSilenceMutesTheMixedStreamsMicrophoneForGood)
 {
     const struct {
@@ -469,6 +469,13 @@ TEST_F(LocalStreamTest, AHostsSilenceMutesTheMixedStreamsMicrophoneForGood)
          [&] { engine->conferenceClientDidConferenceUpdate({}, json(R"({"audioMuted":true,"allowUnmuteBySelf":false})")); },
          "onLocalMutedByHost(1)"},
         {"the host's mute", [&] { engine->conferenceClientDidControlledMute({}, json(R"({"track":"audio"})")); }, nullptr},
+        // Not the host's, but the same silence: the last microphone was unplugged.
+        {"no microphone left",
+         [&] {
+             adm.microphones = 0;
+             onQueue([&] { engine->refreshAudioDevice(); });
+         },
+         nullptr},
     };
     myRole = "guest";
     for (const auto& c : cases) {
@@ -478,6 +485,7 @@ TEST_F(LocalStreamTest, AHostsSilenceMutesTheMixedStreamsMicrophoneForGood)
             settle();
             makeEngine();
         }
+        adm.microphones = 1;
         core->publishRefusals = 0;
         handler.clear();
         onQueue([&] { engine->setShouldMuteAudio(false); });

@@ -555,17 +555,7 @@ void ZuvRtcEngine::conferenceClientDidConferenceUpdate(Client, const api::ZRTCJs
             const bool self = u["allowUnmuteBySelf"].isBool() && u["allowUnmuteBySelf"].asBool();
             if (muted && (!e.m_myselfParticipant || e.m_myselfParticipant->role() != "presenter")) {
                 a->onLocalMutedByHost(1);
-                if (e.m_isSplitStreamMode) {
-                    e.unpublishLocalAudioStream();
-                } else if (e.m_isSharingDesktopAudio) {
-                    // The computer's sound goes on; only the microphone goes silent.
-                    e.muteAudioWhileSharingDesktopAudio();
-                } else {
-                    // The one stream carries the microphone: its track is muted, as the user is
-                    // now told, and stays so when the stream goes out again.
-                    e.setShouldMuteAudio(true);
-                    e.muteMixedStreamAudio(true);
-                }
+                e.closeMicrophone();
             }
             a->onChannelAudioMuted(muted, self);
         } else if (u.isMember("lock")) {
@@ -614,13 +604,8 @@ void ZuvRtcEngine::conferenceClientDidControlledMute(Client, const api::ZRTCJson
             a->onLoopbackCaptureStateChanged(0);
             e.m_isSharingDesktopAudio = false;
             if (auto* adm = engine::ZuvRtcEngineDeviceDetect::admManager()) adm->StopLoopbackCapture();
-            if (!e.m_isSplitStreamMode) {
-                // Marked muted too: a stream sent again must not open the microphone the host closed.
-                e.setShouldMuteAudio(true);
-                return e.muteMixedStreamAudio(true);
-            }
-            a->onLocalMutedByHost(1);
-            e.unpublishLocalAudioStream();
+            if (e.m_isSplitStreamMode) a->onLocalMutedByHost(1);
+            e.closeMicrophone();
         }
     });
 }

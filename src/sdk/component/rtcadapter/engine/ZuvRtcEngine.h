@@ -122,6 +122,10 @@ public:
     void unpublishLocalAudioStream() override;
     void muteMixedStreamAudio(bool mute) override;
     void muteAudioWhileSharingDesktopAudio() override;
+    // The microphone goes silent, as the user is told by what each way reports: its stream leaves
+    // (split mode), or the one stream's microphone track is muted and marked muted (mixed mode);
+    // the computer's sound, when shared, goes on.
+    void closeMicrophone();
     void startDesktopAudio() override;
     void endDesktopAudio() override;
 
