@@ -183,7 +183,8 @@ protected:
         s.conf_id = "conf-1";
         s.if_multi_cameras = split;
         s.audio_muted = forceAudioMuted;
-        s.roles = {R"({"role":"presenter","publish":{"audio":true,"video":true}})", R"({"role":"audience"})"};
+        s.roles = {R"({"role":"presenter","publish":{"audio":true,"video":true}})", R"({"role":"audience"})",
+                   R"({"role":"guest","publish":{"audio":true,"video":true}})"};
         info->SetSettings(s);
         conference::ParticipantFields f;
         f.id = "p-me";

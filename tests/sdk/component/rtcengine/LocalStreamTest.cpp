@@ -455,6 +455,60 @@ TEST_F(LocalStreamTest, ConferenceUpdatesReportTheirFirstKnownKey)
     }
 }
 
+// In a room of one stream per user the host silences everybody, or one user, or the microphone is
+// unplugged: the microphone track goes quiet (for everyone but a presenter), not only the icon, and
+// stays quiet when the stream is sent again after a connection error.
+TEST_F(LocalStreamTest, AHostsSilenceMutesTheMixedStreamsMicrophoneForGood)
+{
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        const char* byHost;
+    } cases[] = {
+        {"silence for all",
+         [&] { engine->conferenceClientDidConferenceUpdate({}, json(R"({"audioMuted":true,"allowUnmuteBySelf":false})")); },
+         "onLocalMutedByHost(1)"},
+        {"the host's mute", [&] { engine->conferenceClientDidControlledMute({}, json(R"({"track":"audio"})")); }, nullptr},
+        // Not the host's, but the same silence: the last microphone was unplugged.
+        {"no microphone left",
+         [&] {
+             adm.microphones = 0;
+             onQueue([&] { engine->refreshAudioDevice(); });
+         },
+         nullptr},
+    };
+    myRole = "guest";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (&c != cases) {
+            engine->endEngine();
+            settle();
+            makeEngine();
+        }
+        adm.microphones = 1;
+        core->publishRefusals = 0;
+        handler.clear();
+        onQueue([&] { engine->setShouldMuteAudio(false); });
+        join(false);
+        ASSERT_TRUE(waitFor("onUserMuteAudio(u-me,0)"));
+        std::string id;
+        onQueue([&] { id = engine->localMixedEntity().stream->streamId(); });
+        handler.clear();
+        c.act();
+        ASSERT_TRUE(waitFor("onUserMuteAudio(u-me,1)"));
+        EXPECT_EQ(only(handler.events(), "onLocalMutedByHost"),
+                  c.byHost ? std::vector<std::string>{c.byHost} : std::vector<std::string>{});
+        EXPECT_EQ(only(core->calls(), "Mute " + id + " 1").size(), 1u);
+        EXPECT_EQ(adm.muted, 1);
+        // The stream's connection fails and it goes out again: its microphone stays muted.
+        engine->conferenceClientDidPcChannelError({}, "session", id, 0);
+        ASSERT_TRUE(waitUntil([&] { return only(core->calls(), "Publish").size() == 2; }));
+        ASSERT_TRUE(waitUntil([&] { return only(core->calls(), "Mute " + id + " 1").size() == 2; }));
+        EXPECT_EQ(only(core->calls(), "Unmute " + id + " 1").size(), 1u);  // the join's only
+        EXPECT_TRUE(engine->shouldMuteAudio());
+    }
+}
+
 TEST_F(LocalStreamTest, AHostsMuteTakesTheMicrophoneDownAndMalformedRequestsAreIgnored)
 {
     join(true);

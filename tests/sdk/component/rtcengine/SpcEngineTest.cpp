@@ -298,8 +298,9 @@ TEST_F(SpcEngineTest, PerDeviceWantsMarkStreamsAndTheRemovalTakesThemOut)
     onQueue([&] { engine->unsubscribeRemoteVideoStream("u-2", "cam-s-cam"); });
     onQueue([&] { EXPECT_TRUE(spc->cachedMuteSubscribe().empty()); });
 
-    // Streams that leave are told gone: a share by its "SCREEN_CAST_" name only, a camera with
-    // audio first by the audio mute; the next tick takes both out in one request.
+    // Streams that leave are told gone as in the other mode: a share by its "SCREEN_CAST_" name
+    // only, a camera with audio first by its audio state (the meeting service drops the user's
+    // audio track on it) and mute; the next tick takes both out in one request.
     handler.clear();
     core->fire([&](auto& o) {
         o.OnStreamRemoved("s-share");
@@ -307,6 +308,7 @@ TEST_F(SpcEngineTest, PerDeviceWantsMarkStreamsAndTheRemovalTakesThemOut)
     });
     settle();
     EXPECT_EQ(handler.events(), (std::vector<std::string>{"onRemoteScreenCastStateChanged(SCREEN_CAST_u-2,s-share,0,7,0)",
+                                                          "onRemoteAudioStateChanged(u-2,s-av,0,7,0)",
                                                           "onUserMuteAudio(u-2,1)",
                                                           "onRemoteVideoStateChanged(u-2,s-av,cam-s-av,0,7,0)"}));
     tick();

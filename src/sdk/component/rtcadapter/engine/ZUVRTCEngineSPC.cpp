@@ -323,18 +323,12 @@ void ZUVRTCEngineSPC::removeStream(const std::string& streamId)
 
 void ZUVRTCEngineSPC::p_subscribeRemoved(const RemoteStreamEntity& entity)
 {
-    auto* a = adapter();
-    if (!a || !entity.stream) return;
+    if (!adapter() || !entity.stream) return;
     const auto& s = *entity.stream;
-    const std::string streamId = s.streamId();
-    rtcLog("[p_subscribeRemoved] streamid:" + streamId + " origin:" + s.origin() +
+    rtcLog("[p_subscribeRemoved] streamid:" + s.streamId() + " origin:" + s.origin() +
            " type:" + std::to_string(s.source().video));
-    if (isShare(s)) {
-        a->onRemoteScreenCastStateChanged(kScreenCastPrefix + entity.userId, streamId.c_str(), 0, 7, 0);
-        return;
-    }
-    if (s.hasAudio()) a->onUserMuteAudio(entity.userId.c_str(), true);
-    if (s.hasVideo()) a->onRemoteVideoStateChanged(entity.userId, streamId.c_str(), s.videoDeviceID(), 0, 7, 0);
+    // Told as in the other mode: the same meeting service reads it.
+    reportStreamRemoved(entity);
 }
 
 void ZUVRTCEngineSPC::resubscribeRemoteEntity(const std::string&)

@@ -811,6 +811,18 @@ void ZuvRtcEngine::muteMixedStreamVideo(bool mute)
     });
 }
 
+void ZuvRtcEngine::closeMicrophone()
+{
+    requireWorkingQueue("closeMicrophone");
+    if (m_isSplitStreamMode) return unpublishLocalAudioStream();
+    // The computer's sound goes on; only the microphone goes silent.
+    if (m_isSharingDesktopAudio) return muteAudioWhileSharingDesktopAudio();
+    // The one stream carries the microphone: its track is muted, and stays so when the stream
+    // goes out again.
+    setShouldMuteAudio(true);
+    muteMixedStreamAudio(true);
+}
+
 // The audio publication carries the computer sound: only the microphone goes silent.
 void ZuvRtcEngine::muteAudioWhileSharingDesktopAudio()
 {

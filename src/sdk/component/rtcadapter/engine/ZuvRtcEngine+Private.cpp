@@ -191,12 +191,20 @@ void ZuvRtcEngine::removeStream(const std::string& streamId)
     nameRecordedTracks();
     if (entity.sub) entity.sub->stop();
     entity.stream->setDelegate(nullptr);
+    reportStreamRemoved(entity);
+}
+
+void ZuvRtcEngine::reportStreamRemoved(const RemoteStreamEntity& entity)
+{
     auto* a = adapter();
-    if (!a) return;
+    if (!a || !entity.stream) return;
+    const std::string streamId = entity.stream->streamId();
     if (isShare(*entity.stream)) {
         a->onRemoteScreenCastStateChanged(kScreenCastPrefix + entity.userId, streamId.c_str(), 0, 7, 0);
         return;
     }
+    // The audio state goes first: the meeting service drops the user's audio track on it, which
+    // the mute alone would leave behind.
     if (entity.stream->hasAudio()) {
         a->onRemoteAudioStateChanged(entity.userId.c_str(), streamId.c_str(), 0, 7, 0);
         a->onUserMuteAudio(entity.userId.c_str(), true);

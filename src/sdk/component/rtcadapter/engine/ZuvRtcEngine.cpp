@@ -555,7 +555,7 @@ void ZuvRtcEngine::conferenceClientDidConferenceUpdate(Client, const api::ZRTCJs
             const bool self = u["allowUnmuteBySelf"].isBool() && u["allowUnmuteBySelf"].asBool();
             if (muted && (!e.m_myselfParticipant || e.m_myselfParticipant->role() != "presenter")) {
                 a->onLocalMutedByHost(1);
-                if (e.m_isSplitStreamMode) e.unpublishLocalAudioStream();
+                e.closeMicrophone();
             }
             a->onChannelAudioMuted(muted, self);
         } else if (u.isMember("lock")) {
@@ -604,9 +604,8 @@ void ZuvRtcEngine::conferenceClientDidControlledMute(Client, const api::ZRTCJson
             a->onLoopbackCaptureStateChanged(0);
             e.m_isSharingDesktopAudio = false;
             if (auto* adm = engine::ZuvRtcEngineDeviceDetect::admManager()) adm->StopLoopbackCapture();
-            if (!e.m_isSplitStreamMode) return e.muteMixedStreamAudio(true);
-            a->onLocalMutedByHost(1);
-            e.unpublishLocalAudioStream();
+            if (e.m_isSplitStreamMode) a->onLocalMutedByHost(1);
+            e.closeMicrophone();
         }
     });
 }

@@ -122,6 +122,10 @@ public:
     void unpublishLocalAudioStream() override;
     void muteMixedStreamAudio(bool mute) override;
     void muteAudioWhileSharingDesktopAudio() override;
+    // The microphone goes silent, as the user is told by what each way reports: its stream leaves
+    // (split mode), or the one stream's microphone track is muted and marked muted (mixed mode);
+    // the computer's sound, when shared, goes on.
+    void closeMicrophone();
     void startDesktopAudio() override;
     void endDesktopAudio() override;
 
@@ -415,6 +419,9 @@ protected:
     void reportStreamMute(const std::shared_ptr<api::ZRTCRemoteStream>& stream, api::ZRTCTrackKind kind,
                           bool muted);
     virtual void subscribeRemoteEntity(RemoteStreamEntity& entity);
+    // A stream that left: its removal to the adapter (a share by its "SCREEN_CAST_" name; else
+    // the audio state, the audio mute and the video state).
+    void reportStreamRemoved(const RemoteStreamEntity& entity);
     // A subscribed stream: its audio and video states to the adapter (not for a share).
     void callbackSubscriptionState(const RemoteStreamEntity& entity);
     // A subscribed stream goes onto the main canvas when it is the main stream, and onto the views

@@ -95,7 +95,7 @@ void ZuvRtcEngine::refreshAudioDevice()
     if (a && engine::ZuvRtcEngineDeviceDetect::shouldShowNoMicrophone()) {
         rtcLog("[p_refreshAudieoDevice] mute and set device empty");
         a->onError(1359, "no recording device");
-        unpublishLocalAudioStream();
+        closeMicrophone();
         setMicDiviceId({});
         return;
     }
