@@ -40,6 +40,29 @@ TEST_F(DefaultServicesTest, RelaysTheRecordingSignals)
     rec->localRecordStatus = 1;
 }
 
+// "Complete" goes to the recording hub's stop, which ends the host's cloud recording as well as
+// our own local one; stopping only the local recording left a cloud recording running.
+TEST_F(DefaultServicesTest, CompleteStopsThroughTheRecordingHub)
+{
+    struct Stops : RecordService {
+        int stops = 0;
+        void setIsLocalRecording(bool, int) override {}
+        void setIsCloudRecording(bool) override {}
+        bool isCloudRecording() override { return true; }
+        void onRecordPrivilegeChanged(bool) override {}
+        void videoStreamChanged() override {}
+        void participantChanged() override {}
+        void layoutChanged(int) override {}
+        void stopRecord() override { ++stops; }
+    } hub;
+    LocalRecordService::instance();
+    RecordService* before = RecordService::getInstance();
+    RecordService::setInstance(&hub);
+    svc->stopRecord();
+    RecordService::setInstance(before);
+    EXPECT_EQ(hub.stops, 1);
+}
+
 // A confirmation (icon 1) gets the success icon; every other notice the typed toast.
 TEST_F(DefaultServicesTest, ConfirmationsReachTheToastsWithTheSuccessIcon)
 {
