@@ -9,6 +9,7 @@
 #include "ClassroomServices.h"
 #include "LocalRecordService.h"
 #include "MeetingMenuManager.h"
+#include "QuietRecordService.h"
 #include "RosterRegistry.h"
 #include "bridge/ClassroomToolPanel.h"
 #include "QBrushHelper.h"
@@ -44,15 +45,8 @@ TEST_F(DefaultServicesTest, RelaysTheRecordingSignals)
 // our own local one; stopping only the local recording left a cloud recording running.
 TEST_F(DefaultServicesTest, CompleteStopsThroughTheRecordingHub)
 {
-    struct Stops : RecordService {
+    struct Stops : QuietRecordService {
         int stops = 0;
-        void setIsLocalRecording(bool, int) override {}
-        void setIsCloudRecording(bool) override {}
-        bool isCloudRecording() override { return true; }
-        void onRecordPrivilegeChanged(bool) override {}
-        void videoStreamChanged() override {}
-        void participantChanged() override {}
-        void layoutChanged(int) override {}
         void stopRecord() override { ++stops; }
     } hub;
     LocalRecordService::instance();
