@@ -926,7 +926,7 @@
     <name>MeetingDetailsView</name>
     <message>
         <source>(code:%1)</source>
-        <translation>（错误码：%1）</translation>
+        <translation>（入会码：%1）</translation>
     </message>
     <message>
         <source>Class ID</source>

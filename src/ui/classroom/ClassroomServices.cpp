@@ -1,7 +1,5 @@
 #include "ClassroomServices.h"
 
-#include <QApplication>
-#include <QMessageBox>
 #include <mutex>
 
 #include "AdmissionService.h"
@@ -167,16 +165,11 @@ public:
 
     int localRecordStatus() override { return LocalRecordService::instance()->localRecordStatus.load(); }
     bool cloudRecording() override { return LocalRecordService::instance()->isCloudRecording(); }
+    // "Complete" ends what the bar shows running: the host's cloud recording too, not only ours.
     void stopRecord() override
     {
-        if (cm()->isReconnecting()) {
-            CustomMessageBox(Singleton<AppData>::instance()->mainWindow(), QApplication::tr("Warning"),
-                             QApplication::tr("Reconnecting, try later"), QMessageBox::Ok,
-                             QMessageBox::NoIcon, 400, 200, true);
-            return;
-        }
-        LocalRecordService::instance()->stopLocalRecord(true);
-        addEvent("com_meeting_recording_end");
+        LocalRecordService::instance();  // the recording hub, unless one is installed
+        if (RecordService* record = RecordService::getInstance()) record->stopRecord();
     }
     void stopLocalRecord(bool userAction) override
     {

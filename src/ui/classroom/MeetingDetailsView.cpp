@@ -24,10 +24,13 @@
 
 namespace {
 
+// The fields show the meeting's own texts (a topic, a password) as written: read as markup, a
+// topic such as "Maths <Grade 5>" would lose its words.
 QLabel* label(QWidget* parent, const char* name, const QString& text = QString())
 {
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
+    l->setTextFormat(Qt::PlainText);
     return l;
 }
 

@@ -27,6 +27,7 @@ VideoTools::VideoTools(QWidget* parent) : QWidget(parent)
     setWindowTitle("VideoTools");
     resize(437, 36);
     auto* outer = new QHBoxLayout(this);
+    outer->setObjectName("horizontalLayout_2");
     outer->setSpacing(0);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* frame = new QFrame(this);
@@ -35,6 +36,7 @@ VideoTools::VideoTools(QWidget* parent) : QWidget(parent)
     frame->setFrameShadow(QFrame::Raised);
     outer->addWidget(frame);
     auto* row = new QHBoxLayout(frame);
+    row->setObjectName("horizontalLayout");
     row->setSpacing(20);
     row->setContentsMargins(16, 4, 16, 4);
     for (const char* name : kButtons) {

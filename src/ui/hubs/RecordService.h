@@ -41,4 +41,7 @@ public:
     // Puts the record bar into the recording state that runs and shows it when something is
     // recorded; `hideBar` hides it whatever runs.
     virtual void updateRecordBarStatus(RecordBarView*, bool) {}
+    // The user's stop of the recording that runs: the host's cloud recording, else our own
+    // local one (nothing while the meeting reconnects but the notice).
+    virtual void stopRecord() {}
 };

@@ -138,7 +138,7 @@ public:
     void p_showCloudRecordFailed();
     void SensorsData_onRequestCloudRecord(bool noMoreTips, bool accepted);
     // The stop command of the toolbars and menus, for a cloud or a local recording.
-    void stopRecord();
+    void stopRecord() override;
 
     void setIsLocalRecording(bool self, int status) override;
     void setIsCloudRecording(bool recording) override;

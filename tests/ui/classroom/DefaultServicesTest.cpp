@@ -9,6 +9,7 @@
 #include "ClassroomServices.h"
 #include "LocalRecordService.h"
 #include "MeetingMenuManager.h"
+#include "QuietRecordService.h"
 #include "RosterRegistry.h"
 #include "bridge/ClassroomToolPanel.h"
 #include "QBrushHelper.h"
@@ -38,6 +39,22 @@ TEST_F(DefaultServicesTest, RelaysTheRecordingSignals)
     rec->localRecordStatus = 3;
     EXPECT_EQ(svc->localRecordStatus(), 3);
     rec->localRecordStatus = 1;
+}
+
+// "Complete" goes to the recording hub's stop, which ends the host's cloud recording as well as
+// our own local one; stopping only the local recording left a cloud recording running.
+TEST_F(DefaultServicesTest, CompleteStopsThroughTheRecordingHub)
+{
+    struct Stops : QuietRecordService {
+        int stops = 0;
+        void stopRecord() override { ++stops; }
+    } hub;
+    LocalRecordService::instance();
+    RecordService* before = RecordService::getInstance();
+    RecordService::setInstance(&hub);
+    svc->stopRecord();
+    RecordService::setInstance(before);
+    EXPECT_EQ(hub.stops, 1);
 }
 
 // A confirmation (icon 1) gets the success icon; every other notice the typed toast.

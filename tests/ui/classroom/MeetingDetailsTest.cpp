@@ -48,6 +48,21 @@ TEST_F(MeetingDetailsTest, IdIsGroupedAndCopiedAsDigits)
     EXPECT_EQ(svc.toasts.last(), "0:1:Copy success");
 }
 
+// The meeting's texts come from its creator and the server: they show as written, never as markup.
+TEST_F(MeetingDetailsTest, MeetingTextsShowAsWritten)
+{
+    svc.record->name = "Maths <Grade 5>";
+    svc.record->attendeeKey = "<b>1</b>";
+    svc.record->telNumber = "<i>010</i>";
+    svc.record->inviteCode = "<u>7</u>";
+    svc.record->livePassword = "<s>9</s>";
+    MeetingDetailsView v(nullptr);
+    for (const char* name :
+         {"labelTopic", "labelIDValue", "labelPasswordValue", "labelMobileValue", "labelInviteCode", "labelLivePswValue"})
+        EXPECT_EQ(v.findChild<QLabel*>(name)->textFormat(), Qt::PlainText) << name;
+    EXPECT_EQ(text(v, "labelTopic"), "Maths <Grade 5>");
+}
+
 TEST_F(MeetingDetailsTest, TheRowsCarryTheirNames)
 {
     MeetingDetailsView v(nullptr);

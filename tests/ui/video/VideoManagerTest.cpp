@@ -26,6 +26,7 @@
 #include "dialogs/CustomMessageDialog.h"
 #include "hubs/MenuManager.h"
 #include "hubs/QUIService.h"
+#include "QuietRecordService.h"
 #include "hubs/RecordService.h"
 #include "hubs/ToastManager.h"
 #include "hubs/StudentInfo.h"
@@ -318,15 +319,8 @@ TEST_F(VideoManagerTest, TheSpeakerTakesTheActiveViewUnlessAVideoIsPinnedOrAShar
 // The meeting's road: the speaker chosen here is the one a recording of the main speaker follows.
 TEST(VideoManagerRoad, TheChosenMainSpeakerReachesTheRecording)
 {
-    struct Recorder : RecordService {
+    struct Recorder : QuietRecordService {
         QStringList speakers;
-        void setIsLocalRecording(bool, int) override {}
-        void setIsCloudRecording(bool) override {}
-        bool isCloudRecording() override { return false; }
-        void onRecordPrivilegeChanged(bool) override {}
-        void videoStreamChanged() override {}
-        void participantChanged() override {}
-        void layoutChanged(int) override {}
         void mainSpeakerChanged(const QString& uid) override { speakers << uid; }
     } recorder;
     RecordService::setInstance(&recorder);
@@ -1722,15 +1716,8 @@ TEST_F(VideoManagerTest, ClicksTradeTheShareBetweenTheGalleryAndTheActiveView)
 }
 
 namespace {
-struct RecordHub : RecordService {
+struct RecordHub : QuietRecordService {
     QStringList speakers;
-    void setIsLocalRecording(bool, int) override {}
-    void setIsCloudRecording(bool) override {}
-    bool isCloudRecording() override { return false; }
-    void onRecordPrivilegeChanged(bool) override {}
-    void videoStreamChanged() override {}
-    void participantChanged() override {}
-    void layoutChanged(int) override {}
     void mainSpeakerChanged(const QString& uid) override { speakers << uid; }
 };
 }  // namespace
