@@ -1,49 +1,19 @@
 #include "NativeAudioServices.h"
 
-#include <atomic>
-#include <fstream>
 #include <mutex>
 
 #include "platform/webrtc/WebRtcLog.h"
 
 namespace zuv::rtc::api {
 
-#ifdef ZUV_RTC_API_AUDIO_LAYER
 std::shared_ptr<NativeAudioServices> MakeAudioLayerServices();
-#endif
 
 namespace {
 
-std::shared_ptr<NativeAudioServices> makeDefaultServices();
-
-// Without the audio layer in the tree: the flags are kept, the dump file is opened, nothing
-// detects howling or speakers.
-class StandInAudioServices : public NativeAudioServices {
-public:
-    void SetSinkChecked(bool checked) override { sink_checked_ = checked; }
-    bool SinkChecked() const override { return sink_checked_; }
-    void SetAnalogGainController(bool) override {}
-    void SetHowlingDetector(bool) override {}
-    void EnableHowlingNotify(bool) override {}
-    void StartAudioDump(const std::string&) override {}
-    void StopAudioDump() override {}
-    void RegisterHowlingObserver(HowlingObserver*) override {}
-    bool OpenLocalVoiceDumpFile(const std::string& path) override
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        dump_.close();
-        dump_.clear();
-        dump_.open(path, std::ios::binary | std::ios::app);
-        return dump_.is_open();
-    }
-    void SetLocalMicrophoneMute(bool) override {}
-    void SetSpeakerObserver(SpeechExcitationInfoObserver*) override {}
-
-private:
-    std::atomic<bool> sink_checked_{false};
-    std::mutex mutex_;
-    std::ofstream dump_;
-};
+std::shared_ptr<NativeAudioServices> makeDefaultServices()
+{
+    return MakeAudioLayerServices();
+}
 
 // What every caller reaches: remembers the two observers so an implementation installed later
 // hears them too.
@@ -96,15 +66,6 @@ private:
     HowlingObserver* howling_ = nullptr;
     SpeechExcitationInfoObserver* speaker_ = nullptr;
 };
-
-std::shared_ptr<NativeAudioServices> makeDefaultServices()
-{
-#ifdef ZUV_RTC_API_AUDIO_LAYER
-    return MakeAudioLayerServices();
-#else
-    return std::make_shared<StandInAudioServices>();
-#endif
-}
 
 Forwarder& forwarder()
 {
