@@ -58,18 +58,23 @@ TEST(LockedKeychain, SecretGoesToThePrivateFileWithoutAPrompt)
     EXPECT_FALSE(keychain.secret("UC_TOKEN").has_value());
 }
 
-TEST(LockedKeychain, AServiceThatStopsAnsweringCostsOnlyTheTimeLimit)
-{
+// A store whose service answers in 300 ms or is given up, and the keyring daemon to stop.
+class StoppingService : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_GT(daemon, 0); keychain.setServiceTimeLimit(300); }
+
     const int daemon = zuv::test::keyringDaemonPid();
-    ASSERT_GT(daemon, 0);
     QTemporaryDir dir;
-    Keychain keychain(QStringLiteral("ZUVMeeting"), Keychain::Backend::Auto, dir.filePath("secrets.json"));
-    keychain.setServiceTimeLimit(300);
+    Keychain keychain{QStringLiteral("ZUVMeeting"), Keychain::Backend::Auto, dir.filePath("secrets.json")};
+};
+
+TEST_F(StoppingService, AServiceThatStopsAnsweringCostsOnlyTheTimeLimit)
+{
 
     ASSERT_EQ(::kill(daemon, SIGSTOP), 0);
     static constexpr int kResumeAfterMs = 15000;
     std::promise<void> done;
-    std::thread resume([daemon, finished = done.get_future()] {
+    std::thread resume([daemon = daemon, finished = done.get_future()] {
         finished.wait_for(std::chrono::milliseconds(kResumeAfterMs));
         ::kill(daemon, SIGCONT);
     });
@@ -111,13 +116,8 @@ void recordKeychainLine(QtMsgType, const QMessageLogContext& context, const QStr
 
 // A call given up on may end at any later time, after main() has returned too, when logging is
 // gone: what it has to say is said by its caller or not at all.
-TEST(LockedKeychain, ACallGivenUpOnSaysNothingWhenItEndsLater)
+TEST_F(StoppingService, ACallGivenUpOnSaysNothingWhenItEndsLater)
 {
-    const int daemon = zuv::test::keyringDaemonPid();
-    ASSERT_GT(daemon, 0);
-    QTemporaryDir dir;
-    Keychain keychain(QStringLiteral("ZUVMeeting"), Keychain::Backend::Auto, dir.filePath("secrets.json"));
-    keychain.setServiceTimeLimit(300);
     const QtMessageHandler previous = qInstallMessageHandler(recordKeychainLine);
 
     ASSERT_EQ(::kill(daemon, SIGSTOP), 0);
