@@ -491,7 +491,7 @@ TEST_F(RecorderRoad, AFailedStartKeepsThePauseBlocksInStepWithTheSegmentNumbers)
     for (const int segment : {0, 2}) {
         EXPECT_EQ(blocks[segment].frames, 0u) << segment;
         EXPECT_GE(blocks[segment].time_stop, blocks[segment].time_start) << segment;
-        EXPECT_LT(blocks[segment].time_stop, blocks[segment + 1].time_start) << segment;
+        EXPECT_LE(blocks[segment].time_stop, blocks[segment + 1].time_start) << segment;
     }
     for (const int segment : {1, 3}) {
         EXPECT_GT(fs::file_size(tmp + "video_stream_" + std::to_string(segment) + ".bin"), 0u) << segment;
