@@ -10,6 +10,7 @@
 #include "util/MacWidgetHelper.h"
 #include "util/Singleton.h"
 #include "util/Utils.h"
+#include "../support/CommaDecimalLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,13 @@ TEST(Utils, DisplayTexts)
     EXPECT_EQ(formatDobleValue(3.14159, 2), "3.14");
     EXPECT_EQ(formatDobleValue(2.999, 2), "2.99");
     EXPECT_EQ(formatDobleValue(5.0, 0), "5.");
+    {
+        // The analytics record's numbers keep their point under a decimal-comma locale.
+        const zuv::test::CommaDecimalLocale comma;
+        if (comma.active()) {
+            EXPECT_EQ(formatDobleValue(0.5, 2), "0.50");
+        }
+    }
 
     const std::pair<int, const char*> quality[] = {{-1, "good"}, {2, "good"}, {3, "weak"}, {4, "weak"},
                                                    {5, "bad"},   {6, "break"}, {100, "break"}};

@@ -24,6 +24,7 @@
 #include <QWindow>
 
 #include <atomic>
+#include <charconv>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -277,9 +278,10 @@ QString formatMeeingNumber(const QString& number, const QString& separator)
 
 std::string formatDobleValue(double value, int digits)
 {
+    // A number for the analytics record: a point whatever the user's locale says.
     char buffer[512];
-    std::snprintf(buffer, sizeof buffer, "%f", value);
-    const std::string text(buffer);
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    const std::string text(buffer, written.ec == std::errc() ? written.ptr : buffer);
     const auto dot = text.find('.');
     if (digits < 0)
         digits = 0;
