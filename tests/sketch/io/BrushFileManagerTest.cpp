@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <functional>
 
 #include "brush2/io/BrushFileManager.h"
 
@@ -41,4 +42,34 @@ TEST(BrushFileManager, SetTempDirCreatesTheFolder) {
     EXPECT_EQ(BrushFileManager::getInstance()->getTempDir(), root + "/temp_brush/");
     EXPECT_EQ(access((root + "/temp_brush").c_str(), F_OK), 0);
     BrushFileManager::getInstance()->setTempDir("./");
+}
+
+// initSdk runs again for every new board and sets the same folders again, while the io thread
+// may hold the text the downloader handed out for the temporary folder: setting a folder to
+// what it already is must leave that text where it is. A changed folder is still taken.
+TEST(BrushFileManager, SettingTheSameFolderAgainKeepsItsText) {
+    BrushFileManager* files = BrushFileManager::getInstance();
+    char pattern[] = "/tmp/sketch-fm-XXXXXX";
+    const std::string root = std::string(mkdtemp(pattern)) + "/a-folder-name-longer-than-any-short-string";
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> set;
+        std::function<const std::string&()> get;
+    } cases[] = {
+        {"temp", [&](const std::string& d) { files->setTempDir(d); }, [&]() -> const std::string& { return files->getTempDir(); }},
+        {"resources", [&](const std::string& d) { files->setResourceRoot(d); },
+         [&]() -> const std::string& { return files->getResourceRoot(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.set(root);
+        const char* handedOut = c.get().c_str();
+        c.set(root);  // the next board
+        EXPECT_EQ(c.get().c_str(), handedOut);
+        EXPECT_EQ(c.get(), root + "/");
+        c.set(root + "-other");
+        EXPECT_EQ(c.get(), root + "-other/");
+    }
+    files->setTempDir("./");
+    files->setResourceRoot("");
 }

@@ -17,12 +17,17 @@ std::string BrushFileManager::normalizeDir(std::string dir) {
     return dir;
 }
 
+void BrushFileManager::replaceIfChanged(std::string& slot, std::string dir) {
+    dir = normalizeDir(std::move(dir));
+    if (dir != slot) slot = std::move(dir);
+}
+
 void BrushFileManager::setTempDir(std::string dir) {
-    m_tempDir = normalizeDir(std::move(dir));
+    replaceIfChanged(m_tempDir, std::move(dir));
     utils::FileUtils::mkDir(m_tempDir.c_str());
 }
 
-void BrushFileManager::setMaskLayerImageDir(std::string dir) { m_maskLayerImageDir = normalizeDir(std::move(dir)); }
+void BrushFileManager::setMaskLayerImageDir(std::string dir) { replaceIfChanged(m_maskLayerImageDir, std::move(dir)); }
 
 bool BrushFileManager::isSdcardFile(std::string path) const {
     static const std::string prefix = "file:";

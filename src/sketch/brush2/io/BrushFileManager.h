@@ -16,7 +16,7 @@ public:
     std::string getMaskLayerImageDir() const { return m_maskLayerImageDir; }
     std::string getAssetsMaskLayerImageDir() const { return "mask/"; }
     // The folder the library's resources ("texture/", "mask/", the "shape/" library) live in.
-    void setResourceRoot(std::string dir) { m_resourceRoot = normalizeDir(std::move(dir)); }
+    void setResourceRoot(std::string dir) { replaceIfChanged(m_resourceRoot, std::move(dir)); }
     const std::string& getResourceRoot() const { return m_resourceRoot; }
 
     std::string createSdcardFilePath(std::string path) const { return "file:" + path; }
@@ -31,6 +31,10 @@ public:
 
 private:
     BrushFileManager() = default;
+    // Every new board sets the folders again, while the io and render threads may be reading
+    // them (the downloader hands out the temporary folder's text): the same folder again leaves
+    // the stored text, and its storage, as it was.
+    static void replaceIfChanged(std::string& slot, std::string dir);
     std::string m_maskLayerImageDir;
     std::string m_tempDir = "./";
     std::string m_resourceRoot;
