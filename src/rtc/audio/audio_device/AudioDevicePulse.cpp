@@ -910,8 +910,9 @@ void AudioDevicePulse::clearLoopbackQueue()
 void AudioDevicePulse::OnLoopbackData(const std::int16_t* data, std::size_t bytes, std::size_t channels,
                                       std::uint32_t sampleRate)
 {
-    if (!data || bytes == 0 || bytes > kMaxLoopbackBlockBytes) {
-        ZUV_RTC_LOG(Error, "OnLoopbackData: refused a block of " << bytes << " bytes");
+    if (!data || bytes == 0 || bytes > kMaxLoopbackBlockBytes || channels == 0 || sampleRate < 100) {
+        ZUV_RTC_LOG(Error, "OnLoopbackData: refused a block of " << bytes << " bytes, " << channels
+                                                                  << " channels at " << sampleRate << " Hz");
         return;
     }
     std::deque<std::unique_ptr<LoopbackBlock>> taken;
@@ -1163,7 +1164,11 @@ bool AudioDevicePulse::captureBlock(std::int16_t* block)
         if (!m_loopbackQueue.empty() && !m_loopbackIsInput) {
             auto front = std::move(m_loopbackQueue.front());
             m_loopbackQueue.pop_front();
-            m_buffer.SetLoopbackBuffer(front->samples.data(), m_loopbackRate / 100, m_loopbackChannels);
+            // A block holds what its sink gave, which may be less than a 10 ms frame: never read
+            // past it.
+            const std::size_t frames =
+                std::min<std::size_t>(front->samples.size() / m_loopbackChannels, m_loopbackRate / 100);
+            m_buffer.SetLoopbackBuffer(front->samples.data(), frames, m_loopbackChannels);
             m_buffer.DeliverLoopbackData(m_loopbackRate, m_loopbackChannels, true);
         }
     }

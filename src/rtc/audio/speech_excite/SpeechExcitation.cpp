@@ -192,7 +192,8 @@ void SpeechExcitation::set_capture_thread_on_work(bool on)
 void SpeechExcitation::SetVadSumWindow(int n)
 {
     std::lock_guard lock(mutex_);
-    if (n <= vadsum_window_max_) vadsum_window_ = n;
+    // A window of no frames compares nothing, and a negative one would be read as a huge count.
+    if (n >= 1 && n <= vadsum_window_max_) vadsum_window_ = n;
 }
 
 void SpeechExcitation::VoiceIdentify(const AudioFrame& frame, SsrcHistory& h, std::uint32_t ssrc)

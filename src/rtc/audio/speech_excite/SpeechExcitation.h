@@ -114,6 +114,11 @@ public:
     SsrcHistory* RemoteHistoryForTesting(std::uint32_t ssrc);
     SsrcHistory& LocalHistoryForTesting() { return local_history_; }
     void JudgeForTesting() { LocalRemoteSpeechJudgement(); }
+    int VadSumWindowForTesting() const
+    {
+        std::lock_guard lock(mutex_);
+        return vadsum_window_;
+    }
 
     // Exposed for tests of the frame analysis and the alerts.
     static void VoiceIdentify(const zuv::media::AudioFrame& frame, SsrcHistory& history, std::uint32_t ssrc);

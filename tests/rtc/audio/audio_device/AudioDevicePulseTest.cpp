@@ -482,6 +482,32 @@ TEST_F(AudioDevicePulseTest, LoopbackQueueIsBoundedAndTheLoopbackAsMicrophoneTak
     d.StopLoopbackCapture();
 }
 
+TEST_F(AudioDevicePulseTest, ComputerSoundBlocksAreHandedOnAsLongAsTheyAre)
+{
+    auto& d = device();
+    d.OnLoopbackData(nullptr, 960, 1, 48000);
+    std::vector<std::int16_t> block(100, 3000);  // less than a 10 ms frame
+    for (const auto& [channels, rate] : {std::pair<std::size_t, std::uint32_t>{0, 48000}, {1, 0}})
+        d.OnLoopbackData(block.data(), 200, channels, rate);
+    EXPECT_EQ(d.LoopbackQueueSize(), 0u);  // no data, no channels, no rate: refused
+
+    startRecording(d, "s13_mic");
+    std::atomic<bool> feeding{true};
+    std::thread feeder([&] {
+        while (feeding) {
+            d.OnLoopbackData(block.data(), block.size() * sizeof(std::int16_t), 1, 48000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    const bool handed = waitFor([&] { return m_transport.loopbacks > 5; });
+    feeding = false;
+    feeder.join();
+    d.StopRecording();
+    ASSERT_TRUE(handed);
+    EXPECT_EQ(m_transport.loopbackFrames, 100u);  // not a whole frame read past the block
+    EXPECT_EQ(m_transport.loopbackLevel, 3000.0);
+}
+
 TEST_F(AudioDevicePulseTest, LaptopSpeakersPanRight)
 {
     auto& d = device([](const std::string& sink, const std::string&) { return sink == "s13_speaker"; });

@@ -172,6 +172,17 @@ TEST_F(SpeechExcitationTest, JudgementSwitchesBetweenLocalAndRemote)
     }
 }
 
+TEST_F(SpeechExcitationTest, ComparisonWindowHoldsOneToFiveHundredFrames)
+{
+    // Applied in turn to one detector; a refused size keeps the window it had. A negative size
+    // read as a frame count would make every judgement loop for ever.
+    const std::pair<int, int> cases[] = {{-1, 200}, {0, 200}, {1, 1}, {500, 500}, {501, 500}, {-200, 500}};
+    for (const auto& [n, expected] : cases) {
+        se->SetVadSumWindow(n);
+        EXPECT_EQ(se->VadSumWindowForTesting(), expected) << "after SetVadSumWindow(" << n << ")";
+    }
+}
+
 TEST_F(SpeechExcitationTest, MutingReportsTheRemoteSpeakerOnce)
 {
     se->ProcessRenderFrames({5, 7}, {tone(1000), tone(1000)});
