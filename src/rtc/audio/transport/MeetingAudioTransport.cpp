@@ -281,10 +281,17 @@ std::int32_t MeetingAudioTransport::NeedMorePlayData(std::size_t nSamples, std::
     if (elapsedTimeMs) *elapsedTimeMs = -1;
     if (ntpTimeMs) *ntpTimeMs = -1;
     if (auto* speech = m_speech.load()) speech->ProcessRenderFrames(m_mixedSources);
-    if (m_processing) m_processing->ProcessReverseStream(m_mixed);
+    const std::atomic<bool>* silence = m_playoutSilence.load();
+    const bool silent = silence && silence->load();
+    if (m_processing)
+        m_processing->ProcessReverseStream(
+            silent ? AudioFrame::silence(m_mixed.sampleRate, m_mixed.channels, m_mixed.samplesPerChannel) : m_mixed);
     if (m_loopbackMode) gate(m_mixed);
     const std::size_t n = std::min(nSamples, static_cast<std::size_t>(m_mixed.samplesPerChannel));
-    std::memcpy(audioSamples, m_mixed.samples.data(), n * nChannels * sizeof(std::int16_t));
+    if (silent)
+        std::memset(audioSamples, 0, n * nChannels * sizeof(std::int16_t));
+    else
+        std::memcpy(audioSamples, m_mixed.samples.data(), n * nChannels * sizeof(std::int16_t));
     nSamplesOut = n;
     if (auto* recorder = g_recorder.load(); recorder && recorder->IsRecording())
         recorder->RecordPlayoutAudioData(m_mixed);

@@ -81,6 +81,10 @@ public:
     // others' feeds in place.
     void SetSpeechFeed(SpeechFeed* feed) { m_speech = feed; }
     bool typing_noise_detected() const { return m_typing; }
+    // While the flag is set the device is fed silence (and the echo canceller hears none); the
+    // mix still reaches the speech detector and the recorder. The flag must outlive the
+    // transport; null: always heard.
+    void SetPlayoutSilence(const std::atomic<bool>* silence) { m_playoutSilence = silence; }
 
     std::int32_t RecordedDataIsAvailable(const void* audioSamples, std::size_t nSamples,
                                          std::size_t nBytesPerSample, std::size_t nChannels,
@@ -125,6 +129,7 @@ private:
     bool m_swap = false;
     std::atomic<bool> m_typing{false};
     std::atomic<SpeechFeed*> m_speech{nullptr};
+    std::atomic<const std::atomic<bool>*> m_playoutSilence{nullptr};
 
     FrameResampler m_captureResampler;   // capture thread
     FrameResampler m_recorderResampler;  // capture thread

@@ -21,6 +21,7 @@ AudioEngine::AudioEngine(ZuvAdmManager* manager)
       m_transport(m_mixer, &m_processing)
 {
     m_transport.SetSpeechFeed(&m_speechFeed);
+    if (manager) m_transport.SetPlayoutSilence(&manager->SpeakerSilence());
 }
 
 AudioEngine::~AudioEngine()

@@ -599,9 +599,13 @@ int ZuvAdmManager::RecordingDevicesCount()
 {
     ADM_STUB(RecordingDevicesCount);
 }
-int ZuvAdmManager::SetSpeakerUseSilentData(bool)
+int ZuvAdmManager::SetSpeakerUseSilentData(bool use)
 {
-    ADM_STUB(SetSpeakerUseSilentData);
+    // Computer audio disconnected: the meeting is no longer heard; the device keeps running, so
+    // reconnecting needs no restart.
+    ADM_LOG(Info, "SetSpeakerUseSilentData", " use:" << use);
+    mSpeakerSilence.store(use);
+    return 0;
 }
 int ZuvAdmManager::SetMicrophoneUseSilentData(bool)
 {

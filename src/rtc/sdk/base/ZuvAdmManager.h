@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -108,6 +109,8 @@ public:
     int EnableBuiltInNS(bool enable);
     int CheckSpeakerMute(bool* muted);
     audio::AudioDeviceModule* GetAdm() const { return mAdm.get(); }
+    // True while the speaker plays silence in place of the meeting (SetSpeakerUseSilentData).
+    const std::atomic<bool>& SpeakerSilence() const { return mSpeakerSilence; }
 
     // Read-only views for diagnostics and tests.
     int PlayoutIndex() const;
@@ -132,6 +135,7 @@ private:
     int mPlayoutDeviceCount = 0;
     int mRecordingDeviceCount = 0;
     mutable std::recursive_mutex mMutex;
+    std::atomic<bool> mSpeakerSilence{false};
 };
 
 }  // namespace zuv::rtc::base

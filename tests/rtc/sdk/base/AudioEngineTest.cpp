@@ -8,6 +8,7 @@
 #include "rtc/audio/audio_device/AudioDevicePulse.h"
 #include "rtc/audio/common_config/CommonConfig.h"
 #include "rtc/sdk/base/AudioEngine.h"
+#include "rtc/sdk/base/ZuvAdmManager.h"
 
 using namespace zuv::rtc;
 using zuv::media::AudioFrame;
@@ -137,6 +138,36 @@ TEST(AudioEngineTest, RemoteTracksAreMixedUnderTheirSsrcs)
     EXPECT_EQ(a->audio->sink, nullptr);
     EXPECT_EQ(engine.RemoteTrackCount(), 1u);
     EXPECT_EQ(engine.RemoteSsrc(*a), 0u);
+}
+
+// Computer audio disconnected: the speaker plays silence in place of the meeting until it is
+// connected again; the mix goes on (speech detection and the recorder still have it).
+TEST(AudioEngineTest, ADisconnectedSpeakerHearsNothingOfTheMeeting)
+{
+    base::ZuvAdmManager manager([] { return std::shared_ptr<audio::AudioDeviceModule>(); });
+    base::AudioEngine engine(&manager);
+    auto a = std::make_shared<Receiver>("a", 1111);
+    engine.AddRemoteTrack(a);
+    ASSERT_NE(a->audio->sink, nullptr);
+    AudioFrame tone = AudioFrame::silence(48000, 1, 480);
+    for (size_t i = 0; i < 480; ++i)
+        tone.samples[i] = static_cast<std::int16_t>(8000 * std::sin(2 * std::numbers::pi * 500 * double(i) / 48000));
+    const auto loudPull = [&] {
+        a->audio->sink->onAudioFrame(tone);
+        std::vector<std::int16_t> out(480 * 2);
+        size_t written = 0;
+        std::int64_t elapsed = 0, ntp = 0;
+        EXPECT_EQ(engine.transport()->NeedMorePlayData(480, 4, 2, 48000, out.data(), written, &elapsed, &ntp), 0);
+        EXPECT_EQ(written, 480u);
+        return std::any_of(out.begin(), out.end(), [](auto v) { return std::abs(v) > 4000; });
+    };
+    EXPECT_TRUE(loudPull());
+    EXPECT_EQ(manager.SetSpeakerUseSilentData(true), 0);
+    EXPECT_FALSE(loudPull());
+    EXPECT_FALSE(loudPull());
+    manager.SetSpeakerUseSilentData(false);
+    EXPECT_TRUE(loudPull());
+    engine.RemoveRemoteTrack(a);
 }
 
 TEST(AudioEngineTest, DeviceCaptureStatesReachTheProcessingModule)
