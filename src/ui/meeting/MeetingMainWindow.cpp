@@ -403,6 +403,8 @@ void MeetingMainWindow::onMeetingFailed(const QString& text, int code)
     const QString translated =
         text.isEmpty() ? QString() : QApplication::translate("QApplication", text.toUtf8());
     QString failure = m_services->failText(code);
+    log(3, QStringLiteral("[%1]:meeting error, errmsg=(%2), strTrLan(%3).")
+               .arg(QStringLiteral("onMeetingFailed"), failure, translated));
     if (failure.isEmpty()) failure = QApplication::tr("failed to join the meeting");
     QString message = !translated.isEmpty() ? translated : text;
     if (message.isEmpty()) message = failure;
