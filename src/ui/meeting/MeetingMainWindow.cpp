@@ -639,10 +639,11 @@ void MeetingMainWindow::onSlotTextMessageReceived(const QString& senderId, const
             !m_services->isUserHost(senderId))
             return;
         if (m_services->roomMode() == 2)
-            m_services->showIdentifiedBox(this, "DlgDenyRecord1",
+            m_services->showIdentifiedBox(this, "DlgDenyRecord1", QApplication::tr("Warning"),
                                           tr("Teacher refuse to start cloud recording"));
         else
-            m_services->showIdentifiedBox(this, "DlgDenyRecord2", tr("Host refuse to start cloud recording"));
+            m_services->showIdentifiedBox(this, "DlgDenyRecord2", QApplication::tr("Warning"),
+                                          tr("Host refuse to start cloud recording"));
     } else {
         // Everything else is for the participants' pages, notifications and tools.
         ChatPanel::onTextMessageReceived(senderId, payload);
