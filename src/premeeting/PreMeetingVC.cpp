@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -39,16 +38,10 @@ QString resource(const QString& name)
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources/") + name;
 }
 
-// Texts of the "Meeting" table; a key the table does not carry yet shows its English text.
+// Texts of the "Meeting" table, in the user's language.
 QString meetingText(const QString& key)
 {
-    const QString text = BundleStrings::localized(QStringLiteral("Meeting"), key);
-    if (text != key)
-        return text;
-    static const QHash<QString, QString> english = {
-        {QStringLiteral("Network Error"), QStringLiteral("The home page could not be loaded.")},
-    };
-    return english.value(key, key);
+    return BundleStrings::localized(QStringLiteral("Meeting"), key);
 }
 
 } // namespace
@@ -77,7 +70,7 @@ PreMeetingVC::PreMeetingVC(QWidget* parent)
         return action.type != zuv::platform::WebView::NavigationType::BackForward;
     });
     webview->setFileChooser([this](QWebEnginePage::FileSelectionMode, const QStringList&) {
-        const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Images (*.png *.jpg)"));
+        const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), meetingText(QStringLiteral("Images")));
         return file.isEmpty() ? QStringList() : QStringList{file};
     });
 

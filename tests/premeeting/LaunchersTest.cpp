@@ -389,9 +389,10 @@ TEST(StartupChecks, FreeSpaceIsReadWhereTheUsersDataLives)
 
 TEST(StartupChecks, TheirTextsReadInBothLanguages)
 {
-    // The free-space alert and the update cover: a Chinese user must not read English.
+    // The free-space alert, the update cover, the failed page and the page's picture choice: a
+    // Chinese user must not read English.
     for (const char* key : {"Space Hint", "Space Hint Detail", "Update Hint", "Update Hint Detail", "Update Downloading",
-                            "Update Refused", "Update Refused Detail", "Ok"}) {
+                            "Update Refused", "Update Refused Detail", "Ok", "Network Error", "Images"}) {
         const QString english = BundleStrings::localized("Meeting", key, false);
         const QString chinese = BundleStrings::localized("Meeting", key, true);
         EXPECT_NE(english, key) << key;

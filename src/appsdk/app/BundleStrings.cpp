@@ -22,6 +22,8 @@ const Entry kEntries[] = {
     {"InfoPlist", "OK", "OK", "确定"},
     {"Meeting", "AboutQt", "About Qt", "关于 Qt"},
     {"Meeting", "Reload", "Reload", "重新加载"},
+    {"Meeting", "Network Error", "The home page could not be loaded.", "无法加载首页。"},
+    {"Meeting", "Images", "Images (*.png *.jpg)", "图片 (*.png *.jpg)"},
     {"Meeting", "StopShareBeforeQuit", "Please stop sharing before you quit.", "请先停止共享，再退出。"},
     {"Meeting", "Ok", "OK", "确定"},
     {"Meeting", "Space Hint", "Not enough disk space", "磁盘空间不足"},

@@ -403,6 +403,8 @@ void MeetingMainWindow::onMeetingFailed(const QString& text, int code)
     const QString translated =
         text.isEmpty() ? QString() : QApplication::translate("QApplication", text.toUtf8());
     QString failure = m_services->failText(code);
+    log(3, QStringLiteral("[%1]:meeting error, errmsg=(%2), strTrLan(%3).")
+               .arg(QStringLiteral("onMeetingFailed"), failure, translated));
     if (failure.isEmpty()) failure = QApplication::tr("failed to join the meeting");
     QString message = !translated.isEmpty() ? translated : text;
     if (message.isEmpty()) message = failure;
@@ -637,10 +639,11 @@ void MeetingMainWindow::onSlotTextMessageReceived(const QString& senderId, const
             !m_services->isUserHost(senderId))
             return;
         if (m_services->roomMode() == 2)
-            m_services->showIdentifiedBox(this, "DlgDenyRecord1",
+            m_services->showIdentifiedBox(this, "DlgDenyRecord1", QApplication::tr("Warning"),
                                           tr("Teacher refuse to start cloud recording"));
         else
-            m_services->showIdentifiedBox(this, "DlgDenyRecord2", tr("Host refuse to start cloud recording"));
+            m_services->showIdentifiedBox(this, "DlgDenyRecord2", QApplication::tr("Warning"),
+                                          tr("Host refuse to start cloud recording"));
     } else {
         // Everything else is for the participants' pages, notifications and tools.
         ChatPanel::onTextMessageReceived(senderId, payload);

@@ -79,9 +79,9 @@ void MeetingMainWindow::onLiveStatusChanged(int status)
     log(3, QStringLiteral("[%1]:receive live status event,status=%2.").arg(QStringLiteral("onLiveStatusChanged")).arg(status));
     m_services->updateLiveStreamStatus();
     if (status == 6 && m_services->isMeHost())
-        m_services->showIdentifiedBox(this, "DlgLiveBanOff", tr("Live ban off"));
+        m_services->showIdentifiedBox(this, "DlgLiveBanOff", QApplication::tr("hint"), tr("Live ban off"));
     else if (status == 5 && m_services->isMeHost())
-        m_services->showIdentifiedBox(this, "DlgLiveBanOn", tr("Live ban on"));
+        m_services->showIdentifiedBox(this, "DlgLiveBanOn", QApplication::tr("Warning"), tr("Live ban on"));
     else if (status == 4 && m_services->isMeCreator())
         m_services->showToast(6, tr("Live streaming error"));
 }

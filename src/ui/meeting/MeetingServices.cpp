@@ -124,11 +124,10 @@ public:
         CustomMessageBox(parent, QApplication::tr("Warning"), text, QMessageBox::Ok, QMessageBox::NoIcon, 400,
                          200, true);
     }
-    void showIdentifiedBox(QWidget* parent, const QString& id, const QString& text) override
+    void showIdentifiedBox(QWidget* parent, const QString& id, const QString& title, const QString& text) override
     {
         if (IsDialogExist(id)) return;
-        CustomMessageBox(parent, id, QApplication::tr("Warning"), text, QMessageBox::Ok, QMessageBox::NoIcon,
-                         400, 200, false);
+        CustomMessageBox(parent, id, title, text, QMessageBox::Ok, QMessageBox::NoIcon, 450, 220, false);
     }
     void changeNickName(const QString& userId, const QString& name) override
     {

@@ -130,7 +130,7 @@ public:
     virtual bool askClose(QWidget* parent, int leaveInfoType) = 0;
     virtual bool askLeave(QWidget* parent, int& leaveCmd) = 0;
     virtual void showMessage(QWidget* parent, const QString& text) = 0;
-    virtual void showIdentifiedBox(QWidget* parent, const QString& dlgId, const QString& text) = 0;
+    virtual void showIdentifiedBox(QWidget* parent, const QString& dlgId, const QString& title, const QString& text) = 0;
     virtual void onRecordRequest(const QString& userId) = 0;
     // Renames a participant (the host renames others, everybody themselves).
     virtual void changeNickName(const QString&, const QString&) {}

@@ -151,6 +151,7 @@ void MeetingMainWindow::onSettingBtnClicked(int index)
         // It deletes itself on close: the next click makes a new one.
         dialog = new SettingsDialog(this);
         m_pSettingsDlg = dialog;
+        connect(this, &MeetingMainWindow::sgnTurnOffVirtualBG, dialog, &SettingsDialog::onVirtualBGVideoPlayEvent);
     }
     dialog->setCurrPageIndex(index);
     dialog->show();

@@ -218,7 +218,10 @@ void UserVideoManager::onUserJoined(const QString& uid, const QString& ucUid)
     QMutexLocker lock(&m_mutex);
     const std::optional<ParticipantFacts> facts = m_backend->participant(uid);
     if (!facts) return;
-    UserVideoPtr record = getByUserId(uid, ucUid);
+    // The meeting's arrival event names no user-centre id: the participant's own one finds the
+    // calling placeholder of an invited user, which the user then takes over.
+    const QString uc = ucUid.isEmpty() ? facts->thirdPartyUid : ucUid;
+    UserVideoPtr record = getByUserId(uid, uc);
     const bool created = !record;
     if (created) {
         log(5, QStringLiteral("[onUserJoined] pElement == nullptr."));
@@ -226,7 +229,7 @@ void UserVideoManager::onUserJoined(const QString& uid, const QString& ucUid)
     }
     record->m_uid = uid;
     record->m_did = QStringLiteral("0");
-    record->m_ucUid = ucUid.isEmpty() ? facts->thirdPartyUid : ucUid;
+    record->m_ucUid = uc;
     record->m_bHasVideo = false;
     record->m_bOnStage = facts->onStage;
     record->m_joinTime = m_backend->userJoinTime(facts->host, facts->self, facts->joinTime);

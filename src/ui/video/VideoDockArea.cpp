@@ -30,6 +30,9 @@ QString pageButtonSheet(const char* image)
         .arg(png);
 }
 
+// The page buttons' own size.
+constexpr QSize kPageButtonSize(61, 41);
+
 }  // namespace
 
 VideoDockArea::VideoDockArea(QWidget* parent) : ZUVWidget(parent)
@@ -39,10 +42,10 @@ VideoDockArea::VideoDockArea(QWidget* parent) : ZUVWidget(parent)
     setWindowTitle(tr("DockVideo"));
     m_prev = new QToolButton(this);
     m_prev->setObjectName("toolButtonPrePage");
-    m_prev->setGeometry(200, 120, 61, 41);
+    m_prev->setGeometry(QRect(QPoint(200, 120), kPageButtonSize));
     m_next = new QToolButton(this);
     m_next->setObjectName("toolButtonNextPage");
-    m_next->setGeometry(200, 190, 61, 41);
+    m_next->setGeometry(QRect(QPoint(200, 190), kPageButtonSize));
     connect(m_prev, &QToolButton::clicked, this, [this] {
         if (m_layoutController) m_layoutController->showGalleryViewVideo(GALLERY_PREV_PAGE);
     });
@@ -111,19 +114,21 @@ void VideoDockArea::updatePageButtonPos()
 {
     const int w = width(), h = height();
     const float s = m_dpiScale;
+    // What a mode does not stretch keeps the button's own size, not the one the last mode gave it.
+    const int bw = kPageButtonSize.width(), bh = kPageButtonSize.height();
     if (m_bVerticalMode) {
         // Full-width bars at the top and the bottom of the column.
         const int e = int(8 * s);
-        m_prev->setGeometry(e, e, w - 2 * e, m_prev->height());
-        m_next->setGeometry(e, h - e - m_next->height(), w - 2 * e, m_next->height());
+        m_prev->setGeometry(e, e, w - 2 * e, bh);
+        m_next->setGeometry(e, h - e - bh, w - 2 * e, bh);
     } else if (m_bHorizontalGrid) {
-        m_prev->move(0, h / 2 - m_prev->height() / 2);
-        m_next->move(w - m_next->width(), h / 2 - m_next->height() / 2);
+        m_prev->setGeometry(0, h / 2 - bh / 2, bw, bh);
+        m_next->setGeometry(w - bw, h / 2 - bh / 2, bw, bh);
     } else {
         // Full-height arrows inside the strip's ends, clear of the space below the tiles.
-        const int f = int(12 * s), bh = int(h - 20 * s);
-        m_prev->setGeometry(f, 0, m_prev->width(), bh);
-        m_next->setGeometry(w - f - m_next->width(), 0, m_next->width(), bh);
+        const int f = int(12 * s), sh = int(h - 20 * s);
+        m_prev->setGeometry(f, 0, bw, sh);
+        m_next->setGeometry(w - f - bw, 0, bw, sh);
     }
     m_prev->raise();
     m_next->raise();

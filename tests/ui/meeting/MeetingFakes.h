@@ -25,7 +25,7 @@ public:
         QStringList devices;  // "mic on", "camera on", ...
         // Written by the window.
         QStringList asked, toasts, messages, boxes, leaves, started, pending, recordRequests, snaps, syncs,
-            errors, renames;
+            errors, renames, boxTitles;
         QList<int> perPage, prompts;
         QList<QPoint> toastPoints;
         bool otherLocalRecording = false, noPrompt = false;
@@ -149,7 +149,11 @@ public:
         st->messages << text;
         if (st->whileAsking) st->whileAsking();
     }
-    void showIdentifiedBox(QWidget*, const QString& id, const QString&) override { st->boxes << id; }
+    void showIdentifiedBox(QWidget*, const QString& id, const QString& title, const QString&) override
+    {
+        st->boxes << id;
+        st->boxTitles << title;
+    }
     void onRecordRequest(const QString& id) override { st->recordRequests << id; }
     void changeNickName(const QString& id, const QString& name) override { st->renames << id + "=" + name; }
     bool showRecordingPrompt(QWidget*, int type, std::function<void()> onLeave) override

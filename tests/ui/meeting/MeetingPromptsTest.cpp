@@ -126,23 +126,26 @@ TEST_F(MeetingPromptsTest, LiveStatusPromptsByRole)
         int status;
         bool host, creator;
         const char* box;
+        const char* title;  // the lifted ban is good news: a hint, not a warning
         const char* toast;
     };
     const Case cases[] = {
-        {6, true, false, "DlgLiveBanOff", ""}, {6, false, true, "", ""},
-        {5, true, false, "DlgLiveBanOn", ""},  {5, false, false, "", ""},
-        {4, false, true, "", "6 Live streaming error"}, {4, true, false, "", ""},
-        {1, true, true, "", ""},
+        {6, true, false, "DlgLiveBanOff", "hint", ""}, {6, false, true, "", "", ""},
+        {5, true, false, "DlgLiveBanOn", "Warning", ""},  {5, false, false, "", "", ""},
+        {4, false, true, "", "", "6 Live streaming error"}, {4, true, false, "", "", ""},
+        {1, true, true, "", "", ""},
     };
     int updates = 0;
     for (const Case& c : cases) {
         st.boxes.clear();
+        st.boxTitles.clear();
         st.toasts.clear();
         st.meHost = c.host;
         extra.creator = c.creator;
         window->onLiveStatusChanged(c.status);
         EXPECT_EQ(extra.liveUpdates, ++updates);  // every status refreshes the live stream state
         EXPECT_EQ(st.boxes.join(','), QString(c.box)) << c.status << c.host;
+        EXPECT_EQ(st.boxTitles.join(','), QString(c.title)) << c.status << c.host;
         EXPECT_EQ(st.toasts.join(','), QString(c.toast)) << c.status << c.host;
     }
 }

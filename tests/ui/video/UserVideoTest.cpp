@@ -42,14 +42,20 @@ TEST_F(UserVideoTest, OrderIsHostSelfOthersByJoinTimeThenInvited)
 
 TEST_F(UserVideoTest, InvitedPlaceholderBecomesTheJoinedRecord)
 {
-    registry.onUserInvited("uc7", "Ann", "http://a/ann.png");
-    fake->participants["rtc7"] = ParticipantFacts{false, false, true, 3000, "uc7"};
-    registry.onUserJoined("rtc7", "uc7");
-    ASSERT_EQ(registry.getCount(), 1);
-    UserVideoPtr v = registry.getByIndex(0);
-    EXPECT_EQ(v->m_uid, "rtc7");
-    EXPECT_EQ(v->m_name, "Ann");
-    EXPECT_FALSE(v->m_bInvited);
+    // The arrival names the user-centre id, or leaves it to the participant's own record (the
+    // meeting's arrival event carries none): either way the calling tile becomes the user's.
+    for (const QString& given : {QStringLiteral("uc7"), QString()}) {
+        registry.uninit();
+        registry.onUserInvited("uc7", "Ann", "http://a/ann.png");
+        fake->participants["rtc7"] = ParticipantFacts{false, false, true, 3000, "uc7"};
+        registry.onUserJoined("rtc7", given);
+        ASSERT_EQ(registry.getCount(), 1) << given.toStdString();
+        UserVideoPtr v = registry.getByIndex(0);
+        EXPECT_EQ(v->m_uid, "rtc7");
+        EXPECT_EQ(v->m_ucUid, "uc7");
+        EXPECT_EQ(v->m_name, "Ann");
+        EXPECT_FALSE(v->m_bInvited);
+    }
 }
 
 TEST_F(UserVideoTest, UnknownParticipantGetsNoRecord)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QPushButton>
@@ -714,20 +716,24 @@ struct PagesController : ILayoutController {
 
 }  // namespace
 
+namespace {
+struct DockRow {
+    QList<int> modes;
+    QSize size;
+    const char* look;
+    QRect prev, next;
+};
+const DockRow kDockRows[] = {
+    {{0, 1}, {1000, 200}, "gallery", {12, 0, 61, 180}, {927, 0, 61, 180}},
+    {{3}, {220, 500}, "float", {8, 8, 204, 41}, {8, 451, 204, 41}},
+    {{2}, {220, 500}, "float", {8, 8, 204, 41}, {8, 451, 204, 41}},
+    {{0}, {1000, 600}, "grid", {0, 280, 61, 41}, {939, 280, 61, 41}},
+};
+}  // namespace
+
 TEST(VideoDockArea, PageButtonsLookAndPlaceByMode)
 {
-    const struct {
-        QList<int> modes;
-        QSize size;
-        const char* look;
-        QRect prev, next;
-    } rows[] = {
-        {{0, 1}, {1000, 200}, "gallery", {12, 0, 61, 180}, {927, 0, 61, 180}},
-        {{3}, {220, 500}, "float", {8, 8, 204, 41}, {8, 451, 204, 41}},
-        {{2}, {220, 500}, "float", {8, 8, 204, 41}, {8, 451, 204, 41}},
-        {{0}, {1000, 600}, "grid", {0, 280, 61, 41}, {939, 280, 61, 41}},
-    };
-    for (const auto& r : rows) {
+    for (const auto& r : kDockRows) {
         VideoDockArea dock;
         dock.resize(r.size);
         for (int mode : r.modes) dock.setVideoLayoutMode(mode);
@@ -744,6 +750,22 @@ TEST(VideoDockArea, PageButtonsLookAndPlaceByMode)
     dock.updatePageButtonStyle();
     EXPECT_EQ(dock.styleUpdates(), before + 1);
     EXPECT_TRUE(dock.isVerticalMode());
+}
+
+TEST(VideoDockArea, OneAreaGoingThroughTheModesPlacesItsButtonsAsAFreshOne)
+{
+    // The strip stretches the arrows to its height and the column widens them to its width: the
+    // next mode must not inherit that (a column's page bar as high as the strip, a grid arrow as
+    // wide as the column).
+    VideoDockArea dock;
+    auto check = [&](const DockRow& r) {
+        dock.resize(r.size);
+        for (int mode : r.modes) dock.setVideoLayoutMode(mode);
+        EXPECT_EQ(dock.previousPageButton()->geometry(), r.prev) << r.look;
+        EXPECT_EQ(dock.nextPageButton()->geometry(), r.next) << r.look;
+    };
+    for (const auto& r : kDockRows) check(r);
+    for (auto it = std::rbegin(kDockRows); it != std::rend(kDockRows); ++it) check(*it);
 }
 
 TEST(VideoDockArea, PageButtonsShowWithSeveralPagesAndEnableByDirection)
