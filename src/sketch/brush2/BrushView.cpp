@@ -1465,12 +1465,32 @@ void BrushView::endReplay()
     }
 }
 
+namespace {
+// A frame and every frame below it: child frames are applied to the page's shapes like the top
+// ones. The parser's nesting limit bounds the depth.
+bool isFiniteFrame(const BrushProto::ShapeFrame& f)
+{
+    if (!finite(f.startx()) || !finite(f.starty()) || !finite(f.endx()) || !finite(f.endy()) ||
+        !finite(f.degree()))
+        return false;
+    for (const auto& child : f.shapes())
+        if (!isFiniteFrame(child)) return false;
+    return true;
+}
+}  // namespace
+
 bool isFiniteUnit(const BrushProto::Event& m)
 {
     if (m.HasExtension(BrushProto::motionEvent)) {
         const auto& e = m.GetExtension(BrushProto::motionEvent);
         if (!finite(e.x()) || !finite(e.y()) || !finite(e.pressure())) return false;
+        for (const auto& f : e.shape())
+            if (!isFiniteFrame(f)) return false;
+        for (const auto& f : e.shape2())
+            if (!isFiniteFrame(f)) return false;
     }
+    if (m.HasExtension(BrushProto::textEvent) && !isFiniteFrame(m.GetExtension(BrushProto::textEvent).shape()))
+        return false;
     if (m.HasExtension(BrushProto::toolEvent)) {
         const auto& e = m.GetExtension(BrushProto::toolEvent);
         if (!finite(e.floatdata1()) || !finite(e.floatdata2())) return false;
@@ -1483,9 +1503,7 @@ bool isFiniteUnit(const BrushProto::Event& m)
     }
     if (m.HasExtension(BrushProto::shapeEvent)) {
         for (const auto& s : m.GetExtension(BrushProto::shapeEvent).shapes())
-            if (!finite(s.startx()) || !finite(s.starty()) || !finite(s.endx()) || !finite(s.endy()) ||
-                !finite(s.degree()))
-                return false;
+            if (!isFiniteFrame(s)) return false;
     }
     return true;
 }

@@ -44,6 +44,21 @@ std::string motionUnit(int business, int code, const char* contextId, float x, f
     return e.SerializeAsString();
 }
 
+// A unit whose frame holds a value that is no finite number one level below the top: a child
+// frame of a frame update (8001), or the frame a pointer event (2002) or a text (7001) carries.
+std::string nestedFrameUnit(int code, float bad)
+{
+    BrushProto::Event e;
+    e.ParseFromString(unit(1, code, "ctx-B"));
+    BrushProto::ShapeFrame* f = nullptr;
+    if (code == 8001) f = e.MutableExtension(BrushProto::shapeEvent)->add_shapes()->add_shapes();
+    if (code == 2002) f = e.MutableExtension(BrushProto::motionEvent)->add_shape2();
+    if (code == 7001) f = e.MutableExtension(BrushProto::textEvent)->mutable_shape();
+    f->set_shapeid("s");
+    f->set_endy(bad);
+    return e.SerializeAsString();
+}
+
 bool deliver(const std::string& client, const std::string& bytes)
 {
     return SceneManager::getInstance()->recvData(client, bytes.data(), static_cast<int>(bytes.size()));
@@ -221,6 +236,9 @@ TEST(SceneManagerRoutes, Refusals)
         {"history end without a replay", "B", unit(1, 5004, "ctx-B"), false},
         {"coordinates not finite", "B", motionUnit(1, 2001, "ctx-B", inf, 1), false},
         {"coordinates not a number", "B", motionUnit(1, 2002, "ctx-B", 1, NAN), false},
+        {"a frame update's child frame not finite", "B", nestedFrameUnit(8001, inf), false},
+        {"a pointer event's frame not a number", "B", nestedFrameUnit(2002, NAN), false},
+        {"a text frame not finite", "B", nestedFrameUnit(7001, -inf), false},
         {"first unit binds B to ctx-B", "B", unit(1, 1027, "ctx-B"), true},
         {"B again as ctx-B", "B", unit(1, 1027, "ctx-B"), true},
         {"B as someone else", "B", unit(1, 1027, "ctx-C"), false},

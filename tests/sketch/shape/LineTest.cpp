@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -134,6 +135,43 @@ TEST(Line, RecordDrawnBackwardsKeepsBoxAndPoints)
             EXPECT_FLOAT_EQ(c.y, xy[kept[i]][1]);
         }
     }
+}
+
+// A point of a record that is no finite number (a damaged file, a peer's snapshot) is left out:
+// taken in, it turned the stroke's matrix, and with it every point written again, into NaN.
+TEST(Line, RecordPointsThatAreNotFiniteAreLeftOut)
+{
+    test::Page page;
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float bad[][2] = {{nan, 5}, {5, inf}};
+    for (const auto& b : bad)
+        for (int at : {0, 1}) {
+            SCOPED_TRACE(at);
+            BrushProto::Shape rec;
+            {
+                LineShape line(page.context());
+                line.serialize(rec);
+            }
+            BrushProto::LineShape* pts = rec.MutableExtension(BrushProto::lineShape);
+            const float good[2][2] = {{10, 10}, {20, 30}};
+            for (int i = 0; i < 3; ++i) {
+                BrushProto::Point* p = pts->add_points();
+                const float* q = i == at ? b : good[i < at ? i : i - 1];
+                p->set_x(q[0]);
+                p->set_y(q[1]);
+            }
+            LineShape line(page.context());
+            line.deserialize(rec);
+            ASSERT_EQ(line.getPoints()->size(), 2u);
+            BrushProto::Shape again;
+            line.serialize(again);
+            const BrushProto::LineShape& out = again.GetExtension(BrushProto::lineShape);
+            ASSERT_EQ(out.points_size(), 2);
+            for (int i = 0; i < 2; ++i) {
+                EXPECT_FLOAT_EQ(out.points(i).x(), good[i][0]);
+                EXPECT_FLOAT_EQ(out.points(i).y(), good[i][1]);
+            }
+        }
 }
 
 TEST(Line, CloneWithoutPointsKeepsTheBox)

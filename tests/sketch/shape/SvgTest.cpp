@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "BrushShape.pb.h"
 #include "ShapeFixture.h"
 #include "brush2/io/BrushFileManager.h"
 #include "brush2/shape/SvgLineShape.h"
 #include "brush2/shape/SvgShape.h"
 #include "brush2/shape/addins/svg/SvgReader.h"
 #include "brush2/shape/anchor/LuaAnchor.h"
+#include "brush2/shape/factory/ShapeFactory.h"
 
 using namespace Brush2;
 
@@ -308,4 +310,29 @@ TEST(SvgShape, MovingMovesEveryStrokeAndTheRecordComesBack)
     const PointF away[] = {
         {10, 100, 0}, {20, 100, 0}, {20, 110, 0}, {10, 110, 0}};  // inside the box, off the stroke
     EXPECT_FALSE(shape->pathHitTest(away, 4));
+}
+
+// A peer's drawing of many small paths: each line holds the room of its own points, not of a
+// stroke being drawn, when parsed, read back from its record or copied.
+TEST(SvgShape, LinesHoldOnlyTheRoomOfTheirPoints)
+{
+    test::Page page;
+    std::string d;
+    for (int i = 0; i < 200; ++i) d += "M0 0L1 1";
+    const std::string text = "<svg width=\"10\" height=\"10\"><path d=\"" + d + "\"/></svg>";
+    std::shared_ptr<SvgShape> shape = ShapeParser(page.context(), text.c_str()).parseShape(Point(0, 0)).getShape();
+    ASSERT_NE(shape, nullptr);
+    BrushProto::Shape record;
+    shape->serialize(record);
+    std::shared_ptr<Shape> restored = ShapeFactory::getInstance().getShape(page.context(), record);
+    ASSERT_NE(restored, nullptr);
+    std::shared_ptr<Shape> copy = shape->clone(page.context(), true);
+    for (const std::shared_ptr<Shape>& drawing : {std::static_pointer_cast<Shape>(shape), restored, copy}) {
+        ASSERT_EQ(drawing->getChildCount(), 1);
+        const auto& lines = drawing->getChildShapes()[0]->getChildShapes();
+        ASSERT_EQ(lines.size(), 200u);
+        size_t room = 0;
+        for (const auto& line : lines) room += static_cast<SvgLineShape*>(line.get())->getPointCapacity();
+        EXPECT_EQ(room, 200u * 2);  // a start point and one cubic each
+    }
 }

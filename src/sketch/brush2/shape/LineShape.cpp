@@ -302,21 +302,26 @@ bool LineShape::deserialize(const BrushProto::Shape& in)
     const BrushProto::LineShape& line = in.GetExtension(BrushProto::lineShape);
     m_matrix->reset();
     m_isClose = line.isclose();
-    const int n = line.points_size();
+    // A point that is no finite number (a damaged file, a peer's record) is left out: taken in, it
+    // would turn the matrix, and every point written again, into NaN.
+    std::vector<const BrushProto::Point*> kept;
+    kept.reserve(static_cast<size_t>(line.points_size()));
+    for (const BrushProto::Point& q : line.points())
+        if (std::isfinite(q.x()) && std::isfinite(q.y())) kept.push_back(&q);
+    const int n = static_cast<int>(kept.size());
     // A restored stroke takes the room it needs, not the room of one being drawn.
     std::vector<PointF>().swap(m_points);
     m_points.reserve(static_cast<size_t>(n));
     // A stroke drawn right to left would move the origin at every point, shifting all the points
     // before it: quadratic in a peer's point count. The origin is taken once, up front.
     m_hasOrigin = false;
-    for (int j = 0; j < n; ++j) {
-        const float x = line.points(j).x(), y = line.points(j).y();
-        if (!std::isfinite(x) || !std::isfinite(y)) continue;
+    for (const BrushProto::Point* q : kept) {
+        const float x = q->x(), y = q->y();
         m_origin = m_hasOrigin ? Point(std::fmin(m_origin.x, x), std::fmin(m_origin.y, y)) : Point(x, y);
         m_hasOrigin = true;
     }
     for (int j = 0; j < n; ++j) {
-        const BrushProto::Point& q = line.points(j);
+        const BrushProto::Point& q = *kept[static_cast<size_t>(j)];
         const float dt = q.dt();
         PointF p{q.x(), q.y(),
                  q.has_dt() && std::isfinite(dt) && std::fabs(dt) < 2e9f ? static_cast<int>(dt) : 0};

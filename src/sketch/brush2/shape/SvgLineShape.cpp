@@ -32,7 +32,7 @@ SvgLineShape::SvgLineShape(BrushContext* context) : Shape(context)
 SvgLineShape::SvgLineShape(const SvgLineShape& other, BrushContext* context, bool flag)
     : Shape(other, context, flag), m_closed(other.m_closed), m_config(other.m_config)
 {
-    m_points.reserve(1024);
+    m_points.reserve(other.m_points.size());
     for (const LinePoint& p : other.m_points) addPoint(p);
 }
 
@@ -240,6 +240,7 @@ bool SvgLineShape::deserialize(const BrushProto::Shape& in)
             m_points.push_back(lp);
         }
     }
+    fitPoints();
     init(getZIndex(), m_width, m_color, 1);
     return true;
 }

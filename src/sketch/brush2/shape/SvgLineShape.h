@@ -41,6 +41,9 @@ public:
     bool updatePointAt(const Point* p, int index);
     LinePoint* getPointAt(int index);
     int getPointCount() const { return static_cast<int>(m_points.size()); }
+    // A line made all at once (a drawing's path, a record) gives back the room it does not use.
+    void fitPoints() { m_points.shrink_to_fit(); }
+    size_t getPointCapacity() const { return m_points.capacity(); }
     bool getClosed() const { return m_closed; }
     bool pathHitTest(const PointF* points, int count);
     const effects::PathConfig& getPathConfig() const { return m_config; }

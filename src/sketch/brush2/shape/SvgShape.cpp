@@ -112,6 +112,8 @@ std::shared_ptr<Shape> SvgShape::toLineShape(NSVGshape* shape, float sx, float s
             line->moveTo(lp);
         }
         if (path->closed) line->close();
+        // A drawing of many small paths would otherwise hold room for 1024 points in each.
+        line->fitPoints();
         lines.push_back(line);
     }
     auto group = std::make_shared<ShapeGroup>(m_context);
