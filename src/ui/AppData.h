@@ -100,7 +100,8 @@ public:
     int maxMembers = 32;
     QHash<QString, QSharedPointer<StudentInfo>> invitedUsers;
     int liveStatus = 0;
-    int liveStreamStatus = 0;
+    // The customised live-stream share, as the live-stream status report gave it; the main window's
+    // registration clears it, so a share left running by the last meeting does not block the next.
     int customizedShareState = 0;
     bool meetingLeft = false;
     // The leave usage event goes out once per process run.
