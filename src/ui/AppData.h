@@ -89,7 +89,7 @@ public:
     bool networkHintDismissed = false;
     bool pcAudioConnected = true;
     bool debugPageEnabled = false;  // the settings' Debug page, toggled by Ctrl+D; off at start-up
-    bool handTipDismissed = false;
+    bool handTipAcknowledged = false;
     bool tipShowing = false;
     int preferredVideoLayout = VideoLayoutGrid;
     int currentVideoLayout = VideoLayoutGrid;
