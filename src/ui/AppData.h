@@ -89,7 +89,7 @@ public:
     bool networkHintDismissed = false;
     bool pcAudioConnected = true;
     bool debugPageEnabled = false;  // the settings' Debug page, toggled by Ctrl+D; off at start-up
-    bool handTipDismissed = false;
+    bool handTipAcknowledged = false;
     bool tipShowing = false;
     int preferredVideoLayout = VideoLayoutGrid;
     int currentVideoLayout = VideoLayoutGrid;
@@ -100,7 +100,8 @@ public:
     int maxMembers = 32;
     QHash<QString, QSharedPointer<StudentInfo>> invitedUsers;
     int liveStatus = 0;
-    int liveStreamStatus = 0;
+    // The customised live-stream share, as the live-stream status report gave it; the main window's
+    // registration clears it, so a share left running by the last meeting does not block the next.
     int customizedShareState = 0;
     bool meetingLeft = false;
     // The leave usage event goes out once per process run.

@@ -160,7 +160,7 @@ HandBarTooltip::HandBarTooltip(QWidget* parent) : QWidget(parent)
 
 void HandBarTooltip::on_toolButtonGotIt_clicked()
 {
-    Singleton<AppData>::instance()->handTipDismissed = true;
+    Singleton<AppData>::instance()->handTipAcknowledged = true;
     close();
 }
 

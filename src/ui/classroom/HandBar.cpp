@@ -67,7 +67,7 @@ bool HandBar::eventFilter(QObject* watched, QEvent* event)
             if (std::optional<bool> raised = s->handRaised(self)) s->raiseUserHand(self, !*raised);
         } else if (event->type() == QEvent::Enter) {
             AppData* d = Singleton<AppData>::instance();
-            if (!s->isLocalOnStage() && !d->handTipDismissed) {
+            if (!s->isLocalOnStage() && !d->handTipAcknowledged) {
                 if (!m_tip) {
                     m_tip = new HandBarTooltip(d->mainWindow());
                     m_tip->startPos = 40;

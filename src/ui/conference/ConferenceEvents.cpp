@@ -194,7 +194,7 @@ void ConferenceManager::onLiveStatusChange(ZUVSDK::LiveStatus status)
 void ConferenceManager::onLiveStreamStatusChanged(ZUVSDK::LiveStreamStatus status)
 {
     onMain([status] {
-        Singleton<AppData>::instance()->liveStreamStatus = status;
+        Singleton<AppData>::instance()->customizedShareState = status;
         if (QMeetingService* hub = QMeetingService::getInstance()) emit hub->liveStreamStatusChanged(status);
     });
 }

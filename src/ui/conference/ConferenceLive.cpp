@@ -139,7 +139,7 @@ bool ConferenceManager::check2StartCustomizedShare()
     if (!canPublishLiveStream()) return refuse("[%1] can not publish live stream.");
     if (m_shareController && sharingOn()) return refuse("[%1]is in sharing.");
     if ((m_liveStreamController && currentLiveStatus() == kLive) || cloudRecording()) {
-        if (Singleton<AppData>::instance()->liveStreamStatus == 1) {
+        if (Singleton<AppData>::instance()->customizedShareState == 1) {
             outputLog(5, QStringLiteral("[%1]live stream already started.").arg(name));
             return true;
         }
@@ -172,7 +172,7 @@ void ConferenceManager::stopCustomizedShare()
 {
     const QString name = QStringLiteral("stopCustomizedShare");
     outputLog(3, QStringLiteral("[%1]in.").arg(name));
-    if (Singleton<AppData>::instance()->liveStreamStatus != 0) {
+    if (Singleton<AppData>::instance()->customizedShareState != 0) {
         if (m_shareController) m_shareController->stopCustomizedShare();
     } else {
         outputLog(5, QStringLiteral("[%1]live stream already stopped.").arg(name));

@@ -102,11 +102,11 @@ TEST(ArrowTooltip, GotItDismissesForTheProcess)
     parent.show();
     tip->show();
     tip->findChild<QToolButton*>("toolButtonGotIt")->click();
-    EXPECT_TRUE(d->handTipDismissed);
+    EXPECT_TRUE(d->handTipAcknowledged);
     EXPECT_TRUE(tip->isHidden());
     d->reset();
-    EXPECT_TRUE(d->handTipDismissed);
-    d->handTipDismissed = false;
+    EXPECT_TRUE(d->handTipAcknowledged);
+    d->handTipAcknowledged = false;
 }
 
 }  // namespace

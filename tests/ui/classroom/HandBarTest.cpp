@@ -14,7 +14,7 @@ class HandBarTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Singleton<AppData>::instance()->handTipDismissed = false;
+        Singleton<AppData>::instance()->handTipAcknowledged = false;
         area.resize(800, 600);
         bar = new HandBar(&area);
         bar->move(760, 400);
@@ -24,7 +24,7 @@ protected:
     void TearDown() override
     {
         delete bar->toolTip();
-        Singleton<AppData>::instance()->handTipDismissed = false;
+        Singleton<AppData>::instance()->handTipAcknowledged = false;
     }
     void hover()
     {

@@ -96,7 +96,7 @@ struct ConferenceFixture : ::testing::Test {
         appData->pcAudioConnected = true;
         appData->meetingCreateTime = 0;
         appData->meetingLeft = false;
-        appData->liveStreamStatus = 0;
+        appData->customizedShareState = 0;
         appData->livePublishEnabled = true;
         initWith(&meeting);
         cm->setSelfWindowIdQuery([] { return 77ull; });
@@ -571,7 +571,7 @@ TEST_F(ConferenceFixture, LiveShareMatrix)
         live.status = c.liveStatus;
         share.status = c.shareStatus;
         records.cloud = c.cloud;
-        Singleton<AppData>::instance()->liveStreamStatus = c.streaming;
+        Singleton<AppData>::instance()->customizedShareState = c.streaming;
         Singleton<AppData>::instance()->livePublishEnabled = c.publishSwitch;
         log.take();
         EXPECT_EQ(cm->updateLiveStreamStatus(c.checkAuto), c.result) << c.name;
@@ -579,7 +579,7 @@ TEST_F(ConferenceFixture, LiveShareMatrix)
     }
 
     meeting.status = ZUVSDK::MEETING_STATUS_IDLE;
-    Singleton<AppData>::instance()->liveStreamStatus = 1;
+    Singleton<AppData>::instance()->customizedShareState = 1;
     EXPECT_FALSE(cm->updateLiveStreamStatus(true));
     EXPECT_TRUE(log.take().empty()) << "outside a meeting a running share is left alone";
 
@@ -587,6 +587,33 @@ TEST_F(ConferenceFixture, LiveShareMatrix)
     cm->setSelfWindowIdQuery([] { return 0ull; });
     EXPECT_FALSE(cm->startCustomizedShare(nullptr));
     EXPECT_NE(logService.all().find("self window id:0"), std::string::npos);
+}
+
+// The live-stream share a meeting left running is forgotten when the next meeting's window comes:
+// the status its report stored is what the start checks read.
+TEST_F(ConferenceFixture, ALiveShareLeftRunningDoesNotBlockTheNextMeetingsShare)
+{
+    installConferenceUi();
+    MeetingUiEnvironment* environment = CZUVUIApp::environment();
+    ASSERT_TRUE(environment);
+    participants.records[0]->setHost(true);
+    cm->changeRoomMode(2, false, false);
+    live.status = 1;
+    share.status = 0;
+    cm->onLiveStreamStatusChanged(1);
+    drainMain();
+    log.take();
+    EXPECT_TRUE(cm->check2StartCustomizedShare());
+    EXPECT_TRUE(log.take().empty()) << "the reported share counts as running";
+
+    QWidget window;
+    environment->registerMainWindow(&window);
+    EXPECT_TRUE(cm->check2StartCustomizedShare());
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"startCapture(77)"}));
+    Singleton<AppData>::instance()->modalWidgetParent = nullptr;
+    CZUVUIApp::setEnvironment(nullptr);
+    CItemConfigAPI::setContext(nullptr);
+    AppData::setHooks({});
 }
 
 TEST_F(ConferenceFixture, AutomaticLiveStartsOnTheMainThreadForAHostOnly)
@@ -903,7 +930,7 @@ TEST_F(ConferenceFixture, MeetingLevelEventsReachTheHubs)
     EXPECT_EQ(log.take(), (std::vector<std::string>{"meeting.roomMode(2,1)", "meeting.roomMode(1,0)",
                                                     "meeting.roomMode(1,0)", "meeting.roomMode(1,0)",
                                                     "meeting.text(bob,hi)", "meeting.status(3,)"}));
-    EXPECT_EQ(Singleton<AppData>::instance()->liveStreamStatus, 4);
+    EXPECT_EQ(Singleton<AppData>::instance()->customizedShareState, 4);
 
     // The last room-mode event left the mode unlocked; a forced one locks it for non-hosts.
     EXPECT_TRUE(cm->canSwitchRoomMode());

@@ -17,6 +17,7 @@
 #include "ShareSelectDialog.h"
 #include "dialogs/CustomMessageBox.h"
 #include "labels/AvatarLabel.h"
+#include "util/MacWidgetHelper.h"
 
 namespace {
 
@@ -219,12 +220,7 @@ void MeetingLeaveDialog::updateListData()
 
 void MeetingLeaveDialog::updateListUI()
 {
-    memberListWidget->setCurrentRow(-1);
-    while (memberListWidget->count() > 0) {
-        QListWidgetItem* item = memberListWidget->item(0);
-        delete memberListWidget->itemWidget(item);
-        delete memberListWidget->takeItem(0);
-    }
+    ClearListItems(memberListWidget);
     for (int i = currentPage * kPerPage; i < candidates.size() && memberListWidget->count() < kPerPage; ++i) {
         ZUVSDK::IParticipantInfo* r = candidates[i];
         if (r->isMyself() || r->isSipUser()) continue;
