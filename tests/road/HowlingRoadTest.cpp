@@ -131,7 +131,7 @@ protected:
     }
 
     Client::Level heard;
-    // Of about 1000 at her speaker's usual level: what leaks of his tone into silence stays far below.
+    // His tone plays at about 4000 on her speaker; silence measures 0.
     static constexpr double kSilentAtTone = 30;
 };
 
