@@ -131,7 +131,7 @@ protected:
     }
 
     Client::Level heard;
-    // His tone plays at about 4000 on her speaker; silence measures 0.
+    // His tone measures some thousands on her speaker; silence measures 0.
     static constexpr double kSilentAtTone = 30;
 };
 
