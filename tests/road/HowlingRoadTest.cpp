@@ -3,7 +3,9 @@
 // back into her microphone and a loud tone plays on that speaker, as feedback building up in her
 // room: her meeting window shows the howling prompt at the howl's start, Bob's shows none. Her
 // "Cancel" switches the notification off, so a second howl after the five-second spacing prompts
-// her no more. Screenshots go to <build>/test-artifacts/road_howling/.
+// her no more. Her "Disconnect PC Audio" instead leaves the meeting's sound: her speaker plays
+// nothing of Bob and her microphone shows closed in both windows, until "Select PC audio" on her
+// bar connects it again. Screenshots go to <build>/test-artifacts/road_howling/.
 
 #include "RoadDriver.h"
 #include "RoadMain.h"
@@ -14,6 +16,7 @@
 
 #include <chrono>
 #include <iostream>
+#include <optional>
 
 using namespace zuv::road;
 
@@ -62,37 +65,84 @@ protected:
     {
         return load({"module-sine", "sink=road_speaker", QStringLiteral("frequency=%1").arg(kHowlHz)});
     }
+
+    // Howling detection on for Alice; both in the meeting, her microphone silent, and she hears
+    // Bob's tone on her speaker.
+    void meet()
+    {
+        const std::string set = own.controlPost("/login/pc-config", R"({"uid":"ualice","flags":{"if_howling_detect":1}})");
+        ASSERT_NE(set.find("if_howling_detect"), std::string::npos) << set;
+        const QString signedIn = startAndSignIn(pair.desk, a, b, kStartMs, kStepMs);
+        ASSERT_TRUE(signedIn.isEmpty()) << signedIn.toStdString();
+        ASSERT_TRUE(a.speak(QString())) << "Alice's microphone tone does not stop";
+        const QString made = pair.create();
+        ASSERT_TRUE(made.isEmpty()) << made.toStdString();
+        for (Client* c : {&a, &b}) {
+            const QString asked = c->joinByNumber(pair.desk, pair.number, kStepMs);
+            ASSERT_TRUE(asked.isEmpty()) << asked.toStdString();
+            const QString in = pair.joined(*c);
+            ASSERT_TRUE(in.isEmpty()) << in.toStdString();
+        }
+        const QString arranged = pair.arrange();
+        ASSERT_TRUE(arranged.isEmpty()) << arranged.toStdString();
+        ASSERT_TRUE(hearsBob(kStepMs)) << "Alice does not hear Bob: " << heard.atTone << " of " << heard.rms
+                                       << ", loudest " << heard.loudestHz;
+    }
+
+    // Whether Bob's tone plays on her speaker within `ms` (the last measure in `heard`).
+    bool hearsBob(int ms)
+    {
+        return waitUntil([&] { return hearsTone(heard = a.hears(kToneBob), kToneBob); }, ms);
+    }
+    // Whether it has stopped within `ms`: little of her speaker's sound at his tone.
+    bool hearsNoBob(int ms)
+    {
+        return waitUntil([&] { heard = a.hears(kToneBob); return heard.rms >= 0 && heard.atTone < kSilentAtTone; }, ms);
+    }
+
+    // Her speaker into her microphone, and the loud tone on the speaker; the modules' indices.
+    void feedBack(QString& loop, QString& tone)
+    {
+        loop = load({"module-loopback", "source=road_speaker.monitor", "sink=road_tone", "latency_msec=20"});
+        ASSERT_FALSE(loop.isEmpty()) << "no feedback path in Alice's sound server";
+        tone = howl();
+        ASSERT_FALSE(tone.isEmpty()) << "no tone on Alice's speaker";
+    }
+
+    // Whether the microphone on the tile of the person whose name starts with `nick` shows open in
+    // this client's window; empty while no such tile tells it.
+    std::optional<bool> micShownOpen(Client& c, const QString& nick)
+    {
+        const auto rectOf = [](const QJsonObject& o) {
+            return QRect(o.value("x").toInt(), o.value("y").toInt(), o.value("width").toInt(), o.value("height").toInt());
+        };
+        for (const QJsonValue& strip : c.widgets("videoInfoView")) {
+            const QRect area = rectOf(strip.toObject());
+            bool named = false;
+            for (const QJsonValue& n : c.widgets("videoInfoView/labelName"))
+                named |= n.toObject().value("text").toString().startsWith(nick) && area.contains(rectOf(n.toObject()).center());
+            if (!named) continue;
+            for (const QJsonValue& m : c.widgets("videoInfoView/micView")) {
+                const QJsonValue open = m.toObject().value("properties").toObject().value("open");
+                if (area.contains(rectOf(m.toObject()).center()) && open.isBool()) return open.toBool();
+            }
+        }
+        return std::nullopt;
+    }
+
+    Client::Level heard;
+    // His tone measures some thousands on her speaker; silence measures 0.
+    static constexpr double kSilentAtTone = 30;
 };
 
 TEST_F(HowlingRoad, FeedbackShowsTheHowlingPromptInThatWindowOnly)
 {
-    const std::string set = own.controlPost("/login/pc-config", R"({"uid":"ualice","flags":{"if_howling_detect":1}})");
-    ASSERT_NE(set.find("if_howling_detect"), std::string::npos) << set;
-    const QString signedIn = startAndSignIn(pair.desk, a, b, kStartMs, kStepMs);
-    ASSERT_TRUE(signedIn.isEmpty()) << signedIn.toStdString();
-    ASSERT_TRUE(a.speak(QString())) << "Alice's microphone tone does not stop";
-    const QString made = pair.create();
-    ASSERT_TRUE(made.isEmpty()) << made.toStdString();
-    for (Client* c : {&a, &b}) {
-        const QString asked = c->joinByNumber(pair.desk, pair.number, kStepMs);
-        ASSERT_TRUE(asked.isEmpty()) << asked.toStdString();
-        const QString in = pair.joined(*c);
-        ASSERT_TRUE(in.isEmpty()) << in.toStdString();
-    }
-    const QString arranged = pair.arrange();
-    ASSERT_TRUE(arranged.isEmpty()) << arranged.toStdString();
-
     // Bob's tone on her speaker is no howl: without feedback her microphone hears nothing.
-    Client::Level heard;
-    ASSERT_TRUE(waitUntil([&] { return hearsTone(heard = a.hears(kToneBob), kToneBob); }, kStepMs))
-        << "Alice does not hear Bob: " << heard.atTone << " of " << heard.rms << ", loudest " << heard.loudestHz;
+    ASSERT_NO_FATAL_FAILURE(meet());
     EXPECT_FALSE(prompted(a) || prompted(b)) << "a howling prompt before any feedback";
 
-    // Her speaker into her microphone, then the loud tone on the speaker.
-    const QString loop = load({"module-loopback", "source=road_speaker.monitor", "sink=road_tone", "latency_msec=20"});
-    ASSERT_FALSE(loop.isEmpty()) << "no feedback path in Alice's sound server";
-    QString tone = howl();
-    ASSERT_FALSE(tone.isEmpty()) << "no tone on Alice's speaker";
+    QString loop, tone;
+    ASSERT_NO_FATAL_FAILURE(feedBack(loop, tone));
     const auto began = Clock::now();
     const bool shown = waitUntil([&] { return prompted(a); }, kStepMs, 50);
     const auto tookMs =
@@ -126,6 +176,52 @@ TEST_F(HowlingRoad, FeedbackShowsTheHowlingPromptInThatWindowOnly)
     pair.shoot(artifacts, "howling-cancelled");
     EXPECT_TRUE(unload(tone));
     EXPECT_TRUE(unload(loop));
+    EXPECT_FALSE(prompted(b));
+}
+
+TEST_F(HowlingRoad, DisconnectPcAudioSilencesHerSpeakerUntilSheConnectsAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(meet());
+    std::cout << "Alice hears Bob: rms " << heard.rms << ", at his tone " << heard.atTone << std::endl;
+    EXPECT_EQ(micShownOpen(b, "Alice"), std::optional<bool>(true)) << "Bob's window does not show Alice's microphone open";
+    QString loop, tone;
+    ASSERT_NO_FATAL_FAILURE(feedBack(loop, tone));
+    ASSERT_TRUE(waitUntil([&] { return prompted(a); }, kStepMs, 50)) << "no howling prompt in Alice's window";
+    // The feedback goes before her speaker is measured; it would play there itself.
+    EXPECT_TRUE(unload(tone));
+    EXPECT_TRUE(unload(loop));
+
+    // "Disconnect PC Audio": the prompt goes, her bar offers to connect the audio again.
+    for (int attempt = 0; attempt < 3 && prompted(a); ++attempt)
+        if (a.clickWidget(pair.desk, kPrompt + "/btnConfirm", 5000)) waitUntil([&] { return !prompted(a); }, 10000);
+    ASSERT_FALSE(prompted(a)) << "the howling prompt stays after Disconnect PC Audio";
+    const QString select = QStringLiteral("BottomBar/toolButtonSelectAudio");
+    EXPECT_TRUE(a.widgetRect(select, kStepMs).has_value()) << "Alice's bar does not offer \"Select PC audio\"";
+    EXPECT_FALSE(a.widgetRect("BottomBar/toolButtonAudio", 0).has_value()) << "Alice's bar still shows Audio";
+
+    // Bob still talks, and nothing of him plays on her speaker.
+    const bool silent = hearsNoBob(kStepMs);
+    std::cout << "disconnected, Alice's speaker: rms " << heard.rms << ", at Bob's tone " << heard.atTone
+              << ", loudest " << heard.loudestHz << std::endl;
+    pair.shoot(artifacts, "pc-audio-disconnected");
+    EXPECT_TRUE(silent) << "Alice still hears Bob after disconnecting her PC audio";
+    EXPECT_FALSE(hearsBob(5000)) << "Bob's tone comes back on her speaker: " << heard.atTone << " of " << heard.rms;
+    // Her microphone shows closed in her own window and in Bob's.
+    EXPECT_TRUE(waitUntil([&] { return micShownOpen(a, "Alice") == std::optional<bool>(false); }, kStepMs))
+        << "Alice's window does not show her microphone closed";
+    EXPECT_TRUE(waitUntil([&] { return micShownOpen(b, "Alice") == std::optional<bool>(false); }, kStepMs))
+        << "Bob's window does not show Alice's microphone closed";
+
+    // "Select PC audio", then "Use PC Audio" in its question: Bob plays on her speaker again.
+    for (int attempt = 0; attempt < 3 && !a.windowTitled(pair.desk, "Select PC audio").id; ++attempt)
+        if (a.clickWidget(pair.desk, select, 5000))
+            waitUntil([&] { return a.windowTitled(pair.desk, "Select PC audio").id != 0; }, kStepMs / 3);
+    ASSERT_TRUE(a.answerBox(pair.desk, "Select PC audio", "btnConfirm")) << "no question to use the PC audio";
+    const bool back = hearsBob(kStepMs);
+    std::cout << "connected again, Alice's speaker: rms " << heard.rms << ", at Bob's tone " << heard.atTone << std::endl;
+    pair.shoot(artifacts, "pc-audio-connected");
+    EXPECT_TRUE(back) << "Alice does not hear Bob after connecting her PC audio again";
+    EXPECT_TRUE(a.widgetRect("BottomBar/toolButtonAudio", kStepMs).has_value()) << "Alice's bar shows no Audio again";
     EXPECT_FALSE(prompted(b));
 }
 

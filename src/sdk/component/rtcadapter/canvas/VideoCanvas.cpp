@@ -88,6 +88,8 @@ void ZUVRTCMicView::setIsMicOpen(bool open)
 {
     m_open = open;
     m_image->setPixmap(open ? m_on : m_off);
+    // Only the picture tells it; the property lets the automation probe read it too.
+    setProperty("open", open);
 }
 
 void ZUVRTCMicView::setVolumn(int level)
