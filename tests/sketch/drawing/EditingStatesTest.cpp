@@ -1307,6 +1307,13 @@ TEST(PressAnchorState, CornerDragWithAndWithoutPreview)
         expectSameFrame(a[0], b[0]);
         p.tool(1015);
         EXPECT_NEAR(frameOf(a[0]).x2, 200, 1);
+        // The peer took back the drag too, not the rectangle: with the preview the shadows
+        // carry the frames it keeps its step from.
+        EXPECT_EQ(Pair::shapes(p.b()).size(), 1u);
+        expectSameFrame(a[0], b[0]);
+        p.tool(1016);
+        EXPECT_NEAR(frameOf(a[0]).x2, 260, 1);
+        expectSameFrame(a[0], b[0]);
     }
 }
 

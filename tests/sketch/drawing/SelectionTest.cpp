@@ -191,6 +191,55 @@ TEST(SelectionOperations, CornerDragKeepsProportionsAndUndoes)
     });
 }
 
+// A peer's drag arrives as frames: two corners and an angle per step. Undoing steps that turn
+// the shape gives it back its frame, not a skewed one.
+TEST(SelectionOperations, FramedStepsThatTurnUndoToTheFrameBefore)
+{
+    Page p;
+    auto r = p.rect(100, 100, 200, 200);
+    auto sender = p.rect(100, 100, 200, 200);  // turned as the peer's shape was
+    onRender([&] {
+        const float w = p.ctx()->getScene()->getCanvas()->getCanvasWidth(),
+                    h = p.ctx()->getScene()->getCanvas()->getCanvasHeight();
+        auto frameOf = [&] {
+            Point a, b;
+            sender->getBounds(&a, &b);
+            ShapeFrame f(r->getShapeId().c_str());
+            f.setStartX(a.x / w);
+            f.setStartY(a.y / h);
+            f.setEndX(b.x / w);
+            f.setEndY(b.y / h);
+            f.setDegree(sender->getRotate());
+            BVector<ShapeFrame> frames;
+            frames.push_back(f);
+            return frames;
+        };
+        std::shared_ptr<OperationGroup> group;
+        for (bool first : {true, false}) {
+            sender->rotate(20);
+            sender->updateAnchors();
+            auto step = std::make_shared<MoveSelectedShapesOperation2>(p.ctx(), frameOf(), first);
+            if (first) {
+                group = std::make_shared<OperationGroup>(p.ctx(), step);
+                p.ctx()->pushOperation(group);
+            } else {
+                group->appendOperation(step);
+            }
+        }
+        EXPECT_NEAR(r->getRotate(), 40, 1e-3);
+    });
+    p.undo();
+    onRender([&] {
+        Point a, b;
+        r->getBounds(&a, &b);
+        EXPECT_NEAR(r->getRotate(), 0, 1e-3);
+        EXPECT_NEAR(a.x, 100, 1e-2);
+        EXPECT_NEAR(a.y, 100, 1e-2);
+        EXPECT_NEAR(b.x, 200, 1e-2);
+        EXPECT_NEAR(b.y, 200, 1e-2);
+    });
+}
+
 // Undo and redo of a turn by the rotation handle turn every selected shape by the angle of the
 // drag and draw them again.
 TEST(SelectionOperations, RotationUndoAndRedoTurnAndRedrawEveryShape)

@@ -197,15 +197,17 @@ void MoveSelectedShapesOperation2::unExec()
     for (const ShapeInfo& info : m_oldInfos) {
         auto* shape = dynamic_cast<Shape2D*>(info.shape.get());
         if (!shape || !shape->getEnableChange()) continue;
-        shape->beforeModify(9);
-        shape->setBounds(info.start, info.end);
-        shape->updateAnchors();
-        shape->afterModify(9, true);
+        // The corners were taken at the record's angle: turned back first, the shape takes them
+        // as they were. Set while still turned, a turned drag's undo skewed the shape.
         const float d = info.degree - shape->getRotate();
         if (std::fabs(d) > 0.0001f) {
             shape->rotate(d);
             shape->updateAnchors();
         }
+        shape->beforeModify(9);
+        shape->setBounds(info.start, info.end);
+        shape->updateAnchors();
+        shape->afterModify(9, true);
         shape->rebuild();
     }
 }

@@ -622,7 +622,12 @@ void PressAnchorState::addShapeFrameToMotionEvent(BrushContext* context, MotionE
     if (event->getShape().size() > 0) return;
     BrushCanvas* canvas = context->getScene()->getCanvas();
     const float w = canvas->getCanvasWidth(), h = canvas->getCanvasHeight();
-    for (const auto& shape : context->getSelectionManager()->getSelected()) {
+    // During a preview a shape's shadow stands for it, under its id, and carries its frame: the
+    // shape itself is held still. Without them the peers got no frame, made no step of the drag,
+    // and the sender's undo of it took back the step before it on their boards.
+    std::vector<std::shared_ptr<Shape>> shapes;
+    context->getSelectionManager()->saveSelectionTo(shapes);
+    for (const auto& shape : shapes) {
         if (!shape || !shape->getEnableChange()) continue;
         Point a, b;
         shape->getBounds(&a, &b);
