@@ -982,6 +982,24 @@ TEST(SvgState, PressWithoutShapeDoesNotLockTheTool)
     EXPECT_EQ(Pair::shapes(p.a()).size(), 1u);
 }
 
+// A press whose release went to another tool (a second finger chose the pen) is ended when the
+// SVG tool is chosen again: the shape made so far stays, unselected, on both boards, and the
+// next press draws a new shape instead of being ignored.
+TEST(SvgState, PressCutOffByAToolChangeDoesNotLockTheTool)
+{
+    Pair p;
+    p.tool(1010, 0, 0, 0, 0, kSvg);
+    p.motion(2001, 100, 100);
+    p.motion(2002, 160, 160);
+    p.tool(1002);
+    p.motion(2003, 160, 160);
+    p.tool(1010, 0, 0, 0, 0, kSvg);
+    EXPECT_TRUE(p.selected(p.localA()).empty());
+    p.drag({{300, 300}, {330, 330}, {360, 360}, {360, 360}});
+    EXPECT_EQ(Pair::shapes(p.a()).size(), 2u);
+    EXPECT_EQ(Pair::ids(p.b()), Pair::ids(p.a()));
+}
+
 namespace {
 void postPicture(Pair& p, int code, const char* url, const char* path, bool background,
                  std::vector<std::string>* names = nullptr)
