@@ -177,6 +177,23 @@ TEST(DragRectState, JsonSetsReplaceAndRemove)
     EXPECT_TRUE(p.selected(p.localA()).empty());
 }
 
+// A set removed while its placing is undone stays removed: the redo that follows brings back
+// neither the rectangles nor an earlier step, on either board.
+TEST(DragRectState, RemovedAfterAnUndoIsNotRedone)
+{
+    Pair p;
+    p.tool(1004);
+    p.drag({{400, 100}, {450, 150}, {450, 150}});
+    p.tool(1040, 0, 0, 0, 0,
+           R"({"count":1,"shapes":[{"id":1,"left":0,"top":0,"right":50,"bottom":50,"degrees":0,"selected":false}]})");
+    const std::vector<std::string> rectangle = Pair::ids(p.a());
+    ASSERT_EQ(rectangle.size(), 2u);
+    p.tool(1015);
+    p.tool(1057);
+    p.tool(1016);
+    for (BrushView* board : {&p.a(), &p.b()}) EXPECT_EQ(Pair::ids(*board), std::vector<std::string>{rectangle[0]});
+}
+
 // 1062: the new id goes out in the event and the peer's copy takes it; a copy naming an id
 // that is already on the page is refused.
 TEST(CopyState, PeersShareTheCopysId)
