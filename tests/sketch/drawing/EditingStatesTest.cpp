@@ -177,6 +177,23 @@ TEST(DragRectState, JsonSetsReplaceAndRemove)
     EXPECT_TRUE(p.selected(p.localA()).empty());
 }
 
+// A set removed while its placing is undone stays removed: the redo that follows brings back
+// neither the rectangles nor an earlier step, on either board.
+TEST(DragRectState, RemovedAfterAnUndoIsNotRedone)
+{
+    Pair p;
+    p.tool(1004);
+    p.drag({{400, 100}, {450, 150}, {450, 150}});
+    p.tool(1040, 0, 0, 0, 0,
+           R"({"count":1,"shapes":[{"id":1,"left":0,"top":0,"right":50,"bottom":50,"degrees":0,"selected":false}]})");
+    const std::vector<std::string> rectangle = Pair::ids(p.a());
+    ASSERT_EQ(rectangle.size(), 2u);
+    p.tool(1015);
+    p.tool(1057);
+    p.tool(1016);
+    for (BrushView* board : {&p.a(), &p.b()}) EXPECT_EQ(Pair::ids(*board), std::vector<std::string>{rectangle[0]});
+}
+
 // 1062: the new id goes out in the event and the peer's copy takes it; a copy naming an id
 // that is already on the page is refused.
 TEST(CopyState, PeersShareTheCopysId)
@@ -980,6 +997,24 @@ TEST(SvgState, PressWithoutShapeDoesNotLockTheTool)
     p.tool(1010, 0, 0, 0, 0, kSvg);
     p.drag({{100, 100}, {200, 200}, {200, 200}});
     EXPECT_EQ(Pair::shapes(p.a()).size(), 1u);
+}
+
+// A press whose release went to another tool (a second finger chose the pen) is ended when the
+// SVG tool is chosen again: the shape made so far stays, unselected, on both boards, and the
+// next press draws a new shape instead of being ignored.
+TEST(SvgState, PressCutOffByAToolChangeDoesNotLockTheTool)
+{
+    Pair p;
+    p.tool(1010, 0, 0, 0, 0, kSvg);
+    p.motion(2001, 100, 100);
+    p.motion(2002, 160, 160);
+    p.tool(1002);
+    p.motion(2003, 160, 160);
+    p.tool(1010, 0, 0, 0, 0, kSvg);
+    EXPECT_TRUE(p.selected(p.localA()).empty());
+    p.drag({{300, 300}, {330, 330}, {360, 360}, {360, 360}});
+    EXPECT_EQ(Pair::shapes(p.a()).size(), 2u);
+    EXPECT_EQ(Pair::ids(p.b()), Pair::ids(p.a()));
 }
 
 namespace {

@@ -394,6 +394,16 @@ TEST(StateManager, SaveAndRestore)
     test::onRender([&] { restored.deserialize(f.context, itself); });
     EXPECT_TRUE(logs.has("refused state name = BrushStateMachine"));
     EXPECT_EQ(restored.getCurrentState(), pen);
+    // Nor may it name a state that never stays current and leads to no tool: the press steps of
+    // the selection tool and the command states with codes of their own.
+    for (const char* name : {"PressShapeState", "RangeSelectionState", "CanvasMoveState", "SettingParamsState"}) {
+        SCOPED_TRACE(name);
+        BrushProto::StateMachine step;
+        step.mutable_currentstate()->set_name(name);
+        test::onRender([&] { restored.deserialize(f.context, step); });
+        EXPECT_TRUE(logs.has(std::string("refused state name = ") + name));
+        EXPECT_EQ(restored.getCurrentState(), pen);
+    }
     restored.setCurrentState("BrushStateMachine");
     EXPECT_EQ(restored.getCurrentState(), pen);  // as an unknown name: the base
     f.send(restored, MotionEvent(EventType(2001), 5, 5, 0, 0, 0));

@@ -127,6 +127,15 @@ bool OperationHistory::revertOperation(BrushContext* context, const std::shared_
 {
     if (!operation) return false;
     BrushLock lock(&m_mutex);
+    // Undone already and waiting for a redo: it is not undone twice, and the redo must not bring
+    // back what its state took back (a removed set of drag rectangles came back).
+    auto undone = std::find(m_redo.rbegin(), m_redo.rend(), operation);
+    if (undone != m_redo.rend() && std::find(m_undo.begin(), m_undo.end(), operation) == m_undo.end()) {
+        operation->onRemove();
+        m_redo.erase(std::next(undone).base());
+        refreshUndoRedoStatus(context);
+        return false;
+    }
     operation->onRemove();
     operation->unExec();
     auto it = std::find(m_undo.rbegin(), m_undo.rend(), operation);

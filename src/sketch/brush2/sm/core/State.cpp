@@ -220,6 +220,14 @@ bool StateMachine::deserialize(BrushContext* context, const BrushProto::StateMac
                     record.name().c_str());
         return true;
     }
+    // The one-shot commands and the press steps of the selection tool keep codes of their own
+    // that lead to no tool: current here, they would leave every tool but the pens unreachable.
+    ReachableStates* codes = found->getReachableStates();
+    if (!codes || !codes->count(1001)) {
+        BrushLog::e("", "StateMachine::deserialize refused state name = %s: it leads to no tool",
+                    record.name().c_str());
+        return true;
+    }
     if (record.has_instateevent()) {
         BrushProto::Event message = record.instateevent();
         if (Event* event = ProtoEventHelper::getInstance()->fromProtoEvent(&message, true)) {

@@ -48,6 +48,29 @@ void SvgState::updateSvgShapeId(const std::string& id)
     if (m_shape && dynamic_cast<SvgShape*>(m_shape.get())) m_shape->updateShapeId(id);
 }
 
+void SvgState::keepShape(BrushContext* context)
+{
+    if (!m_shape) return;
+    const char* uuid = context->getContextId().c_str();
+    m_shape->onShapeChanged(5, true, uuid);
+    context->getSelectionManager()->unselectedShapes(m_shape, uuid, true);
+    m_shape->setIsChanging(false);
+    m_shape->setIsCreating(false);
+}
+
+void SvgState::inState(BrushContext* context, Event* event, bool notify)
+{
+    State::inState(context, event, notify);
+    // Chosen again (not resumed after a one-shot command) while a press is open: its release went
+    // to the tool chosen meanwhile, so no release will close it and every later press would be
+    // ignored. The shape made so far stays, as a release would keep it; peers do the same on the
+    // same command.
+    if (notify && m_downEvent && context) {
+        keepShape(context);
+        clearPress();
+    }
+}
+
 bool SvgState::isMouseMoved(BrushContext* context, float x, float y)
 {
     if (!m_downEvent) return false;
@@ -146,11 +169,8 @@ State* SvgState::triggerEvent(BrushContext* context, State* current, Event* even
             if (f.getRevert()) {
                 BrushLog::w(NAME, "SvgState::triggerEvent revertOperation");
                 if (m_group) context->revertOperation(m_group);
-            } else if (m_shape) {
-                m_shape->onShapeChanged(5, true, uuid);
-                context->getSelectionManager()->unselectedShapes(m_shape, uuid, true);
-                m_shape->setIsChanging(false);
-                m_shape->setIsCreating(false);
+            } else {
+                keepShape(context);
             }
             clearPress();
         }

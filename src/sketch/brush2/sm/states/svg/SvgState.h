@@ -21,6 +21,7 @@ public:
     explicit SvgState(StatePool* pool) : CreationState(pool) {}
     ~SvgState() override;
     State* triggerEvent(BrushContext* context, State* current, Event* event) override;
+    void inState(BrushContext* context, Event* event, bool notify) override;
     void setupReachableStates() override { State::setupReachableStates(); }
     std::string getName() override { return NAME; }
 
@@ -31,6 +32,8 @@ public:
 
 private:
     void clearPress();
+    // Ends the press keeping its shape: reported as finished, unselected, no longer being made.
+    void keepShape(BrushContext* context);
     MotionEvent* m_downEvent = nullptr;
     std::shared_ptr<OperationGroup> m_group;
     std::shared_ptr<Shape> m_shape;
