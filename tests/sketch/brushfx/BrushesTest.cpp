@@ -172,6 +172,32 @@ TEST_F(BrushesTest, MagicStrokesFollowTheLineWidth)
     }
 }
 
+// A peer's magic line may run past the 32-bit range: the strokes head toward its far point, so
+// their bounds (which stop at 0) reach out to the right or down exactly when that point lies
+// there, and never across to the other side of the view.
+TEST_F(BrushesTest, MagicStrokeTowardAFarPointKeepsItsDirection)
+{
+    const struct {
+        float x, y;
+    } cases[] = {{3e9f, 20}, {-5e9f, 20}, {20, 4e10f}, {20, -3e9f}, {-1e12f, 1e12f}};
+    constexpr int kFar = 100000;
+    for (const auto& k : cases) {
+        effects::MagicBrushParams p;
+        p.width = 8;
+        MagicBrush brush(world, p);
+        brush.onTouchDown(10.9f, 10.9f, 0);
+        brush.onTouchMove(k.x, k.y, 16);
+        brush.onTouchMove(k.x, k.y, 32);
+        brush.onTouchUp(k.x, k.y, 48);
+        for (effects::IPathEffects* s : {brush.getPath()->getGlow(), brush.getPath()->getCore()}) {
+            const uint32_t entity = static_cast<effects::PathEffects*>(s)->getEntity();
+            const geom::Rect& b = db->getShape2dTable()->comp(entity)->getBound();
+            EXPECT_EQ(b.right > kFar, k.x > kFar) << k.x << ", " << k.y;
+            EXPECT_EQ(b.bottom > kFar, k.y > kFar) << k.x << ", " << k.y;
+        }
+    }
+}
+
 TEST_F(BrushesTest, MagicParticlesAreMadeOnlyWhenAskedAndWithTheirPicture)
 {
     const Counts before(db);

@@ -316,8 +316,11 @@ void VirtualPen::addVertex(V3F_C4B_T2F& vertex, gfx::Shape2dComp* mesh)
     out.init(vertex.x, vertex.y, vertex.u, vertex.v, vertex.colors.getColor());
     mesh->addVertex(out);
     geom::Rect bound = mesh->getBound();
-    gfx::unionOf(bound, static_cast<int>(vertex.x - 2), static_cast<int>(vertex.y - 2),
-                 static_cast<int>(vertex.x + 2), static_cast<int>(vertex.y + 2));
+    // Saturated (and in double, where 2 pixels still count at any distance): a far vertex (a
+    // peer's point) wrapped through an int drops out of the bound, which clips the stroke.
+    const double x = vertex.x, y = vertex.y;
+    const geom::Rect box = gfx::saturatedBox(x - 2, y - 2, x + 2, y + 2);
+    gfx::unionOf(bound, box.left, box.top, box.right, box.bottom);
     mesh->setBound(bound);
 }
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "graphics/effects/brush/MagicBrush.h"
 #include "graphics/effects/path/PathEffects.h"
@@ -56,8 +57,9 @@ void LightPath::init()
 
 void LightPath::onMotionEvent(effects::MotionEvent& event)
 {
-    const auto x = static_cast<float>(static_cast<int>(event.x));
-    const auto y = static_cast<float>(static_cast<int>(event.y));
+    // Truncated in float: through an int, a peer's point past 2^31 would land at -2^31.
+    const float x = std::trunc(event.x);
+    const float y = std::trunc(event.y);
     const auto t = static_cast<int>(event.a);
     switch (event.action) {
         case 1:

@@ -1,5 +1,6 @@
 #include "graphics/effects/brush/MagicBrush.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -119,8 +120,9 @@ void LightParticle::init()
 
 void LightParticle::onMotionEvent(effects::MotionEvent& event)
 {
-    const auto x = static_cast<float>(static_cast<int>(event.x));
-    const auto y = static_cast<float>(static_cast<int>(event.y));
+    // Truncated in float: through an int, a peer's point past 2^31 would land at -2^31.
+    const float x = std::trunc(event.x);
+    const float y = std::trunc(event.y);
     const auto t = static_cast<int>(event.a);
     switch (event.action) {
         case 1:

@@ -38,16 +38,6 @@ int margin(float width, float fringe)
     return static_cast<int>(width / 2.0f + fringe + 10.0f);
 }
 
-// Far-away coordinates (a peer's, scaled by a large frame) saturate: a bound never overflows and
-// a count of pieces never comes from an out-of-range conversion.
-constexpr double kCoordinateLimit = 1 << 29;
-
-int saturate(double v)
-{
-    if (!(v == v)) return 0;
-    return static_cast<int>(std::clamp(v, -kCoordinateLimit, kCoordinateLimit));
-}
-
 // Pieces of an explicit cubic: one per step along its control polygon, at most this many, as
 // the smoothing modes are bounded per segment (a peer's curve costs a bounded amount of work).
 constexpr int kMaxExplicitCubicPieces = 256;
@@ -198,15 +188,19 @@ void PathEffects::unionOf(gfx::Shape2dComp* comp, int left, int top, int right, 
 
 void PathEffects::growBounds(double left, double top, double right, double bottom)
 {
-    const int l = saturate(left), t = saturate(top), r = saturate(right), b = saturate(bottom);
-    unionOf(m_comp, l, t, r, b);
-    if (m_config.overlayTexture && m_overlayComp) unionOf(m_overlayComp, l, t, r, b);
+    // Far-away coordinates saturate: a bound never overflows, and still reaches toward them.
+    const geom::Rect box = gfx::saturatedBox(left, top, right, bottom);
+    unionOf(m_comp, box.left, box.top, box.right, box.bottom);
+    if (m_config.overlayTexture && m_overlayComp)
+        unionOf(m_overlayComp, box.left, box.top, box.right, box.bottom);
 }
 
 void PathEffects::growBoundsAround(float x, float y, float width)
 {
     const int m = margin(width, m_config.fringeWidth);
-    growBounds(x - m, y - m, x + m, y + m);
+    // In double: in float a far point's margin rounds away and its box is empty.
+    const double px = x, py = y;
+    growBounds(px - m, py - m, px + m, py + m);
 }
 
 bool PathEffects::isRepeat(float x, float y) const
@@ -852,7 +846,7 @@ void PathEffects::quadTo(float x, float y, int tag, bool end, float width)
     const float wMid = (m_widths[2] + m_widths[1]) / 2.0f;
     const float length = glm::distance(glm::vec2(m_lastMid), glm::vec2(m_control)) +
                          glm::distance(glm::vec2(m_control), glm::vec2(m_nextMid));
-    const int steps = saturate(static_cast<double>(length / step()) + 0.5);
+    const int steps = gfx::saturateCoordinate(static_cast<double>(length / step()) + 0.5);
     if (steps < 2) {
         if (m_bezierPoint.size() == 1)
             appendSmoothed((glm::vec2(m_lastMid) + glm::vec2(m_nextMid)) / 2.0f, (m_midWidth + wMid) / 2.0f);
@@ -911,7 +905,7 @@ void PathEffects::cubicTo(float x, float y, int tag)
         m_nextMid = (m_points[2] + m_points[3]) / 2.0f;
         const glm::vec2 p1(m_points[1]), p2(m_points[2]), last(m_lastMid), next(m_nextMid);
         const float length = glm::distance(p1, last) + glm::distance(p1, p2) + glm::distance(p2, next);
-        const int steps = saturate(length / step());
+        const int steps = gfx::saturateCoordinate(length / step());
         if (steps < 2) {
             if (m_bezierPoint.size() == 1) appendSmoothed((last + next) / 2.0f);
         } else {
@@ -952,7 +946,7 @@ void PathEffects::cubicTo2(float x, float y, int tag)
         m_points[3] = glm::vec3(x, y, glm::distance(glm::vec2(x, y), glm::vec2(m_points[2])));
     }
     const float length = m_points[1].z + m_points[2].z + m_points[3].z;
-    const int steps = saturate(length / step());
+    const int steps = gfx::saturateCoordinate(length / step());
     if (steps < 2) {
         if (m_bezierPoint.size() == 1) appendSmoothed((glm::vec2(m_points[1]) + glm::vec2(m_points[2])) / 2.0f);
     } else {
@@ -985,7 +979,7 @@ void PathEffects::cubicTo(float c1x, float c1y, float c2x, float c2y, float x, f
     const glm::vec2 start(m_points[0]), c1(c1x, c1y), c2(c2x, c2y), end(x, y);
     const double length = static_cast<double>(glm::distance(start, c1)) + glm::distance(c1, c2) + glm::distance(c2, end);
     if (length < 0.5) return;
-    const int n = std::clamp(saturate(length / step()), 1, kMaxExplicitCubicPieces);
+    const int n = std::clamp(gfx::saturateCoordinate(length / step()), 1, kMaxExplicitCubicPieces);
     glm::vec2 prev = start;
     for (int i = 1; i <= n; ++i) {
         const float t = static_cast<float>(1.0 * i / n);

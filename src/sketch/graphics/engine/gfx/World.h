@@ -95,4 +95,11 @@ public:
 // Grows `r` by the rectangle; an empty one changes nothing, an empty `r` takes it unchanged.
 void unionOf(geom::Rect& r, int left, int top, int right, int bottom);
 
+// A coordinate (or a count derived from one) as an int held to +-2^29, 0 when not a number:
+// far-away points (a peer's, scaled by a large frame) never overflow a bound or a conversion.
+int saturateCoordinate(double v);
+// The box with saturated corners; a box wholly past the limit keeps one pixel there, so that a
+// bound grown by it still reaches toward the far point instead of leaving it out.
+geom::Rect saturatedBox(double left, double top, double right, double bottom);
+
 }  // namespace gfx

@@ -43,6 +43,31 @@ void SampleData::pushSample(float milliseconds)
     average = sum / kCount;
 }
 
+int saturateCoordinate(double v)
+{
+    constexpr double kLimit = 1 << 29;
+    if (!(v == v)) return 0;
+    return static_cast<int>(std::clamp(v, -kLimit, kLimit));
+}
+
+geom::Rect saturatedBox(double left, double top, double right, double bottom)
+{
+    auto side = [](double lo, double hi, int& a, int& b) {
+        a = saturateCoordinate(lo);
+        b = saturateCoordinate(hi);
+        if (hi > lo && b <= a) {
+            if (a > 0)
+                --a;
+            else
+                ++b;
+        }
+    };
+    geom::Rect box;
+    side(left, right, box.left, box.right);
+    side(top, bottom, box.top, box.bottom);
+    return box;
+}
+
 void unionOf(geom::Rect& r, int left, int top, int right, int bottom)
 {
     // Compared, not subtracted: a far bound's width does not fit in an int.
