@@ -53,7 +53,13 @@ void RenderText::layOut(TextBuffer& buffer, geom::PointI position, const TextMar
     const int64_t n = static_cast<int64_t>(chars.size());
     // Only the entries the owner's array holds; entries from an older, longer text stop at its end.
     const int32_t drawn = desc.lines ? std::min(desc.lineCount, desc.lineCapacity) : 0;
-    const std::vector<const Markup*> styles = TextLayoutManager::stylesOf(text.styles, static_cast<int>(n));
+    // The markups of the characters the drawn lines reach, looked up once.
+    int64_t reach = 0;
+    for (int32_t i = 0; i < drawn; ++i) {
+        const int64_t end = static_cast<int64_t>(desc.lines[i].start) + desc.lines[i].count;
+        reach = std::max(reach, std::clamp<int64_t>(end, 0, n));
+    }
+    const std::vector<const Markup*> styles = TextLayoutManager::stylesOf(text.styles, static_cast<int>(reach));
     int penY = position.y;
     for (int32_t i = 0; i < drawn; ++i) {
         const TextLineDesc& line = desc.lines[i];
