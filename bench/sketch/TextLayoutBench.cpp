@@ -1,7 +1,9 @@
 // Figures of the text layout: metrics of a 10 000-character rich text (CJK and Latin mixed,
 // 20 style runs in three sizes, maximum width 800) with warm glyph caches (goal: under 5 ms),
-// and the cold first layout, which bakes the glyphs, as context.
+// and the cold first layout, which bakes the glyphs, as context; then the same text as a peer may
+// send it, one style run per character listed last to first (goal: the same order of time).
 // Usage: sketch_text_layout_bench [--smoke] [--rounds N]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -112,5 +114,24 @@ int main(int argc, char** argv)
                 first.height);
     std::printf("  warm metrics: %.3f ms (best of %d; goal under 5 ms)\n", warm, rounds);
     std::printf("  cold first layout (glyph baking): %.1f ms\n", cold);
+
+    gfx::TextMarker perCharacter = marker;
+    perCharacter.styles.clear();
+    for (int i = length; i >= 1; --i) {
+        gfx::TextStyleField run = marker.styles[static_cast<unsigned>((i - 1) * 20 / length)];
+        run.start = run.end = i;
+        perCharacter.styles.push_back(run);
+    }
+    double perRun = 1e9;
+    for (int r = 0; r < std::max(1, rounds / 10); ++r) {
+        TextLineLayoutDesc desc;
+        desc.maxWidth = 800;
+        desc.lineCount = static_cast<int32_t>(lines.size());
+        desc.lines = lines.data();
+        t0 = steady_clock::now();
+        manager.metrics(&perCharacter, desc);
+        perRun = std::min(perRun, ms(steady_clock::now() - t0));
+    }
+    std::printf("  warm metrics, a run per character (%d runs): %.3f ms\n", length, perRun);
     return 0;
 }

@@ -1,6 +1,10 @@
 #include "icore/TextMarker.h"
 
+#include <algorithm>
 #include <cassert>
+#include <functional>
+#include <queue>
+#include <utility>
 
 namespace gfx {
 namespace {
@@ -71,6 +75,29 @@ const Markup& findMarker(const StyleVector& styles, int index) {
         if (run.start <= index && index <= run.end) return run.markup;
     }
     return styles.at(0).markup;
+}
+
+std::vector<const Markup*> findMarkers(const StyleVector& styles, int count) {
+    std::vector<const Markup*> out;
+    if (styles.size() == 0 || count <= 0) return out;
+    out.assign(static_cast<size_t>(count), &styles.at(0).markup);
+    // Runs in order of their first index inside the text; the earliest listed run still open wins.
+    std::vector<int> order;
+    for (int i = 0; i < styles.size(); ++i) {
+        const TextStyleField& run = styles.at(static_cast<unsigned>(i));
+        if (run.start <= run.end && run.end >= 0 && run.start < count) order.push_back(i);
+    }
+    auto first = [&](int i) { return std::max(styles.at(static_cast<unsigned>(i)).start, 0); };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return first(a) < first(b); });
+    std::priority_queue<int, std::vector<int>, std::greater<int>> open;
+    size_t next = 0;
+    for (int index = 0; index < count; ++index) {
+        while (next < order.size() && first(order[next]) <= index) open.push(order[next++]);
+        // A closed run never opens again, so it can leave once it reaches the top.
+        while (!open.empty() && styles.at(static_cast<unsigned>(open.top())).end < index) open.pop();
+        if (!open.empty()) out[static_cast<size_t>(index)] = &styles.at(static_cast<unsigned>(open.top())).markup;
+    }
+    return out;
 }
 
 }  // namespace gfx

@@ -1,5 +1,6 @@
 #include "textlayout/TextLayoutManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -49,9 +50,10 @@ const Markup& defaultMarkup()
 
 }  // namespace
 
-const Markup& TextLayoutManager::styleAt(const StyleVector& styles, int index)
+std::vector<const Markup*> TextLayoutManager::stylesOf(const StyleVector& styles, int count)
 {
-    return styles.size() ? findMarker(styles, index) : defaultMarkup();
+    if (styles.size()) return findMarkers(styles, count);
+    return std::vector<const Markup*>(static_cast<size_t>(std::max(count, 0)), &defaultMarkup());
 }
 
 GlyphLoader::GlyphLoader(IAtlas* atlas) : m_fonts(atlas) {}
@@ -214,6 +216,7 @@ void TextLayoutManager::metrics(const TextMarker* marker, TextLineLayoutDesc& de
     const int32_t n = static_cast<int32_t>(text.size());
     const std::vector<TextBlock> blocks = m_layout->SpliteTextBlock(text);
     if (blocks.empty()) return;
+    const std::vector<const Markup*> styles = stylesOf(marker->styles, n);
 
     // Each character's advance in its own style, and each block's gap, height and width.
     struct BlockMetrics {
@@ -227,7 +230,7 @@ void TextLayoutManager::metrics(const TextMarker* marker, TextLineLayoutDesc& de
         const TextBlock& block = blocks[b];
         BlockMetrics& m = blockMetrics[b];
         for (uint32_t j = block.start; j < block.start + block.count; ++j) {
-            const Markup& style = styleAt(marker->styles, static_cast<int>(j));
+            const Markup& style = *styles[j];
             // Consecutive characters of one run ask nothing else of the cache in between, so the
             // handle cannot have been evicted.
             if (&style != lastStyle) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "graphics/world/Geometry.h"
 #include "icore/TextMarker.h"
@@ -144,8 +145,8 @@ public:
 
     // The size a markup's float size lays out at: truncated, within a font's 16-bit size.
     static int pixelSizeOf(float size);
-    // The markup of a character; a marker without runs has the default markup.
-    static const Markup& styleAt(const StyleVector& styles, int index);
+    // The markup of each of a text's count characters; a marker without runs has the default markup.
+    static std::vector<const Markup*> stylesOf(const StyleVector& styles, int count);
     static std::u32string toUtf32(const uint16_t* text, int count);
 
 private:

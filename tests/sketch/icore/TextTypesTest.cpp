@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "icore/TextMarker.h"
 
@@ -72,6 +74,41 @@ TEST(StyleVector, GrowsByOneAndEmptiesCompletely) {
     styles.clear();
     EXPECT_EQ(styles.size(), 0);
     EXPECT_EQ(styles.storage(), nullptr);
+}
+
+// The whole text's table answers every index as the one-index lookup does, however the runs
+// overlap, reach past the text or are inverted.
+TEST(StyleVector, TableOfMarkersMatchesTheLookupOfEachIndex) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> runs;
+    };
+    const Case cases[] = {
+        {"one run over all", {{0, 9}}},
+        {"runs from 1, inclusive", {{1, 3}, {4, 6}, {7, 10}}},
+        {"a later run under an earlier one", {{2, 8}, {0, 9}, {4, 5}}},
+        {"an earlier short run inside a later long one", {{4, 5}, {0, 9}}},
+        {"listed backwards", {{8, 9}, {6, 7}, {4, 5}, {2, 3}, {0, 1}}},
+        {"gaps fall back to the first run", {{3, 3}, {7, 8}}},
+        {"negative, inverted and beyond the text", {{-5, 1}, {6, 2}, {12, 20}, {9, 100}}},
+        {"equal starts", {{2, 3}, {2, 9}, {2, 5}}},
+    };
+    for (const Case& c : cases) {
+        StyleVector styles;
+        for (size_t i = 0; i < c.runs.size(); ++i) {
+            TextStyleField run;
+            run.start = c.runs[i].first;
+            run.end = c.runs[i].second;
+            run.markup.fontSizeF = static_cast<float>(i + 1);
+            styles.push_back(run);
+        }
+        const int count = 10;
+        const std::vector<const Markup*> table = findMarkers(styles, count);
+        ASSERT_EQ(table.size(), static_cast<size_t>(count)) << c.name;
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(table[static_cast<size_t>(i)], &findMarker(styles, i)) << c.name << ", index " << i;
+    }
+    EXPECT_TRUE(findMarkers(StyleVector(), 5).empty());
 }
 
 TEST(TextMarker, CopyOutlivesTheSource) {

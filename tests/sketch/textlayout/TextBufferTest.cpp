@@ -107,6 +107,37 @@ TEST_F(TextBuffers, LinesStopAtTheStoreAndTheText)
     EXPECT_EQ(out.vertexCount(), 8u);
 }
 
+TEST_F(TextBuffers, EachCharacterDrawsInItsOwnRun)
+{
+    // A run per character, listed last to first, under a run over all that is listed after them.
+    RenderText render(&manager);
+    TextMarker marker;
+    const short chars[] = {'a', 'b', 'c', 'd'};
+    marker.text = B16String(chars, 4);
+    const uint32_t colours[] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFF808080u};
+    for (int j = 3; j >= 0; --j) {
+        TextStyleField run;
+        run.start = run.end = j;
+        run.markup.fontSizeF = 20;
+        run.markup.fontColor = static_cast<int>(colours[j]);
+        marker.styles.push_back(run);
+    }
+    TextStyleField all;
+    all.end = 3;
+    all.markup.fontSizeF = 20;
+    all.markup.fontColor = 0xFF123456;
+    marker.styles.push_back(all);
+    TextLineDesc lines[1] = {{20, 0, 0, 4}};
+    TextLineLayoutDesc desc;
+    desc.lines = lines;
+    desc.lineCount = 1;
+    desc.lineCapacity = 1;
+    TextBuffer out(&manager);
+    render.layOut(out, {0, 0}, marker, desc);
+    ASSERT_EQ(out.vertexCount(), 16u);
+    for (int j = 0; j < 4; ++j) EXPECT_EQ(out.vertices()[j * 4].rgba, colours[j]) << j;
+}
+
 TEST_F(TextBuffers, PoolGrowsPastTheOldHandleTable)
 {
     TextBufferManager buffers(&manager);

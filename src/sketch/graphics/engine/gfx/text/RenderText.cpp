@@ -53,6 +53,13 @@ void RenderText::layOut(TextBuffer& buffer, geom::PointI position, const TextMar
     const int64_t n = static_cast<int64_t>(chars.size());
     // Only the entries the owner's array holds; entries from an older, longer text stop at its end.
     const int32_t drawn = desc.lines ? std::min(desc.lineCount, desc.lineCapacity) : 0;
+    // The markups of the characters the drawn lines reach, looked up once.
+    int64_t reach = 0;
+    for (int32_t i = 0; i < drawn; ++i) {
+        const int64_t end = static_cast<int64_t>(desc.lines[i].start) + desc.lines[i].count;
+        reach = std::max(reach, std::clamp<int64_t>(end, 0, n));
+    }
+    const std::vector<const Markup*> styles = TextLayoutManager::stylesOf(text.styles, static_cast<int>(reach));
     int penY = position.y;
     for (int32_t i = 0; i < drawn; ++i) {
         const TextLineDesc& line = desc.lines[i];
@@ -60,7 +67,7 @@ void RenderText::layOut(TextBuffer& buffer, geom::PointI position, const TextMar
         const int64_t start = std::clamp<int64_t>(line.start, 0, n);
         const int64_t end = std::clamp<int64_t>(static_cast<int64_t>(line.start) + line.count, start, n);
         for (int64_t j = start; j < end; ++j) {
-            const Markup& m = TextLayoutManager::styleAt(text.styles, static_cast<int>(j));
+            const Markup& m = *styles[static_cast<size_t>(j)];
             const FontHandle font =
                 m_manager->getFontHandle(TextLayoutManager::pixelSizeOf(m.fontSizeF), m.bold, m.italic);
             appendStyled(buffer, m, font, chars[static_cast<size_t>(j)]);
