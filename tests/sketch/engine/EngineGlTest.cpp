@@ -157,10 +157,14 @@ TEST_F(EngineGl, UnbindDrawsForcedFramesAndRebindRestoresTexturesByPath)
     ASSERT_TRUE(writePng(twice, 0xFF00FFFF));
     test::HeadlessWindow& window = makeWindow(16, 16);
     bind(window);
+    const std::string fresh = dir + "/fresh.png";
+    ASSERT_TRUE(writePng(fresh, 0xFF0000FF));
     gfx::Tex2d *tex = nullptr, *goneTex = nullptr, *twiceTex = nullptr;
+    int goneId = -1;
     onRender([&] {
         tex = world->loadTex(kept, 0, 0, 0);
         goneTex = world->loadTex(gone, 0, 0, 0);
+        if (goneTex) goneId = goneTex->id;
         twiceTex = world->loadTex(twice, 0, 0, 0);
         world->loadTex(twice, 0, 0, 0);
     });
@@ -196,6 +200,13 @@ TEST_F(EngineGl, UnbindDrawsForcedFramesAndRebindRestoresTexturesByPath)
         EXPECT_EQ(world->getTex(twice), twiceTex);
         EXPECT_EQ(tm->getRealTexId(twiceTex), rkit::kInvalidHandle);
         EXPECT_EQ(tm->references(twice), 1);
+        // A drawable built on the gone texture still carries its id (nobody unloaded it): the
+        // next texture loaded gets another, or that drawable would show the new picture.
+        gfx::Tex2d* next = world->loadTex(fresh, 0, 0, 0);
+        ASSERT_NE(next, nullptr);
+        EXPECT_NE(next->id, goneId);
+        EXPECT_EQ(tm->getRealTexId(goneId), rkit::kInvalidHandle);
+        world->unload(fresh);
     });
     test::QuadDrawer quad;
     view->onUpdate = [&](gfx::IWorld*) {

@@ -127,6 +127,11 @@ gfx::Tex2d* TextureManager::get(const std::string& path)
 
 void TextureManager::unload(const std::string& path, bool destroy)
 {
+    release(path, destroy, true);
+}
+
+void TextureManager::release(const std::string& path, bool destroy, bool reuseId)
+{
     auto it = m_byPath.find(path);
     if (it == m_byPath.end()) return;
     TexLoadInfo* info = it->second;
@@ -135,7 +140,7 @@ void TextureManager::unload(const std::string& path, bool destroy)
     // The handle object stays (holders may still read it) with no id, so that it never names the
     // texture its slot holds next; the slot reads as empty until then.
     m_slots[static_cast<size_t>(info->texture->id)] = nullptr;
-    m_freeSlots.insert(info->texture->id);
+    if (reuseId) m_freeSlots.insert(info->texture->id);
     info->texture->id = -1;
     m_byPath.erase(it);
     Brush2::BrushLog::d(kTag, "%p, unload file:%s", static_cast<void*>(this), path.c_str());
@@ -160,7 +165,9 @@ void TextureManager::rebuild()
         info->handle = create(info->path, info->flags, info->maxWidth, info->maxHeight, &width, &height);
         if (!rkit::isValid(info->handle)) failed.push_back(info->path);
     }
-    for (const std::string& path : failed) unload(path, true);
+    // Its holders did not unload it: their drawables still carry its id, which must never come
+    // to name the next texture loaded.
+    for (const std::string& path : failed) release(path, true, false);
 }
 
 TextureManager::TexLoadInfo* TextureManager::record(int id)

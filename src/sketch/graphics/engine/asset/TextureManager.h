@@ -57,6 +57,8 @@ private:
     rkit::TextureHandle create(const std::string& path, uint32_t flags, uint32_t maxWidth, uint32_t maxHeight,
                                int* width, int* height);
     TexLoadInfo* record(int id);
+    // unload's work; reuseId false keeps the id from ever being handed out again.
+    void release(const std::string& path, bool destroy, bool reuseId);
 
     std::unordered_map<std::string, TexLoadInfo*> m_byPath;
     std::vector<TexLoadInfo*> m_slots;
