@@ -48,6 +48,25 @@ ImageMaskLayerShape::ImageMaskLayerShape(BrushContext* context) : RectShape(cont
     if (m_view) m_view->load(m_sceneId, m_defaultTexPath, 0, 0, 0);
 }
 
+ImageMaskLayerShape::ImageMaskLayerShape(const ImageMaskLayerShape& other, BrushContext* context, bool flag)
+    : RectShape(other, context, flag)
+{
+    m_shapeType = SHAPE_MASK_LAYER;
+    setEnableClean(false);
+    m_enableSelect = false;
+    Scene* scene = context ? context->getScene() : nullptr;
+    m_sceneId = scene ? scene->getSceneId() : 0;
+    m_view = scene ? dynamic_cast<BrushView*>(scene->getSceneCallback()) : nullptr;
+    if (m_view) m_view->load(m_sceneId, m_defaultTexPath, 0, 0, 0);
+    setImage(other.m_path, other.m_name, other.m_alignType, other.m_userDefined, other.m_baseWidth,
+             other.m_baseHeight);
+}
+
+std::shared_ptr<Shape> ImageMaskLayerShape::clone(BrushContext* context, bool flag)
+{
+    return std::make_shared<ImageMaskLayerShape>(*this, context, flag);
+}
+
 ImageMaskLayerShape::~ImageMaskLayerShape()
 {
     delete m_graphics;
