@@ -53,6 +53,9 @@ public:
     effects::IGraphicsShape2d* getGraphicsShape2d();
 
 private:
+    // Kind and flags, and the default picture registered for the context's page.
+    void attach(BrushContext* context);
+
     std::string m_path;
     std::string m_name;
     std::string m_defaultTexPath = "texture\\default_mask_layer.png";
