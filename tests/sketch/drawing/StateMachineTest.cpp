@@ -483,3 +483,42 @@ TEST(GlobalStateMachine, PeersHoverMarkers)
         other.reset();
     });
 }
+
+// A peer's marker lives on the page it hovers, through that page's context: hovering another page
+// moves it there with the new page's context (one drawn through the first page's context crashed
+// once that page was deleted or the view reset), and a press on one page takes it off the other.
+TEST(GlobalStateMachine, HoverMarkerFollowsThePage)
+{
+    Manager f;
+    BrushContext* first = nullptr;
+    BrushContext* second = nullptr;
+    test::onRender([&] {
+        f.boards.a->addPage(2, EVENT_SOURCE_LOCAL);
+        first = f.boards.a->getPage(1)->getLocalContext();
+        second = f.boards.a->getPage(2)->getLocalContext();
+    });
+    auto g = std::make_unique<GlobalStateMachine>();
+    auto send = [&](BrushContext* on, int code) {
+        MotionEvent e(EventType(code), 10, 10, 0, 0, 0);
+        test::onRender([&] { g->handleEvent(on, &e, EVENT_SOURCE_NET); });
+    };
+    // The markers a page lists, by the context each draws through.
+    auto markers = [&](BrushContext* page) {
+        std::vector<BrushContext*> found;
+        test::onRender([&] {
+            for (auto& s : *page->getScene()->getShapes())
+                if (dynamic_cast<MouseHoverShape*>(s.get())) found.push_back(s->getContext());
+        });
+        return found;
+    };
+    send(first, 2004);
+    EXPECT_EQ(markers(first), std::vector<BrushContext*>{first});
+    send(second, 2004);
+    EXPECT_TRUE(markers(first).empty());
+    EXPECT_EQ(markers(second), std::vector<BrushContext*>{second});
+    send(first, 2001);
+    EXPECT_TRUE(markers(second).empty());
+    send(first, 2004);
+    EXPECT_EQ(markers(first), std::vector<BrushContext*>{first});
+    test::onRender([&] { g.reset(); });
+}

@@ -6,6 +6,7 @@
 
 #include "ShapeFixture.h"
 #include "ViewFixture.h"
+#include "brush2/biz/ResourceCacheManager.h"
 #include "brush2/shape/EraserShapes.h"
 
 using namespace Brush2;
@@ -79,5 +80,28 @@ TEST(Eraser, CursorIsTheIconOrACircle)
         std::vector<std::string> calls = page.log.take();
         EXPECT_FALSE(cursor.getUseIcon());  // no icon to be had: the circle, for good
         EXPECT_NE(std::find(calls.begin(), calls.end(), "path.circle(100,100,20)"), calls.end());
+    });
+}
+
+// The cursor holds its icon in the page's texture cache only while it lives: each eraser use
+// makes a cursor, and one registration left behind by each piled up on the page for good.
+TEST(Eraser, CursorGivesItsIconBack)
+{
+    test::ViewPage page(305);
+    test::onRender([&] {
+        const std::string icon = "texture\\cursor-eraser-large.png";
+        ResourceCacheManager* cache = page.view->getResourceCacheManager();
+        ASSERT_NE(cache, nullptr);
+        for (int use = 0; use < 2; ++use) {
+            EraserCycleShape cursor(page.context(), HandleValue<float>{-1, 0.04f}, 65534, true);
+            cursor.setPoint(100, 100);
+            cursor.onDraw();
+            cursor.setPoint(120, 100);
+            cursor.onDraw();
+            EXPECT_TRUE(cursor.getUseIcon());
+            ASSERT_NE(cache->find(icon), nullptr);
+            EXPECT_EQ(cache->find(icon)->refCount, 1);
+        }
+        EXPECT_EQ(cache->find(icon), nullptr);
     });
 }

@@ -85,3 +85,31 @@ TEST(MaskLayer, TiledPictureRepeatsOverTheBaseSize)
         EXPECT_EQ(back->getShowState(), 0);
     });
 }
+
+// A copied page keeps its mask layers: the copy of a layer was a plain rectangle, which drew an
+// opaque yellow block where the picture had been.
+TEST(MaskLayer, CopiedPageKeepsItsLayers)
+{
+    test::ViewPage page;
+    test::onRender([&] {
+        auto mask = std::make_shared<ImageMaskLayerShape>(page.context());
+        mask->init(Point(0, 0), Point(100, 100), 50, 0, true);
+        mask->setImage("p", "tile.png", 1, false, 1920, 1080);
+        page.context()->addShape(mask, true);
+        ASSERT_TRUE(page.view->copyPage(1, EVENT_SOURCE_LOCAL));
+        Scene* copyPage = page.view->getPage(2);
+        ASSERT_NE(copyPage, nullptr);
+        ASSERT_EQ(copyPage->getShapes()->size(), 1u);
+        auto copy = std::dynamic_pointer_cast<ImageMaskLayerShape>(copyPage->getShapes()->front());
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->getShapeType(), 1010);
+        EXPECT_EQ(copy->getImageName(), "tile.png");
+        EXPECT_EQ(copy->getImagePath(), mask->getImagePath());
+        EXPECT_EQ(copy->getShowState(), 0);  // only the layer the host asked about reports
+        copy->rebuild();
+        page.log.take();
+        copy->onDraw();
+        Calls calls = page.log.take();
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "quad.vertex(100,100,7.5,4.21875)"), calls.end());
+    });
+}

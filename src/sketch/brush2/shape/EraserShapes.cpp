@@ -93,6 +93,12 @@ EraserCycleShape::EraserCycleShape(BrushContext* context, HandleValue<float> wid
     setZIndex(zOrder);
 }
 
+EraserCycleShape::~EraserCycleShape()
+{
+    // Every eraser use makes a cursor: one registration each would pile up on the page.
+    if (m_iconView) m_iconView->unload(m_sceneId, m_iconPath);
+}
+
 void EraserCycleShape::setPoint(float x, float y)
 {
     m_x = x;
@@ -124,8 +130,12 @@ void EraserCycleShape::onDraw()
         BrushGlobalProperty* global = globalProperty();
         const std::string icon = global ? global->eraserIcon : "texture\\cursor-eraser-large.png";
         if (view) {
-            view->load(m_sceneId, icon, 0, 0, 0);
-            m_pathConfig.texture = view->getTex(m_sceneId, icon);
+            if (!m_iconView) {
+                view->load(m_sceneId, icon, 0, 0, 0);
+                m_iconView = view;
+                m_iconPath = icon;
+            }
+            m_pathConfig.texture = view->getTex(m_sceneId, m_iconPath);
         }
         if (!m_pathConfig.texture) m_useIcon = false;
     }

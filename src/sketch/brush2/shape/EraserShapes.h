@@ -4,6 +4,8 @@
 
 namespace Brush2 {
 
+class BrushView;
+
 // The pixel eraser's stroke: drawn transparent with a replacing blend, so it cuts through the
 // drawing below; never hit, selected or erased; written like a line, never rebuilt from it.
 class FreeEraserShape : public LineShape {
@@ -27,6 +29,7 @@ private:
 class EraserCycleShape : public Shape2D {
 public:
     EraserCycleShape(BrushContext* context, HandleValue<float> width, int zOrder, bool useIcon);
+    ~EraserCycleShape() override;
     void destory() override;
     void rebuild() override;
     bool getEnableEraser() const override { return false; }
@@ -38,6 +41,9 @@ public:
 private:
     int m_sceneId = 0;
     bool m_useIcon;
+    // The icon registered with the page's texture cache, given back with the cursor.
+    BrushView* m_iconView = nullptr;
+    std::string m_iconPath;
     float m_x = 0, m_y = 0;
 };
 

@@ -39,6 +39,11 @@ bool BackgroundImageShape::serialize(BrushProto::Shape& out)
 
 ImageMaskLayerShape::ImageMaskLayerShape(BrushContext* context) : RectShape(context)
 {
+    attach(context);
+}
+
+void ImageMaskLayerShape::attach(BrushContext* context)
+{
     m_shapeType = SHAPE_MASK_LAYER;
     setEnableClean(false);
     m_enableSelect = false;
@@ -46,6 +51,19 @@ ImageMaskLayerShape::ImageMaskLayerShape(BrushContext* context) : RectShape(cont
     m_sceneId = scene ? scene->getSceneId() : 0;
     m_view = scene ? dynamic_cast<BrushView*>(scene->getSceneCallback()) : nullptr;
     if (m_view) m_view->load(m_sceneId, m_defaultTexPath, 0, 0, 0);
+}
+
+ImageMaskLayerShape::ImageMaskLayerShape(const ImageMaskLayerShape& other, BrushContext* context, bool flag)
+    : RectShape(other, context, flag)
+{
+    attach(context);
+    setImage(other.m_path, other.m_name, other.m_alignType, other.m_userDefined, other.m_baseWidth,
+             other.m_baseHeight);
+}
+
+std::shared_ptr<Shape> ImageMaskLayerShape::clone(BrushContext* context, bool flag)
+{
+    return std::make_shared<ImageMaskLayerShape>(*this, context, flag);
 }
 
 ImageMaskLayerShape::~ImageMaskLayerShape()

@@ -26,7 +26,10 @@ public:
 class ImageMaskLayerShape : public RectShape {
 public:
     explicit ImageMaskLayerShape(BrushContext* context);
+    // A copied page's layer: the same picture settings, its textures held for the new page.
+    ImageMaskLayerShape(const ImageMaskLayerShape& other, BrushContext* context, bool flag);
     ~ImageMaskLayerShape() override;
+    std::shared_ptr<Shape> clone(BrushContext* context, bool flag) override;
 
     void beforeDraw() override;
     bool hitTest(float, float) override { return false; }
@@ -50,6 +53,9 @@ public:
     effects::IGraphicsShape2d* getGraphicsShape2d();
 
 private:
+    // Kind and flags, and the default picture registered for the context's page.
+    void attach(BrushContext* context);
+
     std::string m_path;
     std::string m_name;
     std::string m_defaultTexPath = "texture\\default_mask_layer.png";

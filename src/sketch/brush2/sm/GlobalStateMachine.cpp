@@ -34,8 +34,12 @@ public:
         if (code == 2001) {
             auto it = m_markers.find(who);
             if (it != m_markers.end()) {
-                it->second->destory();
-                page->removeShape(it->second);
+                if (it->second.context == context && it->second.page == page) {
+                    it->second.marker->destory();
+                    page->removeShape(it->second.marker);
+                } else {
+                    retire(view, it);
+                }
             }
             return false;
         }
@@ -46,8 +50,14 @@ public:
             return true;
         }
         Point at(motion->getX(), motion->getY());
-        std::shared_ptr<MouseHoverShape>& marker = m_markers[who];
-        if (!marker) marker = std::make_shared<MouseHoverShape>(context);
+        // A marker draws through the context it was made with: one made on another page, or on
+        // a page since deleted or reset, goes, and this page gets its own.
+        auto it = m_markers.find(who);
+        if (it != m_markers.end() && (it->second.context != context || it->second.page != page))
+            retire(view, it);
+        Marker& entry = m_markers[who];
+        if (!entry.marker) entry = {std::make_shared<MouseHoverShape>(context), context, page};
+        const std::shared_ptr<MouseHoverShape>& marker = entry.marker;
         page->addShape(marker, false);
         marker->setPoint(at);
         marker->rebuild();
@@ -55,7 +65,28 @@ public:
     }
 
 private:
-    std::unordered_map<std::string, std::shared_ptr<MouseHoverShape>> m_markers;
+    struct Marker {
+        std::shared_ptr<MouseHoverShape> marker;
+        BrushContext* context = nullptr;  // never read through: the page may be gone
+        Scene* page = nullptr;
+    };
+    using Markers = std::unordered_map<std::string, Marker>;
+
+    // Takes a marker off the page it was put on, when that page is still one of the view's.
+    void retire(SceneCallback* view, Markers::iterator it)
+    {
+        it->second.marker->destory();
+        int count = 0;
+        if (view) view->pageInfo(nullptr, &count);
+        for (int n = 1; n <= count; ++n)
+            if (view->getPage(n) == it->second.page) {
+                it->second.page->removeShape(it->second.marker);
+                break;
+            }
+        m_markers.erase(it);
+    }
+
+    Markers m_markers;
 };
 
 GlobalStateMachine::GlobalStateMachine() : m_pool(new StatePool()), m_motion(new HookMotionState())
