@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "BrushShape.pb.h"
 #include "ShapeFixture.h"
 #include "ViewFixture.h"
 #include "brush2/biz/ResourceCacheManager.h"
 #include "brush2/shape/EraserShapes.h"
+#include "brush2/shape/RectShape.h"
 
 using namespace Brush2;
 
@@ -104,4 +106,18 @@ TEST(Eraser, CursorGivesItsIconBack)
         }
         EXPECT_EQ(cache->find(icon), nullptr);
     });
+}
+
+// The cursor sits on the page while the eraser hovers; a snapshot then must not carry it.
+TEST(Eraser, CursorIsNotWrittenWithThePage)
+{
+    test::Page page;
+    Shape root(page.context());
+    root.addShape(std::make_shared<EraserCycleShape>(page.context(), HandleValue<float>{-1, 0.04f}, 65534, false),
+                  false);
+    root.addShape(std::make_shared<RectShape>(page.context()), false);
+    BrushProto::Shape rec;
+    root.serialize(rec);
+    ASSERT_EQ(rec.childshapes_size(), 1);
+    EXPECT_EQ(rec.childshapes(0).shapetype(), 1006);
 }

@@ -94,3 +94,22 @@ TEST(Image, DrawingPassDropsAnAddressWithoutADownloader)
     image.onDraw();
     EXPECT_FALSE(image.getDownloadPending());
 }
+
+// A square turned 45 or 135 degrees has its diagonal corners one above the other: rebuilt from
+// those corners alone, the one-unit minimum side stretched it on every reader.
+TEST(Image, ReadBackKeepsATurnedPicture)
+{
+    test::Page page;
+    for (float degrees : {30.0f, 45.0f, 135.0f}) {
+        ImageShape image(page.context());
+        image.init(Point(0, 0), Point(100, 100), 1, 1, "https://example.invalid/p.png", false, false);
+        image.rotate(degrees);
+        BrushProto::Shape rec;
+        image.serialize(rec);
+        ImageShape back(page.context());
+        ASSERT_TRUE(back.deserialize(rec));
+        const float* a = image.getMatrix()->getMatrix();
+        const float* b = back.getMatrix()->getMatrix();
+        for (int i = 0; i < 9; ++i) EXPECT_NEAR(a[i], b[i], 1e-3) << degrees << " degrees, value " << i;
+    }
+}

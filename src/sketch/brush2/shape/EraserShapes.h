@@ -33,6 +33,9 @@ public:
     void destory() override;
     void rebuild() override;
     bool getEnableEraser() const override { return false; }
+    // A pointer's marker, not a drawing: written, it came back on peers and in saved projects
+    // as an empty group (its kind's code) that lit their ungroup button.
+    bool serializable() const override { return false; }
     void onDraw() override;
     void drawInner() override {}
     virtual void setPoint(float x, float y);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 #include "BrushShape.pb.h"
@@ -334,9 +335,15 @@ bool ImageShape::deserialize(const BrushProto::Shape& in)
     Scene* scene = m_context ? m_context->getScene() : nullptr;
     SceneCallback* cb = scene ? scene->getSceneCallback() : nullptr;
     const bool localFiles = cb && cb->isOpeningPorject();
+    // The corners alone lose a turned picture whose diagonal runs (nearly) straight down or
+    // across: the rectangle's one-unit minimum side stretches it. The written matrix keeps it.
+    float written[9];
+    bool whole = in.matrix_size() >= 9;
+    for (int i = 0; whole && i < 9; ++i) whole = std::isfinite(written[i] = in.matrix(i));
     init(Point(in.startpoint().x(), in.startpoint().y()), Point(in.endpoint().x(), in.endpoint().y()),
          in.zindex(), in.layertype(), in.GetExtension(BrushProto::imageShape).url(),
          false, localFiles);
+    if (whole) m_matrix->setMatrix(written);
     return true;
 }
 
