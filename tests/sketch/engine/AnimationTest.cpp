@@ -94,6 +94,22 @@ TEST(Tween, RepeatsReverseStopAndZeroDuration)
     EXPECT_EQ(t.table.comp(10)->value, 1.0f);
 }
 
+TEST(Tween, TinyDurationStillWraps)
+{
+    // Progress far past a float's step of 1 (and infinite for the smallest duration): the
+    // update must come back with a value, the repeats going on.
+    Tweens t;
+    const float durations[] = {1e-10f, 1e-30f, 1e-45f};
+    for (uint32_t i = 0; i < 3; ++i) t.add(i + 1, durations[i], -2)->forward();
+    t.engine.update(0.016f);
+    t.engine.update(0.016f);
+    for (uint32_t i = 0; i < 3; ++i) {
+        const tween::TweenComp* c = t.table.comp(i + 1);
+        EXPECT_EQ(c->getState(), 1) << durations[i];
+        EXPECT_TRUE(c->value >= 0 && c->value < 1) << durations[i] << " gave " << c->value;
+    }
+}
+
 TEST(Tween, ChainedFromACallbackRunsThisFrameOnlyWhenLater)
 {
     Tweens t;

@@ -2,6 +2,8 @@
 
 #include "graphics/engine/util/Ease.h"
 
+#include <cmath>
+
 namespace gfx::anim::tween {
 
 void TweenComp::reset()
@@ -59,7 +61,9 @@ float TweenEngine::animate(TweenComp* c, float dt)
             c->elapsed = 0;
             c->repeated = static_cast<int>(static_cast<float>(c->repeated) + t);
             if (c->loopType == PingPong) c->reversed = !c->reversed;
-            while (t >= 1) t -= 1;
+            // The fraction, not a loop of t -= 1: a tiny duration makes t too big for a float
+            // step of 1 (or infinite), and that loop would never end.
+            t = std::isfinite(t) ? t - std::floor(t) : 0.0f;
         } else {
             c->state = 2;
             c->endPending = true;
