@@ -96,17 +96,27 @@ TEST(Tween, RepeatsReverseStopAndZeroDuration)
 
 TEST(Tween, TinyDurationStillWraps)
 {
-    // Progress far past a float's step of 1 (and infinite for the smallest duration): the
-    // update must come back with a value, the repeats going on.
+    // Progress far past a float's step of 1 (infinite for the smallest duration), and past the
+    // int range of the repeat count: the update comes back, endless tweens go on and a counted
+    // one finishes.
+    struct Case {
+        float duration;
+        int repeat;
+        int state;
+    };
+    const Case cases[] = {{1e-10f, -2, 1}, {1e-30f, -2, 1}, {1e-45f, -2, 1}, {1e-12f, 3, 2}};
     Tweens t;
-    const float durations[] = {1e-10f, 1e-30f, 1e-45f};
-    for (uint32_t i = 0; i < 3; ++i) t.add(i + 1, durations[i], -2)->forward();
+    uint32_t e = 0;
+    for (const Case& c : cases) t.add(++e, c.duration, c.repeat)->forward();
     t.engine.update(0.016f);
     t.engine.update(0.016f);
-    for (uint32_t i = 0; i < 3; ++i) {
-        const tween::TweenComp* c = t.table.comp(i + 1);
-        EXPECT_EQ(c->getState(), 1) << durations[i];
-        EXPECT_TRUE(c->value >= 0 && c->value < 1) << durations[i] << " gave " << c->value;
+    e = 0;
+    for (const Case& c : cases) {
+        const tween::TweenComp* tw = t.table.comp(++e);
+        EXPECT_EQ(tw->getState(), c.state) << c.duration;
+        if (c.state == 1) {
+            EXPECT_TRUE(tw->value >= 0 && tw->value < 1) << c.duration << " gave " << tw->value;
+        }
     }
 }
 
