@@ -30,7 +30,7 @@ public:
     {
         loads.push_back(path);
         params[path] = {w, h, flags};
-        held.insert(path);
+        ++held[path];
         return reinterpret_cast<gfx::Tex2d*>(0x1000 + held.size());
     }
     gfx::Tex2d* getTex(const char* path) override
@@ -40,11 +40,13 @@ public:
     void unload(const char* path) override
     {
         unloads.push_back(path);
-        held.erase(path);
+        // One reference given back, as the engine's texture manager does.
+        auto it = held.find(path);
+        if (it != held.end() && --it->second == 0) held.erase(it);
     }
     geom::SizeI metricsTextSize(const gfx::TextMarker*, TextLineLayoutDesc&) override { return {}; }
     std::vector<std::string> loads, unloads;
-    std::set<std::string> held;
+    std::map<std::string, int> held;  // references by path
     std::map<std::string, std::vector<int>> params;
 };
 
@@ -85,6 +87,38 @@ TEST(TextureCache, LazyLoadsRefCountsAndFirstParameters)
     cache.unloadTex(2, "a.png");
     EXPECT_EQ(world.unloads, (std::vector<std::string>{"a.png"}));
     EXPECT_EQ(cache.find("a.png"), nullptr);
+}
+
+// A texture the world already holds for someone else (another world's cache, an effect): the
+// cache takes a reference of its own, so its unload leaves the other holder's.
+TEST(TextureCache, TextureHeldElsewhereKeepsItsHoldersReference)
+{
+    struct Case {
+        const char* name;
+        bool throughWindow;  // reloaded by a window change rather than by a draw
+    };
+    for (const Case& c : {Case{"on draw", false}, Case{"window change", true}}) {
+        RecordingWorld world;
+        ResourceCacheManager cache(&world);
+        cache.loadTex(1, "a.png", 0, 0, 0);
+        cache.loadTex(2, "b.png", 0, 0, 0);
+        if (c.throughWindow) {
+            // Drawn once, then out of the window and so given back.
+            cache.updateCachePage({1});
+            ASSERT_NE(cache.getTex(1, "a.png"), nullptr);
+            cache.updateCachePage({2});
+            ASSERT_EQ(world.held.count("a.png"), 0u);
+        }
+        world.loadTex("a.png", 0, 0, 0);  // the other holder
+        if (c.throughWindow) {
+            cache.updateCachePage({1});
+            cache.updateCachePage({2});
+        } else {
+            ASSERT_NE(cache.getTex(1, "a.png"), nullptr);
+            cache.unloadTex(1, "a.png");
+        }
+        EXPECT_EQ(world.held["a.png"], 1) << c.name;
+    }
 }
 
 // Going from page 3 to page 7 of ten pages swaps the drawn textures of pages 2-4 for those of

@@ -94,6 +94,32 @@ TEST(Tween, RepeatsReverseStopAndZeroDuration)
     EXPECT_EQ(t.table.comp(10)->value, 1.0f);
 }
 
+TEST(Tween, TinyDurationStillWraps)
+{
+    // Progress far past a float's step of 1 (infinite for the smallest duration), and past the
+    // int range of the repeat count: the update comes back, endless tweens go on and a counted
+    // one finishes.
+    struct Case {
+        float duration;
+        int repeat;
+        int state;
+    };
+    const Case cases[] = {{1e-10f, -2, 1}, {1e-30f, -2, 1}, {1e-45f, -2, 1}, {1e-12f, 3, 2}};
+    Tweens t;
+    uint32_t e = 0;
+    for (const Case& c : cases) t.add(++e, c.duration, c.repeat)->forward();
+    t.engine.update(0.016f);
+    t.engine.update(0.016f);
+    e = 0;
+    for (const Case& c : cases) {
+        const tween::TweenComp* tw = t.table.comp(++e);
+        EXPECT_EQ(tw->getState(), c.state) << c.duration;
+        if (c.state == 1) {
+            EXPECT_TRUE(tw->value >= 0 && tw->value < 1) << c.duration << " gave " << tw->value;
+        }
+    }
+}
+
 TEST(Tween, ChainedFromACallbackRunsThisFrameOnlyWhenLater)
 {
     Tweens t;

@@ -188,6 +188,38 @@ TEST_F(RenderThreadTest, ContextStatesAndResizeCoalescing)
     EXPECT_EQ(view.resizes, 1);
 }
 
+TEST_F(RenderThreadTest, RefusedResizeLeavesTheBindingReady)
+{
+    RenderThread* rt = RenderThread::get();
+    rt->postCreateEngine(&view, &window);
+    rt->waitUntilReady();
+    // Stopped: the resize is refused, and frames draw again once the thread runs.
+    rt->stop();
+    rt->postUpdateSize();
+    EXPECT_EQ(rt->contextState(), RenderContext::STATE_READY);
+    rt->start();
+    const int framesBefore = engine->frames;
+    rt->requestRender();
+    drain();
+    EXPECT_EQ(engine->frames, framesBefore + 1);
+
+    // Refused while a quit drains (from a task queued behind it): the quit still unbinds.
+    {
+        Hold hold;
+        std::thread quitter([&] { rt->quit(); });
+        ASSERT_TRUE(eventually([&] { return rt->queueSize() == 1; }));
+        rt->post([rt] { rt->postUpdateSize(); });
+        hold.release();
+        quitter.join();
+    }
+    EXPECT_EQ(engine->destroys, 1);
+    EXPECT_EQ(rt->contextState(), RenderContext::STATE_NONE);
+    // Only so that a failure above does not hang the teardown's unbind.
+    rt->start();
+    rt->postUpdateSize();
+    drain();
+}
+
 TEST_F(RenderThreadTest, UnbindDrawsTwoForcedFramesFirst)
 {
     RenderThread* rt = RenderThread::get();

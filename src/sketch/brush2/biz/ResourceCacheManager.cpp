@@ -78,8 +78,10 @@ gfx::Tex2d* ResourceCacheManager::getTex(int pageId, const std::string& path)
 gfx::Tex2d* ResourceCacheManager::RealLoadTex(const std::string& path, int maxWidth, int maxHeight, int flags)
 {
     if (!world) return nullptr;
-    gfx::Tex2d* tex = world->getTex(path.c_str());
-    if (!tex) tex = world->loadTex(path.c_str(), maxWidth, maxHeight, flags);
+    // Also when the world holds the texture already: the load hands that one out with a
+    // reference of the cache's own, which its unload gives back (it must not give back another
+    // holder's).
+    gfx::Tex2d* tex = world->loadTex(path.c_str(), maxWidth, maxHeight, flags);
     BrushLog::d(kTag, "RealLoadTex path:%s tex2d %s null", path.c_str(), tex ? "!=" : "==");
     return tex;
 }

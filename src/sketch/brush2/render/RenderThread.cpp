@@ -267,7 +267,9 @@ void RenderThread::postUpdateSize()
     m_context.state = RenderContext::STATE_RESIZE;
     AsyncTask task;
     task.code = TASK_RESIZE;
-    push(task);
+    // Refused, no resize will come to end the pending state: left there, it would keep frames
+    // from drawing and the unbind from running.
+    if (!push(task)) m_context.state = RenderContext::STATE_READY;
 }
 
 void RenderThread::updateSize()

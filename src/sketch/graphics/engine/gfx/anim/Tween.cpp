@@ -2,6 +2,9 @@
 
 #include "graphics/engine/util/Ease.h"
 
+#include <climits>
+#include <cmath>
+
 namespace gfx::anim::tween {
 
 void TweenComp::reset()
@@ -57,9 +60,14 @@ float TweenEngine::animate(TweenComp* c, float dt)
     if (t >= 1) {
         if (c->repeated < c->repeatCount || c->repeatCount == -2) {
             c->elapsed = 0;
-            c->repeated = static_cast<int>(static_cast<float>(c->repeated) + t);
+            // Held to the int range: past it the conversion is undefined (on x86 the lowest
+            // int, and a counted tween would never finish).
+            const float loops = static_cast<float>(c->repeated) + t;
+            c->repeated = loops < 2147483520.0f ? static_cast<int>(loops) : INT_MAX;
             if (c->loopType == PingPong) c->reversed = !c->reversed;
-            while (t >= 1) t -= 1;
+            // The fraction, not a loop of t -= 1: a tiny duration makes t too big for a float
+            // step of 1 (or infinite), and that loop would never end.
+            t = std::isfinite(t) ? t - std::floor(t) : 0.0f;
         } else {
             c->state = 2;
             c->endPending = true;
