@@ -366,6 +366,52 @@ TEST(ZRTCObjectsTest, ParticipantDelegateReadsTheParticipantFromItsMessage)
     EXPECT_EQ(delegate->seenName, "");
 }
 
+TEST(ZRTCObjectsTest, ParticipantPayloadsReachTheDelegateAsContainersOrNone)
+{
+    auto participant =
+        ZRTCConferenceParticipant::initWithNativeParticipant(std::make_shared<conference::Participant>(
+            conference::ParticipantFields{}));
+    class Delegate : public ZRTCConferenceParticipantDelegate {
+    public:
+        std::vector<ZRTCJson> seen;
+        void participantDidExtensionUpdate(std::shared_ptr<ZRTCConferenceParticipant>, const ZRTCJson& v) override
+        {
+            seen.push_back(v);
+        }
+        void participantDidPermissionUpdate(std::shared_ptr<ZRTCConferenceParticipant>, const ZRTCJson& v) override
+        {
+            seen.push_back(v);
+        }
+        void participantDidExtraInfoUpdate(std::shared_ptr<ZRTCConferenceParticipant>, const ZRTCJson& v) override
+        {
+            seen.push_back(v);
+        }
+    };
+    auto delegate = std::make_shared<Delegate>();
+    ParticipantObserverObjcImpl bridge(participant, delegate);
+    // A bare value at the root is no container: the delegate is still told, with none.
+    const struct {
+        const char* text;
+        int kind;  // -1: none
+    } cases[] = {
+        {R"({"camera":true})", Json::objectValue}, {"[1,2]", Json::arrayValue}, {"123", -1}, {"true", -1},
+        {"null", -1}, {R"("text")", -1}, {"not json", -1}, {"", -1},
+    };
+    for (const auto& c : cases) {
+        delegate->seen.clear();
+        bridge.ParticipantDidExtensionUpdate(c.text);
+        bridge.ParticipantDidPermissionUpdate(c.text);
+        bridge.ParticipantDidExtraInfoUpdate(c.text);
+        ASSERT_EQ(delegate->seen.size(), 3u) << c.text;
+        for (const auto& v : delegate->seen) {
+            EXPECT_EQ(v.has_value(), c.kind >= 0) << c.text;
+            if (v && c.kind >= 0) {
+                EXPECT_EQ(int(v->type()), c.kind) << c.text;
+            }
+        }
+    }
+}
+
 TEST(ZRTCObjectsTest, CommonConfigFansOutToLiveObserversOnce)
 {
     AudioServicesScope audio;
