@@ -13,6 +13,7 @@
 #include "rtc/sdk/api/ZRTCObserverBridges.h"
 #include "rtc/sdk/api/ZRTCStream.h"
 #include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
+#include "rtc/sdk/conference/RemoteMixedStream.h"
 #include "rtc/sdk/conference/SignalingMessageConversion.h"
 
 using namespace zuv::rtc;
@@ -231,6 +232,42 @@ TEST(ZRTCObjectsTest, RemoteStreamViewsAndTheirBridge)
     observed.reset();
     native->TriggerOnStreamEnded();
     EXPECT_EQ(delegate->ended, 1) << "a released stream leaves no bridge behind";
+}
+
+// A mixed stream's delegate may be replaced from inside one of its messages, while the native
+// stream is still telling its other observers; each object keeps one bridge on the native list.
+TEST(ZRTCObjectsTest, MixedStreamDelegateReplacedFromItsOwnMessage)
+{
+    auto native = std::make_shared<conference::RemoteMixedStream>("mix", "mcu", "common",
+                                                                  base::SubscriptionCapabilities{},
+                                                                  base::PublicationSettings{});
+    class Delegate : public ZRTCRemoteMixedStreamDelegate {
+    public:
+        int layouts = 0;
+        std::function<void()> then;
+        void streamDidChangeVideoLayout(std::shared_ptr<ZRTCRemoteMixedStream>) override
+        {
+            ++layouts;
+            if (then) then();
+        }
+    };
+    auto first = ZRTCRemoteMixedStream::initWithNativeStream(native);
+    auto second = ZRTCRemoteMixedStream::initWithNativeStream(native);
+    auto a = std::make_shared<Delegate>(), b = std::make_shared<Delegate>(), c = std::make_shared<Delegate>();
+    first->setDelegateMix(a);
+    first->setDelegateMix(a);  // set twice: still one bridge
+    second->setDelegateMix(b);
+    a->then = [first, c] { first->setDelegateMix(c); };
+    native->OnVideoLayoutChanged();
+    DrainReleases();
+    EXPECT_EQ(a->layouts, 1);
+    EXPECT_EQ(b->layouts, 1) << "the other stream's delegate is told as well";
+    EXPECT_EQ(c->layouts, 0);
+
+    native->OnVideoLayoutChanged();
+    EXPECT_EQ(a->layouts, 1);
+    EXPECT_EQ(b->layouts, 2);
+    EXPECT_EQ(c->layouts, 1);
 }
 
 // The camera's source outlives a stream that shows it (the preview, a publication, the meeting's
