@@ -327,6 +327,52 @@ void onSignalingQueue(const std::function<void()>& work)
 }
 }  // namespace
 
+// What arrives over the data channel: a well-formed text is acknowledged, then delivered; anything
+// else is dropped without an acknowledgement, so its sender's success never runs.
+TEST_F(P2PChannelTest, IncomingTextMessagesAreAcknowledgedBeforeDelivery)
+{
+    struct DataObserver : P2PPeerConnectionChannelObserver {
+        std::shared_ptr<Wire> wire;
+        std::vector<std::string> texts;
+        std::vector<std::size_t> acksSeen;  // acknowledgements on the wire when each text arrived
+        void OnDataReceived(const std::string& from, const std::string& text) override
+        {
+            EXPECT_EQ(from, "bob");
+            texts.push_back(text);
+            const auto types = wire->types();
+            acksSeen.push_back(std::count(types.begin(), types.end(), std::string("chat-data-received")));
+        }
+        void OnStreamAdded(std::shared_ptr<base::RemoteStream>) override {}
+        void OnStopped(const std::string&) override {}
+    } data;
+    data.wire = wire;
+    channel->AddObserver(data);
+    const std::vector<std::uint8_t> bytes{'{', '}'};
+    const struct {
+        zuv::webrtc::DataBuffer buffer;
+        const char* delivered;  // null: dropped
+    } cases[] = {
+        {zuv::webrtc::DataBuffer::text(R"({"id":"7","data":"hi"})"), "hi"},
+        {{bytes, true}, nullptr},
+        {zuv::webrtc::DataBuffer::text("not json"), nullptr},
+        {zuv::webrtc::DataBuffer::text(R"({"data":"hi"})"), nullptr},
+        {zuv::webrtc::DataBuffer::text(R"({"id":"","data":"hi"})"), nullptr},
+        {zuv::webrtc::DataBuffer::text(R"({"id":"8","data":""})"), nullptr},
+        {zuv::webrtc::DataBuffer::text(R"({"id":"9"})"), nullptr},
+    };
+    std::vector<std::string> expected;
+    for (const auto& c : cases) {
+        onSignalingQueue([&] { channel->OnMessage(c.buffer); });
+        if (c.delivered) expected.push_back(c.delivered);
+    }
+    channel->RemoveObserver(data);
+    EXPECT_EQ(data.texts, expected);
+    EXPECT_EQ(data.acksSeen, std::vector<std::size_t>{1});
+    const auto messages = wire->messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0]["data"], "7");
+}
+
 TEST_F(P2PChannelTest, ReconnectionCheckMeasuresFromTheLatestDisconnection)
 {
     using zuv::webrtc::IceConnectionState;
