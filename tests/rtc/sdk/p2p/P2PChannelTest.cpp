@@ -471,7 +471,8 @@ TEST(P2PClientConfigurationTest, EveryChannelTakesTheClientsNetworkChoices)
 }
 
 namespace {
-// Connects at once and delivers nothing: enough for the client's own bookkeeping.
+// Connects at once and delivers nothing: enough for the client's own bookkeeping. Keeps what
+// was sent to whom.
 class SilentSignaling : public P2PSignalingChannelInterface {
 public:
     void SetObserver(P2PSignalingChannelObserver*) override {}
@@ -479,13 +480,73 @@ public:
     {
         onSuccess("alice");
     }
-    void Disconnect(SuccessCallback, FailureCallback) override {}
-    void SendMessage(const std::string&, const std::string&, SuccessCallback onSuccess, FailureCallback) override
+    void Disconnect(SuccessCallback onSuccess, FailureCallback) override
     {
+        ++disconnects;
         if (onSuccess) onSuccess();
     }
+    void SendMessage(const std::string& message, const std::string& to, SuccessCallback onSuccess,
+                     FailureCallback) override
+    {
+        Json::Value json;
+        std::istringstream in(message);
+        Json::parseFromStream(Json::CharReaderBuilder(), in, &json, nullptr);
+        {
+            std::lock_guard lock(mutex);
+            sent.emplace_back(to, json["type"].asString());
+        }
+        if (onSuccess) onSuccess();
+    }
+    int count(const std::string& to, const std::string& type)
+    {
+        std::lock_guard lock(mutex);
+        return int(std::count(sent.begin(), sent.end(), std::make_pair(to, type)));
+    }
+
+    std::atomic<int> disconnects{0};
+    std::mutex mutex;
+    std::vector<std::pair<std::string, std::string>> sent;
 };
+
+bool eventually(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
 }  // namespace
+
+TEST(P2PClientTest, DisconnectStopsEverySessionOnceAndKeepsNoChannel)
+{
+    P2PClientConfiguration configuration;
+    configuration.localIpAddresses = {"127.0.0.1"};
+    auto signaling = std::make_shared<SilentSignaling>();
+    auto client = P2PClient::Create(configuration, signaling);
+    // No allow-list yet: nobody's signaling makes a channel.
+    client->OnMessage(R"({"type":"chat-ua","data":{}})", "bob");
+    EXPECT_FALSE(client->HasChannel("bob"));
+    client->Connect("token", {}, {});
+    std::atomic<int> published{0};
+    for (const char* user : {"bob", "carol"})
+        client->Publish(user, videoStream(), [&](std::shared_ptr<P2PPublication>) { ++published; }, {});
+    ASSERT_TRUE(eventually([&] { return published == 2; }));
+    std::atomic<bool> disconnected{false};
+    client->Disconnect([&] { disconnected = true; }, {});
+    EXPECT_TRUE(disconnected);
+    EXPECT_FALSE(client->HasChannel("bob"));
+    EXPECT_FALSE(client->HasChannel("carol"));
+    // Each session ends with one close after its leading one.
+    ASSERT_TRUE(eventually([&] {
+        return signaling->count("bob", "chat-closed") == 2 && signaling->count("carol", "chat-closed") == 2;
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(signaling->count("bob", "chat-closed"), 2);
+    EXPECT_EQ(signaling->count("carol", "chat-closed"), 2);
+    EXPECT_EQ(signaling->disconnects, 1);
+}
 
 TEST(P2PClientPublicationTest, StatisticsAfterTheSessionWasStoppedStillAnswer)
 {
