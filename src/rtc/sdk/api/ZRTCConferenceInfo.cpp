@@ -125,6 +125,20 @@ void ZRTCConferenceParticipant::setDelegate(std::shared_ptr<ZRTCConferencePartic
     delegate_ = delegate;
 }
 
+namespace {
+// Participant payloads are containers: a bare value at the root (a number, a quoted text, true,
+// null) is refused like text that is not JSON, so a delegate sees an object, an array or none.
+ZRTCJson participantPayload(const std::string& text)
+{
+    auto value = ParseJsonPayload(text, "");
+    if (value && !value->isObject() && !value->isArray()) {
+        ZUV_RTC_LOG(Warning, "error:the payload is neither an object nor an array");
+        return std::nullopt;
+    }
+    return value;
+}
+}  // namespace
+
 ParticipantObserverObjcImpl::~ParticipantObserverObjcImpl()
 {
     ZUV_RTC_LOG(Info, "ParticipantObserverObjcImpl dealloc");
@@ -157,21 +171,21 @@ void ParticipantObserverObjcImpl::ParticipantDidHandLyUpdate()
 void ParticipantObserverObjcImpl::ParticipantDidExtensionUpdate(const std::string& text)
 {
     deliverTo(participant_, delegate_, [&](ZRTCConferenceParticipantDelegate& d, auto p) {
-        d.participantDidExtensionUpdate(p, ParseJsonPayload(text, ""));
+        d.participantDidExtensionUpdate(p, participantPayload(text));
     });
 }
 
 void ParticipantObserverObjcImpl::ParticipantDidPermissionUpdate(const std::string& text)
 {
     deliverTo(participant_, delegate_, [&](ZRTCConferenceParticipantDelegate& d, auto p) {
-        d.participantDidPermissionUpdate(p, ParseJsonPayload(text, ""));
+        d.participantDidPermissionUpdate(p, participantPayload(text));
     });
 }
 
 void ParticipantObserverObjcImpl::ParticipantDidExtraInfoUpdate(const std::string& text)
 {
     deliverTo(participant_, delegate_, [&](ZRTCConferenceParticipantDelegate& d, auto p) {
-        d.participantDidExtraInfoUpdate(p, ParseJsonPayload(text, ""));
+        d.participantDidExtraInfoUpdate(p, participantPayload(text));
     });
 }
 

@@ -349,6 +349,14 @@ void ZRTCRemoteMixedStream::setDelegateMix(std::shared_ptr<ZRTCRemoteMixedStream
 {
     std::weak_ptr<ZRTCRemoteMixedStream> weakSelf =
         std::static_pointer_cast<ZRTCRemoteMixedStream>(shared_from_this());
+    if (BridgeScope::active()) {
+        // The native stream is walking its observers now: adding one there would move the
+        // list under its feet. The change is made once the message is over.
+        ReleaseOutsideNotification([weakSelf, delegate] {
+            if (auto self = weakSelf.lock()) self->setDelegateMix(delegate);
+        });
+        return;
+    }
     MixBridge bridge(new RemoteMixedStreamObserverObjcImpl(weakSelf, delegate),
                      [weakSelf](RemoteMixedStreamObserverObjcImpl* b) {
                          if (auto self = weakSelf.lock()) {

@@ -16,22 +16,26 @@ RemoteMixedStream::~RemoteMixedStream() = default;
 
 void RemoteMixedStream::AddObserver(RemoteMixedStreamObserver& observer)
 {
+    std::lock_guard lock(observers_mutex_);
     observers_.push_back(&observer);
 }
 
 void RemoteMixedStream::RemoveObserver(RemoteMixedStreamObserver& observer)
 {
+    std::lock_guard lock(observers_mutex_);
     auto it = std::find(observers_.begin(), observers_.end(), &observer);
     if (it != observers_.end()) observers_.erase(it);
 }
 
 void RemoteMixedStream::OnVideoLayoutChanged()
 {
+    std::lock_guard lock(observers_mutex_);
     for (auto* observer : observers_) observer->OnVideoLayoutChanged();
 }
 
 void RemoteMixedStream::OnActiveInputChanged(const std::string& stream_id)
 {
+    std::lock_guard lock(observers_mutex_);
     for (auto* observer : observers_) observer->OnActiveInputChanged(stream_id);
 }
 

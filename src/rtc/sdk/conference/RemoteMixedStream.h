@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,9 @@ protected:
 };
 
 // The server's mix of the conference's streams, with the viewport it was mixed for. The observer
-// list has no lock of its own: notifications and changes come from the conference client's queue.
+// list is locked while it is told: an observer changed from another thread (the object layer
+// moves changes asked from inside a notification to a queue of its own) is not called once its
+// removal has returned. An observer must not change the list from inside its own call.
 class RemoteMixedStream : public base::RemoteStream {
 public:
     RemoteMixedStream(std::string id, std::string origin, std::string viewport,
@@ -37,6 +40,7 @@ public:
 
 private:
     const std::string viewport_;
+    std::mutex observers_mutex_;
     std::vector<RemoteMixedStreamObserver*> observers_;
 };
 

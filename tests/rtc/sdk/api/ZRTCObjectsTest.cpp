@@ -13,6 +13,7 @@
 #include "rtc/sdk/api/ZRTCObserverBridges.h"
 #include "rtc/sdk/api/ZRTCStream.h"
 #include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
+#include "rtc/sdk/conference/RemoteMixedStream.h"
 #include "rtc/sdk/conference/SignalingMessageConversion.h"
 
 using namespace zuv::rtc;
@@ -233,6 +234,42 @@ TEST(ZRTCObjectsTest, RemoteStreamViewsAndTheirBridge)
     EXPECT_EQ(delegate->ended, 1) << "a released stream leaves no bridge behind";
 }
 
+// A mixed stream's delegate may be replaced from inside one of its messages, while the native
+// stream is still telling its other observers; each object keeps one bridge on the native list.
+TEST(ZRTCObjectsTest, MixedStreamDelegateReplacedFromItsOwnMessage)
+{
+    auto native = std::make_shared<conference::RemoteMixedStream>("mix", "mcu", "common",
+                                                                  base::SubscriptionCapabilities{},
+                                                                  base::PublicationSettings{});
+    class Delegate : public ZRTCRemoteMixedStreamDelegate {
+    public:
+        int layouts = 0;
+        std::function<void()> then;
+        void streamDidChangeVideoLayout(std::shared_ptr<ZRTCRemoteMixedStream>) override
+        {
+            ++layouts;
+            if (then) then();
+        }
+    };
+    auto first = ZRTCRemoteMixedStream::initWithNativeStream(native);
+    auto second = ZRTCRemoteMixedStream::initWithNativeStream(native);
+    auto a = std::make_shared<Delegate>(), b = std::make_shared<Delegate>(), c = std::make_shared<Delegate>();
+    first->setDelegateMix(a);
+    first->setDelegateMix(a);  // set twice: still one bridge
+    second->setDelegateMix(b);
+    a->then = [first, c] { first->setDelegateMix(c); };
+    native->OnVideoLayoutChanged();
+    DrainReleases();
+    EXPECT_EQ(a->layouts, 1);
+    EXPECT_EQ(b->layouts, 1) << "the other stream's delegate is told as well";
+    EXPECT_EQ(c->layouts, 0);
+
+    native->OnVideoLayoutChanged();
+    EXPECT_EQ(a->layouts, 1);
+    EXPECT_EQ(b->layouts, 2);
+    EXPECT_EQ(c->layouts, 1);
+}
+
 // The camera's source outlives a stream that shows it (the preview, a publication, the meeting's
 // own stream share one camera): the views still on it leave as the stream goes, while frames come
 // from the camera thread, before whoever keeps a view lets it go.
@@ -364,6 +401,52 @@ TEST(ZRTCObjectsTest, ParticipantDelegateReadsTheParticipantFromItsMessage)
     update["nickname"] = "newest";
     native->TriggerOnParticipantUpdate(conference::JsonValueToSioMessage(update));
     EXPECT_EQ(delegate->seenName, "");
+}
+
+TEST(ZRTCObjectsTest, ParticipantPayloadsReachTheDelegateAsContainersOrNone)
+{
+    auto participant =
+        ZRTCConferenceParticipant::initWithNativeParticipant(std::make_shared<conference::Participant>(
+            conference::ParticipantFields{}));
+    class Delegate : public ZRTCConferenceParticipantDelegate {
+    public:
+        std::vector<ZRTCJson> seen;
+        void participantDidExtensionUpdate(std::shared_ptr<ZRTCConferenceParticipant>, const ZRTCJson& v) override
+        {
+            seen.push_back(v);
+        }
+        void participantDidPermissionUpdate(std::shared_ptr<ZRTCConferenceParticipant>, const ZRTCJson& v) override
+        {
+            seen.push_back(v);
+        }
+        void participantDidExtraInfoUpdate(std::shared_ptr<ZRTCConferenceParticipant>, const ZRTCJson& v) override
+        {
+            seen.push_back(v);
+        }
+    };
+    auto delegate = std::make_shared<Delegate>();
+    ParticipantObserverObjcImpl bridge(participant, delegate);
+    // A bare value at the root is no container: the delegate is still told, with none.
+    const struct {
+        const char* text;
+        int kind;  // -1: none
+    } cases[] = {
+        {R"({"camera":true})", Json::objectValue}, {"[1,2]", Json::arrayValue}, {"123", -1}, {"true", -1},
+        {"null", -1}, {R"("text")", -1}, {"not json", -1}, {"", -1},
+    };
+    for (const auto& c : cases) {
+        delegate->seen.clear();
+        bridge.ParticipantDidExtensionUpdate(c.text);
+        bridge.ParticipantDidPermissionUpdate(c.text);
+        bridge.ParticipantDidExtraInfoUpdate(c.text);
+        ASSERT_EQ(delegate->seen.size(), 3u) << c.text;
+        for (const auto& v : delegate->seen) {
+            EXPECT_EQ(v.has_value(), c.kind >= 0) << c.text;
+            if (v && c.kind >= 0) {
+                EXPECT_EQ(int(v->type()), c.kind) << c.text;
+            }
+        }
+    }
 }
 
 TEST(ZRTCObjectsTest, CommonConfigFansOutToLiveObserversOnce)

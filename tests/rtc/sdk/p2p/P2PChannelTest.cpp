@@ -327,6 +327,52 @@ void onSignalingQueue(const std::function<void()>& work)
 }
 }  // namespace
 
+// What arrives over the data channel: a well-formed text is acknowledged, then delivered; anything
+// else is dropped without an acknowledgement, so its sender's success never runs.
+TEST_F(P2PChannelTest, IncomingTextMessagesAreAcknowledgedBeforeDelivery)
+{
+    struct DataObserver : P2PPeerConnectionChannelObserver {
+        std::shared_ptr<Wire> wire;
+        std::vector<std::string> texts;
+        std::vector<std::size_t> acksSeen;  // acknowledgements on the wire when each text arrived
+        void OnDataReceived(const std::string& from, const std::string& text) override
+        {
+            EXPECT_EQ(from, "bob");
+            texts.push_back(text);
+            const auto types = wire->types();
+            acksSeen.push_back(std::count(types.begin(), types.end(), std::string("chat-data-received")));
+        }
+        void OnStreamAdded(std::shared_ptr<base::RemoteStream>) override {}
+        void OnStopped(const std::string&) override {}
+    } data;
+    data.wire = wire;
+    channel->AddObserver(data);
+    const std::vector<std::uint8_t> bytes{'{', '}'};
+    const struct {
+        zuv::webrtc::DataBuffer buffer;
+        const char* delivered;  // null: dropped
+    } cases[] = {
+        {zuv::webrtc::DataBuffer::text(R"({"id":"7","data":"hi"})"), "hi"},
+        {{bytes, true}, nullptr},
+        {zuv::webrtc::DataBuffer::text("not json"), nullptr},
+        {zuv::webrtc::DataBuffer::text(R"({"data":"hi"})"), nullptr},
+        {zuv::webrtc::DataBuffer::text(R"({"id":"","data":"hi"})"), nullptr},
+        {zuv::webrtc::DataBuffer::text(R"({"id":"8","data":""})"), nullptr},
+        {zuv::webrtc::DataBuffer::text(R"({"id":"9"})"), nullptr},
+    };
+    std::vector<std::string> expected;
+    for (const auto& c : cases) {
+        onSignalingQueue([&] { channel->OnMessage(c.buffer); });
+        if (c.delivered) expected.push_back(c.delivered);
+    }
+    channel->RemoveObserver(data);
+    EXPECT_EQ(data.texts, expected);
+    EXPECT_EQ(data.acksSeen, std::vector<std::size_t>{1});
+    const auto messages = wire->messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0]["data"], "7");
+}
+
 TEST_F(P2PChannelTest, ReconnectionCheckMeasuresFromTheLatestDisconnection)
 {
     using zuv::webrtc::IceConnectionState;
@@ -425,7 +471,8 @@ TEST(P2PClientConfigurationTest, EveryChannelTakesTheClientsNetworkChoices)
 }
 
 namespace {
-// Connects at once and delivers nothing: enough for the client's own bookkeeping.
+// Connects at once and delivers nothing: enough for the client's own bookkeeping. Keeps what
+// was sent to whom.
 class SilentSignaling : public P2PSignalingChannelInterface {
 public:
     void SetObserver(P2PSignalingChannelObserver*) override {}
@@ -433,13 +480,73 @@ public:
     {
         onSuccess("alice");
     }
-    void Disconnect(SuccessCallback, FailureCallback) override {}
-    void SendMessage(const std::string&, const std::string&, SuccessCallback onSuccess, FailureCallback) override
+    void Disconnect(SuccessCallback onSuccess, FailureCallback) override
     {
+        ++disconnects;
         if (onSuccess) onSuccess();
     }
+    void SendMessage(const std::string& message, const std::string& to, SuccessCallback onSuccess,
+                     FailureCallback) override
+    {
+        Json::Value json;
+        std::istringstream in(message);
+        Json::parseFromStream(Json::CharReaderBuilder(), in, &json, nullptr);
+        {
+            std::lock_guard lock(mutex);
+            sent.emplace_back(to, json["type"].asString());
+        }
+        if (onSuccess) onSuccess();
+    }
+    int count(const std::string& to, const std::string& type)
+    {
+        std::lock_guard lock(mutex);
+        return int(std::count(sent.begin(), sent.end(), std::make_pair(to, type)));
+    }
+
+    std::atomic<int> disconnects{0};
+    std::mutex mutex;
+    std::vector<std::pair<std::string, std::string>> sent;
 };
+
+bool eventually(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
 }  // namespace
+
+TEST(P2PClientTest, DisconnectStopsEverySessionOnceAndKeepsNoChannel)
+{
+    P2PClientConfiguration configuration;
+    configuration.localIpAddresses = {"127.0.0.1"};
+    auto signaling = std::make_shared<SilentSignaling>();
+    auto client = P2PClient::Create(configuration, signaling);
+    // No allow-list yet: nobody's signaling makes a channel.
+    client->OnMessage(R"({"type":"chat-ua","data":{}})", "bob");
+    EXPECT_FALSE(client->HasChannel("bob"));
+    client->Connect("token", {}, {});
+    std::atomic<int> published{0};
+    for (const char* user : {"bob", "carol"})
+        client->Publish(user, videoStream(), [&](std::shared_ptr<P2PPublication>) { ++published; }, {});
+    ASSERT_TRUE(eventually([&] { return published == 2; }));
+    std::atomic<bool> disconnected{false};
+    client->Disconnect([&] { disconnected = true; }, {});
+    EXPECT_TRUE(disconnected);
+    EXPECT_FALSE(client->HasChannel("bob"));
+    EXPECT_FALSE(client->HasChannel("carol"));
+    // Each session ends with one close after its leading one.
+    ASSERT_TRUE(eventually([&] {
+        return signaling->count("bob", "chat-closed") == 2 && signaling->count("carol", "chat-closed") == 2;
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(signaling->count("bob", "chat-closed"), 2);
+    EXPECT_EQ(signaling->count("carol", "chat-closed"), 2);
+    EXPECT_EQ(signaling->disconnects, 1);
+}
 
 TEST(P2PClientPublicationTest, StatisticsAfterTheSessionWasStoppedStillAnswer)
 {
