@@ -164,6 +164,43 @@ TEST_F(EngineGl, SmilesAreStampedSixtyTwoPixelsApartCyclingThroughTheFaces)
     });
 }
 
+// A peer's press may lie far past the int range: the stamps' bound still grows toward it,
+// held to the saturation limit, and stays ordered.
+TEST_F(EngineGl, SmileBoundReachesTowardStampsFarOffTheView)
+{
+    bind(makeWindow(kW, kH));
+    constexpr int kFar = 1 << 29;
+    struct Case {
+        const char* name;
+        float x, y;
+        int size;
+        geom::Rect bound;
+    };
+    const Case cases[] = {
+        {"far right", 3e9f, 100, 50, {0, 50, kFar, 150}},
+        {"far below", 40, 3e9f, 50, {0, 50, 90, kFar}},
+        {"far up and left", -3e9f, -3e9f, 50, {0, 0, 90, 150}},
+        {"a size past the int range about the view", 40, 100, 2147483647, {0, 0, kFar, kFar}},
+    };
+    onRender([&] {
+        for (const Case& c : cases) {
+            effects::SmileBrush smile(world, 200);
+            smile.onTouchDown(40, 100, 0);  // the stamp's box: -10, 50 to 90, 150
+            smile.onTouchUp(40, 100, 0);
+            smile.setSize(c.size);
+            smile.onTouchDown(c.x, c.y, 0);
+            gfx::PartSpriteComp* comp = world->getDB()->getPartSpriteTable()->comp(smile.impl()->getEntity());
+            ASSERT_NE(comp, nullptr) << c.name;
+            ASSERT_EQ(comp->getPartSpriteCount(), 2u) << c.name;
+            const geom::Rect b = comp->getBound();
+            EXPECT_EQ(b.left, c.bound.left) << c.name;
+            EXPECT_EQ(b.top, c.bound.top) << c.name;
+            EXPECT_EQ(b.right, c.bound.right) << c.name;
+            EXPECT_EQ(b.bottom, c.bound.bottom) << c.name;
+        }
+    });
+}
+
 TEST_F(EngineGl, DazzlingStrokeDrawsItsTexturedLayersAndSpraysStars)
 {
     bind(makeWindow(kW, kH));

@@ -352,6 +352,8 @@ TEST(PathEffects, JoinFansFollowTheTurn)
         {"90 degrees", {100, 100}, 4},
         {"60 degrees", {100 + 50, 86.6025403f}, 3},
         {"reversal", {50, 0}, 8},
+        // A turn past the wrap limit 3.1415 (below pi) wraps to a magnitude above pi: 18 steps.
+        {"just past the wrap limit", {100 + 100 * std::cos(3.14155f), 100 * std::sin(3.14155f)}, 9},
     };
     for (const Case& c : cases) {
         Paths paths;
@@ -360,6 +362,34 @@ TEST(PathEffects, JoinFansFollowTheTurn)
         // start cap 8 quads, first segment, the fan, second segment
         EXPECT_EQ(paths.count(*p), (8 + 1 + c.fanQuads + 1) * 4) << c.name;
         EXPECT_EQ(got, paths.count(*p)) << c.name;
+    }
+}
+
+// Along a textured stroke the distance grows by the start cap's radius, both segments and the
+// join's arc: the chord in full past a quarter turn, an eighth of it up to one. Untextured, only
+// by the cap and the arc.
+TEST(PathEffects, JoinsAdvanceTheDistanceAlongTheStroke)
+{
+    struct Case {
+        const char* name;
+        bool textured;
+        glm::vec2 p2;
+        double distance;
+    } cases[] = {
+        {"straight", true, {200, 0}, 5 + 100 + 100},
+        {"90 degrees, the chord in full", true, {100, 100}, 5 + 100 + 5 * std::sqrt(2.0) + 100},
+        {"60 degrees, an eighth of the chord", true, {150, 86.6025403f}, 5 + 100 + 5.0 / 8 + 100},
+        {"reversal", true, {50, 0}, 5 + 100 + 10 + 50},
+        {"untextured 90 degrees", false, {100, 100}, 5 + 5 * std::sqrt(2.0)},
+    };
+    for (const Case& c : cases) {
+        Paths paths;
+        gfx::Tex2d tex;
+        if (c.textured) paths.config.texture = &tex;
+        paths.config.period = 40;
+        auto p = freshStroke(paths, 10);
+        p->joinPoint({0, 0}, {100, 0}, c.p2, true);
+        EXPECT_NEAR(p->distance(), c.distance, 1e-3) << c.name;  // the end cap adds nothing
     }
 }
 

@@ -38,10 +38,13 @@ TEST(PathConfig, MirroredRepetitionsAndTextureCoordinates) {
     config.gradientMirror = true;
     struct Case {
         float s, position;
-    } mirrored[] = {{2, 0.8f}, {5, 0.5f}, {12, 0.2f}, {18, 0.8f}};
+    } mirrored[] = {{2, 0.8f}, {5, 0.5f}, {12, 0.2f}, {18, 0.8f},
+                    // past the int range of repetitions (a peer's far stroke): a whole, even count
+                    {4e10f, 1}};
     for (const auto& c : mirrored) EXPECT_NEAR(config.gradientPosition(c.s), c.position, 1e-5) << c.s;
     config.gradientMirror = false;
     EXPECT_NEAR(config.gradientPosition(12), 0.2f, 1e-5);
+    EXPECT_EQ(config.gradientPosition(4e10f), 0.0f);
     config.gradient.addItem(PercentValue(0, kRed));
     config.gradient.addItem(PercentValue(1, kBlue));
     EXPECT_EQ(config.getColor(5), 0x7F007FFFu);

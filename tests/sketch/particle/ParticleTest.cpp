@@ -361,6 +361,20 @@ TEST(PathEmitter, LinesSpaceBurstsByTheThreshold)
     EXPECT_EQ(r.config.positionX.value, 35);
 }
 
+// A line of a whole number of steps bursts at every step before its end, never at the end
+// itself (where the next line starts counting).
+TEST(PathEmitter, LinesOfWholeStepsBurstBeforeTheirEndOnly)
+{
+    for (int n : {2, 6, 7, 10, 13, 47}) {
+        Recorder r;
+        r.setThreshold(10);
+        r.moveTo(0, 0, 0);
+        r.lineTo(10.0f * static_cast<float>(n), 0, 16);
+        ASSERT_EQ(r.bursts.size(), static_cast<size_t>(n - 1)) << n;
+        EXPECT_NEAR(r.bursts.back()[0], 10.0f * static_cast<float>(n - 1), 1e-3) << n;
+    }
+}
+
 TEST(PathEmitter, CurvesNeedFourPointsAndCarryTimeOffsets)
 {
     Recorder r;

@@ -31,10 +31,11 @@ float PathConfig::gradientPosition(float s) const {
     float t = s / static_cast<float>(period);
     // A period of 0 has no repetitions: the gradient's start.
     if (!std::isfinite(t)) return 0;
-    int k = static_cast<int>(t);
-    float f = t - static_cast<float>(k);
+    // Truncated as a float: a far stroke's count of repetitions does not fit in an int.
+    const float k = std::trunc(t);
+    const float f = t - k;
     if (!gradientMirror) return f;
-    return k % 2 == 0 ? 1 - f : f;
+    return std::fmod(k, 2.0f) == 0 ? 1 - f : f;
 }
 
 }  // namespace effects

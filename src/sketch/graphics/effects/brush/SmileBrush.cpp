@@ -101,8 +101,11 @@ void SmileImplPartSprite::addSmile(float x, float y)
     if (comp && texture) {
         const auto size = static_cast<float>(stampSize);
         comp->addPartSprite({x, y, size, size, k / 3.0f, 1, (k + 1) / 3.0f, 0});
-        gfx::unionOf(dirtyBound, static_cast<int>(x - size), static_cast<int>(y - size),
-                     static_cast<int>(x + size), static_cast<int>(y + size));
+        // In double and saturated: a peer's far point does not fit in an int, and in float its
+        // box would round away to nothing.
+        const double cx = x, cy = y, s = size;
+        const geom::Rect box = gfx::saturatedBox(cx - s, cy - s, cx + s, cy + s);
+        gfx::unionOf(dirtyBound, box.left, box.top, box.right, box.bottom);
         comp->setBound(dirtyBound);
     }
     ++stampCount;

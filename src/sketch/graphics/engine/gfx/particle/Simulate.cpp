@@ -204,9 +204,10 @@ void Emitter::lineTo(float x, float y, int)
     const float c = std::sqrt(d.x * d.x + d.y * d.y) / m_threshold;
     if (!(c >= 1)) return;
     // A peer's segment may be of any length: its bursts are spread over at most this many.
-    const double step = 1.0 / std::min(static_cast<double>(c), static_cast<double>(kMaxBurstsPerSegment));
-    for (double s = step; s < 1.0; s += step) {
-        const glm::vec2 p = m_lastPoint + d * static_cast<float>(s);
+    // Counted, not summed: a sum of steps may fall short of 1 at the end point, which gets none.
+    const double steps = std::min(static_cast<double>(c), static_cast<double>(kMaxBurstsPerSegment));
+    for (int i = 1; i < steps; ++i) {
+        const glm::vec2 p = m_lastPoint + d * static_cast<float>(i / steps);
         emitAt(p.x, p.y, 0);
     }
     if (m_emitConfig) {
