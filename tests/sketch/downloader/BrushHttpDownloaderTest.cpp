@@ -358,3 +358,28 @@ TEST_F(Downloader, ATransferQueuedWhenTheWorkersStopIsToldAndForgotten) {
     EXPECT_EQ(again.successes, 1);
     EXPECT_EQ(readFile(target("/pic/queued")), "PNGDATA/pic/queued");
 }
+
+// More pictures asked at once than the http worker queues (a board full of pictures): the
+// request that waits for queue space must not hold what the worker needs to drain it.
+TEST_F(Downloader, MorePicturesThanTheWorkerQueuesAreAllFetched) {
+    constexpr int kPictures = Brush2::BrushOperationThread::kQueueCapacity + 10;
+    std::vector<Waiter> waiters(kPictures + 1);
+    std::atomic<bool> asked{false};
+    std::thread requester([&] {
+        get(waiters[0], "/slowpic/gate");  // holds the worker while the queue fills
+        for (int i = 1; i <= kPictures; ++i) get(waiters[i], "/pic/many" + std::to_string(i));
+        asked = true;
+    });
+    for (int i = 0; i < 300 && !asked; ++i) std::this_thread::sleep_for(100ms);
+    if (!asked) {
+        ADD_FAILURE() << "requests hung on a full http queue";
+        std::fflush(stdout);
+        delete server;  // not left running past the exit below
+        std::_Exit(1);  // the downloader is deadlocked: nothing after this can run or exit
+    }
+    requester.join();
+    for (int i = 0; i <= kPictures; ++i) {
+        ASSERT_TRUE(waiters[i].waitTold()) << i;
+        EXPECT_EQ(waiters[i].successes, 1) << i;
+    }
+}
