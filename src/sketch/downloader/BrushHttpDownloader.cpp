@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "brush2/io/BrushFileManager.h"
 #include "brush2/io/BrushOperationThread.h"
@@ -17,13 +18,32 @@ namespace Brush2 {
 class BrushHttpDownloader::Private {
 public:
     std::string downloadDir;
-    std::unordered_map<std::string, std::unique_ptr<HttpDownLoad>> registry;  // null: finished
+    std::unordered_map<std::string, std::shared_ptr<HttpDownLoad>> registry;  // null: finished
+    std::vector<std::shared_ptr<HttpDownLoad>> telling;  // out of the registry, listeners being told
     std::mutex mutex;
     uint64_t idCounter = 0;
     TransferLimits limits;
 
     void runTransfer(const std::string& target);
+    void abandonTransfer(const std::string& target);
+    void tell(const std::string& target, const std::function<void(HttpDownLoad&)>& how);
 };
+
+namespace {
+// Carried by the posted transfer: a task the http worker drops unrun (the workers stopped)
+// still tells its listeners and frees the URL for a later request.
+struct TransferTicket {
+    TransferTicket(BrushHttpDownloader::Private* o, std::string t) : owner(o), target(std::move(t)) {}
+    TransferTicket(const TransferTicket&) = delete;
+    TransferTicket& operator=(const TransferTicket&) = delete;
+    BrushHttpDownloader::Private* owner;
+    std::string target;
+    bool ran = false;
+    ~TransferTicket() {
+        if (!ran) owner->abandonTransfer(target);
+    }
+};
+}  // namespace
 
 BrushHttpDownloader* BrushHttpDownloader::getInstance() {
     static BrushHttpDownloader* instance = new BrushHttpDownloader();  // lives for the process
@@ -78,7 +98,7 @@ unsigned long BrushHttpDownloader::download(const char* ownerId, const char* url
         if (listener && listener->onSuccess) listener->onSuccess(target.c_str());
         return 0;
     }
-    std::lock_guard lock(d->mutex);
+    std::unique_lock lock(d->mutex);
     auto found = d->registry.find(target);
     if (found != d->registry.end() && found->second) return found->second->createTask(listener, d->idCounter);
 
@@ -88,35 +108,62 @@ unsigned long BrushHttpDownloader::download(const char* ownerId, const char* url
         temp = base + std::to_string(n) + ".png";
         if (!utils::FileUtils::isExist(temp.c_str())) break;
     }
-    auto transfer = std::make_unique<HttpDownLoad>(url, target, temp, d->limits);
+    auto transfer = std::make_shared<HttpDownLoad>(url, target, temp, d->limits);
     unsigned long id = transfer->createTask(listener, d->idCounter);
     transfer->createFile();
     d->registry[target] = std::move(transfer);
-    Private* p = d;
-    BrushThreadManager::getHttpThread()->post([p, target] { p->runTransfer(target); });
+    auto ticket = std::make_shared<TransferTicket>(d, target);
+    lock.unlock();  // an unrun task tells its listeners at once, which takes the lock
+    BrushThreadManager::getHttpThread()->post([ticket] {
+        ticket->ran = true;
+        ticket->owner->runTransfer(ticket->target);
+    });
     return id;
 }
 
 void BrushHttpDownloader::Private::runTransfer(const std::string& target) {
-    HttpDownLoad* transfer = nullptr;
+    std::shared_ptr<HttpDownLoad> transfer;
     {
         std::lock_guard lock(mutex);
         auto it = registry.find(target);
-        if (it != registry.end()) transfer = it->second.get();
+        if (it != registry.end()) transfer = it->second;
     }
     if (!transfer) return;
     transfer->download();
-    // Listeners that attached while the body was fetched are told with the rest; holding the
-    // registry lock until the transfer is gone means no one attaches after the notifications.
+    tell(target, [](HttpDownLoad& t) { t.notify(); });
+}
+
+void BrushHttpDownloader::Private::abandonTransfer(const std::string& target) {
+    tell(target, [](HttpDownLoad& t) { t.abandon("download stopped"); });
+}
+
+void BrushHttpDownloader::Private::tell(const std::string& target, const std::function<void(HttpDownLoad&)>& how) {
+    std::shared_ptr<HttpDownLoad> transfer;
+    {
+        // Out of the registry no one attaches any more; listeners that attached while the body
+        // was fetched are told with the rest. A later request starts afresh or finds the file.
+        std::lock_guard lock(mutex);
+        auto it = registry.find(target);
+        if (it == registry.end() || !it->second) return;
+        transfer = std::move(it->second);
+        telling.push_back(transfer);
+    }
+    how(*transfer);  // no lock held: a listener may wait for a thread that cancels a download
     std::lock_guard lock(mutex);
-    transfer->notify();
-    registry[target].reset();
+    std::erase(telling, transfer);
 }
 
 void BrushHttpDownloader::cancel_download(unsigned long id) {
-    std::lock_guard lock(d->mutex);
-    for (auto& [target, transfer] : d->registry)
-        if (transfer && transfer->cancleTask(id)) break;
+    std::vector<std::shared_ptr<HttpDownLoad>> transfers;
+    {
+        std::lock_guard lock(d->mutex);
+        for (auto& [target, transfer] : d->registry)
+            if (transfer) transfers.push_back(transfer);
+        transfers.insert(transfers.end(), d->telling.begin(), d->telling.end());
+    }
+    // Outside the lock: the cancel may wait for the listener's call in flight.
+    for (auto& transfer : transfers)
+        if (transfer->cancleTask(id)) break;
 }
 
 const char* BrushHttpDownloader::get_download_dir(const char*) {

@@ -21,8 +21,8 @@ struct TransferLimits {
 
 // Process-wide picture downloader: each URL's body is stored once in a folder, under the
 // SHA-256 of the URL, fetched over http or https only, on the http worker thread, with several
-// requesters sharing one transfer. Listeners are called with the downloader's locks held and
-// must not call back into it.
+// requesters sharing one transfer. Listeners are called with no downloader lock held, and never
+// after cancel_download of their id has returned.
 class BrushHttpDownloader : public IDownloader {
 public:
     static BrushHttpDownloader* getInstance();

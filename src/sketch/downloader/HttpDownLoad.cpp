@@ -64,11 +64,18 @@ unsigned long HttpDownLoad::createTask(DownloadListener* listener, uint64_t& idC
 }
 
 bool HttpDownLoad::cancleTask(unsigned long id) {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     auto it = m_listeners.find(id);
-    if (it == m_listeners.end()) return false;
-    if (it->second->onFailure) it->second->onFailure(-100, "cancleTask");
+    if (it == m_listeners.end()) {
+        if (id == 0 || m_calling != id) return false;
+        // A listener cancelling itself from its own call has nothing to wait for.
+        if (m_notifier != std::this_thread::get_id()) m_callDone.wait(lock, [&] { return m_calling != id; });
+        return true;
+    }
+    DownloadListener* listener = it->second;
     m_listeners.erase(it);
+    lock.unlock();
+    if (listener->onFailure) listener->onFailure(-100, "cancleTask");
     return true;
 }
 
@@ -147,23 +154,26 @@ void HttpDownLoad::download() {
     m_outcome = {true, 0, ""};
 }
 
-void HttpDownLoad::notify() {
-    if (m_outcome.success) notifySuccess(m_target);
-    else notifyFail(m_outcome.code, m_outcome.message);
-}
+void HttpDownLoad::notify() { tellAll(m_outcome.success, m_outcome.code, m_outcome.message); }
 
-void HttpDownLoad::notifyFail(int code, const char* message) {
-    std::lock_guard lock(m_mutex);
-    for (auto& [id, l] : m_listeners)
-        if (l->onFailure) l->onFailure(code, message);
-    m_listeners.clear();
-}
+void HttpDownLoad::abandon(const char* message) { tellAll(false, -1, message); }
 
-void HttpDownLoad::notifySuccess(const std::string& path) {
-    std::lock_guard lock(m_mutex);
-    for (auto& [id, l] : m_listeners)
-        if (l->onSuccess) l->onSuccess(path.c_str());
-    m_listeners.clear();
+void HttpDownLoad::tellAll(bool success, int code, const char* message) {
+    std::unique_lock lock(m_mutex);
+    m_notifier = std::this_thread::get_id();
+    while (!m_listeners.empty()) {
+        auto first = m_listeners.begin();
+        m_calling = first->first;
+        DownloadListener* listener = first->second;
+        m_listeners.erase(first);
+        lock.unlock();
+        if (success && listener->onSuccess) listener->onSuccess(m_target.c_str());
+        else if (!success && listener->onFailure) listener->onFailure(code, message);
+        lock.lock();
+        m_calling = 0;
+        m_callDone.notify_all();
+    }
+    m_notifier = {};
 }
 
 }  // namespace Brush2

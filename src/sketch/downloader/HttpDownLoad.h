@@ -1,10 +1,12 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <string>
-#include <unordered_map>
+#include <thread>
 
 #include "downloader/BrushHttpDownloader.h"
 
@@ -26,25 +28,30 @@ private:
     FILE* m_file = nullptr;
 };
 
-// One transfer of one URL to one target path, with the listeners waiting for it.
+// One transfer of one URL to one target path, with the listeners waiting for it. Listeners are
+// called with no lock held, in the order they registered.
 class HttpDownLoad {
 public:
     HttpDownLoad(std::string url, std::string target, std::string temp, TransferLimits limits);
 
     unsigned long createTask(DownloadListener* listener, uint64_t& idCounter);
+    // Tells the listener -100 "cancleTask" and forgets it. When notify() is calling it on another
+    // thread, waits for that call instead, so the listener is never used once this returns.
     bool cancleTask(unsigned long id);
     bool createFile();
     // Fetches the body and stores it; the outcome is told to the listeners by notify().
     void download();
+    // Tells the outcome to every listener, also to those that register while it runs.
     void notify();
+    // Tells the listeners that the transfer will never run.
+    void abandon(const char* message);
 
     const std::string& target() const { return m_target; }
 
 private:
     friend class FileImpl;
     int doDownload();
-    void notifyFail(int code, const char* message);
-    void notifySuccess(const std::string& path);
+    void tellAll(bool success, int code, const char* message);
 
     FileImpl m_file;
     std::string m_url;
@@ -59,8 +66,11 @@ private:
         int code = -1;
         const char* message = "";
     } m_outcome;
-    std::unordered_map<unsigned long, DownloadListener*> m_listeners;
-    std::recursive_mutex m_mutex;
+    std::map<unsigned long, DownloadListener*> m_listeners;  // ids grow: registration order
+    std::mutex m_mutex;
+    std::condition_variable m_callDone;
+    unsigned long m_calling = 0;  // the listener notify() is calling, 0 when none
+    std::thread::id m_notifier;
 };
 
 }  // namespace Brush2

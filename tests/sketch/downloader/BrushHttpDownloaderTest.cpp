@@ -6,16 +6,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "brush2/io/BrushFileManager.h"
+#include "brush2/io/BrushOperationThread.h"
 #include "downloader/BrushHttpDownloader.h"
 
 using Brush2::BrushHttpDownloader;
@@ -281,4 +284,102 @@ TEST_F(Downloader, ALeftoverTemporaryFileMakesTheNextNameBeUsed) {
     EXPECT_EQ(w.successes, 1);
     EXPECT_EQ(readFile(base + "0.png"), "left by a failed transfer");
     EXPECT_EQ(readFile(target("/slowpic/left")), "SLOW/slowpic/left");
+}
+
+// Listeners are told with no downloader lock held. The image shape's listener posts to the
+// render thread, which may at that moment be cancelling another picture; a listener that waits
+// for such a thread must not hang it. A listener cancelled before its turn is never told, and
+// one cancelled while it is being told holds up the cancel until it has returned, so the
+// requester may free it once cancel_download returns. Requesters are told in the order they came.
+TEST_F(Downloader, ListenersAreToldOutsideTheLocksInOrderAndNeverAfterTheirCancel) {
+    Waiter first, second, third, other;
+    std::mutex orderMutex;
+    std::vector<int> order;
+    // Shared with the canceller, which outlives the test when it hangs.
+    auto cancelReturned = std::make_shared<std::atomic<bool>>(false);
+    std::atomic<bool> thirdInside{false}, thirdLeft{false};
+    unsigned long secondId = 0, thirdId = 0, otherId = 0;
+    first.listener.onSuccess = [&](const char*) {
+        { std::lock_guard l(orderMutex); order.push_back(1); }
+        // Stands for the render thread: it cancels an unrelated picture and a later requester.
+        std::thread canceller([d = downloader, otherId, secondId, cancelReturned] {
+            d->cancel_download(otherId);
+            d->cancel_download(secondId);
+            *cancelReturned = true;
+        });
+        for (int i = 0; i < 100 && !*cancelReturned; ++i) std::this_thread::sleep_for(50ms);
+        if (*cancelReturned) canceller.join();
+        else canceller.detach();  // the old fault: it hangs on the registry lock
+        std::lock_guard l(first.mutex);
+        ++first.successes;
+        first.cv.notify_all();
+    };
+    second.listener.onSuccess = [&](const char*) {
+        std::lock_guard l(orderMutex);
+        order.push_back(*cancelReturned ? -2 : 2);
+    };
+    third.listener.onSuccess = [&](const char*) {
+        { std::lock_guard l(orderMutex); order.push_back(3); }
+        thirdInside = true;
+        std::this_thread::sleep_for(300ms);
+        thirdLeft = true;
+    };
+    get(first, "/slowpic/order");
+    secondId = get(second, "/slowpic/order");
+    thirdId = get(third, "/slowpic/order");
+    otherId = get(other, "/pic/other");  // waits behind on the http worker
+    ASSERT_TRUE(first.waitTold(30s));
+    EXPECT_TRUE(*cancelReturned) << "a cancel made while a listener was told hung";
+    EXPECT_EQ(other.lastCode, -100);
+    EXPECT_EQ(second.lastCode, -100);
+    for (int i = 0; i < 200 && !thirdInside; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(thirdInside);
+    downloader->cancel_download(thirdId);
+    EXPECT_TRUE(thirdLeft) << "cancel returned while its listener was still being told";
+    EXPECT_EQ(third.failures, 0);
+    std::lock_guard l(orderMutex);
+    EXPECT_EQ(order, (std::vector<int>{1, 3}));
+}
+
+// A transfer still queued when the workers stop (the library's terminal) is told as failed and
+// leaves the registry, so the next request of its picture fetches it instead of waiting forever.
+TEST_F(Downloader, ATransferQueuedWhenTheWorkersStopIsToldAndForgotten) {
+    Waiter running, queued;
+    get(running, "/slowpic/busy");
+    for (int i = 0; i < 200 && hits("/slowpic/busy") == 0; ++i) std::this_thread::sleep_for(10ms);
+    get(queued, "/pic/queued");
+    Brush2::BrushThreadManager::exit();
+    EXPECT_EQ(running.successes, 1);
+    EXPECT_EQ(queued.failures, 1);
+    EXPECT_EQ(queued.message, "download stopped");
+    Waiter again;
+    get(again, "/pic/queued");
+    ASSERT_TRUE(again.waitTold());
+    EXPECT_EQ(again.successes, 1);
+    EXPECT_EQ(readFile(target("/pic/queued")), "PNGDATA/pic/queued");
+}
+
+// More pictures asked at once than the http worker queues (a board full of pictures): the
+// request that waits for queue space must not hold what the worker needs to drain it.
+TEST_F(Downloader, MorePicturesThanTheWorkerQueuesAreAllFetched) {
+    constexpr int kPictures = Brush2::BrushOperationThread::kQueueCapacity + 10;
+    std::vector<Waiter> waiters(kPictures + 1);
+    std::atomic<bool> asked{false};
+    std::thread requester([&] {
+        get(waiters[0], "/slowpic/gate");  // holds the worker while the queue fills
+        for (int i = 1; i <= kPictures; ++i) get(waiters[i], "/pic/many" + std::to_string(i));
+        asked = true;
+    });
+    for (int i = 0; i < 300 && !asked; ++i) std::this_thread::sleep_for(100ms);
+    if (!asked) {
+        ADD_FAILURE() << "requests hung on a full http queue";
+        std::fflush(stdout);
+        delete server;  // not left running past the exit below
+        std::_Exit(1);  // the downloader is deadlocked: nothing after this can run or exit
+    }
+    requester.join();
+    for (int i = 0; i <= kPictures; ++i) {
+        ASSERT_TRUE(waiters[i].waitTold()) << i;
+        EXPECT_EQ(waiters[i].successes, 1) << i;
+    }
 }

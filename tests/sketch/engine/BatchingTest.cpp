@@ -584,3 +584,23 @@ TEST(DrawOrder, KeptOrderIsTheStableSortOfEveryFrame)
         EXPECT_EQ(order.sorts() - sorts, step.sortedWhole ? 1 : 0);
     }
 }
+
+// The engine counts its temporary buffers and their bytes; a buffer made and given up leaves both
+// as they were, pooled or not.
+TEST(Batching, TemporaryBufferCountersReturnToTheirValues)
+{
+    const rkit::VertexLayout layout = MeshRender::makeLayout();
+    for (bool recyclable : {false, true}) {
+        ShareContext share;
+        const int alive = g_State.tempBuffersAlive, bytes = g_State.tempBufferBytes;
+        TempBuffer* buffer = share.alloc(layout, 100, recyclable);
+        EXPECT_EQ(g_State.tempBuffersAlive, alive + 1) << recyclable;
+        EXPECT_EQ(g_State.tempBufferBytes, bytes + static_cast<int>(buffer->capacity() * layout.getStride()))
+            << recyclable;
+        share.release(buffer);
+        share.recyclePool();
+        share.recyclePool();
+        EXPECT_EQ(g_State.tempBuffersAlive, alive) << recyclable;
+        EXPECT_EQ(g_State.tempBufferBytes, bytes) << recyclable;
+    }
+}

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "graphics/util/Profile.h"
+
 namespace gfx {
 
 uint32_t ShareContext::roundUp(uint32_t count)
@@ -17,6 +19,7 @@ TempBuffer::TempBuffer(const rkit::VertexLayout& layout, uint32_t count, bool re
     : m_recyclable(recyclable), m_share(share), m_capacity(exact && count > 0 ? count : ShareContext::roundUp(count)), m_layout(layout)
 {
     m_handle = rkit::createDynamicVertexBuffer(m_capacity, layout);
+    g_State.tempBufferCreated(m_layout.getStride(), static_cast<int>(m_capacity));
 }
 
 uint8_t* TempBuffer::data()
@@ -40,6 +43,7 @@ void TempBuffer::releaseStaging()
 
 TempBuffer::~TempBuffer()
 {
+    g_State.tempBufferReleased(m_layout.getStride(), static_cast<int>(m_capacity));
     rkit::destroy(m_handle);
     releaseStaging();
 }

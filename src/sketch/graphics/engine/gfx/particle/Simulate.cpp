@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "graphics/engine/gfx/World.h"
+#include "graphics/util/Profile.h"
 #include "graphics/util/Transform.h"
 #include "graphics/world/Tex2d.h"
 #include "icore/BrushLog.h"
@@ -144,7 +145,10 @@ void AbsSimulate::simulate(float dt)
         m_lifeController->m_alive += n;
     }
     m_lifeController->sub(dt);
-    if (alive() > 0) onSimulate(dt);
+    if (alive() > 0) {
+        g_State.particlesSimulated += static_cast<int>(alive());
+        onSimulate(dt);
+    }
     m_lifeController->gc(m_pool);
 }
 
