@@ -39,9 +39,6 @@ public:
     virtual gfx::IWindow* getWindow() = 0;
     virtual void updateViewSize(float width, float height, float ratio) = 0;
     virtual void update() = 0;
-    // Nothing of the view moves by itself (a page turning, an offscreen picture being made, a
-    // history or project being loaded): with a quiet world its frames may rest.
-    virtual bool isQuiet() { return false; }
     virtual void wakeUp() = 0;
     virtual void post(std::function<void()> fn) = 0;
     virtual void postIo(std::function<void()> fn) = 0;
@@ -69,6 +66,10 @@ public:
     virtual void setMaskLayerCallback(BrushMaskLayerEventCallback* callback) = 0;
     virtual void setMaskLayerImageDir(std::string& dir) = 0;
     virtual void setGraphicsBuilder(effects::IBrushGraphicsBuilder* builder) = 0;
+    // Our own, after the fixed slots: nothing of the view moves by itself (a page turning, an
+    // offscreen picture being made, a history or project being loaded): with a quiet world its
+    // frames may rest.
+    virtual bool isQuiet() { return false; }
 };
 
 // What a window binds to.

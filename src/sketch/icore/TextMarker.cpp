@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <functional>
 #include <queue>
 #include <utility>
@@ -77,25 +78,27 @@ const Markup& findMarker(const StyleVector& styles, int index) {
     return styles.at(0).markup;
 }
 
-std::vector<const Markup*> findMarkers(const StyleVector& styles, int count) {
+std::vector<const Markup*> findMarkers(const StyleVector& styles, int count, int first) {
     std::vector<const Markup*> out;
     if (styles.size() == 0 || count <= 0) return out;
     out.assign(static_cast<size_t>(count), &styles.at(0).markup);
-    // Runs in order of their first index inside the text; the earliest listed run still open wins.
+    const int64_t last = static_cast<int64_t>(first) + count - 1;
+    // Runs in order of their first index inside the range; the earliest listed run still open wins.
     std::vector<int> order;
     for (int i = 0; i < styles.size(); ++i) {
         const TextStyleField& run = styles.at(static_cast<unsigned>(i));
-        if (run.start <= run.end && run.end >= 0 && run.start < count) order.push_back(i);
+        if (run.start <= run.end && run.end >= first && run.start <= last) order.push_back(i);
     }
-    auto first = [&](int i) { return std::max(styles.at(static_cast<unsigned>(i)).start, 0); };
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return first(a) < first(b); });
+    auto from = [&](int i) { return std::max(styles.at(static_cast<unsigned>(i)).start, first); };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return from(a) < from(b); });
     std::priority_queue<int, std::vector<int>, std::greater<int>> open;
     size_t next = 0;
-    for (int index = 0; index < count; ++index) {
-        while (next < order.size() && first(order[next]) <= index) open.push(order[next++]);
+    for (int k = 0; k < count; ++k) {
+        const int index = static_cast<int>(first + k);
+        while (next < order.size() && from(order[next]) <= index) open.push(order[next++]);
         // A closed run never opens again, so it can leave once it reaches the top.
         while (!open.empty() && styles.at(static_cast<unsigned>(open.top())).end < index) open.pop();
-        if (!open.empty()) out[static_cast<size_t>(index)] = &styles.at(static_cast<unsigned>(open.top())).markup;
+        if (!open.empty()) out[static_cast<size_t>(k)] = &styles.at(static_cast<unsigned>(open.top())).markup;
     }
     return out;
 }

@@ -69,8 +69,8 @@ struct TextMarker {
 
 // The markup of the first run holding index (inclusive ends), else the first run's; styles is not empty.
 const Markup& findMarker(const StyleVector& styles, int index);
-// findMarker of every index 0 .. count - 1 at once, in time near count + runs rather than their
-// product: a peer's text may carry as many runs as characters. Empty for a list without runs.
-std::vector<const Markup*> findMarkers(const StyleVector& styles, int count);
+// findMarker of every index first .. first + count - 1 at once, in time near count + runs rather
+// than their product: a peer's text may carry as many runs as characters. Empty for a list without runs.
+std::vector<const Markup*> findMarkers(const StyleVector& styles, int count, int first = 0);
 
 }  // namespace gfx

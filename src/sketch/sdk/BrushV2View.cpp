@@ -404,6 +404,9 @@ void BrushV2View::postShape2dEvent(const BrushShape2dEvent* in)
                                  shape.path.c_str(), shape.degrees, shape.selected, shape.enableRotate,
                                  shape.userDefined, static_cast<Brush2::tagImageAlignType>(shape.imageAlignType));
         info.setUrl(shape.url.c_str());
+        // A repeating mask layer tiles its image by these: without them it shows one flat texel.
+        info.setBaseWidth(shape.baseWidth);
+        info.setBaseHeight(shape.baseHeight);
         event.addShape(info);
     }
     m_brushView->postShape2dEvent(&event, -1);

@@ -52,7 +52,8 @@ const Markup& defaultMarkup()
 
 std::vector<const Markup*> TextLayoutManager::stylesOf(const StyleVector& styles, int count)
 {
-    if (styles.size()) return findMarkers(styles, count);
+    // Runs count a text's positions from 1, as the editor and the peers write them.
+    if (styles.size()) return findMarkers(styles, count, 1);
     return std::vector<const Markup*>(static_cast<size_t>(std::max(count, 0)), &defaultMarkup());
 }
 

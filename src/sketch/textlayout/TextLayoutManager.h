@@ -145,7 +145,8 @@ public:
 
     // The size a markup's float size lays out at: truncated, within a font's 16-bit size.
     static int pixelSizeOf(float size);
-    // The markup of each of a text's count characters; a marker without runs has the default markup.
+    // The markup of each of a text's count characters, character j at run position j + 1; a marker
+    // without runs has the default markup.
     static std::vector<const Markup*> stylesOf(const StyleVector& styles, int count);
     static std::u32string toUtf32(const uint16_t* text, int count);
 

@@ -77,7 +77,7 @@ TEST(StyleVector, GrowsByOneAndEmptiesCompletely) {
 }
 
 // The whole text's table answers every index as the one-index lookup does, however the runs
-// overlap, reach past the text or are inverted.
+// overlap, reach past the text or are inverted, whichever index the table starts at.
 TEST(StyleVector, TableOfMarkersMatchesTheLookupOfEachIndex) {
     struct Case {
         const char* name;
@@ -103,10 +103,14 @@ TEST(StyleVector, TableOfMarkersMatchesTheLookupOfEachIndex) {
             styles.push_back(run);
         }
         const int count = 10;
-        const std::vector<const Markup*> table = findMarkers(styles, count);
-        ASSERT_EQ(table.size(), static_cast<size_t>(count)) << c.name;
-        for (int i = 0; i < count; ++i)
-            EXPECT_EQ(table[static_cast<size_t>(i)], &findMarker(styles, i)) << c.name << ", index " << i;
+        // From index 0, and from 1 as a text's characters are looked up.
+        for (int first : {0, 1}) {
+            const std::vector<const Markup*> table = findMarkers(styles, count, first);
+            ASSERT_EQ(table.size(), static_cast<size_t>(count)) << c.name;
+            for (int i = 0; i < count; ++i)
+                EXPECT_EQ(table[static_cast<size_t>(i)], &findMarker(styles, first + i))
+                    << c.name << ", index " << first + i;
+        }
     }
     EXPECT_TRUE(findMarkers(StyleVector(), 5).empty());
 }

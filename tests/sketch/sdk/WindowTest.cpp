@@ -11,6 +11,7 @@
 #include <future>
 #include <thread>
 
+#include "BrushShape.pb.h"
 #include "SdkFixture.h"
 #include "brush2/IBrushView.h"
 #include "brush2/Scene.h"
@@ -426,4 +427,53 @@ TEST_F(WindowTest, APictureCoversTheWindowPointsItWasGiven)
         if (bound) window->unbindView();
         EXPECT_TRUE(board->destroy());
     }
+}
+
+namespace {
+
+// The base size (width, height) of each mask layer on the current page, as the page saves it.
+std::vector<std::pair<float, float>> maskLayerBases(Brush2::BrushView* board)
+{
+    auto out = std::make_shared<std::promise<std::vector<std::pair<float, float>>>>();
+    std::future<std::vector<std::pair<float, float>>> got = out->get_future();
+    Brush2::RenderThread::get()->post([board, out] {
+        std::vector<std::pair<float, float>> bases;
+        for (const auto& shape : *board->getCurScene()->getShapes()) {
+            if (shape->getShapeType() != 1010) continue;
+            BrushProto::Shape record;
+            shape->serialize(record);
+            const BrushProto::ImageMaskLayerShape& mask = record.GetExtension(BrushProto::imageMaskLayerShape);
+            bases.emplace_back(mask.basewidth(), mask.baseheight());
+        }
+        out->set_value(bases);
+    });
+    if (got.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return {};
+    return got.get();
+}
+
+}  // namespace
+
+// A repeating mask layer tiles its image over the base size the host gives; without it the layer
+// shows one flat texel.
+TEST_F(WindowTest, AMaskLayerKeepsTheBaseSizeItWasGiven)
+{
+    auto board = RecordingView::make(nextBusinessId());
+    ASSERT_NE(board, nullptr);
+    BrushShape2dEvent event(7100);
+    event.background = false;
+    BrushShape2dInfo info(BrushRect{100, 50, 100, 100}, "");
+    info.name = "leaf.png";
+    info.imageAlignType = 1;
+    info.baseWidth = 640;
+    info.baseHeight = 360;
+    event.shapes->push_back(info);
+    board->postShape2dEvent(&event);
+    auto* core = dynamic_cast<Brush2::BrushView*>(board->nativeView());
+    ASSERT_NE(core, nullptr);
+    std::vector<std::pair<float, float>> bases;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(bases = maskLayerBases(core)).empty(); }, 10000));
+    ASSERT_EQ(bases.size(), 1u);
+    EXPECT_FLOAT_EQ(bases[0].first, 640);
+    EXPECT_FLOAT_EQ(bases[0].second, 360);
+    EXPECT_TRUE(board->destroy());
 }

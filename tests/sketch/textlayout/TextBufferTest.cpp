@@ -110,6 +110,7 @@ TEST_F(TextBuffers, LinesStopAtTheStoreAndTheText)
 TEST_F(TextBuffers, EachCharacterDrawsInItsOwnRun)
 {
     // A run per character, listed last to first, under a run over all that is listed after them.
+    // Runs count positions from 1, as the editor and the peers write them: character j is at j + 1.
     RenderText render(&manager);
     TextMarker marker;
     const short chars[] = {'a', 'b', 'c', 'd'};
@@ -117,13 +118,14 @@ TEST_F(TextBuffers, EachCharacterDrawsInItsOwnRun)
     const uint32_t colours[] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFF808080u};
     for (int j = 3; j >= 0; --j) {
         TextStyleField run;
-        run.start = run.end = j;
+        run.start = run.end = j + 1;
         run.markup.fontSizeF = 20;
         run.markup.fontColor = static_cast<int>(colours[j]);
         marker.styles.push_back(run);
     }
     TextStyleField all;
-    all.end = 3;
+    all.start = 1;
+    all.end = 4;
     all.markup.fontSizeF = 20;
     all.markup.fontColor = 0xFF123456;
     marker.styles.push_back(all);

@@ -8,8 +8,17 @@ namespace gfx {
 
 namespace {
 
-// Appends one character in its markup; font colour 0 is opaque black.
-void appendStyled(TextBuffer& buffer, const Markup& m, FontHandle font, char32_t c)
+int nextPenY(int y, float advance)
+{
+    const double v = static_cast<double>(y) + static_cast<double>(advance);
+    if (!(v > -2147483520.0)) return -2147483520;
+    return v >= 2147483520.0 ? 2147483520 : static_cast<int>(v);
+}
+
+}  // namespace
+
+// Font colour 0 is opaque black.
+void RenderText::appendToTextBuffer(TextBuffer& buffer, const Markup& m, FontHandle font, char32_t c)
 {
     uint32_t flags = TextBuffer::STYLE_NORMAL;
     if (m.background) {
@@ -32,15 +41,6 @@ void appendStyled(TextBuffer& buffer, const Markup& m, FontHandle font, char32_t
     buffer.setStyle(flags);
     buffer.appendText(font, &c);
 }
-
-int nextPenY(int y, float advance)
-{
-    const double v = static_cast<double>(y) + static_cast<double>(advance);
-    if (!(v > -2147483520.0)) return -2147483520;
-    return v >= 2147483520.0 ? 2147483520 : static_cast<int>(v);
-}
-
-}  // namespace
 
 RenderText::RenderText(TextLayoutManager* manager) : m_manager(manager), m_buffers(manager) {}
 
@@ -70,7 +70,7 @@ void RenderText::layOut(TextBuffer& buffer, geom::PointI position, const TextMar
             const Markup& m = *styles[static_cast<size_t>(j)];
             const FontHandle font =
                 m_manager->getFontHandle(TextLayoutManager::pixelSizeOf(m.fontSizeF), m.bold, m.italic);
-            appendStyled(buffer, m, font, chars[static_cast<size_t>(j)]);
+            appendToTextBuffer(buffer, m, font, chars[static_cast<size_t>(j)]);
         }
         penY = nextPenY(penY, line.height + line.gap);
     }

@@ -23,6 +23,9 @@ public:
     void layOut(TextBuffer& buffer, geom::PointI position, const TextMarker& text, const TextLineLayoutDesc& desc);
 
 private:
+    // One character in a run's look: its background, lines and glyph colour.
+    static void appendToTextBuffer(TextBuffer& buffer, const Markup& m, FontHandle font, char32_t c);
+
     TextLayoutManager* m_manager;
     TextBufferManager m_buffers;
     std::vector<TextBufferManager::Handle> m_frameBuffers;
