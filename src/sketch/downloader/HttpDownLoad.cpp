@@ -67,7 +67,7 @@ bool HttpDownLoad::cancleTask(unsigned long id) {
     std::lock_guard lock(m_mutex);
     auto it = m_listeners.find(id);
     if (it == m_listeners.end()) return false;
-    if (it->second->onFailure) it->second->onFailure(-100, "cancleTask");
+    if (it->second->onFail) it->second->onFail(-100, "cancleTask");
     m_listeners.erase(it);
     return true;
 }
@@ -155,7 +155,7 @@ void HttpDownLoad::notify() {
 void HttpDownLoad::notifyFail(int code, const char* message) {
     std::lock_guard lock(m_mutex);
     for (auto& [id, l] : m_listeners)
-        if (l->onFailure) l->onFailure(code, message);
+        if (l->onFail) l->onFail(code, message);
     m_listeners.clear();
 }
 

@@ -62,7 +62,7 @@ void ImageShapePrivate::init(ImageShape* owner, int z, int layer)
             graphics->setType(5);
         }
     }
-    uploadListener.onFailure = [this](int code, const char* message) {
+    uploadListener.onFail = [this](int code, const char* message) {
         BrushLog::w(kTag, "uploadlistener.onFail error_code = %d, error_msg = %s", code,
                     message ? message : "");
         releaseUpload();
@@ -75,7 +75,7 @@ void ImageShapePrivate::init(ImageShape* owner, int z, int layer)
         }
         releaseUpload();
     };
-    downloadListener.onFailure = [](int code, const char* message) {
+    downloadListener.onFail = [](int code, const char* message) {
         BrushLog::e(kTag, "downListener.onFail error_code = %d, error_msg = %s", code,
                     message ? message : "");
     };
