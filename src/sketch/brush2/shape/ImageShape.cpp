@@ -174,6 +174,9 @@ void ImageShape::setImageURL(std::string url, bool upload)
         return;
     }
     m_downloadPending = true;
+    // The download is asked for in a drawing pass, and a pass draws only a shape marked for it:
+    // an address that comes after the first pass (a peer's upload report) waited forever.
+    m_needsRebuild = true;
 }
 
 void ImageShape::setImageFile(const std::string& path)
