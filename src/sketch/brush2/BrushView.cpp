@@ -56,6 +56,27 @@ bool isStateListCode(int code)
            code == 1060 || code == 1061;
 }
 
+// The arc command (1055) carries its centre ("x", "y") and sizes ("w", "h") in its JSON text: fn
+// rewrites the four when all are numbers.
+void mapArc(ToolEvent* tool, const std::function<void(float& x, float& y, float& w, float& h)>& fn)
+{
+    const char* text = tool ? tool->getAdditional() : nullptr;
+    if (!text || !*text) return;
+    rapidjson::Document doc;
+    JsonUtils::strToJson(text, doc);
+    if (!doc.IsObject()) return;
+    auto num = [&](const char* k) { return doc.HasMember(k) && doc[k].IsNumber(); };
+    if (num("x") && num("y") && num("w") && num("h")) {
+        float x = doc["x"].GetFloat(), y = doc["y"].GetFloat(), w = doc["w"].GetFloat(), h = doc["h"].GetFloat();
+        fn(x, y, w, h);
+        doc["x"].SetFloat(x);
+        doc["y"].SetFloat(y);
+        doc["w"].SetFloat(w);
+        doc["h"].SetFloat(h);
+    }
+    tool->setAdditional(JsonUtils::jsonToStr(doc).c_str());
+}
+
 }  // namespace
 
 bool isLocalOnlyCode(int code)
@@ -1200,25 +1221,12 @@ bool BrushView::motionViewToCanvas(Scene* page, Event* event)
     auto* tool = dynamic_cast<ToolEvent*>(event);
     if (!tool) return true;
     if (code == TOOL_ARC_LINE) {
-        const char* text = tool->getAdditional();
-        if (!text || !*text) return true;
-        rapidjson::Document doc;
-        JsonUtils::strToJson(text, doc);
-        if (!doc.IsObject()) return true;
-        auto num = [&](const char* k) { return doc.HasMember(k) && doc[k].IsNumber(); };
-        if (num("x") && num("y") && num("w") && num("h")) {
-            float x, y, w, h;
-            canvas->viewToCanvas(doc["x"].GetFloat() * m_viewWidth, doc["y"].GetFloat() * m_viewHeight, &x,
-                                 &y);
+        mapArc(tool, [&](float& x, float& y, float& w, float& h) {
+            canvas->viewToCanvas(x * m_viewWidth, y * m_viewHeight, &x, &y);
             // Sizes are lengths: the pan must not move them.
-            canvas->viewToCanvasSize(doc["w"].GetFloat() * m_viewWidth, doc["h"].GetFloat() * m_viewHeight, &w,
-                                     &h);
-            doc["x"].SetFloat(x / cw);
-            doc["y"].SetFloat(y / ch);
-            doc["w"].SetFloat(w / cw);
-            doc["h"].SetFloat(h / ch);
-        }
-        tool->setAdditional(JsonUtils::jsonToStr(doc).c_str());
+            canvas->viewToCanvasSize(w * m_viewWidth, h * m_viewHeight, &w, &h);
+            x /= cw, y /= ch, w /= cw, h /= ch;
+        });
         return true;
     }
     if (code == TOOL_CANVAS_MOVE || code == TOOL_CANVAS_ZOOM || code == TOOL_CANVAS_ROTATE ||
@@ -1321,22 +1329,10 @@ void BrushView::saveHistory(Event* event, bool send)
                 }
             }
         } else if (code == TOOL_ARC_LINE) {
-            auto* tool = dynamic_cast<ToolEvent*>(event);
-            const char* text = tool ? tool->getAdditional() : nullptr;
-            if (text && *text) {
-                rapidjson::Document doc;
-                JsonUtils::strToJson(text, doc);
-                if (doc.IsObject()) {
-                    auto num = [&](const char* k) { return doc.HasMember(k) && doc[k].IsNumber(); };
-                    if (num("x") && num("y") && num("w") && num("h")) {
-                        doc["x"].SetFloat((doc["x"].GetFloat() * W - r.x) / r.width);
-                        doc["y"].SetFloat((doc["y"].GetFloat() * H - r.y) / r.height);
-                        doc["w"].SetFloat(doc["w"].GetFloat() * W / r.width);
-                        doc["h"].SetFloat(doc["h"].GetFloat() * H / r.height);
-                    }
-                    tool->setAdditional(JsonUtils::jsonToStr(doc).c_str());
-                }
-            }
+            mapArc(dynamic_cast<ToolEvent*>(event), [&](float& x, float& y, float& w, float& h) {
+                x = (x * W - r.x) / r.width, y = (y * H - r.y) / r.height;
+                w = w * W / r.width, h = h * H / r.height;
+            });
         }
         if (send && code != MOTION_HOVER) event->setSerialNumber(++lastSerialNumber);
         // A received event that neither list keeps has nothing left to do on the io thread (a
@@ -1349,6 +1345,37 @@ void BrushView::saveHistory(Event* event, bool send)
         m_outbox.emplace_back(event->obtain(), send);
     }
     postIo(weakTask([](BrushView& view) { view.runSaveTask(); }));
+}
+
+// The inverse of the mapping saveHistory applies: what the wire and the files carry as shares
+// of the slide comes back as the canvas points and shares the states read.
+void BrushView::slideToCanvas(Event* event)
+{
+    const int code = event->getEventType();
+    const BrushRect2 r = m_slideCanvasRect;
+    const float W = m_canvas.getCanvasWidth(), H = m_canvas.getCanvasHeight();
+    if (isPointerCode(code)) {
+        if (auto* m = dynamic_cast<MotionEvent*>(event)) {
+            m->setX(m->getX() * r.width + r.x);
+            m->setY(m->getY() * r.height + r.y);
+        }
+    } else if (isPictureCode(code)) {
+        if (auto* s2d = dynamic_cast<Shape2dEvent*>(event)) {
+            BVector<Shape2dInfo>& infos = s2d->getShapes();
+            for (int i = 0; i < infos.size(); ++i) {
+                Shape2dInfo& in = infos[i];
+                in.setStartX((in.getStartX() * r.width + r.x) / W);
+                in.setStartY((in.getStartY() * r.height + r.y) / H);
+                in.setEndX((in.getEndX() * r.width + r.x) / W);
+                in.setEndY((in.getEndY() * r.height + r.y) / H);
+            }
+        }
+    } else if (code == TOOL_ARC_LINE) {
+        mapArc(dynamic_cast<ToolEvent*>(event), [&](float& x, float& y, float& w, float& h) {
+            x = (x * r.width + r.x) / W, y = (y * r.height + r.y) / H;
+            w = w * r.width / W, h = h * r.height / H;
+        });
+    }
 }
 
 void BrushView::runSaveTask()
@@ -1743,26 +1770,8 @@ void BrushView::doNetEvent(const std::string& clientUuid, Event* event, bool reg
         BrushLog::e(kTag, "doNetEvent scene = %d can not find", event->getSceneId());
         return;
     }
-    const BrushRect2 r = m_slideCanvasRect;
-    const float W = m_canvas.getCanvasWidth(), H = m_canvas.getCanvasHeight();
-    if (isPointerCode(code)) {
-        if (auto* m = dynamic_cast<MotionEvent*>(event)) {
-            m->setX(m->getX() * r.width + r.x);
-            m->setY(m->getY() * r.height + r.y);
-        }
-    } else if (isPictureCode(code)) {
-        // The inverse of the send mapping: back to fractions of the canvas.
-        if (auto* s2d = dynamic_cast<Shape2dEvent*>(event)) {
-            BVector<Shape2dInfo>& infos = s2d->getShapes();
-            for (int i = 0; i < infos.size(); ++i) {
-                Shape2dInfo& in = infos[i];
-                in.setStartX((in.getStartX() * r.width + r.x) / W);
-                in.setStartY((in.getStartY() * r.height + r.y) / H);
-                in.setEndX((in.getEndX() * r.width + r.x) / W);
-                in.setEndY((in.getEndY() * r.height + r.y) / H);
-            }
-        }
-    } else if (auto* tool = dynamic_cast<ToolEvent*>(event)) {
+    slideToCanvas(event);
+    if (auto* tool = dynamic_cast<ToolEvent*>(event)) {
         BrushLog::w(kTag,
                     "BrushView::doNetEvent eventType = %d intData1 = %d intData2 = %d floatData1 = %f "
                     "floatData2 = %f, uuid = %s",

@@ -253,6 +253,7 @@ public:
     // Tests replace the replay's pause between events.
     void setReplaySleep(std::function<void(int ms)> sleep) { m_replaySleep = std::move(sleep); }
     void applyStoredEvent(Event* event);
+    void slideToCanvas(Event* event);
 
     // Image textures of the shapes, through the page texture cache; nothing without a cache.
     void load(int pageId, const std::string& path, int maxWidth, int maxHeight, int flags);

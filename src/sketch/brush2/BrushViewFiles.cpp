@@ -379,14 +379,8 @@ void BrushView::applyStoredEvent(Event* event)
         return;
     }
     const int code = event->getEventType();
-    if (code >= 2001 && code <= 2998) {
-        if (auto* m = dynamic_cast<MotionEvent*>(event)) {
-            m->setX(m->getX() * m_slideCanvasRect.width + m_slideCanvasRect.x);
-            m->setY(m->getY() * m_slideCanvasRect.height + m_slideCanvasRect.y);
-        }
-    } else {
-        BrushLog::d(kTag, "BrushView::openProject eventType = %d", code);
-    }
+    if (code < 2001 || code > 2998) BrushLog::d(kTag, "BrushView::openProject eventType = %d", code);
+    slideToCanvas(event);
     page->handleEvent(event, EVENT_SOURCE_RESTORE);
 }
 

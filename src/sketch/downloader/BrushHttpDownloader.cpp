@@ -89,7 +89,7 @@ std::string fileNameSafe(const char* ownerId) {
 unsigned long BrushHttpDownloader::download(const char* ownerId, const char* url, const char* savePath,
                                             const char*, DownloadListener* listener) {
     if (!url || !savePath) {
-        if (listener && listener->onFailure) listener->onFailure(-1, "url == nullptr || savePath == nullptr");
+        if (listener && listener->onFail) listener->onFail(-1, "url == nullptr || savePath == nullptr");
         return 0;
     }
     const std::string name = cacheFileName(url);

@@ -75,7 +75,7 @@ bool HttpDownLoad::cancleTask(unsigned long id) {
     DownloadListener* listener = it->second;
     m_listeners.erase(it);
     lock.unlock();
-    if (listener->onFailure) listener->onFailure(-100, "cancleTask");
+    if (listener->onFail) listener->onFail(-100, "cancleTask");
     return true;
 }
 
@@ -168,7 +168,7 @@ void HttpDownLoad::tellAll(bool success, int code, const char* message) {
         m_listeners.erase(first);
         lock.unlock();
         if (success && listener->onSuccess) listener->onSuccess(m_target.c_str());
-        else if (!success && listener->onFailure) listener->onFailure(code, message);
+        else if (!success && listener->onFail) listener->onFail(code, message);
         lock.lock();
         m_calling = 0;
         m_callDone.notify_all();

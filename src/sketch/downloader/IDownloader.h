@@ -7,13 +7,13 @@ namespace Brush2 {
 // What a requester is told about one download; it outlives every task registered with it.
 struct DownloadListener {
     std::function<void(long, long, long)> onProgress;  // never called by this library
-    std::function<void(int code, const char* message)> onFailure;
+    std::function<void(int code, const char* message)> onFail;
     std::function<void(const char* path)> onSuccess;
 };
 
 struct UploadListener {
     std::function<void(long, long, long)> onProgress;
-    std::function<void(int code, const char* message)> onFailure;
+    std::function<void(int code, const char* message)> onFail;
     std::function<void(const char* path)> onSuccess;
 };
 

@@ -18,6 +18,7 @@
 #include "brush2/io/BrushFileManager.h"
 #include "brush2/io/zuvi/ZuviSnapshoot.h"
 #include "brush2/shape/Shape.h"
+#include "common/JsonUtils.h"
 
 using namespace Brush2;
 using test::Boards;
@@ -501,6 +502,55 @@ TEST(EventHistoryFile, SaveOpenAndResend)
     });
     EXPECT_EQ(r, 1);
     EXPECT_EQ(boards.b->getEventHistory().events_size(), 0);
+}
+
+// Pictures and arcs travel and are kept as shares of the slide; the peer that receives them and
+// the board that opens the file read them as shares of the canvas again, as the sender's own
+// states did.
+TEST(EventHistoryFile, SlideSharesReadBackAsCanvasShares)
+{
+    Folder dir;
+    Boards boards(true, true, 1000, 750);
+    boards.a->setSlideSize(0, 0, 1000, 500);  // fitted: (0, 125) to (1000, 625) of the canvas
+    boards.b->setSlideSize(0, 0, 1000, 500);
+    boards.a->getGlobalProperty()->saveEventHistory = true;
+    Shape2dEvent picture(EventType(7101), false);
+    Shape2dInfo info(500, 300, 700, 500, "p", "/tmp/p.png", 0, false, false, false, tagImageAlignType(0));
+    picture.addShape(info);
+    boards.a->postShape2dEvent(&picture, -1);
+    ToolEvent arc(EventType(1055), 0, 0, 0, 0,
+                  R"({"x":0.5,"y":0.4,"w":0.1,"h":0.2,"start_angle":0,"sweep_angle":1})", nullptr);
+    boards.a->postToolEvent(&arc, -1);
+    drain();
+    const std::string path = dir / "history.zuvi";
+    int r = 0;
+    onRender([&] { r = boards.a->saveFile(path); });
+    ASSERT_EQ(r, 1);
+    onRender([&] { r = boards.b->openProject(path, false); });
+    drain();
+    ASSERT_EQ(r, 1);
+    // What a seen unit holds: the picture's start corner, or the arc's centre and sizes.
+    auto values = [](const test::Seen& s) {
+        if (s.code == 7101) return s.picture;
+        JsonUtils::Document doc;
+        JsonUtils::strToJson(s.text.c_str(), doc);
+        std::vector<float> v;
+        for (const char* k : {"x", "y", "w", "h"})
+            v.push_back(doc.IsObject() && doc.HasMember(k) ? doc[k].GetFloat() : NAN);
+        return v;
+    };
+    for (int code : {7101, 1055}) {
+        std::map<int, std::vector<float>> bySource;
+        for (auto& s : Recorder::get().of("uuid-A"))
+            if (s.code == code) bySource[s.source] = values(s);
+        const std::vector<float>& sent = bySource[EVENT_SOURCE_LOCAL];
+        ASSERT_FALSE(sent.empty()) << code;
+        for (int source : {EVENT_SOURCE_NET, EVENT_SOURCE_RESTORE}) {
+            ASSERT_EQ(bySource[source].size(), sent.size()) << code << " from " << source;
+            for (size_t i = 0; i < sent.size(); ++i)
+                EXPECT_NEAR(bySource[source][i], sent[i], 1e-4) << code << " from " << source << ", value " << i;
+        }
+    }
 }
 
 // A save that cannot be written whole (here the file size limit stands in for a full disk)

@@ -31,6 +31,7 @@ public:
         }
         if (auto* p = dynamic_cast<Brush2::Shape2dEvent*>(e); p && p->size() > 0)
             s.picture = {p->getShapes()[0].getStartX(), p->getShapes()[0].getStartY()};
+        if (auto* t = dynamic_cast<Brush2::ToolEvent*>(e); t && t->getAdditional()) s.text = t->getAdditional();
         Recorder::get().add(s);
     }
     Brush2::State* getCurrentState() override { return Recorder::get().inState ? &m_state : nullptr; }

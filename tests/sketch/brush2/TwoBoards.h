@@ -22,6 +22,7 @@ struct Seen {
     int source = 0;
     unsigned serial = 0;
     std::vector<float> picture;  // start x, start y of the first picture
+    std::string text;            // the first text of a command
 };
 
 // Records every event that reaches any fake state manager of the process.

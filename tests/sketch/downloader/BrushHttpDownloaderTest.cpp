@@ -103,7 +103,7 @@ struct Waiter {
             thread = std::this_thread::get_id();
             cv.notify_all();
         };
-        listener.onFailure = [this](int code, const char* m) {
+        listener.onFail = [this](int code, const char* m) {
             std::lock_guard l(mutex);
             ++failures;
             lastCode = code;

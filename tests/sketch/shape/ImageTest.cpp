@@ -113,3 +113,19 @@ TEST(Image, ReadBackKeepsATurnedPicture)
         for (int i = 0; i < 9; ++i) EXPECT_NEAR(a[i], b[i], 1e-3) << degrees << " degrees, value " << i;
     }
 }
+
+// The address a peer's upload reports (1044), or an update gives, arrives after the picture was
+// first drawn: the next drawing pass asks for it.
+TEST(Image, AnAddressGivenAfterTheFirstPassIsAskedForInTheNext)
+{
+    test::Page page;
+    ImageShape image(page.context());
+    image.init(Point(0, 0), Point(10, 10), 1, 1, "", false, false);
+    image.rebuild();
+    image.onDraw();
+    ASSERT_FALSE(image.getDownloadPending());
+    image.setImageURL("https://example.invalid/x.png", false);
+    EXPECT_TRUE(image.getDownloadPending());
+    image.onDraw();
+    EXPECT_FALSE(image.getDownloadPending());  // asked (this page has no downloader to answer)
+}

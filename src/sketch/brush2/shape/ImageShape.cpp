@@ -63,7 +63,7 @@ void ImageShapePrivate::init(ImageShape* owner, int z, int layer)
             graphics->setType(5);
         }
     }
-    uploadListener.onFailure = [this](int code, const char* message) {
+    uploadListener.onFail = [this](int code, const char* message) {
         BrushLog::w(kTag, "uploadlistener.onFail error_code = %d, error_msg = %s", code,
                     message ? message : "");
         releaseUpload();
@@ -76,7 +76,7 @@ void ImageShapePrivate::init(ImageShape* owner, int z, int layer)
         }
         releaseUpload();
     };
-    downloadListener.onFailure = [](int code, const char* message) {
+    downloadListener.onFail = [](int code, const char* message) {
         BrushLog::e(kTag, "downListener.onFail error_code = %d, error_msg = %s", code,
                     message ? message : "");
     };
@@ -175,6 +175,9 @@ void ImageShape::setImageURL(std::string url, bool upload)
         return;
     }
     m_downloadPending = true;
+    // The download is asked for in a drawing pass, and a pass draws only a shape marked for it:
+    // an address that comes after the first pass (a peer's upload report) waited forever.
+    m_needsRebuild = true;
 }
 
 void ImageShape::setImageFile(const std::string& path)
