@@ -372,7 +372,8 @@ BrushProperty* BrushView::getContextProperty(std::string contextId)
 {
     auto it = properties.find(contextId);
     if (it != properties.end()) return it->second;
-    BrushLog::e(kTag, "BrushView::getContextProperty error contextId = %s", contextId.c_str());
+    BrushLog::e(kTag, "BrushView::getContextProperty return null  contextId = %s properties.size() = %d",
+                contextId.c_str(), static_cast<int>(properties.size()));
     auto local = properties.find(m_uuid);
     if (local != properties.end()) return local->second;
     return properties.empty() ? nullptr : properties.begin()->second;
@@ -1123,10 +1124,11 @@ bool BrushView::triggerEventNotInState(Event* event)
             return true;
         }
         case NET_EVENT_HISTORY_BEGIN:
-            reset(EVENT_SOURCE_LOCAL);
-            m_builtPage = nullptr;
+            // The host hears that the replay begins before the emptied board's page report.
             syncState = 1;
             m_stateNotifyBiz.onSyncHistoryState(SYNC_HISTORY_BEGIN);
+            reset(EVENT_SOURCE_LOCAL);
+            m_builtPage = nullptr;
             BrushLog::w(kTag, "recv NET_EVENT_HISTORY_BEGIN");
             return true;
         case NET_EVENT_HISTORY_END:

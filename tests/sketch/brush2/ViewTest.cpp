@@ -33,10 +33,15 @@ public:
     void onPageChanged(const char*, int pageNo, int count, tagEventSource s) override
     {
         pages.push_back({pageNo, count, s});
+        order += 'p';
     }
     void onCanvasChanged(const char*, float, bool, tagEventSource) override {}
     void onCanvasMoved(const char*, float, float, float, float, bool, tagEventSource) override {}
-    void onSyncHistoryState(tagSyncHistoryType phase) override { syncs.push_back(phase); }
+    void onSyncHistoryState(tagSyncHistoryType phase) override
+    {
+        syncs.push_back(phase);
+        order += 's';
+    }
     void onRecvNetData() override { ++received; }
 
     struct Page {
@@ -47,6 +52,7 @@ public:
     std::vector<int> motions;
     std::vector<Page> pages;
     std::vector<int> syncs;
+    std::string order;  // 'p' page, 's' sync phase, as they came
     int received = 0;
 };
 
@@ -384,8 +390,14 @@ TEST(BrushViewCommands, LocalCommandsAndQueries)
     EXPECT_FALSE(v.getGlobalProperty()->enableRotate);
     command(LOCAL_MOVE_SHAPE_VIEW_PADDING, 0, 7.9f);
     EXPECT_EQ(v.getGlobalProperty()->moveShapeViewPadding, 7);
+    Events events;
+    v.setBrushEventCallback(&events);
     command(NET_EVENT_HISTORY_BEGIN, 0);  // the host marks a replay on its own view
     EXPECT_EQ(v.getSyncState(), 1);
+    // The replay's begin comes before the page report of the emptied board.
+    EXPECT_EQ(events.order, "sp");
+    EXPECT_EQ(events.pages, (std::vector<Events::Page>{{1, 1, EVENT_SOURCE_LOCAL}}));
+    v.setBrushEventCallback(nullptr);
     command(LOCAL_SAVE_EVENT_HISTORY, 1);
     command(LOCAL_ENABLE_UNDO, 0);
     EXPECT_FALSE(v.getGlobalProperty()->saveEventHistory);
