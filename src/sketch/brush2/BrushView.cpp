@@ -12,6 +12,7 @@
 #include "brush2/biz/ResourceCacheManager.h"
 #include "brush2/event/ProtoEventHelper.h"
 #include "brush2/gesture/Recognizer.h"
+#include "brush2/io/BrushFileManager.h"
 #include "brush2/io/BrushOperationThread.h"
 #include "brush2/render/RenderThread.h"
 #include "brush2/shape/Shape.h"
@@ -542,6 +543,11 @@ void BrushView::setDevicePPI(float ppi)
     BrushLog::w(kTag, "setDevicePPI 10px=%fmm", static_cast<double>(10.0f / ppi * 25.4f));
 }
 
+void BrushView::setMaskLayerImageDir(std::string& dir)
+{
+    BrushFileManager::getInstance()->setMaskLayerImageDir(dir);
+}
+
 gfx::IWorld* BrushView::getWorld()
 {
     return m_graphicsBuilder ? m_graphicsBuilder->getWorld() : nullptr;
@@ -819,6 +825,12 @@ void BrushView::postToolEvent(ToolEvent* event, int pageNo)
                     "floatData2 = %f",
                     code, event->getIntData1(), event->getIntData2(), event->getFloatData1(),
                     event->getFloatData2());
+    if (code == NET_EVENT_HISTORY_BEGIN || code == NET_EVENT_HISTORY_END) {
+        // Marked as posted: the host hands its catch-up over right after, before the render
+        // thread reaches the marker.
+        std::lock_guard gate(m_netGateMutex);
+        m_hostReplay = code == NET_EVENT_HISTORY_BEGIN;
+    }
     auto copy = std::make_shared<ToolEvent>(*event);
     copy->setEventTime(stamp(getCurrentEventTime()));
     post([self, copy, pageNo] { self->triggerEvent(copy.get(), pageNo); });
@@ -1553,8 +1565,9 @@ bool BrushView::screenNetUnit(const std::string& clientUuid, const BrushProto::E
         return true;
     }
     if (fromReplaySender) m_replayStallAfter = now + kReplayStallMs;
-    // Nobody speaks as this participant, except its own events coming back in an accepted replay.
-    if (contextId == m_uuid && !fromReplaySender) {
+    // Nobody speaks as this participant, except its own events coming back in an accepted replay
+    // or in the host's own catch-up.
+    if (contextId == m_uuid && !fromReplaySender && !m_hostReplay) {
         BrushLog::e(kTag, "BrushView: event %d from %s in this participant's name refused", code,
                     clientUuid.c_str());
         return false;

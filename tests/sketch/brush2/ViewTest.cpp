@@ -4,6 +4,7 @@
 #include "brush2/BrushContext.h"
 #include "brush2/Scene.h"
 #include "brush2/callback/BrushStateNotifyBiz.h"
+#include "brush2/io/BrushFileManager.h"
 #include "brush2/shape/Shape.h"
 #include "common/BrushConfigNew.h"
 
@@ -425,4 +426,17 @@ TEST(BrushViewCommands, LocalCommandsAndQueries)
     });
     Event query(EventType(6004));
     EXPECT_EQ(v.sendEventObtainResult(&query, -1).intData2, 0);  // not bound: answered at once, zero
+}
+
+// A host that gives the view its mask-layer folder has user mask pictures found in it.
+TEST(BrushViewAccessors, MaskLayerFolderReachesTheFileManager)
+{
+    Boards boards(false);
+    BrushFileManager* files = BrushFileManager::getInstance();
+    const std::string before = files->getMaskLayerImageDir();
+    std::string dir = "/tmp/zuv-masks";
+    static_cast<IBrushView&>(*boards.a).setMaskLayerImageDir(dir);
+    EXPECT_EQ(files->getMaskLayerImageDir(), "/tmp/zuv-masks/");
+    EXPECT_NE(files->maskLayerImagePath("m.png", true).find("/tmp/zuv-masks/m.png"), std::string::npos);
+    files->setMaskLayerImageDir(before);
 }
