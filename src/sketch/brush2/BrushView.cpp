@@ -12,6 +12,7 @@
 #include "brush2/biz/ResourceCacheManager.h"
 #include "brush2/event/ProtoEventHelper.h"
 #include "brush2/gesture/Recognizer.h"
+#include "brush2/io/BrushFileManager.h"
 #include "brush2/io/BrushOperationThread.h"
 #include "brush2/render/RenderThread.h"
 #include "brush2/shape/Shape.h"
@@ -393,7 +394,8 @@ BrushProperty* BrushView::getContextProperty(std::string contextId)
 {
     auto it = properties.find(contextId);
     if (it != properties.end()) return it->second;
-    BrushLog::e(kTag, "BrushView::getContextProperty error contextId = %s", contextId.c_str());
+    BrushLog::e(kTag, "BrushView::getContextProperty return null  contextId = %s properties.size() = %d",
+                contextId.c_str(), static_cast<int>(properties.size()));
     auto local = properties.find(m_uuid);
     if (local != properties.end()) return local->second;
     return properties.empty() ? nullptr : properties.begin()->second;
@@ -560,6 +562,11 @@ void BrushView::setDevicePPI(float ppi)
 {
     m_devicePPI = ppi;
     BrushLog::w(kTag, "setDevicePPI 10px=%fmm", static_cast<double>(10.0f / ppi * 25.4f));
+}
+
+void BrushView::setMaskLayerImageDir(std::string& dir)
+{
+    BrushFileManager::getInstance()->setMaskLayerImageDir(dir);
 }
 
 gfx::IWorld* BrushView::getWorld()
@@ -839,6 +846,12 @@ void BrushView::postToolEvent(ToolEvent* event, int pageNo)
                     "floatData2 = %f",
                     code, event->getIntData1(), event->getIntData2(), event->getFloatData1(),
                     event->getFloatData2());
+    if (code == NET_EVENT_HISTORY_BEGIN || code == NET_EVENT_HISTORY_END) {
+        // Marked as posted: the host hands its catch-up over right after, before the render
+        // thread reaches the marker.
+        std::lock_guard gate(m_netGateMutex);
+        m_hostReplay = code == NET_EVENT_HISTORY_BEGIN;
+    }
     auto copy = std::make_shared<ToolEvent>(*event);
     copy->setEventTime(stamp(getCurrentEventTime()));
     post([self, copy, pageNo] { self->triggerEvent(copy.get(), pageNo); });
@@ -1144,10 +1157,11 @@ bool BrushView::triggerEventNotInState(Event* event)
             return true;
         }
         case NET_EVENT_HISTORY_BEGIN:
-            reset(EVENT_SOURCE_LOCAL);
-            m_builtPage = nullptr;
+            // The host hears that the replay begins before the emptied board's page report.
             syncState = 1;
             m_stateNotifyBiz.onSyncHistoryState(SYNC_HISTORY_BEGIN);
+            reset(EVENT_SOURCE_LOCAL);
+            m_builtPage = nullptr;
             BrushLog::w(kTag, "recv NET_EVENT_HISTORY_BEGIN");
             return true;
         case NET_EVENT_HISTORY_END:
@@ -1578,8 +1592,9 @@ bool BrushView::screenNetUnit(const std::string& clientUuid, const BrushProto::E
         return true;
     }
     if (fromReplaySender) m_replayStallAfter = now + kReplayStallMs;
-    // Nobody speaks as this participant, except its own events coming back in an accepted replay.
-    if (contextId == m_uuid && !fromReplaySender) {
+    // Nobody speaks as this participant, except its own events coming back in an accepted replay
+    // or in the host's own catch-up.
+    if (contextId == m_uuid && !fromReplaySender && !m_hostReplay) {
         BrushLog::e(kTag, "BrushView: event %d from %s in this participant's name refused", code,
                     clientUuid.c_str());
         return false;

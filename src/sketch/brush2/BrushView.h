@@ -155,7 +155,8 @@ public:
     // The host's data callback: kept by the view and handed to the current page.
     void setCallback(BrushCallback* callback);
     BrushCallback* getCallback() const { return m_callback.load(); }
-    void setMaskLayerImageDir(std::string& dir) override { m_maskLayerImageDir = dir; }
+    // The folder is the process's: mask-layer shapes find their pictures through the file manager.
+    void setMaskLayerImageDir(std::string& dir) override;
     // Screen pixels per inch, set by the platform layer before the first gesture.
     void setDevicePPI(float ppi);
     // The local user's pen property `id` (1033): its handle and value, zero for other ids.
@@ -347,7 +348,6 @@ private:
     bool m_isPageAnimating = false;
     int m_pageAnimFromPage = 0;
     std::atomic<bool> m_isOpeningProject{false};
-    std::string m_maskLayerImageDir;
     Event lastNetEvent;
     // Tells this view's waiting batches of received events from another's.
     static uint64_t newNetBatchOwner();
@@ -376,6 +376,9 @@ private:
     std::mutex m_netGateMutex;
     bool m_syncRequested = false;
     std::string m_replaySender;
+    // Between the host's own begin and end markers (posted, not yet handled): the catch-up it
+    // feeds may hold this participant's earlier events.
+    bool m_hostReplay = false;
     // When the open replay counts as stalled (a unit from its sender moves it on); read without
     // the gate, so the render thread's checks never wait for the receive thread's screening.
     static constexpr int64_t kNoReplay = INT64_MAX;

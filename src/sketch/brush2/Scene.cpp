@@ -325,6 +325,7 @@ void Scene::refresh()
     for (const auto& child : m_rootShape->getChildShapes()) {
         std::shared_ptr<Shape> keep = child;
         keep->rebuild();
+        keep->updateAnchors();
     }
 }
 

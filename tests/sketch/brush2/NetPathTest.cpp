@@ -277,6 +277,28 @@ TEST(SceneManagerRoutes, ReplayGate)
     EXPECT_FALSE(deliver("S", unit(1, 5003, "ctx-S")));  // no request outstanding any more
 }
 
+// The host's own catch-up, bracketed by its local 5003 and 5004, holds this participant's earlier
+// events (a rejoin under the same user id): they are taken while the bracket is open, and only then.
+TEST(SceneManagerRoutes, TheHostsReplayTakesBackOurOwnEvents)
+{
+    Boards boards(false);
+    auto mark = [&](int code) {
+        ToolEvent e(EventType(code), 0, 0, 0, 0, nullptr, nullptr);
+        boards.a->postToolEvent(&e, -1);
+    };
+    mark(NET_EVENT_HISTORY_BEGIN);  // delivered at once after it, as the host's replay does
+    EXPECT_TRUE(deliver("S", unit(1, 1027, "uuid-A")));
+    EXPECT_TRUE(deliver("X", unit(1, 1027, "uuid-A")));
+    mark(NET_EVENT_HISTORY_END);
+    EXPECT_FALSE(deliver("S", unit(1, 1027, "uuid-A")));
+    drain();
+    EXPECT_EQ(boards.a->getSyncState(), 2);
+    int own = 0;
+    for (const test::Seen& s : Recorder::get().of("uuid-A"))
+        if (s.code == 1027 && s.source == EVENT_SOURCE_NET) ++own;
+    EXPECT_EQ(own, 2);
+}
+
 // The stall check of a replay taken in batches looks at the clock once a batch, not at each of
 // the several checks every unit makes; a replay that went quiet still ends at the next look,
 // received unit or not.

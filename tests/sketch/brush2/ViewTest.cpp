@@ -4,6 +4,7 @@
 #include "brush2/BrushContext.h"
 #include "brush2/Scene.h"
 #include "brush2/callback/BrushStateNotifyBiz.h"
+#include "brush2/io/BrushFileManager.h"
 #include "brush2/shape/Shape.h"
 #include "common/BrushConfigNew.h"
 
@@ -33,10 +34,15 @@ public:
     void onPageChanged(const char*, int pageNo, int count, tagEventSource s) override
     {
         pages.push_back({pageNo, count, s});
+        order += 'p';
     }
     void onCanvasChanged(const char*, float, bool, tagEventSource) override {}
     void onCanvasMoved(const char*, float, float, float, float, bool, tagEventSource) override {}
-    void onSyncHistoryState(tagSyncHistoryType phase) override { syncs.push_back(phase); }
+    void onSyncHistoryState(tagSyncHistoryType phase) override
+    {
+        syncs.push_back(phase);
+        order += 's';
+    }
     void onRecvNetData() override { ++received; }
 
     struct Page {
@@ -47,6 +53,7 @@ public:
     std::vector<int> motions;
     std::vector<Page> pages;
     std::vector<int> syncs;
+    std::string order;  // 'p' page, 's' sync phase, as they came
     int received = 0;
 };
 
@@ -384,8 +391,14 @@ TEST(BrushViewCommands, LocalCommandsAndQueries)
     EXPECT_FALSE(v.getGlobalProperty()->enableRotate);
     command(LOCAL_MOVE_SHAPE_VIEW_PADDING, 0, 7.9f);
     EXPECT_EQ(v.getGlobalProperty()->moveShapeViewPadding, 7);
+    Events events;
+    v.setBrushEventCallback(&events);
     command(NET_EVENT_HISTORY_BEGIN, 0);  // the host marks a replay on its own view
     EXPECT_EQ(v.getSyncState(), 1);
+    // The replay's begin comes before the page report of the emptied board.
+    EXPECT_EQ(events.order, "sp");
+    EXPECT_EQ(events.pages, (std::vector<Events::Page>{{1, 1, EVENT_SOURCE_LOCAL}}));
+    v.setBrushEventCallback(nullptr);
     command(LOCAL_SAVE_EVENT_HISTORY, 1);
     command(LOCAL_ENABLE_UNDO, 0);
     EXPECT_FALSE(v.getGlobalProperty()->saveEventHistory);
@@ -413,4 +426,17 @@ TEST(BrushViewCommands, LocalCommandsAndQueries)
     });
     Event query(EventType(6004));
     EXPECT_EQ(v.sendEventObtainResult(&query, -1).intData2, 0);  // not bound: answered at once, zero
+}
+
+// A host that gives the view its mask-layer folder has user mask pictures found in it.
+TEST(BrushViewAccessors, MaskLayerFolderReachesTheFileManager)
+{
+    Boards boards(false);
+    BrushFileManager* files = BrushFileManager::getInstance();
+    const std::string before = files->getMaskLayerImageDir();
+    std::string dir = "/tmp/zuv-masks";
+    static_cast<IBrushView&>(*boards.a).setMaskLayerImageDir(dir);
+    EXPECT_EQ(files->getMaskLayerImageDir(), "/tmp/zuv-masks/");
+    EXPECT_NE(files->maskLayerImagePath("m.png", true).find("/tmp/zuv-masks/m.png"), std::string::npos);
+    files->setMaskLayerImageDir(before);
 }
