@@ -119,6 +119,9 @@ TEST_F(Overlay, ABatchMakesAtMostSixBubblesKeyedByTime)
     for (QWidget* b : bubblesOf(bar))
         if (shownText(b) == "Bob: again") lowest = b;
     ASSERT_TRUE(lowest);
+    // The bubbles follow the bar's place at each second's step: a loaded window manager may settle
+    // the bar after the step that first showed them.
+    waitFor([&] { return lowest->geometry().bottom() + 1 + 8 == bar->mapToGlobal(QPoint(0, 0)).y(); }, 3000);
     EXPECT_EQ(lowest->geometry().bottom() + 1 + 8, bar->mapToGlobal(QPoint(0, 0)).y());
 
     // Each fades 5 s after its last text, for 1 s, and goes.
