@@ -1530,6 +1530,32 @@ TEST(TextState, EditorCommitReachesThePeer)
     p.a().unbindWindow();
 }
 
+// A size past the int range (a peer's, opened and committed again) goes out with the largest
+// whole size in fontSizeI, not a wrapped negative one.
+TEST(TextState, FarSizeGoesOutSaturated)
+{
+    std::vector<std::string> log;
+    ScriptedEdit edit(&log);
+    ScriptedEditBuilder editors(&edit);
+    RichEditViewBuilder builder(nullptr, &editors);
+    EditorWindow window(&builder);
+    Pair p;
+    p.a().bindWindow(&window);
+    p.tool(1056, 1);
+    p.drag({{300, 300}, {300, 300}});
+    edit.answer = markerOf(u"hi");
+    edit.answer.styles[0].markup.fontSizeF = 1e10f;
+    p.tool(6033, -1);
+    const auto sent = p.boards.channel->sentCode(7001);
+    ASSERT_EQ(sent.size(), 1u);
+    BrushProto::Event unit;
+    unit.ParseFromString(sent[0].bytes);
+    const BrushProto::TextEvent& t = unit.GetExtension(BrushProto::textEvent);
+    ASSERT_EQ(t.styles_size(), 1);
+    EXPECT_EQ(t.styles(0).markup().fontsizei(), 1 << 29);
+    p.a().unbindWindow();
+}
+
 // A peer's creation that names an id already on the page is refused: one id, one shape.
 TEST(EditingStates, PeersCannotCreateUnderAnExistingId)
 {
