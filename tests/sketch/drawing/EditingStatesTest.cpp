@@ -1467,21 +1467,32 @@ gfx::TextMarker markerOf(const std::u16string& text)
     return m;
 }
 
+// Two boards; on the first, a text placed by a click of the text tool is open in the scripted editor.
+struct EditedText {
+    std::vector<std::string> log;
+    ScriptedEdit edit{&log};
+    ScriptedEditBuilder editors{&edit};
+    RichEditViewBuilder builder{nullptr, &editors};
+    EditorWindow window{&builder};
+    Pair p;
+    EditedText()
+    {
+        p.a().bindWindow(&window);
+        p.tool(1056, 1);
+        p.drag({{300, 300}, {300, 300}});
+    }
+};
+
 }  // namespace
 
 // The local user's text opens in the host's editor; the commit goes out as a 7001 that the peer
 // applies; an emptied text removes itself on both boards; 6033 closes the editor.
 TEST(TextState, EditorCommitReachesThePeer)
 {
-    std::vector<std::string> log;
-    ScriptedEdit edit(&log);
-    ScriptedEditBuilder editors(&edit);
-    RichEditViewBuilder builder(nullptr, &editors);
-    EditorWindow window(&builder);
-    Pair p;
-    p.a().bindWindow(&window);
-    p.tool(1056, 1);
-    p.drag({{300, 300}, {300, 300}});
+    EditedText t;
+    std::vector<std::string>& log = t.log;
+    ScriptedEdit& edit = t.edit;
+    Pair& p = t.p;
     const std::string id = Pair::ids(p.a())[0];
     EXPECT_EQ(log, std::vector<std::string>{"show " + id});
     edit.answer = markerOf(u"hi");
@@ -1527,6 +1538,25 @@ TEST(TextState, EditorCommitReachesThePeer)
     EXPECT_EQ(units[1].runs, 0);
     EXPECT_TRUE(units[1].revert);
     EXPECT_EQ(units[1].context, "uuid-A");
+    p.a().unbindWindow();
+}
+
+// A size past the int range (a peer's, opened and committed again) goes out with the largest
+// whole size in fontSizeI, not a wrapped negative one.
+TEST(TextState, FarSizeGoesOutSaturated)
+{
+    EditedText e;
+    Pair& p = e.p;
+    e.edit.answer = markerOf(u"hi");
+    e.edit.answer.styles[0].markup.fontSizeF = 1e10f;
+    p.tool(6033, -1);
+    const auto sent = p.boards.channel->sentCode(7001);
+    ASSERT_EQ(sent.size(), 1u);
+    BrushProto::Event unit;
+    unit.ParseFromString(sent[0].bytes);
+    const BrushProto::TextEvent& t = unit.GetExtension(BrushProto::textEvent);
+    ASSERT_EQ(t.styles_size(), 1);
+    EXPECT_EQ(t.styles(0).markup().fontsizei(), 1 << 29);
     p.a().unbindWindow();
 }
 

@@ -1,8 +1,13 @@
 // Particle values, pools, channels and both simulators, with rand() seeded.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "graphics/engine/gfx/Transform.h"
@@ -204,6 +209,32 @@ TEST(ParticleSimulate, RateDurationAndFullPool)
     sim.start();
     sim.simulate(0.5f);
     EXPECT_GT(sim.size(), 0u);
+}
+
+// A step of hours (a stalled machine) on an endless emitter returns at once instead of spinning
+// the render thread; it emits nothing the pool cannot take, and the next frames emit as before.
+TEST(ParticleSimulate, HugeStepReturnsAndEmittingGoesOn)
+{
+    std::srand(1);
+    SizeRotAlphaConfig c = flyer(100, 1000, 1e30f);
+    SizeRotAlphaSimulator sim(&c);
+    sim.initialize();
+    auto finished = std::make_shared<std::promise<void>>();
+    std::future<void> done = finished->get_future();
+    std::thread worker([&sim, finished] {
+        sim.simulate(1e5f);
+        finished->set_value();
+    });
+    if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        std::fprintf(stderr, "a step of 1e5 s did not return\n");
+        std::_Exit(1);  // the worker spins for good: nothing after this could end
+    }
+    worker.join();
+    EXPECT_EQ(sim.size(), 0u);
+    EXPECT_LT(sim.accumulator(), 0.001f);
+    sim.simulate(0.0105f);
+    EXPECT_GE(sim.size(), 10u);
+    EXPECT_LE(sim.size(), 11u);
 }
 
 TEST(ParticleSimulate, GcFillsHolesFromTheEnd)

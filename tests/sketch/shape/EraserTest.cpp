@@ -85,6 +85,20 @@ TEST(Eraser, CursorIsTheIconOrACircle)
     });
 }
 
+// A pointer past the int range keeps its side of the view (it used to wrap to the far left).
+TEST(Eraser, FarCursorKeepsItsSide)
+{
+    test::ViewPage page(303);
+    test::onRender([&] {
+        page.builder->textures.missing = {"texture\\cursor-eraser-large.png"};
+        EraserCycleShape cursor(page.context(), HandleValue<float>{-1, 0.04f}, 65534, true);
+        cursor.setPoint(3e9f, -3e9f);
+        cursor.onDraw();
+        const std::vector<std::string> calls = page.log.take();
+        EXPECT_NE(std::find(calls.begin(), calls.end(), test::fmt("path.circle(%g,%g,%g)", 536870912, -536870912, 20)), calls.end());
+    });
+}
+
 // The cursor holds its icon in the page's texture cache only while it lives: each eraser use
 // makes a cursor, and one registration left behind by each piled up on the page for good.
 TEST(Eraser, CursorGivesItsIconBack)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "BrushShape.pb.h"
@@ -44,6 +45,23 @@ TEST(Text, BoxStartsOneUnitWideAndSizesFollowTheView)
     EXPECT_FLOAT_EQ(text.getTextMarker(true).styles[0].markup.fontSizeF, 32);  // on a 1600-pixel reference
     EXPECT_FLOAT_EQ(text.getTextMarker(false).styles[0].markup.fontSizeF,
                     20);  // whole view pixels for the editor
+}
+
+// A peer's size past the int range gives the editor the largest whole size of its sign, not a
+// wrapped one (a huge positive size came out negative).
+TEST(Text, EditorSizeOfAFarSizeSaturates)
+{
+    const struct {
+        float size, want;
+    } cases[] = {{0.02f, 20}, {1e7f, 536870912}, {-1e7f, -536870912}};
+    test::Page page;  // view 1000 wide
+    for (const auto& c : cases) {
+        TextShape text(page.context());
+        text.init(Point(0, 0));
+        Point lt(0, 0), rb(300, 100);
+        text.remoteUpdateText(lt, rb, marker(u"hi", c.size));
+        EXPECT_FLOAT_EQ(text.getTextMarker(false).styles[0].markup.fontSizeF, c.want) << c.size;
+    }
 }
 
 // UTF-16 text with a character outside the basic plane and two runs survives the record.
@@ -360,6 +378,25 @@ TEST(TextLayout, DrawsThroughTheTextComponent)
         t.text->setVisible(false);  // hidden for the editor: the component goes
         EXPECT_EQ(t.text->getTextComp(false), nullptr);
         EXPECT_EQ(t.page.log.calls.back(), "text.delete");
+    });
+}
+
+// A peer's wrapped text wider than the int range still draws: its bound keeps left of right
+// (the wrapped width turned it inside out and the text was dropped).
+TEST(TextLayout, FarWideBoxStillDraws)
+{
+    LaidOut t(324, true);
+    test::onRender([&] {
+        t.put(u"hello", 0, 0, 3e9f, 100);
+        t.page.log.take();
+        t.text->rebuild();
+        t.text->onDraw();
+        const int left = static_cast<int>(kPad), h = static_cast<int>(t.rect()[3] - 2 * kPad);
+        const std::vector<std::string> calls = t.page.log.take();
+        EXPECT_NE(std::find(calls.begin(), calls.end(),
+                            test::fmt("text.bound(%g,%g,%g,%g)", left, left, left + 536870912, left + h)),
+                  calls.end())
+            << testing::PrintToString(calls);
     });
 }
 

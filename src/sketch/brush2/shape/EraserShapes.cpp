@@ -5,6 +5,7 @@
 #include "brush2/Scene.h"
 #include "brush2/biz/Effect.h"
 #include "graphics/effects/misc/IEraserEffect.h"
+#include "graphics/engine/gfx/World.h"
 
 namespace Brush2 {
 
@@ -153,7 +154,9 @@ void EraserCycleShape::onDraw()
         const float hw = width / 2, hh = width / 2 * 1.45833f;
         m_pathEffects->rect2(x - hw, y - hh, x + hw, y - hh, x + hw, y + hh, x - hw, y + hh);
     } else {
-        m_pathEffects->circle(static_cast<int>(x), static_cast<int>(y), static_cast<int>(width / 2), 1.0f);
+        // Saturated: a far pointer keeps its side, and the circle's points never overflow.
+        m_pathEffects->circle(gfx::saturateCoordinate(x), gfx::saturateCoordinate(y),
+                              gfx::saturateCoordinate(width / 2), 1.0f);
     }
     m_pathEffects->close();
 }

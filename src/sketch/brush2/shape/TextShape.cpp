@@ -12,6 +12,7 @@
 #include "brush2/callback/BrushShapeCallback.h"
 #include "brush2/operation/editing/DeleteShapeOperation.h"
 #include "common/StringUtils.h"
+#include "graphics/engine/gfx/World.h"
 #include "icore/BrushLog.h"
 
 namespace Brush2 {
@@ -145,7 +146,8 @@ gfx::TextMarker TextShape::getTextMarker(bool forNotification) const
     const float viewWidth = c ? c->getViewWidth() : 0;
     for (int i = 0; i < out.styles.size(); ++i) {
         float& size = out.styles[static_cast<unsigned>(i)].markup.fontSizeF;
-        size = forNotification ? 1600 * size : static_cast<float>(static_cast<int>(size * viewWidth + 0.5f));
+        // A peer's size may lie past the int range: saturated, it stays the largest size, not garbage.
+        size = forNotification ? 1600 * size : static_cast<float>(gfx::saturateCoordinate(size * viewWidth + 0.5f));
     }
     return out;
 }
@@ -314,7 +316,7 @@ void TextShape::netSendTextData(bool revert)
             style.end = run.end;
             style.markup.family = m.family.c_str() ? m.family.c_str() : "";
             style.markup.fontSizeF = m.fontSizeF;
-            style.markup.fontSizeI = static_cast<int>(m.fontSizeF * w);
+            style.markup.fontSizeI = gfx::saturateCoordinate(m.fontSizeF * w);
             style.markup.bold = m.bold;
             style.markup.italic = m.italic;
             style.markup.background = m.background;
@@ -468,10 +470,13 @@ void TextShape::onDraw()
     toView(a, tl.x, tl.y);
     toView(b, br.x, br.y);
     const float pad = getViewTextPadding();
-    const int left = static_cast<int>(static_cast<float>(static_cast<int>(std::fmin(tl.x, br.x))) + pad);
-    const int top = static_cast<int>(static_cast<float>(static_cast<int>(std::fmin(tl.y, br.y))) + pad);
-    const int innerW = static_cast<int>(std::fabs(br.x - tl.x) - 2 * pad);
-    const int innerH = static_cast<int>(std::fabs(br.y - tl.y) - 2 * pad);
+    // A peer's box or padding may lie past the int range: saturated, the bound keeps its sides
+    // in order (a wrapped width dropped the whole text).
+    auto whole = [](float v) { return gfx::saturateCoordinate(v); };
+    const int left = whole(static_cast<float>(whole(std::fmin(tl.x, br.x))) + pad);
+    const int top = whole(static_cast<float>(whole(std::fmin(tl.y, br.y))) + pad);
+    const int innerW = whole(std::fabs(br.x - tl.x) - 2 * pad);
+    const int innerH = whole(std::fabs(br.y - tl.y) - 2 * pad);
     effects::IGraphicsText* comp = getTextComp(true);
     gfx::IWorld* world = boundWorld();
     if (!comp) return;

@@ -15,8 +15,16 @@ namespace gfx::particle {
 uint32_t RateController::rate(float dt)
 {
     m_elapsed += dt;
-    if (m_stopped || m_elapsed > m_duration || m_interval == 0) return 0;
+    if (m_stopped || m_elapsed > m_duration || !(m_interval > 0)) return 0;
     m_accumulator += dt;
+    // A huge step (a long stall) held more intervals than the loop could take in a frame, and past
+    // the float's precision the subtraction left it unchanged for good: such a step is taken at
+    // once, as a count no pool can take.
+    constexpr float kMostByLoop = 1 << 16;
+    if (m_accumulator / m_interval > kMostByLoop) {
+        m_accumulator = std::isfinite(m_accumulator) ? std::fmod(m_accumulator, m_interval) : 0.0f;
+        return 1u << 24;
+    }
     uint32_t n = 0;
     while (m_accumulator > m_interval) {
         m_accumulator -= m_interval;
