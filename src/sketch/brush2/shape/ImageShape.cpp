@@ -99,7 +99,8 @@ void ImageShapePrivate::releaseUpload()
 
 void ImageShapePrivate::destroy()
 {
-    if (IDownloader* d = getDownloader(); d && downloadTaskId != 0) d->cancel_download(downloadTaskId);
+    // The downloader the request went to: the shape may outlive its page (a task still holds it).
+    if (downloader && downloadTaskId != 0) downloader->cancel_download(downloadTaskId);
     downloadTaskId = 0;
     delete graphics;
     graphics = nullptr;
@@ -235,7 +236,7 @@ void ImageShape::download(const std::string& url)
     const std::string viewId = m_priv->view->getUuid();
     // The downloader is looked up here, on the page's thread: the page (and the context the
     // lookup walks) may be deleted before the io task runs.
-    IDownloader* d = m_priv->getDownloader();
+    IDownloader* d = m_priv->downloader = m_priv->getDownloader();
     m_priv->view->postIo([weak, d, url, viewId] {
         if (auto priv = weak.lock()) priv->doDownloader(d, viewId, url);
     });
