@@ -721,7 +721,9 @@ void BrushView::bindWindow(gfx::IWindow* window)
         if (!self) return;
         self->post([weak, w] {
             auto view = weak.lock();
-            if (!view) return;
+            // A window unbound since (and maybe deleted) is not touched: the host may delete it
+            // once unbound, and this thread owns the binding.
+            if (!view || view->m_window != w) return;
             BrushLog::e(kTag, "BrushView::windowCloseListener(id:%d, hwnd:%p)", view->m_businessId,
                         w->getWindowId());
             if (gfx::IWorld* world = view->getWorld()) world->unbindWindow();

@@ -6,13 +6,19 @@
 namespace asset {
 namespace {
 std::atomic<ITaskHandler*> s_taskHandler{nullptr};
+// Held across the read of the handler and the post to it: once the handler is replaced, no post
+// into the old one is still running, and the one who replaced it may delete it.
+std::mutex s_handlerMutex;
 // The slots are written at start-up; the mutex keeps a late replacement from tearing a shared_ptr copy.
 std::mutex s_slotMutex;
 std::shared_ptr<FileReaderI> s_reader;
 std::shared_ptr<FileWriterI> s_writer;
 }  // namespace
 
-void setGlobalTaskHandle(ITaskHandler* handler) { s_taskHandler.store(handler); }
+void setGlobalTaskHandle(ITaskHandler* handler) {
+    std::lock_guard lock(s_handlerMutex);
+    s_taskHandler.store(handler);
+}
 ITaskHandler* getGlobalTaskHandle() { return s_taskHandler.load(); }
 
 void setGlobalFileReader(std::shared_ptr<FileReaderI> reader) {
@@ -35,8 +41,11 @@ std::shared_ptr<FileWriterI> getGlobalFileWriter() {
     return s_writer;
 }
 
-void post(std::function<void()> task) {
-    if (ITaskHandler* handler = s_taskHandler.load()) handler->post(std::move(task));
+bool post(std::function<void()> task) {
+    std::lock_guard lock(s_handlerMutex);
+    ITaskHandler* handler = s_taskHandler.load();
+    if (handler) handler->post(std::move(task));
+    return handler != nullptr;
 }
 
 }  // namespace asset

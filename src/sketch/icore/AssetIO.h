@@ -60,7 +60,7 @@ void setGlobalFileReader(std::shared_ptr<FileReaderI> reader);
 std::shared_ptr<FileReaderI> getGlobalFileReader();
 void setGlobalFileWriter(std::shared_ptr<FileWriterI> writer);
 std::shared_ptr<FileWriterI> getGlobalFileWriter();
-// Hands the task to the installed handler; dropped without one.
-void post(std::function<void()> task);
+// Hands the task to the installed handler; dropped without one (false).
+bool post(std::function<void()> task);
 
 }  // namespace asset

@@ -27,6 +27,10 @@ public:
         gfx::WindowMotionEvent e{x, y, type, 1};
         if (m_motionCallback) m_motionCallback(this, e);
     }
+    void close()
+    {
+        for (auto& l : m_closeListeners) l(this);
+    }
     size_t listeners() const
     {
         return m_closeListeners.size() + m_sizeListeners.size() + m_hideListeners.size() +
@@ -79,6 +83,37 @@ TEST(WindowBinding, BindResizeAndUnbind)
     drain();
     EXPECT_FALSE(v.isBinding());
     EXPECT_EQ(window.listeners(), 0u);
+}
+
+// A close report whose task runs after the window was unbound and deleted leaves it alone;
+// one that finds the window still bound detaches the world and clears its listeners (run under ASan).
+TEST(WindowBinding, CloseTaskTouchesOnlyTheWindowStillBound)
+{
+    Boards boards(false);
+    BrushView& v = *boards.a;
+    auto* render = RenderThread::get();
+    auto* gone = new FakeWindow(1600, 900);
+    render->createEngine(&v, gone);
+    drain();
+    ASSERT_TRUE(v.isBinding());
+    test::onRender([&] {
+        gone->close();  // its task runs after this one
+        render->destroyEngineNow();
+        delete gone;
+    });
+    drain();
+    EXPECT_FALSE(v.isBinding());
+
+    FakeWindow kept(800, 450);
+    render->createEngine(&v, &kept);
+    drain();
+    ASSERT_EQ(kept.listeners(), 6u);
+    kept.close();
+    drain();
+    EXPECT_TRUE(v.isBinding());
+    EXPECT_EQ(kept.listeners(), 3u);  // focus, motion and transparency stay
+    render->destroyEngine();
+    drain();
 }
 
 // A slide keeps its aspect, fitted into the view and centred; a slide of no size changes nothing.

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -252,6 +253,53 @@ TEST_F(ScreenShotTest, WithoutAWorkerTheSaveIsRefusedAtOnce)
     ASSERT_EQ(out.count(), 1u);
     EXPECT_EQ(out.calls[0], std::make_pair(false, std::string("no io worker")));
     EXPECT_FALSE(shot.isBusy());
+}
+
+// Taking the worker away (as the shutdown does before deleting it) waits for a save that has
+// already found the worker and is handing it the task; the workers stopped at process exit are
+// taken away first, so a later save is refused rather than posted to a deleted worker (run under ASan).
+TEST_F(ScreenShotTest, AWorkerTakenAwayIsNeverPostedToAfterwards)
+{
+    // Holds each post until the handler is taken away, or half a second.
+    struct SlowHandler : asset::ITaskHandler {
+        void post(std::function<void()>) override
+        {
+            std::unique_lock lock(mutex);
+            entered = true;
+            changed.notify_all();
+            changed.wait_for(lock, std::chrono::milliseconds(500), [&] { return takenAway; });
+            postedAfterTakenAway = takenAway;
+        }
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool entered = false, takenAway = false, postedAfterTakenAway = false;
+    } handler;
+    asset::setGlobalTaskHandle(&handler);
+    ScreenShot shot(&world);
+    Outcome out;
+    shot.captureScreen(file("slow.png"), 0, 0, 2, 2, gfx::LAYER_MAIN, 1, out.callback(&shot));
+    std::vector<uint8_t> buffer = rowsAndColumns(2, 2);
+    std::thread render([&] { world.answer(0, &buffer, 2, 2); });
+    {
+        std::unique_lock lock(handler.mutex);
+        handler.changed.wait(lock, [&] { return handler.entered; });
+    }
+    asset::setGlobalTaskHandle(nullptr);
+    {
+        std::lock_guard lock(handler.mutex);
+        handler.takenAway = true;
+        handler.changed.notify_all();
+    }
+    render.join();
+    EXPECT_FALSE(handler.postedAfterTakenAway);
+
+    asset::setGlobalTaskHandle(Brush2::BrushThreadManager::getIoThread());
+    Brush2::BrushThreadManager::exit();  // what the process exit runs
+    Outcome late;
+    shot.captureScreen(file("late.png"), 0, 0, 2, 2, gfx::LAYER_MAIN, 1, late.callback(&shot));
+    world.answer(0, &buffer, 2, 2);
+    ASSERT_EQ(late.count(), 1u);
+    EXPECT_EQ(late.calls[0], std::make_pair(false, std::string("no io worker")));
 }
 
 void writeTile(const std::string& path, int w, int h, uint8_t red)

@@ -3,10 +3,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <future>
 #include <string>
 
 #include "BrushShape.pb.h"
 #include "ShapeFixture.h"
+#include "ViewFixture.h"
+#include "brush2/io/BrushOperationThread.h"
 #include "brush2/shape/ImageShape.h"
 
 using namespace Brush2;
@@ -34,7 +37,67 @@ struct TempFiles {
     std::string dir, picture, fifo;
 };
 
+// Counts the requests; answers none.
+struct CountingDownloader : IDownloader {
+    unsigned long download(const char*, const char*, const char*, const char*, DownloadListener*) override
+    {
+        return ++downloads;
+    }
+    unsigned long upload(const char*, const char*, const char*, const char*, UploadListener*) override
+    {
+        ++uploads;
+        return 0;
+    }
+    void cancel_download(unsigned long) override {}
+    void pause_download(unsigned long) override {}
+    void resume_download(unsigned long) override {}
+    void cancel_upload(unsigned long) override {}
+    void pause_upload(unsigned long) override {}
+    void resume_upload(unsigned long) override {}
+    const char* get_download_dir(const char*) override { return "/tmp/"; }
+    void set_download_dir(const char*) override {}
+    std::atomic<int> downloads{0}, uploads{0};
+};
+
 }  // namespace
+
+// A picture's io task that runs after its page was deleted (the shape still held, as by a
+// copy or an undo step) must not walk the deleted page to find the downloader (run under ASan).
+TEST(Image, IoTaskAfterItsPageWasDeletedReadsNothingOfThePage)
+{
+    TempFiles files;
+    test::ViewPage view(320);
+    CountingDownloader downloader;
+    std::shared_ptr<ImageShape> remote, local;
+    test::onRender([&] {
+        view.view->setDownloader(&downloader);
+        ASSERT_TRUE(view.view->addPage(2, EVENT_SOURCE_LOCAL));
+        BrushContext* second = view.view->getPage(2)->getLocalContext();
+        remote = std::make_shared<ImageShape>(second);
+        remote->init(Point(0, 0), Point(10, 10), 1, 1, "http://127.0.0.1:9/a.png", false, false);
+        local = std::make_shared<ImageShape>(second);
+        // The io thread is held until the page is gone.
+        std::promise<void> release;
+        std::shared_future<void> held = release.get_future().share();
+        BrushThreadManager::getIoThread()->post([held] { held.wait(); });
+        remote->rebuild();
+        remote->onDraw();  // queues the download
+        local->init(Point(0, 0), Point(10, 10), 1, 1, "file://" + files.picture, true, true);  // the upload
+        ASSERT_TRUE(view.view->delPage(2, EVENT_SOURCE_LOCAL));
+        release.set_value();
+    });
+    test::onRender([] {});
+    std::promise<void> ran;
+    BrushThreadManager::getIoThread()->post([&] { ran.set_value(); });
+    ran.get_future().wait();
+    EXPECT_EQ(downloader.downloads.load(), 1);
+    EXPECT_EQ(downloader.uploads.load(), 1);
+    test::onRender([&] {
+        remote.reset();
+        local.reset();
+        view.view->setDownloader(nullptr);
+    });
+}
 
 TEST(Image, AddressesDecideWhatIsOpened)
 {

@@ -89,6 +89,8 @@ void BrushThreadManager::stopOne(std::atomic<BrushOperationThread*>& slot) {
     }
     // Joined outside the lock: a running task may still ask the manager for the other worker.
     if (worker) {
+        // Taken away from the screenshot saves first (at process exit nobody else does).
+        if (asset::getGlobalTaskHandle() == worker) asset::setGlobalTaskHandle(nullptr);
         worker->stop();
         delete worker;
     }

@@ -99,15 +99,15 @@ void ImageShapePrivate::releaseUpload()
 
 void ImageShapePrivate::destroy()
 {
-    if (IDownloader* d = getDownloader(); d && downloadTaskId != 0) d->cancel_download(downloadTaskId);
+    // The downloader the request went to: the shape may outlive its page (a task still holds it).
+    if (downloader && downloadTaskId != 0) downloader->cancel_download(downloadTaskId);
     downloadTaskId = 0;
     delete graphics;
     graphics = nullptr;
 }
 
-void ImageShapePrivate::doDownloader(const std::string& viewId, const std::string& url)
+void ImageShapePrivate::doDownloader(IDownloader* d, const std::string& viewId, const std::string& url)
 {
-    IDownloader* d = getDownloader();
     if (!d) return;
     if (downloadTaskId != 0) d->cancel_download(downloadTaskId);
     const std::string name = url + ".png";
@@ -234,8 +234,11 @@ void ImageShape::download(const std::string& url)
     m_priv->shape = weak_from_this();
     std::weak_ptr<ImageShapePrivate> weak = m_priv;
     const std::string viewId = m_priv->view->getUuid();
-    m_priv->view->postIo([weak, url, viewId] {
-        if (auto priv = weak.lock()) priv->doDownloader(viewId, url);
+    // The downloader is looked up here, on the page's thread: the page (and the context the
+    // lookup walks) may be deleted before the io task runs.
+    IDownloader* d = m_priv->downloader = m_priv->getDownloader();
+    m_priv->view->postIo([weak, d, url, viewId] {
+        if (auto priv = weak.lock()) priv->doDownloader(d, viewId, url);
     });
 }
 
@@ -247,10 +250,10 @@ void ImageShape::upload(const std::string& path)
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const std::string viewId = m_priv->view->getUuid();
     std::weak_ptr<ImageShapePrivate> weak = m_priv;
-    m_priv->view->postIo([weak, path, name, viewId] {
+    // Looked up on this thread, as for a download.
+    m_priv->view->postIo([weak, d = downloader, path, name, viewId] {
         auto priv = weak.lock();
-        IDownloader* d = priv ? priv->getDownloader() : nullptr;
-        if (!d) return;
+        if (!priv) return;
         priv->uploadKeepAlive = priv;
         // No transfer started (0): no report will come, nothing to keep alive for.
         if (d->upload(viewId.c_str(), path.c_str(), "", name.c_str(), &priv->uploadListener) == 0)

@@ -22,7 +22,8 @@ public:
     // Cancels a running download and deletes the quad.
     void destroy();
     IDownloader* getDownloader() const;
-    void doDownloader(const std::string& viewId, const std::string& url);
+    // Runs on the io thread with the downloader looked up on the page's thread.
+    void doDownloader(IDownloader* d, const std::string& viewId, const std::string& url);
     void releaseUpload();
 
     BrushContext* context;

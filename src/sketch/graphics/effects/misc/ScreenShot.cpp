@@ -73,21 +73,21 @@ void ScreenShot::onPixels(const std::shared_ptr<Counters>& counters, const gfx::
     desc.stride = static_cast<uint32_t>(rowBytes);
     desc.flip = true;
     desc.data = buffer;
-    // Without a worker the task would be dropped: the view would wait on isBusy for ever.
-    asset::ITaskHandler* worker = asset::getGlobalTaskHandle();
-    if (!worker) {
-        Brush2::BrushLog::e(kTag, "no io worker, %s not saved", path.c_str());
-        std::free(buffer);
-        if (callback) callback(false, "no io worker");
-        return;
-    }
     counters->saving.fetch_add(1);
-    worker->post([counters, desc, level, callback] {
+    // Found and handed over under one lock: the shutdown may delete the worker between the two.
+    const bool posted = asset::post([counters, desc, level, callback] {
         Brush2::BrushLog::w(kTag, "screenshot save file");
         doSavePng(desc, level, callback);
         std::free(desc.data);
         counters->saving.fetch_sub(1);
     });
+    // Without a worker the task is dropped: the view would wait on isBusy for ever.
+    if (!posted) {
+        counters->saving.fetch_sub(1);
+        Brush2::BrushLog::e(kTag, "no io worker, %s not saved", path.c_str());
+        std::free(buffer);
+        if (callback) callback(false, "no io worker");
+    }
 }
 
 void ScreenShot::doSavePng(const SavePngDesc& desc, CompressionLevel level,
