@@ -41,6 +41,8 @@ private:
 // Files above this are refused by the loaders.
 constexpr uint64_t kMaxFileSize = 256ull * 1024 * 1024;
 
+// Built on the installed reader (writer) and built anew when another one is installed; the pointer
+// holds until then or the next set.
 BridgeFileReader* getFileReader();
 BridgeFileWriter* getFileWriter();
 void setFileReader(std::shared_ptr<FileReaderI> reader);
