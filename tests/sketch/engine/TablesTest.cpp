@@ -381,7 +381,7 @@ TEST(AssetFiles, WholeFileLoads)
 
     auto seeker = std::make_shared<ShortReader>("0123456789", 10);
     asset::setFileReader(seeker);
-    asset::BridgeFileReader* bridge = asset::getFileReader();
+    const std::shared_ptr<asset::BridgeFileReader> bridge = asset::getFileReader();
     asset::Error err;
     ASSERT_TRUE(bridge->open("x", &err));
     EXPECT_EQ(bridge->seek(4, 3), 4);  // an unknown origin seeks from the start

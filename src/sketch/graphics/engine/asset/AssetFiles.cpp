@@ -38,12 +38,6 @@ struct BridgeSlot {
 BridgeSlot<BridgeFileReader, FileReaderI> g_reader;
 BridgeSlot<BridgeFileWriter, FileWriterI> g_writer;
 
-std::shared_ptr<BridgeFileReader> currentReader()
-{
-    std::shared_ptr<FileReaderI> installed = getGlobalFileReader();
-    std::lock_guard lock(g_bridgeMutex);
-    return g_reader.current(std::move(installed));
-}
 
 Whence::Enum toWhence(int whence)
 {
@@ -63,7 +57,7 @@ void copyError(const Error& from, Error* to)
 template <typename Alloc>
 bool readWhole(const std::string& path, Alloc&& into)
 {
-    const std::shared_ptr<BridgeFileReader> reader = currentReader();
+    const std::shared_ptr<BridgeFileReader> reader = getFileReader();
     if (!reader) return false;
     Error err;
     if (!reader->open(path, &err)) return false;
@@ -142,16 +136,18 @@ int64_t BridgeFileWriter::seek(int64_t offset, int whence)
     return m_writer->seek(offset, toWhence(whence));
 }
 
-BridgeFileReader* getFileReader()
+std::shared_ptr<BridgeFileReader> getFileReader()
 {
-    return currentReader().get();
+    std::shared_ptr<FileReaderI> installed = getGlobalFileReader();
+    std::lock_guard lock(g_bridgeMutex);
+    return g_reader.current(std::move(installed));
 }
 
-BridgeFileWriter* getFileWriter()
+std::shared_ptr<BridgeFileWriter> getFileWriter()
 {
     std::shared_ptr<FileWriterI> installed = getGlobalFileWriter();
     std::lock_guard lock(g_bridgeMutex);
-    return g_writer.current(std::move(installed)).get();
+    return g_writer.current(std::move(installed));
 }
 
 void setFileReader(std::shared_ptr<FileReaderI> reader)
