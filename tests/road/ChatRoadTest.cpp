@@ -2,7 +2,8 @@
 // service, each opens the meeting's chat from the bottom bar. Bob writes first, while Alice's chat
 // is closed: the chat overlay shows his message over her meeting. Alice writes, Bob's chat shows
 // it and he answers, Alice's shows the answer; what he then sends from his chat overlay shows in
-// both chats and over her meeting. Alice takes a snip from her chat and both chats show it. Every action is X input; the chat pages are only read.
+// both chats and over her meeting. Alice mutes the whole chat and Bob's overlay input closes, then
+// she unmutes it. Alice takes a snip from her chat and both chats show it. Every action is X input; the chat pages are only read.
 // Screenshots go to <build>/test-artifacts/road_chat/.
 
 #include "RoadDriver.h"
@@ -171,6 +172,24 @@ TEST_F(ChatRoad, AliceAndBobChatInTheirMeeting)
     };
     EXPECT_TRUE(waitUntil([&] { return bubbleSays(a, "from the bar"); }, kStepMs)) << "no bubble of it over Alice's meeting";
     shoot("bob-wrote-in-the-bar");
+
+    // Alice, the host, mutes the whole chat from her chat's title bar: her button turns to "unmute"
+    // once the room reports the mode, and Bob's overlay input closes; unmuting opens it again.
+    const QString muteAll = "MeetingChatView/toolButtonChatMuteAll";
+    const auto aliceSays = [&](const char* mute) {
+        const QJsonObject button = a.widgetState(muteAll);
+        return button.value("enabled").toBool() && button.value("properties").toObject().value("mute") == mute;
+    };
+    const auto bobMayWrite = [&] { return b.widgetState("ChatOverlayViewClass/lineEdit").value("enabled").toBool(); };
+    for (const bool mute : {true, false}) {
+        ASSERT_TRUE(a.clickWidget(desk, muteAll)) << "no mute-all button in Alice's chat";
+        EXPECT_TRUE(waitUntil([&] { return aliceSays(mute ? "1" : "0"); }, kStepMs))
+            << "Alice's button: " << QJsonDocument(a.widgetState(muteAll)).toJson().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return bobMayWrite() != mute; }, kStepMs))
+            << "Bob's overlay input after " << (mute ? "mute" : "unmute") << " all: "
+            << QJsonDocument(b.widgetState("ChatOverlayViewClass/lineEdit")).toJson().toStdString();
+        shoot(mute ? "chat-muted" : "chat-unmuted");
+    }
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
 }
 

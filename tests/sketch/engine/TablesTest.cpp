@@ -381,7 +381,7 @@ TEST(AssetFiles, WholeFileLoads)
 
     auto seeker = std::make_shared<ShortReader>("0123456789", 10);
     asset::setFileReader(seeker);
-    asset::BridgeFileReader* bridge = asset::getFileReader();
+    const std::shared_ptr<asset::BridgeFileReader> bridge = asset::getFileReader();
     asset::Error err;
     ASSERT_TRUE(bridge->open("x", &err));
     EXPECT_EQ(bridge->seek(4, 3), 4);  // an unknown origin seeks from the start
@@ -389,6 +389,31 @@ TEST(AssetFiles, WholeFileLoads)
     bridge->close();
     EXPECT_FALSE(bridge->open("missing", &err));
     EXPECT_EQ(err.get(), -3);
+}
+
+// The library started again with another resource root (terminal, then initSdk installing a new
+// reader): the engine's loads read through the new reader, not the one it replaced.
+TEST(AssetFiles, LoadsFollowTheInstalledReader)
+{
+    const std::filesystem::path base = std::filesystem::temp_directory_path() / "asset_reader_roots";
+    for (const char* root : {"first", "second"}) {
+        std::filesystem::create_directories(base / root);
+        std::ofstream(base / root / "shader.bin", std::ios::binary) << root;
+    }
+    asset::setFileReader(nullptr);  // no bridge set directly: the installed reader is used
+    const auto loaded = [] {
+        uint32_t size = 0;
+        void* data = asset::load("shader.bin", &size);
+        const std::string text = data ? std::string(static_cast<const char*>(data), size) : "(null)";
+        asset::unload(data);
+        return text;
+    };
+    for (const char* root : {"first", "second"}) {
+        asset::setGlobalFileReader(std::make_shared<Brush2::iOSFileReaderImpl>((base / root).string()));
+        EXPECT_EQ(loaded(), root);
+    }
+    asset::setGlobalFileReader(nullptr);
+    std::filesystem::remove_all(base);
 }
 
 namespace {

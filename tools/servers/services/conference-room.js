@@ -486,6 +486,16 @@ function register(ctx) {
     if (room) announceLive(room, live);
   }
 
+  // The meeting server muted or unmuted the chat room as a whole: told to everyone as a change of the
+  // conference's extension ("white": only the white list may write, "black": everybody may), and kept
+  // in it, so a later joiner reads the mode from the room.
+  function chatModeChanged(roomId, muted) {
+    const room = rooms.get(roomId);
+    if (!room) return;
+    const chatMode = muted ? 'white' : 'black';
+    room.settings.extension = { ...room.settings.extension, chatMode };
+    broadcast(room, 'conference', { action: 'update', data: { extension: { chatMode } } });
+  }
 
   // A conference runs from its first login until its host closes it (leaving does not end it).
   const isRunning = (roomId) => rooms.has(roomId);
@@ -551,7 +561,7 @@ function register(ctx) {
     return sent;
   }
 
-  ctx.conferenceRoom = { login, relogin, dropped, handle, answered, recordStarted, recordEnded, liveChanged, isRunning, dropUser, closeRoom, toHosts,
+  ctx.conferenceRoom = { login, relogin, dropped, handle, answered, recordStarted, recordEnded, liveChanged, chatModeChanged, isRunning, dropUser, closeRoom, toHosts,
     streamHidden, chatMessage };
 
   // Test controls: room state, group messages, the whiteboard's stored snapshot (a file made by

@@ -410,7 +410,10 @@ function register(ctx) {
         if (req.method === 'POST') list.set(u.uid, u);
         else list.delete(u.uid);
       }
-      if (kind === 'white' && b.whole) conf.chat.whole = req.method === 'POST';
+      if (kind === 'white' && b.whole) {
+        conf.chat.whole = req.method === 'POST';
+        if (ctx.conferenceRoom) ctx.conferenceRoom.chatModeChanged(conf.room_id, conf.chat.whole);
+      }
       res.json({});
     };
   }

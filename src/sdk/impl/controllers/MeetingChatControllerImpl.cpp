@@ -50,8 +50,7 @@ SDKError MeetingChatControllerImpl::muteAllChat(std::string groupId)
         if (wf()->muteAllChat(groupId) == ZUVSDK::SDKERR_SUCCESS)
             return;
         DbgPrint("[%s] failed", "MeetingChatControllerImpl::muteAllChat");
-        m_status.isAllMuted = false;
-        notifyStatus();
+        setStatus(false);
     });
     return ZUVSDK::SDKERR_SUCCESS;
 }
@@ -62,21 +61,23 @@ SDKError MeetingChatControllerImpl::unmuteAllChat(std::string groupId)
         if (wf()->unmuteAllChat(groupId) == ZUVSDK::SDKERR_SUCCESS)
             return;
         DbgPrint("[%s] failed", "MeetingChatControllerImpl::unmuteAllChat");
-        m_status.isAllMuted = true;
-        notifyStatus();
+        setStatus(true);
     });
     return ZUVSDK::SDKERR_SUCCESS;
 }
 
-void MeetingChatControllerImpl::notifyStatus()
+void MeetingChatControllerImpl::setStatus(bool muted)
 {
+    // The workers and the callback queue both write the record, and listeners read it through the
+    // pointer: one writer at a time, and the value holds until every listener has returned.
+    std::lock_guard<std::mutex> guard(m_statusLock);
+    m_status.isAllMuted = muted;
     m_listeners.notify([&](auto* sink) { sink->onChatStautsChangedNotification(&m_status); });
 }
 
 void MeetingChatControllerImpl::notifyChatroomStautsChanged(bool muted)
 {
-    m_status.isAllMuted = muted;
-    notifyStatus();
+    setStatus(muted);
 }
 
 void MeetingChatControllerImpl::notifyChatResetNotification(const char* json)

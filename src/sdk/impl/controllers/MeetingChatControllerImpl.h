@@ -5,6 +5,7 @@
 #include <zuvsdk/EventSinkPool.h>
 #include <zuvsdk/IMeetingChatController.h>
 
+#include <mutex>
 #include <string>
 
 // Requests on the caller's thread (mute-all on workers); chat-room reports on the RTC callback queue.
@@ -25,9 +26,10 @@ public:
     void waitForWorkers() { m_workers.joinAll(); }
 
 private:
-    void notifyStatus();
+    void setStatus(bool muted);
 
     ZUVSDK::EventSinkPool<ZUVSDK::IMeetingChatCtrlEvent> m_listeners;
+    std::mutex m_statusLock;  // over each write of the status and its notification
     ZUVSDK::tagChatStatus m_status;
     WorkerThreads m_workers;
 };

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace zuv::test;
 
@@ -152,6 +154,46 @@ TEST(ChatAndSync, ResetTextsAndSyncData)
     sync.notifyTextMessageReceived(L"s", L"");
     sync.notifyTextMessageReceived(L"s", L"m");
     EXPECT_EQ(syncListener.data, (std::vector<std::wstring>{L"ab", L"sm"}));
+}
+
+// The callback queue reports the room's state while a failed mute-all worker restores it: the record
+// a listener holds must not change under it before it returns.
+TEST(ChatAndSync, ChatStatusHoldsForTheListenersCall)
+{
+    struct Workflow : FakeWorkflow {
+        SDKError muteAllChat(std::string) override
+        {
+            asked = true;
+            return ZUVSDK::SDKERR_REQUEST_FAILED;
+        }
+        std::atomic<bool> asked{false};
+    } workflow;
+    MeetingChatControllerImpl chat;
+    struct Listener : ZUVSDK::IMeetingChatCtrlEvent {
+        void onChatStautsChangedNotification(ZUVSDK::tagChatStatus* s) override
+        {
+            const bool seen = s->isAllMuted;
+            muted.push_back(seen);
+            if (muted.size() != 1) return;
+            chat->disableAllChat(true, nullptr);
+            while (!workflow->asked) std::this_thread::yield();
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+            while (std::chrono::steady_clock::now() < until && s->isAllMuted == seen) std::this_thread::yield();
+            changedInCall = s->isAllMuted != seen;
+        }
+        void onChatResetNotification(const char*, const char*) override {}
+        MeetingChatControllerImpl* chat = nullptr;
+        Workflow* workflow = nullptr;
+        std::vector<bool> muted;
+        bool changedInCall = false;
+    } listener;
+    listener.chat = &chat;
+    listener.workflow = &workflow;
+    chat.setEvent(&listener);
+    chat.notifyChatroomStautsChanged(true);
+    chat.waitForWorkers();
+    EXPECT_FALSE(listener.changedInCall) << "the worker wrote the record while a listener read it";
+    EXPECT_EQ(listener.muted, (std::vector<bool>{true, false}));
 }
 
 TEST(VideoController, StatusRecordsPerListener)

@@ -11,8 +11,33 @@ namespace asset {
 namespace {
 
 std::mutex g_bridgeMutex;
-std::unique_ptr<BridgeFileReader> g_reader;
-std::unique_ptr<BridgeFileWriter> g_writer;
+// A bridge built lazily follows the installed platform object: a later install (the library started
+// again with another reader) gets a new bridge, never a read through the one it replaced. A bridge set
+// directly stays until the next set. A loader holds its own share, so a rebuild never pulls the bridge
+// from under a read.
+template <typename Bridge, typename Platform>
+struct BridgeSlot {
+    std::shared_ptr<Bridge> bridge;
+    std::shared_ptr<Platform> builtOn;  // the installed object the bridge wraps; empty when set directly
+
+    std::shared_ptr<Bridge> current(std::shared_ptr<Platform> installed)
+    {
+        const bool stale = bridge && builtOn && installed && installed != builtOn;
+        if ((!bridge || stale) && installed) {
+            bridge = std::make_shared<Bridge>(installed);
+            builtOn = std::move(installed);
+        }
+        return bridge;
+    }
+    void set(std::shared_ptr<Platform> platform)
+    {
+        bridge = platform ? std::make_shared<Bridge>(std::move(platform)) : nullptr;
+        builtOn.reset();
+    }
+};
+BridgeSlot<BridgeFileReader, FileReaderI> g_reader;
+BridgeSlot<BridgeFileWriter, FileWriterI> g_writer;
+
 
 Whence::Enum toWhence(int whence)
 {
@@ -32,7 +57,7 @@ void copyError(const Error& from, Error* to)
 template <typename Alloc>
 bool readWhole(const std::string& path, Alloc&& into)
 {
-    BridgeFileReader* reader = getFileReader();
+    const std::shared_ptr<BridgeFileReader> reader = getFileReader();
     if (!reader) return false;
     Error err;
     if (!reader->open(path, &err)) return false;
@@ -111,36 +136,30 @@ int64_t BridgeFileWriter::seek(int64_t offset, int whence)
     return m_writer->seek(offset, toWhence(whence));
 }
 
-BridgeFileReader* getFileReader()
+std::shared_ptr<BridgeFileReader> getFileReader()
 {
+    std::shared_ptr<FileReaderI> installed = getGlobalFileReader();
     std::lock_guard lock(g_bridgeMutex);
-    if (!g_reader) {
-        if (std::shared_ptr<FileReaderI> reader = getGlobalFileReader())
-            g_reader = std::make_unique<BridgeFileReader>(std::move(reader));
-    }
-    return g_reader.get();
+    return g_reader.current(std::move(installed));
 }
 
-BridgeFileWriter* getFileWriter()
+std::shared_ptr<BridgeFileWriter> getFileWriter()
 {
+    std::shared_ptr<FileWriterI> installed = getGlobalFileWriter();
     std::lock_guard lock(g_bridgeMutex);
-    if (!g_writer) {
-        if (std::shared_ptr<FileWriterI> writer = getGlobalFileWriter())
-            g_writer = std::make_unique<BridgeFileWriter>(std::move(writer));
-    }
-    return g_writer.get();
+    return g_writer.current(std::move(installed));
 }
 
 void setFileReader(std::shared_ptr<FileReaderI> reader)
 {
     std::lock_guard lock(g_bridgeMutex);
-    g_reader = reader ? std::make_unique<BridgeFileReader>(std::move(reader)) : nullptr;
+    g_reader.set(std::move(reader));
 }
 
 void setFileWriter(std::shared_ptr<FileWriterI> writer)
 {
     std::lock_guard lock(g_bridgeMutex);
-    g_writer = writer ? std::make_unique<BridgeFileWriter>(std::move(writer)) : nullptr;
+    g_writer.set(std::move(writer));
 }
 
 const rkit::Memory* loadMem(const std::string& path)

@@ -41,8 +41,10 @@ private:
 // Files above this are refused by the loaders.
 constexpr uint64_t kMaxFileSize = 256ull * 1024 * 1024;
 
-BridgeFileReader* getFileReader();
-BridgeFileWriter* getFileWriter();
+// Built on the installed reader (writer) and built anew when another one is installed; a caller's
+// share keeps its bridge alive through a replacement.
+std::shared_ptr<BridgeFileReader> getFileReader();
+std::shared_ptr<BridgeFileWriter> getFileWriter();
 void setFileReader(std::shared_ptr<FileReaderI> reader);
 void setFileWriter(std::shared_ptr<FileWriterI> writer);
 // The whole file followed by one zero byte; null when it does not open, is too large or reads short.
