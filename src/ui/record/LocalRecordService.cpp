@@ -261,6 +261,9 @@ void LocalRecordService::startLocalRecord(bool single)
             return;
         }
         m_road.resetRecording();
+        // The recorder numbers this folder's segments from 0 again, and the transcoder names the
+        // files by them: the rows follow.
+        recordCount = 0;
         m_road.log(3, QStringLiteral("[%1]:Record tmp path created %2.").arg(op, tmp));
     }
     int result = 1;

@@ -920,3 +920,39 @@ TEST_F(Transcode, ADeletedSegmentIsPassedOverAndTheOthersConvert)
         EXPECT_FALSE(fs::exists(out + none)) << none;
     EXPECT_TRUE(fs::exists(out + "rec_2.mp3"));
 }
+
+// A recording stopped before it had begun (the stop came while its start still waited) leaves a
+// segment with nothing in it, its sound files opened and empty: it is passed over and the next
+// recording of the folder converts, the conversion ending as a success.
+TEST_F(Transcode, ASegmentStoppedAsItBeganIsPassedOver)
+{
+    for (const int single : {1, 0}) {
+        SCOPED_TRACE(single);
+        fs::remove_all(root);
+        fs::create_directories(tmp);
+        RecordingFixture fx(tmp);
+        fx.segment(Summary(single, T, T + 1, {}, single ? 0 : 640, single ? 0 : 240, 0));
+        fx.text("audio_stream_0.pcm", "");
+        fx.text("audio_info_0.bin", "");
+        const std::int64_t at = T + 10000;
+        if (single) {
+            fx.frames(1, -1, "cam", Every(at, at + 2000, 100));
+        } else {
+            RecordLayout first = SideBySide(), second = SideBySide();
+            second.timestamp = at;
+            fx.layout(0, {first});
+            fx.layout(1, {second});
+            fx.frames(1, 0, "alice", Every(at, at + 2000, 100));
+        }
+        fx.segment(Summary(single, at, at + 2000, {}, single ? 320 : 640, 240, single ? 21 : 0));
+        fx.audio(1, at, 2000);
+        Transcoder t;
+        const Bounded r = RunBounded(t, tmp, out);
+        EXPECT_FALSE(r.stoppedByWatchdog);
+        EXPECT_EQ(r.result, 0);
+        EXPECT_EQ(r.finals, std::vector<int>{1});
+        const MediaFacts facts = Probe(out + "rec_1.mp4");
+        ASSERT_TRUE(facts.opened && facts.video());
+        EXPECT_NEAR(facts.duration_s, 2.0, 0.15);
+    }
+}

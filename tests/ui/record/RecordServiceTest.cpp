@@ -221,6 +221,21 @@ TEST_F(Fixture, FileNamesNumberWithinAMeeting)
     EXPECT_TRUE(QFileInfo::exists(service.recordFolder + "tmp"));
 }
 
+// A temporary folder that went missing is made again and the recorder starts its segments from 0
+// there: the next row names the file the transcoder writes for that segment.
+TEST_F(Fixture, ATemporaryFolderMadeAgainNumbersTheRowsFromZero)
+{
+    startRunning();
+    service.stopLocalRecord(true);
+    startRunning();
+    service.stopLocalRecord(true);
+    ASSERT_TRUE(QDir(service.recordFolder + "tmp").removeRecursively());
+    startRunning();
+    service.stopLocalRecord(true);
+    startRunning();
+    EXPECT_EQ(rec.rows, (QStringList{"Weekly ab_0.mp4", "Weekly ab_1.mp4", "Weekly ab_0.mp4", "Weekly ab_1.mp4"}));
+}
+
 // A meeting whose name cleans to nothing: the rows carry the name the transcoder gives such a
 // recording's files ("record"), so they point at the files it writes.
 TEST_F(Fixture, ANameThatCleansToNothingNamesTheRowsAsTheTranscoderNamesTheFiles)

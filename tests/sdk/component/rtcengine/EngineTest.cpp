@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <thread>
 #include <mutex>
 
@@ -19,6 +20,7 @@
 #include "platform/power/DisplayPower.h"
 #include "platform/webrtc/MediaStream.h"
 #include "rtc/recorder/RecorderApi.h"
+#include "rtc/recorder/VideoTmpFiles.h"
 #include "rtc/sioclient/sio_message.h"
 #include "rtcadapter/engine/ZuvRtcEngine.h"
 #include "rtcadapter/engineapi/ZUVRTCEngineManager.h"
@@ -613,6 +615,53 @@ TEST_F(EngineTest, AStreamSubscribedWhileRecordingIsFiledUnderItsStreamId)
     EXPECT_EQ(RecorderApi::VideoTrackName("t-video"), "");
     EXPECT_EQ(engine->stopRecordind(), 0);
     ZuvRtcEngine::resetRecording();
+}
+
+// The start waits on the working queue while stop, pause and resume reach the recorder at once:
+// one that comes before the start has run is kept for it, so the recording never runs on after
+// the user ended or paused it, and the segment still closes with its summary for the transcoder.
+TEST_F(EngineTest, AStopOrPauseBeforeTheQueuedStartHasRunIsKept)
+{
+    namespace RecorderApi = zuv::recorder::RecorderApi;
+    enum Op { Stop, Pause, Resume };
+    struct Case {
+        const char* name;
+        std::vector<Op> whileQueued;
+        bool recordingAfter;
+        std::size_t pauses;  // of the segment once stopped
+    } cases[] = {
+        {"stop", {Stop}, false, 0},
+        {"pause", {Pause}, true, 1},
+        {"pause then resume", {Pause, Resume}, true, 0},
+        {"pause then stop", {Pause, Stop}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir tmp;
+        ASSERT_TRUE(tmp.isValid());
+        const std::string folder = tmp.path().toStdString() + "/";
+        std::promise<void> gate;
+        std::shared_future<void> opened = gate.get_future().share();
+        ZUVRTCManager::shareInstance()->engineWorkingQueue().post([opened] { opened.wait(); });
+        ASSERT_EQ(engine->startRecording(false, "", folder,
+                                         R"({"resolution_x":1280,"resolution_y":720,"layout":[{"stream_id":"s-cam",)"
+                                         R"("nickname":"n","left":0,"top":0,"width":1,"height":1}]})"),
+                  0);
+        for (Op op : c.whileQueued)
+            ASSERT_EQ(op == Stop ? engine->stopRecordind() : op == Pause ? engine->pauseRecord() : engine->resumeRecord(), 0);
+        gate.set_value();
+        settle();
+        EXPECT_EQ(RecorderApi::IsRecording(), c.recordingAfter);
+        EXPECT_EQ(engine->stopRecordind(), 0);
+        FILE* file = nullptr;
+        std::vector<zuv::recorder::VideoSummary> summaries;
+        ASSERT_EQ(zuv::recorder::OpenSummaryFile(&file, folder, false), 0);
+        EXPECT_EQ(zuv::recorder::ReadSummaries(file, summaries), 0);
+        std::fclose(file);
+        ASSERT_EQ(summaries.size(), 1u);
+        EXPECT_EQ(summaries[0].pauses.size(), c.pauses);
+        ZuvRtcEngine::resetRecording();
+    }
 }
 
 // Clearing takes every remote stream out in order, each told as its own removal would be.

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include <map>
+#include <utility>
 
 #include "ZuvRtcEngine.h"
 #include "ZuvRtcEngineDeviceDetect.h"
@@ -47,6 +48,10 @@ int ZuvRtcEngine::startRecording(bool single, const std::string& rtcUid, const s
     rtcLog("[startRecording] single:" + std::to_string(single) + " uid:" + rtcUid + " tmp:" + tmp +
            " layout:" + layout);
     if (tmp.empty() || (rtcUid.empty() && layout.empty())) return 0;
+    {
+        std::lock_guard lock(m_recordControlMutex);
+        m_queuedStart = {true, false, false};
+    }
     std::weak_ptr<ZuvRtcEngine> weak = weak_from_this();
     adapter::ZUVRTCManager::shareInstance()->engineWorkingQueue().post([weak, single, rtcUid, tmp, layout] {
         auto self = weak.lock();
@@ -65,7 +70,22 @@ int ZuvRtcEngine::startRecording(bool single, const std::string& rtcUid, const s
                 if (e.adapter()) e.adapter()->onLocalRecordingStateChanged(e.myUserId().c_str(), e.recordingId().c_str(), 1, 1);
             });
         });
+        if (!self) {
+            RecorderApi::Start(single, streamId, tmp, layout);
+            return;
+        }
+        // A stop that came first still gets its segment, closed at once: the meeting already
+        // counted it, and the next segment keeps the number its row names.
+        std::lock_guard lock(self->m_recordControlMutex);
+        const QueuedStart asked = std::exchange(self->m_queuedStart, {});
         RecorderApi::Start(single, streamId, tmp, layout);
+        if (asked.stop) {
+            rtcLog("[startRecording] stopped before it began");
+            RecorderApi::Stop();
+        } else if (asked.pause) {
+            rtcLog("[startRecording] paused before it began");
+            RecorderApi::Pause();
+        }
     });
     return 0;
 }
@@ -89,18 +109,24 @@ int ZuvRtcEngine::switchRecording(const std::string& rtcUid)
 int ZuvRtcEngine::stopRecordind()
 {
     rtcLog("[stopRecordind] in");
+    std::lock_guard lock(m_recordControlMutex);
+    if (m_queuedStart.queued) m_queuedStart.stop = true;
     return RecorderApi::Stop();
 }
 
 int ZuvRtcEngine::pauseRecord()
 {
     rtcLog("[pauseRecord] in");
+    std::lock_guard lock(m_recordControlMutex);
+    if (m_queuedStart.queued) m_queuedStart.pause = true;
     return RecorderApi::Pause();
 }
 
 int ZuvRtcEngine::resumeRecord()
 {
     rtcLog("[resumeRecord] in");
+    std::lock_guard lock(m_recordControlMutex);
+    if (m_queuedStart.queued) m_queuedStart.pause = false;
     return RecorderApi::Resume();
 }
 

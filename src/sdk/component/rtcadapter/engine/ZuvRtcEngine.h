@@ -507,6 +507,13 @@ protected:
     std::atomic<bool> m_isReconnecting{false}, m_isDisconnected{false}, m_isLeaving{false},
         m_lifeEnded{false};
     mutable std::mutex m_recordMutex;  // the record answer comes on the client's thread
+    // The start waits on engine.working while stop, pause and resume reach the recorder at once:
+    // what comes before the queued start has run is kept here for it to do right after it.
+    struct QueuedStart {
+        bool queued = false, stop = false, pause = false;
+    };
+    std::mutex m_recordControlMutex;
+    QueuedStart m_queuedStart;
     std::string m_recordingId;
     std::unique_ptr<engine::BlackboardSnapReceiver> m_snap =
         std::make_unique<engine::BlackboardSnapReceiver>();
