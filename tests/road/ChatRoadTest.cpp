@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QTcpSocket>
 
@@ -181,8 +182,13 @@ TEST_F(ChatRoad, AliceAndBobChatInTheirMeeting)
         return button.value("enabled").toBool() && button.value("properties").toObject().value("mute") == mute;
     };
     const auto bobMayWrite = [&] { return b.widgetState("ChatOverlayViewClass/lineEdit").value("enabled").toBool(); };
+    // The button takes no second click within 300 ms of the one before (a double click's guard),
+    // and the local room answers faster than that: she clicks again as a person would, later.
+    QElapsedTimer sinceClick;
     for (const bool mute : {true, false}) {
+        if (sinceClick.isValid()) waitUntil([&] { return sinceClick.elapsed() > 500; }, 1000);
         ASSERT_TRUE(a.clickWidget(desk, muteAll)) << "no mute-all button in Alice's chat";
+        sinceClick.start();
         EXPECT_TRUE(waitUntil([&] { return aliceSays(mute ? "1" : "0"); }, kStepMs))
             << "Alice's button: " << QJsonDocument(a.widgetState(muteAll)).toJson().toStdString();
         EXPECT_TRUE(waitUntil([&] { return bobMayWrite() != mute; }, kStepMs))
