@@ -349,6 +349,12 @@ Scene* BrushView::getPageWithId(int id)
     return nullptr;
 }
 
+std::shared_ptr<Shape> BrushView::findShape(int pageId, const std::string& shapeId)
+{
+    Scene* page = getPageWithId(pageId);
+    return page ? page->findShape(shapeId) : nullptr;
+}
+
 void BrushView::startPageAnimation(int previous, int)
 {
     if (m_isPageAnimating) endPageAnimation();

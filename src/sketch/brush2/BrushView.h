@@ -32,6 +32,7 @@ class BrushCallback;
 class BrushContext;
 class ResourceCacheManager;
 class Recognizer;
+class Shape;
 
 // Codes only this view acts on: never saved, sent, or accepted from a peer or a file.
 bool isLocalOnlyCode(int code);
@@ -96,6 +97,8 @@ public:
     virtual Scene* getBgPage() { return m_bgPage; }
     virtual int getPageNo(Scene* page);
     Scene* getPageWithId(int id);
+    // The shape of that id on the page of that id (not the background page), or null.
+    std::shared_ptr<Shape> findShape(int pageId, const std::string& shapeId);
     void startPageAnimation(int previous, int current);
     void endPageAnimation();
     bool isPageAnimating() const { return m_isPageAnimating; }

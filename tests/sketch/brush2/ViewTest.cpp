@@ -213,6 +213,41 @@ TEST(BrushViewPages, FindContext)
     }
 }
 
+// The view's lookup of a shape by page id and shape id: only that page's top-level shapes,
+// never the background page's.
+TEST(BrushViewPages, FindShapeByPageAndId)
+{
+    Boards boards(false, false);
+    onRender([&] {
+        BrushView& v = *boards.a;
+        v.addPage(2, EVENT_SOURCE_LOCAL);
+        Scene* first = v.getPage(1);
+        Scene* second = v.getPage(2);
+        auto add = [](Scene* page, const char* id) {
+            auto shape = std::make_shared<Shape>(page->getLocalContext());
+            shape->setShapeId(id);
+            page->addShape(shape, true);
+            return shape;
+        };
+        auto onFirst = add(first, "s1");
+        auto onSecond = add(second, "s2");
+        add(v.getBgPage(), "bg");
+        struct Case {
+            int page;
+            const char* id;
+            std::shared_ptr<Shape> want;
+        } cases[] = {
+            {first->getSceneId(), "s1", onFirst},
+            {second->getSceneId(), "s2", onSecond},
+            {first->getSceneId(), "s2", nullptr},  // on another page
+            {second->getSceneId(), "", nullptr},
+            {v.getBgPage()->getSceneId(), "bg", nullptr},
+            {12345, "s1", nullptr},
+        };
+        for (const Case& c : cases) EXPECT_EQ(v.findShape(c.page, c.id), c.want) << c.page << " " << c.id;
+    });
+}
+
 // The local command chain, the move filter and dt with an injected clock, canvas commands and
 // the mode memory.
 TEST(BrushViewDispatch, RoutingRules)

@@ -1628,11 +1628,16 @@ TEST(SelectingState, HoverMarksTheShapeUnderThePointer)
     EXPECT_EQ(window.set, (std::vector<int>{9, 0}));
     onRender([&] { marked = strip->getMouseIn(); });
     EXPECT_FALSE(marked);
-    // Dragging the shape shows the closed hand.
-    window.set.clear();
-    p.drag({{100, 100}, {120, 100}, {140, 100}});
-    EXPECT_FALSE(window.set.empty());
-    EXPECT_TRUE(std::all_of(window.set.begin(), window.set.end(), [](int c) { return c == 6; }));
+    // Dragging the shape shows the closed hand; letting go of it, the open hand again, for a
+    // drag as for a click.
+    for (const std::vector<std::pair<float, float>>& gesture :
+         {std::vector<std::pair<float, float>>{{100, 100}, {120, 100}, {140, 100}}, {{140, 100}, {140, 100}}}) {
+        window.set.clear();
+        p.drag(gesture);
+        ASSERT_GE(window.set.size(), 2u);
+        EXPECT_TRUE(std::all_of(window.set.begin(), window.set.end() - 1, [](int c) { return c == 6; }));
+        EXPECT_EQ(window.set.back(), 9);
+    }
     onRender([&] { p.a().unbindWindow(); });
 }
 

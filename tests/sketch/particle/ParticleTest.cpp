@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -160,6 +161,37 @@ TEST(ParticlePool, ChannelOperations)
     EXPECT_EQ(life[0], 2);
     EXPECT_EQ(life[1], 7);
     EXPECT_EQ(pos[7].x, 9);
+}
+
+// Easing over a particle's life: the share of life gone goes through the easing; the colour form
+// counts a life below 0 as none left, and neither clamps a life above its maximum.
+TEST(ParticlePool, ChannelEase)
+{
+    struct Case {
+        float life, maxLife;
+        float value;   // eased from 10 to 20 by t*t
+        float colour;  // red of colourAt(t*t) = t*t
+    };
+    const Case cases[] = {
+        {2, 2, 10, 0}, {1, 2, 12.5f, 0.25f}, {0, 2, 20, 1}, {-1, 2, 32.5f, 1}, {3, 2, 12.5f, 0.25f},
+    };
+    const uint32_t n = std::size(cases);
+    std::vector<float> life, maxLife, out(n);
+    std::vector<glm::vec2> startEnd(n, glm::vec2(10, 20));
+    std::vector<glm::vec4> colour(n);
+    for (const Case& c : cases) {
+        life.push_back(c.life);
+        maxLife.push_back(c.maxLife);
+    }
+    const Channel_f32 lifeC(life.data(), n), maxC(maxLife.data(), n);
+    auto square = [](double t) { return t * t; };
+    Channel_f32(out.data(), n).ease(n, Channel_v2(startEnd.data(), n), lifeC, maxC, square);
+    Channel_v4(colour.data(), n).ease(n, lifeC, maxC, square, [](float t) { return glm::vec4(t, 1 - t, 0, 1); });
+    for (uint32_t i = 0; i < n; ++i) {
+        EXPECT_FLOAT_EQ(out[i], cases[i].value) << i;
+        EXPECT_FLOAT_EQ(colour[i].x, cases[i].colour) << i;
+        EXPECT_FLOAT_EQ(colour[i].y, 1 - cases[i].colour) << i;
+    }
 }
 
 SizeRotAlphaConfig flyer(uint32_t max, float rate, float duration)

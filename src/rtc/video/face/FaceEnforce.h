@@ -24,8 +24,32 @@ public:
     void sharpenImage(cv::Mat& target, const cv::Mat& patch, const cv::Rect& rect) const;
     void printMap() const;
 
-    // The diameters the smoothing would use for a face this wide (luma, chroma).
-    std::pair<int, int> filterDiameters(int faceWidth) const;
+    // How faceDealyuv smooths one face: the luma is reduced by `scale` to `reduced` and filtered
+    // with `lumaDiameter`, the chroma at full size with `chromaDiameter`; 1 or less smooths nothing.
+    struct FacePlan {
+        int scale;
+        cv::Size reduced;
+        int lumaDiameter;
+        int chromaDiameter;
+    };
+    FacePlan planFace(const cv::Rect& face) const;
+
+    // Whole-image face smoothing on grey or blue-green-red images; the beauty path does not use
+    // these. Faces that do not lie wholly inside the image are left out.
+    bool isInside(const cv::Rect& a, const cv::Rect& b) const;
+    // Drops the faces that lie inside another one, then faceDeal.
+    void dealFace(cv::Mat& image, std::vector<cv::Rect> faces);
+    // Faces found on a picture reduced by `scale`, brought back to the image's size.
+    void dealFace(cv::Mat& image, std::vector<cv::Rect> faces, int scale);
+    void faceDeal(cv::Mat& image, std::vector<cv::Rect> faces);
+    void faceDeal(cv::Mat& image, std::vector<cv::Rect> faces, int diameter);
+    // The comic colour filter blended into each face (colour images only).
+    void faceDealS(cv::Mat& image, std::vector<cv::Rect> faces);
+    // False, leaving `result` alone, unless `source` is an 8-bit blue-green-red image.
+    bool doFilter(const cv::Mat& source, cv::Mat& result) const;
+    // Brightens the 2 x 2 luma blocks whose chroma (a, b: half size) looks like skin.
+    bool beBrighter(cv::Mat& image, const cv::Mat& a, const cv::Mat& b) const;
+
     std::uint8_t brightMap(int value) const { return m_brightMap[std::size_t(value & 0xff)]; }
     float showRate() const { return m_showRate; }
 

@@ -577,8 +577,7 @@ TextEditTarget TextEditTarget::of(TextShape& shape)
 bool TextEditTarget::apply(float x, float y, float w, float h, const gfx::TextMarker& marker) const
 {
     std::shared_ptr<BrushView> view = SceneManager::getInstance()->getBrushView(businessId);
-    Scene* page = view ? view->getPageWithId(sceneId) : nullptr;
-    std::shared_ptr<Shape> shape = page ? page->findShape(shapeId) : nullptr;
+    std::shared_ptr<Shape> shape = view ? view->findShape(sceneId, shapeId) : nullptr;
     auto* text = dynamic_cast<TextShape*>(shape.get());
     if (!text) {
         BrushLog::w("TextShape", "TextShape edited text for a shape that is gone: %s", shapeId.c_str());

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <iterator>
+#include <string>
 #include <filesystem>
 #include <thread>
 
@@ -36,15 +39,52 @@ TEST(FaceEnforce, AFrameWithoutFacesIsOnlyBrightenedUnlessReplacing)
     EXPECT_EQ(cv::countNonZero(untouched != 64), 0);
 }
 
-TEST(FaceEnforce, FilterDiametersFollowTheFaceWidth)
+TEST(FaceEnforce, EachFaceIsSmoothedAsItsWidthAsks)
 {
     struct Case {
-        int width, dY, dUV;
+        cv::Rect face;
+        int scale, dY, dUV;
     };
-    for (auto c : {Case{300, 14, 7}, {302, 7, 4}, {640, 15, 8}, {40, 1, 1}, {2000, 25, 13}}) {
-        auto [dY, dUV] = FaceEnforce::getInstance()->filterDiameters(c.width);
-        EXPECT_EQ(dY, c.dY) << c.width;
-        EXPECT_EQ(dUV, c.dUV) << c.width;
+    const Case cases[] = {
+        {{0, 0, 300, 300}, 1, 14, 7}, {{0, 0, 302, 302}, 2, 7, 4},  {{0, 0, 640, 640}, 2, 15, 8},
+        {{0, 0, 40, 40}, 1, 1, 1},    {{0, 0, 42, 42}, 1, 2, 1},    {{0, 0, 2000, 2000}, 2, 25, 13},
+    };
+    for (const auto& c : cases) {
+        const FaceEnforce::FacePlan plan = FaceEnforce::getInstance()->planFace(c.face);
+        EXPECT_EQ(plan.scale, c.scale) << c.face;
+        EXPECT_EQ(plan.reduced, cv::Size(c.face.width / c.scale, c.face.height / c.scale)) << c.face;
+        EXPECT_EQ(plan.lumaDiameter, c.dY) << c.face;
+        EXPECT_EQ(plan.chromaDiameter, c.dUV) << c.face;
+    }
+    // A wide face of one row, which has no chroma row and could not be halved, is left out.
+    cv::Mat Y(4, 400, CV_8UC1, cv::Scalar(64)), U(2, 200, CV_8UC1, cv::Scalar(128)), V = U.clone();
+    EXPECT_NO_THROW(FaceEnforce::getInstance()->faceDealyuv(Y, U, V, {cv::Rect(0, 2, 400, 1)}));
+}
+
+// Chroma is only smoothed and blended, never sharpened: it shows which faces the frame filter
+// smooths. A face of 62 or fewer columns leaves it as it was (to the truncation of the blend).
+TEST(FaceEnforce, ChromaIsSmoothedOnlyForFacesWideEnough)
+{
+    struct Case {
+        int width;
+        bool chromaSmoothed;
+    };
+    for (auto c : {Case{40, false}, {62, false}, {64, true}, {130, true}, {320, true}}) {
+        const int size = 352;
+        cv::Mat Y(size, size, CV_8UC1, cv::Scalar(100)), U(size / 2, size / 2, CV_8UC1), V;
+        for (int r = 0; r < U.rows; ++r)
+            for (int k = 0; k < U.cols; ++k) U.at<std::uint8_t>(r, k) = (r + k) % 2 ? 120 : 140;
+        V = U.clone();
+        const cv::Mat before = U.clone();
+        FaceEnforce::getInstance()->faceDealyuv(Y, U, V, {cv::Rect(10, 10, c.width, c.width)});
+        const cv::Point middle(5 + c.width / 4, 5 + c.width / 4);
+        const int moved = std::abs(int(U.at<std::uint8_t>(middle)) - int(before.at<std::uint8_t>(middle)));
+        if (c.chromaSmoothed) {
+            EXPECT_GE(moved, 3) << c.width;
+        } else {
+            EXPECT_LE(cv::norm(U, before, cv::NORM_INF), 1) << c.width;
+        }
+        EXPECT_EQ(cv::norm(U, V, cv::NORM_INF), 0) << c.width;
     }
 }
 
@@ -59,6 +99,175 @@ TEST(FaceEnforce, BlendWeightIsZeroOnTheBorderAndShowRateInside)
     EXPECT_EQ(target.at<std::uint8_t>(1, 20), std::uint8_t(250 * 0.25f));
     EXPECT_EQ(target.at<std::uint8_t>(2, 20), std::uint8_t(250 * 0.5f));
     EXPECT_EQ(target.at<std::uint8_t>(20, 20), std::uint8_t(250 * 0.6f));
+}
+
+namespace {
+
+// A 200 x 120 picture of small noise, which the smoothing visibly flattens.
+cv::Mat noisy(int type)
+{
+    cv::Mat image(120, 200, type);
+    cv::RNG rng(5);
+    rng.fill(image, cv::RNG::UNIFORM, 100, 140);
+    return image;
+}
+bool same(const cv::Mat& a, const cv::Mat& b)
+{
+    return cv::norm(a, b, cv::NORM_INF) == 0;
+}
+
+}  // namespace
+
+TEST(FaceEnforce, IsInsideMeansTheSecondLiesWhollyInTheFirst)
+{
+    const cv::Rect a(10, 10, 50, 50);
+    struct Case {
+        cv::Rect b;
+        bool inside;
+    };
+    const Case cases[] = {
+        {{20, 20, 10, 10}, true}, {a, true}, {{50, 50, 20, 20}, false}, {{100, 100, 5, 5}, false}, {{0, 0, 100, 100}, false}};
+    for (const auto& c : cases) EXPECT_EQ(FaceEnforce::getInstance()->isInside(a, c.b), c.inside) << c.b;
+}
+
+// Smoothing whole grey or colour images: the face's border row stays, its middle flattens,
+// the rest of the picture is untouched; faces outside the picture and other images are left alone.
+TEST(FaceEnforce, WholeImageSmoothingOfGreyAndColourFaces)
+{
+    auto* filters = FaceEnforce::getInstance();
+    using Smooth = std::function<void(cv::Mat&, std::vector<cv::Rect>)>;
+    const std::pair<const char*, Smooth> ways[] = {
+        {"reduced", [&](cv::Mat& m, std::vector<cv::Rect> f) { filters->faceDeal(m, f); }},
+        {"diameter 5", [&](cv::Mat& m, std::vector<cv::Rect> f) { filters->faceDeal(m, f, 5); }},
+        {"nested dropped", [&](cv::Mat& m, std::vector<cv::Rect> f) { filters->dealFace(m, f); }},
+    };
+    const cv::Rect face(20, 10, 150, 100);
+    for (int type : {CV_8UC1, CV_8UC3}) {
+        for (const auto& [name, smooth] : ways) {
+            SCOPED_TRACE(std::string(name) + (type == CV_8UC1 ? " grey" : " colour"));
+            const cv::Mat before = noisy(type);
+            cv::Mat image = before.clone();
+            smooth(image, {face, cv::Rect(150, 100, 80, 80)});
+            EXPECT_TRUE(same(image.row(face.y), before.row(face.y)));
+            EXPECT_TRUE(same(image(cv::Rect(0, 0, face.x, image.rows)), before(cv::Rect(0, 0, face.x, image.rows))));
+            const cv::Rect middle(face.x + 60, face.y + 40, 30, 20);
+            cv::Scalar mean, spreadBefore, spreadAfter;
+            cv::meanStdDev(before(middle), mean, spreadBefore);
+            cv::meanStdDev(image(middle), mean, spreadAfter);
+            EXPECT_LT(spreadAfter[0], spreadBefore[0] * 0.8);
+        }
+    }
+    cv::Mat floats(50, 50, CV_32FC1, cv::Scalar(1)), copy = floats.clone();
+    filters->faceDeal(floats, {cv::Rect(0, 0, 40, 40)});
+    filters->faceDeal(floats, {cv::Rect(0, 0, 40, 40)}, 5);
+    cv::Mat grey = noisy(CV_8UC1), greyBefore = grey.clone();
+    filters->faceDeal(grey, {cv::Rect(0, 0, 40, 40)}, 0);
+    EXPECT_TRUE(same(floats, copy));
+    EXPECT_TRUE(same(grey, greyBefore));
+}
+
+// Of faces inside one another only the outer ones are smoothed, once each; faces found on a
+// reduced picture are scaled back and kept a pixel inside the image.
+TEST(FaceEnforce, DealFaceDropsInnerFacesAndScalesFacesBack)
+{
+    auto* filters = FaceEnforce::getInstance();
+    const cv::Rect outer(20, 10, 100, 100);
+    cv::Mat once = noisy(CV_8UC1);
+    filters->faceDeal(once, {outer});
+    struct Case {
+        const char* name;
+        std::vector<cv::Rect> faces;
+    };
+    for (const Case& c : {Case{"inner", {cv::Rect(40, 30, 30, 30), outer}}, Case{"twice", {outer, outer}},
+                          Case{"inner twice", {outer, cv::Rect(40, 30, 30, 30), cv::Rect(40, 30, 30, 30)}}}) {
+        cv::Mat image = noisy(CV_8UC1);
+        filters->dealFace(image, c.faces);
+        EXPECT_TRUE(same(image, once)) << c.name;
+    }
+
+    struct Scaled {
+        cv::Rect found;
+        int scale;
+        std::vector<cv::Rect> expected;  // on the 200 x 120 picture
+    };
+    const Scaled scaled[] = {
+        {{10, 5, 40, 40}, 2, {{20, 10, 80, 80}}},
+        {{80, 30, 20, 30}, 2, {{160, 60, 38, 58}}},  // reaching both far edges
+        {{100, 10, 5, 5}, 2, {}},                      // starts outside
+        {{-1, 10, 5, 5}, 2, {}},
+        {{5, 5, 20, 20}, 0, {}},
+    };
+    for (const auto& c : scaled) {
+        cv::Mat image = noisy(CV_8UC1), expected = noisy(CV_8UC1);
+        filters->dealFace(image, {c.found}, c.scale);
+        filters->dealFace(expected, c.expected);
+        EXPECT_TRUE(same(image, expected)) << c.found << " x" << c.scale;
+        if (c.expected.empty()) {
+            EXPECT_TRUE(same(image, noisy(CV_8UC1))) << c.found;
+        }
+    }
+}
+
+TEST(FaceEnforce, ComicColourFilter)
+{
+    struct Case {
+        cv::Vec3b bgr, expected;
+    };
+    const Case cases[] = {
+        {{10, 20, 30}, {2, 3, 7}},
+        {{200, 10, 50}, {17, 85, 25}},      // 2G + R - B below zero: its magnitude
+        {{0, 255, 255}, {0, 0, 255}},       // saturated
+        {{255, 0, 0}, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        cv::Mat source(1, 1, CV_8UC3, cv::Scalar(c.bgr[0], c.bgr[1], c.bgr[2])), result;
+        ASSERT_TRUE(FaceEnforce::getInstance()->doFilter(source, result));
+        EXPECT_EQ(result.at<cv::Vec3b>(0, 0), c.expected) << c.bgr;
+    }
+    cv::Mat grey(2, 2, CV_8UC1, cv::Scalar(9)), untouched;
+    EXPECT_FALSE(FaceEnforce::getInstance()->doFilter(grey, untouched));
+    EXPECT_TRUE(untouched.empty());
+
+    // Blended into a colour face over a 50-pixel band; a grey picture is left alone.
+    cv::Mat image(140, 140, CV_8UC3, cv::Scalar(200, 10, 50));
+    FaceEnforce::getInstance()->faceDealS(image, {cv::Rect(10, 10, 120, 120)});
+    EXPECT_EQ(image.at<cv::Vec3b>(70, 70), cv::Vec3b(35, 77, 27));  // 0.1 of the picture, 0.9 of the filter
+    EXPECT_EQ(image.at<cv::Vec3b>(10, 70), cv::Vec3b(200, 10, 50));
+    EXPECT_EQ(image.at<cv::Vec3b>(5, 5), cv::Vec3b(200, 10, 50));
+    cv::Mat greyFace(140, 140, CV_8UC1, cv::Scalar(80));
+    FaceEnforce::getInstance()->faceDealS(greyFace, {cv::Rect(10, 10, 120, 120)});
+    EXPECT_EQ(cv::countNonZero(greyFace != 80), 0);
+}
+
+TEST(FaceEnforce, SkinMaskedBrightening)
+{
+    struct Case {
+        int a, b;
+        bool brightened;
+    };
+    const Case cases[] = {
+        {100, 200, true},   // ratio -257
+        {150, 100, true},   // -127
+        {128, 100, false},  // a zero divisor counts as 1: -2800
+        {100, 130, false},  // -7
+        {178, 99, false},   // exactly -58
+        {118, 185, false},  // exactly -570
+        {110, 255, false},  // -705
+    };
+    cv::Mat image(2, 2 * int(std::size(cases)), CV_8UC1, cv::Scalar(64)), a(1, int(std::size(cases)), CV_8UC1),
+        b = a.clone();
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        a.at<std::uint8_t>(0, i) = std::uint8_t(cases[i].a);
+        b.at<std::uint8_t>(0, i) = std::uint8_t(cases[i].b);
+    }
+    ASSERT_TRUE(FaceEnforce::getInstance()->beBrighter(image, a, b));
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        for (int r : {0, 1})
+            for (int k : {2 * i, 2 * i + 1})
+                EXPECT_EQ(image.at<std::uint8_t>(r, k), cases[i].brightened ? 94 : 64) << cases[i].a << "," << cases[i].b;
+    cv::Mat small(1, 1, CV_8UC1, cv::Scalar(64));
+    EXPECT_FALSE(FaceEnforce::getInstance()->beBrighter(small, a, b));
+    EXPECT_EQ(small.at<std::uint8_t>(0, 0), 64);
 }
 
 TEST(FaceChangeLib, DropRuleSequences)

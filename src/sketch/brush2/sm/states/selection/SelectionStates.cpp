@@ -574,6 +574,9 @@ void PressShapeState::doMouseEvent(BrushContext* context, MotionEvent* event)
             if (!m_motionList.empty() && event->getEventTime() - m_motionList.front()->getEventTime() <= 500)
                 context->pushOperation(std::make_shared<SelectionOperation>(context, m_shape));
             if (shadowOn(context)) selection->endShadow();
+            // The pointer rests on the shape again: the open hand, not the drag's closed one.
+            if (BrushMouseHitCallback* callback = local ? hitCallback(context, true) : nullptr)
+                callback->mouseInsideShape(m_shape->selectable());
             doBrushShapeCallback(context, m_motionList.size() < 3 ? 3 : 1, true);
             if (local) {
                 // A copy: saving rewrites the coordinates, and the page still reads this one.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "graphics/engine/util/Ease.h"
 #include "icore/BrushLog.h"
 
 namespace gfx::particle {
@@ -14,6 +15,11 @@ const ChanFiled Life{Float, "Life"}, MaxLife{Float, "MaxLife"}, Size{Float, "Par
     Direction{Vec2, "Direction"}, RadialAcc{Float, "RadialAcc"}, TangentialAcc{Float, "TangentialAcc"},
     Rotation{Float, "Rotation"}, RotationDelta{Float, "RotationDelta"}, Angle{Float, "Angle"},
     AngleDelta{Float, "AngleDelta"}, Radius{Float, "Radius"};
+
+namespace {
+// A radius change per second: named with the others, though no simulator keeps one.
+[[maybe_unused]] const ChanFiled RadisuDelta{Float, "RadisuDelta"};
+}  // namespace
 
 float RANDOM_M11(unsigned int* seed)
 {
@@ -176,6 +182,15 @@ void Channel_f32::integrate(uint32_t count, const Channel_f32& rate, float dt, u
     for (uint32_t i = start; i < count; ++i) m_data[i] += rate[i] * dt;
 }
 
+void Channel_f32::ease(uint32_t count, const Channel_v2& startEnd, const Channel_f32& life, const Channel_f32& maxLife,
+                       const std::function<double(double)>& easing)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        const float t = static_cast<float>(easing(1.0f - life[i] / maxLife[i]));
+        m_data[i] = math::f32lerp(startEnd[i].x, startEnd[i].y, t);
+    }
+}
+
 void Channel_v2::setConst(uint32_t count, float x, float y)
 {
     for (uint32_t i = 0; i < count; ++i) m_data[i] = {x, y};
@@ -238,6 +253,16 @@ void Channel_v4::sub(uint32_t count, float x, float y, float z, float w)
 void Channel_v4::integrate(uint32_t count, const Channel_v4& rate, float dt)
 {
     for (uint32_t i = 0; i < count; ++i) m_data[i] += rate[i] * dt;
+}
+
+void Channel_v4::ease(uint32_t count, const Channel_f32& life, const Channel_f32& maxLife,
+                      const std::function<double(double)>& easing, const std::function<glm::vec4(float)>& colourAt)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        float x = life[i] / maxLife[i];
+        if (x < 0) x = 0;
+        m_data[i] = colourAt(static_cast<float>(easing(1.0f - x)));
+    }
 }
 
 float InvSqrt(float s)

@@ -91,6 +91,8 @@ extern const ChanFiled Life, MaxLife, Size, SizeDelta, SizeRange, Color, ColorDe
     PositionStart, Velocity, Speed, Direction, RadialAcc, TangentialAcc, Rotation, RotationDelta, Angle, AngleDelta,
     Radius;
 
+class Channel_v2;
+
 struct Block {
     ChanFiled field;
     int stride = 0;
@@ -145,6 +147,9 @@ public:
     void sub(uint32_t count, float v);
     void mul(uint32_t count, float v);
     void integrate(uint32_t count, const Channel_f32& rate, float dt, uint32_t start = 0);
+    // From startEnd.x to startEnd.y over each particle's life: the share of life gone, eased.
+    void ease(uint32_t count, const Channel_v2& startEnd, const Channel_f32& life, const Channel_f32& maxLife,
+              const std::function<double(double)>& easing);
 
 private:
     float* m_data = nullptr;
@@ -190,6 +195,9 @@ public:
     void add(uint32_t count, float x, float y, float z, float w);
     void sub(uint32_t count, float x, float y, float z, float w);
     void integrate(uint32_t count, const Channel_v4& rate, float dt);
+    // The colour at the eased share of each particle's life gone (none gone counted from 0 up).
+    void ease(uint32_t count, const Channel_f32& life, const Channel_f32& maxLife,
+              const std::function<double(double)>& easing, const std::function<glm::vec4(float)>& colourAt);
 
 private:
     glm::vec4* m_data = nullptr;

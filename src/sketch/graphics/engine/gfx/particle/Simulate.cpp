@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "graphics/engine/gfx/World.h"
+#include "graphics/engine/util/Ease.h"
 #include "graphics/util/Profile.h"
 #include "graphics/util/Transform.h"
 #include "graphics/world/Tex2d.h"
@@ -308,14 +309,10 @@ void SizeColorSimulate::onSimulate(float dt)
     const uint32_t n = alive();
     VisualController& vis = *m_visualController;
     if (c && !c->redStops.empty()) {
-        const Channel_f32& life = m_lifeController->m_life;
-        for (uint32_t i = 0; i < n; ++i) {
-            float x = life[i] / m_maxLife[i];
-            if (x < 0) x = 0;
-            const float t = 1.0f - x;
-            vis.m_color[i] = {c->redStops.getPercentBase(t), c->greenStops.getPercentBase(t),
-                              c->blueStops.getPercentBase(t), c->alphaStops.getPercentBase(t)};
-        }
+        vis.m_color.ease(n, m_lifeController->m_life, m_maxLife, math::ease::linear, [c](float t) {
+            return glm::vec4(c->redStops.getPercentBase(t), c->greenStops.getPercentBase(t),
+                             c->blueStops.getPercentBase(t), c->alphaStops.getPercentBase(t));
+        });
     } else {
         vis.m_color.integrate(n, m_colorDelta, dt);
     }
