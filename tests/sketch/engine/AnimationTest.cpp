@@ -10,6 +10,7 @@
 #include "graphics/engine/gfx/Transform.h"
 #include "graphics/engine/gfx/anim/AnimationSystem.h"
 #include "graphics/engine/util/Ease.h"
+#include "HangWatchdog.h"
 
 using namespace gfx;
 using namespace gfx::anim;
@@ -108,8 +109,11 @@ TEST(Tween, TinyDurationStillWraps)
     Tweens t;
     uint32_t e = 0;
     for (const Case& c : cases) t.add(++e, c.duration, c.repeat)->forward();
-    t.engine.update(0.016f);
-    t.engine.update(0.016f);
+    {
+        zuv::test::HangWatchdog dog(std::chrono::seconds(10), "two updates of tiny-duration tweens");
+        t.engine.update(0.016f);
+        t.engine.update(0.016f);
+    }
     e = 0;
     for (const Case& c : cases) {
         const tween::TweenComp* tw = t.table.comp(++e);

@@ -2,13 +2,10 @@
 #include <QFontMetricsF>
 #include <QTest>
 #include <QTextCursor>
-#include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <thread>
 
 #include "BoardFixture.h"
+#include "HangWatchdog.h"
 #include "QBrushRichEditor.h"
 #include "sdk/BrushV2Window.h"
 
@@ -195,18 +192,11 @@ TEST_F(BoardFixture, DeletingABoardWithItsEditorOpenReturns)
     editor->onShow("open", QRectF(50, 50, 100, 40), marker("typing", {run(1, 6, 20)}));
     ASSERT_TRUE(editor->isShowing());
     QTest::mouseClick(board->window(), Qt::LeftButton, {}, QPoint(200, 200));
-    std::atomic<bool> done{false};
-    std::thread watchdog([&done] {
-        for (int i = 0; i < 1200 && !done.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (!done.load()) {
-            std::fputs("deleting the board hung\n", stderr);
-            std::abort();
-        }
-    });
-    delete board;
-    board = nullptr;
-    done.store(true);
-    watchdog.join();
+    {
+        zuv::test::HangWatchdog dog(std::chrono::seconds(120), "deleting the board");
+        delete board;
+        board = nullptr;
+    }
     EXPECT_TRUE(parent->findChildren<QTextEdit*>().isEmpty());
 }
 

@@ -1,0 +1,130 @@
+'use strict';
+// The meeting server's chat route as the chat page's REST calls meet it: a message posted over HTTP
+// reaches the room sockets of its receivers as the sender's text, the sender gets his own copy, the
+// group route reaches every breakout room or the one it names, and a receiver who is not there is
+// a 404 that nobody hears of.
+const test = require('node:test');
+const assert = require('node:assert');
+const http = require('http');
+const express = require('express');
+const frame = require('../lib/frame');
+const meeting = require('../services/meeting');
+const conferenceRoom = require('../services/conference-room');
+const { DEFAULT_APP_ID } = require('../lib/accounts');
+
+async function service() {
+  const app = express();
+  app.use(frame.bodyReader);
+  const ctx = { app, control: { get() {}, post() {} }, store: {}, config: {}, hosts: [], conferencePort: 1,
+    onReset() {}, log() {} };
+  meeting.register(ctx);
+  conferenceRoom.register(ctx);
+  const server = http.createServer(app);
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const base = `http://127.0.0.1:${server.address().port}`;
+  ctx.hosts.push({ port: server.address().port, base });
+  return { ctx, base, stop: () => server.close() };
+}
+
+// A user who joined the seeded conference over REST and whose client is logged into its room with
+// a socket that records what it is sent.
+async function participant(svc, uid, userId, participantId) {
+  const token = `token-${uid}`;
+  svc.ctx.store.meetingTokens.set(token, { uid, userId, expireTime: Date.now() + 3600000 });
+  const joined = await post(svc, token, '/v2/api/conferences/123456789/adds',
+    { plat: 'linux', from_device_detail: 'test', mute: 0, video: 0, if_v4: 1 });
+  assert.strictEqual(joined.status, 200, JSON.stringify(joined.body));
+  const sent = [];
+  const socket = { connected: true, emit: (event, data) => sent.push([event, data]), disconnect() {} };
+  const session = { socket, participantId, roomId: 'room-123456789', uid };
+  svc.ctx.conferenceRoom.login(session, { roomId: 'room-123456789', uid }, { participant: { nickname: uid } });
+  return { token, participantId, texts: () => sent.filter(([e]) => e === 'text').map(([, d]) => d), sent };
+}
+
+function post(svc, token, route, body) {
+  return new Promise((resolve, reject) => {
+    const req = http.request(`${svc.base}${route}`, { method: 'POST', headers: { 'content-type': 'application/json',
+      'mox-app-id': DEFAULT_APP_ID, 'zuv-meeting-token': token } }, (res) => {
+      let text = '';
+      res.on('data', (d) => { text += d; });
+      res.on('end', () => resolve({ status: res.statusCode, body: text ? JSON.parse(text) : null }));
+    });
+    req.on('error', reject);
+    req.end(JSON.stringify(body));
+  });
+}
+
+function message(from, tag, content) {
+  return { platform: 'linux', deviceId: 'd', pid: from.participantId, id: 'm', uid: from.uid || '', thirdPartyUid: '',
+    name: 'n', avatar: '', role: '', 'uc-uid': '', 'mox-app-id': DEFAULT_APP_ID, tag, content, type: 'text',
+    scene_id: '' };
+}
+
+// The chat page's content as the receiver's socket got it.
+function contentOf(text) {
+  return JSON.parse(text.message).data.data.data.content;
+}
+
+test('messages reach their receivers and the sender over the room sockets; a missing receiver is a 404', async () => {
+  const svc = await service();
+  try {
+    const alice = await participant(svc, 'ualice', '100001', 'p-alice');
+    const bob = await participant(svc, 'ubob', '100002', 'p-bob');
+    const carol = await participant(svc, 'ucarol', '100003', 'p-carol');
+    alice.uid = 'ualice';
+    const room = '/v2/api/chatroom/123456789/room-123456789/ualice/messages';
+    const group = '/v2/api/group/chatroom/123456789/room-123456789/ualice';
+    const cases = [
+      // [route, tag, status, what each of alice, bob and carol gets: the `to` of its text, or null]
+      [room, '', 200, ['all', 'all', 'all']],
+      [room, 'p-bob', 200, ['all', 'me', null]],
+      [room, 'ucarol', 200, ['all', null, 'me']],
+      [`${group}/messages`, '', 200, ['all', 'all', 'all']],
+      [`${group}/5/messages`, '', 200, ['all', null, null]],
+      [room, 'p-nobody', 404, [null, null, null]],
+    ];
+    let n = 0;
+    for (const [route, tag, status, got] of cases) {
+      const content = `hello ${++n}`;
+      const people = [alice, bob, carol];
+      const before = people.map((p) => p.texts().length);
+      const r = await post(svc, alice.token, route, message(alice, tag, content));
+      assert.strictEqual(r.status, status, `${route} ${tag}: ${JSON.stringify(r.body)}`);
+      if (status === 404) assert.strictEqual(r.body.code, 'RECEIVER_NOT_FOUND');
+      people.forEach((p, i) => {
+        const fresh = p.texts().slice(before[i]);
+        if (got[i] === null) {
+          assert.deepStrictEqual(fresh, [], `${route} ${tag}: ${p.participantId} got a text`);
+          return;
+        }
+        assert.strictEqual(fresh.length, 1, `${route} ${tag}: ${p.participantId}`);
+        assert.strictEqual(fresh[0].from, 'p-alice');
+        assert.strictEqual(fresh[0].to, got[i], `${route} ${tag}: ${p.participantId}`);
+        assert.strictEqual(contentOf(fresh[0]), content);
+      });
+    }
+    // Only what reached someone is kept.
+    assert.strictEqual(svc.ctx.store.conferences.get('123456789').chat.messages.length, cases.length - 1);
+  } finally {
+    svc.stop();
+  }
+});
+
+test('a user who is not in the meeting, or a wrong chat room, is refused and nobody hears of it', async () => {
+  const svc = await service();
+  try {
+    const alice = await participant(svc, 'ualice', '100001', 'p-alice');
+    alice.uid = 'ualice';
+    svc.ctx.store.meetingTokens.set('token-udave', { uid: 'udave', userId: '100004', expireTime: Date.now() + 3600000 });
+    const outsider = await post(svc, 'token-udave', '/v2/api/chatroom/123456789/room-123456789/ualice/messages',
+      message({ participantId: 'p-dave', uid: 'udave' }, '', 'hi'));
+    assert.strictEqual(outsider.status, 403);
+    const wrongRoom = await post(svc, alice.token, '/v2/api/chatroom/123456789/room-other/ualice/messages',
+      message(alice, '', 'hi'));
+    assert.strictEqual(wrongRoom.status, 404);
+    assert.strictEqual(wrongRoom.body.code, 'CHATROOM_NOT_EXIST');
+    assert.deepStrictEqual(alice.texts(), []);
+  } finally {
+    svc.stop();
+  }
+});
