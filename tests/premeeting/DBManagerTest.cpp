@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -128,6 +129,29 @@ TEST_F(Store, UnsafeUserIdsAreRefused)
         EXPECT_FALSE(db->isInitialized());
     }
     EXPECT_FALSE(QFile::exists(dir.path() + "/x"));
+}
+
+// Every column a row is written with comes back in the page's list.
+TEST_F(Store, EveryInsertedColumnComesBack)
+{
+    ASSERT_TRUE(db->initWithDBFolder(folder(), "u1"));
+    const qint64 id = db->insertRecord("conf-7", "Weekly", "rec_7.mp4", "2024-05-06T07:08:09+02:00", 3661,
+                                       dir.path() + "/rec_7.mp4", "scene-3");
+    ASSERT_GT(id, 0);
+    const QJsonArray items = db->getRecordingList(0, 10);
+    ASSERT_EQ(items.size(), 1);
+    const QJsonObject item = items.at(0).toObject();
+    const std::pair<const char*, QString> fields[] = {
+        {"file_id", QString::number(id)},
+        {"conference_id", "conf-7"},
+        {"name", "Weekly"},
+        {"file_name", "rec_7.mp4"},
+        {"begin_time", "2024-05-06T07:08:09+02:00"},
+        {"duration", "3661"},
+        {"url", dir.path() + "/rec_7.mp4"},
+        {"scene_id", "scene-3"},
+    };
+    for (const auto& [key, value] : fields) EXPECT_EQ(item.value(key).toString(), value) << key;
 }
 
 TEST_F(Store, PagingNewestFirst)

@@ -670,6 +670,13 @@ VideoContainer* MeetingVideoManagerEx::findVideoContainer(const QString& userId,
     return nullptr;
 }
 
+VideoContainer* MeetingVideoManagerEx::findVideoContainer(int) const
+{
+    for (const QPointer<VideoContainer>& tile : m_videoContainers)
+        if (tile && !tile->m_bLayered && tile->userId().isEmpty()) return tile.data();
+    return nullptr;
+}
+
 // --- gallery re-layout -------------------------------------------------------------------------
 
 void MeetingVideoManagerEx::onReLayoutUserVideo()
@@ -770,6 +777,8 @@ void MeetingVideoManagerEx::onReLayoutUserVideo()
         }
         if (v->m_bInLayer) v->setVisible(0, true);
         VideoContainer* tile = claimed[k];
+        // A tile that shows nobody goes before one that still shows a video off the page.
+        if (VideoContainer* free = tile ? nullptr : findVideoContainer(0); free && held.removeOne(free)) tile = free;
         if (!tile && !held.isEmpty()) tile = held.takeFirst();
         if (!tile) {
             tile = m_videoContainerManager.getNormalContainer();
@@ -1584,6 +1593,11 @@ LayerLayout layerLayoutFromJson(const QJsonObject& l)
     layout.height = float(l.value("height").toDouble());
     layout.z = l.value("z").toInt();
     layout.hidden = !l.value("visible").toBool(true);
+    // Older records carry no flags: they keep the defaults.
+    layout.movable = l.value("movable").toBool(layout.movable);
+    layout.scalable = l.value("scalable").toBool(layout.scalable);
+    layout.actionBarVisible = l.value("actionBarVisible").toBool(layout.actionBarVisible);
+    layout.layerName = l.value("layer").toString();
     return layout;
 }
 

@@ -261,6 +261,9 @@ private:
 
     void setCurrentLayout(int mode);
     VideoContainer* findVideoContainer(const QString& userId, const QString& streamId) const;
+    // The first free tile of the list: alive, out of the layer and showing nobody. The argument
+    // chooses nothing.
+    VideoContainer* findVideoContainer(int) const;
 
     VideoManagerRoad m_road;
     MeetingLayoutManager m_layoutManager;

@@ -59,6 +59,21 @@ VideoRecordFrame MakeFrame(std::int64_t index, const std::string& id, bool key, 
     return f;
 }
 
+// A single-stream segment from 1000 to 9000 of 300 frames at most 1280 by 720.
+VideoSummary MakeSummary(int encodeDevice, std::vector<PauseInterval> pauses)
+{
+    VideoSummary s;
+    s.single = 1;
+    s.encode_device = encodeDevice;
+    s.frames = 300;
+    s.max_w = 1280;
+    s.max_h = 720;
+    s.time_start = 1000;
+    s.time_stop = 9000;
+    s.pauses = std::move(pauses);
+    return s;
+}
+
 }  // namespace
 
 using VideoFiles = TmpDir;
@@ -209,15 +224,7 @@ TEST_F(VideoFiles, PauseAndSummaryFiles)
     FILE* summary = nullptr;
     ASSERT_EQ(OpenPauseFile(&pause, folder, true), 0);
     ASSERT_EQ(OpenSummaryFile(&summary, folder, true), 0);
-    VideoSummary s;
-    s.single = 1;
-    s.encode_device = 0;
-    s.frames = 300;
-    s.max_w = 1280;
-    s.max_h = 720;
-    s.time_start = 1000;
-    s.time_stop = 9000;
-    s.pauses = {{2000, 3000}};
+    const VideoSummary s = MakeSummary(0, {{2000, 3000}});
     ASSERT_EQ(WritePauseStartInfo(pause, 1000, true, 0), 0);
     ASSERT_EQ(WritePauseInfo(pause, 2000, true), 0);
     ASSERT_EQ(WritePauseInfo(pause, 3000, false), 0);
@@ -264,6 +271,105 @@ TEST_F(VideoFiles, PauseAndSummaryFiles)
     ASSERT_EQ(ReadAudioRecordInfo(info, uids), 0);
     CloseFile(&info);
     EXPECT_EQ(uids, (std::vector<std::string>{"alice", "bob"}));
+}
+
+namespace {
+
+bool SameSummary(const VideoSummary& a, const VideoSummary& b)
+{
+    bool same = a.single == b.single && a.encode_device == b.encode_device && a.frames == b.frames &&
+                a.max_w == b.max_w && a.max_h == b.max_h && a.time_start == b.time_start &&
+                a.time_stop == b.time_stop && a.pauses.size() == b.pauses.size();
+    for (std::size_t i = 0; same && i < a.pauses.size(); ++i)
+        same = a.pauses[i].time_pause_start == b.pauses[i].time_pause_start &&
+               a.pauses[i].time_pause_end == b.pauses[i].time_pause_end;
+    return same;
+}
+
+}  // namespace
+
+// Each record the recorder writes comes back with every field it stores, each set away from its
+// default, so a field that either side drops shows.
+TEST_F(VideoFiles, EveryStoredFieldRoundTrips)
+{
+    FILE *info = nullptr, *stream = nullptr;
+    VideoRecordFrame frame = MakeFrame(7, "cam-1", true, {0, 0, 1, 0x65});
+    frame.width = 1920;
+    frame.height = 1080;
+    frame.duration = 40;
+    ASSERT_EQ(OpenSegmentTmpFiles(&info, &stream, folder, 0, true), 0);
+    ASSERT_EQ(WriteRecordedFrame(info, stream, frame), 0);
+    CloseFile(&info);
+    CloseFile(&stream);
+    ASSERT_EQ(OpenSegmentTmpFiles(&info, &stream, folder, 0, false), 0);
+    VideoRecordFrame f;
+    ASSERT_EQ(ReadRecordedFrame(info, stream, &f), 0);
+    CloseFile(&info);
+    CloseFile(&stream);
+    EXPECT_EQ(f.frame_index, 7);
+    EXPECT_EQ(f.stream_id, "cam-1");
+    EXPECT_TRUE(f.is_main_stream);
+    EXPECT_TRUE(f.is_key_frame);
+    EXPECT_EQ(f.length, 4u);
+    EXPECT_EQ(f.width, 1920u);
+    EXPECT_EQ(f.height, 1080u);
+    EXPECT_EQ(f.timestamp, frame.timestamp);
+    EXPECT_EQ(f.duration, 40);
+    EXPECT_EQ(f.data, frame.data);
+
+    RecordLayout layout;
+    layout.timestamp = 42;
+    layout.canvas_width = 1920;
+    layout.canvas_height = 1080;
+    layout.regions = {{"cam-1", "Anna", "", 0.125, 0.25, 0.5, 0.75, nullptr}};
+    FILE* out = nullptr;
+    ASSERT_EQ(OpenLayoutFile(&out, folder, 0, true), 0);
+    ASSERT_EQ(WriteLayoutInfo(out, layout), 0);
+    CloseFile(&out);
+    ASSERT_EQ(OpenLayoutFile(&out, folder, 0, false), 0);
+    RecordLayout back;
+    ASSERT_EQ(ReadLayoutInfo(out, &back), 0);
+    CloseFile(&out);
+    EXPECT_EQ(back.timestamp, 42);
+    EXPECT_EQ(back.canvas_width, 1920);
+    EXPECT_EQ(back.canvas_height, 1080);
+    ASSERT_EQ(back.regions.size(), 1u);
+    const RecordRegion& r = back.regions[0];
+    EXPECT_EQ(r.stream_id, "cam-1");
+    EXPECT_EQ(r.nickname, "Anna");
+    EXPECT_DOUBLE_EQ(r.left, 0.125);
+    EXPECT_DOUBLE_EQ(r.top, 0.25);
+    EXPECT_DOUBLE_EQ(r.width, 0.5);
+    EXPECT_DOUBLE_EQ(r.height, 0.75);
+
+    const VideoSummary s = MakeSummary(1, {{2000, 3000}, {4000, 5000}});
+    FILE* summary = nullptr;
+    FILE* pause = nullptr;
+    ASSERT_EQ(OpenSummaryFile(&summary, folder, true), 0);
+    ASSERT_EQ(WriteSummary(summary, s), 0);
+    CloseFile(&summary);
+    ASSERT_EQ(OpenPauseFile(&pause, folder, true), 0);
+    ASSERT_EQ(WritePauseStartInfo(pause, s.time_start, true, s.encode_device), 0);
+    for (const PauseInterval& p : s.pauses) {
+        ASSERT_EQ(WritePauseInfo(pause, p.time_pause_start, true), 0);
+        ASSERT_EQ(WritePauseInfo(pause, p.time_pause_end, false), 0);
+    }
+    ASSERT_EQ(WritePauseStoptInfo(pause, s), 0);
+    CloseFile(&pause);
+    struct Case {
+        const char* file;
+        int (*open)(FILE**, const std::string&, bool);
+        int (*read)(FILE*, std::vector<VideoSummary>&);
+    } cases[] = {{"summary", OpenSummaryFile, ReadSummaries}, {"pause", OpenPauseFile, ReadPauseInfo}};
+    for (const Case& c : cases) {
+        FILE* in = nullptr;
+        ASSERT_EQ(c.open(&in, folder, false), 0) << c.file;
+        std::vector<VideoSummary> got;
+        c.read(in, got);
+        CloseFile(&in);
+        ASSERT_EQ(got.size(), 1u) << c.file;
+        EXPECT_TRUE(SameSummary(got[0], s)) << c.file;
+    }
 }
 
 TEST(RecorderUtils, OutputNameComponents)

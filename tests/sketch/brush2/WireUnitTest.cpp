@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include <google/protobuf/text_format.h>
+
 #include "brush2/event/ProtoEventHelper.h"
 
 namespace {
@@ -153,4 +155,49 @@ TEST(WireUnit, FrameTreesKeepTheirOrderAndTextFramesLeaveTypeAndChildrenOut)
     EXPECT_EQ(t->shape.getDegree(), 30.0f);
     EXPECT_EQ(t->shape.getType(), 0);
     EXPECT_STREQ(t->shape.getShapeId(), "t");
+}
+
+// A unit with every field its body carries set away from its default reads and writes back the
+// same: a field that the reader or the writer drops shows in the difference.
+TEST(WireUnit, EveryFieldOfEachBodyRoundTrips)
+{
+    const std::string header = "versionCode: 3 eventTime: 1700000000123 sceneId: 2 contextId: \"ctx\" businessId: 5 "
+                               "sessionId: 6 sessionType: 1 serialNumber: 9 ";
+    const std::string frame = "shapeId: \"s1\" startX: 0.25 startY: 0.5 endX: 0.75 endY: 1.25 degree: 30 revert: true "
+                              "visible: false shapeType: 4";
+    const std::string tree = frame + " shapes { " + frame + " }";
+    const std::string markup = "family: \"Serif\" fontSizeI: 12 bold: true italic: true background: true "
+                               "underline: true overline: true strikethrough: true fontColor: 1 backgroundColor: 2 "
+                               "underlineColor: 3 overlineColor: 4 strikethroughColor: 5 fontSizeF: 12.5";
+    const std::string info = "startX: 0.1 startY: 0.2 endX: 0.3 endY: 0.4 name: \"n\" degrees: 45 selected: true "
+                             "enableRotate: true userDefined: true path: \"/p.png\" imageAlignType: 2 baseWidth: 640 "
+                             "baseHeight: 480 url: \"http://x/p.png\"";
+    struct Case {
+        int code;
+        std::string body;
+    };
+    const Case cases[] = {
+        {1001, "[BrushProto.toolEvent] { additional: \"a\" floatData1: 0.5 floatData2: 1.5 intData1: 3 intData2: 4 "
+               "additional2: \"b\" }"},
+        {2001, "[BrushProto.motionEvent] { dt: 5 x: 0.25 y: 0.75 pressure: 0.5 pointId: 2 shape { " + tree +
+                   " } shape2 { " + frame + " } }"},
+        // A text event's frame carries neither a type nor children.
+        {7001, "[BrushProto.textEvent] { shape { shapeId: \"t\" startX: 0.25 startY: 0.5 endX: 0.75 endY: 1.25 "
+               "degree: 30 revert: true visible: false } textData { data: \"hi\" size: 2 format: 1 } styles { markup { " +
+                   markup + " } start: 1 end: 2 } }"},
+        {7100, "[BrushProto.shape2dEvent] { background: true shapes { " + info + " } }"},
+        {8001, "[BrushProto.shapeEvent] { shapes { " + tree + " } }"},
+    };
+    auto* helper = ProtoEventHelper::getInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        BrushProto::Event in;
+        ASSERT_TRUE(google::protobuf::TextFormat::ParseFromString(
+            header + "eventType: " + std::to_string(c.code) + " " + c.body, &in));
+        std::unique_ptr<Brush2::Event> e(helper->fromProtoEvent(&in, true));
+        ASSERT_TRUE(e);
+        BrushProto::Event out;
+        helper->toProtoEvent(e.get(), &out, true);
+        EXPECT_EQ(out.DebugString(), in.DebugString());
+    }
 }

@@ -137,6 +137,38 @@ TEST(Factory, AbsentSwitchesReadAsZero)
     }
 }
 
+// Every field the base of a shape writes, each away from its default, is read back and written
+// again the same (a shape is never written selected).
+TEST(Factory, EveryBaseFieldRoundTrips)
+{
+    test::Page page;
+    BrushProto::Shape rec;
+    rec.set_version(1);
+    rec.set_shapetype(1006);
+    rec.set_shapeid("s-1");
+    rec.set_visible(true);
+    rec.set_selected(false);
+    rec.set_enableselect(true);
+    rec.set_enableclean(true);
+    rec.set_zindex(7);
+    rec.set_layertype(2);
+    rec.mutable_color()->set_handle(2);
+    rec.mutable_color()->set_value(0xff336699u);
+    rec.mutable_width()->set_handle(1);
+    rec.mutable_width()->set_value(0.5f);
+    for (float v : {2.0f, 0.0f, 5.0f, 0.0f, 3.0f, 6.0f, 0.0f, 0.0f, 1.0f}) rec.add_matrix(v);
+    rec.set_degrees(30);
+    rec.set_metatype(3);
+    std::shared_ptr<Shape> back = ShapeFactory::getInstance().getShape(page.context(), rec);
+    ASSERT_NE(back, nullptr);
+    BrushProto::Shape again;
+    back->serialize(again);
+    // This shape's end points are worked out of the matrix for other readers; it reads none.
+    again.clear_startpoint();
+    again.clear_endpoint();
+    EXPECT_EQ(again.DebugString(), rec.DebugString());
+}
+
 // The arc's numbers travel with it; before, it was written as a plain frame and lost them.
 TEST(Factory, ArcComesBackWithItsGeometry)
 {

@@ -2,6 +2,7 @@
 
 #include "GalleryFill.h"
 #include "LayerList.h"
+#include "MeetingVideoManagerEx.h"
 #include "VideoAreaGeometry.h"
 
 namespace {
@@ -185,6 +186,45 @@ TEST(LayerListTest, WidgetIdsSplitByTheKnownUser)
     }
     QString uid, device;
     EXPECT_FALSE(splitLayerWidgetId("nounderscore", {}, uid, device));
+}
+
+bool sameLayout(const LayerLayout& a, const LayerLayout& b)
+{
+    return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height && a.z == b.z &&
+           a.movable == b.movable && a.scalable == b.scalable && a.hidden == b.hidden &&
+           a.actionBarVisible == b.actionBarVisible && a.layerName == b.layerName;
+}
+
+// Each field set away from its default comes back from the window's JSON: a restored camera
+// window keeps its flags and layer.
+TEST(LayerListTest, LayoutRoundTripsEveryField)
+{
+    struct Case {
+        const char* field;
+        std::function<void(LayerLayout&)> set;
+    };
+    const Case cases[] = {
+        {"left", [](LayerLayout& l) { l.left = 0.25f; }},
+        {"top", [](LayerLayout& l) { l.top = 0.5f; }},
+        {"width", [](LayerLayout& l) { l.width = 0.75f; }},
+        {"height", [](LayerLayout& l) { l.height = 0.125f; }},
+        {"z", [](LayerLayout& l) { l.z = 7; }},
+        {"movable", [](LayerLayout& l) { l.movable = true; }},
+        {"scalable", [](LayerLayout& l) { l.scalable = true; }},
+        {"hidden", [](LayerLayout& l) { l.hidden = true; }},
+        {"actionBarVisible", [](LayerLayout& l) { l.actionBarVisible = false; }},
+        {"layerName", [](LayerLayout& l) { l.layerName = "layer_video_id"; }},
+    };
+    LayerLayout all;
+    for (const Case& c : cases) {
+        LayerLayout l;
+        c.set(l);
+        c.set(all);
+        EXPECT_TRUE(sameLayout(layerLayoutFromJson(layerLayoutToJson(l)), l)) << c.field;
+    }
+    EXPECT_TRUE(sameLayout(layerLayoutFromJson(layerLayoutToJson(all)), all));
+    // A record from before the flags were written keeps the defaults.
+    EXPECT_TRUE(sameLayout(layerLayoutFromJson(QJsonObject{}), LayerLayout{}));
 }
 
 }  // namespace

@@ -1021,6 +1021,28 @@ TEST_F(VideoManagerTest, TheReLayoutReusesTilesAndFollowsTheRegistry)
     EXPECT_FALSE(d.m_pVideoDockArea->previousPageButton()->isEnabled());
 }
 
+// A tile whose stream went shows nobody: the next page takes it before a tile that still shows a
+// video off the page, and that one goes back to the pool.
+TEST_F(VideoManagerTest, TheReLayoutTakesAFreeTileFirst)
+{
+    for (const char* uid : {"u1", "u2", "u3"}) videoBackend->participants[uid] = ParticipantFacts{};
+    addCamera("u1", "0");
+    addCamera("u2", "cam-2");
+    addCamera("u3", "0");
+    emit hub.SgnMaxMemberPerPageChanged(2);
+    manager->onReLayoutUserVideo();
+    const QList<VideoContainer*> first = manager->videoContainers();
+    ASSERT_EQ(first.size(), 2);
+    ASSERT_EQ(first[1]->deviceId(), "cam-2");
+    manager->onUserVideoRemoved("u2", "cam-2", 0);
+    ASSERT_TRUE(first[1]->userId().isEmpty());
+    manager->showGalleryViewVideo(GALLERY_NEXT_PAGE);
+    manager->onReLayoutUserVideo();
+    EXPECT_EQ(manager->videoContainers(), QList<VideoContainer*>{first[1]});
+    EXPECT_EQ(first[1]->userId(), "u3");
+    EXPECT_TRUE(first[0]->userId().isEmpty()) << "the tile off the page let go of its video";
+}
+
 // Requests within the coalescing window give one re-layout; ending the meeting cancels it.
 TEST_F(VideoManagerTest, ReLayoutRequestsCoalesceAndStopWithTheMeeting)
 {
@@ -1283,6 +1305,38 @@ TEST_F(VideoManagerTest, TheHostLayersTilesIntoCameraWindowsSixAtMost)
     EXPECT_TRUE(manager->isReLayoutPending());
     ToolPanelHub::setInstance(nullptr);
     ToastManager::setInstance(nullptr);
+}
+
+// A participant's camera window that the host made resizable, with a bar-less frame on the video
+// layer, comes back so when its owner returns.
+TEST_F(VideoManagerTest, AReturningParticipantsCameraWindowKeepsItsLayout)
+{
+    FakeToolPanel panel;
+    ToolPanelHub::setInstance(&panel);
+    meeting.roomMode = 2;
+    addCamera("alice", "cam-a");
+    QJsonObject message = cameraAddMessage("alice", "cam-a");
+    message.insert("layout", QJsonObject{{"left", 0.1},
+                                         {"top", 0.2},
+                                         {"width", 0.3},
+                                         {"height", 0.3},
+                                         {"z", 5},
+                                         {"scalable", true},
+                                         {"actionBarVisible", false},
+                                         {"layer", "layer_video_id"}});
+    manager->onRecvSyncData("host", message);
+    ASSERT_EQ(manager->layerList().getLayerItemCount(), 1);
+    manager->removeLayerItemByUid("alice");
+    ASSERT_TRUE(panel.windows.empty());
+    registry()->getByDeviceId("alice", "cam-a")->m_bInLayer = false;
+    manager->checkUserInLayer("alice");
+    ASSERT_EQ(panel.windows.count("alice_cam-a"), 1u);
+    const QJsonObject back = panel.windows["alice_cam-a"]->lay;
+    EXPECT_TRUE(back.value("scalable").toBool());
+    EXPECT_FALSE(back.value("actionBarVisible").toBool(true));
+    EXPECT_EQ(back.value("layer").toString(), "layer_video_id");
+    EXPECT_EQ(back.value("z").toInt(), 5);
+    ToolPanelHub::setInstance(nullptr);
 }
 
 // A camera window that takes mouse presses, as the tool host's frames do.

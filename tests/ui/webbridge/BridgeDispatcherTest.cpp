@@ -656,6 +656,48 @@ TEST_F(Dispatcher, TheHostsNotificationOpensItsPageOnlyOnceConfirmed)
     EXPECT_EQ(panel.opened[0].value("id"), "n1");
 }
 
+// Every field that both directions carry, set away from its default, comes back; "movable" is
+// only written (a peer's layout never makes a window movable).
+TEST(LayoutJson, EveryCarriedFieldRoundTrips)
+{
+    using Layout = IToolPlugin::Config::Layout;
+    struct Case {
+        const char* field;
+        std::function<void(Layout&)> set;
+        std::function<bool(const Layout&)> back;
+    };
+    const Case cases[] = {
+        {"left", [](Layout& l) { l.left = 0.25f; }, [](const Layout& l) { return l.left == 0.25f; }},
+        {"top", [](Layout& l) { l.top = 0.5f; }, [](const Layout& l) { return l.top == 0.5f; }},
+        {"width", [](Layout& l) { l.width = 0.75f; }, [](const Layout& l) { return l.width == 0.75f; }},
+        {"height", [](Layout& l) { l.height = 0.125f; }, [](const Layout& l) { return l.height == 0.125f; }},
+        {"z", [](Layout& l) { l.z = 7; }, [](const Layout& l) { return l.z == 7; }},
+        {"layer", [](Layout& l) { l.layer = "layer_tools_id"; },
+         [](const Layout& l) { return l.layer == "layer_tools_id"; }},
+        {"min size", [](Layout& l) { l.minWidth = 0.1f, l.minHeight = 0.2f; },
+         [](const Layout& l) { return l.minWidth == 0.1f && l.minHeight == 0.2f; }},
+        {"max size", [](Layout& l) { l.maxWidth = 0.8f, l.maxHeight = 0.9f; },
+         [](const Layout& l) { return l.maxWidth == 0.8f && l.maxHeight == 0.9f; }},
+        {"scalable", [](Layout& l) { l.scalable = true; }, [](const Layout& l) { return l.scalable; }},
+        {"minimized", [](Layout& l) { l.minimized = true; }, [](const Layout& l) { return l.minimized; }},
+        {"maximized", [](Layout& l) { l.maximized = true; }, [](const Layout& l) { return l.maximized; }},
+        {"actionBarVisible", [](Layout& l) { l.actionBarVisible = false; },
+         [](const Layout& l) { return !l.actionBarVisible; }},
+        {"refreshable", [](Layout& l) { l.refreshable = true; }, [](const Layout& l) { return l.refreshable; }},
+        {"minimizable", [](Layout& l) { l.minimizable = true; }, [](const Layout& l) { return l.minimizable; }},
+        {"maximizable", [](Layout& l) { l.maximizable = true; }, [](const Layout& l) { return l.maximizable; }},
+        {"closable", [](Layout& l) { l.closable = true; }, [](const Layout& l) { return l.closable; }},
+        {"movable", [](Layout& l) { l.movable = true; }, [](const Layout& l) { return !l.movable; }},
+    };
+    for (const Case& c : cases) {
+        Layout l;
+        c.set(l);
+        Layout r;
+        jsonToLayoutData(layoutDataToJson(l), r);
+        EXPECT_TRUE(c.back(r)) << c.field;
+    }
+}
+
 TEST(LayoutJson, Conversions)
 {
     IToolPlugin::Config::Layout l;

@@ -19,6 +19,7 @@
 #include <QSettings>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 using namespace ZUVSDK;
@@ -166,6 +167,110 @@ TEST_F(SettingServiceTest, LoadAppliesTheFileAndSaveKeepsOthersKeys)
     EXPECT_FALSE(QSettings(iniPath(), QSettings::IniFormat).contains(QStringLiteral("Settings/DefaultRes")));
     EXPECT_FALSE(QSettings(iniPath(), QSettings::IniFormat).contains(QStringLiteral("Chat/domain")) &&
                  stored("Chat/domain") != QStringLiteral("chat.example"));
+}
+
+// Each setting the file keeps, changed away from its default and saved, is what a fresh service
+// loads: a key that the writer or the reader leaves out shows as the default.
+TEST_F(SettingServiceTest, EverySavedSettingComesBack)
+{
+    struct Contexts {
+        AudioSettingContext* a;
+        VideoSettingContext* v;
+        IGeneralSettingContext* g;
+        IParticipantSettingContext* p;
+        IAccessibilitySettingContext* x;
+    };
+    auto contexts = [](CSettingServiceImpl& s) {
+        return Contexts{dynamic_cast<AudioSettingContext*>(s.getAudioSettings()),
+                        dynamic_cast<VideoSettingContext*>(s.getVideoSettings()), s.getGeneralSettings(),
+                        s.getParticipantSettings(), s.getAccessibilitySettings()};
+    };
+    struct Case {
+        const char* key;
+        std::function<void(Contexts&)> set;
+        std::function<bool(Contexts&)> back;
+    };
+    const Case cases[] = {
+        {"Device/camera", [](Contexts& c) { c.v->setSelectedCamera(L"cam-9"); },
+         [](Contexts& c) { return c.v->selectedCamera() == L"cam-9"; }},
+        {"Device/recording", [](Contexts& c) { c.a->setSelectedMic(L"mic-9"); },
+         [](Contexts& c) { return c.a->selectedMic() == L"mic-9"; }},
+        {"Device/playback", [](Contexts& c) { c.a->setSelectedSpeaker(L"spk-9"); },
+         [](Contexts& c) { return c.a->selectedSpeaker() == L"spk-9"; }},
+        {"Audio/AutoConnectAudioDevice", [](Contexts& c) { c.a->enableAutoJoinAudio(true); },
+         [](Contexts& c) { return c.a->isAutoJoinAudioEnabled(); }},
+        {"Audio/ConnectSpeaker", [](Contexts& c) { c.a->enableJoinWithComputerAudio(true); },
+         [](Contexts& c) { return c.a->isJoinWithComputerAudioEnabled(); }},
+        {"Audio/AutoMuteSelfWhenJoin", [](Contexts& c) { c.a->enableAutoMuteSelfWhenJoin(true); },
+         [](Contexts& c) { return c.a->isAutoMuteSelfWhenJoinEnabled(); }},
+        {"Audio/AutoAdjustMic", [](Contexts& c) { c.a->setAutoAdjustMicFlag(false); },
+         [](Contexts& c) { return !c.a->isAutoAdjustMicEnabled(); }},
+        {"Audio/HoldSpaceToSpeak", [](Contexts& c) { c.a->enableHoldSpaceKeyToSpeak(true); },
+         [](Contexts& c) { return c.a->isHoldSpaceKeyToSpeakEnabled(); }},
+        {"Audio/SuppressBGNoise", [](Contexts& c) { c.a->setSuppressLevelFlag(SuppressBackgroundNoiseLevel(1)); },
+         [](Contexts& c) { return int(c.a->getSuppressBackgroundNoiseLevel()) == 1; }},
+        {"Settings/CloseVideo", [](Contexts& c) { c.v->enableAutoTurnOffVideoWhenJoinMeeting(true); },
+         [](Contexts& c) { return c.v->isAutoTurnOffVideoWhenJoinMeetingEnabled(); }},
+        {"Settings/HDVideo", [](Contexts& c) { c.v->enableHDVideo(true); },
+         [](Contexts& c) { return c.v->isHDVideoEnabled() && !c.v->isFHDVideoEnabled(); }},
+        {"Settings/DefaultRes", [](Contexts& c) { c.v->enableFHDVideo(true); },
+         [](Contexts& c) { return c.v->isFHDVideoEnabled(); }},
+        {"Settings/VideoMirrorEffect", [](Contexts& c) { c.v->enableVideoMirrorEffect(false); },
+         [](Contexts& c) { return !c.v->isVideoMirrorEffectEnabled(); }},
+        {"Settings/BeautyEffect", [](Contexts& c) { c.v->enableFaceBeautyEffect(true, true); },
+         [](Contexts& c) { return c.v->isFaceBeautyEffectEnabled(); }},
+        {"Settings/MuteOtherMic", [](Contexts& c) { c.p->enableMuteOtherMic(true); },
+         [](Contexts& c) { return c.p->isMuteOtherMicEnabled(); }},
+        {"Settings/PlayEnterTone", [](Contexts& c) { c.p->enablePlayEnterTone(true); },
+         [](Contexts& c) { return c.p->isPlayEnterToneEnabled(); }},
+        {"Settings/PlayExitTone", [](Contexts& c) { c.p->enablePlayExitTone(true); },
+         [](Contexts& c) { return c.p->isPlayExitToneEnabled(); }},
+        {"Common/SpeechExcitation", [](Contexts& c) { c.x->turnOnSpeechExcitation(false); },
+         [](Contexts& c) { return !c.x->isSpeechExcitationTurnOn(); }},
+        {"Common/MultiStream", [](Contexts& c) { c.x->enableMultiCameras(true); },
+         [](Contexts& c) { return c.x->isMultiCamerasEnabled(); }},
+        {"Common/ShowMeetingTime", [](Contexts& c) { c.x->enableShowMyMeetingElapseTime(false); },
+         [](Contexts& c) { return !c.x->isShowMyMeetingElapseTimeEnabled(); }},
+        {"Common/EnableGreenBorderWhenShare", [](Contexts& c) { c.g->enableGreenBorderWhenShare(false); },
+         [](Contexts& c) { return !c.g->isGreenBorderEnabledWhenShare(); }},
+        {"Common/EnableShareApplication", [](Contexts& c) { c.g->enableShareApplication(false); },
+         [](Contexts& c) { return !c.g->isApplicationShareEnabled(); }},
+        {"Common/DualMonitors", [](Contexts& c) { c.g->enableDualScreenMode(true); },
+         [](Contexts& c) { return c.g->isDualScreenModeEnabled(); }},
+        {"Common/DirectXCapture", [](Contexts& c) { c.g->enableDirectXCapture(false); },
+         [](Contexts& c) { return !c.g->isDirectXCaptureEnabled(); }},
+        {"Common/TurnOffAeroEffect", [](Contexts& c) { c.g->turnOffAeroModeInSharing(true); },
+         [](Contexts& c) { return c.g->isAeroModeInSharingTurnOff(); }},
+        {"Common/MouseCapture", [](Contexts& c) { c.g->enableMouseCaptureWhenShare(false); },
+         [](Contexts& c) { return !c.g->isMouseCaptureEnabledWhenShare(); }},
+        {"Common/ScreenCaptureFps", [](Contexts& c) { c.g->setScreenCaptureFps(24); },
+         [](Contexts& c) { return c.g->getScreenCaptureFps() == 24; }},
+        {"Common/LayerWindows", [](Contexts& c) { c.g->enableLayeredWindowsCapture(false); },
+         [](Contexts& c) { return !c.g->isLayeredWindowsCaptureEnabled(); }},
+        {"Common/EnbaleLog", [](Contexts& c) { c.g->enableLogOutput(false); },
+         [](Contexts& c) { return !c.g->isLogOutputEnabled(); }},
+        {"Common/LiveMusic", [](Contexts& c) { c.g->setLiveBackgroundMusic(L"/music/a.wav"); },
+         [](Contexts& c) { return std::wstring(c.g->getLiveBackgroundMusic()) == L"/music/a.wav"; }},
+    };
+    for (const Case& k : cases) {
+        QFile::remove(iniPath());
+        {
+            CSettingServiceImpl writer;
+            MeetingWorkFlowMgr::getInstance()->setSettingService(&writer);
+            writer.loadConfig();
+            Contexts w = contexts(writer);
+            k.set(w);
+            writer.saveConfig();
+            MeetingWorkFlowMgr::getInstance()->setSettingService(nullptr);
+        }
+        CSettingServiceImpl reader;
+        MeetingWorkFlowMgr::getInstance()->setSettingService(&reader);
+        reader.loadConfig();
+        Contexts r = contexts(reader);
+        EXPECT_TRUE(k.back(r)) << k.key;
+        MeetingWorkFlowMgr::getInstance()->setSettingService(nullptr);
+    }
+    MeetingWorkFlowMgr::getInstance()->setSettingService(service.get());
 }
 
 TEST_F(SettingServiceTest, OutsideBackgroundImagesAreIgnored)
