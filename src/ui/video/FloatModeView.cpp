@@ -64,6 +64,8 @@ FloatModeView::FloatModeView(QWidget* parent, int dpi)
     m_labTalking->setText(talkingText(QString()));
     if (QUIService* ui = QUIService::getInstance())
         connect(ui, &QUIService::SgnAeroStatusChanged, this, [this] {
+            // Out of float mode the window has nothing to stand over the screen for.
+            if (!m_bInFloatMode) return;
             show();
             activateWindow();
         });
