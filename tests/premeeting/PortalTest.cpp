@@ -1,5 +1,6 @@
 #include "PremeetingTestEnv.h"
 
+#include "DBManager.h"
 #include "Keychain.h"
 #include "PremeetingManager.h"
 #include "TestService.h"
@@ -147,4 +148,32 @@ TEST(Portal, SignInJoinHideAndComeBack)
     EXPECT_NE(events.find("loginCallback"), std::string::npos);
     EXPECT_EQ(events.find(pageService->meetingToken().toStdString()), std::string::npos);
     EXPECT_TRUE(waitFor([&] { return service.controlGet("/logcmd/requests").find("\"has_token\":true") != std::string::npos; }));
+
+    // The service no longer knows the session (as after a restart): the page signs in again with
+    // the kept token; when the service refuses that too, the page is signed out, with the form,
+    // the kept token gone and the user's recordings closed, never signed in and out at once.
+    struct Gone {
+        const char* refuse;  // the service's refusals, beside the meeting list's
+        bool signedIn;
+    } gone[] = {{nullptr, true}, {R"({"host":0,"method":"POST","path":"^/portal/api/resume","kind":"status","status":401,"count":1})", false}};
+    for (const Gone& g : gone) {
+        SCOPED_TRACE(g.signedIn ? "signed in again" : "signed out");
+        service.controlPost("/faults", R"({"host":0,"method":"GET","path":"^/portal/api/meetings$","kind":"status","status":401,"count":1})");
+        if (g.refuse) service.controlPost("/faults", g.refuse);
+        evaluate(view, "document.getElementById('banner').textContent = ''; location.hash = '#/settings';");
+        evaluate(view, "location.hash = '#/home';");
+        const QString state = "JSON.stringify({signin: !document.getElementById('view-signin').hidden,"
+                              " home: !document.getElementById('view-home').hidden, who: !document.getElementById('who').hidden,"
+                              " banner: document.getElementById('banner').textContent})";
+        const QString expected = g.signedIn ? R"({"signin":false,"home":true,"who":true,"banner":""})"
+                                            : R"({"signin":true,"home":false,"who":false,"banner":"You are not signed in. Sign in again."})";
+        // Every refusal used up: the page has asked all it was going to.
+        EXPECT_TRUE(waitFor([&] {
+            return service.controlGet("/faults").find("\"count\":1") == std::string::npos &&
+                   evaluate(view, state).toString() == expected;
+        })) << evaluate(view, state).toString().toStdString() << " " << service.controlGet("/faults");
+        EXPECT_EQ(DBManager::shareInstance()->isInitialized(), g.signedIn);
+        const std::optional<QString> kept = keychain.secret("UC_TOKEN");
+        EXPECT_EQ(kept && kept->contains("access_token"), g.signedIn) << (kept ? kept->toStdString() : "none");
+    }
 }

@@ -40,6 +40,28 @@ QString shows(const char* name, const char* content, bool mine)
         .arg(name, content, mine ? "true" : "false");
 }
 
+// A client's chat window, titled "Chat"; 0 while it has none.
+unsigned long chatWindowOf(Desk& desk, Client& c)
+{
+    for (const Desk::Window& w : desk.windowsOf(c.pid()))
+        if (w.title == QLatin1String("Chat")) return w.id;
+    return 0;
+}
+
+// Opens a client's chat from the bottom bar (again while no window comes) and attaches `chat` to
+// its loaded page; "" when done, else what failed.
+QString openChatPage(Desk& desk, Client& c, PageProbe& chat)
+{
+    for (int attempt = 0; attempt < 4 && !chatWindowOf(desk, c); ++attempt)
+        if (c.clickWidget(desk, "BottomBar/toolButtonChat")) waitUntil([&] { return chatWindowOf(desk, c) != 0; }, kStepMs / 4);
+    if (!chatWindowOf(desk, c)) return c.name() + ": no chat window";
+    if (!waitUntil([&] { return chat.attached() || chat.attach(c.devtoolsPort(), "/toolpages/chat/"); }, kStepMs))
+        return c.name() + ": the chat page did not load";
+    if (!waitUntil([&] { return chat.read("!!window.chat && document.readyState === 'complete'").toBool(); }, kStepMs))
+        return c.name() + ": the chat page is not ready";
+    return QString();
+}
+
 class ChatRoad : public ::testing::Test {
 protected:
     const zuv::test::ServiceInfo& service = zuv::test::ServiceInfo::shared();
@@ -213,18 +235,10 @@ TEST(ChatSnip, ASnipFromTheChatReachesTheOtherWindow)
     const QString met = pair.meet(false);
     ASSERT_TRUE(met.isEmpty()) << met.toStdString();
     PageProbe chatOf[2];
-    const auto chatWindow = [&](Client& c) -> unsigned long {
-        for (const Desk::Window& w : desk.windowsOf(c.pid()))
-            if (w.title == QLatin1String("Chat")) return w.id;
-        return 0;
-    };
+    const auto chatWindow = [&](Client& c) { return chatWindowOf(desk, c); };
     for (Client* c : {&a, &b}) {
-        for (int attempt = 0; attempt < 4 && !chatWindow(*c); ++attempt)
-            if (c->clickWidget(desk, "BottomBar/toolButtonChat")) waitUntil([&] { return chatWindow(*c) != 0; }, kStepMs / 4);
-        ASSERT_NE(chatWindow(*c), 0ul) << c->name().toStdString() << ": no chat window";
-        PageProbe& chat = chatOf[c == &a ? 0 : 1];
-        ASSERT_TRUE(waitUntil([&] { return chat.attached() || chat.attach(c->devtoolsPort(), "/toolpages/chat/"); }, kStepMs));
-        ASSERT_TRUE(waitUntil([&] { return chat.read("!!window.chat && document.readyState === 'complete'").toBool(); }, kStepMs));
+        const QString why = openChatPage(desk, *c, chatOf[c == &a ? 0 : 1]);
+        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
     }
     // A snip of a region around her bar's Chat button (so that the picture holds something to see);
     // the panel is found by its name (it stands outside the window manager's list).
@@ -338,6 +352,46 @@ TEST(ChatSnip, ASnipFromTheChatReachesTheOtherWindow)
 }
 
 }  // namespace
+
+// Alice writes first while Bob has never opened his chat: her first message shows over his meeting
+// as a bubble with her name, as the next one does, and his chat, made for it, holds both.
+TEST(ChatOverlay, TheFirstMessageShowsOverAMeetingWhoseChatNeverOpened)
+{
+    Pair pair{zuv::test::ServiceInfo::shared(), "o"};
+    Artifacts artifacts{"road_chat/overlay"};
+    Desk& desk = pair.desk;
+    Client &a = pair.a, &b = pair.b;
+    const QString met = pair.meet(false);
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    const auto chatWindow = [&](Client& c) { return chatWindowOf(desk, c); };
+    PageProbe chat;
+    const QString opened = openChatPage(desk, a, chat);
+    ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
+    // Bob's bubble of a message, laid out on his meeting window (it fades 5 s after it came).
+    const auto bubbleOverBob = [&](const QString& text, std::string& seen) {
+        const QRect meeting = desk.geometry(b.meetingWindow(desk));
+        for (const QJsonValue& v : b.widgets("ChatMsgItemClass/textEdit")) {
+            const QJsonObject bubble = v.toObject();
+            const QRect at(bubble.value("x").toInt(), bubble.value("y").toInt(), bubble.value("width").toInt(),
+                           bubble.value("height").toInt());
+            seen = QJsonDocument(bubble).toJson(QJsonDocument::Compact).toStdString();
+            if (bubble.value("visible").toBool() && bubble.value("text").toString().contains("Alice: " + text) &&
+                meeting.contains(at))
+                return true;
+        }
+        return false;
+    };
+    for (const char* text : {"first one", "second one"}) {
+        ASSERT_EQ(chatWindow(b), 0ul) << "Bob's chat opened";
+        ASSERT_TRUE(sayInChat(desk, a, chat, [&] { return chatWindow(a); }, text)) << "Alice could not write " << text;
+        EXPECT_TRUE(waitUntil([&] { return chat.read(shows("Alice", text, true)).toBool(); }, kStepMs));
+        std::string seen = "no bubble";
+        EXPECT_TRUE(waitUntil([&] { return bubbleOverBob(text, seen); }, kStepMs))
+            << "no bubble of Alice's \"" << text << "\" over Bob's meeting: " << seen;
+        for (Client* c : {&a, &b}) artifacts.save(c->screenshot(desk), QString("bubble-") + text, c->name());
+    }
+}
+
 
 // In a class the chat window has a Question tab, the local service's question page. Bob asks
 // before Alice has ever opened hers: when she opens it, his question is there with his name, and

@@ -52,6 +52,16 @@ bool recordsFrom(const Client& c, const QString& source, const QString& applicat
     return false;
 }
 
+// The mean grey (0 to 255) of a look; 0 for a black or empty one.
+int meanGrey(const QImage& look)
+{
+    if (look.isNull()) return 0;
+    qint64 sum = 0;
+    for (int y = 0; y < look.height(); ++y)
+        for (int x = 0; x < look.width(); ++x) sum += qGray(look.pixel(x, y));
+    return int(sum / (qint64(look.width()) * look.height()));
+}
+
 // The image a toolbar button shows ("images/toolbar_AudioOn").
 QString imageOf(const Pair& m, const QString& button)
 {
@@ -64,6 +74,10 @@ TEST(ShareControls, PauseResumeAndStopReachTheOtherSide)
     Artifacts artifacts("road_share_controls");
     const QString met = m.meet();
     ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    // Before anyone shares no float window stands over the screen: the meeting window shows all.
+    for (Client* c : {&m.a, &m.b})
+        EXPECT_FALSE(c->widgetState("FloatModeView").value("visible").toBool())
+            << c->name().toStdString() << ": " << compact(c->widgetState("FloatModeView"));
 
     ASSERT_TRUE(shareFromPicker(m, m.a, artifacts));
     auto bobReads = [&] { return m.b.widgetState("ShareLabelView/labShareInfo"); };
@@ -105,6 +119,32 @@ TEST(ShareControls, PauseResumeAndStopReachTheOtherSide)
     EXPECT_TRUE(awaits(
         m, artifacts, "float-window-thumbnails", "her tile and Bob's in her float window", [&] { return thumbnails() == 2; },
         [&] { return std::to_string(thumbnails()) + " tiles; " + compact(m.a.widgetState("FloatModeView/VideoDockArea")); }));
+    // Its tiles show the meeting's pictures, as the screen shows them, in each window that floats
+    // them: the two cameras, never a black pane.
+    for (Client* c : {&m.a, &m.b}) {
+        if (!c->widgetState("FloatModeView").value("visible").toBool()) continue;
+        std::string seen;
+        const auto picturesShown = [&] {
+            int cameras = 0;
+            seen.clear();
+            for (const QJsonValue& v : c->widgets("FloatModeView/VideoDockArea/VideoContainer")) {
+                const QJsonObject tile = v.toObject();
+                const QRect r(tile.value("x").toInt(), tile.value("y").toInt(), tile.value("width").toInt(),
+                              tile.value("height").toInt());
+                if (!tile.value("visible").toBool() || r.width() < 30 || r.height() < 30) continue;
+                const QImage look = m.desk.grab(r.adjusted(r.width() / 8, r.height() / 8, -r.width() / 8, -r.height() / 8));
+                const bool camera = showsTestCamera(look);
+                cameras += camera;
+                seen += tile.value("accessibleName").toString().toStdString() + ": mean " +
+                        std::to_string(meanGrey(look)) + (camera ? ", camera" : ", no camera") + "; ";
+            }
+            seen += compact(c->widgetState("FloatModeView"));
+            return cameras == 2;
+        };
+        EXPECT_TRUE(awaits(
+            m, artifacts, "float-window-pictures-" + c->name(), c->name().toStdString() + "'s float window showing both cameras",
+            picturesShown, [&] { return seen; }));
+    }
 
     // Pause: her toolbar says so, the server marks the video inactive and Bob's window tells him.
     EXPECT_TRUE(herButton("pause-offered", "Pause Share"));

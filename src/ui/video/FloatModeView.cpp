@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -48,7 +49,9 @@ FloatModeView::FloatModeView(QWidget* parent, int dpi)
     m_titleHeight = int(m_dpi * 38.0 / 96.0);
     m_width = int(std::ceil(m_dpi * 226.0 / 96.0));
     buildForm();
-    zuv::platform::makeTranslucentWindow(this, 8);
+    // An opaque window shaped by a mask, not a see-through one: the gallery it takes in from the
+    // meeting window may hold native windows made there without an alpha channel, and those show
+    // black inside a window that has one.
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint);
     m_btnTalking->hide();
     m_activeLayout->setContentsMargins(1, 1, 1, 1);
@@ -64,6 +67,8 @@ FloatModeView::FloatModeView(QWidget* parent, int dpi)
     m_labTalking->setText(talkingText(QString()));
     if (QUIService* ui = QUIService::getInstance())
         connect(ui, &QUIService::SgnAeroStatusChanged, this, [this] {
+            // Out of float mode the window has nothing to stand over the screen for.
+            if (!m_bInFloatMode) return;
             show();
             activateWindow();
         });
@@ -352,6 +357,9 @@ void FloatModeView::resizeEvent(QResizeEvent* event)
                .arg(width())
                .arg(height()));
     m_titleView->raise();
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(rect()), 8, 8);
+    setMask(zuv::platform::shapeOf(rounded, size()));
     ZUVWidgetExt::resizeEvent(event);
 }
 

@@ -1220,10 +1220,11 @@ void MeetingVideoManagerEx::onMeetingStarted()
 {
     if (m_road.floatPerPage) m_layoutManager.SetMaxViewsPerPage(LayoutFloat, m_road.floatPerPage());
     startPreviewVideo();
+    // The float window stands over every window only in float layout; a meeting starts out of it
+    // (a first layout of float enters it below). The display mode says only that this client,
+    // not the 3-D one, shows the meeting, which it always does here.
     setFloatVideoMode(false);
-    // The speaker display mode keeps the small window of the speaker over the screen. It is set
-    // after leaving float mode, which hides the window a float meeting left behind.
-    if (floatView()) setFloatVideoWndVisible(appData()->displayMode == 1);
+    if (FloatModeView* view = floatView()) view->hide();
     setActiveViewVideoVisible(m_road.roomMode() == 1);
     // The first layout is the stored one (or list on top), never the one the last meeting left.
     const int first = appData()->GetInitalLayoutByRoomMode(m_road.roomMode());

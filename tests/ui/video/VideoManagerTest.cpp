@@ -2048,8 +2048,8 @@ TEST_F(VideoManagerTest, ANewMeetingStartsInItsFirstLayoutNotInTheLastMeetings)
 
 namespace {
 
-// At the start the small speaker window follows the display mode, the whiteboard shows in class
-// only, and the active view is the meeting's even before the panel has its size; the side bar is
+// At the start the small speaker window stays hidden whatever the display mode (it stands over
+// the screen in float layout only), the whiteboard shows in class only, and the active view is the meeting's even before the panel has its size; the side bar is
 // at the right edge at once, not only after the panel is next shown.
 TEST_F(VideoManagerTest, AMeetingStartShowsTheSpeakerWindowTheBoardAndTheSideBarAsItsModesSay)
 {
@@ -2061,7 +2061,7 @@ TEST_F(VideoManagerTest, AMeetingStartShowsTheSpeakerWindowTheBoardAndTheSideBar
     const struct {
         int roomMode, displayMode;
         bool floatShown, activeShown, boardShown;
-    } cases[] = {{1, 1, true, true, false}, {1, 0, false, true, false}, {2, 1, true, false, true}};
+    } cases[] = {{1, 1, false, true, false}, {1, 0, false, true, false}, {2, 1, false, false, true}};
     for (const auto& c : cases) {
         const QString label = QStringLiteral("room %1 display %2").arg(c.roomMode).arg(c.displayMode);
         meeting.roomMode = c.roomMode;

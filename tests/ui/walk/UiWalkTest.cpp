@@ -248,7 +248,7 @@ TEST_P(UiWalk, MeetingWindow)
         walk.look(&window, "meeting-tile-authorized");
         hovered->setAuthorized(false);
         TileFacts::current() = facts;
-        // The float window of the speakers, which stays over the screen in the speaker display mode.
+        // The float window of the speakers, which stands over the screen in float layout.
         QWidget* floating = window.leftPanel()->d()->m_pFloatVideoView;
         ASSERT_NE(floating, nullptr);
         walk.look(floating, "meeting-float");

@@ -66,6 +66,7 @@
     return e;
   }
   function userMessage(err) {
+    if (err && err.kind === 'signedout') return t('You are not signed in. Sign in again.');
     if (err && err.kind === 'network') return t('The server could not be reached. Check the network and try again.');
     if (err && err.kind === 'client') return t('ZUVMeeting did not answer in time. Try again.');
     if (err && err.kind === 'server') {
@@ -156,22 +157,57 @@
       .then(function () { $('signin-submit').disabled = false; });
   });
 
-  $('logout').addEventListener('click', function () {
+  // Signed out: the client closes what belonged to the user, the kept token goes, the form shows.
+  function signOut() {
     post('logout');
     post('setLocalStorage', { key: 'UC_TOKEN', data: '' });
     state.login = null;
     state.meetingToken = '';
     show('signin');
-  });
+  }
+  $('logout').addEventListener('click', signOut);
 
+  function refused(err) { return err && err.kind === 'server' && (err.status === 401 || err.status === 403); }
+
+  // Signs in again with the kept user-centre token. Resolves true when signed in; a token the
+  // service refuses is dropped, so it is not tried again at every start.
   function resume() {
     return ask('getLocalStorage', { key: 'UC_TOKEN' }).then(function (v) {
       var uc = v && v.data;
-      if (!uc || typeof uc !== 'object' || !uc.access_token) return show('signin');
+      if (!uc || typeof uc !== 'object' || !uc.access_token) return false;
       return api('POST', 'api/resume', { access_token: uc.access_token })
-        .then(function (r) { return signedIn(r.login); })
-        .catch(function () { show('signin'); });
-    }).catch(function () { show('signin'); });
+        .then(function (r) { return signedIn(r.login).then(function () { return true; }); })
+        .catch(function (err) {
+          if (refused(err)) post('setLocalStorage', { key: 'UC_TOKEN', data: '' });
+          return false;
+        });
+    }).catch(function () { return false; });
+  }
+
+  // The service no longer knows the session (it restarted, the token ran out): one try to sign in
+  // again with the kept token, else signed out with the form, never signed in and out at once.
+  var renewing = null;
+  function sessionRefused() {
+    if (!renewing) {
+      renewing = resume().then(function (again) {
+        renewing = null;
+        if (again) return true;
+        if (state.login) signOut();
+        banner(t('You are not signed in. Sign in again.'), 'bad');
+        return false;
+      });
+    }
+    return renewing;
+  }
+  // A call with the session: a refusal renews it once and, signed in again, calls once more.
+  function sessionApi(method, url, body) {
+    return api(method, url, body).catch(function (err) {
+      if (!refused(err) || !state.login) throw err;
+      return sessionRefused().then(function (again) {
+        if (!again) throw failure('signedout', 0);
+        return api(method, url, body);
+      });
+    });
   }
 
   // ---- joining
@@ -203,7 +239,7 @@
     banner(t('The meeting has ended.'), 'ok');
     var shown = state.bannerSeq;
     if (state.joined && state.meetingToken) {
-      api('GET', 'api/meetings/' + encodeURIComponent(state.joined) + '/state')
+      sessionApi('GET', 'api/meetings/' + encodeURIComponent(state.joined) + '/state')
         .then(function (r) { if (r.running && state.bannerSeq === shown) banner(t('You left the meeting.'), 'ok'); })
         .catch(function () {});
     }
@@ -219,7 +255,7 @@
   // ---- meetings
   function loadMeetings() {
     if (!state.meetingToken) return;
-    api('GET', 'api/meetings').then(function (r) {
+    sessionApi('GET', 'api/meetings').then(function (r) {
       $('personal-number').textContent = r.personal_conference_id || '–';
       var list = $('meeting-list');
       list.textContent = '';
@@ -241,7 +277,7 @@
   // A class is a conference in app mode 2: its room opens as a class.
   function create(kind, mode) {
     var name = (($('who-name').textContent || 'My') + "'s " + kind);
-    api('POST', '/v2/api/conferences', { name: name, conference_type: '1', app_mode: mode, if_appoint: 0,
+    sessionApi('POST', '/v2/api/conferences', { name: name, conference_type: '1', app_mode: mode, if_appoint: 0,
       if_multi_cameras: 0, if_publish_multi_stream: 0 })
       .then(function (r) { $('join-number').value = r.conference_id; loadMeetings(); })
       .catch(function (err) { banner(userMessage(err), 'bad'); });
@@ -353,7 +389,7 @@
       $('join-mic').checked = !!(s && s.enableMicrophone);
       if (s && s.nickName) $('join-nick').value = s.nickName;
     }).catch(function () {});
-    resume();
+    resume().then(function (signedIn) { if (!signedIn) show('signin'); });
   }
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start); else start();
 })();

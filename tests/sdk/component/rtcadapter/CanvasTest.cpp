@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QScreen>
+#include <QWindow>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -141,6 +142,62 @@ TEST_F(CanvasTest, ATileShowsTheFramesOfItsStreamOnScreen)
         QRgb px = shot.pixel(shot.width() / 2, shot.height() / 3);
         return qRed(px) > 200 && qGreen(px) < 60 && qBlue(px) < 60;
     })) << "the tile on screen shows the stream's colour";
+    adapter.destroyVideoRender(element);
+}
+
+// A tile taken into a see-through window (the gallery into the float window while one shares)
+// shows its stream there too: making its canvas gave it no native window of its own, which keeps
+// the look of the window it was made in and shows black in the other; and its pointer tracking
+// still reaches it.
+TEST_F(CanvasTest, ATileTakenIntoASeeThroughWindowShowsItsFramesAndHearsThePointer)
+{
+    QWidget main;
+    main.resize(400, 300);
+    auto* column = new QWidget(&main);
+    column->setGeometry(8, 8, 224, 184);
+    auto* thumb = new QWidget(column);
+    thumb->setGeometry(4, 40, 200, 120);
+    main.show();
+    auto stream = std::make_shared<FakeStream>("cam-2", false);
+    engine->streams["u-2/cam-2"] = stream;
+    auto* element = make(1, thumb);
+    element->subscribe(L"u-2", L"cam-2");
+    element->showAvatar(false);
+    settle();
+    for (QWidget* w : {thumb, column}) EXPECT_FALSE(w->internalWinId()) << "a native window for the tile";
+
+    QWidget window;
+    window.setAttribute(Qt::WA_TranslucentBackground);
+    window.setWindowFlags(Qt::FramelessWindowHint);
+    window.setStyleSheet(QStringLiteral("background: #f5f5f5;"));
+    window.resize(240, 200);
+    column->setParent(&window);
+    column->show();
+    window.show();
+    ASSERT_TRUE(spinUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(spinUntil([&] {
+        stream->push(solid(320, 180, 82, 90, 240));  // red
+        QImage shot = window.screen()->grabWindow(window.winId()).toImage();
+        if (shot.isNull()) return false;
+        QRgb px = shot.pixel(8 + 4 + 100, 8 + 40 + 40);
+        return qRed(px) > 200 && qGreen(px) < 60 && qBlue(px) < 60;
+    })) << "the tile in the see-through window shows no picture";
+
+    // The enter and leave marks the tracking posts to the tile.
+    struct Heard : QObject {
+        QList<int> types;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Type(1000) || e->type() == QEvent::Type(65535)) types << int(e->type());
+            return false;
+        }
+    } heard;
+    thumb->installEventFilter(&heard);
+    QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+    QApplication::sendEvent(thumb, &enter);
+    QApplication::sendEvent(thumb, &leave);
+    QApplication::processEvents();
+    EXPECT_EQ(heard.types, (QList<int>{1000, 65535}));
     adapter.destroyVideoRender(element);
 }
 

@@ -207,7 +207,7 @@ void Spinner::paintEvent(QPaintEvent*)
 
 // ---- tracking
 
-TrackingView::TrackingView(QWidget* watched, quint64 destWidget) : QObject(watched), m_dest(destWidget)
+TrackingView::TrackingView(QWidget* watched, QWidget* dest) : QObject(watched), m_dest(dest)
 {
     watched->setAttribute(Qt::WA_Hover);
     watched->installEventFilter(this);
@@ -216,8 +216,7 @@ TrackingView::TrackingView(QWidget* watched, quint64 destWidget) : QObject(watch
 bool TrackingView::eventFilter(QObject* object, QEvent* event)
 {
     if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
-        QWidget* dest = QWidget::find(static_cast<WId>(m_dest));
-        if (dest) {
+        if (QWidget* dest = m_dest.data()) {
             auto type = static_cast<QEvent::Type>(event->type() == QEvent::Enter ? kEnterEvent : kLeaveEvent);
             QCoreApplication::postEvent(
                 dest, new QMouseEvent(type, QPointF(0, 0), QPointF(0, 0), Qt::NoButton, Qt::NoButton,
@@ -235,7 +234,7 @@ ZUVRTCVideoCanvas::ZUVRTCVideoCanvas(QWidget* parentWnd, bool isMain) : m_view(p
     m_spin = new Spinner(nullptr);
     m_spin->resize(40, 40);
     if (!m_view) return;
-    if (!isMain) m_tracking = new TrackingView(m_view, m_view->winId());
+    if (!isMain) m_tracking = new TrackingView(m_view, m_view);
     m_render = new RTCVideoView(m_view);
     m_render->setDelegate(this);
     m_render->lower();

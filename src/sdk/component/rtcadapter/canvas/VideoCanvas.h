@@ -90,20 +90,23 @@ private:
     int m_step = 0;
 };
 
-// Mouse entry and exit over the tile, posted to the tile widget as events 1000 and 65535.
+// Mouse entry and exit over the tile, posted to the tile widget as events 1000 and 65535. The
+// widget is held itself, never by its window id: asking a tile for one makes it and every widget
+// above it native windows of the X server, which show black in a see-through window (the float
+// window's thumbnails).
 class TrackingView : public QObject {
     Q_OBJECT
 public:
     static constexpr int kEnterEvent = 1000;
     static constexpr int kLeaveEvent = 65535;
-    TrackingView(QWidget* watched, quint64 destWidget);
-    void setDestWidget(quint64 id) { m_dest = id; }
+    TrackingView(QWidget* watched, QWidget* dest);
+    void setDestWidget(quint64 id) { m_dest = QWidget::find(static_cast<WId>(id)); }
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
-    quint64 m_dest;
+    QPointer<QWidget> m_dest;
 };
 
 class ZUVRTCVideoCanvas : public QObject, public RTCVideoViewDelegate {
