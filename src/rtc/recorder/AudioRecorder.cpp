@@ -21,7 +21,9 @@ constexpr auto kDrainBound = std::chrono::seconds(10);
 // missing time is written as silence where the feed stopped, before the frames that came after
 // it, so that the sound holds the time recorded and keeps step with the pictures. A shortfall
 // that a burst of late frames makes up is not one; jitter of a few frames is left alone. Frames
-// that come after their silence was written are dropped, as many as the silence stood for.
+// that run ahead of the clock are dropped, from the packet's first frame on: they were waiting
+// somewhere (a feed stalled as the recording started, or frames whose silence was written) and
+// would put every later frame behind the pictures and past the stop.
 constexpr std::int64_t kSlackFrames = 5;
 constexpr std::int64_t kShortfallWindowMs = 1000;
 // Further behind than this is a step of the wall clock, not a late thread: a new packet.
@@ -247,11 +249,7 @@ bool AudioRecorder::KeepTime(std::int64_t now)
         StartPacket(now);
         return true;
     }
-    if (!m_gapOpen && m_padDebt > 0 && shortBy < -kSlackFrames) {
-        // Late frames of a gap already written as silence: the sound would run ahead of the pictures.
-        --m_padDebt;
-        return false;
-    }
+    if (shortBy < -kSlackFrames) return false;
     if (!m_gapOpen) {
         if (shortBy <= kSlackFrames) return true;
         // The feed stopped before this frame: it and those after it wait on the writer until a
@@ -289,7 +287,6 @@ void AudioRecorder::PadSilence(std::int64_t frames)
 {
     ZUV_RTC_LOG(Warning, "AudioRecorder: " << frames * 10 << " ms of audio did not come in time; silence written");
     m_framesQueued += frames;
-    m_padDebt += frames;
     m_queue->post([this, frames] {
         static const std::vector<std::int16_t> silence(kFrameSamples, 0);
         std::lock_guard lock(m_writeMutex);
@@ -303,7 +300,6 @@ void AudioRecorder::StartPacket(std::int64_t time)
     m_newPacket = false;
     m_packetStart = time;
     m_framesQueued = 0;
-    m_padDebt = 0;
     m_gapOpen = false;
     const int segment = m_segment;
     m_queue->post([this, time, segment] {

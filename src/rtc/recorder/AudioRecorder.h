@@ -87,9 +87,6 @@ private:
     bool m_gapOpen = false;
     std::int64_t m_windowStart = 0;
     std::int64_t m_leastShort = 0;
-    // Silence written for frames that may still come: as many frames that then run ahead of the
-    // clock are dropped, since the silence stands in their place.
-    std::int64_t m_padDebt = 0;
     // Frames after a gap wait here (m_writeMutex) until its silence is known.
     bool m_holding = false;
     std::vector<std::vector<std::int16_t>> m_held;

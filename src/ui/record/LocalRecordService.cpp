@@ -414,8 +414,12 @@ void LocalRecordService::onLocalRecordStatusChanged(int status)
         // it): the row keeps what was recorded, not the seconds the timer would go on counting.
         if (rowId.isEmpty() && !durationTimer.isActive()) return;
         endRunning();
+        // The box is modal and this handler runs before the bars' own: queued, it comes once
+        // they show the stop.
         if (!recordFolder.isEmpty() && freeMiB(recordFolder) < 50)
-            m_road.message(QStringLiteral("StopRecordBecauseNoSpaceLeft"), false);
+            QMetaObject::invokeMethod(
+                this, [this] { m_road.message(QStringLiteral("StopRecordBecauseNoSpaceLeft"), false); },
+                Qt::QueuedConnection);
         return;
     }
     if (status != 0) return;

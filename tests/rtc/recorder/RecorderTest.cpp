@@ -287,9 +287,11 @@ TEST_F(RecorderRoad, ResetDuringASegmentClosesItsFiles)
 
 TEST_F(RecorderRoad, PlayoutBelow48kHzIsResampledNotSilenced)
 {
+    std::int64_t now = 1'800'000'000'000;  // the frames come at their pace: none runs ahead of it
+    recorder->SetClock([&now] { return now; });
     ASSERT_EQ(recorder->Start(true, "", tmp, ""), 0);
     std::vector<std::int16_t> frame(320 * 2);
-    for (int k = 0; k < 50; ++k) {
+    for (int k = 0; k < 50; ++k, now += 10) {
         for (int i = 0; i < 320; ++i)
             frame[2 * i] = frame[2 * i + 1] = static_cast<std::int16_t>(((i / 8) % 2) ? 6000 : -6000);
         recorder->RecordPlayoutAudioData({frame.data(), 320, 2, 32000});
@@ -512,7 +514,8 @@ TEST_F(RecorderRoad, AFailedStartKeepsThePauseBlocksInStepWithTheSegmentNumbers)
 // The sound file holds the time recorded whatever the audio thread's pace: time whose frames
 // never came (lost while the thread was starved, or at a stop) is silence, at the place where they
 // stopped coming; frames that come late in a burst are not doubled by silence, nor added after it
-// once the silence stands in their place; a step of the wall clock begins a new packet.
+// once the silence stands in their place, nor kept where they run ahead of the clock; a step of the
+// wall clock begins a new packet.
 TEST_F(RecorderRoad, TheSoundHoldsTheTimeWhenItsThreadIsLate)
 {
     struct Step {
@@ -537,6 +540,10 @@ TEST_F(RecorderRoad, TheSoundHoldsTheTimeWhenItsThreadIsLate)
         // the sound stays with the pictures (a few frames of slack aside).
         {"2 s late, the burst after its silence", {{0, 100, false}, {3000, 150, false}, {4500, 200, true}, {4510, 150, false}},
          6000, 606, 200, 1, 100},
+        // The sound server stalled before the start: its first frame comes 5 s in, with 1 s that
+        // waited behind it. The time before it is the reader's silence; the waiting frames run
+        // ahead of the clock and are dropped, so the sound stays with the pictures to the stop.
+        {"stalled at the start, 1 s waiting", {{5000, 100, true}, {5010, 200, false}}, 7010, 206, 0, 1, -1},
         {"3 s lost before the stop", {{0, 100, false}}, 4000, 400, 300, 1, 100},
         {"the clock steps an hour", {{0, 100, false}, {3601000, 100, false}}, 3602000, 200, 0, 2, -1},
     };
@@ -575,5 +582,10 @@ TEST_F(RecorderRoad, TheSoundHoldsTheTimeWhenItsThreadIsLate)
         std::int64_t described = 0;
         for (std::size_t p = 0; p < words.size(); p += 3) described += words[p + 2] / 10;
         EXPECT_EQ(described, c.frames) << "the packets do not describe the samples";
+        // The sound begins where its first frame came and ends at the stop (a few frames of
+        // slack aside): the reader cuts what lies past the stop.
+        EXPECT_EQ(words.front(), base + c.steps.front().at);
+        EXPECT_GE(words[words.size() - 2], base + c.stopAt);
+        EXPECT_LE(words[words.size() - 2], base + c.stopAt + 60) << "the sound runs behind the pictures";
     }
 }

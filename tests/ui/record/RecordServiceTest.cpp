@@ -116,6 +116,15 @@ Placed placed(const QString& layout)
     return p;
 }
 
+// Translators and queued calls need an application; it stays for the tests after the first.
+void makeApplication()
+{
+    static int argc = 1;
+    static char name[] = "record_service";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+}
+
 RecordParticipant person(const QString& uid, const QString& name, bool host, QStringList tracks)
 {
     return {uid, name, host, tracks, uid + "-screen"};
@@ -147,11 +156,7 @@ TEST(RecordText, EveryBoxReadsAsASentenceInBothLanguages)
                            "ContactCreatorClass",
                            "ContactCreatorMeeting",
                            "EndRecording"};
-    // Translators need an application; it stays for the tests after this one.
-    static int argc = 1;
-    static char name[] = "record_text";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    makeApplication();  // translators need one
     for (const char* language : {"ui_en_us", "ui_zh_cn"}) {
         QTranslator translator;
         ASSERT_TRUE(translator.load(QStringLiteral(ZUV_BINARY_DIR "/Resources/translations/%1.qm").arg(QLatin1String(language))));
@@ -405,15 +410,22 @@ TEST_F(Fixture, AnotherParticipantsRecordingIsKnownBeforeItIsAnnounced)
     EXPECT_FALSE(service.isOtherLocalRecording.load());
 }
 
+// The bars hear of the end before the modal box comes, so they do not show a recording while it
+// is open.
 TEST_F(Fixture, ARecordingTheRecorderEndsKeepsTheSecondsItRecorded)
 {
+    makeApplication();
+    QObject::connect(&service, &LocalRecordService::sig_selfLocalRecordStatus,
+                     [&](int status) { rec.messages << QStringLiteral("bar %1").arg(status); });
     startRunning();
     tick(11);
     rec.free = 20 * MiB;  // the disk refused a write: the recorder stopped by itself
+    rec.messages.clear();
     service.setIsLocalRecording(true, 1);
     EXPECT_EQ(rec.durations.last(), (std::pair<QString, int>{"1", 11}));
     EXPECT_EQ(rec.stops, 1);
-    EXPECT_EQ(rec.messages, QStringList{"StopRecordBecauseNoSpaceLeft"});
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(rec.messages, (QStringList{"bar 1", "StopRecordBecauseNoSpaceLeft"}));
     EXPECT_FALSE(service.durationTimer.isActive());
     const int rows = rec.durations.size();
     tick(4);  // a tick still queued writes nothing more

@@ -199,6 +199,24 @@ TEST(EngineMedia, JoinPublishSubscribeShareAndLeave)
     queue.postSync([&] { engine->stopPublishScreen(); });
     EXPECT_TRUE(waitFor([&] { return handler.waitFor("onLocalScreenCastStateChanged(0,0)", 10); }));
 
+    // The server mutes the mixed stream's microphone as it tells the room: under the id it gave
+    // the publication, which is not the stream's own label. The engine follows: muted and told.
+    const std::string published = sessionWith("publish", mixedId)["id"].asString();
+    ASSERT_FALSE(published.empty()) << service().controlGet("/conference/media");
+    queue.postSync([&] { EXPECT_EQ(engine->localMixedEntity().publication->publicationId(), published); });
+    ASSERT_NE(published, mixedId);
+    EXPECT_FALSE(handler.waitFor("onUserMuteAudio(" + userId + ",1)", 0));
+    control("/conference/push",
+            R"({"sid":")" + sid + R"(","event":"stream","args":[{"id":")" + published +
+                R"(","status":"add","data":{"id":")" + published + R"(","type":"forward","info":{"owner":")" +
+                participantId + R"(","attributes":{}},"media":{)"
+                R"("audio":{"status":"active","source":"mic","format":{"codec":"opus","sampleRate":48000,"channelNum":2}},)"
+                R"("video":{"status":"active","source":"camera","original":[{"format":{"codec":"vp8"}}]}}}}]})");
+    control("/conference/push", R"({"sid":")" + sid + R"(","event":"stream","args":[{"id":")" + published +
+                                    R"(","status":"update","data":{"field":"audio.status","value":"inactive"}}]})");
+    EXPECT_TRUE(waitFor([&] { return handler.waitFor("onUserMuteAudio(" + userId + ",1)", 1); }));
+    EXPECT_TRUE(engine->shouldMuteAudio());
+
     engine->leaveChannel(false);
     ASSERT_TRUE(waitFor([&] { return handler.waitFor("onLeaveChannel", 10); }));
     EXPECT_TRUE(waitFor([&] { return engine->lifeEnded(); }));

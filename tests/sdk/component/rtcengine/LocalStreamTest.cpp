@@ -972,8 +972,10 @@ TEST_F(LocalStreamTest, AServerMuteOfTheMicrophoneIsFollowed)
         settle();
         handler.clear();
         onQueue([&] {
+            // As the publication tells it: under its session's id, not the stream's own label.
             const auto& entity = c.split ? engine->localAudioEntity() : engine->localMixedEntity();
-            engine->publicationDidMute(entity.publication, entity.stream->streamId(), c.kind);
+            ASSERT_NE(entity.publication->publicationId(), entity.stream->streamId());
+            engine->publicationDidMute(entity.publication, entity.publication->publicationId(), c.kind);
         });
         settle();
         const auto events = handler.events();

@@ -233,6 +233,26 @@ TEST_F(SpcEngineTest, LostRightsTakeEverythingOutOfThePublication)
     EXPECT_TRUE(cameraIds().empty());
 }
 
+// The one publication is told of every stream's mute in the room: only one of the microphone's
+// own stream withdraws it; the publication or a camera of ours named is not the microphone.
+TEST_F(SpcEngineTest, AServerMuteWithdrawsTheMicrophoneOnlyForItsOwnStream)
+{
+    publishMicrophoneAndCameras({""});
+    const std::string mic = micStreamId(), cam = cameraIds().front();
+    std::shared_ptr<zuv::rtc::api::ZRTCConferencePublication> publication;
+    onQueue([&] { publication = spc->SPCPublication(); });
+    ASSERT_TRUE(publication);
+    for (const std::string& other : {std::string("s-remote"), publication->publicationId(), cam}) {
+        onQueue([&] { engine->publicationDidMute(publication, other, zuv::rtc::api::ZRTCTrackKind::kAudio); });
+        settle();
+        EXPECT_EQ(micStreamId(), mic) << other;
+    }
+    onQueue([&] { engine->publicationDidMute(publication, mic, zuv::rtc::api::ZRTCTrackKind::kAudio); });
+    settle();
+    EXPECT_TRUE(micStreamId().empty());
+    EXPECT_TRUE(engine->shouldMuteAudio());
+}
+
 TEST_F(SpcEngineTest, TheLoopStartsWithOneStreamAndAddsTheOthersInOneRequest)
 {
     join(true, {{"p-2", "u-2"}});

@@ -278,8 +278,12 @@ void ZuvRtcEngine::publicationDidMute(std::shared_ptr<api::ZRTCConferencePublica
     rtcLog("[publicationDidMute] in streamid:" + streamId);
     post([publication, streamId, kind](ZuvRtcEngine& e) {
         if (kind != api::ZRTCTrackKind::kAudio || !e.adapter() || !publication) return;
+        // A publication of its own session is told only of its own stream, under the session's id
+        // (not our stream's label); the one publication of single-connection mode is told of every
+        // stream of the room, each under the id it was sent with.
         auto same = [&](const LocalStreamEntity& entity) {
-            return entity.publication == publication && entity.stream && entity.stream->streamId() == streamId;
+            if (entity.publication != publication || !entity.stream) return false;
+            return !e.m_isSinglePC || entity.stream->streamId() == streamId;
         };
         if (!e.m_isSplitStreamMode && same(e.m_localMixedEntity)) {
             // The mixed stream stays published; only its microphone is off now.
