@@ -158,8 +158,10 @@ void ZRTCConferenceClient::setDelegate(std::shared_ptr<ZRTCConferenceClientDeleg
     if (delegate) {
         std::weak_ptr<ZRTCConferenceClient> weakSelf = weak_from_this();
         ObserverBridge bridge(new ConferenceClientObserverObjcImpl(weakSelf, delegate),
-                              [weakSelf](ConferenceClientObserverObjcImpl* b) {
-                                  if (auto self = weakSelf.lock()) self->native_->RemoveObserver(*b);
+                              [native = std::weak_ptr(native_)](ConferenceClientObserverObjcImpl* b) {
+                                  // Removal waits for a notice in flight, so the delete is safe;
+                                  // it must not depend on this client still being there.
+                                  if (auto client = native.lock()) client->RemoveObserver(*b);
                                   delete b;
                               });
         disposeObserver();
