@@ -115,12 +115,14 @@ public:
     template <typename F>
     void forEach(F&& f) const
     {
+        // Held for the pass: an observer may drop the list's owner, and the list with it.
+        const auto state = m_state;
         std::vector<std::shared_ptr<Entry>> snapshot;
         {
-            std::lock_guard lock(m_state->mutex);
-            snapshot = m_state->entries;
+            std::lock_guard lock(state->mutex);
+            snapshot = state->entries;
         }
-        for (const auto& e : snapshot) invoke(*m_state, e, f);
+        for (const auto& e : snapshot) invoke(*state, e, f);
     }
 
     std::vector<Handle> handles() const

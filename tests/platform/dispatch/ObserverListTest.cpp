@@ -103,6 +103,20 @@ TEST(ObserverList, AddingInsideACallTakesEffectFromTheNextNotification)
     EXPECT_EQ(passes, std::vector<int>{1});
 }
 
+TEST(ObserverList, AnObserverMayDestroyTheListFromInsideItsCall)
+{
+    auto list = std::make_unique<ObserverList<Observer>>();
+    Observer a{"a"}, b{"b"};
+    list->add(a);
+    list->add(b);
+    std::string called;
+    list->forEach([&](Observer& o) {
+        called += o.name;
+        list.reset();
+    });
+    EXPECT_EQ(called, "a");
+}
+
 TEST(ObserverList, RemoveWaitsForACallOnAnotherThread)
 {
     ObserverList<Blocking> list;
