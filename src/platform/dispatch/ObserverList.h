@@ -36,11 +36,10 @@ public:
     // calls nothing once its observer is removed.
     class Handle {
     public:
-        Handle() = default;
         template <typename F>
         bool call(F&& f) const
         {
-            return m_state && ObserverList::invoke(*m_state, m_entry, f);
+            return ObserverList::invoke(*m_state, m_entry, f);
         }
 
     private:
@@ -83,31 +82,6 @@ public:
         entry->removed = true;
         waitForOthers(lock, *entry);
         return true;
-    }
-
-    void clear()
-    {
-        std::unique_lock lock(m_state->mutex);
-        auto entries = std::move(m_state->entries);
-        m_state->entries.clear();
-        for (auto& e : entries) e->removed = true;
-        for (auto& e : entries) waitForOthers(lock, *e);
-    }
-
-    bool contains(const T& observer) const
-    {
-        std::lock_guard lock(m_state->mutex);
-        return find(observer) != m_state->entries.end();
-    }
-    bool empty() const
-    {
-        std::lock_guard lock(m_state->mutex);
-        return m_state->entries.empty();
-    }
-    std::size_t size() const
-    {
-        std::lock_guard lock(m_state->mutex);
-        return m_state->entries.size();
     }
 
     // Calls f(observer) for each observer in registration order; one added meanwhile waits for the

@@ -43,6 +43,7 @@ struct Blocking {
 TEST(ObserverList, RegistrationKeepsOrderAndRefusesDuplicates)
 {
     ObserverList<Observer> list;
+    list.forEach([&](Observer&) { ADD_FAILURE() << "called with no observers"; });
     Observer a{"a"}, b{"b"}, c{"c"};
     EXPECT_TRUE(list.add(a));
     EXPECT_TRUE(list.add(b));
@@ -50,14 +51,10 @@ TEST(ObserverList, RegistrationKeepsOrderAndRefusesDuplicates)
     EXPECT_FALSE(list.remove(c));
     EXPECT_TRUE(list.add(c));
     EXPECT_TRUE(list.remove(b));
-    EXPECT_FALSE(list.contains(b));
+    EXPECT_FALSE(list.remove(b));
     std::string order;
     list.forEach([&](Observer& o) { order += o.name; });
     EXPECT_EQ(order, "ac");
-    EXPECT_EQ(list.size(), 2u);
-    list.clear();
-    EXPECT_TRUE(list.empty());
-    list.forEach([&](Observer&) { ADD_FAILURE() << "called with no observers"; });
 }
 
 TEST(ObserverList, RemovalFromInsideACallNeitherWaitsNorCallsTheRemoved)
@@ -85,7 +82,7 @@ TEST(ObserverList, RemovalFromInsideACallNeitherWaitsNorCallsTheRemoved)
             }
         });
         EXPECT_EQ(called, c.called) << c.what;
-        EXPECT_FALSE(list.contains(obs[c.removed])) << c.what;
+        EXPECT_FALSE(list.remove(obs[c.removed])) << c.what;
     }
 }
 
@@ -150,7 +147,6 @@ TEST(ObserverList, AHandleCallsNothingOnceItsObserverIsRemovedOrTheListIsGone)
     EXPECT_FALSE(handles[1].call([](Observer& o) { ++o.calls; }));
     EXPECT_EQ(a.calls, 0);
     EXPECT_EQ(b.calls, 1);
-    EXPECT_FALSE(ObserverList<Observer>::Handle().call([](Observer&) {}));
 }
 
 // Notifications on two threads (direct and through handles) while a third adds, removes and
@@ -177,12 +173,7 @@ TEST(ObserverList, StressNotifyWhileAnotherThreadRemovesAndDeletes)
         if (round % 50 == 0) std::this_thread::yield();
         list.remove(*a);
         a.reset();
-        if (round % 2) {
-            list.remove(*b);
-        } else {
-            list.clear();
-            list.add(resident);
-        }
+        list.remove(*b);
         b.reset();
     }
     done = true;
