@@ -12,7 +12,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <thread>
 
 using namespace zuv::platform;
@@ -92,6 +94,38 @@ TEST(NotificationCenter, ObserverRemovedDuringDeliveryIsSkipped)
     center.post("N");
     center.post("N");
     EXPECT_EQ(second, 0);
+}
+
+TEST(NotificationCenter, RemovalWaitsForACallElsewhereAndMayComeFromTheCallItself)
+{
+    using namespace std::chrono_literals;
+    NotificationCenter center;
+    std::promise<void> entered, release;
+    int calls = 0;
+    const auto token = center.addObserver("N", [&](const QString&, const QVariantMap&) {
+        entered.set_value();
+        release.get_future().wait();
+        ++calls;
+    });
+    std::thread poster([&] { center.post("N"); });
+    entered.get_future().wait();
+    auto removed = std::async(std::launch::async, [&] { center.removeObserver(token); });
+    EXPECT_EQ(removed.wait_for(50ms), std::future_status::timeout) << "removal returned during the call";
+    release.set_value();
+    removed.get();
+    poster.join();
+    center.post("N");
+    EXPECT_EQ(calls, 1);
+
+    // The observer's own state outlives its self-removal until its call is over.
+    NotificationCenter::Token self = 0;
+    std::string seen;
+    self = center.addObserver("N", [&, text = std::string(64, 'x')](const QString&, const QVariantMap&) {
+        center.removeObserver(self);
+        seen = text;
+    });
+    center.post("N");
+    EXPECT_EQ(seen, std::string(64, 'x'));
 }
 
 TEST(Process, ArgumentsReachTheProgramVerbatimWithoutAShell)

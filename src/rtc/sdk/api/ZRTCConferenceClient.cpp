@@ -134,8 +134,9 @@ ZRTCConferenceClient::~ZRTCConferenceClient()
         speech_observer_.reset();
     }
     if (observer_) {
-        // Released from inside one of our own delegate messages the core still holds its observer
-        // mutex: unregister from the release queue, keeping the core alive until then.
+        // Released from inside one of our own delegate messages the bridge is still running it:
+        // the release queue's removal waits for that message to end before the delete, and the
+        // core is kept alive until then.
         auto* bridge = observer_.release();
         ReleaseOutsideNotification([native = native_, bridge] {
             if (native) native->RemoveObserver(*bridge);
@@ -147,7 +148,7 @@ ZRTCConferenceClient::~ZRTCConferenceClient()
 void ZRTCConferenceClient::setDelegate(std::shared_ptr<ZRTCConferenceClientDelegate> delegate)
 {
     if (BridgeScope::active()) {
-        // From inside a delegate message the core holds its observer mutex: swap the bridges later.
+        // From inside a delegate message the old bridge is still running it: swap the bridges later.
         delegate_ = delegate;
         ReleaseOutsideNotification([weakSelf = weak_from_this(), delegate] {
             if (auto self = weakSelf.lock()) self->setDelegate(delegate);
@@ -158,8 +159,10 @@ void ZRTCConferenceClient::setDelegate(std::shared_ptr<ZRTCConferenceClientDeleg
     if (delegate) {
         std::weak_ptr<ZRTCConferenceClient> weakSelf = weak_from_this();
         ObserverBridge bridge(new ConferenceClientObserverObjcImpl(weakSelf, delegate),
-                              [weakSelf](ConferenceClientObserverObjcImpl* b) {
-                                  if (auto self = weakSelf.lock()) self->native_->RemoveObserver(*b);
+                              [native = std::weak_ptr(native_)](ConferenceClientObserverObjcImpl* b) {
+                                  // Removal waits for a notice in flight, so the delete is safe;
+                                  // it must not depend on this client still being there.
+                                  if (auto client = native.lock()) client->RemoveObserver(*b);
                                   delete b;
                               });
         disposeObserver();

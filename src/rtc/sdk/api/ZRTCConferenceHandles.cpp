@@ -125,8 +125,8 @@ void ZRTCConferencePublication::setDelegate(std::shared_ptr<ZRTCConferencePublic
     }
     if (delegate && native_) {
         bridge_ = Bridge(new ConferencePublicationObserverObjcImpl(weakSelf, delegate),
-                         [weakSelf](ConferencePublicationObserverObjcImpl* b) {
-                             if (auto self = weakSelf.lock()) self->native_->RemoveObserver(*b);
+                         [native = std::weak_ptr(native_)](ConferencePublicationObserverObjcImpl* b) {
+                             if (auto handle = native.lock()) handle->RemoveObserver(*b);
                              delete b;
                          });
         native_->AddObserver(*bridge_);
@@ -223,8 +223,8 @@ void ZRTCConferenceSubscription::setDelegate(std::shared_ptr<ZRTCConferenceSubsc
     }
     if (delegate && native_) {
         bridge_ = Bridge(new ConferenceSubscriptionObserverObjcImpl(weakSelf, delegate),
-                         [weakSelf](ConferenceSubscriptionObserverObjcImpl* b) {
-                             if (auto self = weakSelf.lock()) self->native_->RemoveObserver(*b);
+                         [native = std::weak_ptr(native_)](ConferenceSubscriptionObserverObjcImpl* b) {
+                             if (auto handle = native.lock()) handle->RemoveObserver(*b);
                              delete b;
                          });
         native_->AddObserver(*bridge_);

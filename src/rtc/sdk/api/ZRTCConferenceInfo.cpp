@@ -116,8 +116,8 @@ void ZRTCConferenceParticipant::setDelegate(std::shared_ptr<ZRTCConferencePartic
     }
     if (delegate && native_) {
         bridge_ = Bridge(new ParticipantObserverObjcImpl(weakSelf, delegate),
-                         [weakSelf](ParticipantObserverObjcImpl* b) {
-                             if (auto self = weakSelf.lock()) self->native_->RemoveObserver(*b);
+                         [native = std::weak_ptr(native_)](ParticipantObserverObjcImpl* b) {
+                             if (auto participant = native.lock()) participant->RemoveObserver(*b);
                              delete b;
                          });
         native_->AddObserver(*bridge_);

@@ -164,37 +164,22 @@ ConferenceClient::~ConferenceClient()
 
 void ConferenceClient::AddObserver(ConferenceClientObserver& observer)
 {
-    std::lock_guard lock(observer_mutex_);
-    if (std::find(observers_.begin(), observers_.end(), &observer) != observers_.end()) {
-        ZUV_RTC_LOG(Info, "Adding duplicate observer.");
-        return;
-    }
-    observers_.push_back(&observer);
+    if (!observers_.add(observer)) ZUV_RTC_LOG(Info, "Adding duplicate observer.");
 }
 
 void ConferenceClient::RemoveObserver(ConferenceClientObserver& observer)
 {
-    std::lock_guard lock(observer_mutex_);
-    auto it = std::find(observers_.begin(), observers_.end(), &observer);
-    if (it != observers_.end()) observers_.erase(it);
+    observers_.remove(observer);
 }
 
 void ConferenceClient::AddStreamUpdateObserver(ConferenceStreamUpdateObserver& observer)
 {
-    std::lock_guard lock(stream_update_observer_mutex_);
-    if (std::find(stream_update_observers_.begin(), stream_update_observers_.end(), &observer) !=
-        stream_update_observers_.end()) {
-        ZUV_RTC_LOG(Info, "Adding duplicate observer.");
-        return;
-    }
-    stream_update_observers_.push_back(&observer);
+    if (!stream_update_observers_.add(observer)) ZUV_RTC_LOG(Info, "Adding duplicate observer.");
 }
 
 void ConferenceClient::RemoveStreamUpdateObserver(ConferenceStreamUpdateObserver& observer)
 {
-    std::lock_guard lock(stream_update_observer_mutex_);
-    auto it = std::find(stream_update_observers_.begin(), stream_update_observers_.end(), &observer);
-    if (it != stream_update_observers_.end()) stream_update_observers_.erase(it);
+    stream_update_observers_.remove(observer);
 }
 
 void ConferenceClient::ClearEventQueueTask()
@@ -227,18 +212,12 @@ void ConferenceClient::PostDelayed(std::chrono::milliseconds delay, std::functio
 
 void ConferenceClient::NotifyDirect(const std::function<void(ConferenceClientObserver&)>& call)
 {
-    std::vector<ConferenceClientObserver*> copy;
-    {
-        std::lock_guard lock(observer_mutex_);
-        copy = observers_;
-    }
-    for (auto* o : copy) call(*o);
+    observers_.forEach(call);
 }
 
 void ConferenceClient::NotifyPosted(const std::function<void(ConferenceClientObserver&)>& call)
 {
-    std::lock_guard lock(observer_mutex_);
-    for (auto* o : observers_) Post([o, call] { call(*o); });
+    for (auto& observer : observers_.handles()) Post([observer, call] { observer.call(call); });
 }
 
 void ConferenceClient::PostFailure(const Failure& on_failure, std::int32_t code, const std::string& text)
@@ -871,12 +850,8 @@ void ConferenceClient::TriggerOnStreamUpdated(const sio::message::ptr& message)
 
 void ConferenceClient::NotifyStreamMuteState(const std::string& stream_id, base::TrackKind kind, bool muted)
 {
-    std::vector<ConferenceStreamUpdateObserver*> copy;
-    {
-        std::lock_guard lock(stream_update_observer_mutex_);
-        copy = stream_update_observers_;
-    }
-    for (auto* o : copy) o->OnStreamMuteOrUnmute(stream_id, kind, muted);
+    stream_update_observers_.forEach(
+        [&](ConferenceStreamUpdateObserver& o) { o.OnStreamMuteOrUnmute(stream_id, kind, muted); });
     if (auto room = CurrentConferenceInfo()) room->NotifyStreamMuteState(stream_id, kind, muted);
 }
 

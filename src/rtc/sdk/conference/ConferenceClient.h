@@ -19,6 +19,7 @@
 #include "MediaHealth.h"
 #include "RemoteMixedStream.h"
 #include "platform/dispatch/Clock.h"
+#include "platform/dispatch/ObserverList.h"
 #include "platform/dispatch/SerialQueue.h"
 
 namespace zuv::rtc::conference {
@@ -52,7 +53,8 @@ struct ConferenceResource {
 using ResourceMap = std::unordered_map<std::string, std::shared_ptr<ConferenceResource>>;
 
 // What the application hears of its conference. Operations run on the thread named in the
-// client's comments; an observer never registers or unregisters observers from inside one.
+// client's comments. Once RemoveObserver returns the observer is not called again, so its owner
+// may delete it then (but not from inside its own call).
 class ConferenceClientObserver {
 public:
     virtual void OnStreamAdded(std::shared_ptr<base::RemoteStream>) {}
@@ -106,8 +108,9 @@ public:
 
 // One conference session of the local user: login, room model, sessions and notifications.
 // Posted notifications and callbacks run on the queue "ConferenceClientEventQueue"; direct ones
-// on the signaling channel's thread, with the observer list copied first (an observer may add or
-// remove observers from inside a notification). Always owned by a shared pointer.
+// on the signaling channel's thread, outside the list's lock (an observer may add or remove
+// observers from inside a notification; removal waits for a call running elsewhere). Always owned
+// by a shared pointer.
 class ConferenceClient : public ConferenceSocketSignalingChannelObserver,
                          public ConferencePeerConnectionChannelObserver,
                          public ConferenceHandleClient,
@@ -302,9 +305,10 @@ private:
     static std::shared_ptr<ConferenceClient> Started(std::shared_ptr<ConferenceClient> client);
     bool Post(std::function<void()> task);
     void PostDelayed(std::chrono::milliseconds delay, std::function<void()> task);
-    // Direct notification: the list is copied, the observers called without the lock.
+    // Direct notification: the observers called outside the list's lock.
     void NotifyDirect(const std::function<void(ConferenceClientObserver&)>& call);
-    // Posted notification: one task per observer, in registration order.
+    // Posted notification: one task per observer, in registration order; an observer removed
+    // before its task runs is not called.
     void NotifyPosted(const std::function<void(ConferenceClientObserver&)>& call);
     void PostFailure(const Failure& on_failure, std::int32_t code, const std::string& text);
     // Callbacks handed to the signaling channel, moved onto the event queue.
@@ -380,8 +384,7 @@ private:
     std::shared_ptr<zuv::platform::SerialQueue> event_queue_;
     std::shared_ptr<ConferenceSocketSignalingChannel> signaling_channel_;
 
-    mutable std::mutex observer_mutex_;
-    std::vector<ConferenceClientObserver*> observers_;
+    zuv::platform::ObserverList<ConferenceClientObserver> observers_;
     std::atomic<bool> signaling_channel_connected_{false};
     std::atomic<bool> server_reconnecting_{false};
 
@@ -411,8 +414,7 @@ private:
     mutable std::mutex track_records_mutex_;
     std::vector<std::shared_ptr<TrackRecord>> track_records_;
 
-    std::mutex stream_update_observer_mutex_;
-    std::vector<ConferenceStreamUpdateObserver*> stream_update_observers_;
+    zuv::platform::ObserverList<ConferenceStreamUpdateObserver> stream_update_observers_;
 
     std::mutex login_mutex_;  // login_index_, login_map_, join_failure_callback_
     std::int32_t login_index_ = 0;

@@ -393,13 +393,9 @@ void ConferenceClient::NotifyPccError(const std::string& session_id, const std::
         }
         auto pc = self->GetConferencePeerConnectionChannel(session_id, pcc_uid);
         if (!session_id.empty()) {
-            std::vector<ConferenceStreamUpdateObserver*> copy;
-            {
-                std::lock_guard lock(self->stream_update_observer_mutex_);
-                copy = self->stream_update_observers_;
-            }
-            for (auto* o : copy)
-                if (o->Id() == session_id) o->OnStreamRemoved(session_id);
+            self->stream_update_observers_.forEach([&](ConferenceStreamUpdateObserver& o) {
+                if (o.Id() == session_id) o.OnStreamRemoved(session_id);
+            });
         }
         auto take_out = [&](std::mutex& mutex,
                             std::vector<std::shared_ptr<ConferencePeerConnectionChannel>>& list) {

@@ -74,27 +74,20 @@ void ConferenceSocketSignalingChannel::WaitForQueueIdle()
 void ConferenceSocketSignalingChannel::Notify(
     const std::function<void(ConferenceSocketSignalingChannelObserver&)>& call)
 {
-    // Recursive: an observer may remove itself; a caller removing one on another thread waits
-    // until the running notification is over. The pass runs over a copy of the list.
-    std::lock_guard lock(observer_mutex_);
-    const auto observers = observers_;
-    for (auto* observer : observers) call(*observer);
+    // Recursive: an observer may notify again. Removal does not take this lock: it waits only
+    // for a call of that observer running on another thread.
+    std::lock_guard lock(notify_mutex_);
+    observers_.forEach(call);
 }
 
 void ConferenceSocketSignalingChannel::AddObserver(ConferenceSocketSignalingChannelObserver& observer)
 {
-    std::lock_guard lock(observer_mutex_);
-    if (std::find(observers_.begin(), observers_.end(), &observer) != observers_.end()) {
-        CHANNEL_LOG(Info, "AddObserver", "Adding duplicated observer.");
-        return;
-    }
-    observers_.push_back(&observer);
+    if (!observers_.add(observer)) CHANNEL_LOG(Info, "AddObserver", "Adding duplicated observer.");
 }
 
 void ConferenceSocketSignalingChannel::RemoveObserver(ConferenceSocketSignalingChannelObserver& observer)
 {
-    std::lock_guard lock(observer_mutex_);
-    observers_.erase(std::remove(observers_.begin(), observers_.end(), &observer), observers_.end());
+    observers_.remove(observer);
 }
 
 void ConferenceSocketSignalingChannel::Connect(const std::string& token, const std::string& participant,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ConferenceSocketSignalingChannelObserver.h"
+#include "platform/dispatch/ObserverList.h"
 #include "platform/dispatch/SerialQueue.h"
 #include "rtc/sdk/base/Exception.h"
 #include "rtc/sioclient/sio_client.h"
@@ -167,8 +168,8 @@ private:
     void OnServerException();
 
     std::unique_ptr<sio::client> sio_client_;
-    std::recursive_mutex observer_mutex_;
-    std::vector<ConferenceSocketSignalingChannelObserver*> observers_;
+    std::recursive_mutex notify_mutex_;  // one notification at a time, in the order they arise
+    zuv::platform::ObserverList<ConferenceSocketSignalingChannelObserver> observers_;
     std::mutex state_mutex_;                             // guards the callbacks and the ticket below
     std::shared_ptr<JoinAttempt> join_failure_handler_;  // armed from Connect to the login reply
     SuccessCallback disconnect_handler_;

@@ -651,6 +651,58 @@ TEST_F(ConferenceClientTest, AnObserverMayRemoveItselfInsideADirectNotification)
     client->RemoveObserver(second);
 }
 
+// Observers removed and deleted by the application while the client is telling them something.
+struct Counting : ConferenceClientObserver {
+    void OnMessageReceived(const std::string& message, const std::string&, const std::string&) override
+    {
+        last = message;
+    }
+    void OnParticipantJoined(std::shared_ptr<Participant> p) override { last = p->Id(); }
+    std::string last;  // written by each call: a call after delete is a use after free
+};
+struct Gate : Counting {
+    void OnMessageReceived(const std::string& message, const std::string& from, const std::string& to) override
+    {
+        entered.set_value();
+        release.get_future().wait();
+        Counting::OnMessageReceived(message, from, to);
+    }
+    std::promise<void> entered, release;
+};
+
+TEST_F(ConferenceClientTest, ARemovedObserverMayBeDeletedWhileANoticeIsInFlight)
+{
+    loggedIn();
+    auto gate = std::make_unique<Gate>();
+    auto later = std::make_unique<Counting>();
+    client->AddObserver(*gate);
+    client->AddObserver(*later);
+    std::thread signaling([&] { client->OnCustomMessage("p2", "hi", "all"); });
+    gate->entered.get_future().wait();
+
+    client->RemoveObserver(*later);  // not yet called by the notice: nothing to wait for
+    later.reset();
+    auto removal = std::async(std::launch::async, [&] { client->RemoveObserver(*gate); });
+    EXPECT_EQ(removal.wait_for(50ms), std::future_status::timeout) << "removal returned during the call";
+    gate->release.set_value();
+    removal.get();
+    EXPECT_EQ(gate->last, "hi");
+    gate.reset();
+    signaling.join();
+
+    // A posted notice queued before the removal is not delivered after it.
+    auto posted = std::make_unique<Counting>();
+    client->AddObserver(*posted);
+    std::promise<void> unblock;
+    client->EventQueue()->post([held = unblock.get_future().share()] { held.wait(); });
+    client->OnUserJoined(msg(R"({"id":"p3","user":"u3","role":"guest"})"));
+    client->RemoveObserver(*posted);
+    posted.reset();
+    unblock.set_value();
+    drain();
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"text hi|p2|all", "joined p3"}));
+}
+
 TEST_F(ConferenceClientTest, MessagesNeedAConnectionAndReachTheChannel)
 {
     int failures = 0, successes = 0;
