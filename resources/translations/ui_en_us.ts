@@ -383,29 +383,6 @@
     </message>
 </context>
 <context>
-    <name>CrashReportConsent</name>
-    <message>
-        <source>Crash Report</source>
-        <translation>Crash Report</translation>
-    </message>
-    <message>
-        <source>ZUVMeeting closed unexpectedly the last time it ran. Send the crash report to help fix the problem? It is sent when you next join a meeting.</source>
-        <translation>ZUVMeeting closed unexpectedly the last time it ran. Send the crash report to help fix the problem? It is sent when you next join a meeting.</translation>
-    </message>
-    <message>
-        <source>Remember my choice and don&apos;t ask again</source>
-        <translation>Remember my choice and don&apos;t ask again</translation>
-    </message>
-    <message>
-        <source>Send</source>
-        <translation>Send</translation>
-    </message>
-    <message>
-        <source>Don&apos;t Send</source>
-        <translation>Don&apos;t Send</translation>
-    </message>
-</context>
-<context>
     <name>CustomMessageDialog</name>
     <message>
         <source>All participants will be muted</source>
