@@ -7,32 +7,17 @@
 #include <PrivateScreenMain.h>
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QWidget>
-#include <QWindow>
 
 #include <vector>
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-
-namespace {
-
-void settle(Display* display)
-{
-    XSync(display, False);
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 80) QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-}  // namespace
+// The X headers last: their macros (None, Unsorted, ...) break the others.
+#include <XTestPointer.h>
 
 TEST(FlatButtonPointer, ActsOnlyWhenReleasedOnIt)
 {
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
+    zuv::test::XTestPointer pointer;
+    ASSERT_TRUE(pointer.ok());
     int64_t now = 1700000000000;
     util::setWallClockSource([&now] { return now; });
     QWidget window;
@@ -40,13 +25,7 @@ TEST(FlatButtonPointer, ActsOnlyWhenReleasedOnIt)
     ZUVFlatButton button(&window);
     button.setGeometry(50, 50, 80, 30);
     button.setBackgroundColor(QColor(10, 20, 30));
-    window.show();
-    QElapsedTimer shown;
-    shown.start();
-    while (!window.windowHandle() || !window.windowHandle()->isExposed()) {
-        ASSERT_LT(shown.elapsed(), 10000) << "the window never showed";
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    ASSERT_TRUE(zuv::test::XTestPointer::show(window)) << "the window never showed";
     QSignalSpy spy(&button, &ZUVFlatButton::action);
     const QPoint inside = button.mapToGlobal(QPoint(40, 15));
     const QPoint off = button.mapToGlobal(QPoint(40, 90));
@@ -64,23 +43,13 @@ TEST(FlatButtonPointer, ActsOnlyWhenReleasedOnIt)
         SCOPED_TRACE(c.what);
         now += 2000;  // past the one-action-a-second guard
         spy.clear();
-        XTestFakeMotionEvent(display, -1, c.path.front().x(), c.path.front().y(), CurrentTime);
-        settle(display);
-        XTestFakeButtonEvent(display, 1, True, CurrentTime);
-        settle(display);
-        for (size_t i = 1; i < c.path.size(); ++i) {
-            XTestFakeMotionEvent(display, -1, c.path[i].x(), c.path[i].y(), CurrentTime);
-            settle(display);
-        }
-        XTestFakeButtonEvent(display, 1, False, CurrentTime);
-        settle(display);
+        pointer.pressAlong(c.path);
         EXPECT_EQ(spy.count(), c.actions);
         if (c.actions == 0) {
             EXPECT_EQ(button.currentColor(), QColor(10, 20, 30)) << "not back to its normal colour";
         }
     }
     util::setWallClockSource(nullptr);
-    XCloseDisplay(display);
 }
 
 int main(int argc, char** argv)
