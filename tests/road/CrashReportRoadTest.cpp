@@ -65,7 +65,12 @@ TEST(CrashReportRoad, TheNextStartAsksAndTheAnswerIsRemembered)
         << "no question about the earlier crash\n" << c.log().right(4000).toStdString();
     desk.activate(home);  // as a click on the home window would
     EXPECT_TRUE(waitUntil([&] { return desk.stackedAbove(box.id, home); }, 5000)) << "the box went under its window";
-    ASSERT_TRUE(c.clickWidget(desk, QStringLiteral("@%1/checkBox").arg(kBox)));
+    // The tick, clicked again while it does not show ticked (a click the loaded display lost).
+    const QString tick = QStringLiteral("@%1/checkBox").arg(kBox);
+    EXPECT_TRUE(waitUntil([&] {
+        if (!c.widgetState(tick).value("checked").toBool()) c.clickWidget(desk, tick);
+        return c.widgetState(tick).value("checked").toBool();
+    }, kStepMs)) << "the tick never took";
     ASSERT_TRUE(c.answerBox(desk, kBox, "btnConfirm"));
     {
         QSettings settings(c.root() + "/home/.local/share/ZUVMeeting/MeetSettings.ini", QSettings::IniFormat);

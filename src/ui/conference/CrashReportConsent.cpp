@@ -3,6 +3,7 @@
 #include "AppConfig.h"
 #include "MacHelper.h"
 #include "dialogs/CustomMessageDialog.h"
+#include "util/Utils.h"
 #include "util/Singleton.h"
 
 #include <QCoreApplication>
@@ -113,7 +114,10 @@ QWidget* askAtStart(QWidget* parent)
     };
     fit();
     box->show();
-    QTimer::singleShot(0, box, fit);
+    QTimer::singleShot(0, box, [box, fit] {
+        fit();
+        setDialogCenter(box, nullptr);  // centred at its final size
+    });
     return box;
 }
 
