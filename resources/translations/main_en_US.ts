@@ -44,4 +44,27 @@
         <translation>OK</translation>
     </message>
 </context>
+<context>
+    <name>CrashReportConsent</name>
+    <message>
+        <source>Crash Report</source>
+        <translation>Crash Report</translation>
+    </message>
+    <message>
+        <source>ZUVMeeting closed unexpectedly the last time it ran. Send the crash report to help fix the problem? It is sent when you next join a meeting.</source>
+        <translation>ZUVMeeting closed unexpectedly the last time it ran. Send the crash report to help fix the problem? It is sent when you next join a meeting.</translation>
+    </message>
+    <message>
+        <source>Remember my choice and don&apos;t ask again</source>
+        <translation>Remember my choice and don&apos;t ask again</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>Don&apos;t Send</source>
+        <translation>Don&apos;t Send</translation>
+    </message>
+</context>
 </TS>

@@ -44,4 +44,27 @@
         <translation>确定</translation>
     </message>
 </context>
+<context>
+    <name>CrashReportConsent</name>
+    <message>
+        <source>Crash Report</source>
+        <translation>崩溃报告</translation>
+    </message>
+    <message>
+        <source>ZUVMeeting closed unexpectedly the last time it ran. Send the crash report to help fix the problem? It is sent when you next join a meeting.</source>
+        <translation>ZUVMeeting 上次运行时意外退出。是否发送崩溃报告，帮助我们修复问题？报告将在您下次加入会议时发送。</translation>
+    </message>
+    <message>
+        <source>Remember my choice and don&apos;t ask again</source>
+        <translation>记住我的选择，不再询问</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>发送</translation>
+    </message>
+    <message>
+        <source>Don&apos;t Send</source>
+        <translation>不发送</translation>
+    </message>
+</context>
 </TS>

@@ -9,6 +9,7 @@
 
 #include "MeetingWindows.h"
 #include "ConferenceUiBinding.h"
+#include "CrashReportConsent.h"
 #include "CrashReporter.h"
 #include "MacHelper.h"
 #include "MeetingUIEntry.h"
@@ -29,6 +30,7 @@
 
 #ifdef ZUV_HAVE_PREMEETING
 #include "DBRecordStore.h"
+#include "PreMeetingWC.h"
 #include "PremeetingManager.h"
 #include "StartupMark.h"
 #include "WebProfile.h"
@@ -300,6 +302,10 @@ int main(int argc, char** argv)
     ZUVApp::notify(QStringLiteral("APPSTARTED"), QString());
 #ifdef ZUV_HAVE_PREMEETING
     StartupMark::stage("home-window");
+    // After a crash: whether its report may go, above the home window.
+    CrashReportConsent::askAtStart(PreMeetingWC::shareInstance());
+#else
+    CrashReportConsent::askAtStart(nullptr);
 #endif
     for (const QString& url : urls) {
         app.openUrl(QUrl(url));

@@ -97,6 +97,19 @@ TEST(AppConfigTest, SettersWriteThrough)
     file.setValue("AvCall/Enable", 1);
     file.sync();
     EXPECT_TRUE(config.isAvCallEnabled());
+
+    // The crash report's question is asked until an answer is remembered; a file that allows the
+    // upload without saying whether to ask has its answer.
+    EXPECT_FALSE(config.crashReportUploadAllowed());
+    EXPECT_TRUE(config.crashReportAsk());
+    file.setValue("Privacy/CrashReportUpload", true);
+    file.sync();
+    EXPECT_FALSE(config.crashReportAsk());
+    config.setCrashReportAsk(true);
+    config.setCrashReportUploadAllowed(false);
+    file.sync();
+    EXPECT_TRUE(file.value("Privacy/CrashReportAsk").toBool());
+    EXPECT_FALSE(file.value("Privacy/CrashReportUpload").toBool());
 }
 
 TEST(AppConfigTest, LongPathsAreRefusedAndTheSkinFallsBack)

@@ -25,6 +25,8 @@ EXPECTED = {
     ('signal never connected', 'Demo::emittedOnly'),
     ('setting written, never read', 'setting demo/written'),
     ('setting read, never written', 'setting demo/readOnly'),
+    ('setting read, never written', 'setting demo/writtenUnreached'),  # written only where nothing runs
+    ('setting written, never read', 'setting demo/readUnreached'),
     ('member written, never read', 'DemoConfig::unreadLevel'),
     ('member read, never written', 'DemoConfig::unsetLevel'),
     ('member written, never read', 'DemoConfig::quiet'),
@@ -105,12 +107,15 @@ class ReachTest(unittest.TestCase):
                 self.assertIn('listed in tools/reach/not-yet-wired.md but reached now (remove the line): '
                               + stale, r.stdout)
             self.assertIn('reach: 0 open, 3 left on purpose, %d not yet wired' % len(EXPECTED), r.stdout)
-            bad = {
-                backlog: ('- `Demo::onTimer` without a reason\n', 'expected "- `symbol` — reason"'),
-                readme: ('\n## Not yet wired\n- `Demo::unused` — to be wired\n',
-                         'src/demo/README.md:7: what is not yet wired is listed in tools/reach/'),
-            }
-            for path, (line, said) in bad.items():
+            bad = [
+                (backlog, '- `Demo::onTimer` without a reason\n', 'expected "- `symbol` — reason"'),
+                (readme, '\n## Not yet wired\n- `Demo::unused` — to be wired\n',
+                 'src/demo/README.md:7: what is not yet wired is listed in tools/reach/'),
+                # a key's missing side is no design while its reason is a to-do
+                (readme, '- `setting demo/readOnly` — no screen writes it yet\n',
+                 '`setting demo/readOnly`: a reason that says "yet" is a to-do'),
+            ]
+            for path, line, said in bad:
                 with open(path) as f:
                     good = f.read()
                 with open(path, 'a') as f:

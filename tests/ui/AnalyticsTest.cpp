@@ -16,6 +16,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -211,11 +218,10 @@ TEST(SensorsData, AThreadLeftBehindByATimedOutShutdownLeavesTheNextSessionRecord
         SensorsData::Init("", "user-2", staging());
         initDone.set_value();
     });
-    // The sign-in may wait for the old thread to finish; either way the old flush ends only now.
-    initReturned.wait_for(std::chrono::milliseconds(300));
+    // The sign-in does not wait for the old thread's upload, which ends only now.
+    EXPECT_EQ(initReturned.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     g_sink->setBlockFlush(false);
     signIn.join();
-    ASSERT_TRUE(g_sink->waitFor([](RecordingSink& s) { return s.m_shutdowns == 1; }));
 
     std::vector<EventProperty> none;
     SensorsData::AddEvent("after-sign-in", none);
@@ -224,7 +230,112 @@ TEST(SensorsData, AThreadLeftBehindByATimedOutShutdownLeavesTheNextSessionRecord
             if (e.first == "after-sign-in") return true;
         return false;
     }, 5000)) << "the new session's layer was shut down by the old thread";
-    EXPECT_EQ(g_sink->m_shutdowns, 1);
+    EXPECT_EQ(g_sink->m_shutdowns, 0);
+    SensorsData::setShutdownTimeout(3000);
+}
+
+// An analytics server on loopback that takes requests and answers each with 503 only once
+// released: an upload that hangs in the network.
+class HeldEndpoint {
+public:
+    HeldEndpoint()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(m_listener, 8) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~HeldEndpoint()
+    {
+        release();
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+        ::close(m_listener);
+    }
+    bool listening() const { return m_port != 0; }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/analytics"; }
+    bool waitForRequest()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_requests > 0; });
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    void serve()
+    {
+        while (!m_stop) {
+            pollfd p{m_listener, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            const int peer = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (peer < 0) continue;
+            char buffer[4096];
+            ::recv(peer, buffer, sizeof buffer, 0);  // the request has come
+            std::unique_lock<std::mutex> lock(m_mutex);
+            ++m_requests;
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return m_released; });
+            const char answer[] = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            ::send(peer, answer, sizeof answer - 1, MSG_NOSIGNAL);
+            ::close(peer);
+        }
+    }
+
+    int m_listener = -1;
+    int m_port = 0;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_requests = 0;
+    bool m_released = false;
+};
+
+// A sign-in while the data thread's upload waits for a server that does not answer: the sign-in
+// returns at once, and what that upload could not send goes with the next session's.
+TEST(SensorsData, ASignInDoesNotWaitForAnUploadTheServerHolds)
+{
+    HeldEndpoint server;
+    ASSERT_TRUE(server.listening());
+    restart(server.url());
+    SensorsData::setShutdownTimeout(100);
+    std::vector<EventProperty> none;
+    SensorsData::AddEvent("before-sign-in", none);
+    ASSERT_TRUE(g_sink->waitFor([](RecordingSink& s) { return !s.m_events.empty(); }));
+    SensorsData::AsyncFlush();
+    ASSERT_TRUE(server.waitForRequest());
+
+    const std::string key = "held-" + std::to_string(::getpid());
+    const std::string next = zuv::test::ServiceInfo::shared().restBase(0) + "/httptest/analytics/" + key;
+    std::promise<void> done;
+    std::future<void> signedIn = done.get_future();
+    // The same staging folder, as every sign-in of the application hands over.
+    const std::string folder = QFileInfo(QString::fromStdString(sensors_analytics::Sdk::SpoolFile())).path().toStdString();
+    std::thread signIn([&done, &next, &folder] {
+        SensorsData::Shutdown();
+        SensorsData::Init(next, "user-2", folder);
+        done.set_value();
+    });
+    EXPECT_EQ(signedIn.wait_for(std::chrono::seconds(5)), std::future_status::ready)
+        << "the sign-in waited for the held upload";
+    server.release();
+    signIn.join();
+
+    EXPECT_TRUE(SensorsData::Flush());
+    const std::string received = zuv::test::ServiceInfo::shared().controlGet("/httptest/analytics/" + key);
+    EXPECT_NE(received.find("before-sign-in"), std::string::npos) << received;
+    SensorsData::Shutdown();
     SensorsData::setShutdownTimeout(3000);
 }
 

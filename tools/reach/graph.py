@@ -64,7 +64,7 @@ class Graph:
         # one that passes it to QMetaObject::invokeMethod
         for fk, i, text, where, line, owner in litargs:
             for mode in keyparams.get((fk, i), ()):
-                self.settings.add(('', text, mode, where, line))
+                self.settings.add((owner, text, mode, where, line))
             if (fk, i) in nameparams:
                 self.names[text.split('(')[0]].add((owner, 'n'))
         self.by_name = collections.defaultdict(set)
@@ -256,6 +256,8 @@ class Graph:
         for owner, key, mode, f, line in sorted(self.settings):
             if not f or not f.startswith('src/') or '%' in key or key.endswith('/'):
                 continue  # a key built at run time
+            if owner and owner != '<root>' and owner not in self.reached:
+                continue  # only what reached code reads and writes counts
             modes[key].add(mode)
             where.setdefault((key, mode), (f, line))
         self.setting_modes = modes

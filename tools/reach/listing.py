@@ -50,6 +50,9 @@ def read_listed(path):
             if line.lstrip().startswith('-'):
                 errors.append('%s:%d: expected "- `symbol` — reason"' % (path, n))
             continue
+        if m.group(1).startswith('setting ') and re.search(r'\byet\b', m.group(2), re.I):
+            errors.append('%s:%d: `%s`: a reason that says "yet" is a to-do: give the key its missing side, '
+                          'or say why it never has one' % (path, n, m.group(1)))
         out[m.group(1)] = m.group(2).strip()
     return out, errors
 

@@ -164,6 +164,16 @@ void AppConfig::setCrashReportUploadAllowed(bool allowed)
     meetSettings->setValue(QStringLiteral("Privacy/CrashReportUpload"), allowed);
     meetSettings->sync();
 }
+bool AppConfig::crashReportAsk()
+{
+    // A settings file that allows the upload without this key has its answer.
+    return meetSettings->value(QStringLiteral("Privacy/CrashReportAsk"), !crashReportUploadAllowed()).toBool();
+}
+void AppConfig::setCrashReportAsk(bool ask)
+{
+    meetSettings->setValue(QStringLiteral("Privacy/CrashReportAsk"), ask);
+    meetSettings->sync();
+}
 bool AppConfig::needPromptWhenClear() { return meetSettings->value(QStringLiteral("Prompt/BrushClear"), true).toBool(); }
 void AppConfig::setPromptWhenClear(bool prompt)
 {

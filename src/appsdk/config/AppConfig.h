@@ -57,9 +57,13 @@ public:
     void saveMainHwnd(unsigned long long handle);
     void saveLivePlayerHwnd(unsigned long long handle);
     // Whether the report of an earlier crash may be sent to the meeting server; off until the user
-    // turns it on.
+    // says so.
     bool crashReportUploadAllowed();
     void setCrashReportUploadAllowed(bool allowed);
+    // Whether start-up asks about the report of an earlier crash; off once the user had the answer
+    // remembered (then crashReportUploadAllowed is that answer).
+    bool crashReportAsk();
+    void setCrashReportAsk(bool ask);
     void setUseD3DRender(int value);
     bool useD3DRender();
 

@@ -52,9 +52,12 @@ void ZUVFlatButton::mousePressEvent(QMouseEvent* event)
     leftDownValue = event->button() == Qt::LeftButton;
 }
 
-void ZUVFlatButton::mouseReleaseEvent(QMouseEvent* /*event*/)
+void ZUVFlatButton::mouseReleaseEvent(QMouseEvent* event)
 {
     showColor(hover);
+    // While the button holds the pointer Qt sends its Leave only after the release: where the
+    // release happens tells whether the pointer left.
+    if (!rect().contains(event->position().toPoint())) alreadyExitedValue = true;
     if (alreadyExitedValue) {
         showColor(normal);
         return;

@@ -16,8 +16,13 @@ namespace {
 
 std::mutex g_queueMutex;
 // The recording layer is one object: a data thread left behind by a timed-out shutdown may still
-// flush or shut it down while a new sign-in sets it up again, so every call into it is serialised.
+// shut it down while a new sign-in sets it up again, so setting it up, recording into it and shutting
+// it down are serialised.
 std::mutex g_sdkMutex;
+// Uploads take up to the layer's network time-out (10 s): they are serialised among themselves
+// under a lock of their own, so a sign-in never waits for one; the layer keeps what is recorded
+// meanwhile for the next upload.
+std::mutex g_flushMutex;
 // Every event is kept, also several of one name within one cycle; names still go out in order.
 std::multimap<std::string, sensors_analytics::PropertiesNode> g_pending;
 std::atomic<int> g_tracked{0};
@@ -230,7 +235,7 @@ bool SensorsData::Flush()
 {
     logLine("Flush");
     g_tracked.store(0);
-    std::lock_guard<std::mutex> sdk(g_sdkMutex);
+    std::lock_guard<std::mutex> flush(g_flushMutex);
     return sensors_analytics::Sdk::Flush();
 }
 
@@ -264,7 +269,7 @@ void SensorsData::dataThread(unsigned generation)
         const bool requested = g_flushRequest.exchange(false);
         if (g_tracked.load() > g_autoFlushCount.load() || requested) {
             g_tracked.store(0);
-            std::lock_guard<std::mutex> sdk(g_sdkMutex);
+            std::lock_guard<std::mutex> flush(g_flushMutex);
             sensors_analytics::Sdk::Flush();
         }
         if (!keepGoing)
@@ -272,10 +277,14 @@ void SensorsData::dataThread(unsigned generation)
         // A thread left behind by a timed-out shutdown ends when a newer one has started.
         keepGoing = g_running.load() && g_generation.load() == generation;
     }
-    std::unique_lock<std::mutex> sdk(g_sdkMutex);
     if (g_generation.load() == generation) {
         logLine("flush begin");
+        std::lock_guard<std::mutex> flush(g_flushMutex);
         sensors_analytics::Sdk::Flush();
+    }
+    // A sign-in during that upload has set the layer up for its own thread: this one leaves it be.
+    std::unique_lock<std::mutex> sdk(g_sdkMutex);
+    if (g_generation.load() == generation) {
         logLine("Shutdown begin");
         sensors_analytics::Sdk::Shutdown();
         logLine("Shutdown end");

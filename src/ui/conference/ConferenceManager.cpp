@@ -20,6 +20,7 @@
 #include "AppData.h"
 #include "ConferencePrompts.h"
 #include "ConferenceText.h"
+#include "CrashReportConsent.h"
 #include "MacHelper.h"
 #include "analytics/SensorsDataInMeeting.h"
 #include "util/Singleton.h"
@@ -802,8 +803,7 @@ void ConferenceManager::setCrashUploadConsent(std::function<bool()> consent)
 void ConferenceManager::startCrashUpload()
 {
     // A crash report shows what the user was doing: it leaves the machine only with consent.
-    const bool allowed = m_crashUploadConsent ? m_crashUploadConsent()
-                                              : Singleton<AppConfig>::instance()->crashReportUploadAllowed();
+    const bool allowed = m_crashUploadConsent ? m_crashUploadConsent() : CrashReportConsent::uploadAllowed();
     if (!allowed) {
         outputLog(
             2, QStringLiteral("[%1]:crash report upload not allowed").arg(QStringLiteral("onJoinedSuccess")));
@@ -814,8 +814,11 @@ void ConferenceManager::startCrashUpload()
         ++m_crashUploads;
     }
     const QString folder = dumpFilePath();
-    std::thread([this, folder] {
-        const QString path = readCrashCallStack(folder);
+    // The report agreed to at start-up goes however long ago it was written.
+    const QString chosen = CrashReportConsent::chosenReport();
+    std::thread([this, folder, chosen] {
+        QString path = readCrashCallStack(folder);
+        if (path.isEmpty()) path = chosen;
         QFile file(path);
         if (!path.isEmpty() && file.open(QIODevice::ReadOnly | QIODevice::Text)) {
             const QByteArray report = file.readAll();

@@ -451,8 +451,10 @@ function register(ctx) {
   app.post('/v2/api/group/chatroom/:c/:r/:u/messages', ...pre, message);
   app.post('/v2/api/group/chatroom/:c/:r/:u/:g/messages', ...pre, message);
 
-  // ---- error logs: gzip JSON, anonymous allowed (a failed sign-in reports before any token exists)
-  app.post('/v2/api/errorlogs/gzip', accounts.readBody, (req, res) => {
+  // ---- error logs: gzip JSON, anonymous allowed (a failed sign-in reports before any token exists).
+  // A signed-in client posts under the log service's base that its sign-in names (log_url), as it
+  // does its crash reports; before that, under the meeting server's.
+  app.post(['/v2/api/errorlogs/gzip', '/logcmd/v2/api/errorlogs/gzip'], accounts.readBody, (req, res) => {
     let entry = req.jsonBody;
     if (req.rawBody) {
       if (req.headers['content-encoding'] !== 'gzip') return fail(res, 400, 'INVALID_ENCODING', 'gzip body expected');

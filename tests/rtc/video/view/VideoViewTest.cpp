@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "../VideoTestSupport.h"
-#include "PrivateXServer.h"
+#include "PrivateScreenMain.h"
 #include "rtc/video/view/RTCVideoView.h"
 #include "rtc/video/view/VideoRenderManager.h"
 
@@ -343,14 +343,5 @@ int main(int argc, char** argv)
 {
     // A screen of its own: a test reads the view back from the screen, where other tests' windows
     // shown later would lie over it.
-    zuv::test::PrivateXServer screen({"-screen", "0", "1280x720x24"});
-    if (screen.display().empty()) {
-        std::fprintf(stderr, "no private X server (Xvfb)\n");
-        return 1;
-    }
-    setenv("DISPLAY", screen.display().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return zuv::test::runOnPrivateScreen(argc, argv, {"-screen", "0", "1280x720x24"});
 }
