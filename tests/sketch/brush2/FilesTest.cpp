@@ -6,9 +6,13 @@
 
 #include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "BrushShape.pb.h"
@@ -17,6 +21,7 @@
 #include "brush2/Scene.h"
 #include "brush2/io/BrushFileManager.h"
 #include "brush2/io/zuvi/ZuviSnapshoot.h"
+#include "brush2/render/RenderThread.h"
 #include "brush2/shape/Shape.h"
 #include "common/JsonUtils.h"
 
@@ -589,6 +594,50 @@ TEST(EventHistoryFile, FailedSaveKeepsThePreviousFile)
     std::ifstream again(path, std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), before);
     EXPECT_FALSE(fs::exists(path + ".uuid-A.part"));
+}
+
+// A save during a replay of more events than the render queue holds: the save waits for the
+// history tasks queued on the io thread behind the replay, while the replay posts to the render
+// thread that runs the save. Neither may wait for the other.
+TEST(EventHistoryFile, SaveDuringALongReplayEnds)
+{
+    Folder dir;
+    Boards boards(false);
+    boards.b->getGlobalProperty()->saveEventHistory = true;
+    BrushProto::EventHistory h;
+    for (int i = 0; i < 6000; ++i) {  // no pauses: the render queue fills at once
+        BrushProto::Event* e = h.add_events();
+        e->set_eventtype(1027);
+        e->set_eventtime(1000);
+        e->set_contextid("uuid-A");
+    }
+    std::ofstream(dir / "replay.zuvi", std::ios::binary) << h.SerializeAsString();
+    auto result = std::make_shared<std::promise<int>>();
+    std::future<int> saved = result->get_future();
+    RenderThread::get()->post([&, result] {
+        boards.b->openReplay(dir / "replay.zuvi");
+        {
+            // A stroke drawn meanwhile: its history task waits behind the replay.
+            std::lock_guard lock(boards.b->getMutex());
+            MotionEvent down(MOTION_DOWN, 10, 10, 1, 0, 0);
+            boards.b->saveHistory(&down, true);
+        }
+        result->set_value(boards.b->saveFile(dir / "saved.zuvi"));
+    });
+    if (saved.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        ADD_FAILURE() << "the save and the replay wait for each other";
+        std::fflush(stdout);
+        std::_Exit(1);  // both threads are stuck for good: nothing else ends the process
+    }
+    EXPECT_EQ(saved.get(), 1);
+    BrushProto::EventHistory written;
+    std::ifstream in(dir / "saved.zuvi", std::ios::binary);
+    ASSERT_TRUE(written.ParseFromIstream(&in));
+    EXPECT_EQ(written.events_size(), 1);  // the stroke; the replay records nothing
+    // The replay plays on to its end.
+    for (int i = 0; i < 500 && Recorder::get().of("uuid-A").size() < 6000u; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(Recorder::get().of("uuid-A").size(), 6000u);
 }
 
 TEST(EventHistoryFile, ReplayPacesAtMostFiftyMilliseconds)

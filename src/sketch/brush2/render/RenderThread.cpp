@@ -207,6 +207,19 @@ void RenderThread::post(std::function<void()> fn, std::function<void()> notRun)
     wakeUp();
 }
 
+RenderThread::Offer RenderThread::tryPost(std::function<void()> fn)
+{
+    if (!m_loopAlive.load() || m_queue.isFinished()) return Offer::refused;
+    AsyncTask task;
+    task.code = TASK_RUN;
+    task.function = std::move(fn);
+    const bool owner = std::this_thread::get_id() == m_ownerId;
+    const uint32_t limit = owner || isRenderThread() ? kQueueCapacity - 1 : kProducerMark;
+    if (!m_queue.tryPush(std::move(task), limit)) return m_queue.isFinished() ? Offer::refused : Offer::full;
+    wakeUp();
+    return Offer::taken;
+}
+
 void RenderThread::postGather(void* payload, std::function<void()> fn)
 {
     AsyncTask task;

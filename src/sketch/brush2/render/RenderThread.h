@@ -84,6 +84,11 @@ public:
     // Queues fn; waits while the queue is full. Refused (notRun called, one log line) once no
     // render thread runs.
     void post(std::function<void()> fn, std::function<void()> notRun = {});
+    enum class Offer { taken, full, refused };
+    // Queues fn only when there is room at once (as post would, without waiting). `full`: try
+    // again later; `refused`: no render thread runs. A thread the render thread may be waiting
+    // for (the io worker) posts this way, so that neither waits for the other.
+    Offer tryPost(std::function<void()> fn);
     // Queues a TASK_GATHER task with its payload (waits while the queue is full, as post does).
     void postGather(void* payload, std::function<void()> fn);
     // Calls `merge` with the newest waiting task under the queue's lock: true when it added to
