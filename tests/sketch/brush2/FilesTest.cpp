@@ -47,6 +47,15 @@ struct Folder {
     static inline int count = 0;
 };
 
+// Waits until the fake managers of `manager` have seen `count` events: a replay lets other io
+// tasks run between its events, so a drain of the io thread may end before the replay does.
+size_t seenSoon(const std::string& manager, size_t count)
+{
+    for (int i = 0; i < 500 && Recorder::get().of(manager).size() < count; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return Recorder::get().of(manager).size();
+}
+
 // A page record without the selection entry of the view's own participant, which a restored
 // view has besides the restored ones.
 std::string pageBytes(BrushView& v, int index, bool restored)
@@ -634,10 +643,7 @@ TEST(EventHistoryFile, SaveDuringALongReplayEnds)
     std::ifstream in(dir / "saved.zuvi", std::ios::binary);
     ASSERT_TRUE(written.ParseFromIstream(&in));
     EXPECT_EQ(written.events_size(), 1);  // the stroke; the replay records nothing
-    // The replay plays on to its end.
-    for (int i = 0; i < 500 && Recorder::get().of("uuid-A").size() < 6000u; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(Recorder::get().of("uuid-A").size(), 6000u);
+    EXPECT_EQ(seenSoon("uuid-A", 6000), 6000u);  // the replay plays on to its end
 }
 
 TEST(EventHistoryFile, ReplayPacesAtMostFiftyMilliseconds)
@@ -655,8 +661,7 @@ TEST(EventHistoryFile, ReplayPacesAtMostFiftyMilliseconds)
     std::vector<int> sleeps;
     boards.b->setReplaySleep([&](int ms) { sleeps.push_back(ms); });
     onRender([&] { boards.b->openReplay(dir / "replay.zuvi"); });
-    drain();
+    ASSERT_EQ(seenSoon("uuid-A", 5), 5u);
     EXPECT_EQ(sleeps, (std::vector<int>{50, 10}));
-    EXPECT_EQ(Recorder::get().of("uuid-A").size(), 5u);
     EXPECT_EQ(boards.b->getEventHistory().events_size(), 0);  // a replay records nothing
 }

@@ -7,6 +7,12 @@
 
 namespace Brush2 {
 
+namespace {
+thread_local bool t_onWorker = false;
+}  // namespace
+
+bool BrushOperationThread::onAnyWorkerThread() { return t_onWorker; }
+
 BrushOperationThread::BrushOperationThread(std::function<void()> startFunc, std::function<void()> exitFunc)
     : m_taskQueue(std::make_unique<TaskQueue<std::function<void()>>>(kQueueCapacity)),
       m_startFunc(std::move(startFunc)), m_exitFunc(std::move(exitFunc)) {}
@@ -41,6 +47,7 @@ void BrushOperationThread::stop() {
 
 void BrushOperationThread::run() {
     m_workerId.store(std::this_thread::get_id());
+    t_onWorker = true;
     if (m_startFunc) m_startFunc();
     while (m_running.load()) {
         while (!m_own.empty() && m_taskQueue->tryPush(std::move(m_own.front()))) m_own.pop_front();

@@ -30,6 +30,9 @@ public:
     // Tasks wait behind the one running; asked on the worker (the queue is read without its lock).
     bool hasWaiting() const { return m_taskQueue->sizeUnlocked() > 0 || !m_own.empty(); }
     bool isWorkerThread() const { return std::this_thread::get_id() == m_workerId.load(); }
+    // The calling thread is a worker's (the io or http one): the render thread may be waiting for
+    // it, so it never waits for room in the render queue.
+    static bool onAnyWorkerThread();
 
 private:
     void run();
