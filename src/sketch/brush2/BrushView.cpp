@@ -19,6 +19,7 @@
 #include "common/JsonUtils.h"
 #include "common/UUID.h"
 #include "graphics/IBrushGraphicsBuilder.h"
+#include "graphics/effects/misc/IScreenShot.h"
 #include "icore/BrushLog.h"
 #include "icore/Window.h"
 
@@ -134,8 +135,7 @@ BrushView::~BrushView()
     for (Scene* page : m_pages) delete page;
     m_pages.clear();
     m_curScene = nullptr;
-    delete m_screenShot;
-    m_screenShot = nullptr;
+    setScreenShot(nullptr);
     delete m_resourceCacheManager;
     m_resourceCacheManager = nullptr;
     m_globalStateMachine.reset();
@@ -580,6 +580,23 @@ gfx::IWorld* BrushView::getWorld()
     return m_graphicsBuilder ? m_graphicsBuilder->getWorld() : nullptr;
 }
 
+std::shared_ptr<IScreenShot> BrushView::ScreenShotSlot::get()
+{
+    std::lock_guard lock(mutex);
+    return shot;
+}
+
+void BrushView::setScreenShot(IScreenShot* shot)
+{
+    std::shared_ptr<IScreenShot> owned(shot), old;
+    {
+        std::lock_guard lock(m_screenShotSlot->mutex);
+        old = std::exchange(m_screenShotSlot->shot, owned);
+    }
+    m_screenShot = shot;
+    // `old` goes here, or with the last merge that still holds it.
+}
+
 void BrushView::setGraphicsBuilder(effects::IBrushGraphicsBuilder* builder)
 {
     // Effects of the builder that goes are let go with it.
@@ -589,10 +606,9 @@ void BrushView::setGraphicsBuilder(effects::IBrushGraphicsBuilder* builder)
     }
     m_graphicsBuilder = builder;
     // The screenshot object reads the old builder's world: it goes with it.
-    delete m_screenShot;
-    m_screenShot = nullptr;
+    setScreenShot(nullptr);
     if (!builder) return;
-    m_screenShot = builder->newScreenShot();
+    setScreenShot(builder->newScreenShot());
     delete m_resourceCacheManager;
     m_resourceCacheManager = new ResourceCacheManager(builder->getWorld());
     m_resourceCacheManager->updateCachePage({m_bgPage->getSceneId(), m_curScene->getSceneId()});

@@ -308,7 +308,16 @@ private:
     std::recursive_mutex m_mutex;
     std::string m_uuid;
     gfx::IWindow* m_window = nullptr;
+    // Made and replaced on the view's thread, which reads it through this pointer; the slot owns
+    // it, and a tile merge on the io thread takes a share from the slot, under its lock.
     IScreenShot* m_screenShot = nullptr;
+    struct ScreenShotSlot {
+        std::mutex mutex;
+        std::shared_ptr<IScreenShot> shot;
+        std::shared_ptr<IScreenShot> get();
+    };
+    std::shared_ptr<ScreenShotSlot> m_screenShotSlot = std::make_shared<ScreenShotSlot>();
+    void setScreenShot(IScreenShot* shot);
     bool m_synergy;
     std::atomic<bool> isServer{false};
     int m_sceneIdBuilder = -1;

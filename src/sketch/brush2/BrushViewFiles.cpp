@@ -13,6 +13,7 @@
 #include "brush2/io/BrushFileManager.h"
 #include "brush2/io/BrushOperationThread.h"
 #include "brush2/io/zuvi/ZuviSnapshoot.h"
+#include "brush2/render/RenderThread.h"
 #include "common/TimerHelper.h"
 #include "common/ZipTask.h"
 #include "icore/BrushLog.h"
@@ -430,6 +431,65 @@ int BrushView::openProject(std::string path, bool isSend)
     return 1;
 }
 
+namespace {
+
+// A replay under way on the io thread: the events to play and where it stands.
+struct ReplayJob {
+    std::weak_ptr<BrushView> view;
+    std::shared_ptr<BrushProto::EventHistory> history;
+    std::function<void(int)> sleep;
+    int next = 0;
+    uint32_t previous = 0;
+    std::shared_ptr<Event> held;  // converted, not yet taken by the render thread
+};
+
+// Plays events until another io task waits or the render queue is full, then goes to the back
+// of the io queue. The render thread may be waiting for io tasks queued behind the replay (a
+// save waits for the history), so the replay never waits for room in the render queue, and
+// never keeps those tasks waiting for the rest of its events.
+void runReplay(const std::shared_ptr<ReplayJob>& job)
+{
+    BrushOperationThread* io = BrushThreadManager::getIoThread();
+    BrushProto::EventHistory& history = *job->history;
+    for (;;) {
+        if (!job->held) {
+            while (job->next < history.events_size() && !isStoredUnit(history.events(job->next))) ++job->next;
+            if (job->next >= history.events_size()) return;
+            const int i = job->next++;
+            const uint32_t time = static_cast<uint32_t>(history.events(i).eventtime());
+            if (i > 0) {
+                const int32_t d = static_cast<int32_t>(time - job->previous);
+                if (d > 0) {
+                    const int ms = std::min(d, 50);
+                    if (job->sleep)
+                        job->sleep(ms);
+                    else
+                        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                }
+            }
+            job->held.reset(ProtoEventHelper::getInstance()->fromProtoEvent(history.mutable_events(i), true));
+            job->previous = time;
+        }
+        if (job->view.expired()) return;
+        const RenderThread::Offer offer = RenderThread::get()->tryPost([weak = job->view, e = job->held] {
+            if (auto view = weak.lock()) {
+                std::lock_guard lock(view->getMutex());
+                view->applyStoredEvent(e.get());
+            }
+        });
+        if (offer == RenderThread::Offer::refused) return;
+        if (offer == RenderThread::Offer::taken) job->held.reset();
+        if (offer == RenderThread::Offer::full)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        else if (!io->hasWaiting())
+            continue;
+        io->post([job] { runReplay(job); });
+        return;
+    }
+}
+
+}  // namespace
+
 void BrushView::openReplay(std::string path)
 {
     waitPendingIo();
@@ -441,37 +501,11 @@ void BrushView::openReplay(std::string path)
     }
     if (!found) BrushLog::d(kTag, "%s: File not found.  Creating a new file.", path.c_str());
     reset(EVENT_SOURCE_RESTORE);
-    std::weak_ptr<BrushView> weak = m_weakSelf;
-    std::function<void(int)> sleep = m_replaySleep;
-    BrushThreadManager::getIoThread()->post([weak, history, sleep] {
-        uint32_t previous = 0;
-        for (int i = 0; i < history->events_size(); ++i) {
-            const BrushProto::Event& stored = history->events(i);
-            if (!isStoredUnit(stored)) continue;
-            const uint32_t time = static_cast<uint32_t>(stored.eventtime());
-            if (i > 0) {
-                const int32_t d = static_cast<int32_t>(time - previous);
-                if (d > 0) {
-                    const int ms = std::min(d, 50);
-                    if (sleep)
-                        sleep(ms);
-                    else
-                        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-                }
-            }
-            std::shared_ptr<Event> e(
-                ProtoEventHelper::getInstance()->fromProtoEvent(history->mutable_events(i), true));
-            previous = time;
-            std::shared_ptr<BrushView> self = weak.lock();
-            if (!self) return;
-            self->post([weak, e] {
-                if (auto view = weak.lock()) {
-                    std::lock_guard lock(view->getMutex());
-                    view->applyStoredEvent(e.get());
-                }
-            });
-        }
-    });
+    auto job = std::make_shared<ReplayJob>();
+    job->view = m_weakSelf;
+    job->history = std::move(history);
+    job->sleep = m_replaySleep;
+    BrushThreadManager::getIoThread()->post([job] { runReplay(job); });
 }
 
 }  // namespace Brush2

@@ -93,8 +93,10 @@ void BrushView::savePng(int pageNo, int type, std::string path, int width, int h
         BrushLog::e(kTag, "BrushView::savePng error1");
         return;
     }
-    std::weak_ptr<BrushView> weak = m_weakSelf;
-    m_offScreenBeans.back().callback = [weak, callback, path, names](bool ok, std::string text) {
+    // Runs on the io thread: it reaches the screenshot object through the slot, never the view's
+    // pointer, since the view may replace the object meanwhile.
+    std::shared_ptr<ScreenShotSlot> slot = m_screenShotSlot;
+    m_offScreenBeans.back().callback = [slot, callback, path, names](bool ok, std::string text) {
         if (!ok) {
             if (callback) callback(false, text);
             return;
@@ -116,9 +118,8 @@ void BrushView::savePng(int pageNo, int type, std::string path, int width, int h
         const int columns = firstRowCount > 0 ? firstRowCount : 1;
         const int rows = static_cast<int>(tiles.size()) / columns;
         int code = -1;
-        std::shared_ptr<BrushView> self = weak.lock();
-        if (self && self->m_screenShot)
-            code = self->m_screenShot->mergePng(tiles.data(), rows, columns, path.c_str(), 1);
+        if (std::shared_ptr<IScreenShot> shot = slot->get())
+            code = shot->mergePng(tiles.data(), rows, columns, path.c_str(), 1);
         if (code != 0) BrushLog::e(kTag, "mergePng error code = %d", code);
         BrushLog::w(kTag, "mergePng end");
         if (callback) callback(code == 0, text);

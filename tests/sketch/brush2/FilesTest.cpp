@@ -6,9 +6,13 @@
 
 #include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "BrushShape.pb.h"
@@ -17,6 +21,7 @@
 #include "brush2/Scene.h"
 #include "brush2/io/BrushFileManager.h"
 #include "brush2/io/zuvi/ZuviSnapshoot.h"
+#include "brush2/render/RenderThread.h"
 #include "brush2/shape/Shape.h"
 #include "common/JsonUtils.h"
 
@@ -41,6 +46,15 @@ struct Folder {
     fs::path path;
     static inline int count = 0;
 };
+
+// Waits until the fake managers of `manager` have seen `count` events: a replay lets other io
+// tasks run between its events, so a drain of the io thread may end before the replay does.
+size_t seenSoon(const std::string& manager, size_t count)
+{
+    for (int i = 0; i < 500 && Recorder::get().of(manager).size() < count; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return Recorder::get().of(manager).size();
+}
 
 // A page record without the selection entry of the view's own participant, which a restored
 // view has besides the restored ones.
@@ -591,6 +605,47 @@ TEST(EventHistoryFile, FailedSaveKeepsThePreviousFile)
     EXPECT_FALSE(fs::exists(path + ".uuid-A.part"));
 }
 
+// A save during a replay of more events than the render queue holds: the save waits for the
+// history tasks queued on the io thread behind the replay, while the replay posts to the render
+// thread that runs the save. Neither may wait for the other.
+TEST(EventHistoryFile, SaveDuringALongReplayEnds)
+{
+    Folder dir;
+    Boards boards(false);
+    boards.b->getGlobalProperty()->saveEventHistory = true;
+    BrushProto::EventHistory h;
+    for (int i = 0; i < 6000; ++i) {  // no pauses: the render queue fills at once
+        BrushProto::Event* e = h.add_events();
+        e->set_eventtype(1027);
+        e->set_eventtime(1000);
+        e->set_contextid("uuid-A");
+    }
+    std::ofstream(dir / "replay.zuvi", std::ios::binary) << h.SerializeAsString();
+    auto result = std::make_shared<std::promise<int>>();
+    std::future<int> saved = result->get_future();
+    RenderThread::get()->post([&, result] {
+        boards.b->openReplay(dir / "replay.zuvi");
+        {
+            // A stroke drawn meanwhile: its history task waits behind the replay.
+            std::lock_guard lock(boards.b->getMutex());
+            MotionEvent down(MOTION_DOWN, 10, 10, 1, 0, 0);
+            boards.b->saveHistory(&down, true);
+        }
+        result->set_value(boards.b->saveFile(dir / "saved.zuvi"));
+    });
+    if (saved.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        ADD_FAILURE() << "the save and the replay wait for each other";
+        std::fflush(stdout);
+        std::_Exit(1);  // both threads are stuck for good: nothing else ends the process
+    }
+    EXPECT_EQ(saved.get(), 1);
+    BrushProto::EventHistory written;
+    std::ifstream in(dir / "saved.zuvi", std::ios::binary);
+    ASSERT_TRUE(written.ParseFromIstream(&in));
+    EXPECT_EQ(written.events_size(), 1);  // the stroke; the replay records nothing
+    EXPECT_EQ(seenSoon("uuid-A", 6000), 6000u);  // the replay plays on to its end
+}
+
 TEST(EventHistoryFile, ReplayPacesAtMostFiftyMilliseconds)
 {
     Folder dir;
@@ -606,8 +661,7 @@ TEST(EventHistoryFile, ReplayPacesAtMostFiftyMilliseconds)
     std::vector<int> sleeps;
     boards.b->setReplaySleep([&](int ms) { sleeps.push_back(ms); });
     onRender([&] { boards.b->openReplay(dir / "replay.zuvi"); });
-    drain();
+    ASSERT_EQ(seenSoon("uuid-A", 5), 5u);
     EXPECT_EQ(sleeps, (std::vector<int>{50, 10}));
-    EXPECT_EQ(Recorder::get().of("uuid-A").size(), 5u);
     EXPECT_EQ(boards.b->getEventHistory().events_size(), 0);  // a replay records nothing
 }

@@ -5,8 +5,10 @@
 #include <chrono>
 #include <future>
 #include <thread>
+#include <vector>
 
 #include "../support/FakeBrushView.h"
+#include "brush2/io/BrushOperationThread.h"
 #include "brush2/io/TaskQueue.h"
 #include "brush2/render/RenderThread.h"
 #include "graphics/engine/gfx/IEngine.h"
@@ -354,6 +356,38 @@ TEST_F(RenderThreadTest, FullQueueNeverBlocksTheFrameRequestOrTheOwner)
     blocked.join();
     drain();
     EXPECT_EQ(ran, 5000);
+}
+
+// The io and http workers never wait for room: the render thread may be waiting for them (a
+// shape's download cancel waits for the listener call that posts the picture). What finds the
+// queue full runs later, in posting order.
+TEST_F(RenderThreadTest, AWorkerPostsWithoutWaitingForTheRenderThread)
+{
+    RenderThread* rt = RenderThread::get();
+    Brush2::BrushOperationThread worker({}, {});
+    worker.start();
+    constexpr int kTasks = 6000;  // more than the queue holds
+    std::promise<void> posted;
+    std::shared_future<void> allPosted = posted.get_future().share();
+    std::atomic<bool> waitedInVain{false};
+    std::atomic<int> ran{0};
+    std::vector<int> order;  // the render thread's
+    rt->post([&, allPosted] {
+        worker.post([&] {
+            for (int i = 0; i < kTasks; ++i)
+                rt->post([&order, &ran, i] {
+                    order.push_back(i);
+                    ++ran;
+                });
+            posted.set_value();
+        });
+        // The render thread waits for the worker, as the cancel does.
+        if (allPosted.wait_for(10s) != std::future_status::ready) waitedInVain = true;
+    });
+    allPosted.wait();
+    ASSERT_TRUE(eventually([&] { return ran.load() == kTasks; }));
+    EXPECT_FALSE(waitedInVain);
+    for (int i = 0; i < kTasks; ++i) ASSERT_EQ(order[i], i);
 }
 
 TEST_F(RenderThreadTest, DiscardedTasksReleaseTheirWaiters)

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -96,6 +97,31 @@ TEST(BrushOperationThread, NinetyNineQueuedThenPostWaits) {
     gate.release();
     poster.join();
     EXPECT_TRUE(posted);
+    drain(worker);
+}
+
+// A task that posts past a full queue (a replay going to the back while the render thread fills
+// the queue) cannot wait for the one thread that would make room: its posts run later, in order.
+TEST(BrushOperationThread, ItsOwnPostsPastAFullQueueRunInOrder) {
+    BrushOperationThread worker({}, {});
+    worker.start();
+    std::vector<int> order;
+    std::promise<void> last;
+    std::future<void> ran = last.get_future();
+    worker.post([&] {
+        for (int i = 0; i < 250; ++i)
+            worker.post([&, i] {
+                order.push_back(i);
+                if (i == 249) last.set_value();
+            });
+    });
+    if (ran.wait_for(10s) != std::future_status::ready) {
+        ADD_FAILURE() << "the worker waits for room that only it can make";
+        std::fflush(stdout);
+        std::_Exit(1);  // the worker is stuck for good: nothing else ends the process
+    }
+    ASSERT_EQ(order.size(), 250u);
+    for (int i = 0; i < 250; ++i) ASSERT_EQ(order[i], i);
     drain(worker);
 }
 

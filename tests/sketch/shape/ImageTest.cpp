@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <atomic>
 #include <future>
+#include <thread>
 #include <string>
 
 #include "BrushShape.pb.h"
@@ -59,7 +61,67 @@ struct CountingDownloader : IDownloader {
     std::atomic<int> downloads{0}, uploads{0};
 };
 
+// Keeps the upload's listener, for the test to report the transfer as the downloader would.
+struct ReportingDownloader : CountingDownloader {
+    unsigned long upload(const char*, const char*, const char*, const char*, UploadListener* l) override
+    {
+        listener = l;
+        return 1;
+    }
+    std::atomic<UploadListener*> listener{nullptr};
+};
+
+void drainIo()
+{
+    std::promise<void> ran;
+    BrushThreadManager::getIoThread()->post([&] { ran.set_value(); });
+    ran.get_future().wait();
+}
+
+int replacements(BrushView& view)
+{
+    const BrushProto::EventHistory history = view.getEventHistory();
+    int n = 0;
+    for (const BrushProto::Event& e : history.events()) n += e.eventtype() == TOOL_IMAGE_REPLACE;
+    return n;
+}
+
 }  // namespace
+
+// A finished upload is reported on the transfer's thread; the replacement it makes (kept in the
+// history and sent to the peers) is made on the render thread, which owns the page and history.
+TEST(Image, AnUploadIsReportedThroughTheRenderThread)
+{
+    TempFiles files;
+    test::ViewPage view(330);
+    view.view->getGlobalProperty()->saveEventHistory = true;
+    ReportingDownloader downloader;
+    std::shared_ptr<ImageShape> local;
+    test::onRender([&] {
+        view.view->setDownloader(&downloader);
+        local = std::make_shared<ImageShape>(view.context());
+        local->init(Point(0, 0), Point(10, 10), 1, 1, "file://" + files.picture, true, true);
+    });
+    drainIo();
+    ASSERT_NE(downloader.listener.load(), nullptr);
+    std::promise<void> release, entered;
+    RenderThread::get()->post([&] {
+        entered.set_value();
+        release.get_future().wait();
+    });
+    entered.get_future().wait();
+    std::thread([&] { downloader.listener.load()->onSuccess("https://example.invalid/up.png"); }).join();
+    drainIo();
+    EXPECT_EQ(replacements(*view.view), 0);  // not on the transfer's thread
+    release.set_value();
+    test::onRender([] {});
+    drainIo();
+    EXPECT_EQ(replacements(*view.view), 1);
+    test::onRender([&] {
+        local.reset();
+        view.view->setDownloader(nullptr);
+    });
+}
 
 // A picture's io task that runs after its page was deleted (the shape still held, as by a
 // copy or an undo step) must not walk the deleted page to find the downloader (run under ASan).

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <future>
+#include <thread>
 #include <unistd.h>
 #include <lua5.3/lua.hpp>
 #include <string>
@@ -71,6 +73,60 @@ TEST(Script, EndlessLoopEndsWithALoggedError)
     ASSERT_EQ(log.lines.size(), 3u);
     EXPECT_NE(log.lines[0].find("instruction budget"), std::string::npos);
     EXPECT_EQ(h.ExecString("ok = 1"), 1);  // the state is still usable
+}
+
+// A script that catches the budget's error must still end: the run fails with that error, and
+// a finaliser (which Lua runs with the hooks off) is refused.
+TEST(Script, TheBudgetEndsARunWhateverTheScriptCatches)
+{
+    TagLog log("LuaError");
+    bin::CScriptHandle h;
+    ASSERT_EQ(h.Init(), 1);
+    const char* spin = "function() while true do end end";
+    const std::string scripts[][2] = {
+        {"pcall(" + std::string(spin) + ")", "instruction budget"},  // caught last: still no success
+        {"while true do pcall(" + std::string(spin) + ") end", "instruction budget"},
+        {"while true do xpcall(" + std::string(spin) + ", function(e) return e end) end", "instruction budget"},
+        {"while true do xpcall(" + std::string(spin) + ", " + spin + ") end", "instruction budget"},
+        {"pcall(function() while true do pcall(" + std::string(spin) + ") end end) while true do end",
+         "instruction budget"},
+        {"coroutine.wrap(function() while true do pcall(" + std::string(spin) + ") end end)()",
+         "instruction budget"},
+        {"while true do pcall(coroutine.wrap(function() while true do pcall(" + std::string(spin) +
+             ") end end)) end",
+         "instruction budget"},
+        {"while true do pcall(coroutine.resume, coroutine.create(" + std::string(spin) + ")) end",
+         "instruction budget"},
+        {"setmetatable({}, {__gc = " + std::string(spin) + "}) collectgarbage()", "__gc"},
+    };
+    for (const auto& [script, error] : scripts) {
+        log.lines.clear();
+        int result = -1;
+        std::promise<void> ended;
+        std::future<void> done = ended.get_future();
+        std::thread run([&] {
+            result = h.ExecString(script.c_str());
+            ended.set_value();
+        });
+        if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << "still running: " << script;
+            std::fflush(stdout);
+            std::_Exit(1);  // the script runs for ever: nothing else ends the process
+        }
+        run.join();
+        EXPECT_EQ(result, 0) << script;
+        ASSERT_EQ(log.lines.size(), 1u) << script;
+        EXPECT_NE(log.lines[0].find(error), std::string::npos) << script << ": " << log.lines[0];
+    }
+    // A later run has its whole budget again; other metatables, xpcall's handler and a yield
+    // inside xpcall work as before.
+    EXPECT_EQ(h.ExecString("local n = 0 for i = 1, 2000000 do n = n + 1 end "
+                           "t = setmetatable({}, {__index = function() return 5 end}) r = t.x "
+                           "ok, e = xpcall(function() error('x', 0) end, function(m) return m .. '!' end) "
+                           "co = coroutine.wrap(function() return xpcall(function() coroutine.yield(1) "
+                           "return 2 end, print) end) y = co() .. select(2, co())"),
+              1);
+    EXPECT_EQ(global(h, "r") + global(h, "ok") + global(h, "e") + global(h, "y"), "5falsex!12");
 }
 
 namespace {

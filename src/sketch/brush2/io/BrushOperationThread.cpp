@@ -7,6 +7,12 @@
 
 namespace Brush2 {
 
+namespace {
+thread_local bool t_onWorker = false;
+}  // namespace
+
+bool BrushOperationThread::onAnyWorkerThread() { return t_onWorker; }
+
 BrushOperationThread::BrushOperationThread(std::function<void()> startFunc, std::function<void()> exitFunc)
     : m_taskQueue(std::make_unique<TaskQueue<std::function<void()>>>(kQueueCapacity)),
       m_startFunc(std::move(startFunc)), m_exitFunc(std::move(exitFunc)) {}
@@ -16,7 +22,14 @@ BrushOperationThread::~BrushOperationThread() {
     m_taskQueue.reset();  // queued tasks are destroyed unrun
 }
 
-void BrushOperationThread::post(std::function<void()> task) { m_taskQueue->push(task); }
+void BrushOperationThread::post(std::function<void()> task) {
+    if (isWorkerThread()) {
+        // Behind what it posted before, so its own tasks keep their order.
+        if (!m_own.empty() || !m_taskQueue->tryPush(std::move(task))) m_own.push_back(std::move(task));
+        return;
+    }
+    m_taskQueue->push(task);
+}
 
 void BrushOperationThread::start() {
     m_running.store(true);
@@ -33,8 +46,11 @@ void BrushOperationThread::stop() {
 }
 
 void BrushOperationThread::run() {
+    m_workerId.store(std::this_thread::get_id());
+    t_onWorker = true;
     if (m_startFunc) m_startFunc();
     while (m_running.load()) {
+        while (!m_own.empty() && m_taskQueue->tryPush(std::move(m_own.front()))) m_own.pop_front();
         std::function<void()> task;
         if (!m_taskQueue->pop(task)) continue;
         if (!task) continue;

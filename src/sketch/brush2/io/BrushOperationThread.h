@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -12,7 +13,9 @@
 namespace Brush2 {
 
 // One worker thread running posted tasks one at a time in posting order from a bounded queue
-// (99 tasks; a poster waits while it is full). A task that throws is logged and the next runs.
+// (99 tasks; a poster waits while it is full, except the worker itself, which cannot wait for
+// itself: what it posts past a full queue waits in a list of its own). A task that throws is
+// logged and the next runs.
 class BrushOperationThread : public asset::ITaskHandler {
 public:
     static constexpr unsigned kQueueCapacity = 100;
@@ -24,12 +27,21 @@ public:
     void start();
     void stop();
     bool isRunning() const { return m_running.load(); }
+    // Tasks wait behind the one running; asked on the worker (the queue is read without its lock).
+    bool hasWaiting() const { return m_taskQueue->sizeUnlocked() > 0 || !m_own.empty(); }
+    bool isWorkerThread() const { return std::this_thread::get_id() == m_workerId.load(); }
+    // The calling thread is a worker's (the io or http one): the render thread may be waiting for
+    // it, so it never waits for room in the render queue.
+    static bool onAnyWorkerThread();
 
 private:
     void run();
 
     std::atomic<bool> m_running{false};
     std::thread m_thread;
+    std::atomic<std::thread::id> m_workerId{};
+    // The worker's own posts that found the queue full, oldest first; touched by the worker only.
+    std::deque<std::function<void()>> m_own;
     std::unique_ptr<TaskQueue<std::function<void()>>> m_taskQueue;
     std::function<void()> m_startFunc;
     std::function<void()> m_exitFunc;

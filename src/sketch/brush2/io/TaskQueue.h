@@ -84,10 +84,13 @@ public:
         return true;
     }
 
-    // Stores the element only when there is room at once.
-    bool tryPush(T&& value) {
+    // Stores the element only when there is room at once (fewer than `limit` waiting); refused,
+    // it is left as it was.
+    bool tryPush(T&& value) { return tryPush(std::move(value), m_queue.capacity() - 1); }
+    bool tryPush(T&& value, uint32_t limit) {
         std::lock_guard lock(m_mutex);
-        if (m_quit.load() || m_finish || m_queue.isFull()) return false;
+        if (m_quit.load() || m_finish || m_queue.isFull() || static_cast<uint32_t>(m_queue.size()) >= limit)
+            return false;
         m_queue.push(std::move(value));
         wakeConsumers();
         return true;

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "brush2/IBrushView.h"
+#include "brush2/io/BrushOperationThread.h"
 #include "common/TimerHelper.h"
 #include "graphics/engine/gfx/Gctx.h"
 #include "graphics/engine/gfx/IEngine.h"
@@ -108,12 +109,14 @@ void RenderThread::run()
         handle(task);
         task.reset();
         ++m_handled;
+        if (m_hasOverflow.load()) takeOverflow();
     }
     // Whatever a stop left behind is released as not run.
     m_queue.quit();
     m_queue.takeAll([](AsyncTask& dropped) {
         if (dropped.notRun) dropped.notRun();
     });
+    dropOverflow();
     {
         // After a quit an engine still bound goes down here, on the thread that made it; a stop
         // (process exit) leaves it, since the view may already be gone.
@@ -189,6 +192,7 @@ bool RenderThread::push(AsyncTask task)
         if (task.notRun) task.notRun();
         return false;
     }
+    if (BrushOperationThread::onAnyWorkerThread()) return pushFromWorker(std::move(task));
     const bool owner = std::this_thread::get_id() == m_ownerId;
     const uint32_t limit = owner ? kQueueCapacity - 1 : kProducerMark;
     if (m_queue.push(std::move(task), limit)) return true;
@@ -205,6 +209,58 @@ void RenderThread::post(std::function<void()> fn, std::function<void()> notRun)
     task.notRun = std::move(notRun);
     push(std::move(task));
     wakeUp();
+}
+
+bool RenderThread::pushFromWorker(AsyncTask task)
+{
+    {
+        std::lock_guard lock(m_overflowMutex);
+        if (m_overflow.empty() && m_queue.tryPush(std::move(task), kProducerMark)) return true;
+        if (m_queue.isFinished()) {
+            BrushLog::e(kTag, "RenderThread: queue closed, task %d refused", task.code);
+            if (task.notRun) task.notRun();
+            return false;
+        }
+        m_overflow.push_back(std::move(task));
+        m_hasOverflow = true;
+    }
+    // A render thread that emptied its queue meanwhile wakes to take it.
+    m_queue.tryPush(AsyncTask());
+    return true;
+}
+
+void RenderThread::takeOverflow()
+{
+    std::lock_guard lock(m_overflowMutex);
+    while (!m_overflow.empty() && m_queue.tryPush(std::move(m_overflow.front()))) m_overflow.pop_front();
+    m_hasOverflow = !m_overflow.empty();
+}
+
+void RenderThread::dropOverflow()
+{
+    std::deque<AsyncTask> dropped;
+    {
+        std::lock_guard lock(m_overflowMutex);
+        dropped.swap(m_overflow);
+        m_hasOverflow = false;
+    }
+    for (AsyncTask& task : dropped)
+        if (task.notRun) task.notRun();
+}
+
+RenderThread::Offer RenderThread::tryPost(std::function<void()> fn)
+{
+    if (!m_loopAlive.load() || m_queue.isFinished()) return Offer::refused;
+    // Behind the worker's tasks that wait for room, so that its tasks keep their order.
+    if (m_hasOverflow.load() && BrushOperationThread::onAnyWorkerThread()) return Offer::full;
+    AsyncTask task;
+    task.code = TASK_RUN;
+    task.function = std::move(fn);
+    const bool owner = std::this_thread::get_id() == m_ownerId;
+    const uint32_t limit = owner || isRenderThread() ? kQueueCapacity - 1 : kProducerMark;
+    if (!m_queue.tryPush(std::move(task), limit)) return m_queue.isFinished() ? Offer::refused : Offer::full;
+    wakeUp();
+    return Offer::taken;
 }
 
 void RenderThread::postGather(void* payload, std::function<void()> fn)
@@ -322,6 +378,7 @@ void RenderThread::postDestroyEngine(bool clearQueue, std::function<void()> done
         },
         // A frame request dropped with the rest no longer waits.
         [this] { m_drawWaiting = false; });
+    dropOverflow();
     push(std::move(task));
 }
 

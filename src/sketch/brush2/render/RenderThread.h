@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -81,9 +82,15 @@ public:
     std::thread::id getThreadId() const { return m_threadId; }
     bool isRenderThread() const { return std::this_thread::get_id() == m_threadId; }
 
-    // Queues fn; waits while the queue is full. Refused (notRun called, one log line) once no
-    // render thread runs.
+    // Queues fn; waits while the queue is full, except on the io and http workers (the render
+    // thread may be waiting for them): their tasks that find it full wait beside it and go in, in
+    // order, as room comes. Refused (notRun called, one log line) once no render thread runs.
     void post(std::function<void()> fn, std::function<void()> notRun = {});
+    enum class Offer { taken, full, refused };
+    // Queues fn only when there is room at once (as post would, without waiting). `full`: try
+    // again later; `refused`: no render thread runs. A thread the render thread may be waiting
+    // for (the io worker) posts this way, so that neither waits for the other.
+    Offer tryPost(std::function<void()> fn);
     // Queues a TASK_GATHER task with its payload (waits while the queue is full, as post does).
     void postGather(void* payload, std::function<void()> fn);
     // Calls `merge` with the newest waiting task under the queue's lock: true when it added to
@@ -129,6 +136,9 @@ private:
     RenderThread();
     void run();
     bool push(AsyncTask task);
+    bool pushFromWorker(AsyncTask task);
+    void takeOverflow();
+    void dropOverflow();
     void handle(AsyncTask& task);
     void createEngineTask(IBrushView* view, gfx::IWindow* window);
     void destroyEngineTask();
@@ -137,6 +147,10 @@ private:
     void giveBackFreeMemory();
 
     TaskQueue<AsyncTask> m_queue{kQueueCapacity};
+    // The workers' tasks that found the queue full, oldest first.
+    std::mutex m_overflowMutex;
+    std::deque<AsyncTask> m_overflow;
+    std::atomic<bool> m_hasOverflow{false};
     RenderContext m_context;
     gfx::IEngine* m_engine = nullptr;
     std::atomic<bool> m_running{false};

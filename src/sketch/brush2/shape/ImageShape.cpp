@@ -12,6 +12,7 @@
 #include "brush2/BrushContext.h"
 #include "brush2/BrushView.h"
 #include "brush2/Scene.h"
+#include "brush2/SceneManager.h"
 #include "brush2/io/BrushFileManager.h"
 #include "graphics/world/Tex2d.h"
 #include "icore/BrushLog.h"
@@ -48,6 +49,7 @@ void ImageShapePrivate::init(ImageShape* owner, int z, int layer)
     Scene* scene = context ? context->getScene() : nullptr;
     view = scene ? dynamic_cast<BrushView*>(scene->getSceneCallback()) : nullptr;
     sceneId = scene ? scene->getSceneId() : 0;
+    businessId = view ? view->getBusinessId() : 0;
     zIndex = z;
     layerType = layer;
     downloadTaskId = 0;
@@ -69,11 +71,17 @@ void ImageShapePrivate::init(ImageShape* owner, int z, int layer)
         releaseUpload();
     };
     uploadListener.onSuccess = [this](const char* remoteUrl) {
-        Scene* s = context ? context->getScene() : nullptr;
-        if (s) {
-            ToolEvent event(TOOL_IMAGE_REPLACE, -1, -1, 0, 0, remoteUrl ? remoteUrl : "", shapeId.c_str());
-            s->syncEvent(&event);
-        }
+        // Called on the transfer's thread: the page and the view's history are the render
+        // thread's, where the page is found again (it may be gone by then).
+        if (view)
+            view->post([business = businessId, page = sceneId, shape = shapeId,
+                        url = std::string(remoteUrl ? remoteUrl : "")] {
+                std::shared_ptr<BrushView> v = SceneManager::getInstance()->getBrushView(business);
+                Scene* s = v ? v->getPageWithId(page) : nullptr;
+                if (!s) return;
+                ToolEvent event(TOOL_IMAGE_REPLACE, -1, -1, 0, 0, url.c_str(), shape.c_str());
+                s->syncEvent(&event);
+            });
         releaseUpload();
     };
     downloadListener.onFail = [](int code, const char* message) {

@@ -34,6 +34,7 @@ public:
     int zIndex = 0;
     int layerType = 1;
     int sceneId = 0;
+    int businessId = 0;  // of `view`, which may be gone when a transfer reports
     std::atomic<unsigned long> downloadTaskId{0};  // written on the io thread
     UploadListener uploadListener;
     DownloadListener downloadListener;

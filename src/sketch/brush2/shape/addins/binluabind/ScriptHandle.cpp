@@ -17,15 +17,83 @@ namespace {
 
 const char* kBudgetKey = "__bin_budget";
 
-// Counts instructions in steps of 1000; past the budget the run raises an error.
+constexpr int kBudgetStep = 1000;
+
+// Counts instructions in steps of kBudgetStep. Once the budget is spent every instruction raises
+// again, in the coroutine that ran out and in the main thread: a script that catches the error
+// (pcall, xpcall and its handler, a coroutine) runs one instruction before the next, so the run
+// ends whatever it catches.
 void budgetHook(lua_State* L, lua_Debug*)
 {
+    const int count = lua_gethookcount(L);
     lua_getfield(L, LUA_REGISTRYINDEX, kBudgetKey);
-    lua_Integer left = lua_tointeger(L, -1) - 1000;
+    const lua_Integer left = lua_tointeger(L, -1) - count;
     lua_pop(L, 1);
     lua_pushinteger(L, left);
     lua_setfield(L, LUA_REGISTRYINDEX, kBudgetKey);
-    if (left < 0) luaL_error(L, "instruction budget used up");
+    if (left >= 0) {
+        // A coroutine kept from a spent run of before counts in steps again.
+        if (count != kBudgetStep) lua_sethook(L, budgetHook, LUA_MASKCOUNT, kBudgetStep);
+        return;
+    }
+    lua_sethook(L, budgetHook, LUA_MASKCOUNT, 1);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_MAINTHREAD);
+    lua_State* main = lua_tothread(L, -1);
+    lua_pop(L, 1);
+    if (main && main != L) lua_sethook(main, budgetHook, LUA_MASKCOUNT, 1);
+    luaL_error(L, "instruction budget used up");
+}
+
+bool budgetSpent(lua_State* L)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, kBudgetKey);
+    const bool spent = lua_tointeger(L, -1) < 0;
+    lua_pop(L, 1);
+    return spent;
+}
+
+// Lua calls xpcall's message handler where the error is raised; the budget's error is raised in
+// the count hook, where hooks are off, so a handler that loops would never end. Once the budget
+// is spent the handler is passed over and the error goes on as it is.
+int handlerWithinBudget(lua_State* L)
+{
+    if (budgetSpent(L)) return 1;
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
+}
+
+int finishXpcall(lua_State* L, int, lua_KContext) { return lua_gettop(L); }
+
+// xpcall(f, handler, ...) of the base library with the handler wrapped; a continuation keeps it
+// as yieldable as the original.
+int xpcallWithinBudget(lua_State* L)
+{
+    luaL_checktype(L, 2, LUA_TFUNCTION);
+    lua_pushvalue(L, 2);
+    lua_pushcclosure(L, handlerWithinBudget, 1);
+    lua_replace(L, 2);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_callk(L, lua_gettop(L) - 1, LUA_MULTRET, 0, finishXpcall);
+    return finishXpcall(L, LUA_OK, 0);
+}
+
+// setmetatable without finalisers: Lua runs a __gc with the hooks off (in a collection step or
+// when the state closes), so a looping one would never meet the budget.
+int setMetatableWithoutGc(lua_State* L)
+{
+    if (lua_type(L, 2) == LUA_TTABLE) {
+        lua_pushliteral(L, "__gc");
+        const bool finaliser = lua_rawget(L, 2) != LUA_TNIL;
+        lua_pop(L, 1);
+        if (finaliser) return luaL_error(L, "a metatable with __gc is not allowed");
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
 }
 
 // load() for text chunks only: a binary chunk or a reader function from a script is refused.
@@ -69,6 +137,12 @@ void openLimited(lua_State* L)
     }
     lua_pushcfunction(L, loadText);
     lua_setglobal(L, "load");
+    lua_getglobal(L, "setmetatable");
+    lua_pushcclosure(L, setMetatableWithoutGc, 1);
+    lua_setglobal(L, "setmetatable");
+    lua_getglobal(L, "xpcall");
+    lua_pushcclosure(L, xpcallWithinBudget, 1);
+    lua_setglobal(L, "xpcall");
 }
 
 }  // namespace
@@ -134,7 +208,7 @@ int CScriptHandle::Run(bool isFile, const char* source, int results)
     int status = isFile ? luaL_loadfilex(m_pLua, source, "t")
                         : luaL_loadbufferx(m_pLua, source, std::strlen(source), "script", "t");
     if (status == LUA_OK) {
-        lua_sethook(m_pLua, budgetHook, LUA_MASKCOUNT, 1000);
+        lua_sethook(m_pLua, budgetHook, LUA_MASKCOUNT, kBudgetStep);
         status = lua_pcall(m_pLua, 0, results, 0);
         lua_sethook(m_pLua, nullptr, 0, 0);
     }
