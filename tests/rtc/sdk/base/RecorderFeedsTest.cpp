@@ -4,9 +4,11 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <thread>
 
 #include "Recorder.h"
 #include "RecorderVideoTaps.h"
@@ -55,7 +57,10 @@ TEST(RecorderFeeds, TheRecorderTakesTheMicrophoneAndTheVideoTaps)
     auto source = zuv::webrtc::AudioSource::create();
     engine.SetMicrophone(source, "mic-stream");
     ASSERT_EQ(recorder->Start(true, "00", folder.tmp, ""), 0);
-    for (std::size_t f = 0; f < 100; ++f) {
+    // At the microphone's pace: the recorder drops sound that runs ahead of its clock.
+    auto next = std::chrono::steady_clock::now();
+    for (std::size_t f = 0; f < 60; ++f) {
+        std::this_thread::sleep_until(next += std::chrono::milliseconds(10));
         const auto tone = Tone(f);
         std::uint32_t level = 0;
         engine.transport()->RecordedDataIsAvailable(tone.data(), 480, 2, 1, 48000, 20, 0, 0, false, level, false);
