@@ -1,5 +1,6 @@
 #include "DBManager.h"
 #include "DBService.h"
+#include "RecordingRemoval.h"
 
 #include <gtest/gtest.h>
 
@@ -321,4 +322,40 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// The recordings folder under a home reached through a link: the list may name the folder's other
+// recording by the real path while the deleted one comes by the link, or the other way round.
+// The other keeps its file either way, and a recording of its own folder still goes whole.
+TEST(RecordingRemovalPaths, AFolderSharedUnderAnotherFormOfItsPathKeepsTheOthersFiles)
+{
+    QTemporaryDir tmp;
+    const QString real = QDir(tmp.path()).canonicalPath() + QStringLiteral("/zuv home é中/record");
+    const QString linked = tmp.filePath("home") + QStringLiteral("/record");
+    ASSERT_TRUE(QDir().mkpath(real));
+    ASSERT_TRUE(QFile::link(QFileInfo(real).path(), tmp.filePath("home")));
+    const struct {
+        QString root, mine, other;
+    } cases[] = {
+        {linked, linked, real},
+        {real, real, linked},
+        {linked, real, linked},
+    };
+    for (const auto& c : cases) {
+        QDir(real + "/m1").removeRecursively();
+        QDir().mkpath(real + "/m1");
+        for (const char* name : {"/m1/a.mp4", "/m1/b.mp4"}) {
+            QFile f(real + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        RecordingRemoval removal(c.mine + "/m1/a.mp4", {c.root});
+        ASSERT_FALSE(removal.folder().isEmpty()) << c.mine.toStdString();
+        EXPECT_TRUE(removal.remove({c.mine + "/m1/a.mp4", c.other + "/m1/b.mp4"}));
+        EXPECT_FALSE(QFile::exists(real + "/m1/a.mp4"));
+        EXPECT_TRUE(QFile::exists(real + "/m1/b.mp4")) << "removing " << c.mine.toStdString() << " beside "
+                                                        << c.other.toStdString();
+        RecordingRemoval last(c.other + "/m1/b.mp4", {c.root});
+        EXPECT_TRUE(last.remove({c.mine + "/m1/b.mp4"}));
+        EXPECT_FALSE(QFileInfo::exists(real + "/m1")) << "its own row by another form is no other recording";
+    }
 }
