@@ -232,6 +232,26 @@ TEST_F(Store, ServiceUpdatesItsOwnRecordAndClearsOnlyKnownFolders)
     EXPECT_FALSE(service->deleteRecord(mine.fileId));
 }
 
+// A recording listed straight in a home reached through a link: the home is still not emptied.
+TEST_F(Store, ClearingNeverEmptiesALinkedHome)
+{
+    ASSERT_TRUE(db->initWithDBFolder(folder(), "u1"));
+    const QString real = QDir(dir.path()).canonicalPath() + QStringLiteral("/zuv home é中");
+    const QString linked = dir.filePath("home");
+    ASSERT_TRUE(QDir().mkpath(real));
+    ASSERT_TRUE(QFile::link(real, linked));
+    for (const char* name : {"/rec.mp4", "/keep.txt"}) {
+        QFile f(real + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    add(1, linked + "/rec.mp4");
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", linked.toUtf8());
+    DBService::GetInstance()->ClearRecordFiles(linked + "/rec.mp4");
+    qputenv("HOME", home);
+    EXPECT_TRUE(QFile::exists(real + "/keep.txt"));
+}
+
 namespace {
 
 // An MP4 of only its type and movie header, the header giving `ms` milliseconds; no movie header
