@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QVariant>
 
@@ -374,8 +375,11 @@ TEST(RecordingRemovalPaths, AFolderSharedUnderAnotherFormOfItsPathKeepsTheOthers
         EXPECT_FALSE(QFile::exists(real + "/m1/a.mp4"));
         EXPECT_TRUE(QFile::exists(real + "/m1/b.mp4")) << "removing " << c.mine.toStdString() << " beside "
                                                         << c.other.toStdString();
+        // Kept as unconverted under the other form of its folder's path: forgotten all the same.
+        QSettings().setValue("Record/Unconverted", QVariantMap{{c.mine + "/m1", "m1"}});
         RecordingRemoval last(c.other + "/m1/b.mp4", {c.root});
         EXPECT_TRUE(last.remove({c.mine + "/m1/b.mp4"}));
         EXPECT_FALSE(QFileInfo::exists(real + "/m1")) << "its own row by another form is no other recording";
+        EXPECT_FALSE(QSettings().contains("Record/Unconverted")) << c.mine.toStdString();
     }
 }
