@@ -2,6 +2,7 @@
 
 #include "DBManager.h"
 #include "RecordingRemoval.h"
+#include "platform/system/PathForms.h"
 
 #include <QDir>
 #include <QFile>
@@ -145,7 +146,7 @@ void DBService::ClearRecordFiles(const QString& path)
     }
     // The parent of an arbitrary path may be the home folder or "/": only a listed recording's
     // own folder is ever emptied.
-    if (!known || canonical == QDir::rootPath() || canonical == QDir::homePath()) {
+    if (!known || canonical == QDir::rootPath() || canonical == zuv::platform::resolvedPath(QDir::homePath())) {
         qWarning("ClearRecordFiles(%s) refused: not a recording folder.", qUtf8Printable(path));
         return;
     }

@@ -11,6 +11,7 @@
 #include "RecordingConversion.h"
 #include "RecordingRemoval.h"
 #include "platform/system/FileManager.h"
+#include "platform/system/PathForms.h"
 #include "platform/system/TimeMarks.h"
 #include "Trailpost.h"
 #include "TypeConverter.h"
@@ -684,9 +685,10 @@ bool PreMeetingService::isListedRecordingPath(const QString& path, bool) const
 {
     if (path.isEmpty())
         return false;
-    const QString wanted = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    // The page and the list may name one file by different forms of its path (a link in the data folder's).
+    const QString wanted = zuv::platform::resolvedPath(path);
     for (const QString& listed : DBManager::shareInstance()->recordingPaths()) {
-        if (!listed.isEmpty() && QDir::cleanPath(QFileInfo(listed).absoluteFilePath()) == wanted)
+        if (!listed.isEmpty() && zuv::platform::resolvedPath(listed) == wanted)
             return true;
     }
     return false;

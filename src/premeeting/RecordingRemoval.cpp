@@ -4,6 +4,7 @@
 #include "MacHelper.h"
 #include "RecordingConversion.h"
 #include "ZuvUtil.h"
+#include "platform/system/PathForms.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,14 +12,6 @@
 #include <QSettings>
 
 namespace {
-
-// The path with its links resolved where it exists, else only cleaned.
-QString resolved(const QString& path)
-{
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
-}
 
 QString folderOf(const QString& path)
 {
@@ -51,9 +44,9 @@ RecordingRemoval::RecordingRemoval(const QString& path, const QStringList& roots
     const QFileInfo info(folder);
     // A link in the recording's place could lead anywhere.
     if (info.isSymLink()) return;
-    const QString parent = resolved(QFileInfo(folder).path());
+    const QString parent = QFileInfo(folder).path();
     for (const QString& root : roots) {
-        if (root.isEmpty() || resolved(root) != parent) continue;
+        if (!zuv::platform::isSamePath(root, parent)) continue;
         m_folder = folder;
         break;
     }
@@ -77,10 +70,10 @@ bool RecordingRemoval::remove(const QStringList& listed)
 {
     if (m_folder.isEmpty() || m_converting) return false;
     bool shared = false;
-    const QString mine = QDir::cleanPath(QFileInfo(m_path).absoluteFilePath());
+    // The list may name a recording by another form of its path (a link in the data folder's).
     for (const QString& other : listed) {
-        if (other.isEmpty() || QDir::cleanPath(QFileInfo(other).absoluteFilePath()) == mine) continue;
-        if (folderOf(other) == m_folder) shared = true;
+        if (other.isEmpty() || zuv::platform::isSamePath(other, m_path)) continue;
+        if (zuv::platform::isSamePath(folderOf(other), m_folder)) shared = true;
     }
     if (shared) {
         // The folder's other recordings keep their files and the temporary files they share; this

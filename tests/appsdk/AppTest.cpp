@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileOpenEvent>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QUrl>
 
 namespace {
@@ -98,6 +100,14 @@ TEST(AppSettingsAccess, RefusedLocations)
     EXPECT_FALSE(ZUVApp::isRefusedLocation("/opt/zuv/bin", prefixes));
     EXPECT_FALSE(ZUVApp::isRefusedLocation("/volumes/x", prefixes));  // case-sensitive
     EXPECT_FALSE(ZUVApp::isRefusedLocation("/Volumes/x", {}));
+    // A refused place named through a link: the program's folder comes by its real name.
+    QTemporaryDir tmp;
+    const QString real = QDir(tmp.path()).canonicalPath() + "/mounted";
+    ASSERT_TRUE(QDir().mkpath(real + "/bin"));
+    ASSERT_TRUE(QFile::link(real, tmp.filePath("media")));
+    EXPECT_TRUE(ZUVApp::isRefusedLocation(real + "/bin", {tmp.filePath("media") + "/"}));
+    EXPECT_TRUE(ZUVApp::isRefusedLocation(tmp.filePath("media/bin"), {real}));
+    EXPECT_FALSE(ZUVApp::isRefusedLocation(real + "2/bin", {tmp.filePath("media") + "/"}));
     const QString path = scratchFile("app_refused", "AppSettings.ini");
     {
         QSettings s(path, QSettings::IniFormat);

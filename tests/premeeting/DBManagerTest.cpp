@@ -1,5 +1,6 @@
 #include "DBManager.h"
 #include "DBService.h"
+#include "RecordingRemoval.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QVariant>
 
@@ -255,6 +257,26 @@ TEST_F(Store, ServiceUpdatesItsOwnRecordAndClearsOnlyKnownFolders)
     EXPECT_FALSE(service->deleteRecord(mine.fileId));
 }
 
+// A recording listed straight in a home reached through a link: the home is still not emptied.
+TEST_F(Store, ClearingNeverEmptiesALinkedHome)
+{
+    ASSERT_TRUE(db->initWithDBFolder(folder(), "u1"));
+    const QString real = QDir(dir.path()).canonicalPath() + QStringLiteral("/zuv home é中");
+    const QString linked = dir.filePath("home");
+    ASSERT_TRUE(QDir().mkpath(real));
+    ASSERT_TRUE(QFile::link(real, linked));
+    for (const char* name : {"/rec.mp4", "/keep.txt"}) {
+        QFile f(real + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    add(1, linked + "/rec.mp4");
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", linked.toUtf8());
+    DBService::GetInstance()->ClearRecordFiles(linked + "/rec.mp4");
+    qputenv("HOME", home);
+    EXPECT_TRUE(QFile::exists(real + "/keep.txt"));
+}
+
 namespace {
 
 // An MP4 of only its type and movie header, the header giving `ms` milliseconds; no movie header
@@ -345,4 +367,43 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// The recordings folder under a home reached through a link: the list may name the folder's other
+// recording by the real path while the deleted one comes by the link, or the other way round.
+// The other keeps its file either way, and a recording of its own folder still goes whole.
+TEST(RecordingRemovalPaths, AFolderSharedUnderAnotherFormOfItsPathKeepsTheOthersFiles)
+{
+    QTemporaryDir tmp;
+    const QString real = QDir(tmp.path()).canonicalPath() + QStringLiteral("/zuv home é中/record");
+    const QString linked = tmp.filePath("home") + QStringLiteral("/record");
+    ASSERT_TRUE(QDir().mkpath(real));
+    ASSERT_TRUE(QFile::link(QFileInfo(real).path(), tmp.filePath("home")));
+    const struct {
+        QString root, mine, other;
+    } cases[] = {
+        {linked, linked, real},
+        {real, real, linked},
+        {linked, real, linked},
+    };
+    for (const auto& c : cases) {
+        QDir(real + "/m1").removeRecursively();
+        QDir().mkpath(real + "/m1");
+        for (const char* name : {"/m1/a.mp4", "/m1/b.mp4"}) {
+            QFile f(real + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        RecordingRemoval removal(c.mine + "/m1/a.mp4", {c.root});
+        ASSERT_FALSE(removal.folder().isEmpty()) << c.mine.toStdString();
+        EXPECT_TRUE(removal.remove({c.mine + "/m1/a.mp4", c.other + "/m1/b.mp4"}));
+        EXPECT_FALSE(QFile::exists(real + "/m1/a.mp4"));
+        EXPECT_TRUE(QFile::exists(real + "/m1/b.mp4")) << "removing " << c.mine.toStdString() << " beside "
+                                                        << c.other.toStdString();
+        // Kept as unconverted under the other form of its folder's path: forgotten all the same.
+        QSettings().setValue("Record/Unconverted", QVariantMap{{c.mine + "/m1", "m1"}});
+        RecordingRemoval last(c.other + "/m1/b.mp4", {c.root});
+        EXPECT_TRUE(last.remove({c.mine + "/m1/b.mp4"}));
+        EXPECT_FALSE(QFileInfo::exists(real + "/m1")) << "its own row by another form is no other recording";
+        EXPECT_FALSE(QSettings().contains("Record/Unconverted")) << c.mine.toStdString();
+    }
 }

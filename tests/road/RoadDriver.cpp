@@ -546,6 +546,17 @@ Client::Client(const QString& name, const zuv::test::ServiceInfo& service, int t
 {
     m_root = QString::fromStdString(zuv::test::scratchDir("road-" + name.toStdString()));
     m_tree = m_root + "/tree";
+    m_homeDir = m_root + "/home";
+    // ZUV_TEST_ODD_PATHS (the test command's second road run): the home is reached through a link,
+    // by a name with a space and letters outside ASCII, as a user's may be; root()/home leads to it
+    // too, by its real name. The sockets stay in the root, short of the socket path limit.
+    if (qEnvironmentVariableIsSet("ZUV_TEST_ODD_PATHS")) {
+        const QString odd = QStringLiteral("zuv home \u00e9\u4e2d");
+        QDir().mkpath(m_root + "/real/" + odd);
+        QFile::link(m_root + "/real", m_root + "/link");
+        QFile::link(m_root + "/real/" + odd, m_root + "/home");
+        m_homeDir = m_root + "/link/" + odd;
+    }
 }
 
 Client::~Client()
@@ -615,7 +626,7 @@ bool Client::prepareTree()
 
 QProcessEnvironment Client::environment()
 {
-    const QString home = m_root + "/home", runtime = m_root + "/run";
+    const QString home = m_homeDir, runtime = m_root + "/run";
     for (const QString& d : {home + "/.config", home + "/.local/share", home + "/.cache", runtime}) QDir().mkpath(d);
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -719,7 +730,7 @@ QString Client::log() const
 
 std::vector<qint64> Client::helpersNamed(const QString& name) const
 {
-    return processesWith(name, "HOME=" + m_root + "/home");
+    return processesWith(name, "HOME=" + m_homeDir);
 }
 
 std::vector<qint64> Client::processesWith(const QString& name, const QString& environmentEntry)

@@ -200,6 +200,8 @@ public:
     const QString& name() const { return m_name; }
     // The folder of its data folder, home and output.
     const QString& root() const { return m_root; }
+    // The HOME it runs with: root()/home, or its odd form (ZUV_TEST_ODD_PATHS) that leads to the same folder.
+    const QString& homeDir() const { return m_homeDir; }
     // A deployment setting of its tree ("KEY" of the [APP] section) written before it starts.
     void setAppSetting(const QString& key, const QString& value) { m_appSettings[key] = value; }
     // Set before start: the client runs in a session of its own, as in a person's login on a
@@ -355,7 +357,7 @@ private:
     bool m_ownSession = false;
     bool m_through = false;  // started by startThrough
     std::unique_ptr<QProcess> m_voice;  // the microphone's speech while it plays
-    QString m_root, m_tree;
+    QString m_root, m_tree, m_homeDir;
     int m_devtoolsPort = 0;
     QProcess m_process;
     PageProbe m_page;

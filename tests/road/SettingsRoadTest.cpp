@@ -218,7 +218,7 @@ TEST_F(SettingsRoad, AnotherMicrophoneAndSpeakerPickedInTheSettingsAreUsedAndHea
         if (a.clickWidget(desk(), "btnRecording")) a.widgetRect("lineEditSavePath", 5000);
     ASSERT_TRUE(a.widgetRect("lineEditSavePath", 0)) << "no recording page in her settings";
     const QString shown = text("lineEditSavePath");
-    EXPECT_TRUE(shown.startsWith(a.root() + "/home/") && QDir(shown).exists()) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(a.homeDir() + "/") && QDir(shown).exists()) << shown.toStdString();
     const QString own = a.root() + "/home/road recordings/settings";
     ASSERT_FALSE(QDir(own).exists());
     for (int attempt = 0; attempt < 3 && text("lineEditSavePath") != own; ++attempt) {

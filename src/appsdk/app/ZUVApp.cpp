@@ -9,6 +9,7 @@
 #include "WritableConfig.h"
 #include "ZUVAppMac.h"
 #include "ZUVHttpRequest.h"
+#include "platform/system/PathForms.h"
 
 #include <QAction>
 #include <QApplication>
@@ -87,8 +88,14 @@ QStringList ZUVApp::refusedLocations()
 
 bool ZUVApp::isRefusedLocation(const QString& appDir, const QStringList& prefixes)
 {
+    // The program's own folder comes with its links resolved: a prefix that names a link (or lies
+    // under one) counts by where it leads as well as by its own name.
+    const QString dir = zuv::platform::resolvedPath(appDir);
     for (const QString& prefix : prefixes) {
-        if (!prefix.isEmpty() && appDir.startsWith(prefix, Qt::CaseSensitive)) {
+        if (prefix.isEmpty()) continue;
+        QString real = zuv::platform::resolvedPath(prefix);
+        if (prefix.endsWith(QLatin1Char('/')) && !real.endsWith(QLatin1Char('/'))) real += QLatin1Char('/');
+        if (appDir.startsWith(prefix, Qt::CaseSensitive) || dir.startsWith(real, Qt::CaseSensitive)) {
             return true;
         }
     }

@@ -1,5 +1,7 @@
 #include "PremeetPackage.h"
 
+#include "platform/system/PathForms.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,9 +15,7 @@ namespace {
 
 bool insideFolder(const QString& folder, const QString& path)
 {
-    const QString root = QDir::cleanPath(QDir(folder).absolutePath());
-    const QString target = QDir::cleanPath(QDir(folder).absoluteFilePath(path));
-    return target.startsWith(root + QLatin1Char('/'));
+    return zuv::platform::isInsideFolder(QDir(folder).absoluteFilePath(path), folder);
 }
 
 }  // namespace

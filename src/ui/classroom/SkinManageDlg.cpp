@@ -22,6 +22,7 @@
 #include "ClassroomServices.h"
 #include "buttons/ZUVSkinButton.h"
 #include "dialogs/CustomMessageBox.h"
+#include "platform/system/PathForms.h"
 #include "util/Singleton.h"
 #include "util/Utils.h"
 
@@ -72,8 +73,9 @@ bool SkinManageDlg::acceptableSize(const QSize& size)
 
 bool SkinManageDlg::isRemovable(const QString& file, const QString& builtInFolder)
 {
-    // A user folder whose path merely contains the built-in one's is still the user's.
-    return QFileInfo(cleanAbsolute(file)).path() != cleanAbsolute(builtInFolder);
+    // A user folder whose path merely contains the built-in one's is still the user's; a built-in
+    // picture named through a link to its folder is still built in.
+    return !zuv::platform::isSamePath(QFileInfo(file).absolutePath(), builtInFolder);
 }
 
 QString SkinManageDlg::copyTarget(const QString& userFolder, const QString& fileName, const QDateTime& now)

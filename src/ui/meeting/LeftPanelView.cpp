@@ -31,6 +31,7 @@
 #include "hubs/RecordService.h"
 #include "hubs/RosterService.h"
 #include "hubs/ToolPanelHub.h"
+#include "platform/system/PathForms.h"
 #include "util/Singleton.h"
 #include "util/Utils.h"
 
@@ -547,16 +548,13 @@ void LeftPanelView::applySnapFile(const QString&, const QString& path)
     }
     // The snapshot is the one our own request downloaded from the conference: the event names no
     // participant, so only its place is checked. The file may still be on its way (the manager
-    // waits for it), so the folder is checked on the cleaned path rather than the file's canonical one.
-    const QString folder = QDir::cleanPath(QFileInfo(m_services->downloadFolder()).absoluteFilePath());
-    const QString file = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    if (m_services->downloadFolder().isEmpty() || !file.startsWith(folder + QLatin1Char('/'))) {
+    // waits for it): its folder's links are resolved, as the download folder's are.
+    if (!zuv::platform::isInsideFolder(path, m_services->downloadFolder())) {
         ConferenceManager::getInstance()->outputLog(
             3, "[applySnapFile]:snapshot outside the download folder refused.");
         return;
     }
-    const QString canonical = QFileInfo(file).canonicalFilePath();
-    const QString snap = canonical.isEmpty() ? file : canonical;
+    const QString snap = zuv::platform::resolvedPath(path);
     if (m_d.m_pSyncData) m_d.m_pSyncData->syncBrushHistoryData(snap);
     m_services->syncBrushHistory(snap);
 }

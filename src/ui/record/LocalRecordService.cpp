@@ -2,6 +2,7 @@
 
 #include "RecordLayoutGenerator.h"
 #include "RecordingConversion.h"
+#include "platform/system/PathForms.h"
 
 #include <QCoreApplication>
 
@@ -183,9 +184,9 @@ void LocalRecordService::forgetUnconverted(const QString& folder)
 {
     QSettings settings;
     QVariantMap kept = settings.value(QLatin1String(kUnconvertedRecordsKey)).toMap();
-    const QString wanted = QDir::cleanPath(folder);
+    // Kept under whichever form of the folder's path the recorder had: a link in it must not hide it.
     for (auto it = kept.begin(); it != kept.end();) {
-        if (QDir::cleanPath(it.key()) == wanted)
+        if (zuv::platform::isSamePath(it.key(), folder))
             it = kept.erase(it);
         else
             ++it;

@@ -1,5 +1,4 @@
 // Late join: the layers, the tool windows and the board restored from the service's full list.
-#include <QDir>
 #include <QFileInfo>
 #include <chrono>
 #include <thread>
@@ -7,6 +6,7 @@
 #include "BrushRecvThread.h"
 #include "SyncDataMgr.h"
 #include "SyncJobs.h"
+#include "platform/system/PathForms.h"
 #include "ToolLayerIds.h"
 
 void SyncDataMgr::syncFreeLayouts()
@@ -62,10 +62,7 @@ void SyncDataMgr::sendBrushCreation()
 bool SyncDataMgr::insideSnapFolder(const QString& path) const
 {
     const QString folder = m_road.snapFolder ? m_road.snapFolder() : QString();
-    if (folder.isEmpty()) return false;
-    const QString root = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    const QString file = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    return file.startsWith(root + QLatin1Char('/'));
+    return zuv::platform::isInsideFolder(path, folder);
 }
 
 void SyncDataMgr::syncBrushHistoryData(const QString& path)

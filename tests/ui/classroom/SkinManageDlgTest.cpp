@@ -103,7 +103,9 @@ TEST_F(SkinManageDlgTest, RemovableIsTheParentFolderNotASubstring)
         {folders.builtIn + "/../skins/1.png", false},
         {folders.user + "/Mine.png", true},
         {root.filePath("app/Resources/skins2/x.png"), true},
+        {root.filePath("linked-skins/0.jpg"), false},
     };
+    ASSERT_TRUE(QFile::link(folders.builtIn, root.filePath("linked-skins")));
     for (const auto& [file, removable] : rows)
         EXPECT_EQ(SkinManageDlg::isRemovable(file, folders.builtIn), removable) << file.toStdString();
 }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -389,6 +390,47 @@ TEST(SyncBoard, ARestoreThatNeverEndsAsksAgainAndAFailedLoadEndsIt)
     sync.recvSnapLoadFinished(false);
     EXPECT_FALSE(sync.restoring());
     EXPECT_EQ(relay.eventsNow().last(), "net:1");
+}
+
+// The download folder may lie under a home reached through a link while the snapshot comes by its
+// real name, or the other way round: either way it is the folder's, and loaded. A link inside the
+// folder to a file elsewhere is not.
+TEST(SyncBoard, ASnapshotIsTheFoldersWhicheverFormNamesThem)
+{
+    QTemporaryDir tmp;
+    const QString real = QDir(tmp.path()).canonicalPath() + QStringLiteral("/zuv home é中/download");
+    const QString linked = tmp.filePath("home-link");
+    ASSERT_TRUE(QDir().mkpath(real));
+    ASSERT_TRUE(QFile::link(QFileInfo(real).path(), linked));
+    QFile file(real + "/snap.zip");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    QFile other(tmp.filePath("other.zip"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    ASSERT_TRUE(QFile::link(tmp.filePath("other.zip"), real + "/escape.zip"));
+    const struct {
+        QString folder, snap;
+        bool loaded;
+    } cases[] = {
+        {linked + "/download", real + "/snap.zip", true},
+        {real, linked + "/download/snap.zip", true},
+        {linked + "/download/", linked + "/download/snap.zip", true},
+        {linked + "/download", real + "/escape.zip", false},
+    };
+    for (const auto& c : cases) {
+        Relay relay;
+        SyncDataRoad road = relay.road(c.folder);
+        road.board.loadSnap = [&relay](const QString& path) { relay.note("load:" + path); };
+        SyncDataMgr sync(nullptr, road);
+        const QJsonObject board{{"id", "main-big-blackboard"}, {"snapId", "s1"}, {"data", QJsonObject{}}};
+        sync.syncFreeLayouts();
+        sync.recvData(QString(), fullList({board}));
+        sync.syncBrushHistoryData(c.snap);
+        sync.waitForWorkers();
+        EXPECT_EQ(relay.eventsNow().contains("load:" + c.snap), c.loaded) << c.snap.toStdString();
+        EXPECT_EQ(sync.restoring(), c.loaded) << "a refused snapshot ends the restore";
+    }
 }
 
 TEST(SyncBoard, AMissingSnapshotIsWaitedForThenAskedForOnceMore)

@@ -8,6 +8,7 @@
 #include "BundleInfo.h"
 #include "DbgPrint.h"
 #include "ZuvUtil.h"
+#include "platform/system/PathForms.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -86,13 +87,16 @@ int CSettingServiceImpl::readInt32(const QString& text)
 
 bool CSettingServiceImpl::isInsideRoot(const QString& path, const QStringList& roots)
 {
-    const QString cleaned = QDir::cleanPath(path);
+    // A relative name depends on where the program was started: never inside.
+    if (path.isEmpty() || QFileInfo(path).isRelative())
+        return false;
     for (const QString& root : roots) {
         const QString base = QDir::cleanPath(root);
         if (base.isEmpty() || base == QStringLiteral("."))
             continue;
-        // A whole-folder prefix: "/data/app" must not admit "/data/application".
-        if (cleaned.startsWith(base + QLatin1Char('/')))
+        // Whole folders, links resolved: "/data/app" admits neither "/data/application" nor a link
+        // of its own to elsewhere, and a data folder reached through a link still admits its files.
+        if (zuv::platform::isInsideFolder(path, base))
             return true;
     }
     return false;

@@ -17,10 +17,12 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSettings>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <tuple>
 
 using namespace ZUVSDK;
 
@@ -119,6 +121,21 @@ TEST(SettingReadRules, CameraBackgroundMustLieInsideARoot)
     for (const auto& [path, expected] : paths)
         EXPECT_EQ(CSettingServiceImpl::isInsideRoot(QString::fromLatin1(path), roots), expected) << path;
     EXPECT_FALSE(CSettingServiceImpl::isInsideRoot(QStringLiteral("/any/path"), QStringList{QString()}));
+
+    // A data folder under a home reached through a link: its pictures are inside by either name,
+    // a link of its own to elsewhere is not.
+    QTemporaryDir tmp;
+    const QString real = QDir(tmp.path()).canonicalPath() + QStringLiteral("/zuv home é中");
+    ASSERT_TRUE(QDir().mkpath(real + "/bg"));
+    ASSERT_TRUE(QFile::link(real, tmp.filePath("home")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/etc"), real + "/bg/etc"));
+    const std::tuple<QString, QString, bool> linked[] = {
+        {tmp.filePath("home/bg/1.png"), real, true},
+        {real + "/bg/1.png", tmp.filePath("home"), true},
+        {real + "/bg/etc/passwd", real, false},
+    };
+    for (const auto& [path, root, expected] : linked)
+        EXPECT_EQ(CSettingServiceImpl::isInsideRoot(path, {root}), expected) << path.toStdString();
 }
 
 TEST_F(SettingServiceTest, LoadAppliesTheFileAndSaveKeepsOthersKeys)
