@@ -354,7 +354,8 @@ TEST(ChatSnip, ASnipFromTheChatReachesTheOtherWindow)
 }  // namespace
 
 // Alice writes first while Bob has never opened his chat: her first message shows over his meeting
-// as a bubble with her name, as the next one does, and his chat, made for it, holds both.
+// as a bubble with her name, as the next one does, and his Chat button counts them; his chat, made
+// for the first, holds both, and opening it clears the count.
 TEST(ChatOverlay, TheFirstMessageShowsOverAMeetingWhoseChatNeverOpened)
 {
     Pair pair{zuv::test::ServiceInfo::shared(), "o"};
@@ -367,29 +368,50 @@ TEST(ChatOverlay, TheFirstMessageShowsOverAMeetingWhoseChatNeverOpened)
     PageProbe chat;
     const QString opened = openChatPage(desk, a, chat);
     ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
-    // Bob's bubble of a message, laid out on his meeting window (it fades 5 s after it came).
+    // Bob's bubble of a message, laid out on his meeting window (it fades 5 s after it came), as
+    // the program places it and as the window manager lists its window.
     const auto bubbleOverBob = [&](const QString& text, std::string& seen) {
         const QRect meeting = desk.geometry(b.meetingWindow(desk));
+        bool listed = false;
+        for (const Desk::Window& w : desk.windowsOf(b.pid()))
+            listed = listed || (w.title == QLatin1String("Chat message") && meeting.contains(w.frame));
         for (const QJsonValue& v : b.widgets("ChatMsgItemClass/textEdit")) {
             const QJsonObject bubble = v.toObject();
             const QRect at(bubble.value("x").toInt(), bubble.value("y").toInt(), bubble.value("width").toInt(),
                            bubble.value("height").toInt());
-            seen = QJsonDocument(bubble).toJson(QJsonDocument::Compact).toStdString();
-            if (bubble.value("visible").toBool() && bubble.value("text").toString().contains("Alice: " + text) &&
+            seen = QJsonDocument(bubble).toJson(QJsonDocument::Compact).toStdString() +
+                   (listed ? "" : " (no bubble window on his meeting)");
+            if (listed && bubble.value("visible").toBool() && bubble.value("text").toString().contains("Alice: " + text) &&
                 meeting.contains(at))
                 return true;
         }
         return false;
     };
+    // The count of unread messages on Bob's Chat button.
+    const auto badgeOfBob = [&] {
+        const QJsonObject mark = b.widgetState("BottomBar/toolButtonChat/lbCornerMark");
+        return mark.value("visible").toBool() ? mark.value("text").toString() : QString();
+    };
+    int sent = 0;
     for (const char* text : {"first one", "second one"}) {
         ASSERT_EQ(chatWindow(b), 0ul) << "Bob's chat opened";
         ASSERT_TRUE(sayInChat(desk, a, chat, [&] { return chatWindow(a); }, text)) << "Alice could not write " << text;
+        ++sent;
         EXPECT_TRUE(waitUntil([&] { return chat.read(shows("Alice", text, true)).toBool(); }, kStepMs));
         std::string seen = "no bubble";
         EXPECT_TRUE(waitUntil([&] { return bubbleOverBob(text, seen); }, kStepMs))
             << "no bubble of Alice's \"" << text << "\" over Bob's meeting: " << seen;
+        EXPECT_TRUE(waitUntil([&] { return badgeOfBob() == QString::number(sent); }, kStepMs))
+            << "Bob's Chat button after " << sent << " unread: \"" << badgeOfBob().toStdString() << "\"";
         for (Client* c : {&a, &b}) artifacts.save(c->screenshot(desk), QString("bubble-") + text, c->name());
     }
+    // He opens his chat: both are there, and the count goes.
+    PageProbe bobChat;
+    const QString bobOpened = openChatPage(desk, b, bobChat);
+    ASSERT_TRUE(bobOpened.isEmpty()) << bobOpened.toStdString();
+    for (const char* text : {"first one", "second one"})
+        EXPECT_TRUE(waitUntil([&] { return bobChat.read(shows("Alice", text, false)).toBool(); }, kStepMs)) << text;
+    EXPECT_TRUE(waitUntil([&] { return badgeOfBob().isEmpty(); }, kStepMs)) << "\"" << badgeOfBob().toStdString() << "\"";
 }
 
 
@@ -457,3 +479,4 @@ TEST(QuestionRoad, AQuestionAskedBeforeTheTeacherOpensHerTabReachesHer)
     EXPECT_EQ(bobPage.read("window.questions.list.length").toInt(), 1);
     pair.shoot(artifacts, "alice-reloaded");
 }
+
