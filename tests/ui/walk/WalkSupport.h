@@ -81,8 +81,8 @@ struct Language {
 };
 
 inline const Language kLanguages[] = {
-    {"en", {"ui_en_us", "zuvappsdk_en_US"}, true},
-    {"zh", {"ui_zh_cn", "zuvappsdk_zh_CN", "qtbase_zh_CN", "qt_zh_CN"}, false},
+    {"en", {"ui_en_us", "zuvappsdk_en_US", "main_en_US"}, true},
+    {"zh", {"ui_zh_cn", "zuvappsdk_zh_CN", "qtbase_zh_CN", "qt_zh_CN", "main_zh_CN"}, false},
 };
 
 // The translators of one language, installed while it lives.
