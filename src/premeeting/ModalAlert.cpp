@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
+#include "window/OwnedMessageBox.h"
+
 namespace {
 
 ModalAlert::Handler& handler()
@@ -24,8 +26,10 @@ void ModalAlert::show(const QString& message, const QString& informative, QWidge
         return;
     }
     // Not run in a loop of its own: the caller (a page's bridge call) returns while the box is open.
-    auto* box = new QMessageBox(parent);
+    auto* box = new zuv::platform::OwnedMessageBox(parent);
+    box->setObjectName(QStringLiteral("ModalAlert"));
     box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(message);
     box->setIcon(QMessageBox::Warning);
     box->setText(message);
     box->setInformativeText(informative);

@@ -6,8 +6,8 @@
 
 class QWidget;
 
-// The pre-meeting side's warnings (one "Ok" button). Main thread. The box is modal to its window
-// and stays above it, but `show` returns at once: a page's bridge call that warns answers while the
+// The pre-meeting side's warnings (one "Ok" button). Main thread. The box is modal to its window,
+// centred over it and stays above it, but `show` returns at once: a page's bridge call that warns answers while the
 // box is open, and the page keeps running. `closed` runs once the user has answered.
 class ModalAlert
 {

@@ -459,6 +459,12 @@ void PreMeetingService::p_handleJoinConference(const QJsonObject& message)
     p_nativeCallJS(QStringLiteral("joinConferenceCallback"), QJsonObject{{QStringLiteral("status"), QStringLiteral("joining")}});
 }
 
+QWidget* PreMeetingService::alertParent() const
+{
+    // Over the page's window: a box without one opens in the screen's middle, apart from it.
+    return webview ? webview->window() : nullptr;
+}
+
 void PreMeetingService::showJoinFromWeb()
 {
     QString id = joinFromWebMeetingId_.toLower();
@@ -468,7 +474,7 @@ void PreMeetingService::showJoinFromWeb()
         qWarning() << "link refused: meeting number of" << id.toUtf8().size() << "bytes";
         joinFromWebMeetingId_.clear();
         ModalAlert::show(alertText(QT_TRANSLATE_NOOP("QApplication", "Warning")),
-                         alertText(QT_TRANSLATE_NOOP("QApplication", "LinkMeetingIdTooLong")));
+                         alertText(QT_TRANSLATE_NOOP("QApplication", "LinkMeetingIdTooLong")), alertParent());
         return;
     }
     joinFromWebMeetingId_ = id;
@@ -720,7 +726,7 @@ void PreMeetingService::handleOpenNativeFile(const QJsonObject& message, bool fo
     qWarning().noquote() << "open: no application for" << type;
     ModalAlert::show(alertText(QT_TRANSLATE_NOOP("QApplication", "Warning")),
                      alertText(QT_TRANSLATE_NOOP("QApplication", "NoApplicationOpensRecording"))
-                         .arg(QDir::cleanPath(info.absolutePath())));
+                         .arg(QDir::cleanPath(info.absolutePath())), alertParent());
 }
 
 void PreMeetingService::p_openFolder(const QString& folder)
@@ -731,7 +737,7 @@ void PreMeetingService::p_openFolder(const QString& folder)
         return;
     }
     ModalAlert::show(alertText(QT_TRANSLATE_NOOP("QApplication", "Warning")),
-                     alertText(QT_TRANSLATE_NOOP("QApplication", "RecordingIsIn")).arg(folder));
+                     alertText(QT_TRANSLATE_NOOP("QApplication", "RecordingIsIn")).arg(folder), alertParent());
 }
 
 void PreMeetingService::handleOpenFolder(const QJsonObject& message)
@@ -741,7 +747,7 @@ void PreMeetingService::handleOpenFolder(const QJsonObject& message)
         data.value(QStringLiteral("conference_id")).toString(), data.value(QStringLiteral("scene_id")).toString());
     if (path.isEmpty()) {
         ModalAlert::show(alertText(QT_TRANSLATE_NOOP("QApplication", "Warning")),
-                         alertText(QT_TRANSLATE_NOOP("QApplication", "DoesNotHaveLocalRecord")));
+                         alertText(QT_TRANSLATE_NOOP("QApplication", "DoesNotHaveLocalRecord")), alertParent());
         return;
     }
     if (RecordingConversion::playable(path))
@@ -760,12 +766,12 @@ void PreMeetingService::handleDeleteLocalFile(const QJsonObject& message)
     // Its conversion runs: deleting now would pull the files from under the transcoder.
     if (removal.converting()) {
         ModalAlert::show(alertText(QT_TRANSLATE_NOOP("QApplication", "Warning")),
-                         alertText(QT_TRANSLATE_NOOP("QApplication", "RecordingBeingConverted")));
+                         alertText(QT_TRANSLATE_NOOP("QApplication", "RecordingBeingConverted")), alertParent());
         return;
     }
     if (!db->deleteRecordByRecordId(id)) {
         ModalAlert::show(alertText(QT_TRANSLATE_NOOP("QApplication", "Warning")),
-                         alertText(QT_TRANSLATE_NOOP("QApplication", "Failed to delete record file.")));
+                         alertText(QT_TRANSLATE_NOOP("QApplication", "Failed to delete record file.")), alertParent());
         return;
     }
     if (path.isEmpty()) return;
@@ -773,7 +779,7 @@ void PreMeetingService::handleDeleteLocalFile(const QJsonObject& message)
         qWarning("deleteLocalFile: %s lies outside the recordings folders; its files stay.", qUtf8Printable(path));
         ModalAlert::show(alertText(QT_TRANSLATE_NOOP("QApplication", "Warning")),
                          alertText(QT_TRANSLATE_NOOP("QApplication", "RecordingFilesLeftIn"))
-                             .arg(QFileInfo(path).absolutePath()));
+                             .arg(QFileInfo(path).absolutePath()), alertParent());
         return;
     }
     removal.remove(db->recordingPaths());
@@ -812,7 +818,7 @@ void PreMeetingService::p_openRecordFile(const QString& path)
     const QString folder = info.absolutePath();
     if (!QFileInfo(folder).isDir() || folder.size() < 12) {
         ModalAlert::show(alertText(QT_TRANSLATE_NOOP("QApplication", "Warning")),
-                         alertText(QT_TRANSLATE_NOOP("QApplication", "FileNotExist")));
+                         alertText(QT_TRANSLATE_NOOP("QApplication", "FileNotExist")), alertParent());
         return;
     }
     MacHelper::startTranscoder(name, folder);

@@ -121,6 +121,7 @@ private:
     void p_openFolder(const QString& folder);
     bool isListedRecordingPath(const QString& path, bool allowFolder) const;
 
+    QWidget* alertParent() const;
     QPointer<zuv::platform::WebView> webview;
     bool loadFinished_ = false;
     QString joinFromWebMeetingId_;

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
@@ -479,10 +480,53 @@ TEST(DialogExt, CentresOverTheParentWindowEachTimeItShows)
     for (int round = 0; round < 2; ++round) {
         dialog->move(0, 0);
         dialog->show();
-        EXPECT_EQ(dialog->pos(), centredTopLeft(parent.geometry(), dialog->width(), dialog->height())) << round;
+        EXPECT_EQ(dialog->pos(), centredTopLeft(parent.frameGeometry(), dialog->frameGeometry().width(),
+                                                dialog->frameGeometry().height()))
+            << round;
         dialog->hide();
     }
     delete dialog;
+}
+
+TEST(DialogExt, CentresOverTheWindowOfAChildItIsGiven)
+{
+    QWidget window;
+    window.setGeometry(60, 40, 900, 700);
+    auto* corner = new QWidget(&window);
+    corner->setGeometry(700, 500, 40, 30);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QDialog box;
+    box.resize(300, 200);
+    setDialogCenter(&box, corner);
+    EXPECT_EQ(box.pos(), centredTopLeft(window.frameGeometry(), 300, 200));
+}
+
+// A size fixed for the English texts keeps the buttons whole: a sheet's "min-width" would let the
+// row squeeze one below its text, and a text too long for the box widens it.
+TEST(DialogExt, FixedSizeBoxKeepsItsButtonsWhole)
+{
+    struct Case {
+        const char* confirm;
+        bool wider;
+    };
+    for (const Case& c : {Case{"Turn on microphone", false},
+                          Case{"Turn on the microphone and the camera for everyone now", true}}) {
+        CustomMessageDialog dialog;
+        dialog.setMessage("t", "The host want to open your microphone", false);
+        dialog.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        dialog.setBtnConfirmText(c.confirm);
+        dialog.setBtnCancelText("Keep silent");
+        dialog.setFixedSize(400, 200);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QCoreApplication::processEvents();
+        for (QPushButton* button : {dialog.confirmButton(), dialog.cancelButton()})
+            EXPECT_GE(button->width(), button->sizeHint().width()) << c.confirm << " " << button->text().toStdString();
+        EXPECT_EQ(dialog.width() > 400, c.wider) << c.confirm;
+        EXPECT_EQ(dialog.height(), 200) << c.confirm;
+        EXPECT_LE(dialog.confirmButton()->geometry().right(), dialog.width()) << c.confirm;
+    }
 }
 
 // A roster record stand-in: the application data only hands records to the status hook.

@@ -4,6 +4,7 @@
 #include "WebView.h"
 
 #include "system/TrustStore.h"
+#include "window/OwnedMessageBox.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -73,7 +74,7 @@ namespace {
 int ask(QWidget* view, QMessageBox::Icon icon, const char* name, const QString& message,
         QMessageBox::StandardButtons buttons)
 {
-    auto* box = new QMessageBox(icon, QCoreApplication::applicationName(), QString(), buttons, view);
+    auto* box = new zuv::platform::OwnedMessageBox(icon, QCoreApplication::applicationName(), QString(), buttons, view);
     QPointer<QMessageBox> alive(box);
     box->setObjectName(QLatin1String(name));
     box->setTextFormat(Qt::PlainText);

@@ -78,6 +78,14 @@ BreakoutMessageBoxDlg::~BreakoutMessageBoxDlg()
     m_timer.stop();
 }
 
+void BreakoutMessageBoxDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Each time over its window: left to the window manager, a frameless box may open at the
+    // screen's corner, and a reused one where its window was the time before.
+    setDialogCenter(this, nullptr);
+}
+
 void BreakoutMessageBoxDlg::setBreakoutDlgType(int type)
 {
     m_timer.stop();

@@ -31,6 +31,9 @@ public slots:
     void on_pushButtonConfirm_clicked();
     void onCountdownTick();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QLabel* m_title = nullptr;
     QLabel* m_text = nullptr;

@@ -149,12 +149,14 @@ void setDialogCenter(QWidget* dialog, QWidget* parent)
     if (!window || !window->isWindow())
         return;
     QRect area = QtAPIAdaption::availableGeometry(window);
-    QWidget* reference = parent;
+    // Over the window the reference lies in: a child's geometry is in its parent's coordinates.
+    QWidget* reference = parent ? parent->window() : nullptr;
     if (!reference && window->parentWidget())
         reference = window->parentWidget()->window();
     if (reference && !reference->isHidden())
-        area = reference->geometry();
-    window->move(centredTopLeft(area, window->width(), window->height()));
+        area = reference->frameGeometry();
+    const QSize frame = window->frameGeometry().size();
+    window->move(centredTopLeft(area, frame.width(), frame.height()));
 }
 
 QPoint insideScreenPosition(const QRect& g, const QRect& a)

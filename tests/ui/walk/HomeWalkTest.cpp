@@ -4,11 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDateTime>
 #include <QLocale>
+#include <QLockFile>
+#include <QMessageBox>
+#include <QTimer>
 
+#include "BundleStrings.h"
 #include "DBRecordStore.h"
 #include "Keychain.h"
+#include "MacHelper.h"
+#include "ModalAlert.h"
+#include "RecordingConversion.h"
+#include "ZuvUtil.h"
 #include "PremeetingManager.h"
 #include "PremeetingTestEnv.h"
 #include "TestService.h"
@@ -24,6 +34,46 @@ bool viewShown(zuv::platform::WebView* view, const char* id)
     return evaluate(view, QStringLiteral("!!document.getElementById('%1') && !document.getElementById('%1').hidden")
                               .arg(QLatin1String(id)))
         .toBool();
+}
+
+// The page's box of that name over the home window, on the screen.
+QMessageBox* shownBox(const char* name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->objectName() == name &&
+                                                       box->windowHandle() && box->windowHandle()->isExposed())
+            return box;
+    return nullptr;
+}
+
+// Clicks the button of a row's actions on the recordings page, without waiting for the page: a
+// confirmation holds it until the box is answered.
+void clickRowAction(zuv::platform::WebView* view, int row, int action)
+{
+    view->evaluateJavaScript(QStringLiteral("document.querySelectorAll('#rec-body tr')[%1]"
+                                            ".querySelectorAll('.actions button')[%2].click()")
+                                 .arg(row)
+                                 .arg(action),
+                             [](const QVariant&, bool) {});
+}
+
+// Reads a box over the home window once it shows, then answers it with its first button. Looked
+// for from a timer: a box of the page's runs a loop of its own until it is answered.
+void readAndAnswer(Walk& walk, QWidget* home, const char* name, const QString& picture)
+{
+    bool done = false;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QMessageBox* box = shownBox(name);
+        if (!box) return;
+        poll.stop();
+        walk.lookOver(box, home, picture);
+        if (!box->buttons().isEmpty()) box->buttons().first()->click();
+        done = true;
+    });
+    poll.start();
+    EXPECT_TRUE(waitFor([&] { return done; }, 30000)) << picture.toStdString() << ": no box";
 }
 
 TEST(HomeWalk, SignInAndHomeInBothLanguages)
@@ -45,6 +95,19 @@ TEST(HomeWalk, SignInAndHomeInBothLanguages)
     row.beginTime = "2026-12-28T15:45:35Z";
     row.seconds = 75;
     row.fullPath = QDir::temp().filePath("physics.mp4");
+    // One whose folder has gone: Open warns. One the transcoder converts now: Delete warns.
+    RecordRow gone = row;
+    gone.conferenceName = "Gone(123456780)";
+    gone.fileName = "gone_0.mp4";
+    gone.fullPath = "/no/such/folder/gone_0.mp4";
+    const QString busyFolder = util::recordSavedPath(MacHelper::getExecutableName()) + "2026-12-28-15-45-35-Busy-124";
+    ASSERT_TRUE(QDir().mkpath(busyFolder + "/tmp"));
+    RecordRow busy = row;
+    busy.conferenceName = "Busy(123456781)";
+    busy.fileName = "busy_0.mp4";
+    busy.fullPath = busyFolder + "/busy_0.mp4";
+    QLockFile transcoder(RecordingConversion::lockPath(busyFolder));
+    ASSERT_TRUE(transcoder.tryLock(0));
     bool added = false;
     const QString localStart =
         QDateTime::fromString(row.beginTime, Qt::ISODate).toLocalTime().toString("yyyy-MM-dd HH:mm:ss");
@@ -85,11 +148,13 @@ TEST(HomeWalk, SignInAndHomeInBothLanguages)
         if (!added) {
             added = waitFor([&] { return !RecordStore::installed()->addRow(row).isEmpty(); }, 30000);
             ASSERT_TRUE(added) << "the signed-in user's database did not open";
+            ASSERT_FALSE(RecordStore::installed()->addRow(gone).isEmpty());
+            ASSERT_FALSE(RecordStore::installed()->addRow(busy).isEmpty());
         }
         evaluate(view, "location.hash = '#/recordings'");
         ASSERT_TRUE(waitFor([&] {
             return viewShown(view, "view-recordings") &&
-                   evaluate(view, "document.querySelectorAll('#rec-body tr').length").toInt() >= 1;
+                   evaluate(view, "document.querySelectorAll('#rec-body tr').length").toInt() >= 3;
         }, 30000)) << "the recordings page did not show the recording: "
                    << evaluate(view, "document.getElementById('view-recordings').hidden + ' ' +"
                                      " document.querySelectorAll('#rec-body tr').length + ' ' +"
@@ -99,6 +164,29 @@ TEST(HomeWalk, SignInAndHomeInBothLanguages)
         EXPECT_EQ(evaluate(view, "document.querySelector('#rec-body tr').children[2].textContent").toString(),
                   localStart);
         walk.look(home, "recordings", view);
+        // The boxes of the page over the home window, away from the screen's middle, where a box
+        // centred on the screen would also be centred on it. Rows newest first, of one start:
+        // in the order they were added.
+        const QPoint place = home->pos();
+        home->move(40, 30);
+        ASSERT_TRUE(waitFor([&] { return home->frameGeometry().x() < 100; }, 5000));
+        const auto rowOf = [&](const char* name) {
+            return evaluate(view, QStringLiteral("Array.from(document.querySelectorAll('#rec-body tr'))"
+                                                 ".findIndex(r => r.children[0].textContent.startsWith('%1'))")
+                                      .arg(QLatin1String(name)))
+                .toInt();
+        };
+        clickRowAction(view, rowOf("Gone"), 0);
+        readAndAnswer(walk, home, "ModalAlert", "recordings-open-warning");
+        clickRowAction(view, rowOf("Busy"), 3);
+        readAndAnswer(walk, home, "PageConfirm", "recordings-delete-confirm");
+        readAndAnswer(walk, home, "ModalAlert", "recordings-delete-converting");
+        EXPECT_TRUE(QFileInfo::exists(busyFolder + "/tmp")) << "a recording being converted was deleted";
+        // The start-up check's box where the disk is all but full (its answer would quit: answered here).
+        ModalAlert::show(BundleStrings::localized("Meeting", "Space Hint"),
+                         BundleStrings::localized("Meeting", "Space Hint Detail"), home->vc());
+        readAndAnswer(walk, home, "ModalAlert", "home-disk-full");
+        home->move(place);
         evaluate(view, "location.hash = '#/'");
     }
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

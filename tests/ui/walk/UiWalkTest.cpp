@@ -29,14 +29,17 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <zuvsdk/ISettingService.h>
 
 #include "AppData.h"
+#include "BreakoutCoordinator.h"
 #include "BreakoutInvitedTip.h"
 #include "BreakoutMessageBoxDlg.h"
 #include "BrushPanels.h"
@@ -78,6 +81,7 @@
 #include "native/MeetingShareManagerMac.h"
 #include "preview/ImageView.h"
 #include "settings/OtherSettingContexts.h"
+#include "MeetingBreakoutFlow.h"
 #include "MeetingMainWindow.h"
 #include "MeetingMenuManager.h"
 #include "MenuFakes.h"
@@ -794,6 +798,98 @@ TEST_P(UiWalk, PopUpsToastsAndBalloons)
 
     AboutDialog about;
     walk.look(&about, "about");
+}
+
+// The meeting's breakout flow with the real modal box, the conference left out.
+class BoxServices : public FakeMeetingServices {
+public:
+    using FakeMeetingServices::FakeMeetingServices;
+    BreakoutFlowRoad breakoutFlowRoad() override
+    {
+        BreakoutFlowRoad r;
+        r.isMeHost = [] { return false; };
+        r.roomMode = [this] { return st->roomMode; };
+        r.joinRoom = [](int) {};
+        r.leaveRoom = r.getRooms = r.continueRooms = r.finishRooms = [] {};
+        r.roomName = [] { return QString(); };
+        r.meetingEnded = [] { return false; };
+        r.toast = [](const QString&) {};
+        r.windowToast = [](const QString&, QWidget*) {};
+        r.execBox = [](BreakoutMessageBoxDlg* box) { return box->exec(); };
+        r.joinDelayMs = [] { return 0; };
+        r.closeRosterDialog = r.chatRoomEntered = [] {};
+        return r;
+    }
+};
+
+// Runs `open`, which shows a box and may wait in it, and meanwhile reads the box as the modal or
+// active window over `owner` once it shows, then closes it.
+// `shadowed`: the box leaves the room of its shadow clear.
+void readOpenedBox(Walk& walk, QWidget* owner, const QString& name, const std::function<void()>& open,
+                   bool shadowed = false)
+{
+    bool read = false;
+    QTimer::singleShot(0, owner, [&] {
+        QPointer<QWidget> box;
+        const bool shown = QTest::qWaitFor([&] {
+            box = QApplication::activeModalWidget();
+            return box && box->isVisible();
+        }, 10000);
+        read = true;
+        if (!shown) {
+            ADD_FAILURE() << name.toStdString() << ": no box shows";
+            return;
+        }
+        walk.lookOver(box, owner, name, shadowed ? leftClear(box) : QRegion());
+        if (auto* dialog = qobject_cast<QDialog*>(box.data())) dialog->reject();
+    });
+    open();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return read; }, 15000)) << name.toStdString();
+}
+
+// The boxes a participant gets over the meeting and the class window: each on its own window (the
+// window away from the screen's middle, where a box centred on the screen would also be centred on
+// it), above it, its texts whole.
+TEST_P(UiWalk, BoxesOnTheirWindow)
+{
+    Translations t(language());
+    Walk walk(language());
+    for (const int mode : {1, 2}) {
+        FakeMeetingServices::State st;
+        st.roomMode = mode;
+        st.names = {{"me", "Alice"}};
+        std::optional<InClass> inClass;
+        if (mode == 2) inClass.emplace();
+        MeetingMainWindow window(std::make_unique<BoxServices>(&st));
+        window.resize(1024, 640);
+        window.move(40, 60);
+        window.show();
+        window.onSlotMeetingStatusChanged(3, {}, 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.loadingWidget()->isVisible(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.frameGeometry().topLeft().x() < 200; }, 5000));
+        walk.look(&window, mode == 2 ? "boxes-class-window" : "boxes-meeting-window");
+        const QString prefix = mode == 2 ? QStringLiteral("class-") : QStringLiteral("meeting-");
+        // Back to the main session when the group discussion is over.
+        BreakoutCoordinator* breakout = BreakoutCoordinator::instance();
+        breakout->inBreakoutRoom = true;
+        breakout->autoGoMainTime = 60;
+        readOpenedBox(walk, &window, prefix + "breakout-countdown", [&] { window.breakoutFlow()->onRoomsExited(0); },
+                      true);
+        breakout->inBreakoutRoom = false;
+        // The host asks for the microphone and the camera.
+        st.myAudioMuted = true;
+        st.onStage = true;
+        readOpenedBox(walk, &window, prefix + "ask-microphone", [&] { window.leftPanel()->on_slot_requestAudioEnabled(); });
+        readOpenedBox(walk, &window, prefix + "ask-camera", [&] { window.leftPanel()->on_slot_requestVideoEnabled(); });
+        // Moved to the audience and back on stage: the hint stays until it is answered.
+        for (const bool onStage : {false, true}) {
+            window.leftPanel()->onUserStageStatusChanged(QStringLiteral("me"), onStage);
+            QWidget* hint = GetMessageBoxPtr(QStringLiteral("StageStatusHint"));
+            ASSERT_NE(hint, nullptr);
+            walk.lookOver(hint, &window, prefix + (onStage ? "stage-on" : "stage-off"));
+            delete hint;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, UiWalk, ::testing::Values(0, 1),

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -36,6 +37,7 @@
 #include <QTranslator>
 #include <QWindow>
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -79,8 +81,8 @@ struct Language {
 };
 
 inline const Language kLanguages[] = {
-    {"en", {"ui_en_us", "zuvappsdk_en_US"}, true},
-    {"zh", {"ui_zh_cn", "zuvappsdk_zh_CN", "qtbase_zh_CN", "qt_zh_CN"}, false},
+    {"en", {"ui_en_us", "zuvappsdk_en_US", "main_en_US"}, true},
+    {"zh", {"ui_zh_cn", "zuvappsdk_zh_CN", "qtbase_zh_CN", "qt_zh_CN", "main_zh_CN"}, false},
 };
 
 // The translators of one language, installed while it lives.
@@ -595,6 +597,76 @@ inline QStringList readPage(zuv::platform::WebView* view, bool english)
     return faults;
 }
 
+// The title the window system shows for a window: its own, with the application's display name
+// after it, or the application's name where it has none (as Qt hands it over).
+inline QString shownTitle(const QWidget* w)
+{
+    const QString title = w->windowTitle();
+    const QString display = QGuiApplication::applicationDisplayName();
+    if (!display.isEmpty() && display != QCoreApplication::applicationName() && !title.endsWith(display))
+        return title.isEmpty() ? display : title + QStringLiteral(" \u2014 ") + display;
+    return title.isEmpty() ? QCoreApplication::applicationName() : title;
+}
+
+// Room a window manager's title bar takes beside the title: its picture and buttons and their margins.
+inline constexpr int kTitleBarButtons = 96;
+// How far the middle of a box may lie from its window's: a frame the window manager adds once the box
+// shows (a title bar) moves the middle it was centred by.
+inline constexpr int kCentreSlack = 16;
+
+// What is wrong with a box over its own window: where it stands (its frame not within the window's,
+// not centred on it, placed by the window manager rather than by the program, or not kept above it) and what of it does not fit (a part of it out of the box,
+// a wrapped text taller than its label, a title wider than the title bar leaves it). Waits a while for
+// the window manager to place it.
+inline QStringList readBox(QWidget* box, QWidget* owner)
+{
+    QWidget* top = owner->window();
+    const auto placement = [&] {
+        QStringList out;
+        const QRect b = box->frameGeometry(), o = top->frameGeometry();
+        const QPoint off = b.center() - o.center();
+        const QString where = QStringLiteral("at %1,%2 %3x%4 (its window at %5,%6 %7x%8)")
+                                  .arg(b.x()).arg(b.y()).arg(b.width()).arg(b.height())
+                                  .arg(o.x()).arg(o.y()).arg(o.width()).arg(o.height());
+        if (!o.contains(b)) out << describe(box) + ": not within its window, " + where;
+        else if (std::abs(off.x()) > kCentreSlack || std::abs(off.y()) > kCentreSlack)
+            out << describe(box) + ": not centred on its window, " + where;
+        // This desktop's window manager centres a dialog on its window; others put it at the corner.
+        if (!box->testAttribute(Qt::WA_Moved)) out << describe(box) + ": its place is left to the window manager";
+        const QWindow* handle = box->windowHandle();
+        if (!(box->windowFlags() & Qt::WindowStaysOnTopHint) &&
+            (!handle || handle->transientParent() != top->windowHandle()))
+            out << describe(box) + ": not kept above its window";
+        return out;
+    };
+    QStringList faults;
+    (void)QTest::qWaitFor([&] {
+        faults = placement();
+        return faults.isEmpty();
+    }, 3000);
+    const QRect inside = box->rect();
+    for (QWidget* w : box->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->window() != box) continue;
+        const QRect r(w->mapTo(box, QPoint(0, 0)), w->size());
+        if (!inside.contains(r) && (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w)))
+            faults << describe(w) + QStringLiteral(": runs out of its box (%1 wide)").arg(inside.width());
+        if (auto* l = qobject_cast<QLabel*>(w); l && l->wordWrap() && !plain(l->text()).trimmed().isEmpty() &&
+                                                  l->heightForWidth(l->width()) > l->height() + 1)
+            faults << describe(w) + QStringLiteral(": its wrapped text needs %1 pixels of height in %2: %3")
+                                        .arg(l->heightForWidth(l->width())).arg(l->height()).arg(plain(l->text()));
+    }
+    if (!(box->windowFlags() & Qt::FramelessWindowHint)) {
+        QFont bold = box->font();
+        bold.setBold(true);
+        const QString title = shownTitle(box);
+        const int need = QFontMetrics(bold).horizontalAdvance(title) + kTitleBarButtons;
+        if (need > box->frameGeometry().width())
+            faults << describe(box) + QStringLiteral(": its title needs %1 pixels in %2: %3")
+                                          .arg(need).arg(box->frameGeometry().width()).arg(title);
+    }
+    return faults;
+}
+
 class Walk {
 public:
     explicit Walk(const Language& language) : m_language(language)
@@ -669,6 +741,14 @@ public:
         if (page) faults += readPage(page, m_language.english);
         for (const QString& fault : faults)
             ADD_FAILURE() << m_language.name << " " << name.toStdString() << ": " << fault.toStdString();
+    }
+
+    // A box over its own window: read as a screen, and where it stands against the window.
+    void lookOver(QWidget* box, QWidget* owner, const QString& name, const QRegion& seeThrough = {})
+    {
+        for (const QString& fault : readBox(box, owner))
+            ADD_FAILURE() << m_language.name << " " << name.toStdString() << ": " << fault.toStdString();
+        look(box, name, nullptr, seeThrough);
     }
 
 private:

@@ -41,6 +41,7 @@
 #include "platform/system/UserDefaults.h"
 #include "rtcadapter/manager/ZUVRTCPrivacyManager.h"
 #include "util/Singleton.h"
+#include "window/OwnedMessageBox.h"
 #include "window/TranslucentWindow.h"
 
 #define TB_LOG(...) \
@@ -69,7 +70,7 @@ void setImage(QAbstractButton* button, const char* name)
 
 void defaultAlert(QWidget* over, const QString& message, const QStringList& buttons, std::function<void(bool)> done)
 {
-    auto* box = new QMessageBox(QMessageBox::Warning, QString(), message, QMessageBox::NoButton, over);
+    auto* box = new zuv::platform::OwnedMessageBox(QMessageBox::Warning, QString(), message, QMessageBox::NoButton, over);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     QAbstractButton* confirm = nullptr;
