@@ -286,8 +286,7 @@ int main(int argc, char** argv)
         bar->setParent(hidden);
         QMenu* menu = bar->actions().isEmpty() ? new QMenu(hidden) : bar->actions().first()->menu();
         menu->addSeparator();
-        QObject::connect(menu->addAction(QApplication::tr("Quit")), &QAction::triggered, &app,
-                         &ZUVApplication::requestQuit);
+        app.addQuitAction(menu);
         tray->setContextMenu(menu);
         tray->show();
     }

@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileOpenEvent>
+#include <QMenu>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -163,6 +166,31 @@ TEST(ApplicationEvents, CloseAsksTheDelegate)
     QEvent noDelegate(QEvent::Close);
     application()->event(&noDelegate);
     EXPECT_EQ(bus.names.size(), 2);
+}
+
+// The tray's Quit, in the running program: refused while the delegate says no, then a close that
+// goes through and the quit after it.
+TEST(ApplicationEvents, TheUsersQuitIsAskedAsACloseFirst)
+{
+    Bus bus;
+    Delegate delegate;
+    application()->delegate = &delegate;
+    application()->quitRequested = false;
+    QMenu menu;
+    QAction* quit = application()->addQuitAction(&menu);
+    ASSERT_EQ(menu.actions(), QList<QAction*>{quit});
+    delegate.allow = false;
+    QTimer::singleShot(0, quit, &QAction::trigger);
+    QTimer::singleShot(10, [&] {
+        EXPECT_TRUE(bus.names.isEmpty()) << "a refused quit goes no further";
+        delegate.allow = true;
+        quit->trigger();
+    });
+    QTimer::singleShot(50, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    EXPECT_EQ(delegate.asked, 2);
+    EXPECT_EQ(bus.names, (QStringList{"APPLICATIONACTIVE", "FORCEQUIT"}));
+    application()->delegate = nullptr;
 }
 
 TEST(ApplicationEvents, OpenUrlAndActivation)

@@ -2,16 +2,18 @@
 
 #include "UCAuth.h"
 #include "ZUVApp.h"
+#include "ZUVApplication.h"
 #include "ZuvmeetingManager.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 
-#include <QApplication>
+#include <QAction>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
@@ -250,6 +252,36 @@ TEST_F(InMeetingManager, QuitRefusedWhileSharingInAMeeting)
     EXPECT_EQ(warnings, 1);
 }
 
+// The tray's Quit while the own screen share runs, as the program wires it: the warning, and the
+// meeting goes on; once the share has ended the quit goes through.
+TEST_F(InMeetingManager, TheTraysQuitWhileSharingWarnsAndLeavesNothing)
+{
+    BusRecorder bus;
+    int warnings = 0;
+    bool sharing = true;
+    ZuvmeetingManager::UiHooks hooks;
+    hooks.isSelfSharing = [&] { return sharing; };
+    hooks.showWarning = [&](const QString&, const QString&) { ++warnings; };
+    manager()->setUiHooks(hooks);
+    auto* app = static_cast<ZUVApplication*>(qApp);
+    app->delegate = manager();
+    QMenu tray;
+    QAction* quit = app->addQuitAction(&tray);
+    ZUVApp::notify("JOINMEETING", payload({{"conferenceId", "c-4"}}));
+    ASSERT_TRUE(bus.waitFor("JOINMEETINGRESULT"));
+    quit->trigger();
+    EXPECT_EQ(warnings, 1);
+    EXPECT_FALSE(bus.find("APPLICATIONACTIVE"));
+    EXPECT_FALSE(bus.find("FORCEQUIT"));
+    EXPECT_TRUE(manager()->isInMeeting());
+    sharing = false;
+    EXPECT_TRUE(app->requestUserQuit());
+    EXPECT_EQ(warnings, 1);
+    app->delegate = nullptr;
+    meeting->leave();
+    ASSERT_TRUE(bus.waitFor("MEETINGENDED"));
+}
+
 TEST_F(InMeetingManager, ForceQuitAndActivationReachTheMeetingWindow)
 {
     ZUVApp::notify("FORCEQUIT", "");  // no window: nothing happens
@@ -281,7 +313,7 @@ TEST_F(InMeetingManager, UpdateConfigFlagsThePreMeetingRequest)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    ZUVApplication app(argc, argv);
     ZuvmeetingManager::getInstance()->init();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -177,6 +177,40 @@ TEST(DownloadUtil, MissingFolderIsReportedAndTheTaskCanStartAgain)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !util.contains(id); }, 5000));
 }
 
+// An address that cannot be used starts nothing and leaves nothing behind: a later start of the
+// same task with a good address downloads (an avatar whose address was once malformed).
+TEST(DownloadUtil, AnUnusableAddressIsForgottenAndTheTaskCanStartAgain)
+{
+    const QString folder = scratch("unusable");
+    struct Case {
+        const char* url;
+        bool serverNamed;
+    };
+    const Case cases[] = {{"http://[::1", false}, {"http://[::1", true}, {"", true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        DownloadUtil util;
+        QSignalSpy finished(&util, &DownloadUtil::downloadFinished);
+        QString id = QString("unusable-%1").arg(n++);
+        QString bad = c.url;
+        QString good = base() + "/httptest/download/again.bin?size=64&seed=5";
+        QString target = folder + id;
+        QString dir = folder;
+        if (c.serverNamed)
+            util.startDownloadSaveWithServerFileName(id, bad, dir);
+        else
+            util.startDownload(id, bad, target);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !util.contains(id); }, 5000)) << c.url;
+        EXPECT_TRUE(finished.isEmpty());
+        if (c.serverNamed)
+            util.startDownloadSaveWithServerFileName(id, good, dir);
+        else
+            util.startDownload(id, good, target);
+        ASSERT_TRUE(finished.wait(10000)) << c.url;
+        EXPECT_EQ(readAll(c.serverNamed ? folder + "again.bin" : target), pattern(64, 5)) << c.url;
+    }
+}
+
 TEST(DownloadUtil, SecondStartWhileRunningDoesNothing)
 {
     const QString path = scratch("twice") + "late.txt";

@@ -3,7 +3,9 @@
 #include "ZUVApp.h"
 #include "ZUVApplicationDelegate.h"
 
+#include <QAction>
 #include <QFileOpenEvent>
+#include <QMenu>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -46,6 +48,25 @@ void ZUVApplication::requestQuit()
 {
     // Qt delivers quit() as a Quit event, so the first request becomes "FORCEQUIT".
     QCoreApplication::quit();
+}
+
+bool ZUVApplication::requestUserQuit()
+{
+    QEvent close(QEvent::Close);
+    QCoreApplication::sendEvent(this, &close);
+    if (!close.isAccepted()) {
+        qInfo("quit refused");
+        return false;
+    }
+    requestQuit();
+    return true;
+}
+
+QAction* ZUVApplication::addQuitAction(QMenu* menu)
+{
+    QAction* action = menu->addAction(QApplication::tr("Quit"));
+    connect(action, &QAction::triggered, this, &ZUVApplication::requestUserQuit);
+    return action;
 }
 
 void ZUVApplication::openUrl(const QUrl& url)

@@ -12,6 +12,7 @@
 #include "AppData.h"
 #include "ConferenceManager.h"
 #include "ConferencePrompts.h"
+#include "dialogs/CustomMessageBox.h"
 #include "ParticipantJson.h"
 #include "PluginMgr.h"
 #include "StudentInfo.h"
@@ -118,6 +119,9 @@ void installConferenceUi(ConferenceWindowFactories windows)
 
     ZuvmeetingManager::UiHooks hooks;
     hooks.isSelfSharing = [] { return ConferenceManager::getInstance()->isSelfSharing(); };
+    hooks.showWarning = [](const QString& title, const QString& text) {
+        CustomMessageBox(nullptr, title, text, QMessageBox::Ok, QMessageBox::NoIcon, 400, 200, true);
+    };
     ZuvmeetingManager::getInstance()->setUiHooks(std::move(hooks));
 
     AppDataHooks appHooks = AppData::hooks();

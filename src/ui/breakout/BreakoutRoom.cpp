@@ -110,9 +110,8 @@ BreakoutRoom::BreakoutRoom(QWidget* parent, BreakoutPageRoad road, QObject* coor
 {
     setObjectName(QStringLiteral("BreakoutRoom"));
     setProperty("DlgId", QStringLiteral("BreakoutRoomDlg"));
-    setStyleSheet(
-        QStringLiteral("QPushButton{color:white;border:1px solid rgba(0,0,0,0.12);"
-                       "background:rgb(0, 85, 255);min-height:30px;font-size:14px;}"));
+    // The push-button look is ":/qss/BreakoutRoom.qss": the dialog base sets the sheet named after
+    // the class at every show, and one set here would be gone by then.
     m_web = new ZUVWebWidget(this, QString(), QString(), QSize(), profile);
     m_web->setObjectName(QStringLiteral("breakoutPage"));
     connect(m_web, &ZUVWebWidget::sigJsCalled, this,

@@ -32,6 +32,10 @@ bool HttpDownloader::beginStart(const char* name, const QString& url, const QStr
     const QUrl parsed(url);
     if (!parsed.isValid() || url.isEmpty()) {
         qCInfo(lcZuvUi, "Invalid URL: %s", url.toUtf8().constData());
+        // Nothing will come of this start: the utility forgets the task, so the same id can start
+        // again with a usable address. A transfer still running is left to end by itself.
+        if (m_status != Downloading)
+            emit downloadFailed(m_taskId);
         return false;
     }
     if (m_status == Downloading) {

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QThread>
 #include <QToolButton>
@@ -289,6 +290,17 @@ TEST_F(Fixture, TheBarUnderThePageReloadsIt)
     EXPECT_TRUE(waitFor([&] {
         return evaluate("typeof window.marker") == "undefined" && evaluate("typeof window.call") == "function";
     }));
+}
+
+// The window's push buttons keep the look of its sheet once it has been shown.
+TEST_F(Fixture, ItsPushButtonsKeepTheirLookAfterTheFirstShow)
+{
+    open();
+    auto* button = new QPushButton(QStringLiteral("ok"), room.get());
+    button->ensurePolished();
+    button->resize(80, 32);
+    const QImage picture = button->grab().toImage();
+    EXPECT_EQ(picture.pixelColor(40, 16), QColor(0, 85, 255)) << room->styleSheet().toStdString();
 }
 
 }  // namespace

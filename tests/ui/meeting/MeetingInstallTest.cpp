@@ -5,6 +5,8 @@
 #include "MeetingServices.h"
 
 #include <ConferenceUiBinding.h>
+#include <ZuvmeetingManager.h>
+#include <dialogs/CustomMessageDialog.h>
 
 #include <ApplyJoinService.h>
 #include <BreakoutHelper.h>
@@ -25,6 +27,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPushButton>
 #include <QWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -69,6 +72,27 @@ TEST(MeetingInstall, EveryHubIsInItsSlotAndTheStatusReachesListeners)
     });
     hub->notifyMeetingStatusChanged(3, QString(), 0);
     EXPECT_EQ(seen, 3);
+}
+
+// The warning of a quit refused while the user shares is the application's own message box.
+TEST(MeetingInstall, TheQuitWarningIsTheApplicationsMessageBox)
+{
+    install();
+    const auto warn = ZuvmeetingManager::getInstance()->uiHooks().showWarning;
+    ASSERT_TRUE(warn);
+    QSize shown;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<CustomMessageDialog*>(w);
+            if (!box || !box->isVisible()) continue;
+            shown = box->size();
+            EXPECT_TRUE(box->isModal());
+            EXPECT_FALSE(box->cancelButton()->isVisible());
+            box->confirmButton()->click();
+        }
+    });
+    warn(QStringLiteral("Warning"), QStringLiteral("Stop sharing first"));
+    EXPECT_EQ(shown, QSize(400, 200));
 }
 
 // The device test a meeting's start asks for is the device dialog, run modally over the meeting

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QResource>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -217,6 +218,32 @@ TEST(TitleBarViewTest, RecordingMarkTextsAndOwnNetworkQuality)
     }
     s.bar->onNetworkQualityChanged("someone", 6);
     EXPECT_EQ(signal->property("quality").toString(), "good") << "others' links are not ours";
+}
+
+// The bar's own sheet, as the program ships it, gives the quality mark a picture of its own for
+// each quality word.
+TEST(TitleBarViewTest, TheQualityMarkHasAPicturePerQuality)
+{
+    const QString styles = QStringLiteral(ZUV_BINARY_DIR "/Resources/styles/default.rcc");
+    ASSERT_TRUE(QResource::registerResource(styles));
+    BarFacts f;
+    Shown s(&f);
+    s.bar->onDPIChanged(96);
+    auto* signal = s.child<QLabel>("labelSignal");
+    QList<QImage> pictures;
+    for (int quality : {2, 3, 5, 6}) {
+        s.bar->onNetworkQualityChanged("me", quality);
+        const QImage picture = signal->grab().toImage();
+        const QString word = signal->property("quality").toString();
+        EXPECT_EQ(picture.size(), QSize(16, 16)) << word.toStdString();
+        bool drawn = false;
+        for (int y = 0; y < picture.height() && !drawn; ++y)
+            for (int x = 0; x < picture.width() && !drawn; ++x) drawn = qAlpha(picture.pixel(x, y)) > 0;
+        EXPECT_TRUE(drawn) << word.toStdString();
+        EXPECT_FALSE(pictures.contains(picture)) << word.toStdString() << " looks like another quality";
+        pictures << picture;
+    }
+    QResource::unregisterResource(styles);
 }
 
 TEST(TitleBarViewTest, TheTimeCountsOnTheServersClockAndInBreakoutRooms)
