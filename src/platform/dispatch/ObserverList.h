@@ -27,7 +27,7 @@ class ObserverList {
     };
     struct State {
         std::mutex mutex;
-        std::condition_variable idle;  // a removed entry lost a caller
+        std::condition_variable callEnded;  // a removed entry lost a caller
         std::vector<std::shared_ptr<Entry>> entries;
     };
 
@@ -103,7 +103,6 @@ public:
     {
         std::lock_guard lock(m_state->mutex);
         std::vector<Handle> out;
-        out.reserve(m_state->entries.size());
         for (const auto& e : m_state->entries) out.push_back(Handle(m_state, e));
         return out;
     }
@@ -118,7 +117,7 @@ private:
     void waitForOthers(std::unique_lock<std::mutex>& lock, const Entry& entry)
     {
         const auto self = std::this_thread::get_id();
-        m_state->idle.wait(lock, [&] {
+        m_state->callEnded.wait(lock, [&] {
             return std::all_of(entry.callers.begin(), entry.callers.end(),
                                [&](std::thread::id id) { return id == self; });
         });
@@ -142,7 +141,7 @@ private:
                 std::lock_guard lock(state.mutex);
                 auto& callers = entry.callers;
                 callers.erase(std::find(callers.begin(), callers.end(), self));
-                if (entry.removed) state.idle.notify_all();
+                if (entry.removed) state.callEnded.notify_all();
             }
         } leave{state, *entry, self};
         f(*entry->observer);

@@ -1224,7 +1224,7 @@ void MeetingVideoManagerEx::onMeetingStarted()
     // (a first layout of float enters it below). The display mode says only that this client,
     // not the 3-D one, shows the meeting, which it always does here.
     setFloatVideoMode(false);
-    if (FloatModeView* view = floatView()) view->hide();
+    setFloatVideoWndVisible(false);
     setActiveViewVideoVisible(m_road.roomMode() == 1);
     // The first layout is the stored one (or list on top), never the one the last meeting left.
     const int first = appData()->GetInitalLayoutByRoomMode(m_road.roomMode());
