@@ -632,7 +632,7 @@ void ConferenceClient::SyncConferenceInfo(const sio::message::ptr& reply,
         }
     // Recordings.
     for (const auto& r : current->Records())
-        if (!fresh->HasRecord(*r)) TriggerOnRecordLeft(IdMessage(r->Id()));
+        if (!fresh->HasRecord(*r)) TriggerOnRecordLeft(IdMessage(r->Id()), r->Type());
     for (const auto& r : fresh->Records())
         if (!current->HasRecord(*r)) {
             auto info = sio::object_message::create();
@@ -911,19 +911,19 @@ void ConferenceClient::TriggerOnRecordAdd(const sio::message::ptr& message)
     NotifyDirect([&](ConferenceClientObserver& o) { o.OnRecordAdded(record); });
 }
 
-void ConferenceClient::TriggerOnRecordLeft(const sio::message::ptr& message)
+void ConferenceClient::TriggerOnRecordLeft(const sio::message::ptr& message, const std::string& type)
 {
     std::string id, reason;
     TextOf(message, "id", id);
     auto room = CurrentConferenceInfo();
-    auto record = room ? room->RecordForId(id) : nullptr;
+    auto record = room ? room->RecordForId(id, type) : nullptr;
     if (!record) {
         ZUV_RTC_LOG(Info, "TriggerOnRecordLeft not found");
         return;
     }
     TextOf(message, "reason", reason);
     record->SetReason(reason);
-    room->TriggerOnRecordLeft(id);
+    room->TriggerOnRecordLeft(id, record->Type());
     NotifyDirect([&](ConferenceClientObserver& o) { o.OnRecordLeft(record); });
 }
 

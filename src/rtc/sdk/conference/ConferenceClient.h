@@ -336,7 +336,8 @@ private:
     void TriggerOnStreamRemoved(const sio::message::ptr& message);
     void TriggerOnStreamUpdated(const sio::message::ptr& message);
     void TriggerOnRecordAdd(const sio::message::ptr& message);
-    void TriggerOnRecordLeft(const sio::message::ptr& message);
+    // A local and a server recording may share an id: a known type names which one ended.
+    void TriggerOnRecordLeft(const sio::message::ptr& message, const std::string& type = {});
     void NotifyStreamMuteState(const std::string& stream_id, base::TrackKind kind, bool muted);
     void MuteOrUnmute(const std::string& session_id, const std::string& stream_id, base::TrackKind kind,
                       bool mute, Done on_success, Failed on_failure);

@@ -562,19 +562,20 @@ bool ConferenceInfo::InsertRecord(std::shared_ptr<ConferenceRecord> record)
     return true;
 }
 
-std::shared_ptr<ConferenceRecord> ConferenceInfo::RecordForId(const std::string& id) const
+std::shared_ptr<ConferenceRecord> ConferenceInfo::RecordForId(const std::string& id, const std::string& type) const
 {
     std::lock_guard lock(records_mutex_);
     for (const auto& r : records_)
-        if (r->Id() == id) return r;
+        if (r->Id() == id && (type.empty() || r->Type() == type)) return r;
     ZUV_RTC_LOG(Info, "ConferenceInfo it == records_.end()");
     return nullptr;
 }
 
-void ConferenceInfo::TriggerOnRecordLeft(const std::string& id)
+void ConferenceInfo::TriggerOnRecordLeft(const std::string& id, const std::string& type)
 {
     std::lock_guard lock(records_mutex_);
-    auto it = std::find_if(records_.begin(), records_.end(), [&](const auto& r) { return r->Id() == id; });
+    auto it = std::find_if(records_.begin(), records_.end(),
+                           [&](const auto& r) { return r->Id() == id && (type.empty() || r->Type() == type); });
     if (it == records_.end()) {
         ZUV_RTC_LOG(Info, "ConferenceInfo it == records_.end()");
         return;

@@ -149,8 +149,9 @@ public:
     std::vector<std::shared_ptr<ConferenceRecord>> Records() const;
     bool HasRecord(const ConferenceRecord& record) const;
     bool InsertRecord(std::shared_ptr<ConferenceRecord> record);
-    std::shared_ptr<ConferenceRecord> RecordForId(const std::string& id) const;
-    void TriggerOnRecordLeft(const std::string& id);
+    // An empty type takes the first record with that id, whatever its type.
+    std::shared_ptr<ConferenceRecord> RecordForId(const std::string& id, const std::string& type = {}) const;
+    void TriggerOnRecordLeft(const std::string& id, const std::string& type = {});
     bool IsCloudRecording() const;
     bool IsLocalRecording() const;
 

@@ -11,6 +11,7 @@
 #include "rtc/sdk/api/ZRTCConferenceHandles.h"
 #include "rtc/sdk/api/ZRTCConferenceInfo.h"
 #include "rtc/sdk/api/ZRTCObserverBridges.h"
+#include "rtc/sdk/api/ZRTCPeerConnectionDependencyFactory.h"
 #include "rtc/sdk/api/ZRTCStream.h"
 #include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
 #include "rtc/sdk/conference/RemoteMixedStream.h"
@@ -522,4 +523,25 @@ TEST(ZRTCObjectsTest, MicrophoneOnlyConstraintsMakeOneAudioTrack)
     EXPECT_EQ(stream->attributes(), (std::unordered_map<std::string, std::string>{{"kind", "mic"}}));
     stream->setAttributes({{"other", "x"}});
     EXPECT_EQ(stream->attributes().count("kind"), 0u) << "attributes are replaced as a whole";
+}
+
+// One shared handle on the process's media engine; its streams carry the label asked for, and a
+// handle whose native factory was taken away makes none rather than failing.
+TEST(ZRTCObjectsTest, TheDependencyFactoryHandleIsSharedAndMakesLabelledStreams)
+{
+    using zuv::rtc::api::ZRTCPeerConnectionDependencyFactory;
+    auto shared = ZRTCPeerConnectionDependencyFactory::sharedZRTCPeerConnectionDependencyFactory();
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared, ZRTCPeerConnectionDependencyFactory::sharedZRTCPeerConnectionDependencyFactory());
+    EXPECT_EQ(shared->nativePeerConnectionDependencyFactory(),
+              zuv::rtc::base::PeerConnectionDependencyFactory::GetInstance());
+    auto stream = shared->localMediaStreamWithLabel("label-1");
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(stream->id(), "label-1");
+    EXPECT_TRUE(stream->audioTracks().empty());
+    EXPECT_TRUE(stream->videoTracks().empty());
+
+    ZRTCPeerConnectionDependencyFactory own;
+    own.setNativePeerConnectionDependencyFactory(nullptr);
+    EXPECT_FALSE(own.localMediaStreamWithLabel("label-2"));
 }

@@ -194,6 +194,25 @@ protected:
         ASSERT_EQ(out.successes, 1);
         log.take();
     }
+    // A client of its own, logged in, for each case of a table.
+    void freshLoggedIn()
+    {
+        client->RemoveObserver(log);
+        channel = std::make_shared<ScriptedChannel>();
+        client = ConferenceClient::Create({}, channel, &clock);
+        client->AddObserver(log);
+        loggedIn();
+    }
+    // The room read again with this reply: what the observers heard, sorted.
+    std::vector<std::string> readAgain(const std::string& reply)
+    {
+        client->GetConferenceInfo(nullptr, nullptr);
+        channel->info_answers.back()(msg(reply));
+        drain();
+        auto lines = log.take();
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
 
     // Outlives every test: a client may go last on an engine thread, and its queue with it.
     static zuv::platform::ManualClock& virtualClock()
@@ -589,11 +608,7 @@ TEST_F(ConferenceClientTest, ARoomInformationReplyTellsEachKindOfChangeOnce)
         void ParticipantDidLeave() override { lines.push_back("left"); }
     };
     for (const auto& c : cases) {
-        client->RemoveObserver(log);
-        channel = std::make_shared<ScriptedChannel>();
-        client = ConferenceClient::Create({}, channel, &clock);
-        client->AddObserver(log);
-        loggedIn();
+        freshLoggedIn();
         Heard heard;
         auto p2 = client->CurrentConferenceInfo()->ParticipantById("p2");
         ASSERT_TRUE(p2);
@@ -602,14 +617,38 @@ TEST_F(ConferenceClientTest, ARoomInformationReplyTellsEachKindOfChangeOnce)
         const auto at = reply.find(c.from);
         ASSERT_NE(at, std::string::npos) << c.from;
         reply.replace(at, c.from.size(), c.to);
-        client->GetConferenceInfo(nullptr, nullptr);
-        channel->info_answers.back()(msg(reply));
-        drain();
-        auto lines = log.take();
-        std::sort(lines.begin(), lines.end());
-        EXPECT_EQ(lines, c.lines) << c.to;
+        EXPECT_EQ(readAgain(reply), c.lines) << c.to;
         EXPECT_EQ(heard.lines, c.p2_heard) << c.to;
         p2->RemoveObserver(heard);
+    }
+}
+
+// A local and a server recording may share an id: the one missing from the reply is the one that
+// ended, and the other is neither told ended nor told started again.
+TEST_F(ConferenceClientTest, ARoomInformationReplyEndsTheRecordingOfTheMissingType)
+{
+    struct Case {
+        std::string reply_records;
+        std::vector<std::string> lines, left;  // left: the model's records after, "id type"
+    } cases[] = {
+        {R"("records":[{"id":"rec","info":{"type":"server"}}])", {"record- rec ", "update {}"}, {"rec server"}},
+        {R"("records":[{"id":"rec","info":{"type":"local"}}])", {"record- rec ", "update {}"}, {"rec local"}},
+        {R"("records":[{"id":"rec","info":{"type":"local"}},{"id":"rec","info":{"type":"server"}}])",
+         {"update {}"},
+         {"rec server", "rec local"}},
+    };
+    for (const auto& c : cases) {
+        freshLoggedIn();  // the server recording "rec"
+        client->OnRecordAdded(msg(R"({"id":"rec","info":{"type":"local"}})"));
+        drain();
+        log.take();
+        std::string reply = kLoginReply;
+        const std::string from = R"("records":[{"id":"rec","info":{"type":"server"}}])";
+        reply.replace(reply.find(from), from.size(), c.reply_records);
+        EXPECT_EQ(readAgain(reply), c.lines) << c.reply_records;
+        std::vector<std::string> left;
+        for (const auto& r : client->CurrentConferenceInfo()->Records()) left.push_back(r->Id() + " " + r->Type());
+        EXPECT_EQ(left, c.left) << c.reply_records;
     }
 }
 

@@ -192,6 +192,59 @@ TEST_F(EngineTest, TheRoomIsReadAgainFromAnyThreadWithTheOwnParticipant)
     EXPECT_EQ(asked.back(), "GetConferenceInfo p-me");
 }
 
+// The user interface asks the recording queries and the workflow the room copy from their own
+// threads while a join writes the own participant and a join again clears the roles' rights.
+// The waits below are relaxed atomics, which order nothing: only the engine's lock may.
+TEST_F(EngineTest, QueriesFromOtherThreadsReadTheOwnParticipantAndRightsUnderTheLock)
+{
+    auto waitFor = [](const std::atomic<int>& step, int value) {
+        for (int i = 0; i < 5000 && step.load(std::memory_order_relaxed) != value; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return step.load(std::memory_order_relaxed) == value;
+    };
+    auto info = room(false, {participant("p-2", "u-2")});
+    info->InsertRecord(std::make_shared<conference::ConferenceRecord>("rec-mine", "p-me", "local"));
+    info->InsertRecord(std::make_shared<conference::ConferenceRecord>("rec-other", "p-2", "local"));
+    core->joinInfo = info;
+    std::atomic<int> step{0};
+    bool self = false, other = false;
+    std::thread ui([&] {
+        if (!waitFor(step, 1)) return;
+        self = engine->isSelfLocalRecording();
+        other = engine->isOtherLocalRecording();
+        step.store(2, std::memory_order_relaxed);
+    });
+    // The answer is told between the two writes of the own participant.
+    engine->joinWithToken(
+        "tok-1", "Nick",
+        [&](const auto&, const auto&) {
+            step.store(1, std::memory_order_relaxed);
+            waitFor(step, 2);
+        },
+        {});
+    settle();
+    ui.join();
+    EXPECT_TRUE(self);
+    EXPECT_TRUE(other);
+
+    std::atomic<int> read{0};
+    std::optional<zuv::rtc::engine::ConferenceInfo> copy;
+    std::thread workflow([&] {
+        copy = engine->conferenceInfo();
+        read.fetch_add(1, std::memory_order_relaxed);
+    });
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().post([&] {
+        EXPECT_EQ(engine->publishPermission().size(), 2u);
+        read.fetch_add(1, std::memory_order_relaxed);
+    });
+    ASSERT_TRUE(waitFor(read, 2));
+    engine->joinWithToken("tok-1", "Nick", {}, {});
+    settle();
+    workflow.join();
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->publishPermission, (std::map<std::string, bool>{{"presenter", true}, {"guest", false}}));
+}
+
 TEST_F(EngineTest, TheStageFollowsTheRolesPublishRight)
 {
     join(false, {participant("p-2", "u-2", "presenter"), participant("p-3", "u-3", "guest"),

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 #include "RTCVideoDecoderH264.h"
 #include "RTCVideoEncoderH264.h"
 #include "VideoCodecFallback.h"
@@ -128,7 +130,24 @@ ZRTCDefaultVideoEncoderFactory::ZRTCDefaultVideoEncoderFactory(std::shared_ptr<H
 
 std::vector<webrtc::SdpVideoFormat> ZRTCDefaultVideoEncoderFactory::supportedFormats() const
 {
-    return platformFormats();
+    auto formats = platformFormats();
+    const auto preferred = preferredCodec();
+    if (!preferred) return formats;
+    const auto it = std::find(formats.begin(), formats.end(), *preferred);
+    if (it != formats.end()) std::rotate(formats.begin(), it, it + 1);
+    return formats;
+}
+
+std::optional<webrtc::SdpVideoFormat> ZRTCDefaultVideoEncoderFactory::preferredCodec() const
+{
+    std::lock_guard lock(m_preferredMutex);
+    return m_preferred;
+}
+
+void ZRTCDefaultVideoEncoderFactory::setPreferredCodec(std::optional<webrtc::SdpVideoFormat> codec)
+{
+    std::lock_guard lock(m_preferredMutex);
+    m_preferred = std::move(codec);
 }
 
 std::unique_ptr<webrtc::VideoEncoder> ZRTCDefaultVideoEncoderFactory::createVideoEncoder(

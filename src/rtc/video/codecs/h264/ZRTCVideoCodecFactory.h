@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
+#include <optional>
 
 #include "H264HardwareBackend.h"
 
@@ -12,12 +14,18 @@ class ZRTCDefaultVideoEncoderFactory final : public webrtc::VideoEncoderFactory 
 public:
     explicit ZRTCDefaultVideoEncoderFactory(
         std::shared_ptr<H264HardwareBackend> backend = linuxH264HardwareBackend());
+    // With the preferred codec first when it is one of them.
     std::vector<webrtc::SdpVideoFormat> supportedFormats() const override;
     std::unique_ptr<webrtc::VideoEncoder> createVideoEncoder(const webrtc::SdpVideoFormat& format) override;
+
+    std::optional<webrtc::SdpVideoFormat> preferredCodec() const;
+    void setPreferredCodec(std::optional<webrtc::SdpVideoFormat> codec);
 
 private:
     std::shared_ptr<H264HardwareBackend> m_backend;
     std::unique_ptr<webrtc::VideoEncoderFactory> m_builtin;
+    mutable std::mutex m_preferredMutex;  // the media engine asks for the list on its own threads
+    std::optional<webrtc::SdpVideoFormat> m_preferred;
 };
 
 class ZRTCDefaultVideoDecoderFactory final : public webrtc::VideoDecoderFactory {

@@ -505,9 +505,11 @@ std::shared_ptr<api::ZRTCStream> ZuvRtcEngine::findStreamOf(const std::string& u
 std::optional<engine::ConferenceInfo> ZuvRtcEngine::conferenceInfo() const
 {
     std::shared_ptr<api::ZRTCConferenceInfo> info;
+    std::map<std::string, bool> permission;
     {
         std::lock_guard lock(m_clientMutex);
         info = m_conferenceInfo;
+        permission = m_publishPermission;
     }
     if (!info) return std::nullopt;
     engine::ConferenceInfo out;
@@ -520,7 +522,7 @@ std::optional<engine::ConferenceInfo> ZuvRtcEngine::conferenceInfo() const
         if (p)
             out.participants.push_back({p->userId(), p->participantId(), p->role(), p->extraInfo(),
                                         p->extension(), p->nickName(), p->freeLayout()});
-    out.publishPermission = m_publishPermission;
+    out.publishPermission = std::move(permission);
     return out;
 }
 

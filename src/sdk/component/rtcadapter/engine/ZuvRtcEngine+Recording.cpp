@@ -335,9 +335,10 @@ std::string ZuvRtcEngine::getCloundRecordingId()
 bool ZuvRtcEngine::isSelfLocalRecording()
 {
     const auto info = infoCopy();
-    if (!info || !m_myselfParticipant) return false;
+    const auto myself = myselfCopy();
+    if (!info || !myself) return false;
     for (const auto& r : info->records())
-        if (r.type != "server" && r.owner == m_myselfParticipant->participantId()) return true;
+        if (r.type != "server" && r.owner == myself->participantId()) return true;
     return false;
 }
 
@@ -345,7 +346,8 @@ bool ZuvRtcEngine::isOtherLocalRecording()
 {
     const auto info = infoCopy();
     if (!info) return false;
-    const std::string mine = m_myselfParticipant ? m_myselfParticipant->participantId() : "";
+    const auto myself = myselfCopy();
+    const std::string mine = myself ? myself->participantId() : "";
     for (const auto& r : info->records())
         if (r.type != "server" && r.owner != mine) return true;
     return false;

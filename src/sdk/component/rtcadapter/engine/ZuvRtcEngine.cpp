@@ -241,10 +241,11 @@ void ZuvRtcEngine::doEndEngine()
 void ZuvRtcEngine::joinWithToken(const std::string& token, const std::string& nickName, JoinSuccess onSuccess,
                                  JoinFailure onFailure)
 {
-    {
-        std::lock_guard lock(m_clientMutex);
-        m_publishPermission.clear();
-    }
+    // The working queue reads the rights freely: they are cleared there, ahead of the join's answer.
+    post([](ZuvRtcEngine& e) {
+        std::lock_guard lock(e.m_clientMutex);
+        e.m_publishPermission.clear();
+    });
     initJoinProperty();
     rtcLog("[joinWithToken] start join");
     m_lifeEnded = false;

@@ -329,6 +329,12 @@ public:
         std::lock_guard lock(m_clientMutex);
         return m_conferenceInfo;
     }
+    // For the queries asked from the workflow's threads while a join writes the own participant.
+    std::shared_ptr<api::ZRTCConferenceParticipant> myselfCopy() const
+    {
+        std::lock_guard lock(m_clientMutex);
+        return m_myselfParticipant;
+    }
 
     // The leave time-out (2 s); shorter in tests.
     std::chrono::milliseconds leaveTimeout{2000};
@@ -467,7 +473,8 @@ protected:
     std::shared_ptr<api::ZRTCConferenceClient> m_conferenceClient;
     std::shared_ptr<api::ZRTCConferenceInfo> m_conferenceInfo;
     std::atomic<bool> m_hasConferenceInfo{false};
-    // Written on the working queue under m_clientMutex (with m_publishPermission), read there freely.
+    // Written on the working queue under m_clientMutex (with m_publishPermission), read there freely;
+    // other threads copy them under it.
     std::shared_ptr<api::ZRTCConferenceParticipant> m_myselfParticipant;
     std::vector<std::shared_ptr<api::ZRTCConferenceParticipant>> m_participants;
     std::map<std::string, bool> m_publishPermission;

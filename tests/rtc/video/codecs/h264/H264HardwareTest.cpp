@@ -284,6 +284,35 @@ TEST(CombinedFactories, HardwareUntilItAsksForSoftware)
     EXPECT_EQ(out.encoded[0].frameType, webrtc::VideoFrameType::Key);
 }
 
+// A preferred codec goes first, the others keep their order; one the list lacks changes nothing.
+TEST(CombinedFactories, ThePreferredEncoderCodecComesFirst)
+{
+    const webrtc::SdpVideoFormat high{"H264", {{"level-asymmetry-allowed", "1"}, {"packetization-mode", "1"},
+                                               {"profile-level-id", "640c1f"}}};
+    const webrtc::SdpVideoFormat baseline{"H264", {{"level-asymmetry-allowed", "1"}, {"packetization-mode", "1"},
+                                                   {"profile-level-id", "42e01f"}}};
+    const webrtc::SdpVideoFormat vp8{"VP8", {}};
+    struct Case {
+        std::optional<webrtc::SdpVideoFormat> preferred;
+        std::vector<webrtc::SdpVideoFormat> order;
+    } cases[] = {
+        {std::nullopt, {high, baseline, vp8}},
+        {vp8, {vp8, high, baseline}},
+        {baseline, {baseline, high, vp8}},
+        {high, {high, baseline, vp8}},
+        {webrtc::SdpVideoFormat{"VP9", {}}, {high, baseline, vp8}},
+    };
+    ZRTCDefaultVideoEncoderFactory platform;
+    for (const auto& c : cases) {
+        platform.setPreferredCodec(c.preferred);
+        EXPECT_EQ(platform.preferredCodec(), c.preferred);
+        const auto formats = platform.supportedFormats();
+        ASSERT_EQ(formats.size(), c.order.size());
+        for (std::size_t i = 0; i < formats.size(); ++i)
+            EXPECT_EQ(formats[i], c.order[i]) << (c.preferred ? c.preferred->name : "none") << " at " << i;
+    }
+}
+
 TEST(CombinedFactories, FormatsAndWhatEachMakes)
 {
     ZRTCDefaultVideoEncoderFactory platform;
