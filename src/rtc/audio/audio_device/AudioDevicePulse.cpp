@@ -471,7 +471,7 @@ bool AudioDevicePulse::RecordingIsInitialized() const
 std::int32_t AudioDevicePulse::StartPlayout()
 {
     std::lock_guard control(m_renderControlMutex);
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     ZUV_RTC_LOG(Info, "StartPlayout: " << m_outputName);
     if (!m_playoutInitialized) {
         ZUV_RTC_LOG(Info, "StartPlayout: playout not initialized");
@@ -485,17 +485,23 @@ std::int32_t AudioDevicePulse::StartPlayout()
     m_renderAlive = 1;
     m_buffer.StartPlayout();
     m_renderWorker = StartWorker("RenderWorkerThread", [this] { renderWorker(); });
-    m_playing = true;
     ZUV_RTC_LOG(Info, "StartPlayout: start playout device");
     const auto format = m_pulse.openPlayoutStream(
         m_outputName, m_outputRate, m_outputChannels, m_renderTargetBytes,
         [this](std::int16_t* out, std::size_t frames) { renderCallback(out, frames); });
     if (!format) {
-        // The worker waits until the next stop ends it.
         ZUV_RTC_LOG(Error, "StartPlayout: Error in AudioDeviceStart(" << m_outputName
                                                                       << "): " << m_pulse.lastError());
+        // Not playing: the worker ends now, so that a later start opens the stream again.
+        m_renderAlive = 0;
+        m_renderSem.post();
+        lock.unlock();
+        m_renderWorker.join();
+        lock.lock();
+        m_buffer.StopPlayout();
         return -1;
     }
+    m_playing = true;
     m_renderDeviceIndex = format->deviceIndex;
     ZUV_RTC_LOG(Info, "StartPlayout: end");
     return 0;
@@ -504,7 +510,7 @@ std::int32_t AudioDevicePulse::StartPlayout()
 std::int32_t AudioDevicePulse::StartRecording()
 {
     std::lock_guard control(m_captureControlMutex);
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     ZUV_RTC_LOG(Info, "StartRecording: " << m_inputName);
     if (!m_recordingInitialized) {
         ZUV_RTC_LOG(Info, "StartRecording: record not initialized");
@@ -522,8 +528,8 @@ std::int32_t AudioDevicePulse::StartRecording()
     m_lastMicDataMuted = false;
     m_previousKeys.reset();
     m_buffer.StartRecording();
+    m_captureAlive = 1;
     m_captureWorker = StartWorker("CaptureWorkerThread", [this] { captureWorker(); });
-    m_recording = true;
     ZUV_RTC_LOG(Info, "StartRecording: start record at two devices");
     const auto format = m_pulse.openCaptureStream(
         m_inputName, m_capture.deviceRate(), m_capture.deviceChannels(), m_captureFragmentBytes,
@@ -531,8 +537,16 @@ std::int32_t AudioDevicePulse::StartRecording()
     if (!format) {
         ZUV_RTC_LOG(Error, "StartRecording: Error in AudioDeviceStart(" << m_inputName
                                                                         << "): " << m_pulse.lastError());
+        // Not recording: the worker ends now, so that a later start opens the stream again.
+        m_captureAlive = 0;
+        m_capture.wake();
+        lock.unlock();
+        m_captureWorker.join();
+        lock.lock();
+        m_buffer.StopRecording();
         return -1;
     }
+    m_recording = true;
     m_captureDeviceIndex = format->deviceIndex;
     ZUV_RTC_LOG(Info, "StartRecording: end");
     return 0;

@@ -841,10 +841,14 @@ void ConferencePeerConnectionChannel::StartOperationTimeout(const std::string& o
 
 // ---- Ends ----
 
+// The ends close the peer connection after releasing the stream lock: the close waits for the
+// signaling thread every connection shares, and that thread may be in this channel's signaling
+// change waiting for the same lock. The once-only flag is set under the lock, so a concurrent
+// second call still finds the session ended.
 void ConferencePeerConnectionChannel::Unpublish(const std::string& session_id, VoidCallback on_success,
                                                 ExceptionCallback on_failure)
 {
-    std::lock_guard<std::mutex> lock(streams_mutex_);
+    std::unique_lock<std::mutex> lock(streams_mutex_);
     PCC_LOG(Info, "Unpublish", " session_id:" << session_id << ",is_unpublish_:" << (is_unpublish_ ? 1 : 0));
     if (is_unpublish_) {
         PCC_LOG(Error, "Unpublish", "Publication ID is unpublish.");
@@ -862,6 +866,7 @@ void ConferencePeerConnectionChannel::Unpublish(const std::string& session_id, V
     if (!session_id.empty())
         signaling_channel_->SendStreamEvent("unpublish", own, RunInEventQueue(std::move(on_success)),
                                             std::move(on_failure));
+    lock.unlock();
     ClosePeerConnection();
     PCC_LOG(Info, "Unpublish", " success out.");
 }
@@ -869,7 +874,7 @@ void ConferencePeerConnectionChannel::Unpublish(const std::string& session_id, V
 void ConferencePeerConnectionChannel::Unsubscribe(const std::string& session_id, VoidCallback on_success,
                                                   ExceptionCallback on_failure)
 {
-    std::lock_guard<std::mutex> lock(streams_mutex_);
+    std::unique_lock<std::mutex> lock(streams_mutex_);
     PCC_LOG(Info, "Unsubscribe", " session_id:" << session_id);
     if (is_unsubscribe_) {
         PCC_LOG(Error, "Unsubscribe", "Subscription ID is unsubscribe.");
@@ -897,6 +902,7 @@ void ConferencePeerConnectionChannel::Unsubscribe(const std::string& session_id,
     if (!session_id.empty())
         signaling_channel_->SendStreamEvent("unsubscribe", own, RunInEventQueue(std::move(on_success)),
                                             std::move(on_failure));
+    lock.unlock();
     ClosePeerConnection();
     PCC_LOG(Info, "Unsubscribe", " success out.");
 }

@@ -338,6 +338,47 @@ TEST_F(AudioDevicePulseTest, RemovedSourceEndsTheWorkerButRecordingStaysMarked)
     EXPECT_FALSE(d.Recording());
 }
 
+// A device gone between its initialisation and its start refuses the stream: the direction
+// must not count as running, or the engine (which starts only what is not running) would
+// never open it again once the device is back.
+TEST_F(AudioDevicePulseTest, RefusedStreamLeavesTheDirectionStoppedForTheNextStart)
+{
+    auto& d = device();
+    m_extra.push_back(PrivatePulse::load("module-null-sink sink_name=s13_late"));
+    ASSERT_TRUE(waitFor([&] { return indexOfGuid(d, false, "s13_late") >= 1; }));
+    const int sink = indexOfGuid(d, false, "s13_late");
+    ASSERT_EQ(d.SetPlayoutDevice(static_cast<std::uint16_t>(sink)), 0);
+    ASSERT_EQ(d.InitPlayout(), 0);
+    auto late = std::make_unique<ToneSource>("s13_late_mic", s_pulse->dir(), 48000, 1);
+    ASSERT_TRUE(waitFor([&] { return indexOfGuid(d, true, "s13_late_mic") >= 1; }));
+    const int source = indexOfGuid(d, true, "s13_late_mic");
+    ASSERT_EQ(d.SetRecordingDevice(static_cast<std::uint16_t>(source)), 0);
+    ASSERT_EQ(d.InitRecording(), 0);
+
+    PrivatePulse::unload(m_extra.back());
+    late->unload();
+    EXPECT_EQ(d.StartPlayout(), -1);
+    EXPECT_EQ(d.StartRecording(), -1);
+    EXPECT_FALSE(d.Playing());
+    EXPECT_FALSE(d.Recording());
+    EXPECT_TRUE(waitFor([] { return threadsNamed("RenderWorkerThread") == 0; }, 2000));
+    EXPECT_TRUE(waitFor([] { return threadsNamed("CaptureWorkerThread") == 0; }, 2000));
+
+    m_extra.back() = PrivatePulse::load("module-null-sink sink_name=s13_late");
+    late = std::make_unique<ToneSource>("s13_late_mic", s_pulse->dir(), 48000, 1);
+    ASSERT_TRUE(waitFor([&] { return indexOfGuid(d, true, "s13_late_mic") >= 1; }));
+    const int played = m_transport.played;
+    ASSERT_EQ(d.StartPlayout(), 0);
+    ASSERT_EQ(d.StartRecording(), 0);
+    EXPECT_TRUE(d.Playing());
+    EXPECT_TRUE(d.Recording());
+    EXPECT_TRUE(waitFor([&] { return m_transport.loud > 30; }));
+    EXPECT_TRUE(waitFor([&] { return m_transport.played > played + 20; }));
+    EXPECT_GT(monitorLevel("s13_late", 400), 2000);
+    d.StopRecording();
+    d.StopPlayout();
+}
+
 TEST_F(AudioDevicePulseTest, OutputReloadedWithOtherChannelsRestartsPlayout)
 {
     m_extra.push_back(PrivatePulse::load("module-null-sink sink_name=s13_out channels=2"));

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <thread>
 
 #include "FakePeerConnection.h"
+#include "HangWatchdog.h"
 #include "platform/dispatch/Clock.h"
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/webrtc/WebRtcLog.h"
@@ -671,6 +673,47 @@ TEST_F(ConferenceChannelTest, UnsubscribeDuringSubscribingKeepsTheOneUnsubscribe
     channel->Unsubscribe("s2", nullptr, nullptr);
     EXPECT_NE(signaling->last("unsubscribe"), nullptr) << "the finished subscription could not be ended";
     EXPECT_TRUE(fake->closed);
+}
+
+// The engine's close waits for the shared signaling thread; that thread may at that moment run
+// this channel's change to stable with a renegotiation waiting. Both must finish.
+TEST_F(ConferenceChannelTest, EndingWhileTheSignalingThreadRenegotiatesDoesNotHang)
+{
+    for (const bool publish : {true, false}) {
+        SCOPED_TRACE(publish ? "unpublish" : "unsubscribe");
+        auto channel = make();
+        if (publish) {
+            publishAcked(*channel, localStream("A", 1, 0));
+        } else {
+            channel->Subscribe({remoteStream("R")}, {SubscribeOptions{}}, outcomes.success(),
+                               outcomes.failure());
+            signaling->last("subscribe")->on_success("s1");
+            channel->OnAddStream(MediaStream::create("m"), "0");
+            channel->OnSignalingMessage(status("success"), "");
+            drain();
+        }
+        OfferInfo add;
+        add.kind = "add";
+        add.operation = publish ? "publish" : "subscribe";
+        add.stream_infos.resize(1);
+        channel->IceRestart(add);  // waits: the first offer is not answered
+        const int offers = fake->offers;
+        fake->onClose = [&] {
+            std::thread signalingThread([&] { channel->OnSignalingChange(SignalingState::Stable); });
+            signalingThread.join();
+        };
+        {
+            zuv::test::HangWatchdog watchdog(5s, "ending a session during its renegotiation");
+            if (publish)
+                channel->Unpublish("s1", nullptr, nullptr);
+            else
+                channel->Unsubscribe("s1", nullptr, nullptr);
+        }
+        EXPECT_TRUE(fake->closed);
+        EXPECT_EQ(fake->offers, offers + 1) << "the waiting renegotiation did not run";
+        fake->onClose = nullptr;
+        drain();
+    }
 }
 
 TEST_F(ConferenceChannelTest, EmptyIdClosesWithoutTellingTheServer)

@@ -163,7 +163,13 @@ public:
     std::mutex stats_mutex;
     std::function<std::shared_ptr<const RtcStatsReport>()> stats;
     void RequestKeyFrame() override {}
-    void Close() override { closed = true; }
+    // Runs inside Close, as the engine's close waits there for the signaling thread.
+    std::function<void()> onClose;
+    void Close() override
+    {
+        closed = true;
+        if (onClose) onClose();
+    }
 
 private:
     void move(SignalingState state)
