@@ -2,6 +2,8 @@
 // own thread: the microphone's idle, pending and published states, cameras and their indexes, the
 // mixed stream's mute requests, the share and its bitrate, and what a refused publish leaves.
 
+#include <QScopeGuard>
+
 #include "LocalStreamFixture.h"
 
 using namespace zuv::test;
@@ -341,12 +343,7 @@ TEST_F(LocalStreamTest, AnOwnStreamThatCannotBePublishedAgainIsToldOnceAsNotSent
     } cases[] = {{true, "onError(1808,camera)"}, {false, "onError(1808,media)"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.told);
-        if (&c != cases) {
-            engine->endEngine();
-            settle();
-            makeEngine();
-            handler.clear();
-        }
+        if (&c != cases) nextEngine();
         core->publishRefusals = 0;
         onQueue([&] { engine->setShouldMuteVideo(false); });
         join(c.split);
@@ -367,6 +364,69 @@ TEST_F(LocalStreamTest, AnOwnStreamThatCannotBePublishedAgainIsToldOnceAsNotSent
         EXPECT_EQ(only(handler.events(), "onError"), std::vector<std::string>{c.told});
         EXPECT_EQ(only(handler.events(), "onLocalVideoStateChanged"),
                   std::vector<std::string>{"onLocalVideoStateChanged(0,0,0)"});
+        core->releaseHeldPublishes();
+        settle();
+    }
+}
+
+// The newest of two cameras that cannot go out again is taken out alone: its own guid, long enough
+// to live on the heap, is what the withdrawal compares the older camera with after erasing it.
+TEST_F(LocalStreamTest, TheNewestOfTwoCamerasGivenUpLeavesTheOtherPublished)
+{
+    const QByteArray cameras = qgetenv("ZUV_TEST_CAMERAS");
+    qputenv("ZUV_TEST_CAMERAS", "2");
+    const auto restore = qScopeGuard([&] {
+        if (cameras.isNull())
+            qunsetenv("ZUV_TEST_CAMERAS");
+        else
+            qputenv("ZUV_TEST_CAMERAS", cameras);
+    });
+    if (zuv::rtc::RTCCameraVideoCapturer::captureDevices().size() < 2) GTEST_SKIP() << "needs two cameras listed";
+    const std::string second = zuv::rtc::RTCCameraVideoCapturer::captureDevices()[1].uniqueId;
+    ASSERT_GT(second.size(), std::string().capacity());
+
+    const struct {
+        const char* name;
+        bool hold;     // errors in a row while no publication takes
+        int refusals;  // a republish refused every time
+    } cases[] = {{"errors in a row", true, 0}, {"republish refused", false, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != cases) nextEngine();
+        core->publishRefusals = 0;
+        onQueue([&] { engine->setShouldMuteVideo(false); });
+        join(true);
+        onQueue([&] { engine->publishLocalVideoStream({}); });
+        ASSERT_TRUE(waitFor("onLocalVideoStateChanged(0,2,0)"));
+        onQueue([&] { engine->publishLocalVideoStream(second); });
+        std::string first, newest;
+        ASSERT_TRUE(waitUntil([&] {
+            bool both = false;
+            onQueue([&] {
+                const auto& v = engine->videoEntities();
+                both = v.size() == 2 && v[0].publication && v[1].publication;
+                if (both) first = v[0].guid, newest = v[1].stream->streamId();
+            });
+            return both;
+        }));
+        core->holdPublishes = c.hold;
+        core->publishRefusals = c.refusals;
+        for (int i = 0; i <= (c.hold ? ZuvRtcEngine::kPublishAttempts : 0); ++i) {
+            engine->conferenceClientDidPcChannelError({}, "pub-2", newest, 3001);
+            settle();
+        }
+        ASSERT_TRUE(waitUntil([&] {
+            std::size_t left = 0;
+            onQueue([&] { left = engine->videoEntities().size(); });
+            return left == 1;
+        }));
+        onQueue([&] {
+            ASSERT_EQ(engine->videoEntities().size(), 1u);
+            EXPECT_EQ(engine->videoEntities()[0].guid, first);
+            EXPECT_TRUE(engine->videoEntities()[0].publication);
+            EXPECT_EQ(engine->cameraDeviceId(), first);
+        });
+        core->holdPublishes = false;
         core->releaseHeldPublishes();
         settle();
     }
@@ -480,11 +540,7 @@ TEST_F(LocalStreamTest, AHostsSilenceMutesTheMixedStreamsMicrophoneForGood)
     myRole = "guest";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (&c != cases) {
-            engine->endEngine();
-            settle();
-            makeEngine();
-        }
+        if (&c != cases) nextEngine();
         adm.microphones = 1;
         core->publishRefusals = 0;
         handler.clear();
