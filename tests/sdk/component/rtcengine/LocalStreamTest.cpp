@@ -2,8 +2,6 @@
 // own thread: the microphone's idle, pending and published states, cameras and their indexes, the
 // mixed stream's mute requests, the share and its bitrate, and what a refused publish leaves.
 
-#include <QScopeGuard>
-
 #include "LocalStreamFixture.h"
 
 using namespace zuv::test;
@@ -369,22 +367,11 @@ TEST_F(LocalStreamTest, AnOwnStreamThatCannotBePublishedAgainIsToldOnceAsNotSent
     }
 }
 
-// The newest of two cameras that cannot go out again is taken out alone: its own guid, long enough
-// to live on the heap, is what the withdrawal compares the older camera with after erasing it.
+// The newest of two cameras that cannot go out again is taken out alone. Its id is as long as the
+// older camera's and past the short-string size, so the withdrawal, which erases the newest entry
+// first, compares the older camera's id with the characters of the id it was given.
 TEST_F(LocalStreamTest, TheNewestOfTwoCamerasGivenUpLeavesTheOtherPublished)
 {
-    const QByteArray cameras = qgetenv("ZUV_TEST_CAMERAS");
-    qputenv("ZUV_TEST_CAMERAS", "2");
-    const auto restore = qScopeGuard([&] {
-        if (cameras.isNull())
-            qunsetenv("ZUV_TEST_CAMERAS");
-        else
-            qputenv("ZUV_TEST_CAMERAS", cameras);
-    });
-    if (zuv::rtc::RTCCameraVideoCapturer::captureDevices().size() < 2) GTEST_SKIP() << "needs two cameras listed";
-    const std::string second = zuv::rtc::RTCCameraVideoCapturer::captureDevices()[1].uniqueId;
-    ASSERT_GT(second.size(), std::string().capacity());
-
     const struct {
         const char* name;
         bool hold;     // errors in a row while no publication takes
@@ -398,16 +385,20 @@ TEST_F(LocalStreamTest, TheNewestOfTwoCamerasGivenUpLeavesTheOtherPublished)
         join(true);
         onQueue([&] { engine->publishLocalVideoStream({}); });
         ASSERT_TRUE(waitFor("onLocalVideoStateChanged(0,2,0)"));
-        onQueue([&] { engine->publishLocalVideoStream(second); });
         std::string first, newest;
+        onQueue([&] { first = engine->videoEntities()[0].guid; });
+        ASSERT_GT(first.size(), std::string().capacity());
+        std::string second = first;
+        second.back() = second.back() == '2' ? '3' : '2';
+        // Its publication never answers: the entry keeps the id it was given.
+        core->holdPublishes = true;
+        onQueue([&] { engine->publishLocalVideoStream(second); });
         ASSERT_TRUE(waitUntil([&] {
-            bool both = false;
             onQueue([&] {
                 const auto& v = engine->videoEntities();
-                both = v.size() == 2 && v[0].publication && v[1].publication;
-                if (both) first = v[0].guid, newest = v[1].stream->streamId();
+                if (v.size() == 2 && v[1].stream) newest = v[1].stream->streamId();
             });
-            return both;
+            return !newest.empty();
         }));
         core->holdPublishes = c.hold;
         core->publishRefusals = c.refusals;
@@ -427,6 +418,7 @@ TEST_F(LocalStreamTest, TheNewestOfTwoCamerasGivenUpLeavesTheOtherPublished)
             EXPECT_EQ(engine->cameraDeviceId(), first);
         });
         core->holdPublishes = false;
+        core->publishRefusals = 0;
         core->releaseHeldPublishes();
         settle();
     }
