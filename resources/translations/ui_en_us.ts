@@ -745,8 +745,24 @@
         <translation>Request to install blackhole plugin</translation>
     </message>
     <message>
+        <source>RequestCameraDetail</source>
+        <translation>Allow camera access for %@ in the system settings, then try again.</translation>
+    </message>
+    <message>
+        <source>RequestCameraTitle</source>
+        <translation>Camera Permission</translation>
+    </message>
+    <message>
+        <source>RequestMicrophoneDetail</source>
+        <translation>Allow microphone access for %@ in the system settings, then try again.</translation>
+    </message>
+    <message>
+        <source>RequestMicrophoneTitle</source>
+        <translation>Microphone Permission</translation>
+    </message>
+    <message>
         <source>RequestScreenRecordingDetail</source>
-        <translation>Allow screen recording for ZUVMeeting in the system settings, then try again.</translation>
+        <translation>Allow screen recording for %@ in the system settings, then try again.</translation>
     </message>
     <message>
         <source>RequestScreenRecordingTitle</source>

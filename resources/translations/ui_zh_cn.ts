@@ -745,8 +745,24 @@
         <translation>需要安装音频采集插件</translation>
     </message>
     <message>
+        <source>RequestCameraDetail</source>
+        <translation>请在系统设置中允许 %@ 使用摄像头，然后重试。</translation>
+    </message>
+    <message>
+        <source>RequestCameraTitle</source>
+        <translation>摄像头权限</translation>
+    </message>
+    <message>
+        <source>RequestMicrophoneDetail</source>
+        <translation>请在系统设置中允许 %@ 使用麦克风，然后重试。</translation>
+    </message>
+    <message>
+        <source>RequestMicrophoneTitle</source>
+        <translation>麦克风权限</translation>
+    </message>
+    <message>
         <source>RequestScreenRecordingDetail</source>
-        <translation>请在系统设置中允许 ZUVMeeting 录制屏幕，然后重试。</translation>
+        <translation>请在系统设置中允许 %@ 录制屏幕，然后重试。</translation>
     </message>
     <message>
         <source>RequestScreenRecordingTitle</source>

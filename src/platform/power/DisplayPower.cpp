@@ -19,18 +19,8 @@ constexpr const char* kService = "org.freedesktop.ScreenSaver";
 constexpr const char* kPath = "/org/freedesktop/ScreenSaver";
 constexpr const char* kInterface = "org.freedesktop.ScreenSaver";
 constexpr int kCallTimeoutMs = 3000;
-
-// Receives the screen saver's ActiveChanged on the application's thread.
-class ScreenSaverListener : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-public slots:
-    void activeChanged(bool active)
-    {
-        if (active) NotificationCenter::defaultCenter().post(kScreensDidSleepNotification);
-    }
-};
+// DPMS tells no changes: its level is read this often.
+constexpr int kPowerPollMs = 2000;
 
 // Set when the application starts tearing down: its screens then go away without any display
 // having been unplugged.
@@ -87,10 +77,8 @@ void DisplayPower::watchDisplays()
                     simulateDisplayRemoved(screen ? screen->name() : QString());
                 });
             }
-            QDBusConnection bus = QDBusConnection::sessionBus();
-            if (!bus.isConnected()) return;
-            auto* listener = new ScreenSaverListener(app);
-            bus.connect(kService, kPath, kInterface, "ActiveChanged", listener, SLOT(activeChanged(bool)));
+            // Not the screen saver's ActiveChanged: locking the screen by hand sends it too.
+            new DisplaySleepWatch(&DisplaySleepWatch::x11PowerLevel, kPowerPollMs, app);
         },
         Qt::QueuedConnection);
 }
@@ -105,6 +93,22 @@ void DisplayPower::simulateScreensDidSleep()
     NotificationCenter::defaultCenter().post(kScreensDidSleepNotification);
 }
 
+DisplaySleepWatch::DisplaySleepWatch(Reader reader, int intervalMs, QObject* parent)
+    : QObject(parent), m_reader(std::move(reader)), m_timer(this)
+{
+    m_timer.setInterval(intervalMs);
+    connect(&m_timer, &QTimer::timeout, this, &DisplaySleepWatch::poll);
+    m_timer.start();
+}
+
+void DisplaySleepWatch::poll()
+{
+    const DisplayPowerLevel level = m_reader ? m_reader() : DisplayPowerLevel::Unknown;
+    if (level == DisplayPowerLevel::Unknown) return;
+    const bool fellAsleep = m_last == DisplayPowerLevel::On && level == DisplayPowerLevel::Asleep;
+    m_last = level;
+    if (fellAsleep) NotificationCenter::defaultCenter().post(kScreensDidSleepNotification);
+}
+
 }  // namespace zuv::platform
 
-#include "DisplayPower.moc"

@@ -4,10 +4,14 @@
 // The display is kept awake through the session bus's org.freedesktop.ScreenSaver (Inhibit /
 // UnInhibit); without a session bus or that service the request is a logged no-op.
 // Display events reach observers of the default NotificationCenter under the names below: a removed
-// screen (QGuiApplication::screenRemoved) and the screen saver turning active (ActiveChanged(true)).
+// screen (QGuiApplication::screenRemoved) and the displays powering down (the X server's DPMS level
+// leaving "on"). A screen saver or a locked screen alone is not the displays falling asleep.
 
+#include <QObject>
 #include <QString>
+#include <QTimer>
 #include <cstdint>
+#include <functional>
 
 namespace zuv::platform {
 
@@ -21,13 +25,31 @@ public:
     // False when the cookie is 0 or the service refused it.
     static bool allowDisplaySleep(std::uint32_t cookie);
 
-    // Starts forwarding the screen and screen-saver signals into the notifications above; done once,
-    // on the application's thread. Without a Qt application it does nothing.
+    // Starts forwarding screen removals and display power-downs into the notifications above; done
+    // once, on the application's thread. Without a Qt application it does nothing.
     static void watchDisplays();
 
     // Test hooks: post the notifications as the platform would.
     static void simulateDisplayRemoved(const QString& name);
     static void simulateScreensDidSleep();
+};
+
+enum class DisplayPowerLevel { Unknown, On, Asleep };
+
+// Reads the displays' power level every interval on its thread and posts
+// kScreensDidSleepNotification when it goes from on to asleep. Unknown readings change nothing.
+class DisplaySleepWatch : public QObject {
+public:
+    using Reader = std::function<DisplayPowerLevel()>;
+    DisplaySleepWatch(Reader reader, int intervalMs, QObject* parent = nullptr);
+    void poll();
+    // The DPMS level of the X server named by DISPLAY; Unknown without one or without DPMS.
+    static DisplayPowerLevel x11PowerLevel();
+
+private:
+    Reader m_reader;
+    QTimer m_timer;
+    DisplayPowerLevel m_last = DisplayPowerLevel::Unknown;
 };
 
 }  // namespace zuv::platform

@@ -34,6 +34,8 @@ QString translate(const char* context, const char* text)
 
 constexpr int kNetworkStatsMs = 10000;
 constexpr qint64 kCrashReportMaxAgeSeconds = 299;
+// How long a quit waits for a crash report still on its way.
+constexpr int kCrashUploadQuitWaitMs = 2000;
 
 // The thumbnail and dump folders, fixed once known.
 std::mutex g_folderLock;
@@ -52,7 +54,53 @@ QString appFolder(QString& cache, const QString& productName, const QString& lea
     return cache;
 }
 
+// The newest crash report of this program in the crash folder, empty when none is recent enough.
+QString newestCrashReport()
+{
+    const QString folder = MacHelper::getCrashFolder();
+    const QString executable = MacHelper::getExecutableName();
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    QString best;
+    qint64 bestTime = 0;
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Unsorted);
+    for (const QFileInfo& file : files) {
+        if (!file.fileName().contains(executable)) continue;
+        const qint64 modified = file.lastModified().toSecsSinceEpoch();
+        if (modified > bestTime && now - modified >= 0 && now - modified <= kCrashReportMaxAgeSeconds) {
+            bestTime = modified;
+            best = folder + QLatin1Char('/') + file.fileName();
+        }
+    }
+    return best;
+}
+
+void logDetectedCrash(ZUVSDK::ILogService* log, const QString& path)
+{
+    if (!log || path.isEmpty()) return;
+    const QByteArray line =
+        QStringLiteral("[%1]:detect crash file:[%2]").arg(QStringLiteral("readCrashCallStack"), path).toUtf8();
+    log->printfLog(static_cast<ZUVSDK::LOG_LEVEL>(3), line.constData());
+}
+
+bool postErrorTo(ZUVSDK::ILogService* log, const QString& uid, const std::string& code, const std::string& message,
+                 const std::string& extra)
+{
+    std::vector<EventProperty> properties{{"uid", uid.toStdString(), EVENT_VALUE_STRING},
+                                          {"code", code, EVENT_VALUE_STRING},
+                                          {"message", message, EVENT_VALUE_STRING}};
+    SensorsDataInMeeting::addEvent("com_meeting_error_log", properties);
+    if (!log) return false;
+    return log->postErrorLog(code.c_str(), message.c_str(), extra.c_str());
+}
+
 }  // namespace
+
+// Shared by the manager and its crash report uploads: an upload may outlive the manager.
+struct ConferenceManager::CrashUploads {
+    std::mutex lock;
+    std::condition_variable done;
+    int running = 0;
+};
 
 ConferenceManager* ConferenceManager::getInstance()
 {
@@ -60,7 +108,7 @@ ConferenceManager* ConferenceManager::getInstance()
     return &instance;
 }
 
-ConferenceManager::ConferenceManager() : QObject(nullptr)
+ConferenceManager::ConferenceManager() : QObject(nullptr), m_crashUploads(std::make_shared<CrashUploads>())
 {
     // The first caller may be an SDK thread; the manager's timer belongs to the main thread.
     if (QCoreApplication* app = QCoreApplication::instance())
@@ -73,6 +121,10 @@ ConferenceManager::ConferenceManager() : QObject(nullptr)
 ConferenceManager::~ConferenceManager()
 {
     m_wrapperListeners.clear();
+    // A quit right after the join still sends the report, but never waits long for the network.
+    std::unique_lock<std::mutex> lock(m_crashUploads->lock);
+    m_crashUploads->done.wait_for(lock, std::chrono::milliseconds(kCrashUploadQuitWaitMs),
+                                  [this] { return m_crashUploads->running == 0; });
 }
 
 std::wstring ConferenceManager::ownUserId() const
@@ -765,33 +817,13 @@ void ConferenceManager::printfLog(int level, std::string text)
 
 bool ConferenceManager::postErrorLog(std::string code, std::string message, std::string extra)
 {
-    std::vector<EventProperty> properties{{"uid", getMeetingUid().toStdString(), EVENT_VALUE_STRING},
-                                          {"code", code, EVENT_VALUE_STRING},
-                                          {"message", message, EVENT_VALUE_STRING}};
-    SensorsDataInMeeting::addEvent("com_meeting_error_log", properties);
-    if (!m_logService) return false;
-    return m_logService->postErrorLog(code.c_str(), message.c_str(), extra.c_str());
+    return postErrorTo(m_logService, getMeetingUid(), code, message, extra);
 }
 
 QString ConferenceManager::readCrashCallStack(const QString&)
 {
-    const QString folder = MacHelper::getCrashFolder();
-    const QString executable = MacHelper::getExecutableName();
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    QString best;
-    qint64 bestTime = 0;
-    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Unsorted);
-    for (const QFileInfo& file : files) {
-        if (!file.fileName().contains(executable)) continue;
-        const qint64 modified = file.lastModified().toSecsSinceEpoch();
-        if (modified > bestTime && now - modified >= 0 && now - modified <= kCrashReportMaxAgeSeconds) {
-            bestTime = modified;
-            best = folder + QLatin1Char('/') + file.fileName();
-        }
-    }
-    if (!best.isEmpty())
-        outputLog(
-            3, QStringLiteral("[%1]:detect crash file:[%2]").arg(QStringLiteral("readCrashCallStack"), best));
+    const QString best = newestCrashReport();
+    logDetectedCrash(m_logService, best);
     return best;
 }
 
@@ -810,31 +842,33 @@ void ConferenceManager::startCrashUpload()
         return;
     }
     {
-        std::lock_guard<std::mutex> guard(m_crashLock);
-        ++m_crashUploads;
+        std::lock_guard<std::mutex> guard(m_crashUploads->lock);
+        ++m_crashUploads->running;
     }
-    const QString folder = dumpFilePath();
+    dumpFilePath();  // the dump folder exists from the first join on
     // The report agreed to at start-up goes however long ago it was written.
     const QString chosen = CrashReportConsent::chosenReport();
-    std::thread([this, folder, chosen] {
-        QString path = readCrashCallStack(folder);
+    // The upload touches nothing of the manager: a quit may destroy it while the post runs.
+    std::thread([uploads = m_crashUploads, log = m_logService, uid = getMeetingUid(), chosen] {
+        QString path = newestCrashReport();
+        logDetectedCrash(log, path);
         if (path.isEmpty()) path = chosen;
         QFile file(path);
         if (!path.isEmpty() && file.open(QIODevice::ReadOnly | QIODevice::Text)) {
             const QByteArray report = file.readAll();
             file.close();
-            if (postErrorLog("ERROR-APP-CRASH", report.toStdString(), std::string())) QFile::remove(path);
+            if (postErrorTo(log, uid, "ERROR-APP-CRASH", report.toStdString(), std::string())) QFile::remove(path);
         }
-        std::lock_guard<std::mutex> guard(m_crashLock);
-        --m_crashUploads;
-        m_crashDone.notify_all();
+        std::lock_guard<std::mutex> guard(uploads->lock);
+        --uploads->running;
+        uploads->done.notify_all();
     }).detach();
 }
 
 void ConferenceManager::waitForCrashUpload()
 {
-    std::unique_lock<std::mutex> lock(m_crashLock);
-    m_crashDone.wait(lock, [this] { return m_crashUploads == 0; });
+    std::unique_lock<std::mutex> lock(m_crashUploads->lock);
+    m_crashUploads->done.wait(lock, [this] { return m_crashUploads->running == 0; });
 }
 
 // --- devices, volumes and settings ----------------------------------------------------------------

@@ -532,7 +532,6 @@ private:
     std::mutex m_autoLiveLock;
     std::condition_variable m_autoLiveDone;
     int m_autoLiveRuns = 0;
-    std::mutex m_crashLock;
-    std::condition_variable m_crashDone;
-    int m_crashUploads = 0;
+    struct CrashUploads;
+    std::shared_ptr<CrashUploads> m_crashUploads;
 };

@@ -14,9 +14,11 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ConferenceManager.h"
@@ -477,6 +479,7 @@ public:
     std::vector<std::string> lines;
     std::vector<std::string> posted;
     bool postResult = true;
+    std::chrono::milliseconds postDelay{0};  // the network's round trip
 
     void printfLog(ZUVSDK::LOG_LEVEL, const wchar_t* text) override { add(u8(text)); }
     void printfLog(ZUVSDK::LOG_LEVEL, const wchar_t* format, ...) override { add(u8(format)); }
@@ -484,6 +487,7 @@ public:
     bool isLogEnabled() const override { return true; }
     bool postErrorLog(const char* code, const char* message, const char*) override
     {
+        std::this_thread::sleep_for(postDelay);
         std::lock_guard<std::mutex> guard(lock);
         posted.push_back(std::string(code) + ":" + message);
         return postResult;

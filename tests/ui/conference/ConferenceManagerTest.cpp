@@ -1194,6 +1194,24 @@ TEST_F(ConferenceFixture, CrashReportsAreFoundByAgeAndNameAndSentOnlyWithConsent
     EXPECT_FALSE(QFile::exists(newest));
 }
 
+// Quitting while the report is on its way: the manager goes at exit, the upload still ends, and
+// the program waits for it a little rather than ending under it.
+TEST_F(ConferenceFixture, AQuitDuringTheCrashUploadLetsItFinish)
+{
+    CrashFolder crashes;
+    const QString report = crashes.write(MacHelper::getExecutableName() + "-quit.crash", 10, "the stack");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            logService.postDelay = std::chrono::milliseconds(400);
+            cm->setCrashUploadConsent([] { return true; });
+            cm->onJoinedSuccess();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(QFile::exists(report)) << "the report went out before the program ended";
+}
+
 // --- the hooks of the in-meeting manager and the meeting UI controller -----------------------------------
 
 TEST_F(ConferenceFixture, InstalledHooksAnswerWithTheSignedInAccount)

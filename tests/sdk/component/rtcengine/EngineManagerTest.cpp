@@ -196,7 +196,7 @@ TEST_F(EngineManagerTest, DisplayKeptAwakeOverTheSessionBusWhileAnEngineIsHeld)
     EXPECT_TRUE(service.activeCookies().empty());
     EXPECT_EQ(manager->displaySleepAssertionID(), 0u);
 
-    // The screen saver turning active is the screens falling asleep.
+    // The screen saver turning active, as a lock by hand does, is not the screens falling asleep.
     std::atomic<int> slept{0};
     auto token = NotificationCenter::defaultCenter().addObserver(
         zuv::platform::kScreensDidSleepNotification, [&](const QString&, const QVariantMap&) { ++slept; });
@@ -209,10 +209,12 @@ TEST_F(EngineManagerTest, DisplayKeptAwakeOverTheSessionBusWhileAnEngineIsHeld)
     };
     signal(false);
     signal(true);
-    EXPECT_TRUE(waitFor([&] { return slept.load() == 1; }));
+    // The service answers an Inhibit over the same connection after its signals.
+    manager->newEngine();
+    manager->releaseEngine();
     QThread::msleep(100);
     QCoreApplication::processEvents();
-    EXPECT_EQ(slept.load(), 1);
+    EXPECT_EQ(slept.load(), 0);
     NotificationCenter::defaultCenter().removeObserver(token);
 
     bus.unregisterService("org.freedesktop.ScreenSaver");
@@ -220,6 +222,24 @@ TEST_F(EngineManagerTest, DisplayKeptAwakeOverTheSessionBusWhileAnEngineIsHeld)
     QDBusConnection::disconnectFromBus("screensaver-service");
     serviceThread.quit();
     serviceThread.wait();
+}
+
+// Displays that power down are the screens falling asleep, once per sleep; a level that cannot be
+// read (no X server, no DPMS, as under the test's X server) changes nothing.
+TEST(DisplaySleep, PoweringDownIsOneSleepAndUnknownLevelsChangeNothing)
+{
+    using Level = zuv::platform::DisplayPowerLevel;
+    const std::vector<Level> readings{Level::Unknown, Level::Asleep, Level::On,      Level::Asleep, Level::Asleep,
+                                      Level::Unknown, Level::Asleep, Level::On,      Level::Unknown, Level::Asleep};
+    std::size_t next = 0;
+    zuv::platform::DisplaySleepWatch watch([&] { return readings[next++]; }, 3600 * 1000);
+    std::vector<std::size_t> at;  // readings taken when each sleep was told
+    auto token = NotificationCenter::defaultCenter().addObserver(
+        zuv::platform::kScreensDidSleepNotification, [&](const QString&, const QVariantMap&) { at.push_back(next); });
+    while (next < readings.size()) watch.poll();
+    NotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_EQ(at, (std::vector<std::size_t>{4, 10}));
+    EXPECT_NE(zuv::platform::DisplaySleepWatch::x11PowerLevel(), Level::Asleep);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
@@ -51,6 +52,19 @@ public:
     std::string doCaptureAudio(const std::string&) override { return {}; }
     std::shared_ptr<ZuvRtcEngine> next;
 };
+
+// A new engine telling the handler, made the manager's current one as the adapter would.
+std::shared_ptr<ZuvRtcEngine> makeCurrentEngine(RecordingRtcEventHandler& handler)
+{
+    auto engine = ZuvRtcEngine::make(false);
+    engine->setEngineAdapter(&handler);
+    auto engines = std::make_shared<PreparedEngines>();
+    engines->next = engine;
+    auto* manager = zuv::rtc::engine::ZUVRTCEngineManager::shareInstance();
+    manager->setEngineClass(engines);
+    manager->newEngine();
+    return engine;
+}
 
 std::string onQueue(const std::function<std::string()>& read)
 {
@@ -130,6 +144,67 @@ TEST(HotPlug, TheUsersMicrophoneStaysWhileItExists)
         if (!m.empty()) run("pactl unload-module " + m);
 }
 
+// The real sound module, counting the moves of the playback.
+class CountingAdm : public zuv::rtc::base::ZuvAdmManager {
+public:
+    CountingAdm()
+        : ZuvAdmManager([] {
+              return zuv::rtc::audio::AudioDeviceModule::Create(
+                  zuv::rtc::audio::AudioDeviceModule::kPlatformDefaultAudio);
+          })
+    {
+    }
+    std::atomic<int> movedToFirst{0};
+    int SwitchSpeaker(int index) override
+    {
+        if (index == 0) ++movedToFirst;
+        return 0;
+    }
+    int InitPlayout() override { return 0; }
+};
+
+// A new default speaker moves the playback to the first one; a new default microphone, which the
+// server tells with the same kind of event, leaves the user's speaker alone.
+TEST(HotPlug, OnlyANewDefaultSpeakerMovesThePlayback)
+{
+    if (run("pactl info >/dev/null 2>&1 && echo up") != "up")
+        GTEST_SKIP() << "no PulseAudio daemon (run inside scripts/test-env)";
+    const std::string sinkBefore = run("pactl get-default-sink"), sourceBefore = run("pactl get-default-source");
+    std::vector<std::string> modules{run("pactl load-module module-null-sink sink_name=s8_hp_out_a"),
+                                     run("pactl load-module module-null-sink sink_name=s8_hp_out_b"),
+                                     run("pactl load-module module-null-source source_name=s8_hp_in_x")};
+    run("pactl set-default-sink s8_hp_out_a");
+    CountingAdm adm;
+    ZuvRtcEngineDeviceDetect::setAdmManager(&adm);
+    RecordingRtcEventHandler handler;
+    auto engine = makeCurrentEngine(handler);
+    auto* manager = zuv::rtc::engine::ZUVRTCEngineManager::shareInstance();
+    // Events of the sound server pass its thread, then the working queue.
+    const auto drain = [] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([] {});
+    };
+    drain();
+    adm.movedToFirst = 0;
+
+    run("pactl set-default-source s8_hp_in_x");
+    drain();
+    EXPECT_EQ(adm.movedToFirst.load(), 0) << "a new default microphone moved the playback";
+
+    run("pactl set-default-sink s8_hp_out_b");
+    for (int i = 0; i < 20 && adm.movedToFirst.load() == 0; ++i) drain();
+    drain();
+    EXPECT_EQ(adm.movedToFirst.load(), 1);
+
+    manager->releaseEngine();
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([] {});
+    ZuvRtcEngineDeviceDetect::setAdmManager(nullptr);
+    if (!sinkBefore.empty()) run("pactl set-default-sink " + sinkBefore);
+    if (!sourceBefore.empty()) run("pactl set-default-source " + sourceBefore);
+    for (auto& m : modules)
+        if (!m.empty()) run("pactl unload-module " + m);
+}
+
 TEST(HotPlug, CameraNodesThatComeAndGoAreReportedAndOtherNodesAreNot)
 {
     namespace fs = std::filesystem;
@@ -169,13 +244,8 @@ TEST(HotPlug, ACameraNodeThatAppearsReachesTheCurrentEngine)
     ASSERT_TRUE(::mkdtemp(pattern));
     const fs::path folder = pattern;
     RecordingRtcEventHandler handler;
-    auto engine = ZuvRtcEngine::make(false);
-    engine->setEngineAdapter(&handler);
-    auto engines = std::make_shared<PreparedEngines>();
-    engines->next = engine;
+    auto engine = makeCurrentEngine(handler);
     auto* manager = zuv::rtc::engine::ZUVRTCEngineManager::shareInstance();
-    manager->setEngineClass(engines);
-    manager->newEngine();
     onQueue([&] {
         engine->cameraListChanged({"cam-1", "cam-2", "cam-3", "cam-4", "cam-5", "cam-6", "cam-7", "cam-8"});
         return std::string();

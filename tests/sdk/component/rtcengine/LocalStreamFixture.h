@@ -101,6 +101,14 @@ protected:
         engine->setClientMaker(
             [native] { return zuv::rtc::api::ZRTCConferenceClient::initWithNativeClient(native, {}); });
     }
+    // Ends the engine of one case of a table and makes the next case's.
+    void nextEngine()
+    {
+        engine->endEngine();
+        settle();
+        makeEngine();
+        handler.clear();
+    }
     void TearDown() override
     {
         settle();

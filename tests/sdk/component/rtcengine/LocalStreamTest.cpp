@@ -341,12 +341,7 @@ TEST_F(LocalStreamTest, AnOwnStreamThatCannotBePublishedAgainIsToldOnceAsNotSent
     } cases[] = {{true, "onError(1808,camera)"}, {false, "onError(1808,media)"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.told);
-        if (&c != cases) {
-            engine->endEngine();
-            settle();
-            makeEngine();
-            handler.clear();
-        }
+        if (&c != cases) nextEngine();
         core->publishRefusals = 0;
         onQueue([&] { engine->setShouldMuteVideo(false); });
         join(c.split);
@@ -367,6 +362,63 @@ TEST_F(LocalStreamTest, AnOwnStreamThatCannotBePublishedAgainIsToldOnceAsNotSent
         EXPECT_EQ(only(handler.events(), "onError"), std::vector<std::string>{c.told});
         EXPECT_EQ(only(handler.events(), "onLocalVideoStateChanged"),
                   std::vector<std::string>{"onLocalVideoStateChanged(0,0,0)"});
+        core->releaseHeldPublishes();
+        settle();
+    }
+}
+
+// The newest of two cameras that cannot go out again is taken out alone. Its id is as long as the
+// older camera's and past the short-string size, so the withdrawal, which erases the newest entry
+// first, compares the older camera's id with the characters of the id it was given.
+TEST_F(LocalStreamTest, TheNewestOfTwoCamerasGivenUpLeavesTheOtherPublished)
+{
+    const struct {
+        const char* name;
+        bool hold;     // errors in a row while no publication takes
+        int refusals;  // a republish refused every time
+    } cases[] = {{"errors in a row", true, 0}, {"republish refused", false, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != cases) nextEngine();
+        core->publishRefusals = 0;
+        onQueue([&] { engine->setShouldMuteVideo(false); });
+        join(true);
+        onQueue([&] { engine->publishLocalVideoStream({}); });
+        ASSERT_TRUE(waitFor("onLocalVideoStateChanged(0,2,0)"));
+        std::string first, newest;
+        onQueue([&] { first = engine->videoEntities()[0].guid; });
+        ASSERT_GT(first.size(), std::string().capacity());
+        std::string second = first;
+        second.back() = second.back() == '2' ? '3' : '2';
+        // Its publication never answers: the entry keeps the id it was given.
+        core->holdPublishes = true;
+        onQueue([&] { engine->publishLocalVideoStream(second); });
+        ASSERT_TRUE(waitUntil([&] {
+            onQueue([&] {
+                const auto& v = engine->videoEntities();
+                if (v.size() == 2 && v[1].stream) newest = v[1].stream->streamId();
+            });
+            return !newest.empty();
+        }));
+        core->holdPublishes = c.hold;
+        core->publishRefusals = c.refusals;
+        for (int i = 0; i <= (c.hold ? ZuvRtcEngine::kPublishAttempts : 0); ++i) {
+            engine->conferenceClientDidPcChannelError({}, "pub-2", newest, 3001);
+            settle();
+        }
+        ASSERT_TRUE(waitUntil([&] {
+            std::size_t left = 0;
+            onQueue([&] { left = engine->videoEntities().size(); });
+            return left == 1;
+        }));
+        onQueue([&] {
+            ASSERT_EQ(engine->videoEntities().size(), 1u);
+            EXPECT_EQ(engine->videoEntities()[0].guid, first);
+            EXPECT_TRUE(engine->videoEntities()[0].publication);
+            EXPECT_EQ(engine->cameraDeviceId(), first);
+        });
+        core->holdPublishes = false;
+        core->publishRefusals = 0;
         core->releaseHeldPublishes();
         settle();
     }
@@ -480,11 +532,7 @@ TEST_F(LocalStreamTest, AHostsSilenceMutesTheMixedStreamsMicrophoneForGood)
     myRole = "guest";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (&c != cases) {
-            engine->endEngine();
-            settle();
-            makeEngine();
-        }
+        if (&c != cases) nextEngine();
         adm.microphones = 1;
         core->publishRefusals = 0;
         handler.clear();

@@ -570,9 +570,11 @@ void ZuvRtcEngine::publishLocalVideoStream(const std::string& cameraId)
     });
 }
 
-void ZuvRtcEngine::unpublishLocalVideoStream(const std::string& cameraId, bool exceptFirstStream)
+void ZuvRtcEngine::unpublishLocalVideoStream(const std::string& givenId, bool exceptFirstStream)
 {
     requireWorkingQueue("unpublishLocalVideoStream");
+    // Callers may pass the guid of an entry of m_videoEntities, which the loop erases.
+    const std::string cameraId = givenId;
     rtcLog("[unpublishLocalVideoStream] in, guid:" + cameraId + " except:" + std::to_string(exceptFirstStream));
     auto* a = adapter();
     // The main view draws through the canvas's sink, not the canvas itself.

@@ -1,5 +1,5 @@
 // Follows the devices for the current engine: a microphone that comes or goes makes the engine
-// choose its microphone again, a change of the sound server's defaults follows the speaker, and a
+// choose its microphone again, a new default speaker of the sound server moves the playback, and a
 // camera node that comes or goes under /dev hands the engine the cameras now listed.
 
 #include <atomic>
@@ -23,6 +23,20 @@ using adapter::rtcLog;
 namespace {
 std::mutex g_watchMutex;
 std::unique_ptr<zuv::audio::PulseAudio> g_watch;
+std::string g_lastDefaultSink;  // under g_watchMutex
+
+// The server tells a change of any of its defaults, the microphone's too: only a new default
+// speaker moves the playback.
+bool defaultSinkChanged()
+{
+    std::lock_guard lock(g_watchMutex);
+    if (!g_watch) return false;
+    const std::string sink = g_watch->defaultSinkName();
+    if (sink == g_lastDefaultSink) return false;
+    rtcLog("[watchDevices] speaker changed " + sink + " current " + g_lastDefaultSink);
+    g_lastDefaultSink = sink;
+    return true;
+}
 
 std::shared_ptr<ZuvRtcEngine> currentNativeEngine()
 {
@@ -73,6 +87,8 @@ void ZuvRtcEngine::watchDevices()
         const bool defaults = event == DeviceEvent::ServerChanged;
         if (!microphones && !defaults) return;
         adapter::ZUVRTCManager::shareInstance()->engineWorkingQueue().post([microphones] {
+            // The last default speaker is kept between meetings too.
+            if (!microphones && !defaultSinkChanged()) return;
             auto engine = currentNativeEngine();
             if (!engine || engine->lifeEnded() || !engine->adapter()) return;
             if (microphones) {
@@ -84,6 +100,7 @@ void ZuvRtcEngine::watchDevices()
         });
     });
     if (!watch->connect()) return rtcLog("[watchDevices] no sound server: device changes are not followed");
+    g_lastDefaultSink = watch->defaultSinkName();
     g_watch = std::move(watch);
 }
 
