@@ -401,16 +401,18 @@ void MeetingMenuManager::onMoreMenuClicked(int id, std::wstring userId, QWidget*
     }
 }
 
-void MeetingMenuManager::makeNewHost(std::wstring userId)
+bool MeetingMenuManager::makeNewHost(const std::wstring& userId)
 {
+    // Handled either way: a refusal for an open modal window must not let the caller hand over.
     if (m_road->hasModalWindow()) {
         m_road->log(3, QStringLiteral("[%1]: already have modal dialog.").arg(QStringLiteral("makeNewHost")));
-        return;
+        return true;
     }
     if (m_road->shouldStopLiveBeforeSetHost() && m_road->isMeHost() && m_road->isInLiving()) {
         if (m_road->askStopLive()) m_road->stopLive();
     }
     m_road->changeHost(QString::fromStdWString(userId));
+    return true;
 }
 
 QString MeetingMenuManager::deviceText(const MenuDevice& device, bool audioMenu) const

@@ -48,7 +48,7 @@ public:
                                Qt::Alignment alignment);
     bool needShowMoreButton(std::wstring userId);
     void onMoreMenuClicked(int id, std::wstring userId, QWidget* widget);
-    void makeNewHost(std::wstring userId);
+    bool makeNewHost(const std::wstring& userId) override;
 
     CustomMenu* showSpeakerDeviceMenuEx(QWidget* parent, QPoint point, Qt::Alignment alignment);
     CustomMenu* showMicrophoneDeviceMenuEx(QWidget* parent, QPoint point, Qt::Alignment alignment);

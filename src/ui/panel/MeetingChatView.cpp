@@ -162,6 +162,10 @@ MeetingChatView::MeetingChatView(QWidget* parent, ChatPanelRoad road, ChatRoad b
             [this](QPixmap& pixmap) { sendScreenShot(pixmap, m_chatPage); });
     m_questionPage = new ZUVWebWidget(this, QString(), QStringLiteral("QCefBridge"), QSize(), profile);
     m_questionPage->setObjectName(QStringLiteral("questionPage"));
+    // The dispatcher reads the widget's own id and component (page state, untagged posts); the
+    // tool opening reads the properties.
+    m_questionPage->setWebCtrlId(QStringLiteral("qa_id"));
+    m_questionPage->setWebCtrlComponent(QStringLiteral("qa"));
     m_questionPage->setProperty("webCtrlComponent", QStringLiteral("qa"));
     m_questionPage->setProperty("webCtrlId", QStringLiteral("qa_id"));
     m_tabs->widget(1)->layout()->addWidget(m_questionPage);

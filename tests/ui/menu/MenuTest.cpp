@@ -161,18 +161,20 @@ TEST_F(MenuTest, HostCommandsNeedTheLocalHostRole)
 
 TEST_F(MenuTest, SetHostAsksToStopTheLiveButHandsOverEitherWay)
 {
+    // Through the hub, as the participant list asks: true says the manager took it on.
+    MenuManager* hub = manager.get();
     road->host = true;
     road->stopLiveRule = true;
     road->living = true;
-    manager->makeNewHost(L"ann");
+    EXPECT_TRUE(hub->makeNewHost(L"ann"));
     EXPECT_EQ(road->calls, QStringList({"ask stop live", "host ann"}));
     road->calls.clear();
     road->stopLiveAnswer = true;
-    manager->makeNewHost(L"ann");
+    EXPECT_TRUE(hub->makeNewHost(L"ann"));
     EXPECT_EQ(road->calls, QStringList({"ask stop live", "stop live", "host ann"}));
     road->calls.clear();
     road->modal = true;
-    manager->makeNewHost(L"ann");
+    EXPECT_TRUE(hub->makeNewHost(L"ann"));
     EXPECT_TRUE(road->calls.isEmpty());
 }
 

@@ -170,6 +170,9 @@ TEST_F(Fixture, PagesLoadFromTheToolListAndTheQuestionTabFollowsTheMode)
     EXPECT_TRUE(server.requests.join().contains("GET /chat?c=c1 "));
     EXPECT_EQ(panel->chatAddress(), meeting.base + "/chat?c=c1");
     EXPECT_FALSE(panel->tabWidget()->isTabEnabled(1));  // meeting mode
+    // What the shared dispatcher reads for the page's state and its untagged posts.
+    EXPECT_EQ(panel->questionPage()->webCtrlId(), "qa_id");
+    EXPECT_EQ(panel->questionPage()->webCtrlComponent(), "qa");
 
     meeting.roomMode = 2;
     panel->onMeetingModeChanged(2);
