@@ -83,6 +83,7 @@ void Recorder::CloseSegmentFiles()
 int Recorder::Start(bool single, const std::string& main_stream_id, const std::string& tmp_file_path,
                     const std::string& layout_info)
 {
+    std::lock_guard control(m_controlMutex);
     std::lock_guard lock(m_mutex);
     ZUV_RTC_LOG(Info, "Start: enter");
     if (!single && layout_info.empty()) {
@@ -166,7 +167,8 @@ int Recorder::WriteMissingPauseBlocks()
 
 int Recorder::Stop()
 {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard control(m_controlMutex);
+    std::unique_lock lock(m_mutex);
     ZUV_RTC_LOG(Info, "Stop: enter");
     if (!m_videoRecorder) {
         ZUV_RTC_LOG(Error, "Stop: video recorder does not exist");
@@ -201,6 +203,11 @@ int Recorder::Stop()
         ZUV_RTC_LOG(Error, "Stop: stop audio recorder failed");
         result = -1;
     }
+    // The queued pictures drain without the lock the capture, playout and encoder threads
+    // take: they see the stop at once. The control lock keeps a new start out meanwhile.
+    lock.unlock();
+    m_videoRecorder->DrainWrites();
+    lock.lock();
     if (m_videoRecorder->Stop() < 0) {
         ZUV_RTC_LOG(Error, "Stop: stop video recorder failed");
         result = -1;
@@ -214,6 +221,7 @@ int Recorder::Stop()
 
 int Recorder::Pause()
 {
+    std::lock_guard control(m_controlMutex);
     std::lock_guard lock(m_mutex);
     ZUV_RTC_LOG(Info, "Pause: enter");
     if (!m_videoRecorder) {
@@ -247,6 +255,7 @@ int Recorder::Pause()
 
 int Recorder::Resume()
 {
+    std::lock_guard control(m_controlMutex);
     std::lock_guard lock(m_mutex);
     ZUV_RTC_LOG(Info, "Resume: enter");
     if (!m_videoRecorder) {
@@ -287,6 +296,7 @@ int Recorder::Resume()
 
 int Recorder::Switch(const std::string& id)
 {
+    std::lock_guard control(m_controlMutex);
     std::lock_guard lock(m_mutex);
     ZUV_RTC_LOG(Info, "Switch: enter");
     if (!m_videoRecorder) {
@@ -312,6 +322,7 @@ int Recorder::Switch(const std::string& id)
 
 int Recorder::Reset()
 {
+    std::lock_guard control(m_controlMutex);
     std::lock_guard lock(m_mutex);
     ZUV_RTC_LOG(Info, "Reset: enter");
     if (!m_videoRecorder) {
@@ -339,6 +350,7 @@ int Recorder::Reset()
 
 int Recorder::UpdateLayout(const std::string& layout_info)
 {
+    std::lock_guard control(m_controlMutex);
     std::lock_guard lock(m_mutex);
     ZUV_RTC_LOG(Info, "UpdateLayout: enter");
     if (layout_info.empty()) {

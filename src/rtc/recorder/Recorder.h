@@ -16,7 +16,7 @@ namespace zuv::recorder {
 
 // The process-wide recorder: owns the video recorder, is the audio recorder, keeps the time
 // records of every segment and writes the layout, pause and summary files. One mutex
-// serialises every operation and frame entry.
+// serialises the operations, another the frame entries and the state they read.
 class Recorder : public AudioRecorder {
 public:
     static Recorder* GetInstance();
@@ -61,6 +61,9 @@ private:
     std::int32_t m_recordingTimes = 0;
     std::int32_t m_pauseTimes = 0;
     std::uint32_t m_state = kStopped;
+    // Serialises the operations that move between segments; taken before m_mutex, which the
+    // media threads take per frame and which is never held through a wait on the disk.
+    std::mutex m_controlMutex;
     std::mutex m_mutex;
     std::vector<SegmentTimes> m_timestamps;
     // Segments whose start could not write their block of the pause file.

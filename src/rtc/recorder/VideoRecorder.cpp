@@ -47,6 +47,7 @@ int VideoRecorder::Start(bool single, const std::string& main_stream_id, const s
     m_lastTimestamp = m_segmentStart = time_start;
     m_offset = 0;
     m_writeFailed = false;
+    m_openSegment = ++m_starts;
     if (!m_observers) {
         ZUV_RTC_LOG(Error, "VideoRecorder::Start: observer does not exist");
         return -1;
@@ -83,31 +84,38 @@ void VideoRecorder::CloseAll()
     m_streams.clear();
 }
 
-int VideoRecorder::Stop()
+void VideoRecorder::DrainWrites()
 {
-    ZUV_RTC_LOG(Info, "VideoRecorder::Stop: enter");
     // Every frame added before the stop reaches the files: wait for the queue (bounded, so
     // a writer stuck on a dead disk cannot hold the recorder for ever).
     const std::uint64_t added = m_framesAdded;
     if (m_framesFlushed < added) {
         ZUV_RTC_LOG(Info, "VideoRecorder::Stop: frames added " << added << ", flushed " << m_framesFlushed);
-        const auto deadline = std::chrono::steady_clock::now() + m_drainBound;
+        const auto bound = m_drainBound.load();
+        const auto deadline = std::chrono::steady_clock::now() + bound;
         int tries = 0;
         while (m_framesFlushed < added && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             ++tries;
         }
         if (m_framesFlushed < added)
-            ZUV_RTC_LOG(Error, "VideoRecorder::Stop: writes still queued after " << m_drainBound.count()
+            ZUV_RTC_LOG(Error, "VideoRecorder::Stop: writes still queued after " << bound.count()
                                                                                  << " ms, flushed " << m_framesFlushed
                                                                                  << " of " << added);
         else
             ZUV_RTC_LOG(Info, "VideoRecorder::Stop: after try " << tries << " times, flushed " << m_framesFlushed);
     }
+}
+
+int VideoRecorder::Stop()
+{
+    ZUV_RTC_LOG(Info, "VideoRecorder::Stop: enter");
+    DrainWrites();
     {
         std::lock_guard lock(m_frameMutex);
         m_keySeen = false;
     }
+    m_openSegment = 0;
     CloseAll();
     std::lock_guard lock(m_frameMutex);
     ++m_segments;
@@ -167,6 +175,7 @@ int VideoRecorder::Switch(const std::string& main_stream_id)
 int VideoRecorder::Reset()
 {
     ZUV_RTC_LOG(Info, "VideoRecorder::Reset: enter");
+    m_openSegment = 0;
     CloseAll();
     std::lock_guard lock(m_frameMutex);
     m_segments = 0;
@@ -375,8 +384,8 @@ void VideoRecorder::AddOneFrame(const RecordedImage& image, const std::string& s
     ++m_framesAdded;
     UpdateTimestampStat(frame->timestamp, WallClockMs() - entry, stream_id);
     UpdateMaxSizeKeyFrame(*frame);
-    m_queue->post([this, f = std::shared_ptr<VideoRecordFrame>(std::move(frame))]() mutable {
-        WriteTask(std::make_unique<VideoRecordFrame>(std::move(*f)));
+    m_queue->post([this, segment = m_openSegment.load(), f = std::shared_ptr<VideoRecordFrame>(std::move(frame))]() mutable {
+        WriteTask(std::make_unique<VideoRecordFrame>(std::move(*f)), segment);
     });
 }
 
@@ -387,13 +396,15 @@ void VideoRecorder::ReportWriteFailure()
     if (m_onWriteFailure) m_onWriteFailure();
 }
 
-void VideoRecorder::WriteTask(std::unique_ptr<VideoRecordFrame> frame)
+void VideoRecorder::WriteTask(std::unique_ptr<VideoRecordFrame> frame, std::uint64_t segment)
 {
     int result = 0;
     bool written = false;
+    // Checked under the file lock: Stop marks the segment ended before it closes the files,
+    // and Start marks the new one before it opens them.
     if (m_single) {
         std::lock_guard f(m_singleFileMutex);
-        if (m_info && m_stream && !m_writeFailed) {
+        if (m_info && m_stream && !m_writeFailed && segment == m_openSegment) {
             result = m_writer(m_info, m_stream, *frame);
             written = true;
         }
@@ -406,14 +417,15 @@ void VideoRecorder::WriteTask(std::unique_ptr<VideoRecordFrame> frame)
         }
         if (stat) {
             std::lock_guard f(stat->file_mutex);
-            if (stat->info && stat->stream && !m_writeFailed) {
+            if (stat->info && stat->stream && !m_writeFailed && segment == m_openSegment) {
                 result = m_writer(stat->info, stat->stream, *frame);
                 written = true;
             }
         }
     }
     // Counted whether or not it could be written: Stop waits for the queue, not the disk.
-    ++m_framesFlushed;
+    // A late write of an ended segment is not counted in the next one's drain.
+    if (segment == m_openSegment) ++m_framesFlushed;
     if (written && result != 0) {
         std::lock_guard f(m_singleFileMutex);
         ReportWriteFailure();

@@ -28,6 +28,9 @@ public:
     virtual int Reset();
     virtual int Start(bool single, const std::string& main_stream_id, const std::string& folder,
                       std::int64_t time_start);
+    // Waits, bounded, for the writes queued so far; Stop does it too. Called without the
+    // controller's frame lock so the media threads are not held by a slow disk.
+    virtual void DrainWrites();
     virtual int Stop();
     virtual int Pause();
     virtual int Resume();
@@ -46,6 +49,8 @@ public:
     void SetFrameWriter(FrameWriter writer);
     // Called once per segment, on the writer queue, when a frame cannot be written.
     void SetWriteFailureHandler(std::function<void()> handler);
+    // Tests shorten how long a stop waits for queued writes.
+    void SetDrainBound(std::chrono::milliseconds bound) { m_drainBound = bound; }
 
 private:
     struct StreamStat {
@@ -63,7 +68,7 @@ private:
     int SetFrameTimestamp(VideoRecordFrame& frame, std::int64_t entry_time);
     void UpdateTimestampStat(std::int64_t timestamp, std::int64_t spent, const std::string& stream_id);
     void UpdateMaxSizeKeyFrame(const VideoRecordFrame& frame);
-    void WriteTask(std::unique_ptr<VideoRecordFrame> frame);
+    void WriteTask(std::unique_ptr<VideoRecordFrame> frame, std::uint64_t segment);
     void ReportWriteFailure();
     void CloseAll();
 
@@ -81,12 +86,17 @@ private:
     std::atomic<std::uint64_t> m_framesAdded{0};
     std::atomic<std::uint64_t> m_framesFlushed{0};
     int m_segments = 0;
+    // Which start's files take writes, 0 between segments (counted on across resets, which
+    // number segments anew): a write still queued when its segment ended is dropped, never
+    // put at the head of the next segment's files.
+    std::uint64_t m_starts = 0;
+    std::atomic<std::uint64_t> m_openSegment{0};
     std::vector<std::uint64_t> m_writtenCounts;
     std::int64_t m_lastTimestamp = 0, m_offset = 0, m_segmentStart = 0;
     FrameWriter m_writer;
     std::function<void()> m_onWriteFailure;
     std::atomic<bool> m_writeFailed{false};
-    std::chrono::milliseconds m_drainBound{10000};
+    std::atomic<std::chrono::milliseconds> m_drainBound{std::chrono::milliseconds(10000)};
     std::unique_ptr<platform::SerialQueue> m_queue;  // last: stops before what it uses goes
 };
 

@@ -215,6 +215,75 @@ TEST_F(RecorderRoad, StopWaitsForASlowWriter)
     EXPECT_EQ(count(read("video_info_0.bin"), "frame_index:"), 30);
 }
 
+// A writer the test holds: pictures queue behind it until it is let go.
+struct HeldWriter {
+    std::atomic<bool> held{true};
+    void install(Recorder* r)
+    {
+        r->videoRecorder()->SetFrameWriter([this](FILE* info, FILE* stream, const VideoRecordFrame& f) {
+            while (held) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return WriteRecordedFrame(info, stream, f);
+        });
+    }
+};
+
+// While a stop waits for the pictures' writes, the capture, playout and encoder threads keep
+// their pace: they see the stop at once and are not held by the disk.
+TEST_F(RecorderRoad, TheMediaThreadsAreNotHeldWhileAStopDrains)
+{
+    HeldWriter writer;
+    writer.install(recorder);
+    Feeder cam("cam");
+    cam.registerStream(recorder);
+    ASSERT_EQ(recorder->Start(true, "cam", tmp, ""), 0);
+    for (int i = 0; i < 5; ++i) cam.video(recorder);
+    std::atomic<bool> stopped{false};
+    const auto before = std::chrono::steady_clock::now();
+    std::thread stopper([&] {
+        EXPECT_EQ(recorder->Stop(), 0);
+        stopped = true;
+    });
+    // Lets the writer go after 3 s, so a stop that holds the frame lock through its wait ends.
+    std::thread release([&] {
+        for (int i = 0; i < 300 && writer.held; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        writer.held = false;
+    });
+    while (recorder->IsRecording()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_FALSE(recorder->IsRecording());
+        cam.video(recorder);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+    EXPECT_FALSE(stopped) << "the stop did not wait for the writes";
+    writer.held = false;
+    stopper.join();
+    release.join();
+    EXPECT_EQ(count(read("video_info_0.bin"), "frame_index:"), 5);
+}
+
+// Writes still queued when a stop gives up waiting are dropped: the next segment's files hold
+// only its own pictures, so the converter keeps them.
+TEST_F(RecorderRoad, WritesLeftAfterAStopStayOutOfTheNextSegment)
+{
+    useASlowWriter();
+    recorder->videoRecorder()->SetDrainBound(std::chrono::milliseconds(50));
+    Feeder cam("cam");
+    cam.registerStream(recorder);
+    ASSERT_EQ(recorder->Start(true, "cam", tmp, ""), 0);
+    for (int i = 0; i < 30; ++i) cam.video(recorder);  // 1.2 s of writes, the stop waits 50 ms
+    ASSERT_EQ(recorder->Stop(), 0);
+    ASSERT_EQ(recorder->Start(true, "cam", tmp, ""), 0);
+    recorder->videoRecorder()->SetDrainBound(std::chrono::seconds(10));
+    cam.run(recorder, 300);
+    ASSERT_EQ(recorder->Stop(), 0);
+    const std::string first = read("video_info_1.bin");
+    const std::size_t at = first.find("frame_index:");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(std::stoll(first.substr(at + 12)), 0) << "an earlier segment's picture heads the file";
+    EXPECT_EQ(count(first, "frame_index:"), 10);
+    convertAndExpectAFinish();
+}
+
 // The sound ends at the stop, not when the pictures' slow writes are done.
 TEST_F(RecorderRoad, TheSoundEndsAtTheStopBeforeThePicturesDrain)
 {
