@@ -177,6 +177,8 @@ void MeetingApplyJoinListView::showEvent(QShowEvent* event)
     if (const auto meeting = m_road.meeting()) m_linkOpen = meeting->linkSwitch == 1;
     p_updateSwitcherText();
     p_updateHint();
+    // Its holder connects after making it, when the waiting requests have already been counted.
+    p_updateTitle();
     m_service->setShouldUpdateBadge(false);
 }
 

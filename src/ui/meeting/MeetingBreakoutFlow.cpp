@@ -87,6 +87,10 @@ BreakoutMessageBoxDlg* MeetingBreakoutFlow::box()
     if (!m_pBreakoutMsgDlg) {
         auto mode = m_road.roomMode;
         m_pBreakoutMsgDlg = new BreakoutMessageBoxDlg(m_window, [mode] { return mode(); });
+        // One connection for the box's life: it asks other questions too, whoever made it first.
+        connect(m_pBreakoutMsgDlg, &BreakoutMessageBoxDlg::cancelClicked, this, [this] {
+            if (m_boxKind == 3) m_road.continueRooms();
+        });
     }
     return m_pBreakoutMsgDlg;
 }
@@ -140,6 +144,7 @@ void MeetingBreakoutFlow::onRoomsStarted(int roomId, const QString& roomName, co
     }
     if (m_helper->freeChoice.load()) {
         BreakoutMessageBoxDlg* dlg = box();
+        m_boxKind = 0;
         dlg->setBreakoutDlgType(0);
         dlg->setInvitedToGroup(roomName);
         const int result = runBox();
@@ -161,6 +166,7 @@ void MeetingBreakoutFlow::onRoomsExited(int)
     if (m_helper->inBreakoutRoom.load()) {
         if (const int seconds = m_helper->autoGoMainTime.load(); seconds != 0) {
             BreakoutMessageBoxDlg* dlg = box();
+            m_boxKind = 2;
             dlg->setBreakoutDlgType(2);
             dlg->setAutoGoMainTime(seconds);
             if (runBox() < 0) return;
@@ -205,9 +211,8 @@ void MeetingBreakoutFlow::onRoomAssigned(int roomId, const QString& roomName)
 
 void MeetingBreakoutFlow::onTimeUp()
 {
-    if (!m_pBreakoutMsgDlg)
-        connect(box(), &BreakoutMessageBoxDlg::cancelClicked, this, [this] { m_road.continueRooms(); });
-    m_pBreakoutMsgDlg->setBreakoutDlgType(3);
+    m_boxKind = 3;
+    box()->setBreakoutDlgType(3);
     if (runBox() == 1) m_road.finishRooms();
 }
 

@@ -77,4 +77,5 @@ private:
     BreakoutFlowRoad m_road;
     QString m_roleWord;
     QPointer<BreakoutMessageBoxDlg> m_pBreakoutMsgDlg;
+    int m_boxKind = -1;  // the question the reused box asks now: its Cancel means something only at time up
 };

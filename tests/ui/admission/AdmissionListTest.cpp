@@ -122,6 +122,19 @@ TEST_F(Fixture, RowsTitleAndHint)
     EXPECT_EQ(service.badgeText(), "1");
 }
 
+// The meeting window makes the panel when the host first opens it, with requests already waiting,
+// and hears its title only from then on: the count is told again as it shows.
+TEST_F(Fixture, APanelMadeWithRequestsWaitingTellsTheirCountAsItShows)
+{
+    service.addApplier(applicant("a"));
+    service.addApplier(applicant("b", "Bob"));
+    MeetingApplyJoinListView late(nullptr, &service, server.road());
+    QString heard;
+    QObject::connect(&late, &MeetingApplyJoinListView::sig_titleChanged, [&](const QString& t) { heard = t; });
+    late.show();
+    EXPECT_EQ(heard, "ApplyJoinList(2)");
+}
+
 TEST_F(Fixture, FullMeetingShowsTheLimitAndSendsNothing)
 {
     struct Row {

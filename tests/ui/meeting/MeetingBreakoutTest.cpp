@@ -214,6 +214,33 @@ TEST_F(MeetingBreakoutTest, HostGetsOnlyTheSuccessToastAndTheTimeUpQuestion)
     EXPECT_FALSE(log.calls.contains("leave"));
 }
 
+// The one box is reused across a role change: its Cancel continues the rooms only as the time-up
+// question, whichever question made it first.
+TEST_F(MeetingBreakoutTest, TheReusedBoxsCancelContinuesTheRoomsOnlyAtTimeUp)
+{
+    helper->freeChoice = true;
+    log.answer = [](BreakoutMessageBoxDlg* dlg) {
+        emit dlg->cancelClicked();
+        return 0;
+    };
+    const auto inviteAndSayLater = [&] {
+        const int asked = log.boxes.size();
+        emit helper->SgnBreakoutRoomStarted(4, "Blue", "{}");
+        ASSERT_TRUE(waitFor([&] { return log.boxes.size() > asked; }));
+        QTest::qWait(30);
+    };
+    inviteAndSayLater();  // a member: the invitation makes the box
+    EXPECT_FALSE(log.calls.contains("continue"));
+
+    log.host = true;  // made host: time up asks in the same box
+    emit helper->SgnBreakoutRoomTimeUp();
+    ASSERT_TRUE(waitFor([&] { return log.calls.contains("continue"); }));
+
+    log.host = false;  // a member again: "Later" continues nothing
+    inviteAndSayLater();
+    EXPECT_EQ(log.calls.count("continue"), 1);
+}
+
 TEST_F(MeetingBreakoutTest, ExitCountsDownOnlyWithAGoMainTime)
 {
     for (int seconds : {60, 0}) {
