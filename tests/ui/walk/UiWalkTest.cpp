@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QResource>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStackedLayout>
 #include <QStackedWidget>
@@ -57,6 +58,7 @@
 #include "HandBar.h"
 #include "MeetingChatView.h"
 #include "MeetingDetailsView.h"
+#include "MeetingToastManager.h"
 #include "LeftPanelView.h"
 #include "MeetingFakes.h"
 #include "MiniHttpServer.h"
@@ -889,6 +891,30 @@ TEST_P(UiWalk, BoxesOnTheirWindow)
             walk.lookOver(hint, &window, prefix + (onStage ? "stage-on" : "stage-off"));
             delete hint;
         }
+        // Full screen: its hint over the window as full screen has made it, shown while the
+        // window was still being made full. The meeting's toasts for this step only.
+        MeetingToastManager* toasts = installToastManager();
+        toasts->setParent(QRect(), &window);
+        const auto uninstall = qScopeGuard([toasts] {
+            toasts->setParent(QRect(), nullptr);
+            ToastManager::setInstance(nullptr);
+        });
+        window.onFullScreenBtnClicked(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return window.isFullScreen() && window.frameGeometry() == window.screen()->geometry();
+        }, 5000));
+        QPointer<QWidget> exitHint = toasts->exitScreenToast();
+        ASSERT_NE(exitHint, nullptr);
+        // Held while it is read: it closes itself after 3 s.
+        for (QTimer* timer : exitHint->findChildren<QTimer*>()) timer->stop();
+        // Its fill is half see-through, blended by a compositor over whatever the window has
+        // painted by then: read for its place and its texts, not for its ink.
+        for (const QString& fault : readBox(exitHint, &window) + read(exitHint, language().english))
+            ADD_FAILURE() << language().name << " " << prefix.toStdString() << "full-screen-hint: "
+                          << fault.toStdString();
+        window.onFullScreenBtnClicked(false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isFullScreen(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return exitHint.isNull(); }, 3000)) << "the hint stays after full screen";
     }
 }
 
