@@ -55,6 +55,7 @@
 #include "ClassroomFakes.h"
 #include "ConferenceFakes.h"
 #include "ArrowTooltip.h"
+#include "SkinManageDlg.h"
 #include "HandBar.h"
 #include "MeetingChatView.h"
 #include "MeetingDetailsView.h"
@@ -454,6 +455,13 @@ TEST_P(UiWalk, Class)
     // Its half-dark fill is see-through as the balloon paints it.
     walk.look(&tip, "class-tip", nullptr, QRegion(tip.rect()));
     EXPECT_GT(tip.findChild<QLabel*>("labArrowTip")->palette().color(QPalette::WindowText).lightness(), 200);
+    // The hand bar's first hint and the skins box: fixed sizes, their texts within.
+    HandBarTooltip handTip(nullptr);
+    walk.look(&handTip, "class-hand-tip", nullptr, QRegion(handTip.rect()));
+    handTip.hide();
+    SkinManageDlg skins(nullptr);
+    walk.look(&skins, "class-skins");
+    skins.hide();
 
     InClass again;  // the dialogs read the mode when they are made
     MeetingCloseDialog leave(CloseNoRecording);
