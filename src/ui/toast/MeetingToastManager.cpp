@@ -70,6 +70,12 @@ void MeetingToastManager::placeAll()
     // Not under the slot lock: a move can arrive while a toast is being shown, on this same thread.
     for (int slot = 0; slot < 4; ++slot) placeCommon(slot);
     placePluginTip();
+    placeExitScreen();
+}
+
+void MeetingToastManager::placeExitScreen()
+{
+    if (m_exitScreen && m_reference) setWidgetCenter(*m_exitScreen, m_reference, 0, 0);
 }
 
 QRect MeetingToastManager::referenceRect(bool available) const
@@ -177,7 +183,8 @@ void MeetingToastManager::showCommonToast(const QString& text, IconType icon)
 void MeetingToastManager::showExitScreenToast()
 {
     m_exitScreen = new ExitScreenToastWidget(m_reference);
-    if (m_reference) setWidgetCenter(*m_exitScreen, m_reference, 0, 0);
+    // Shown before full screen has taken effect: the window's resize places it again.
+    placeExitScreen();
     m_exitScreen->raise();
     m_exitScreen->showToast();
 }

@@ -66,6 +66,7 @@ private:
     void placeOnTopLine(QWidget* toast);
     void placeCommon(int slot);
     void placePluginTip();
+    void placeExitScreen();
     void placeAll();
 
     std::shared_ptr<ToastRoad> m_road;

@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QResource>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStackedLayout>
 #include <QStackedWidget>
@@ -54,9 +55,11 @@
 #include "ClassroomFakes.h"
 #include "ConferenceFakes.h"
 #include "ArrowTooltip.h"
+#include "SkinManageDlg.h"
 #include "HandBar.h"
 #include "MeetingChatView.h"
 #include "MeetingDetailsView.h"
+#include "MeetingToastManager.h"
 #include "LeftPanelView.h"
 #include "MeetingFakes.h"
 #include "MiniHttpServer.h"
@@ -452,6 +455,13 @@ TEST_P(UiWalk, Class)
     // Its half-dark fill is see-through as the balloon paints it.
     walk.look(&tip, "class-tip", nullptr, QRegion(tip.rect()));
     EXPECT_GT(tip.findChild<QLabel*>("labArrowTip")->palette().color(QPalette::WindowText).lightness(), 200);
+    // The hand bar's first hint and the skins box: fixed sizes, their texts within.
+    HandBarTooltip handTip(nullptr);
+    walk.look(&handTip, "class-hand-tip", nullptr, QRegion(handTip.rect()));
+    handTip.hide();
+    SkinManageDlg skins(nullptr);
+    walk.look(&skins, "class-skins");
+    skins.hide();
 
     InClass again;  // the dialogs read the mode when they are made
     MeetingCloseDialog leave(CloseNoRecording);
@@ -889,6 +899,30 @@ TEST_P(UiWalk, BoxesOnTheirWindow)
             walk.lookOver(hint, &window, prefix + (onStage ? "stage-on" : "stage-off"));
             delete hint;
         }
+        // Full screen: its hint over the window as full screen has made it, shown while the
+        // window was still being made full. The meeting's toasts for this step only.
+        MeetingToastManager* toasts = installToastManager();
+        toasts->setParent(QRect(), &window);
+        const auto uninstall = qScopeGuard([toasts] {
+            toasts->setParent(QRect(), nullptr);
+            ToastManager::setInstance(nullptr);
+        });
+        window.onFullScreenBtnClicked(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return window.isFullScreen() && window.frameGeometry() == window.screen()->geometry();
+        }, 5000));
+        QPointer<QWidget> exitHint = toasts->exitScreenToast();
+        ASSERT_NE(exitHint, nullptr);
+        // Held while it is read: it closes itself after 3 s.
+        for (QTimer* timer : exitHint->findChildren<QTimer*>()) timer->stop();
+        // Its fill is half see-through, blended by a compositor over whatever the window has
+        // painted by then: read for its place and its texts, not for its ink.
+        for (const QString& fault : readBox(exitHint, &window) + read(exitHint, language().english))
+            ADD_FAILURE() << language().name << " " << prefix.toStdString() << "full-screen-hint: "
+                          << fault.toStdString();
+        window.onFullScreenBtnClicked(false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isFullScreen(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return exitHint.isNull(); }, 3000)) << "the hint stays after full screen";
     }
 }
 
