@@ -357,7 +357,10 @@ TEST_F(DialogsRoad, AliceAddsAndPicksABackgroundAndItIsKept)
     ASSERT_TRUE(a.stop()) << "Alice's program did not end on its own";
     const QStringList files = a.filesEndingIn("/MeetSettings.ini");
     ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
-    EXPECT_EQ(QSettings(files.first(), QSettings::IniFormat).value("Skin/MainImage").toString(), copies.first());
+    // One file, named through the home's link or its resolved folder alike.
+    const QString kept = QSettings(files.first(), QSettings::IniFormat).value("Skin/MainImage").toString();
+    EXPECT_EQ(QFileInfo(kept).canonicalFilePath(), QFileInfo(copies.first()).canonicalFilePath())
+        << kept.toStdString() << " against " << copies.first().toStdString();
 }
 
 }  // namespace

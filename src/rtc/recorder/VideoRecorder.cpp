@@ -384,8 +384,10 @@ void VideoRecorder::AddOneFrame(const RecordedImage& image, const std::string& s
     ++m_framesAdded;
     UpdateTimestampStat(frame->timestamp, WallClockMs() - entry, stream_id);
     UpdateMaxSizeKeyFrame(*frame);
-    m_queue->post([this, segment = m_openSegment.load(), f = std::shared_ptr<VideoRecordFrame>(std::move(frame))]() mutable {
-        WriteTask(std::make_unique<VideoRecordFrame>(std::move(*f)), segment);
+    // The segment's mode goes with the write: a next Start may change it while this one waits.
+    m_queue->post([this, segment = m_openSegment.load(), single = m_single,
+                   f = std::shared_ptr<VideoRecordFrame>(std::move(frame))]() mutable {
+        WriteTask(std::make_unique<VideoRecordFrame>(std::move(*f)), segment, single);
     });
 }
 
@@ -396,13 +398,13 @@ void VideoRecorder::ReportWriteFailure()
     if (m_onWriteFailure) m_onWriteFailure();
 }
 
-void VideoRecorder::WriteTask(std::unique_ptr<VideoRecordFrame> frame, std::uint64_t segment)
+void VideoRecorder::WriteTask(std::unique_ptr<VideoRecordFrame> frame, std::uint64_t segment, bool single)
 {
     int result = 0;
     bool written = false;
     // Checked under the file lock: Stop marks the segment ended before it closes the files,
     // and Start marks the new one before it opens them.
-    if (m_single) {
+    if (single) {
         std::lock_guard f(m_singleFileMutex);
         if (m_info && m_stream && !m_writeFailed && segment == m_openSegment) {
             result = m_writer(m_info, m_stream, *frame);

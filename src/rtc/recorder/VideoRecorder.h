@@ -68,7 +68,7 @@ private:
     int SetFrameTimestamp(VideoRecordFrame& frame, std::int64_t entry_time);
     void UpdateTimestampStat(std::int64_t timestamp, std::int64_t spent, const std::string& stream_id);
     void UpdateMaxSizeKeyFrame(const VideoRecordFrame& frame);
-    void WriteTask(std::unique_ptr<VideoRecordFrame> frame, std::uint64_t segment);
+    void WriteTask(std::unique_ptr<VideoRecordFrame> frame, std::uint64_t segment, bool single);
     void ReportWriteFailure();
     void CloseAll();
 

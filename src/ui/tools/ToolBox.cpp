@@ -307,8 +307,12 @@ void MoreToolPanel::updateIcons(QToolButton* button, const QString& icon, const 
     const QString name = QUrl(icon).fileName();
     if (name.isEmpty()) return;
     const QString path = iconFolder() + QLatin1Char('/') + name;
-    if (button && QFile::exists(path))
-        button->setStyleSheet(QStringLiteral("#%1{qproperty-icon: url(%2); }").arg(button->objectName(), path));
+    if (button && QFile::exists(path)) {
+        // Quoted: a data folder may hold spaces or quotes, which end a bare url() of a sheet.
+        QString quoted = path;
+        quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+        button->setStyleSheet(QStringLiteral("#%1{qproperty-icon: url(\"%2\"); }").arg(button->objectName(), quoted));
+    }
     m_iconPaths.insert(toolId, path);
 }
 
