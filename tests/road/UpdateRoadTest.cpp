@@ -92,7 +92,10 @@ TEST_F(UpdateRoad, TheHomePageShowsTheUpdateAndItsOkHandsTheCheckedPackageToTheI
     EXPECT_TRUE(waitUntil([&] { return !client.running(); }, kStepMs)) << "the client did not quit";
     QFile record(runs);
     ASSERT_TRUE(record.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(record.readAll()).trimmed(), kept.first());
+    // One file, named through the home's link or its resolved folder alike.
+    const QString handed = QString::fromUtf8(record.readAll()).trimmed();
+    EXPECT_EQ(QFileInfo(handed).canonicalFilePath(), QFileInfo(kept.first()).canonicalFilePath())
+        << handed.toStdString() << " against " << kept.first().toStdString();
 }
 
 // A package that is not what the feed states (its SHA-256 differs) is refused: the user is told, no
