@@ -53,4 +53,10 @@ void holdPlaceUntilExposed(QWidget* window)
     handle->installEventFilter(new PlaceHolder(window, window->pos()));
 }
 
+QRect frameOf(const QWidget* window)
+{
+    const QRect frame = window->frameGeometry(), inside = window->geometry();
+    return frame.contains(inside) ? frame : inside;
+}
+
 }  // namespace zuv::platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRect>
+
 class QWidget;
 
 namespace zuv::platform {
@@ -11,5 +13,11 @@ namespace zuv::platform {
 // window is on screen the place is asked again when Qt holds another, and the window manager then
 // reports the place it really gave. A window already on screen is left as it is.
 void holdPlaceUntilExposed(QWidget* window);
+
+// The window's rectangle with its frame, on the screen. Qt reads the frame's margins from the window
+// manager's frame around the window; read while that frame is still being put up (openbox under
+// load: the frame still 1 x 1), the frame comes out smaller than the window inside it and Qt keeps
+// that reading. The window's own rectangle stands in for such a frame.
+QRect frameOf(const QWidget* window);
 
 }  // namespace zuv::platform

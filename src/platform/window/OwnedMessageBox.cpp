@@ -3,6 +3,8 @@
 #include <QGridLayout>
 #include <QSpacerItem>
 
+#include "window/MappedPlace.h"
+
 namespace zuv::platform {
 
 void OwnedMessageBox::showEvent(QShowEvent* event)
@@ -18,8 +20,8 @@ void OwnedMessageBox::showEvent(QShowEvent* event)
     QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
     if (!owner || !owner->isVisible())
         return;
-    const QRect area = owner->frameGeometry();
-    const QSize size = frameGeometry().size();
+    const QRect area = frameOf(owner);
+    const QSize size = frameOf(this).size();
     move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
 }
 

@@ -121,6 +121,9 @@ ConferenceManager::ConferenceManager() : QObject(nullptr), m_crashUploads(std::m
 ConferenceManager::~ConferenceManager()
 {
     m_wrapperListeners.clear();
+    // The automatic-live check reads the manager and signals through it; it never waits for the
+    // main thread, so waiting for it here is short.
+    waitForAutoLive();
     // A quit right after the join still sends the report, but never waits long for the network.
     std::unique_lock<std::mutex> lock(m_crashUploads->lock);
     m_crashUploads->done.wait_for(lock, std::chrono::milliseconds(kCrashUploadQuitWaitMs),

@@ -796,8 +796,9 @@ void MeetingMainWindow::onSlotMeetingError(int error, const QString& message)
     } else if (error == 19) {
         if (m_bMicErrorBoxShowing) return;
         m_bMicErrorBoxShowing = true;
+        QPointer<MeetingMainWindow> self(this);
         m_services->showMessage(this, text);
-        m_bMicErrorBoxShowing = false;
+        if (self) m_bMicErrorBoxShowing = false;
     } else {
         m_services->showToast(0, text);
     }

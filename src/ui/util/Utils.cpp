@@ -3,6 +3,7 @@
 #include "CLibpngWarp.h"
 #include "QtAPIAdaption.h"
 #include "UiLog.h"
+#include "window/MappedPlace.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -154,8 +155,8 @@ void setDialogCenter(QWidget* dialog, QWidget* parent)
     if (!reference && window->parentWidget())
         reference = window->parentWidget()->window();
     if (reference && !reference->isHidden())
-        area = reference->frameGeometry();
-    const QSize frame = window->frameGeometry().size();
+        area = zuv::platform::frameOf(reference);
+    const QSize frame = zuv::platform::frameOf(window).size();
     window->move(centredTopLeft(area, frame.width(), frame.height()));
 }
 

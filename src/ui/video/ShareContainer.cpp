@@ -20,6 +20,7 @@
 #include "ConferenceManager.h"
 #include "MacHelper.h"
 #include "VideoContainer.h"
+#include "labels/AvatarLabel.h"
 #include "VideoLabelView.h"
 #include "util/Singleton.h"
 #include "util/Utils.h"
@@ -225,7 +226,7 @@ ShareContainer::ShareContainer(int elementType, QWidget* parent) : IVideoContain
     m_widgetAvatar = new QWidget(m_borderFrame);
     m_widgetAvatar->setObjectName("widgetAvatar");
     m_widgetAvatar->setGeometry(1, 1, 211, 131);
-    m_iconAvatar = new QLabel(m_widgetAvatar);
+    m_iconAvatar = new AvatarLabel(m_widgetAvatar);
     m_iconAvatar->setObjectName("iconAvatar");
     m_iconAvatar->setGeometry(80, 60, 53, 16);
     m_iconAvatar->setAlignment(Qt::AlignCenter);
@@ -367,7 +368,8 @@ void ShareContainer::setCurrentRenderUserId(const QString& uid)
                    .arg(int(!m_bVideoOff)));
         setRenderDataType(m_bVideoOff ? 2 : 1);
     }
-    m_iconAvatar->setText(p->name.left(1).toUpper());
+    // The picture by the meeting's id for the user, as the participant list keeps its cache.
+    m_iconAvatar->setAvatarUrl(p->meetingUid, p->avatarUrl);
     updateNameLabel(p->name, p->self);
     if (m_render) m_render->setMicMute(p->audioMuted);
     m_videoLabelView->changeAudioStatus(p->audioMuted);

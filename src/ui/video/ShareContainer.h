@@ -13,6 +13,8 @@
 
 #include "IVideoContainer.h"
 
+class AvatarLabel;
+
 namespace ZUVSDK {
 class IVideoRenderElement;
 }
@@ -129,7 +131,7 @@ public:
     bool showsAvatar() const { return m_avatarShown; }
     ShareLabelView* shareLabel() const { return m_shareLabelView; }
     QPushButton* projectorButton() const { return m_btnProjector; }
-    QLabel* avatar() const { return m_iconAvatar; }
+    AvatarLabel* avatar() const { return m_iconAvatar; }
     QWidget* videoPane() const { return m_widgetVideo; }
     // The handle of the video pane the render element is bound to.
     quint64 getRendView() const { return renderHandle(m_widgetVideo); }
@@ -157,7 +159,7 @@ private:
     bool m_bIsShareVideo = false;
     QFrame* m_borderFrame = nullptr;
     QWidget* m_widgetAvatar = nullptr;
-    QLabel* m_iconAvatar = nullptr;
+    AvatarLabel* m_iconAvatar = nullptr;
     QWidget* m_widgetVideo = nullptr;
     QPushButton* m_btnProjector = nullptr;
     QPointer<ShareLabelView> m_shareLabelView;

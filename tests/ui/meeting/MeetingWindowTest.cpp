@@ -713,6 +713,7 @@ TEST_F(MeetingWindowTest, AWindowClosedUnderAnOpenQuestionAsksAndLeavesNothingMo
         {"end message", [](MeetingMainWindow* w) { w->onSlotMeetingStatusChanged(7, {}, 7); }},
         {"failed join", [](MeetingMainWindow* w) { w->onSlotMeetingStatusChanged(6, "Room full", 404); }},
         {"leave question", [](MeetingMainWindow* w) { w->checkIfLeaveMeeting(); }},
+        {"microphone error", [](MeetingMainWindow* w) { w->onSlotMeetingError(19, ""); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

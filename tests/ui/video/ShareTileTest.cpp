@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -13,6 +14,7 @@
 #include "ShareContainer.h"
 #include "VideoContainerManager.h"
 #include "VideoFakes.h"
+#include "labels/AvatarLabel.h"
 #include "util/Singleton.h"
 
 namespace {
@@ -269,6 +271,20 @@ TEST_F(ShareTileTest, UnknownUserShowsTheAvatar)
     tile->subscribe("nobody", "x");
     EXPECT_TRUE(tile->showsAvatar());
     EXPECT_EQ(tile->userId(), "nobody");
+}
+
+// A camera in the share's place shows the participant's picture while the video is off.
+TEST_F(ShareTileTest, TheAvatarShowsTheParticipantsPicture)
+{
+    QTemporaryDir dir;
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(qRgb(220, 10, 10));
+    const QString picture = dir.filePath("alice.png");
+    ASSERT_TRUE(red.save(picture));
+    facts.people["alice"].avatarUrl = picture;
+    facts.people["alice"].meetingUid = "m-alice";
+    tile->subscribe("alice", "cam");
+    EXPECT_EQ(tile->avatar()->sourcePixmap().toImage().pixel(4, 4), qRgb(220, 10, 10));
 }
 
 // The meeting window's content may go before the share tiles do: the application data lets go of

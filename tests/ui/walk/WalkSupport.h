@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "WebView.h"
+#include "window/MappedPlace.h"
 
 namespace ui_walk {
 
@@ -623,7 +624,7 @@ inline QStringList readBox(QWidget* box, QWidget* owner)
     QWidget* top = owner->window();
     const auto placement = [&] {
         QStringList out;
-        const QRect b = box->frameGeometry(), o = top->frameGeometry();
+        const QRect b = zuv::platform::frameOf(box), o = zuv::platform::frameOf(top);
         const QPoint off = b.center() - o.center();
         const QString where = QStringLiteral("at %1,%2 %3x%4 (its window at %5,%6 %7x%8)")
                                   .arg(b.x()).arg(b.y()).arg(b.width()).arg(b.height())
@@ -660,9 +661,9 @@ inline QStringList readBox(QWidget* box, QWidget* owner)
         bold.setBold(true);
         const QString title = shownTitle(box);
         const int need = QFontMetrics(bold).horizontalAdvance(title) + kTitleBarButtons;
-        if (need > box->frameGeometry().width())
+        if (need > zuv::platform::frameOf(box).width())
             faults << describe(box) + QStringLiteral(": its title needs %1 pixels in %2: %3")
-                                          .arg(need).arg(box->frameGeometry().width()).arg(title);
+                                          .arg(need).arg(zuv::platform::frameOf(box).width()).arg(title);
     }
     return faults;
 }

@@ -419,7 +419,11 @@ TEST_F(CanvasTest, ATileThatGoesFirstTakesItsViewOutOfTheFramePath)
         while (!stop) stream->push(solid(64, 36, 82, 90, 240));
     });
     EXPECT_TRUE(spinUntil([&] { return element->canvas()->renderView()->hasFrame(); }));
+    // Its frames stopped: the spinner over it goes with the tile, not again with the canvas.
+    element->canvas()->frameStucked(true);
+    ASSERT_TRUE(element->canvas()->spinnerShown());
     delete gone;
+    EXPECT_FALSE(element->canvas()->spinnerShown());
     EXPECT_FALSE(sink->hasView());
     EXPECT_EQ(element->canvas()->renderView(), nullptr);
     stop = true;

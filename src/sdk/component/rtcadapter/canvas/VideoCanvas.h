@@ -152,7 +152,7 @@ public:
     QLabel* sharePausedHint() const { return m_hint; }
     QLabel* handup() const { return m_hand; }
     Spinner* spinner() const { return m_spin; }
-    bool spinnerShown() const { return m_spin->parentWidget() != nullptr; }
+    bool spinnerShown() const { return m_spin && m_spin->parentWidget() != nullptr; }
 
     // The thumbnail of an account: <app data>/thumb/<text before the first "-">, or empty when the id
     // has no "-" or its account part could leave the folder.
@@ -186,7 +186,8 @@ protected:
     QLabel* m_rewardLabel = nullptr;
     QLabel* m_hint = nullptr;
     QLabel* m_hand = nullptr;
-    Spinner* m_spin = nullptr;  // owned; parented to the view only while shown
+    // Owned; parented to the view only while shown, so a tile that goes first takes it along.
+    QPointer<Spinner> m_spin;
     TrackingView* m_tracking = nullptr;
     std::shared_ptr<Subscription> m_sub = std::make_shared<Subscription>();
     std::shared_ptr<ViewFrameSink> m_sink;  // frames reach the view only while the canvas lives
