@@ -365,6 +365,20 @@ TEST_F(ShownPanel, ThePointerOnTheStripExpandsUntilItLeavesAgain)
     EXPECT_EQ(vc->windowPosition, panel->geometry());
 }
 
+// Dragged by its strip, down onto the buttons and back onto the strip without leaving: it stays
+// where the drag put it.
+TEST_F(ShownPanel, TheStripReenteredAfterADragKeepsTheDraggedPlace)
+{
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(vc->infoContainer, &enter);
+    ASSERT_FALSE(vc->isCollapsed);
+    const QPoint dragged = panel->pos() + QPoint(60, 40);
+    panel->move(dragged);
+    QApplication::sendEvent(vc->infoContainer, &enter);
+    EXPECT_EQ(panel->pos(), dragged);
+    EXPECT_FALSE(vc->isCollapsed);
+}
+
 TEST_F(ShownPanel, ADragIsPushedBackInsideTheScreen)
 {
     const QRect s = panel->screen()->geometry();

@@ -704,6 +704,8 @@ void ShareToolbarVC::p_wheatherShowButtonContainer(QPoint pointer)
 {
     if (!infoContainer->geometry().contains(pointer)) return;
     autoCollapseTimer.stop();
+    // Already open, it stays where it stands: its kept place dates from before a drag.
+    if (!isCollapsed) return;
     isCollapsed = false;
     updateCollapseState();
 }
