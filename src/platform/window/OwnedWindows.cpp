@@ -74,4 +74,57 @@ unsigned long transientOwnerOf(QWidget* window)
     return owner;
 }
 
+namespace {
+
+// A request to the window manager about a managed window, as a client sends it once it mapped it.
+void askWindowManager(Display* display, ::Window window, const char* message, long a, long b)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, message, False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = a;
+    event.xclient.data.l[1] = b;
+    event.xclient.data.l[3] = 1;  // from an application
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+void putOnEveryDesktop(QWidget* w)
+{
+    Display* display = qtDisplay();
+    if (!display || !w->isVisible() || !w->internalWinId()) return;
+    const ::Window self = ::Window(w->internalWinId());
+    constexpr long kAllDesktops = 0xFFFFFFFF;
+    constexpr long kAdd = 1;
+    askWindowManager(display, self, "_NET_WM_DESKTOP", kAllDesktops, 0);
+    askWindowManager(display, self, "_NET_WM_STATE", kAdd, long(XInternAtom(display, "_NET_WM_STATE_STICKY", False)));
+    XFlush(display);
+}
+
+class EveryDesktopFilter : public QObject {
+public:
+    explicit EveryDesktopFilter(QWidget* window) : QObject(window) { window->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Shown again, the window comes back on the desktop in view: asked once more after the map.
+        if (event->type() == QEvent::Show) {
+            QPointer<QWidget> w = static_cast<QWidget*>(watched);
+            QMetaObject::invokeMethod(
+                this, [w] { if (w) putOnEveryDesktop(w); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+void keepOnEveryDesktop(QWidget* window)
+{
+    if (!window || !qtDisplay() || window->findChild<EveryDesktopFilter*>(QString(), Qt::FindDirectChildrenOnly))
+        return;
+    new EveryDesktopFilter(window);
+    if (window->isVisible()) putOnEveryDesktop(window);
+}
+
 }  // namespace zuv::platform

@@ -16,4 +16,9 @@ void keepOwnedWindowsAbove();
 // The X window that `window` is marked transient for; 0 when none, or off X11.
 unsigned long transientOwnerOf(QWidget* window);
 
+// Keeps `window` on every virtual desktop each time it is shown (the window manager's sticky state,
+// its desktop "all"), as a panel that controls a running share must stay at hand when the user
+// switches desktop. Nothing happens off X11. Main thread.
+void keepOnEveryDesktop(QWidget* window);
+
 }  // namespace zuv::platform

@@ -1,6 +1,6 @@
 // The dialogs and panels of a window, of the plain window type, on an X server of the test's own
 // under openbox: each is marked transient for its owner, every time it is mapped, lies above it
-// when the owner is brought to the front and is minimised with it.
+// when the owner is brought to the front and is minimised with it. A panel kept on every desktop.
 
 #include <gtest/gtest.h>
 
@@ -100,6 +100,64 @@ TEST(OwnedWindows, APlainWindowWithAParentStaysAboveIt)
     QTest::qWait(300);  // the hint is set right after the map
     owner.showMinimized();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !viewable(dialog); }, 5000)) << "the dialog stayed on the screen";
+}
+
+// The window manager's word on a window: its desktop (openbox keeps a sticky window on all of them)
+// and whether its states hold `state`.
+long desktopOf(QWidget& window)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long desktop = -2;
+    if (XGetWindowProperty(display(), window.winId(), XInternAtom(display(), "_NET_WM_DESKTOP", False), 0, 1, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success && data) {
+        if (count == 1) desktop = long(*reinterpret_cast<unsigned long*>(data) & 0xFFFFFFFFul);
+        XFree(data);
+    }
+    return desktop;
+}
+
+bool hasState(QWidget& window, const char* state)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display(), window.winId(), XInternAtom(display(), "_NET_WM_STATE", False), 0, 64, False,
+                           XA_ATOM, &type, &format, &count, &after, &data) == Success && data) {
+        const Atom wanted = XInternAtom(display(), state, False);
+        auto* atoms = reinterpret_cast<unsigned long*>(data);
+        found = std::find(atoms, atoms + count, wanted) != atoms + count;
+        XFree(data);
+    }
+    return found;
+}
+
+TEST(OwnedWindows, APanelKeptOnEveryDesktopIsSoEachTimeItShows)
+{
+    const Qt::WindowFlags panelFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+    QWidget panel(nullptr, panelFlags);
+    panel.resize(300, 60);
+    zuv::platform::keepOnEveryDesktop(&panel);
+    QWidget other(nullptr, panelFlags);
+    other.resize(300, 60);
+    constexpr long kAll = 0xFFFFFFFF;
+    for (int round = 0; round < 2; ++round) {  // a window shown again comes back on the desktop in view
+        panel.show();
+        other.show();
+        ASSERT_TRUE(exposed(panel));
+        ASSERT_TRUE(exposed(other));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return desktopOf(panel) == kAll; }, 5000))
+            << "round " << round << ": desktop " << desktopOf(panel);
+        EXPECT_TRUE(hasState(panel, "_NET_WM_STATE_ABOVE")) << "kept above as well";
+        EXPECT_NE(desktopOf(other), kAll);
+        panel.hide();
+        other.hide();
+        QTest::qWait(200);
+    }
 }
 
 }  // namespace

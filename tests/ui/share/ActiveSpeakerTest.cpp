@@ -112,7 +112,7 @@ TEST_F(ActiveSpeakerTest, DraggingMovesThePanelByThePointer)
     EXPECT_FALSE(vc->isDragging);
 }
 
-// What the share manager calls when the own share starts and ends.
+// The float-view calls' look for the own share and its end (nothing in the meeting makes them).
 TEST_F(ActiveSpeakerTest, TheOwnShareShowsTheSharingLookUntilItEnds)
 {
     MacVAManager::install();

@@ -14,6 +14,7 @@
 #include "native/MacWindowPicker.h"
 #include "native/ShareToolbarVC.h"
 #include "window/MappedPlace.h"
+#include "window/OwnedWindows.h"
 #include "window/TranslucentWindow.h"
 
 namespace {
@@ -79,6 +80,8 @@ void MacShareManager::initWindows(int screenIndex)
         toolbar->setParent(m_window);
         layout->addWidget(toolbar);
         m_window->setFixedSize(ShareToolbarVC::kWidth, ShareToolbarVC::kHeight);
+        // The share goes on whichever desktop the sharer turns to: its controls go along.
+        zuv::platform::keepOnEveryDesktop(m_window);
     }
     // Always the first screen: the index only says whether there is one.
     m_window->setScreen(screens.first());
