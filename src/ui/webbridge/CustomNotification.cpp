@@ -22,7 +22,7 @@ CustomNotificationRoad CustomNotificationRoad::conference()
         ZUVSDK::IParticipantInfo* p = ConferenceManager::getInstance()->getParticipantById(userId.toStdWString());
         return p != nullptr && p->isHost();
     };
-    // The dispatcher takes no sender yet; the id is in the log line of the run.
+    // The common dispatcher's intents name no sender; the notice's id is in the log line of the run.
     r.runIntent = [](const QString& method, const QJsonObject& params, const QString&) {
         handleCommonBridge(method, params, QString(), nullptr);
     };
