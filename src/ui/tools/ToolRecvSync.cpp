@@ -112,8 +112,10 @@ void MoreToolPanel::onRecvToolRemoved(const QJsonObject& message)
             return;
         }
     }
-    // A removal that reached us is no news to the others.
+    // A removal that reached us is no news to the others. It closes a window its user may only
+    // minimise (a meeting's copy of the host's tool).
     frame->m_syncEnabled = false;
+    frame->m_closeAllowed = true;
     frame->close();
 }
 

@@ -820,6 +820,16 @@ TEST_F(ToolPanel, ReceivedToolsOpenCloseAndIgnoreParticipantsLayouts)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(panel->toolWidgets().isEmpty());
     EXPECT_EQ(announced.size(), 0) << "a removal that came in does not go out again";
+
+    // In a meeting the host's tool is a window of its own, which its participant may only
+    // minimise: the host's removal closes it all the same.
+    m.mode = 1;
+    panel->onRecvToolAdded(add, layoutDataToJson(layout));
+    ASSERT_EQ(panel->toolWidgets().size(), 1);
+    ASSERT_TRUE(qobject_cast<MeetingToolWidget*>(panel->toolWidgets().first()));
+    panel->onRecvToolRemoved(QJsonObject{{"id", "w-9"}, {"component", "browser"}});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(panel->toolWidgets().isEmpty()) << "the meeting's tool window was only minimised";
 }
 
 // A tool the host offers a class as a tip: from the stored list it opens minimised without a tip;
