@@ -298,8 +298,9 @@ TEST(Frame, HandlesSelectedAfterAZoomFollowTheirShape)
             for (Anchor* a : r.getAnchors()) {
                 auto* square = static_cast<Shape2D*>(a->getShape());
                 EXPECT_NEAR(square->getRotate(), c.degrees, 1e-3) << "anchor " << a->getAnchorType();
-                EXPECT_NEAR((square->getAnchorPoint(1.0f, 0.0f) - square->getAnchorPoint(0.0f, 0.0f)).length(),
-                            c.side, 1e-3);
+                EXPECT_NEAR(
+                    (square->getAnchorPoint(1.0f, 0.0f) - square->getAnchorPoint(0.0f, 0.0f)).length(),
+                    c.side, 1e-3);
                 expectNear(a->getCenterPoint(), r.getAnchorPoint(a->getAnchorType()));
                 // Near a corner of the turned square: a handle hit-tested at another turn misses it.
                 Point in = a->getCenterPoint();
