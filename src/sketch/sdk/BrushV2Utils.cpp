@@ -24,7 +24,7 @@ QByteArray BrushV2Utils::getWCharFromString(const QString& text)
 
 uint32_t BrushV2Utils::serializeColorToUint(const QColor& color)
 {
-    if (!color.isValid()) return 0xFF0000FF;
+    if (!color.isValid()) return 0;
     const QColor rgb = color.spec() == QColor::Rgb ? color : color.toRgb();
     auto byte = [](float component) { return static_cast<uint32_t>(component * 255.0f) & 0xFF; };
     return (byte(rgb.alphaF()) << 24) | (byte(rgb.blueF()) << 16) | (byte(rgb.greenF()) << 8) | byte(rgb.redF());

@@ -13,7 +13,8 @@ class SKETCH_EXPORT BrushV2Utils {
 public:
     static QString getStringFromWChar(const uint32_t* units, uint64_t size);
     static QByteArray getWCharFromString(const QString& text);
-    // An invalid colour packs as opaque red, the mark of a colour that could not be read.
+    // An invalid colour (no colour given) packs as 0, which the core reads as no colour: text drawn
+    // in black, not in opaque red.
     static uint32_t serializeColorToUint(const QColor& color);
     static QColor serializeUintToColor(uint32_t packed);
 };

@@ -568,7 +568,7 @@ TEST(EventHistoryFile, SlideSharesReadBackAsCanvasShares)
 }
 
 // A save that cannot be written whole (here the file size limit stands in for a full disk)
-// leaves the file saved before as it was.
+// leaves the file saved before as it was, and the history still reads as unsaved.
 TEST(EventHistoryFile, FailedSaveKeepsThePreviousFile)
 {
     Folder dir;
@@ -584,22 +584,37 @@ TEST(EventHistoryFile, FailedSaveKeepsThePreviousFile)
     };
     stroke(1);
     const std::string path = dir / "history.zuvi";
-    int r = 0;
-    onRender([&] { r = boards.a->saveFile(path); });
-    ASSERT_EQ(r, 1);
+    // The save as a query answers its result; 6030 answers whether the history changed since the
+    // last save that succeeded.
+    auto query = [&](int code) {
+        int answer = -1;
+        onRender([&] {
+            ToolEvent q(EventType(code), 0, 0, 0, 0, code == LOCAL_SAVE_FILE ? path.c_str() : nullptr,
+                        nullptr);
+            answer = boards.a->triggerEventObtainReslut(&q, -1).intData1;
+        });
+        return answer;
+    };
+    ASSERT_EQ(query(LOCAL_SAVE_FILE), 1);
+    EXPECT_EQ(query(6030), 0);
     std::ifstream first(path, std::ios::binary);
     const std::string before((std::istreambuf_iterator<char>(first)), {});
     stroke(100);
+    EXPECT_EQ(query(6030), 1);
     struct rlimit saved {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = saved;
     small.rlim_cur = before.size() + 16;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    onRender([&] { r = boards.a->saveFile(path); });
+    const int r = query(LOCAL_SAVE_FILE);
+    ToolEvent command(LOCAL_SAVE_FILE, 0, 0, 0, 0, path.c_str(), nullptr);
+    boards.a->postToolEvent(&command, -1);
+    drain();
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(r, 0);
+    EXPECT_EQ(query(6030), 1);  // neither failed save counts as saved
     std::ifstream again(path, std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), before);
     EXPECT_FALSE(fs::exists(path + ".uuid-A.part"));

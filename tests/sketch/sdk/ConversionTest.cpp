@@ -52,7 +52,8 @@ TEST(BrushV2UtilsTest, PacksColours)
                 {QColor::fromRgbF(1, 0, 0, 1), 0xFF0000FF},
                 {QColor::fromRgbF(0.5f, 0, 0, 1), 0xFF00007F},
                 {QColor::fromHsvF(0, 0, 1, 1), 0xFFFFFFFF},
-                {QColor(), 0xFF0000FF}};
+                {QColor::fromRgbF(1, 1, 1, 0), 0x00FFFFFF},
+                {QColor(), 0}};  // no colour given
     for (const auto& row : rows) EXPECT_EQ(BrushV2Utils::serializeColorToUint(row.color), row.packed);
     const QColor c = BrushV2Utils::serializeUintToColor(0x80FF0000);
     EXPECT_FLOAT_EQ(c.redF(), 0.0f);

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "BrushShape.pb.h"
 #include "ShapeFixture.h"
+#include "ViewFixture.h"
 #include "brush2/shape/RectShape.h"
 #include "brush2/shape/anchor/PointAnchor.h"
 
@@ -29,6 +31,19 @@ std::vector<int> zOrder(Shape& parent)
 int idNumber(const std::string& id)
 {
     return std::stoi(id.substr(id.rfind('_') + 1));
+}
+
+// (x, y) turned by the given degrees, as a shape's matrix turns its frame.
+Point turned(float degrees, float x, float y)
+{
+    const float a = degrees * 3.14159265f / 180;
+    return Point(x * std::cos(a) - y * std::sin(a), x * std::sin(a) + y * std::cos(a));
+}
+
+void expectNear(Point a, Point b)
+{
+    EXPECT_NEAR(a.x, b.x, 1e-3);
+    EXPECT_NEAR(a.y, b.y, 1e-3);
 }
 
 }  // namespace
@@ -255,6 +270,66 @@ TEST(Frame, AnchorWidthAndHandleSquare)
     ASSERT_NE(br, nullptr);
     EXPECT_TRUE(br->hitTest(100, 100));
     EXPECT_FALSE(br->hitTest(116, 100));  // on the square's border
+}
+
+// Handles placed at one zoom and shown at another (a restored zoomed page, a selection after a zoom)
+// are made again in their owner's place and turn, at the new size when the creation-scale switch is
+// on; with it off they keep the size they were placed at.
+TEST(Frame, HandlesSelectedAfterAZoomFollowTheirShape)
+{
+    struct Case {
+        float degrees;
+        bool perCreation;
+        float side;  // canvas units at canvas scale 2
+    };
+    const Case cases[] = {{30, true, 16}, {90, true, 16}, {270, true, 16}, {30, false, 32}, {90, false, 32}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.degrees << " degrees, switch " << c.perCreation);
+        test::ViewPage page;
+        test::onRender([&] {
+            page.view->getGlobalProperty()->widthRelativeToCreateScale = c.perCreation;
+            RectShape r(page.context());
+            r.init(Point(0, 0), Point(100, 100));
+            r.initAnchors();
+            r.rotate(c.degrees);
+            r.updateAnchors();
+            page.scene()->getCanvas()->postScale(2, 2);
+            r.setSelected(true);
+            for (Anchor* a : r.getAnchors()) {
+                auto* square = static_cast<Shape2D*>(a->getShape());
+                EXPECT_NEAR(square->getRotate(), c.degrees, 1e-3) << "anchor " << a->getAnchorType();
+                EXPECT_NEAR(
+                    (square->getAnchorPoint(1.0f, 0.0f) - square->getAnchorPoint(0.0f, 0.0f)).length(),
+                    c.side, 1e-3);
+                expectNear(a->getCenterPoint(), r.getAnchorPoint(a->getAnchorType()));
+                // Near a corner of the turned square: a handle hit-tested at another turn misses it.
+                Point in = a->getCenterPoint();
+                in += turned(c.degrees, 0.4f * c.side, 0.4f * c.side);
+                EXPECT_TRUE(a->hitTest(in.x, in.y)) << "anchor " << a->getAnchorType();
+            }
+        });
+    }
+}
+
+// A dragged corner handle takes the shape's corner to the pointer, the opposite corner staying put,
+// at any turn of the shape: right angles take their own branch of the frame's resize.
+TEST(Frame, DraggedCornerHandleTakesTheCornerToThePointer)
+{
+    for (float degrees : {0.0f, 30.0f, 90.0f, 270.0f}) {
+        SCOPED_TRACE(testing::Message() << degrees << " degrees");
+        test::Page page;
+        RectShape r(page.context());
+        r.init(Point(0, 0), Point(100, 100));
+        r.initAnchors();
+        r.rotate(degrees);
+        r.updateAnchors();
+        const Point topLeft = r.getAnchorPoint(ANCHOR_TOP_LEFT);
+        Point target = r.getAnchorPoint(ANCHOR_BOTTOM_RIGHT);
+        target += turned(degrees, 10, 20);
+        r.getAnchor(ANCHOR_BOTTOM_RIGHT)->moveTo(target, page.context());
+        expectNear(r.getAnchorPoint(ANCHOR_BOTTOM_RIGHT), target);
+        expectNear(r.getAnchorPoint(ANCHOR_TOP_LEFT), topLeft);
+    }
 }
 
 // A page finds its shapes by id through an index; the answers are those of a scan from the top

@@ -54,15 +54,15 @@ void PointAnchor::setCenterPoint(Point centre)
     BrushGlobalProperty* global = globalProperty();
     const float k = (global ? global->widthRelativeToCreateScale : true) && scale != 0 ? scale : 1.0f;
     const float h = getAnchorWidth() / 2 / k;
-    m_matrix->reset();
+    // The turn is cleared with the matrix: kept, the next placement added to it, and moveAnchorTo
+    // read the bare square as turned (at 90 or 270 degrees it stayed one unit wide, off its centre).
+    resetMat();
     moveAnchorTo(ANCHOR_TOP_LEFT, Point(centre.x - h, centre.y - h));
     moveAnchorTo(ANCHOR_BOTTOM_RIGHT, Point(centre.x + h, centre.y + h));
 }
 
 void PointAnchor::placeAt(Point centre, float degrees)
 {
-    m_degrees = 0;
-    m_matrix->reset();
     setCenterPoint(centre);
     rotate(degrees);
 }
@@ -80,11 +80,8 @@ void PointAnchor::setSelected(bool selected)
     if (global && !global->widthRelativeToCreateScale) return;
     Scene* scene = m_context ? m_context->getScene() : nullptr;
     if (!scene || m_createCanvasScaleX == scene->getCanvas()->getScaleX()) return;
-    if (auto* owner = dynamic_cast<Shape2D*>(m_owner)) {
-        m_matrix->reset();
-        setCenterPoint(owner->getAnchorPoint(m_anchorType));
-        rotate(owner->getRotate());
-    }
+    if (auto* owner = dynamic_cast<Shape2D*>(m_owner))
+        placeAt(owner->getAnchorPoint(m_anchorType), owner->getRotate());
 }
 
 float PointAnchor::getLineWidth(bool)
