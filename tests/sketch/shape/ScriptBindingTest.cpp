@@ -183,6 +183,36 @@ TEST(ScriptProxies, ClassTablesCannotChangeTheFinaliser)
     }
 }
 
+// Library code may hold an object's proxy; the hold ends when the object is unbound.
+TEST(ScriptProxies, AHeldProxyIsLetGoWithItsObject)
+{
+    test::Page page;
+    auto shape = std::make_shared<Shape>(page.context());
+    bin::CScriptUserData held;
+    EXPECT_EQ(shape->GetScriptObject()->GetUserData(held), 0);
+    LuaState s;
+    s.setGlobal("a", shape.get());
+    ASSERT_EQ(shape->GetScriptObject()->GetUserData(held), 1);
+    ASSERT_TRUE(held.IsReferd());
+    EXPECT_EQ(s.eval("__bin_temp"), "nil");
+    held.PrepareStack();
+    lua_getglobal(s.L(), "a");
+    EXPECT_TRUE(lua_rawequal(s.L(), -1, -2));
+    lua_pop(s.L(), 3);
+    shape.reset();
+    EXPECT_FALSE(held.IsReferd());
+    EXPECT_EQ(s.eval("a:imported()"), "false");
+    // A state that closes unbinds the objects, which live on: their holds end with it.
+    auto kept = std::make_shared<Shape>(page.context());
+    {
+        LuaState other;
+        other.setGlobal("k", kept.get());
+        ASSERT_EQ(kept->GetScriptObject()->GetUserData(held), 1);
+    }
+    EXPECT_FALSE(held.IsReferd());
+    EXPECT_EQ(kept->GetScriptObject()->GetUserData(held), 0);
+}
+
 // A proxy of one class is no object of another: the method sees null and does nothing.
 TEST(ScriptProxies, AWrongClassConvertsToNull)
 {

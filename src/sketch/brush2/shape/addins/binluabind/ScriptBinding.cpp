@@ -335,6 +335,19 @@ void SScriptObject::Attach(IScriptObjectHost* object, SScriptObjectRef* ref)
     m_pThis = object;
     m_pExporter = object->GetExporter();
     assert(m_pExporter);
+    InitScript();
+}
+
+bool SScriptObject::InitScript()
+{
+    ReleaseScript();
+    if (m_pObjRef && m_pObjRef->pLua) m_script.Init(m_pObjRef->pLua, false);
+    return true;
+}
+
+void SScriptObject::ReleaseScript()
+{
+    m_script.Release();
 }
 
 void SScriptObject::SetDelByScr(bool byScript)
@@ -361,6 +374,20 @@ int SScriptObject::GetUserData(lua_State* L)
     return 1;
 }
 
+// The proxy is pinned straight from the object table: going through a global ("__bin_temp")
+// would run whatever metatable a script gave the globals.
+int SScriptObject::GetUserData(CScriptUserData& out)
+{
+    out.UnRef();
+    lua_State* L = m_script.GetHandle();
+    if (!L || !m_pObjRef) return 0;
+    SCheckLuaStack guard(L);
+    CScriptExporterManager::CheckObjectsTable(L, IsWeaked());
+    lua_rawgeti(L, -1, m_pObjRef->nRef);
+    m_script.PostFmLua(out.Pin(L, -1), out);
+    return 1;
+}
+
 void SScriptObject::Unlink()
 {
     if (m_pObjRef) m_pObjRef->Unlink();
@@ -369,6 +396,7 @@ void SScriptObject::Unlink()
 
 void SScriptObject::SideUnlink()
 {
+    ReleaseScript();
     m_pObjRef = nullptr;
     m_pThis = nullptr;
     m_pExporter = nullptr;
