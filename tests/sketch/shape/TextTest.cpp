@@ -91,6 +91,33 @@ TEST(Text, RecordKeepsUtf16TextAndRuns)
     EXPECT_FLOAT_EQ(got.styles[0].markup.fontSizeF, 0.03f);
 }
 
+// Padding and scale come from the record only when it carries them.
+TEST(Text, RecordWithoutPaddingOrScaleKeepsTheDefaults)
+{
+    test::Page page;
+    TextShape text(page.context());
+    Point lt(10, 10), rb(200, 60);
+    text.remoteUpdateText(lt, rb, marker(u"hi", 0.03f));
+    BrushProto::Shape rec;
+    text.serialize(rec);
+    BrushProto::TextMarker* m = rec.MutableExtension(BrushProto::textShape)->mutable_textmarker();
+    m->clear_padding();
+    m->clear_scale();
+    auto read = [&] {
+        auto back =
+            std::dynamic_pointer_cast<TextShape>(ShapeFactory::getInstance().getShape(page.context(), rec));
+        gfx::TextMarker none;
+        none.padding = none.scale = -1;
+        return back ? *back->getTextMarkerPtr() : none;
+    };
+    EXPECT_FLOAT_EQ(read().padding, 20);
+    EXPECT_FLOAT_EQ(read().scale, 1);
+    m->set_padding(7);
+    m->set_scale(2);
+    EXPECT_FLOAT_EQ(read().padding, 7);
+    EXPECT_FLOAT_EQ(read().scale, 2);
+}
+
 // The editor bridge holds view, page and shape id; a shape removed meanwhile gets nothing.
 TEST(Text, EditedTextFindsNoShapeOnceItIsRemoved)
 {

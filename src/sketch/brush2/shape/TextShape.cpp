@@ -543,8 +543,9 @@ bool TextShape::deserialize(const BrushProto::Shape& in)
     m_shapeWidth = ext.shapewidth();
     const BrushProto::TextMarker& marker = ext.textmarker();
     setText(m_textMarker.text, StringUtils::to_utf16_replacing(marker.text()));
-    m_textMarker.padding = marker.padding();
-    m_textMarker.scale = marker.scale();
+    // A record without them keeps the marker's own values (padding 20, scale 1), not 0.
+    if (marker.has_padding()) m_textMarker.padding = marker.padding();
+    if (marker.has_scale()) m_textMarker.scale = marker.scale();
     m_textMarker.styles.clear();
     for (const BrushProto::TextStyle& s : marker.styles()) {
         gfx::TextStyleField run;
