@@ -391,9 +391,10 @@ TEST(SettingStates, TablesShadowColourAndQueries)
     onRender([&] { shadow = p.localA()->getGlobalProperty()->enableShape2dShadow; });
     EXPECT_FALSE(shadow);
 
-    // 1024 recolours the selected shapes (red, high byte first) on both boards.
+    // 1024 recolours the selected shapes (red, high byte first) on both boards; every byte
+    // differs, so the order shows.
     p.drag({{100, 100}, {200, 200}, {200, 200}});
-    p.tool(1024, static_cast<int>(0xFF0000FFu), -1, 0);
+    p.tool(1024, 0x11223344, -1, 0);
     unsigned a = 0, b = 0;
     auto onA = Pair::shapes(p.a()), onB = Pair::shapes(p.b());
     ASSERT_EQ(onA.size(), 1u);
@@ -402,7 +403,7 @@ TEST(SettingStates, TablesShadowColourAndQueries)
         a = onA[0]->getColor().value;
         b = onB[0]->getColor().value;
     });
-    EXPECT_EQ(a, 0xFF0000FFu);  // red in the lowest byte, as the pens keep it
+    EXPECT_EQ(a, 0x44332211u);  // red in the lowest byte, as the pens keep it
     EXPECT_EQ(b, a);
 
     std::vector<BrushResult> results;
