@@ -205,7 +205,18 @@ TEST(Text, EditViewHidesTheShapeWhileTheHostEdits)
         page.scene()->removeShape(text);
         text.reset();
         EXPECT_EQ(window.editBuilder.edit.calls.back(), "hide");
-        page.view->unbindWindow();
+        // Unbound from the window (whose editors may go with it), the shape lets its wrapper go
+        // without touching the editor, on hiding and on going.
+        const size_t calls = window.editBuilder.edit.calls.size();
+        for (bool hideFirst : {true, false}) {
+            auto other = std::make_shared<TextShape>(page.context());
+            other->init(Point(10, 10));
+            page.view->bindWindow(&window);
+            other->showEditView("me");
+            page.view->unbindWindow();
+            if (hideFirst) other->hideEditView(true, "me");
+        }
+        EXPECT_EQ(window.editBuilder.edit.calls.size(), calls + 2);  // the two shows
     });
 }
 
