@@ -10,6 +10,7 @@
 #include "Editing.h"
 #include "../fakes/CursorWindow.h"
 #include "../fakes/HitStrip.h"
+#include "LogCapture.h"
 #include "RecordingWorld.h"
 #include "BrushEvent.pb.h"
 #include "BrushState.pb.h"
@@ -390,9 +391,10 @@ TEST(SettingStates, TablesShadowColourAndQueries)
     onRender([&] { shadow = p.localA()->getGlobalProperty()->enableShape2dShadow; });
     EXPECT_FALSE(shadow);
 
-    // 1024 recolours the selected shapes (red, high byte first) on both boards.
+    // 1024 recolours the selected shapes (red, high byte first) on both boards; every byte
+    // differs, so the order shows.
     p.drag({{100, 100}, {200, 200}, {200, 200}});
-    p.tool(1024, static_cast<int>(0xFF0000FFu), -1, 0);
+    p.tool(1024, 0x11223344, -1, 0);
     unsigned a = 0, b = 0;
     auto onA = Pair::shapes(p.a()), onB = Pair::shapes(p.b());
     ASSERT_EQ(onA.size(), 1u);
@@ -401,7 +403,7 @@ TEST(SettingStates, TablesShadowColourAndQueries)
         a = onA[0]->getColor().value;
         b = onB[0]->getColor().value;
     });
-    EXPECT_EQ(a, 0xFF0000FFu);  // red in the lowest byte, as the pens keep it
+    EXPECT_EQ(a, 0x44332211u);  // red in the lowest byte, as the pens keep it
     EXPECT_EQ(b, a);
 
     std::vector<BrushResult> results;
@@ -474,18 +476,28 @@ struct LaserBuilder : test::WorldBuilder {
     effects::ILaserBase* newIceSnow(effects::ZOrderManager*) override { return ++made, new Laser(log); }
     effects::ILaserBase* newRainbow(effects::ZOrderManager*) override { return ++made, new Laser(log); }
 };
+// A board whose lasers are logged.
+struct LaserBoard {
+    LaserBoard()
+    {
+        builder->log = &log;
+        p.a().setGraphicsBuilder(builder);
+    }
+    test::RecordingWorld world;
+    std::vector<std::string> log;
+    Pair p{false};
+    LaserBuilder* builder = new LaserBuilder(&world);
+};
 
 }  // namespace
 
 // The laser draws through its effect, stays current and records nothing for undo.
 TEST(LaserState, DrawsAndRecordsNothing)
 {
-    test::RecordingWorld world;
-    std::vector<std::string> log;
-    Pair p(false);
-    auto* builder = new LaserBuilder(&world);
-    builder->log = &log;
-    p.a().setGraphicsBuilder(builder);
+    LaserBoard board;
+    Pair& p = board.p;
+    std::vector<std::string>& log = board.log;
+    LaserBuilder* builder = board.builder;
     int before = 0;
     onRender([&] { before = p.localA()->getOperationHistory()->getHistoryCnt(); });
     p.tool(1037);
@@ -499,6 +511,37 @@ TEST(LaserState, DrawsAndRecordsNothing)
     int after = -1;
     onRender([&] { after = p.localA()->getOperationHistory()->getHistoryCnt(); });
     EXPECT_EQ(after, before);
+}
+
+// The laser follows the page it is used on: its points map through that page's canvas, the
+// effects made for another page go, and a deleted page leaves nothing behind.
+TEST(LaserState, FollowsThePageAndOutlivesADeletedOne)
+{
+    LaserBoard board;
+    Pair& p = board.p;
+    std::vector<std::string>& log = board.log;
+    LaserBuilder* builder = board.builder;
+    p.tool(1027, 2);
+    p.tool(1029, 2);
+    p.tool(1037);
+    p.drag({{100, 50}, {120, 60}});
+    p.tool(1029, 1);
+    // Page 2 now shows its canvas at twice the size; page 1 is untouched.
+    onRender([&] { p.a().getPage(2)->getCanvas()->postScale(2, 2); });
+    log.clear();
+    p.drag({{100, 50}, {120, 60}});
+    EXPECT_EQ(log, (std::vector<std::string>{"delete", "size3125", "down100", "up"}));
+    EXPECT_EQ(builder->made, 2);
+    p.tool(1029, 2);
+    p.drag({{100, 50}, {120, 60}});
+    p.tool(1029, 1);
+    p.tool(1028, 2);
+    log.clear();
+    p.drag({{100, 50}, {120, 60}});
+    p.tool(1038);
+    p.drag({{110, 50}, {120, 60}});
+    EXPECT_EQ(log, (std::vector<std::string>{"delete", "size3125", "down100", "up", "size3125", "down110", "up"}));
+    onRender([&] { p.a().setGraphicsBuilder(nullptr); });
 }
 
 // A peer's lasers go when the peer goes offline, and come again with its next laser.
@@ -1124,6 +1167,30 @@ TEST(ImageMaskLayerState, DescriptionsReplaceTheSet)
     p.tool(6016, 0, 0, 0, 0, "");  // no name: ignored
     describe({});
     EXPECT_TRUE(Pair::shapes(p.a()).empty());
+}
+
+// A deleted page's pictures are forgotten: reloading a name touches only the pages still there.
+TEST(ImageMaskLayerState, ADeletedPagesPicturesAreLeftAlone)
+{
+    Pair p(false);
+    p.tool(1027, 2);
+    p.tool(1029, 2);
+    Shape2dEvent e(EventType(7100), false);
+    BVector<Shape2dInfo> infos;
+    Shape2dInfo info;
+    info.setEndX(0.5f);
+    info.setEndY(0.5f);
+    info.setName("a.png");
+    infos.push_back(info);
+    e.setShapes(infos);
+    p.a().postShape2dEvent(&e, -1);
+    drain();
+    ASSERT_EQ(Pair::shapes(p.a()).size(), 1u);
+    p.tool(1029, 1);
+    p.tool(1028, 2);
+    test::LogCapture log;
+    p.tool(6016, 0, 0, 0, 0, "a.png");
+    EXPECT_EQ(log.count("ImageMaskLayerShape::updateImage"), 0);
 }
 
 // With word wrap a drag sizes the new text; the peer makes it under the same id. A click

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ShapeFixture.h"
+#include "Watchdog.h"
 #include "brush2/io/BrushFileManager.h"
 #include "brush2/shape/SvgLineShape.h"
 #include "brush2/shape/SvgShape.h"
@@ -154,6 +155,62 @@ TEST(ScriptProxies, ClosingTheStateLeavesLibraryObjectsUnbound)
     auto copy = shape->clone(page.context(), true);
     again.setGlobal("c", copy.get());
     EXPECT_EQ(again.eval("rawequal(a, c)"), "false");
+}
+
+// Whatever a script writes into the class tables, its proxies keep our finaliser: closing the
+// state unbinds the objects, and no finaliser of the script's runs (outside the budget) there.
+TEST(ScriptProxies, ClassTablesCannotChangeTheFinaliser)
+{
+    const std::string spin = "function() while true do end end";
+    const std::string scripts[] = {
+        "for _, c in pairs(bin_types) do c.__bin_gc = nil end",
+        "for _, c in pairs(bin_types) do c.__bin_gc = " + spin + " end",
+        "for _, c in pairs(bin_types) do c.__gc = " + spin + " end",
+    };
+    for (const std::string& script : scripts) {
+        test::Page page;
+        auto shape = std::make_shared<Shape>(page.context());
+        shape->addShape(std::make_shared<Shape>(page.context()), true);
+        test::endsWithin20s(script, [&] {
+            LuaState s;
+            EXPECT_EQ(s.h.ExecString(script.c_str()), 1);
+            s.setGlobal("a", shape.get());
+            EXPECT_EQ(s.h.ExecString("c = a:getChildShape(0) collectgarbage()"), 1);
+            EXPECT_TRUE(shape->getChildShapes()[0]->GetScriptObject()->IsExported());
+        });
+        EXPECT_FALSE(shape->GetScriptObject()->IsExported()) << script;
+        EXPECT_FALSE(shape->getChildShapes()[0]->GetScriptObject()->IsExported()) << script;
+    }
+}
+
+// Library code may hold an object's proxy; the hold ends when the object is unbound.
+TEST(ScriptProxies, AHeldProxyIsLetGoWithItsObject)
+{
+    test::Page page;
+    auto shape = std::make_shared<Shape>(page.context());
+    bin::CScriptUserData held;
+    EXPECT_EQ(shape->GetScriptObject()->GetUserData(held), 0);
+    LuaState s;
+    s.setGlobal("a", shape.get());
+    ASSERT_EQ(shape->GetScriptObject()->GetUserData(held), 1);
+    ASSERT_TRUE(held.IsReferd());
+    EXPECT_EQ(s.eval("__bin_temp"), "nil");
+    held.PrepareStack();
+    lua_getglobal(s.L(), "a");
+    EXPECT_TRUE(lua_rawequal(s.L(), -1, -2));
+    lua_pop(s.L(), 3);
+    shape.reset();
+    EXPECT_FALSE(held.IsReferd());
+    EXPECT_EQ(s.eval("a:imported()"), "false");
+    // A state that closes unbinds the objects, which live on: their holds end with it.
+    auto kept = std::make_shared<Shape>(page.context());
+    {
+        LuaState other;
+        other.setGlobal("k", kept.get());
+        ASSERT_EQ(kept->GetScriptObject()->GetUserData(held), 1);
+    }
+    EXPECT_FALSE(held.IsReferd());
+    EXPECT_EQ(kept->GetScriptObject()->GetUserData(held), 0);
 }
 
 // A proxy of one class is no object of another: the method sees null and does nothing.

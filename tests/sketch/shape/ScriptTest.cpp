@@ -4,13 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <future>
-#include <thread>
 #include <unistd.h>
 #include <lua5.3/lua.hpp>
 #include <string>
 #include <vector>
 
+#include "Watchdog.h"
 #include "brush2/shape/addins/binluabind/ScriptHandle.h"
 #include "icore/BrushLog.h"
 
@@ -102,18 +101,7 @@ TEST(Script, TheBudgetEndsARunWhateverTheScriptCatches)
     for (const auto& [script, error] : scripts) {
         log.lines.clear();
         int result = -1;
-        std::promise<void> ended;
-        std::future<void> done = ended.get_future();
-        std::thread run([&] {
-            result = h.ExecString(script.c_str());
-            ended.set_value();
-        });
-        if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
-            ADD_FAILURE() << "still running: " << script;
-            std::fflush(stdout);
-            std::_Exit(1);  // the script runs for ever: nothing else ends the process
-        }
-        run.join();
+        test::endsWithin20s(script, [&] { result = h.ExecString(script.c_str()); });
         EXPECT_EQ(result, 0) << script;
         ASSERT_EQ(log.lines.size(), 1u) << script;
         EXPECT_NE(log.lines[0].find(error), std::string::npos) << script << ": " << log.lines[0];

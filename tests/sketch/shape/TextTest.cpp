@@ -91,6 +91,33 @@ TEST(Text, RecordKeepsUtf16TextAndRuns)
     EXPECT_FLOAT_EQ(got.styles[0].markup.fontSizeF, 0.03f);
 }
 
+// Padding and scale come from the record only when it carries them.
+TEST(Text, RecordWithoutPaddingOrScaleKeepsTheDefaults)
+{
+    test::Page page;
+    TextShape text(page.context());
+    Point lt(10, 10), rb(200, 60);
+    text.remoteUpdateText(lt, rb, marker(u"hi", 0.03f));
+    BrushProto::Shape rec;
+    text.serialize(rec);
+    BrushProto::TextMarker* m = rec.MutableExtension(BrushProto::textShape)->mutable_textmarker();
+    m->clear_padding();
+    m->clear_scale();
+    auto read = [&] {
+        auto back =
+            std::dynamic_pointer_cast<TextShape>(ShapeFactory::getInstance().getShape(page.context(), rec));
+        gfx::TextMarker none;
+        none.padding = none.scale = -1;
+        return back ? *back->getTextMarkerPtr() : none;
+    };
+    EXPECT_FLOAT_EQ(read().padding, 20);
+    EXPECT_FLOAT_EQ(read().scale, 1);
+    m->set_padding(7);
+    m->set_scale(2);
+    EXPECT_FLOAT_EQ(read().padding, 7);
+    EXPECT_FLOAT_EQ(read().scale, 2);
+}
+
 // The editor bridge holds view, page and shape id; a shape removed meanwhile gets nothing.
 TEST(Text, EditedTextFindsNoShapeOnceItIsRemoved)
 {
@@ -178,7 +205,18 @@ TEST(Text, EditViewHidesTheShapeWhileTheHostEdits)
         page.scene()->removeShape(text);
         text.reset();
         EXPECT_EQ(window.editBuilder.edit.calls.back(), "hide");
-        page.view->unbindWindow();
+        // Unbound from the window (whose editors may go with it), the shape lets its wrapper go
+        // without touching the editor, on hiding and on going.
+        const size_t calls = window.editBuilder.edit.calls.size();
+        for (bool hideFirst : {true, false}) {
+            auto other = std::make_shared<TextShape>(page.context());
+            other->init(Point(10, 10));
+            page.view->bindWindow(&window);
+            other->showEditView("me");
+            page.view->unbindWindow();
+            if (hideFirst) other->hideEditView(true, "me");
+        }
+        EXPECT_EQ(window.editBuilder.edit.calls.size(), calls + 2);  // the two shows
     });
 }
 

@@ -157,11 +157,20 @@ TextShape::~TextShape()
     delete m_textComp;
     m_textComp = nullptr;
     // An editor still shown would keep a pointer to this shape: hand it back unsaved.
-    RichEditViewBuilder* builder = m_richEditView ? editViewBuilder() : nullptr;
-    if (builder) {
-        m_richEditView->onHide(false);
+    releaseEditView(false);
+}
+
+void TextShape::releaseEditView(bool save)
+{
+    if (!m_richEditView) return;
+    if (RichEditViewBuilder* builder = editViewBuilder()) {
+        m_richEditView->onHide(save);
         builder->free(m_richEditView);
+    } else {
+        // Unbound from its window, whose editors may be gone with it: only our wrapper goes.
+        delete m_richEditView;
     }
+    m_richEditView = nullptr;
 }
 
 RichEditViewBuilder* TextShape::editViewBuilder() const
@@ -193,12 +202,7 @@ void TextShape::hideEditView(bool save, const char* contextId)
     m_editViewShown = false;
     setVisible(true);
     onShapeChanged(4, true, contextId);
-    RichEditViewBuilder* builder = editViewBuilder();
-    if (builder && m_richEditView) {
-        m_richEditView->onHide(save);
-        builder->free(m_richEditView);
-    }
-    m_richEditView = nullptr;
+    releaseEditView(save);
 }
 
 template <class F>
@@ -543,8 +547,9 @@ bool TextShape::deserialize(const BrushProto::Shape& in)
     m_shapeWidth = ext.shapewidth();
     const BrushProto::TextMarker& marker = ext.textmarker();
     setText(m_textMarker.text, StringUtils::to_utf16_replacing(marker.text()));
-    m_textMarker.padding = marker.padding();
-    m_textMarker.scale = marker.scale();
+    // A record without them keeps the marker's own values (padding 20, scale 1), not 0.
+    if (marker.has_padding()) m_textMarker.padding = marker.padding();
+    if (marker.has_scale()) m_textMarker.scale = marker.scale();
     m_textMarker.styles.clear();
     for (const BrushProto::TextStyle& s : marker.styles()) {
         gfx::TextStyleField run;

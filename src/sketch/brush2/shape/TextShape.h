@@ -89,6 +89,8 @@ private:
     TextLineLayoutDesc layoutDesc(float maxWidth);
     gfx::Markup defaultMarkup() const;
     RichEditViewBuilder* editViewBuilder() const;
+    // Hands the editor back to its pool, or drops our wrapper of it when none is reachable.
+    void releaseEditView(bool save);
     template <class F>
     void forEachRun(F change);
 };

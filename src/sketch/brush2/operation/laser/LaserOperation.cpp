@@ -13,33 +13,51 @@ LaserOperation::LaserOperation(BrushContext* context)
 
 LaserOperation::~LaserOperation()
 {
+    releaseEffects();
+}
+
+void LaserOperation::releaseEffects()
+{
     delete m_iceSnow;
     delete m_peachBlossom;
     delete m_rainbow;
-    m_selected = nullptr;
+    m_iceSnow = m_peachBlossom = m_rainbow = m_selected = nullptr;
+}
+
+void LaserOperation::setContext(BrushContext* context)
+{
+    if (!context || context == m_context) return;
+    // The previous page may be gone: its address is compared, never read.
+    effects::ZOrderManager* zOrders = context->getScene()->getZOrderManager();
+    if (zOrders != m_zOrderManager) releaseEffects();
+    m_zOrderManager = zOrders;
+    m_context = context;
+}
+
+effects::ILaserBase* LaserOperation::effectFor(int code)
+{
+    effects::IBrushGraphicsBuilder* builder = m_context->getScene()->getGraphicsBuilder();
+    if (!builder) return nullptr;
+    switch (code) {
+        case 1037:
+            if (!m_iceSnow) m_iceSnow = builder->newIceSnow(m_zOrderManager);
+            return m_iceSnow;
+        case 1039:
+            if (!m_peachBlossom) m_peachBlossom = builder->newPeachBlossom(m_zOrderManager);
+            return m_peachBlossom;
+        case 1038:
+            if (!m_rainbow) m_rainbow = builder->newRainbow(m_zOrderManager);
+            return m_rainbow;
+        default: return nullptr;
+    }
 }
 
 void LaserOperation::handleToolEvent(ToolEvent* event)
 {
-    effects::IBrushGraphicsBuilder* builder = m_context->getScene()->getGraphicsBuilder();
-    if (!builder || !event) return;
-    switch (event->getEventType()) {
-        case 1037:
-            if (!m_iceSnow) m_iceSnow = builder->newIceSnow(m_zOrderManager);
-            m_selected = m_iceSnow;
-            break;
-        case 1039:
-            if (!m_peachBlossom) m_peachBlossom = builder->newPeachBlossom(m_zOrderManager);
-            m_selected = m_peachBlossom;
-            break;
-        case 1038:
-            if (!m_rainbow) m_rainbow = builder->newRainbow(m_zOrderManager);
-            m_selected = m_rainbow;
-            break;
-        default:
-            m_selected = nullptr;
-            break;
-    }
+    if (!event || !m_context->getScene()->getGraphicsBuilder()) return;
+    const int code = event->getEventType();
+    m_kind = code == 1037 || code == 1038 || code == 1039 ? code : 0;
+    m_selected = effectFor(m_kind);
 }
 
 void LaserOperation::handleMotionEvent(MotionEvent* event)
@@ -49,6 +67,8 @@ void LaserOperation::handleMotionEvent(MotionEvent* event)
     float x = event->getX(), y = event->getY();
     page->getCanvas()->canvasToView(event->getX(), event->getY(), &x, &y);
     const int dt = event->getDt();
+    // The kind stays chosen when its effect went with another page.
+    if (!m_selected && m_kind) m_selected = effectFor(m_kind);
     if (!m_selected) return;
     switch (event->getEventType()) {
         case 2001:

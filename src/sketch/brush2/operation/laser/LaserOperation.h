@@ -21,10 +21,17 @@ public:
     // Picks the kind by the code: 1037 ice snow, 1038 rainbow, 1039 peach blossom, else none.
     void handleToolEvent(ToolEvent* event);
     void handleMotionEvent(MotionEvent* event);
+    // Follows the page the event came on. The effects made for another page go: they hold that
+    // page's levels, and the page may since have been deleted.
+    void setContext(BrushContext* context) override;
     effects::ILaserBase* getSelected() const { return m_selected; }
 
 private:
+    effects::ILaserBase* effectFor(int code);
+    void releaseEffects();
+
     effects::ZOrderManager* m_zOrderManager;
+    int m_kind = 0;
     effects::ILaserBase* m_iceSnow = nullptr;
     effects::ILaserBase* m_peachBlossom = nullptr;
     effects::ILaserBase* m_rainbow = nullptr;

@@ -41,6 +41,19 @@ SScriptProxy* proxyAt(lua_State* L, int index)
     return (block->nMark & 1) ? block : nullptr;
 }
 
+// Sets the table on top as the metatable of the value at `index` and pops it. A class table is
+// the scripts' to write (through "bin_types"), and Lua marks a value for finalising when its
+// metatable holds "__gc" at that moment: a script's "__gc" there would run as a finaliser, with
+// the instruction budget off. It is taken away first.
+void setMetatableWithoutFinaliser(lua_State* L, int index)
+{
+    index = lua_absindex(L, index);
+    lua_pushliteral(L, "__gc");
+    lua_pushnil(L);
+    lua_rawset(L, -3);
+    lua_setmetatable(L, index);
+}
+
 // Reading a proxy's field: the script's own fields first, then the class (methods, name).
 int proxyIndex(lua_State* L)
 {
@@ -236,7 +249,7 @@ int CClassExporter::Export(lua_State* L, const char* ns)
             lua_getfield(L, LUA_REGISTRYINDEX, m_pszSuperName);
             lua_pushvalue(L, -1);
             lua_setfield(L, -3, "super");
-            lua_setmetatable(L, -2);
+            setMetatableWithoutFinaliser(L, -2);
         }
         for (const SClassFunction& f : m_functions) {
             lua_pushcfunction(L, f.func);
@@ -322,6 +335,19 @@ void SScriptObject::Attach(IScriptObjectHost* object, SScriptObjectRef* ref)
     m_pThis = object;
     m_pExporter = object->GetExporter();
     assert(m_pExporter);
+    InitScript();
+}
+
+bool SScriptObject::InitScript()
+{
+    ReleaseScript();
+    if (m_pObjRef && m_pObjRef->pLua) m_script.Init(m_pObjRef->pLua, false);
+    return true;
+}
+
+void SScriptObject::ReleaseScript()
+{
+    m_script.Release();
 }
 
 void SScriptObject::SetDelByScr(bool byScript)
@@ -348,6 +374,20 @@ int SScriptObject::GetUserData(lua_State* L)
     return 1;
 }
 
+// The proxy is pinned straight from the object table: going through a global ("__bin_temp")
+// would run whatever metatable a script gave the globals.
+int SScriptObject::GetUserData(CScriptUserData& out)
+{
+    out.UnRef();
+    lua_State* L = m_script.GetHandle();
+    if (!L || !m_pObjRef) return 0;
+    SCheckLuaStack guard(L);
+    CScriptExporterManager::CheckObjectsTable(L, IsWeaked());
+    lua_rawgeti(L, -1, m_pObjRef->nRef);
+    m_script.PostFmLua(out.Pin(L, -1), out);
+    return 1;
+}
+
 void SScriptObject::Unlink()
 {
     if (m_pObjRef) m_pObjRef->Unlink();
@@ -356,6 +396,7 @@ void SScriptObject::Unlink()
 
 void SScriptObject::SideUnlink()
 {
+    ReleaseScript();
     m_pObjRef = nullptr;
     m_pThis = nullptr;
     m_pExporter = nullptr;
@@ -376,8 +417,9 @@ int AddScriptObject(IScriptObjectHost* object, lua_State* L)
     proxy->objRef.pLua = L;
 
     // The proxy's own metatable stays out of the scripts' reach (a script could otherwise take
-    // away "__gc" and leave the object bound to freed memory); fields a script stores on a proxy
-    // go to its user value.
+    // away "__gc" and leave the object bound to freed memory), and its finaliser is ours, never
+    // the script-writable class table's "__bin_gc"; fields a script stores on a proxy go to its
+    // user value.
     lua_createtable(L, 0, 1);
     lua_pushliteral(L, "object");
     lua_setfield(L, -2, "type");
@@ -393,15 +435,12 @@ int AddScriptObject(IScriptObjectHost* object, lua_State* L)
     lua_pushvalue(L, -1);
     lua_pushcclosure(L, proxyIndex, 1);
     lua_setfield(L, -3, "__index");
-    if (lua_type(L, -1) == LUA_TTABLE) {
-        lua_getfield(L, -1, "__bin_gc");
-        lua_setfield(L, -3, "__gc");
-        lua_setmetatable(L, -2);
-    } else {
+    if (lua_type(L, -1) == LUA_TTABLE)
+        setMetatableWithoutFinaliser(L, -2);
+    else
         lua_pop(L, 1);  // class not exported here: the proxy still finalises itself
-        lua_pushcfunction(L, CClassExporter::__GC);
-        lua_setfield(L, -2, "__gc");
-    }
+    lua_pushcfunction(L, CClassExporter::__GC);
+    lua_setfield(L, -2, "__gc");
     lua_setmetatable(L, ud);
 
     CScriptExporterManager::CheckObjectsTable(L, side->IsWeaked());

@@ -116,7 +116,7 @@ public:
     SScriptObject() = default;
     SScriptObject(const SScriptObject&) {}
     SScriptObject& operator=(const SScriptObject&) { return *this; }
-    ~SScriptObject() { Unlink(); }
+    ~SScriptObject() { Unlink(); }  // m_script goes after the link
 
     void Attach(IScriptObjectHost* object, SScriptObjectRef* ref);
     // Script-owned objects are deleted when their proxy is collected.
@@ -126,6 +126,13 @@ public:
     bool IsExported() const { return m_pObjRef != nullptr; }
     void ReleaseByScr();
     int GetUserData(lua_State* L);
+    // Makes `out` a reference to the proxy, taken through the borrowed handle, so it is let go
+    // when the object is unbound; 0 (and `out` unreferenced) while unbound.
+    int GetUserData(CScriptUserData& out);
+    // Borrows a handle on the proxy's state (released first); always true.
+    bool InitScript();
+    // Lets the borrowed handle go, and every reference taken through it.
+    void ReleaseScript();
     void Unlink();
     void SideUnlink();
     IScriptObjectHost* GetObject() const { return m_pThis; }
@@ -136,6 +143,7 @@ private:
     IScriptExporter* m_pExporter = nullptr;
     bool m_bDelByScr = false;
     SScriptObjectRef* m_pObjRef = nullptr;
+    CScriptHandle m_script;  // borrowed on the proxy's state while bound
 };
 
 // What every exportable library class offers: its object side and the Lua class it shows as.

@@ -138,7 +138,12 @@ std::shared_ptr<DrawLineOperation> FreeLineState::getDrawLineOperation(BrushCont
                                                                        MotionEvent* event)
 {
     auto it = m_drawLineOperations.find(key);
-    if (it != m_drawLineOperations.end()) return it->second;
+    if (it != m_drawLineOperations.end()) {
+        // A stroke begun on another page stays there: that page may be gone, and its canvas is not
+        // this event's. Only the address is compared.
+        if (it->second->getContext() == context) return it->second;
+        m_drawLineOperations.erase(it);
+    }
     auto& frames = event->getShape();
     if ((frames.size() == 0)) return nullptr;
     std::shared_ptr<Shape> shape = context->getScene()->findShape(frames[0].getShapeId());

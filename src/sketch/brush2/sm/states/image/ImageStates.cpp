@@ -1,5 +1,7 @@
 #include "brush2/sm/states/image/ImageStates.h"
 
+#include <unordered_set>
+
 #include "brush2/BrushContext.h"
 #include "brush2/BrushView.h"
 #include "brush2/Scene.h"
@@ -123,9 +125,27 @@ SceneMaskLayerInfo* ImageMaskLayerState::getSceneMaskLayerInfo(int pageId)
     return info;
 }
 
+void ImageMaskLayerState::dropDeletedPages(SceneCallback* view)
+{
+    int current = 0, count = 0;
+    if (!view || !view->pageInfo(&current, &count)) return;
+    std::unordered_set<int> live;
+    for (int n = 1; n <= count; ++n)
+        if (Scene* page = view->getPage(n)) live.insert(page->getSceneId());
+    for (auto it = m_sceneMaskLayerInfos.begin(); it != m_sceneMaskLayerInfos.end();) {
+        if (live.count(it->first)) {
+            ++it;
+            continue;
+        }
+        delete it->second;
+        it = m_sceneMaskLayerInfos.erase(it);
+    }
+}
+
 State* ImageMaskLayerState::triggerEvent(BrushContext* context, State* current, Event* event)
 {
     if (!context || !event) return current;
+    dropDeletedPages(context->getScene()->getSceneCallback());
     if (event->getEventType() == 7100) {
         auto* shapes = dynamic_cast<Shape2dEvent*>(event);
         if (!shapes) return current;

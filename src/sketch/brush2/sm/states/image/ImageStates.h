@@ -10,6 +10,7 @@
 namespace Brush2 {
 
 class DrawImageMaskLayerOperation;
+class SceneCallback;
 
 // Pictures and page backgrounds placed by the host (7101, 6044), image addresses set (1044,
 // 6025) or remembered (1043); hands control back at once.
@@ -44,6 +45,9 @@ public:
     SceneMaskLayerInfo* getSceneMaskLayerInfo(int pageId);
 
 private:
+    // Forgets the pictures of pages the view no longer has: their shapes point to the page's
+    // freed contexts, and the page took them off with itself.
+    void dropDeletedPages(SceneCallback* view);
     std::unordered_map<int, SceneMaskLayerInfo*> m_sceneMaskLayerInfos;
 };
 

@@ -21,7 +21,10 @@ void LaserState::releaseEffects()
 State* LaserState::triggerEvent(BrushContext* context, State*, Event* event)
 {
     if (!context || !event) return this;
-    if (!m_operation) m_operation = new LaserOperation(context);
+    if (!m_operation)
+        m_operation = new LaserOperation(context);
+    else
+        m_operation->setContext(context);
     const int code = event->getEventType();
     if (code <= 2000 || code >= 2999) {
         if (auto* tool = eventOf<ToolEvent>(*this, event)) m_operation->handleToolEvent(tool);
