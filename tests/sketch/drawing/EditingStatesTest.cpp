@@ -195,6 +195,28 @@ TEST(DragRectState, RemovedAfterAnUndoIsNotRedone)
     for (BrushView* board : {&p.a(), &p.b()}) EXPECT_EQ(Pair::ids(*board), std::vector<std::string>{rectangle[0]});
 }
 
+// A set placed on a page that is deleted meanwhile is not taken back through the gone page: the
+// next set and its removal touch only the page shown.
+TEST(DragRectState, ASetOnADeletedPageIsLeftWithIt)
+{
+    Pair p;
+    p.tool(1004);
+    p.tool(1027, 2);
+    p.tool(1029, 2);
+    const char* one = R"({"count":1,"shapes":[{"id":1,"left":0,"top":0,"right":50,"bottom":50,"degrees":0,"selected":false}]})";
+    p.tool(1040, 0, 0, 0, 0, one);
+    p.tool(1029, 1);
+    p.tool(1028, 2);
+    p.drag({{400, 100}, {450, 150}, {450, 150}});
+    const std::vector<std::string> drawn = Pair::ids(p.a());
+    ASSERT_EQ(drawn.size(), 1u);
+    p.tool(1057);
+    p.tool(1040, 0, 0, 0, 0, one);
+    EXPECT_EQ(Pair::ids(p.a()).size(), 2u);
+    p.tool(1057);
+    for (BrushView* board : {&p.a(), &p.b()}) EXPECT_EQ(Pair::ids(*board), drawn);
+}
+
 // 1062: the new id goes out in the event and the peer's copy takes it; a copy naming an id
 // that is already on the page is refused.
 TEST(CopyState, PeersShareTheCopysId)

@@ -52,7 +52,9 @@ State* RectState::triggerEvent(BrushContext* context, State* current, Event* eve
 
 void DragRectState::revertOperation(BrushContext* context)
 {
-    if (m_group) context->revertOperation(m_group);
+    // A set placed on another page stays there: that page may be gone with its context. Only the
+    // address is compared.
+    if (m_group && m_group->getContext() == context) context->revertOperation(m_group);
     m_group.reset();
 }
 
