@@ -90,6 +90,8 @@ public:
     void changeRoomMode(int mode, bool notify, bool byUser);
     void switchDisplayMode(ZUVSDK::DisplayMode mode);
     int roomMode() const { return m_roomMode.load(); }
+    // The sync flag of the last room-mode change the meeting sent.
+    bool roomModeSynced() const { return m_roomModeLocked.load(); }
     void setVideoLocked(bool locked) { m_videoLocked = locked; }
     bool isVideoLocked() const { return m_videoLocked.load(); }
     bool isReconnecting() const { return m_reconnecting.load(); }

@@ -305,7 +305,7 @@ void MeetingServices::checkMeetingMode()
     ZUVSDK::IMeetingInfo* info = conference->getMeetingInfo();
     if (!info) return;
     // The current mode stands: changing to it again does nothing.
-    if (info->getAppMode() != conference->roomMode()) conference->changeRoomMode(conference->roomMode(), false, true);
+    if (info->getAppMode() != conference->roomMode()) conference->changeRoomMode(conference->roomMode(), conference->roomModeSynced(), true);
 }
 
 void MeetingServices::updateLiveStreamStatus()

@@ -71,6 +71,7 @@ TitleBarRoad TitleBarRoad::standard()
     };
     r.isViewOtherSharing = [cm] { return cm()->isViewOtherSharing(); };
     r.isDualScreenEnabled = [cm] { return cm()->isDualScreenEnabled(); };
+    r.roomModeSynced = [cm] { return cm()->roomModeSynced(); };
     r.recordAppMode = [cm]() -> std::optional<int> {
         ZUVSDK::IMeetingInfo* info = cm()->getMeetingInfo();
         if (!info) return std::nullopt;

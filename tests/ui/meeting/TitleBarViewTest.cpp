@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "AppData.h"
+#include "ConferenceManager.h"
 #include "DisplayModeWidget.h"
 #include "LocalRecordService.h"
 #include "MeetingDetailsView.h"
@@ -93,6 +94,20 @@ struct Shown {
 };
 
 }  // namespace
+
+// Our share's end tells the meeting window the record's mode with the sync flag of the last mode
+// change the meeting sent.
+TEST(TitleBarViewTest, TheStandardRoadReadsTheSyncFlagOfTheLastModeChange)
+{
+    ConferenceManager* cm = ConferenceManager::getInstance();
+    const TitleBarRoad road = TitleBarRoad::standard();
+    ASSERT_TRUE(road.roomModeSynced);
+    for (bool synced : {true, false, true}) {
+        cm->onRoomModeChanged("class", synced);
+        EXPECT_EQ(road.roomModeSynced(), synced);
+    }
+    cm->onRoomModeChanged("meeting", false);
+}
 
 TEST(TitleBarViewTest, BreakoutSuffixesStartTextsAndTheDetailsPopUpsPlace)
 {
