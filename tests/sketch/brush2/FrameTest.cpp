@@ -29,6 +29,8 @@ public:
     }
     void resetScissor() override { calls.list.push_back("resetScissor"); }
     void translate(float x, float y) override { calls.list.push_back(test::fmt("translate(%g,%g)", x, y)); }
+    void rotate(float, float, float) override {}
+    void scale(float, float, float, float) override {}
     void postTranslate(float, float) override {}
     void postScale(float, float, float, float) override {}
     void resetModel() override { calls.list.push_back("resetModel"); }

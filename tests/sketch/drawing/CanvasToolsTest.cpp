@@ -167,13 +167,13 @@ TEST(CanvasTools, ZoomLimitsAndRefusals)
         c.tool(1013, 5000, 5000, bad, bad);
         c.tool(6023, 5000, 5000, bad, bad);
         EXPECT_NEAR(c.scale(), 0.3334f, 1e-4);
-        EXPECT_TRUE(std::isfinite(c.world.camera.scale));
+        EXPECT_TRUE(std::isfinite(c.world.camera.zoom));
     }
     EXPECT_TRUE(logs.has("CanvasZoomState::triggerEvent refused scale"));
     // A preview changes the camera only.
     c.tool(6023, 5000, 5000, 2, 2);
     EXPECT_NEAR(c.scale(), 0.3334f, 1e-4);
-    EXPECT_NEAR(c.world.camera.scale, 2, 1e-4);
+    EXPECT_NEAR(c.world.camera.zoom, 2, 1e-4);
 }
 
 // The grid: 3 x 2 with screen 4 shown sets the minimum scale to 1/2; a grid of 0 is refused.
@@ -226,13 +226,38 @@ TEST(CanvasTools, DragTool)
     c.motion(2001, 600, 200, 2);
     c.motion(2002, 700, 200, 2);
     c.motion(2002, 300, 200, 1);
-    EXPECT_NEAR(c.world.camera.scale, 1.6f, 1e-4);
+    EXPECT_NEAR(c.world.camera.zoom, 1.6f, 1e-4);
     c.motion(2003, 300, 200, 1);
     c.motion(2003, 700, 200, 2);
     test::drain();
     EXPECT_NEAR(c.scale(), 1.6f, 1e-4);
     EXPECT_EQ(c.boards.channel->sentCode(1013).size(), 1u);
     EXPECT_EQ(c.boards.channel->sentCode(1014).size(), 1u);
+}
+
+// A turn's preview turns only the camera, about the anchor in view pixels; the final step turns
+// the canvas and resets the camera. Turned and zoomed at once, the camera holds both.
+TEST(CanvasTools, RotationPreviewTurnsTheCamera)
+{
+    Canvas c;
+    c.tool(1012, 0, 0);
+    const auto before = c.origin();
+    c.tool(6024, 2500, 5000, 30);
+    EXPECT_EQ(c.origin(), before);
+    EXPECT_FLOAT_EQ(c.world.camera.angle, 30);
+    EXPECT_FLOAT_EQ(c.world.camera.px, 250);
+    EXPECT_FLOAT_EQ(c.world.camera.py, 250);
+    c.tool(1014, 2500, 5000, 30);
+    EXPECT_EQ(c.world.camera.calls.back(), "resetModel");
+    test::onRender([&] { EXPECT_FLOAT_EQ(c.page->getCanvas()->getRotate(), 30); });
+
+    // Two pointers a quarter turn apart from where they went down, at sqrt(2) their distance.
+    c.tool(1064, 0x10103, 0);
+    c.motion(2001, 400, 200, 1);
+    c.motion(2001, 600, 200, 2);
+    c.motion(2002, 600, 400, 2);
+    EXPECT_NEAR(std::fabs(c.world.camera.angle), 45, 1e-3);
+    EXPECT_NEAR(c.world.camera.zoom, (std::sqrt(2.0f) - 1) * 0.6f + 1, 1e-4);
 }
 
 // A saved drag opens where it was left: the file holds the drag's pointer events (kept, not

@@ -329,6 +329,53 @@ TEST(PressKeyState, ClearPlaysTheWipeOnTheShownPage)
     EXPECT_EQ(wipes(), 0);
 }
 
+// A clear of a page that is not shown, or one replayed from a file, empties its page without
+// the wipe: the effect plays only for a clear the user sees happen.
+TEST(PressKeyState, ClearOffThePageShownOrReplayedHasNoWipe)
+{
+    test::CallLog log;
+    Pair p;
+    onRender([&] {
+        p.a().setGraphicsBuilder(new test::RecordingBuilder(log));
+        ASSERT_TRUE(p.a().addPage(2, EVENT_SOURCE_LOCAL));
+    });
+    struct Case {
+        const char* name;
+        int page;
+        tagEventSource source;
+        int wipes;
+    };
+    const Case cases[] = {
+        {"shown, local", 1, EVENT_SOURCE_LOCAL, 1},
+        {"shown, replayed", 1, EVENT_SOURCE_RESTORE, 0},
+        {"another page", 2, EVENT_SOURCE_LOCAL, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        size_t left = 1;
+        int wipes = 0;
+        onRender([&] {
+            Scene* page = p.a().getPage(k.page);
+            ASSERT_TRUE(page);
+            ASSERT_NE(page, p.a().getPage(3 - k.page));
+            ASSERT_EQ(p.a().getCurScene() == page, k.page == 1);
+            BrushContext* context = page->getLocalContext();
+            auto pen = std::make_shared<PenLineShape>(context);
+            pen->getPoints()->assign({PointF{0.1f, 0.1f, 0}, PointF{0.2f, 0.2f, 0}});
+            context->addShape(pen, false);
+            log.take();
+            KeyEvent clear(EventType(3007));
+            clear.setSceneId(page->getSceneId());
+            clear.setContextId(context->getContextId().c_str());
+            page->handleEvent(&clear, k.source);
+            left = page->getShapes()->size();
+            for (const std::string& call : log.take()) wipes += call == "eraser.clean(1000,500)";
+        });
+        EXPECT_EQ(left, 0u);
+        EXPECT_EQ(wipes, k.wipes);
+    }
+}
+
 // 1059 on a text: bold for all runs on both boards; undo gives the first run's value back.
 TEST(UpdateShapeState, TextBoldAndUndo)
 {

@@ -11,7 +11,7 @@ namespace test {
 class RecordingCamera : public gfx::Camera {
 public:
     std::vector<std::string> calls;
-    float tx = 0, ty = 0, scale = 1;
+    float tx = 0, ty = 0, zoom = 1, angle = 0, px = 0, py = 0;
     void setScissor(float, float, float, float) override {}
     void resetScissor() override {}
     void translate(float x, float y) override
@@ -20,16 +20,28 @@ public:
         ty = y;
         calls.push_back("translate");
     }
+    void rotate(float degrees, float x, float y) override
+    {
+        angle = degrees;
+        px = x;
+        py = y;
+        calls.push_back("rotate");
+    }
+    void scale(float sx, float, float, float) override
+    {
+        zoom = sx;
+        calls.push_back("scale");
+    }
     void postTranslate(float, float) override { calls.push_back("postTranslate"); }
     void postScale(float sx, float, float, float) override
     {
-        scale *= sx;
+        zoom *= sx;
         calls.push_back("postScale");
     }
     void resetModel() override
     {
-        tx = ty = 0;
-        scale = 1;
+        tx = ty = angle = 0;
+        zoom = 1;
         calls.push_back("resetModel");
     }
 };

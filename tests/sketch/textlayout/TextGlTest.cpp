@@ -12,6 +12,7 @@
 #include "graphics/engine/gfx/MainCamera.h"
 #include "graphics/engine/gfx/TextTable.h"
 #include "graphics/engine/gfx/Transform.h"
+#include "graphics/engine/gfx/text/CubeAtlas.h"
 #include "graphics/engine/gfx/text/RenderText.h"
 #include "textlayout/TextLayoutManager.h"
 
@@ -256,6 +257,68 @@ TEST_F(TextGl, TextComponentsDrawnInTheWorldsFrameInSortOrder)
     EXPECT_GE(dark, 2) << "the black glyph over its background";
     EXPECT_EQ(at(px, 96, 64, 61, 6)[3], 0);
     EXPECT_EQ(at(px, 96, 64, 61, 32)[3], 0);
+}
+
+// The display link's refreshes while nothing is posted: each request is taken, drawn or not.
+void refresh(int times)
+{
+    RenderThread* rt = RenderThread::get();
+    for (int i = 0; i < times; ++i) {
+        const int handled = rt->handledCount();
+        rt->requestRender();
+        ASSERT_TRUE(test::eventually([&] { return rt->handledCount() > handled; }));
+    }
+}
+
+// A text typed into an atlas that has no region left: the frame that lays it out refuses every
+// letter, the world is not quiet with its atlas full, and the next frame, asked for by nothing
+// but the display, empties the atlas and bakes the letters again.
+TEST_F(TextGl, LettersRefusedByAFullAtlasAreBakedByTheNextFrame)
+{
+    const char* letters = "ABCDEFGH";
+    bool typed = false, built = false, quietWhileFull = true;
+    onRender([&] {
+        view->quiet = true;
+        gfx::Atlas* atlas = world->getAtlas();
+        const uint8_t texel = 0;
+        while (atlas->getRegionCount() < 4096) atlas->addRegion(1, 1, &texel, gfx::AtlasRegion::TYPE_GRAY);
+        ASSERT_FALSE(atlas->isFull()) << "full only once a region is refused";
+        view->onUpdate = [&](gfx::IWorld*) {
+            if (typed && !built) {
+                built = true;
+                const gfx::TextMarker marker = text(letters, 24);
+                TextLineLayoutDesc d;
+                d.maxWidth = 3.4028235e38f;
+                d.lineCount = 4;
+                d.lines = componentLines[0];
+                world->metricsTextSize(&marker, d);
+                gfx::TextComp* c = world->getDB()->getTextTable()->newComp(world->newEntity());
+                c->setTextLineLayoutDesc(d);
+                c->setVisible(true);
+                c->setStable(gfx::STABLE_DONE);
+                c->setText(marker);
+                c->setPosition({4, 4});
+                EXPECT_TRUE(world->getAtlas()->isFull());
+                quietWhileFull = world->isQuiet();
+            }
+            world->updateFrame();
+        };
+    });
+    refresh(4);  // drawn, then resting
+    onRender([&] { typed = true; });  // the typing's task wakes drawing
+    refresh(4);
+    onRender([&] {
+        ASSERT_TRUE(built);
+        EXPECT_FALSE(quietWhileFull);
+        EXPECT_FALSE(world->getAtlas()->isFull());
+        gfx::TextLayoutManager* tlm = engine->getTextLayoutManager();
+        const gfx::FontHandle font = tlm->getFontHandle(24, false, false);
+        for (const char* c = letters; *c; ++c) {
+            const gfx::GlyphInfo* g = tlm->getGlyphInfo(font, static_cast<uint32_t>(*c));
+            ASSERT_TRUE(g);
+            EXPECT_NE(g->regionIndex, gfx::kInvalidRegion) << *c;
+        }
+    });
 }
 
 }  // namespace

@@ -23,6 +23,9 @@ public:
     virtual void setScissor(float left, float top, float right, float bottom) = 0;
     virtual void resetScissor() = 0;
     virtual void translate(float x, float y) = 0;
+    // Set, not added to: the turn (degrees) and the scale about a view point replace the last.
+    virtual void rotate(float degrees, float px, float py) = 0;
+    virtual void scale(float sx, float sy, float px, float py) = 0;
     virtual void postTranslate(float dx, float dy) = 0;
     virtual void postScale(float sx, float sy, float px, float py) = 0;
     virtual void resetModel() = 0;

@@ -155,10 +155,9 @@ void CanvasZoomOperation::doCanvasZoom(BrushContext* context, BrushCanvas* canva
         canvas->getMatrix()->postTranslate(0, v.d - v.bottom);
     if (m_isScaling) {
         if (gfx::Camera* camera = getMainCamera()) {
-            // The camera's scale is set, not added to: start from identity.
-            camera->resetModel();
+            // Set, not added to, and kept apart from a turn previewed in the same gesture.
             const float px = m_anchorX * canvas->getViewWidth(), py = m_anchorY * canvas->getViewHeight();
-            camera->postScale(m_scaleX, m_scaleX, px, py);
+            camera->scale(m_scaleX, m_scaleX, px, py);
             const float back = 1 / m_scaleX;
             eachBackgroundShape2D(context, [&](Shape2D& s) { s.scaleComp(back, back, px, py); });
         }
@@ -201,10 +200,14 @@ void CanvasRotateOperation::reExec()
     Scene* page = m_context ? m_context->getScene() : nullptr;
     if (!page) return;
     gfx::Camera* camera = getMainCamera();
-    // The world's camera turns no picture, so a rotation shows only when it is final.
-    if (m_isRotating) return;
-    if (camera) camera->resetModel();
     BrushCanvas* canvas = page->getCanvas();
+    if (m_isRotating) {
+        // Only the picture turns while the gesture lasts; the canvas takes the final step.
+        if (camera)
+            camera->rotate(m_degrees, m_anchorX * canvas->getViewWidth(), m_anchorY * canvas->getViewHeight());
+        return;
+    }
+    if (camera) camera->resetModel();
     if (m_rotateAroundAnchor)
         canvas->postRotate(m_degrees, m_anchorX, m_anchorY);
     else

@@ -19,8 +19,8 @@ public:
     void resetScissor() override;
     void resetModel() override;
     void translate(float tx, float ty) override;
-    void rotate(float degrees, float px, float py);
-    void scale(float sx, float sy, float px, float py);
+    void rotate(float degrees, float px, float py) override;
+    void scale(float sx, float sy, float px, float py) override;
     void postScale(float sx, float sy, float px, float py) override;
     void postTranslate(float tx, float ty) override;
     const glm::mat4& getModelMat();

@@ -375,6 +375,9 @@ public:
         const PickColorSystem* pick = m_render->getPickColorSystem();
         if (pick->pending() || pick->waiting()) return false;
         if (m_render->settledBusy()) return false;  // slices of the settled picture remain
+        // Letters the full atlas refused (a frame that drew nothing else changes nothing on
+        // screen) are baked by the next frame, which empties it first.
+        if (m_atlas && m_atlas->isFull()) return false;
         bool quiet = true;
         m_db->getScriptTable()->foreach([&](uint32_t, ScriptComp* c) {
             const auto* timer = dynamic_cast<const ScriptTimer*>(c->getScript());
