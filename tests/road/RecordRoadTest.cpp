@@ -8,7 +8,8 @@
 // her next start converts nothing; or, of two recordings of one meeting, she deletes one there and
 // her next start converts the other alone. And in full screen the record bar over the video area marks
 // the recording in both windows; paused and resumed, her record bar's state and duration follow
-// her recorder, and Bob's duration runs for her recording.
+// her recorder, and Bob's duration runs for her recording. And her own sound server stalled as
+// she starts the recording: the sound keeps step with the pictures.
 // Screenshots and the decoded pictures go to <build>/test-artifacts/road_local_recording/.
 
 #include "RoadDriver.h"
@@ -27,6 +28,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cmath>
 #include <cstdio>
@@ -34,6 +37,9 @@
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <memory>
+#include <thread>
+#include <utility>
 #include <vector>
 
 using namespace zuv::road;
@@ -72,6 +78,14 @@ struct Mp4 {
                                          "1", keepAs}) != 0)
             return {};
         return QImage(keepAs);
+    }
+    // The length of one of its tracks ("v:0", "a:0").
+    double trackSeconds(const QString& track) const
+    {
+        return output("ffprobe", {"-v", "error", "-select_streams", track, "-show_entries", "stream=duration", "-of",
+                                  "default=nw=1:nk=1", file})
+            .trimmed()
+            .toDouble();
     }
     // The sound between from and to (seconds), mono at 48 kHz.
     std::vector<qint16> sound(double from, double to) const
@@ -187,6 +201,44 @@ std::vector<QRect> cameraPictures(const QImage& picture, int minCells = 200)
     return out;
 }
 
+// A client's own sound server held still (SIGSTOP) as a stalled feed is, and let go `forMs`
+// later from a thread of its own, whatever the road does meanwhile: her client may wait on it.
+// Let go at the latest when the stall goes, so that no test leaves a stopped server behind.
+class SoundServerStall {
+public:
+    SoundServerStall(qint64 pid, int forMs) : m_pid(static_cast<pid_t>(pid))
+    {
+        stoppedAtMs = QDateTime::currentMSecsSinceEpoch();
+        ::kill(m_pid, SIGSTOP);
+        m_thread = std::thread([this, forMs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(forMs));
+            letGo();
+        });
+    }
+    ~SoundServerStall() { over(); }
+    SoundServerStall(const SoundServerStall&) = delete;
+    SoundServerStall& operator=(const SoundServerStall&) = delete;
+
+    // When (wall-clock ms) it was let go, once it is.
+    qint64 over()
+    {
+        if (m_thread.joinable()) m_thread.join();
+        letGo();
+        return m_resumedAtMs;
+    }
+    qint64 stoppedAtMs = 0;
+
+private:
+    void letGo()
+    {
+        if (m_resumedAtMs) return;
+        ::kill(m_pid, SIGCONT);
+        m_resumedAtMs = QDateTime::currentMSecsSinceEpoch();
+    }
+    pid_t m_pid;
+    std::atomic<qint64> m_resumedAtMs{0};
+    std::thread m_thread;
+};
 
 class RecordRoad : public ::testing::Test {
 protected:
@@ -368,8 +420,9 @@ protected:
 
     // Alice's Record opens the menu of recordings; she takes the local one that records every
     // video (a class's only kind, a meeting's second after the one of the main view). Her Record
-    // button turns into "Complete", and Bob is told. `nth`: the meeting's how-manieth recording.
-    void aliceStartsRecording(int nth = 0)
+    // button turns into "Complete", and Bob is told. `nth`: the meeting's how-manieth recording;
+    // `asStarting` runs once, right before her click that starts it.
+    void aliceStartsRecording(int nth = 0, std::function<void()> asStarting = {})
     {
         segment = nth;
         startStep = {};
@@ -382,7 +435,9 @@ protected:
             if (!a.clickWidget(desk, "BottomBar/toolButtonRecord")) continue;
             // "Local record" opens its submenu; its "Record Every Video" starts the recording.
             if (attempt == 0) startStep.asked = QDateTime::currentMSecsSinceEpoch();  // a slow first may be the one
-            if (!a.clickWidget(desk, "@Local record", 5000) || !a.clickWidget(desk, "@Record Every Video", 5000)) {
+            const bool offered = a.clickWidget(desk, "@Local record", 5000) && a.widgetRect("@Record Every Video", 5000);
+            if (offered && asStarting) std::exchange(asStarting, {})();
+            if (!offered || !a.clickWidget(desk, "@Record Every Video", 5000)) {
                 artifacts.save(desk.grab(QRect(0, 0, 1920, 1080)), "no-record-menu", "screen");
                 a.closeMenus(desk);
                 continue;
@@ -808,6 +863,87 @@ TEST_F(RecordRoad, TheRecordBarInFullScreenMarksTheRecordingInBothWindows)
     ASSERT_TRUE(fullScreen(b, bobWindow, false)) << "Escape did not end his full screen";
     EXPECT_TRUE(marked(true)) << "a title bar no longer says that it is recorded";
     aliceEndsRecordingAndMeeting();
+}
+
+// Her sound server stalls right as she starts a meeting's recording (stopped, and let go 7 s
+// later): what waited in it comes at once and is no part of the sound. The MP4's sound runs to its
+// end, as long as its pictures and the time recorded; the stall is silence and her tone begins as
+// it ends; and a gap cut into her tone after the stall lies where her recorder's clock puts it,
+// not later by what had waited.
+TEST_F(RecordRoad, ARecordingStartedInASoundStallKeepsItsSoundWithThePictures)
+{
+    constexpr int kStallMs = 7000, kGapMs = 1500;
+    meetingOfTwo();
+    if (HasFatalFailure()) return;
+    // Her own server, which her client alone uses: the environment's serves the tests beside this one.
+    const qint64 server = a.soundServerProcess();
+    ASSERT_GT(server, 0) << "Alice's client has no sound server of its own";
+    std::unique_ptr<SoundServerStall> stall;
+    aliceStartsRecording(0, [&] { stall = std::make_unique<SoundServerStall>(server, kStallMs); });
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(stall) << "her recording started without the stall";
+    const qint64 resumedAtMs = stall->over();
+    ASSERT_TRUE(waitUntil([&] { return recordedMs() >= 4000; }, kStepMs)) << recordedMs();
+    const qint64 gapAskedMs = QDateTime::currentMSecsSinceEpoch();
+    ASSERT_TRUE(a.speak(QString()));
+    const qint64 gapFromMs = QDateTime::currentMSecsSinceEpoch();
+    QThread::msleep(kGapMs);
+    ASSERT_FALSE(a.pactl({"load-module", "module-sine", "sink=road_tone", QStringLiteral("frequency=%1").arg(kToneA)})
+                     .isEmpty())
+        << "her tone did not come back";
+    const qint64 gapToMs = QDateTime::currentMSecsSinceEpoch();
+    // Recorded on past the gap, so that its end is in the sound too.
+    const qint64 afterGapMs = recordedMs() + 3000;
+    ASSERT_TRUE(waitUntil([&] { return recordedMs() >= afterGapMs; }, kStepMs)) << recordedMs();
+
+    double recordedS = 0;
+    aliceEndsRecording(&recordedS);
+    if (HasFatalFailure()) return;
+    const Times times = recorderTimes();  // read before the conversion takes the recorder's files
+    EXPECT_TRUE(times.start > stall->stoppedAtMs && times.start < resumedAtMs)
+        << "the recording did not start in the stall: " << times.start - stall->stoppedAtMs << " ms after it began";
+    aliceEndsMeeting({});
+    if (HasFatalFailure()) return;
+    const QString file = converted();
+    ASSERT_FALSE(file.isEmpty()) << "no MP4 of the recording";
+    checkRecording(file, recordedS);
+
+    const Mp4 mp4{file};
+    const double pictureS = mp4.trackSeconds("v:0"), soundS = mp4.trackSeconds("a:0");
+    std::cout << "tracks: pictures " << pictureS << " s, sound " << soundS << " s, " << recordedS << " s recorded"
+              << std::endl;
+    EXPECT_NEAR(soundS, pictureS, 0.3) << "the sound does not run to the end of the pictures";
+    EXPECT_NEAR(soundS, recordedS, 0.3) << "the sound does not hold the time recorded";
+    // Where a wall-clock moment lies in the MP4: its time since the recording's start.
+    const auto inMp4 = [&](qint64 ms) { return double(ms - times.start) / 1000; };
+    const std::vector<qint16> sound = mp4.sound(0, mp4.seconds());
+    const double windowS = double(kToneWindow) / 48000;
+    std::vector<double> tone;  // her tone's level, a window at a time
+    for (std::size_t at = 0; at + kToneWindow <= sound.size(); at += kToneWindow)
+        tone.push_back(rmsAt(std::vector<qint16>(sound.begin() + at, sound.begin() + at + kToneWindow), kToneA));
+    constexpr double kHeard = 300;
+    const auto onset = std::find_if(tone.begin(), tone.end(), [&](double l) { return l > kHeard; });
+    ASSERT_NE(onset, tone.end()) << "her tone is nowhere in the recording";
+    // The gap: the first five windows running without her tone after it began.
+    auto gap = onset;
+    while (gap != tone.end() && !(std::distance(gap, tone.end()) >= 5 &&
+                                  std::all_of(gap, gap + 5, [&](double l) { return l <= kHeard; })))
+        ++gap;
+    ASSERT_NE(gap, tone.end()) << "the gap in her tone is not in the recording";
+    const auto back = std::find_if(gap, tone.end(), [&](double l) { return l > kHeard; });
+    const double onsetS = double(onset - tone.begin()) * windowS, gapS = double(gap - tone.begin()) * windowS,
+                 backS = double(back - tone.begin()) * windowS;
+    std::cout << "stall " << inMp4(stall->stoppedAtMs) << " to " << inMp4(resumedAtMs) << " s, her tone from " << onsetS
+              << " s; gap cut " << inMp4(gapAskedMs) << "-" << inMp4(gapFromMs) << " to " << inMp4(gapToMs)
+              << " s, heard " << gapS << " to " << backS << " s" << std::endl;
+    const std::vector<qint16> stalled(sound.begin(),
+                                      sound.begin() + std::clamp<std::ptrdiff_t>(std::ptrdiff_t((inMp4(resumedAtMs) - 0.2) * 48000),
+                                                                                 0, std::ptrdiff_t(sound.size())));
+    EXPECT_LT(rms(stalled), 100) << "the stall is not silence";
+    EXPECT_GE(onsetS, inMp4(resumedAtMs) - 0.2) << "her tone begins before the stall ended";
+    EXPECT_LE(onsetS, inMp4(resumedAtMs) + 1.0) << "her tone comes back late after the stall";
+    EXPECT_GE(gapS, inMp4(gapAskedMs) - 0.1) << "the gap lies early: the sound runs ahead of the pictures";
+    EXPECT_LE(gapS, inMp4(gapFromMs) + 0.4) << "the gap lies late: what waited in the stall is in the sound";
 }
 
 TEST_F(RecordRoad, ARecordingKilledWithItsProgramIsConvertedAtTheNextStart)

@@ -967,6 +967,13 @@ QString Client::pactl(const QStringList& args) const
     return QString::fromUtf8(run.readAllStandardOutput());
 }
 
+qint64 Client::soundServerProcess() const
+{
+    // client-session starts it with the client's runtime folder, where it keeps its socket.
+    const auto found = processesWith("pulseaudio", "XDG_RUNTIME_DIR=" + m_root + "/run");
+    return found.size() == 1 ? found.front() : 0;
+}
+
 QByteArray Client::record(int ms, const QString& device) const
 {
     QProcess rec;

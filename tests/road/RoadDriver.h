@@ -332,6 +332,9 @@ public:
     Level hears(int hz, int ms = 1000, const QString& device = QString()) const;
     // Runs pactl on its sound server with `args`; its output, empty on failure.
     QString pactl(const QStringList& args) const;
+    // The process of its own sound server (a client with a tone has one), for a road that stops
+    // it: never the test environment's, which the tests running beside it share; 0 when none runs.
+    qint64 soundServerProcess() const;
     // The microphone plays the speech fixture `name` of bench/data (a WAV file) once from its
     // start in place of its tone (the tone stops for good); an empty name silences it. Needs a
     // sound server of its own.
