@@ -630,7 +630,8 @@ QProcessEnvironment Client::environment()
     for (const QString& d : {home + "/.config", home + "/.local/share", home + "/.cache", runtime}) QDir().mkpath(d);
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    // The sound server stays the shared one of the test environment.
+    // The test environment's shared sound server, for a client without a tone (one with a tone gets a
+    // daemon of its own from scripts/client-session).
     if (!env.contains("PULSE_SERVER") && QFile::exists(env.value("XDG_RUNTIME_DIR") + "/pulse/native"))
         env.insert("PULSE_SERVER", "unix:" + env.value("XDG_RUNTIME_DIR") + "/pulse/native");
     env.insert("HOME", home);
