@@ -238,14 +238,24 @@ void PreMeetingService::p_nativeCallJS(const QString& event, const QJsonValue& v
 {
     const QString call = QStringLiteral("window.Bridge.trigger(%1, %2)")
                              .arg(zuv::platform::WebView::jsString(event), compact(value));
-    // The page's own exceptions are not reported by the web view: the call hands its error back as text.
-    const QString script = QStringLiteral("try { %1; null } catch (e) { String(e) }").arg(call);
     qInfo().noquote() << QStringLiteral("webview:%1 calljs:%2").arg(webview ? "page" : "none", event);
     if (!webview)
         return;
-    webview->evaluateJavaScript(script, [](const QVariant& error, bool) {
-        if (error.typeId() == QMetaType::QString)
-            qWarning().noquote() << error.toString();
+    runInPage(webview, call);
+}
+
+void PreMeetingService::runInPage(zuv::platform::WebView* view, const QString& call, bool secret)
+{
+    // The page's own exceptions are not reported by the web view: the call hands its error back as text.
+    const QString script = QStringLiteral("try { %1; null } catch (e) { String(e) }").arg(call);
+    view->evaluateJavaScript(script, [secret](const QVariant& error, bool) {
+        if (error.typeId() != QMetaType::QString)
+            return;
+        const QString text = error.toString();
+        if (secret)
+            qWarning().noquote() << text.section(QLatin1Char(':'), 0, 0).left(64) << "(message not logged)";
+        else
+            qWarning().noquote() << text;
     });
 }
 

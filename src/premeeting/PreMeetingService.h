@@ -45,6 +45,9 @@ public:
     void webviewWillClose(const QString& windowId) override;
 
     void p_nativeCallJS(const QString& event, const QJsonValue& value);
+    // Runs a call in a page; an exception the page throws in it is logged (the web view reports none).
+    // secret: the call carries a credential, which the exception's text may quote: only its kind is logged.
+    static void runInPage(zuv::platform::WebView* view, const QString& call, bool secret = false);
 
     // Origins ("scheme://host:port") whose pages may use the bridge: the configured portal's,
     // plus those listed in "APP/PORTAL_ORIGINS" (comma separated).

@@ -23,6 +23,7 @@
 #include <QMovie>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEngineProfile>
@@ -329,19 +330,23 @@ void PreMeetingVC::showEvent(QShowEvent* event)
 
 void PreMeetingVC::p_checkM1()
 {
-    // Translation of x86 code on Apple silicon does not exist on this platform.
+    // No x86 code runs translated here, so no hint: the line says which build runs on which processor.
+    qInfo().noquote() << QStringLiteral("cpu type:%1 build:%2")
+                             .arg(QSysInfo::currentCpuArchitecture(), QSysInfo::buildCpuArchitecture());
 }
 
 void PreMeetingVC::p_checkOBS()
 {
-    // The macOS virtual-camera plug-in check has nothing to look at here.
+    // The virtual camera here is a kernel video device, not a plug-in of a version we could check.
+    qInfo().noquote() << QStringLiteral("system version:%1 (kernel %2)")
+                             .arg(QSysInfo::prettyProductName(), QSysInfo::kernelVersion());
 }
 
 void PreMeetingVC::p_askForPermission()
 {
-    // Device access is granted by the desktop's audio and video servers, not asked per program.
-    qInfo("ask audio permission:%d", 1);
-    qInfo("ask vidoe permission:%d", 1);
+    // The desktop asks no program for the microphone or the camera: nothing to request, and a
+    // device the meeting cannot open is reported by the meeting.
+    qInfo() << "no device access to ask for";
 }
 
 quint64 PreMeetingVC::freeSpaceOf(const QString& path)

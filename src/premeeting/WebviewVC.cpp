@@ -191,7 +191,7 @@ void WebviewVC::p_callback(const QString& callbackId, const QJsonObject& answer,
         qInfo().noquote() << "calljs:" << callbackId.left(64) << "(answer not logged)";
     else
         qInfo().noquote() << "calljs:" << script.left(300);
-    webview->evaluateJavaScript(script, [](const QVariant&, bool) {});
+    PreMeetingService::runInPage(webview, script, secret);
 }
 
 void WebviewVC::p_sendBridgeResult(bool ok, const QString& callbackId)
@@ -217,8 +217,11 @@ void WebviewVC::p_business(const QString& methodName, const QString& json, const
     } else if (method == QLatin1String("openwebpage")) {
         p_callback(callbackId, QJsonObject());
     } else if (method == QLatin1String("openwebwindow")) {
+        // The owner reads a page message, the description in its "data"; a description sent bare
+        // (its "id" at the top, as the home page's data) is wrapped so its id still counts.
+        const bool bare = params.contains(QStringLiteral("id"));
         if (webviewdelegate)
-            webviewdelegate->openWebview(QJsonObject{{QStringLiteral("data"), params}});
+            webviewdelegate->openWebview(bare ? QJsonObject{{QStringLiteral("data"), params}} : params);
         p_sendBridgeResult(true, callbackId);
     } else if (method == QLatin1String("request")) {
         p_request(params, callbackId);

@@ -899,6 +899,65 @@ TEST_F(Bridge, SecondaryWindowsOpenOncePerIdAndCloseOnLogout)
     EXPECT_EQ(service->webviewCount(), 0u);
 }
 
+TEST_F(Bridge, ASecondaryWindowOpensAnotherOncePerIdAndRaisesItAgain)
+{
+    PreMeetingService* service = wc->vc()->preMeetingService();
+    post(R"({methodName: "login", data: {token: "window-token-9", user_info: {uid: "u-open", nick_name: "W"}}})");
+    evaluate(view, "window.got = []");
+    post(QString(R"({methodName: "openWebWindow", data: {id: "opener", url: %1, title: "O"}})")
+             .arg(zuv::platform::WebView::jsString(server->base() + "/portal/")));
+    WebviewWC* opener = service->webviewFor("opener");
+    ASSERT_NE(opener, nullptr);
+    ASSERT_TRUE(waitFor([&] { return opener->vc()->isLoaded(); }));
+    zuv::platform::WebView* ov = opener->vc()->webView();
+    evaluate(ov, "window.cb = []; window.callbackEventHandler = function (id, v) { window.cb.push([id, v]); }");
+    int answers = 0;
+    const auto send = [&](const QString& data) {
+        evaluate(ov, QString(R"(window.send({callbackId: "o", methodName: "openwebwindow", data: %1}))").arg(data));
+        ++answers;
+        return waitFor([&] { return evaluate(ov, "window.cb.length").toInt() >= answers; });
+    };
+    // The description as a page message, and sent bare as the home page's data.
+    struct Case { const char* id; const char* data; };
+    const Case cases[] = {
+        {"child", R"({data: {id: "child", url: "about:blank", title: "Child"}})"},
+        {"bare", R"({id: "bare", url: "about:blank", title: "Child"})"},
+        {"nested", R"({id: "nested", data: {url: "about:blank", title: "Child"}})"},
+    };
+    for (const Case& c : cases) {
+        const std::size_t before = service->webviewCount();
+        ASSERT_TRUE(send(c.data)) << c.id;
+        WebviewWC* child = service->webviewFor(c.id);
+        ASSERT_NE(child, nullptr) << c.id << ": the window's id was lost";
+        EXPECT_EQ(child->windowTitle(), "Child") << c.id;
+        child->hide();
+        ASSERT_TRUE(send(c.data)) << c.id;
+        EXPECT_EQ(service->webviewCount(), before + 1) << c.id << ": a second window for one id";
+        EXPECT_EQ(service->webviewFor(c.id), child) << c.id;
+        EXPECT_TRUE(child->isVisible()) << c.id << ": the first window was not shown again";
+    }
+    // An answer the page cannot take is logged, as the home page's are; one carrying the token only by
+    // the error's kind, since the page's message may quote it.
+    const qsizetype before = logLines().size();
+    const auto logged = [&](const QString& start, const QString& part) {
+        return waitFor([&] {
+            for (qsizetype i = before; i < logLines().size(); ++i)
+                if (logLines()[i].startsWith(start) && logLines()[i].contains(part))
+                    return true;
+            return false;
+        });
+    };
+    evaluate(ov, "window.callbackEventHandler = function (id, v) { throw new RangeError('got ' + v.token); }");
+    evaluate(ov, R"(window.send({callbackId: "t", methodName: "getToken"}))");
+    EXPECT_TRUE(logged("RangeError", "not logged"));
+    evaluate(ov, "window.callbackEventHandler = undefined");
+    evaluate(ov, R"(window.send({callbackId: "d", methodName: "getDevice"}))");
+    EXPECT_TRUE(logged("TypeError", "callbackEventHandler"));
+    for (qsizetype i = before; i < logLines().size(); ++i)
+        EXPECT_FALSE(logLines()[i].contains("window-token-9")) << logLines()[i].toStdString();
+    post(R"({methodName: "logout"})", 0, 300);
+}
+
 TEST_F(Bridge, ItemConfigurationWaitsForItsFileInOneBoundedSequence)
 {
     post(R"({methodName: "login", data: {token: "mt-1", user_info: {uid: "u-cfg", nick_name: "C"}}})");
@@ -1098,7 +1157,8 @@ TEST_F(Bridge, TheProgressBarStartsAtAThirdAndGoesOnlyAtTheEnd)
 TEST_F(Bridge, NoCredentialReachedTheLog)
 {
     ASSERT_GT(logLines().size(), 50);
-    for (const char* secret : {"mt-1", "mk-456", "at-123", "secret-meeting-token", "attendee-secret-9", "legacy"}) {
+    for (const char* secret :
+         {"mt-1", "mk-456", "at-123", "secret-meeting-token", "attendee-secret-9", "legacy", "window-token-9"}) {
         for (const QString& line : logLines())
             EXPECT_FALSE(line.contains(QLatin1String(secret))) << secret << " in: " << line.left(300).toStdString();
     }
