@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <QApplication>
 #include <QTimer>
 
@@ -156,6 +158,20 @@ TEST(Portal, SignInJoinHideAndComeBack)
         const char* refuse;  // the service's refusals, beside the meeting list's
         bool signedIn;
     } gone[] = {{nullptr, true}, {R"({"host":0,"method":"POST","path":"^/portal/api/resume","kind":"status","status":401,"count":1})", false}};
+    // The page's requests in flight: a round is over once its renewal and the call it repeats are
+    // done (2 s without a request, room for the sign-in's round trip to the program between them), or
+    // the next round's refusal would meet this round's repeated call.
+    evaluate(view, "(function () { var f = window.fetch; window.__inFlight = 0; window.fetch = function () {"
+                   " window.__inFlight++; return f.apply(this, arguments).finally(function () { window.__inFlight--; });"
+                   " }; })()");
+    const auto settled = [&] {
+        QElapsedTimer quiet;
+        quiet.start();
+        return waitFor([&] {
+            if (evaluate(view, "window.__inFlight").toInt() != 0) quiet.restart();
+            return quiet.elapsed() >= 2000;
+        }, 20000);
+    };
     for (const Gone& g : gone) {
         SCOPED_TRACE(g.signedIn ? "signed in again" : "signed out");
         service.controlPost("/faults", R"({"host":0,"method":"GET","path":"^/portal/api/meetings$","kind":"status","status":401,"count":1})");
@@ -172,6 +188,8 @@ TEST(Portal, SignInJoinHideAndComeBack)
             return service.controlGet("/faults").find("\"count\":1") == std::string::npos &&
                    evaluate(view, state).toString() == expected;
         })) << evaluate(view, state).toString().toStdString() << " " << service.controlGet("/faults");
+        EXPECT_TRUE(settled()) << "the page's requests did not end";
+        EXPECT_EQ(evaluate(view, state).toString(), expected);
         EXPECT_EQ(DBManager::shareInstance()->isInitialized(), g.signedIn);
         const std::optional<QString> kept = keychain.secret("UC_TOKEN");
         EXPECT_EQ(kept && kept->contains("access_token"), g.signedIn) << (kept ? kept->toStdString() : "none");
