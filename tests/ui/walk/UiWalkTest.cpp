@@ -33,10 +33,15 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include <zuvsdk/IMeetingVideoController.h>
 #include <zuvsdk/ISettingService.h>
 
 #include "AppData.h"
@@ -99,6 +104,9 @@
 #include "util/Singleton.h"
 #include "util/Utils.h"
 #include "WalkStyle.h"
+#include "platform/media/I420Buffer.h"
+#include "rtcadapter/adapter/ZuvrtcEngineAdapter.h"
+#include "rtcadapter/canvas/VideoRenderElement.h"
 
 namespace {
 
@@ -161,6 +169,96 @@ QSharedPointer<StudentInfo> participant(const QString& uid, const QString& name,
                                                false, false, false);
 }
 
+// The tiles' render elements as the program has them: the RTC adapter's video canvases, installed
+// as the program installs them, each drawing the frames handed to its picture view through the frame
+// sink a stream hands them to.
+class CanvasTiles {
+public:
+    CanvasTiles() : m_saved(VideoElementFactory::current())
+    {
+        zuv::rtc::canvas::installVideoCanvases();
+        VideoElementFactory& f = VideoElementFactory::current();
+        f.create = [this](int type, QWidget* host) {
+            ZUVSDK::IVideoRenderElement* element = nullptr;
+            m_adapter.createVideoRender(&element, type, host);
+            return element;
+        };
+        f.destroy = [this](ZUVSDK::IVideoRenderElement* element) { m_adapter.destroyVideoRender(element); };
+        // A camera's pace: a view whose frames stop shows its spinner over the picture.
+        m_camera.setInterval(40);
+        QObject::connect(&m_camera, &QTimer::timeout, [this] {
+            for (auto& [tile, yuv] : m_playing)
+                if (tile) draw(tile, yuv);
+        });
+    }
+    ~CanvasTiles()
+    {
+        m_camera.stop();
+        VideoElementFactory::current() = m_saved;
+        zuv::rtc::adapter::setVideoRenderHooks({});
+    }
+    // Hands a tile's canvas frames all of one colour (Y, U, V) from now on; false when it has no canvas.
+    bool play(VideoContainer* tile, const std::array<uint8_t, 3>& yuv)
+    {
+        if (!draw(tile, yuv)) return false;
+        m_playing.emplace_back(tile, yuv);
+        m_camera.start();
+        return true;
+    }
+
+private:
+    static bool draw(VideoContainer* tile, const std::array<uint8_t, 3>& yuv)
+    {
+        auto* element = dynamic_cast<zuv::rtc::canvas::VideoRenderElement*>(tile->element());
+        if (!element || !element->canvas() || !element->canvas()->renderView()) return false;
+        auto buffer = zuv::media::I420Buffer::create(320, 180);
+        std::memset(buffer->mutableDataY(), yuv[0], size_t(320) * 180);
+        std::memset(buffer->mutableDataU(), yuv[1], size_t(buffer->chromaWidth()) * buffer->chromaHeight());
+        std::memset(buffer->mutableDataV(), yuv[2], size_t(buffer->chromaWidth()) * buffer->chromaHeight());
+        zuv::media::VideoFrame frame;
+        frame.buffer = buffer;
+        zuv::rtc::canvas::ViewFrameSink(element->canvas()->renderView()).onFrame(frame);
+        return true;
+    }
+
+    VideoElementFactory m_saved;
+    zuv::rtc::adapter::ZuvrtcEngineAdapter m_adapter;
+    QTimer m_camera;
+    std::vector<std::pair<QPointer<VideoContainer>, std::array<uint8_t, 3>>> m_playing;
+};
+
+// A camera as the SDK announces it.
+struct Camera : ZUVSDK::IUserVideo {
+    Camera(std::wstring uid, std::wstring did) : uid(std::move(uid)), did(std::move(did)) {}
+    const wchar_t* getUserId() override { return uid.c_str(); }
+    const wchar_t* getDeviceId() override { return did.c_str(); }
+    int getVideoStatus() override { return 0; }
+    int getVideoType() override { return 0; }
+    int getVideoCount() override { return 1; }
+    std::wstring uid, did;
+};
+
+// Where the display's picture of a window does not show a tile's frame of `colour`: the middle of the
+// tile, clear of the name bar at its foot, mostly of another colour.
+QString tileMisses(const QImage& shown, QWidget* top, QWidget* tile, QColor colour)
+{
+    const QRect r(tile->mapTo(top, QPoint(0, 0)), tile->size());
+    const QRect middle = r.adjusted(r.width() / 6, r.height() / 6, -r.width() / 6, -std::max(r.height() / 6, 24));
+    if (middle.isEmpty() || !shown.rect().contains(middle))
+        return QStringLiteral("its tile at %1,%2 %3x%4 is not in the picture").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    qint64 same = 0, red = 0, green = 0, blue = 0;
+    for (int y = middle.top(); y <= middle.bottom(); ++y)
+        for (int x = middle.left(); x <= middle.right(); ++x) {
+            const QRgb p = shown.pixel(x, y);
+            red += qRed(p), green += qGreen(p), blue += qBlue(p);
+            same += qAbs(qRed(p) - colour.red()) + qAbs(qGreen(p) - colour.green()) + qAbs(qBlue(p) - colour.blue()) < 60;
+        }
+    const qint64 n = qint64(middle.width()) * middle.height();
+    if (same * 10 >= n * 9) return {};
+    return QStringLiteral("its tile shows %1% of its frame's colour %2, mean rgb(%3,%4,%5)")
+        .arg(same * 100 / n).arg(colour.name()).arg(red / n).arg(green / n).arg(blue / n);
+}
+
 class UiWalk : public ::testing::TestWithParam<int> {
 protected:
     static void SetUpTestSuite()
@@ -218,6 +316,9 @@ TEST_P(UiWalk, MeetingWindow)
     FakeMeetingServices::State st;
     st.names = {{"me", "Alice"}, {"ann", "Ann"}};
     {
+        // The tiles draw their pictures as the program's do: made in the meeting window, they carry
+        // them into the float window while one shares.
+        CanvasTiles canvases;
         MeetingMainWindow window(std::make_unique<FakeMeetingServices>(&st));
         window.resize(1024, 640);
         window.show();
@@ -273,6 +374,18 @@ TEST_P(UiWalk, MeetingWindow)
         walk.look(floatView, "meeting-float-title");
         floatView->leaveMode(nullptr);
         floating->hide();
+        // Both cameras on: each tile shows its stream's frames, Alice's red and Ann's blue.
+        for (const wchar_t* uid : {L"me", L"ann"}) {
+            Camera camera(uid, std::wstring(L"cam-") + uid);
+            window.leftPanel()->onUserVideoAvalible(&camera);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const QList<VideoContainer*> tiles = dock->shownTiles();
+            return tiles.size() == 2 &&
+                   std::none_of(tiles.begin(), tiles.end(), [](VideoContainer* t) { return t->isShowingAvatar(); });
+        }, 10000)) << "the tiles show no video";
+        const std::map<QString, std::pair<std::array<uint8_t, 3>, QColor>> frames = {
+            {QStringLiteral("me"), {{82, 90, 240}, QColor(255, 0, 0)}}, {QStringLiteral("ann"), {{41, 240, 110}, QColor(0, 0, 255)}}};
         // Sharing our own screen hides the meeting window (the walk has it hidden already) and
         // floats the speakers: in its list mode the float window holds the gallery with the page's
         // tiles, also when the meeting window's hiding is heard after.
@@ -285,10 +398,28 @@ TEST_P(UiWalk, MeetingWindow)
             << "the float window holds no gallery";
         EXPECT_TRUE(thumbnails->isVisibleTo(floatView));
         EXPECT_TRUE(QTest::qWaitFor([&] { return dock->shownTiles().size() == 2; }, 10000));
+        for (VideoContainer* tile : dock->shownTiles()) {
+            const auto frame = frames.find(tile->userId());
+            ASSERT_NE(frame, frames.end()) << tile->userId().toStdString();
+            ASSERT_TRUE(canvases.play(tile, frame->second.first)) << tile->userId().toStdString() << "'s tile has no canvas";
+        }
+        // The window paints the pictures (its own painting) before the display is read.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const QImage own = floatView->grab().toImage();
+            const QList<VideoContainer*> tiles = dock->shownTiles();
+            return std::all_of(tiles.begin(), tiles.end(), [&](VideoContainer* t) {
+                return tileMisses(own, floatView, t, frames.at(t->userId()).second).isEmpty();
+            });
+        }, 10000)) << "the float window's tiles paint no pictures";
         walk.look(floatView, "meeting-float-sharing");
-        for (VideoContainer* tile : dock->shownTiles())
+        // Each tile of the float window shows its camera's picture on the display, never a black pane.
+        for (VideoContainer* tile : dock->shownTiles()) {
             EXPECT_TRUE(tile->isVisible() && dock->rect().contains(tile->geometry()))
                 << tile->userId().toStdString() << " is not among the float window's thumbnails";
+            const QString missed = tileMisses(walk.picture(), floatView, tile, frames.at(tile->userId()).second);
+            EXPECT_TRUE(missed.isEmpty()) << language().name << " meeting-float-sharing: " << tile->userId().toStdString()
+                                          << ": " << missed.toStdString();
+        }
         window.leftPanel()->changeVideoLayout(VideoLayoutListTop);
         floating->hide();
         // The howling prompt, its choices laid out whole.

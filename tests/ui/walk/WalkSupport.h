@@ -736,6 +736,7 @@ public:
             }, 20000)) << name.toStdString() << ": the page shows nothing";
         }
         EXPECT_TRUE(picture.save(file)) << file.toStdString();
+        m_picture = picture;
         QStringList faults = read(screen, m_language.english);
         faults += readInk(screen, picture);
         faults += readBackdrop(screen, picture, screen->geometry().topLeft(), seeThrough);
@@ -743,6 +744,9 @@ public:
         for (const QString& fault : faults)
             ADD_FAILURE() << m_language.name << " " << name.toStdString() << ": " << fault.toStdString();
     }
+
+    // The display's picture of the screen read last.
+    const QImage& picture() const { return m_picture; }
 
     // A box over its own window: read as a screen, and where it stands against the window.
     void lookOver(QWidget* box, QWidget* owner, const QString& name, const QRegion& seeThrough = {})
@@ -756,6 +760,7 @@ private:
     const Language& m_language;
     QString m_folder;
     QPointer<QWidget> m_last;
+    QImage m_picture;
 };
 
 }  // namespace ui_walk
