@@ -388,6 +388,9 @@ void MeetingMainWindow::onMeetingEnded(int reason)
             break;
     }
     if (!message.isEmpty()) {
+        // The meeting is over: its recording must not run on while the box waits, nor for good
+        // when the window goes under it.
+        finishLocalRecord();
         // The box waits for the user; the program may close this window meanwhile (a quit).
         QPointer<MeetingMainWindow> self(this);
         m_services->showMessage(Singleton<AppData>::instance()->mainWindow(), message);
@@ -409,6 +412,7 @@ void MeetingMainWindow::onMeetingFailed(const QString& text, int code)
     QString message = !translated.isEmpty() ? translated : text;
     if (message.isEmpty()) message = failure;
     m_bMeetingFinished = true;
+    finishLocalRecord();
     QPointer<MeetingMainWindow> self(this);
     m_services->showMessage(this, message);
     if (!self) return;
@@ -567,22 +571,26 @@ void MeetingMainWindow::leaveMeeting(int cmd, const QString& reason)
         appData->leaveEventSent = true;
     }
     appData->meetingLeft = true;
-    QString name, folder;
-    if (m_services->takeLocalRecord(name, folder)) {
-        const QStringList args =
-            MacHelper::transcoderArguments(name, folder, m_services->languageId(), m_services->logFolder());
-        const QString program = transcoderProgram(Singleton<AppData>::instance()->applicationDirPath());
-        MeetingServices* services = m_services.get();
-        // The recorder finishes its files on a worker: the transcoder starts once it reports stopped.
-        QPointer<MeetingMainWindow> self(this);
-        m_services->stopLocalRecord([self, services, program, args] {
-            if (!self) return;
-            if (!services->startDetached(program, args)) services->rememberPendingTranscode(args);
-        });
-    }
+    finishLocalRecord();
     if (m_pLeftPanelView) m_pLeftPanelView->handleMeetingLeave();
     m_services->leaveConference(cmd, reason);
     quitApplication();
+}
+
+void MeetingMainWindow::finishLocalRecord()
+{
+    QString name, folder;
+    if (!m_services->takeLocalRecord(name, folder)) return;
+    const QStringList args =
+        MacHelper::transcoderArguments(name, folder, m_services->languageId(), m_services->logFolder());
+    const QString program = transcoderProgram(Singleton<AppData>::instance()->applicationDirPath());
+    MeetingServices* services = m_services.get();
+    // The recorder finishes its files on a worker: the transcoder starts once it reports stopped.
+    QPointer<MeetingMainWindow> self(this);
+    m_services->stopLocalRecord([self, services, program, args] {
+        if (!self) return;
+        if (!services->startDetached(program, args)) services->rememberPendingTranscode(args);
+    });
 }
 
 void MeetingMainWindow::quitApplication()

@@ -148,6 +148,8 @@ private:
     // The usage event of a start from a live link: 1 joined, 0 failed with the failure's text.
     void addLiveLinkJoinEvent(const QString& meetingId, const QString& failure, int status);
     void rejoinMeeting();
+    // Stops our own recording and hands its files to the transcoder once they are closed.
+    void finishLocalRecord();
     void quitApplication();
     static void closeMeetingWindows();
 

@@ -764,6 +764,37 @@ TEST_F(MeetingWindowTest, TranscoderStartsOnceTheRecorderHasStopped)
     EXPECT_TRUE(st.started.isEmpty());
 }
 
+TEST_F(MeetingWindowTest, AnEndedOrFailedMeetingStopsTheRecordingBeforeItsBox)
+{
+    // The status and its value: an end by the host, a failed join.
+    const std::pair<int, int> table[] = {{7, 2}, {6, 404}};
+    for (const auto& [status, value] : table) {
+        for (const bool windowGoesUnderTheBox : {false, true}) {
+            FakeMeetingServices::State s;
+            s.localRecord = true;
+            auto* w = new MeetingMainWindow(std::make_unique<FakeMeetingServices>(&s));
+            w->onSlotMeetingStatusChanged(3, {}, 0);
+            bool stoppedBeforeTheBox = false;
+            s.whileAsking = [&] {
+                stoppedBeforeTheBox = bool(s.recorderStopped);
+                if (windowGoesUnderTheBox) delete w;
+            };
+            QPointer<MeetingMainWindow> alive(w);
+            w->onSlotMeetingStatusChanged(status, {}, value);
+            EXPECT_EQ(s.messages.size(), 1) << status;
+            EXPECT_TRUE(stoppedBeforeTheBox) << status << " " << windowGoesUnderTheBox;
+            EXPECT_EQ(alive.isNull(), windowGoesUnderTheBox);
+            if (!windowGoesUnderTheBox) {
+                // The leave after the box hands nothing over a second time.
+                ASSERT_TRUE(s.recorderStopped);
+                s.recorderStopped();
+                EXPECT_EQ(s.started.size(), 1) << status;
+                delete w;
+            }
+        }
+    }
+}
+
 TEST_F(MeetingWindowTest, ForcedQuitFinishesTheRecordingForTheNextStart)
 {
     start();
