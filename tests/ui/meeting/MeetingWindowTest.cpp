@@ -25,6 +25,7 @@
 #include "ConferenceManager.h"
 #include "LeftPanelView.h"
 #include "LocalRecordService.h"
+#include "FreedObjectWatch.h"
 #include "MeetingFakes.h"
 #include "MeetingMainWindow.h"
 #include "MeetingMenuManager.h"
@@ -725,10 +726,15 @@ TEST_F(MeetingWindowTest, AWindowClosedUnderAnOpenQuestionAsksAndLeavesNothingMo
             delete window;
             window = nullptr;
         };
+        // Nothing writes to the window after it went.
+        freed_watch::watch(window, sizeof(MeetingMainWindow));
         c.open(window);
         st.whileAsking = nullptr;
         EXPECT_EQ(window, nullptr);
         EXPECT_TRUE(st.leaves.isEmpty()) << st.leaves.join(", ").toStdString();
+        EXPECT_TRUE(freed_watch::deleted());
+        EXPECT_TRUE(freed_watch::untouched()) << "the window wrote to its memory after it was deleted";
+        freed_watch::release();
         window = new MeetingMainWindow(std::make_unique<FakeMeetingServices>(&st));
     }
 }
