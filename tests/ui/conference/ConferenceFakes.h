@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // Fakes of the SDK services for the conference manager's unit tests, and recording hubs.
 
 #include <ApplyJoinService.h>
@@ -81,7 +83,12 @@ public:
     bool isDuration() override { return duration; }
     bool isConferenceId() override { return conferenceId; }
     bool isLive() override { return false; }
-    bool isAutoLive() override { return autoLive; }
+    std::function<void()> whileAskedAutoLive;  // runs on the asking thread
+    bool isAutoLive() override
+    {
+        if (whileAskedAutoLive) whileAskedAutoLive();
+        return autoLive;
+    }
     bool isLinkSupported() override { return linkSupported; }
     bool isCloudRecord() override { return false; }
     bool isLocalRecord() override { return false; }

@@ -1212,6 +1212,28 @@ TEST_F(ConferenceFixture, AQuitDuringTheCrashUploadLetsItFinish)
     EXPECT_FALSE(QFile::exists(report)) << "the report went out before the program ended";
 }
 
+// Quitting while the automatic-live check runs: the manager goes at exit only once the check ended.
+TEST_F(ConferenceFixture, AQuitDuringTheAutomaticLiveCheckWaitsForIt)
+{
+    // A name both this process and the one the check runs in know (the test's own temporary folder).
+    const QString marker = QDir::temp().filePath("automatic-live-checked");
+    QFile::remove(marker);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            tenant.whileAskedAutoLive = [marker] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                QFile f(marker);
+                (void)f.open(QIODevice::WriteOnly);
+            };
+            cm->checkIfNeedAutoStartLive();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(QFile::exists(marker)) << "the program ended under the check";
+    QFile::remove(marker);
+}
+
 // --- the hooks of the in-meeting manager and the meeting UI controller -----------------------------------
 
 TEST_F(ConferenceFixture, InstalledHooksAnswerWithTheSignedInAccount)
