@@ -11,6 +11,7 @@
 #include "util/Singleton.h"
 #include "util/Utils.h"
 #include "../support/CommaDecimalLocale.h"
+#include "window/MappedPlace.h"
 
 #include <gtest/gtest.h>
 
@@ -480,8 +481,8 @@ TEST(DialogExt, CentresOverTheParentWindowEachTimeItShows)
     for (int round = 0; round < 2; ++round) {
         dialog->move(0, 0);
         dialog->show();
-        EXPECT_EQ(dialog->pos(), centredTopLeft(parent.frameGeometry(), dialog->frameGeometry().width(),
-                                                dialog->frameGeometry().height()))
+        EXPECT_EQ(dialog->pos(), centredTopLeft(zuv::platform::frameOf(&parent), zuv::platform::frameOf(dialog).width(),
+                                                zuv::platform::frameOf(dialog).height()))
             << round;
         dialog->hide();
     }
@@ -499,7 +500,7 @@ TEST(DialogExt, CentresOverTheWindowOfAChildItIsGiven)
     QDialog box;
     box.resize(300, 200);
     setDialogCenter(&box, corner);
-    EXPECT_EQ(box.pos(), centredTopLeft(window.frameGeometry(), 300, 200));
+    EXPECT_EQ(box.pos(), centredTopLeft(zuv::platform::frameOf(&window), 300, 200));
 }
 
 // A size fixed for the English texts keeps the buttons whole: a sheet's "min-width" would let the

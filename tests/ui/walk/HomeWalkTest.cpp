@@ -169,7 +169,7 @@ TEST(HomeWalk, SignInAndHomeInBothLanguages)
         // in the order they were added.
         const QPoint place = home->pos();
         home->move(40, 30);
-        ASSERT_TRUE(waitFor([&] { return home->frameGeometry().x() < 100; }, 5000));
+        ASSERT_TRUE(waitFor([&] { return zuv::platform::frameOf(home).x() < 100; }, 5000));
         const auto rowOf = [&](const char* name) {
             return evaluate(view, QStringLiteral("Array.from(document.querySelectorAll('#rec-body tr'))"
                                                  ".findIndex(r => r.children[0].textContent.startsWith('%1'))")

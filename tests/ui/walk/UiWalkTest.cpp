@@ -1007,7 +1007,7 @@ TEST_P(UiWalk, BoxesOnTheirWindow)
         window.show();
         window.onSlotMeetingStatusChanged(3, {}, 0);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window.loadingWidget()->isVisible(); }, 20000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window.frameGeometry().topLeft().x() < 200; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return zuv::platform::frameOf(&window).topLeft().x() < 200; }, 5000));
         walk.look(&window, mode == 2 ? "boxes-class-window" : "boxes-meeting-window");
         const QString prefix = mode == 2 ? QStringLiteral("class-") : QStringLiteral("meeting-");
         // Back to the main session when the group discussion is over.
@@ -1040,8 +1040,9 @@ TEST_P(UiWalk, BoxesOnTheirWindow)
         });
         window.onFullScreenBtnClicked(true);
         ASSERT_TRUE(QTest::qWaitFor([&] {
-            return window.isFullScreen() && window.frameGeometry() == window.screen()->geometry();
-        }, 5000));
+            // The window itself: its frame's margins may still be the decorated window's for a while.
+            return window.isFullScreen() && window.geometry() == window.screen()->geometry();
+        }, 10000));
         QPointer<QWidget> exitHint = toasts->exitScreenToast();
         ASSERT_NE(exitHint, nullptr);
         // Held while it is read: it closes itself after 3 s.
