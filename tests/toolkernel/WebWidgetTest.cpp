@@ -237,7 +237,14 @@ TEST_F(WebWidget, AFailedHistoryStepDoesNotShowTheFailedState)
                 s->deleteLater();
                 continue;
             }
-            QObject::connect(s, &QTcpSocket::readyRead, s, [s] {
+            // The engine may open a spare connection early: one taken before the drop but asked
+            // on after it is dropped too.
+            QObject::connect(s, &QTcpSocket::readyRead, s, [s, &gone] {
+                if (gone) {
+                    s->abort();
+                    s->deleteLater();
+                    return;
+                }
                 const QByteArray body = page("first") + "<script>addEventListener('unload', function () {});</script>";
                 s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nCache-Control: no-store\r\nContent-Length: " +
                          QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
