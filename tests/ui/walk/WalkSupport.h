@@ -383,6 +383,15 @@ inline QImage displayPicture(QWidget* top, const QRect& drawnElsewhere = {})
     return last;
 }
 
+// Where each shown widget of a window lies, and the window's own place and mask.
+inline QList<QRect> layoutOf(QWidget* top)
+{
+    QList<QRect> rects{top->geometry(), top->mask().boundingRect()};
+    for (QWidget* w : top->findChildren<QWidget*>())
+        if (w->isVisible() && w->window() == top) rects << QRect(w->mapTo(top, QPoint(0, 0)), w->size());
+    return rects;
+}
+
 // The least room a button's text leaves on each side of it.
 inline constexpr int kButtonRoom = 4;
 
@@ -728,7 +737,15 @@ public:
         // shows it, and a web page draws itself outside the widget's own painting.
         QRect area;
         if (page) area = QRect(page->mapTo(screen, QPoint(0, 0)), page->size());
-        QImage picture = displayPicture(screen, area);
+        // A screen still laying itself out (a late focus change resizing a field) is taken again
+        // once its widgets stand still: the picture and the widgets read from it must agree.
+        QImage picture;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const QList<QRect> before = layoutOf(screen);
+            picture = displayPicture(screen, area);
+            QCoreApplication::processEvents();
+            if (layoutOf(screen) == before) break;
+        }
         if (page) {
             EXPECT_TRUE(QTest::qWaitFor([&] {
                 picture = displayPicture(screen, area);
