@@ -168,13 +168,18 @@ TEST_F(HandOverRoad, OneClockTheViewTheLevelsAndTheHostRoleHandedOn)
             speaker = c->widgetRect("DisplayModeWidget/toolButtonSpeaker", 10000);
         }
         ASSERT_TRUE(gallery && speaker) << c->name().toStdString() << ": View opened no layouts";
-        const QImage face = desk().grab(gallery->united(*speaker));
-        artifacts.save(face, "view-menu", c->name());
-        // Read as a person reads it: a light face, not the black of a see-through window.
+        // Read as a person reads it once it is drawn (a loaded display maps a window before its
+        // painting): a light face, not the black of a see-through window.
+        QImage face;
         long bright = 0;
-        for (int y = 0; y < face.height(); ++y)
-            for (int x = 0; x < face.width(); ++x) bright += qGray(face.pixel(x, y)) > 160;
-        EXPECT_GT(bright, long(face.width()) * face.height() / 2) << c->name().toStdString() << ": View shows a dark box";
+        EXPECT_TRUE(waitUntil([&] {
+            face = desk().grab(gallery->united(*speaker));
+            bright = 0;
+            for (int y = 0; y < face.height(); ++y)
+                for (int x = 0; x < face.width(); ++x) bright += qGray(face.pixel(x, y)) > 160;
+            return bright > long(face.width()) * face.height() / 2;
+        }, 5000)) << c->name().toStdString() << ": View shows a dark box (" << bright << " light pixels)";
+        artifacts.save(face, "view-menu", c->name());
         ASSERT_TRUE(c->clickWidget(desk(), "DisplayModeWidget/toolButtonGongGe"));
         EXPECT_TRUE(waitUntil([&] { return !c->widgetRect("DisplayModeWidget/toolButtonGongGe", 0); }, 10000))
             << c->name().toStdString() << ": the choice left View open";
