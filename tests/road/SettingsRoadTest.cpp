@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -224,10 +225,21 @@ TEST_F(SettingsRoad, AnotherMicrophoneAndSpeakerPickedInTheSettingsAreUsedAndHea
     for (int attempt = 0; attempt < 3 && text("lineEditSavePath") != own; ++attempt) {
         if (!a.clickWidget(desk(), "lineEditSavePath")) continue;
         desk().key("a", true);
+        desk().key("BackSpace");
+        // Typed once the field stands empty, so no key goes before the click's focus; read once
+        // the keys stop coming, which a loaded client takes in its time.
+        if (!waitUntil([&] { return text("lineEditSavePath").isEmpty(); }, 5000)) continue;
         desk().type(own);
-        waitUntil([&] { return text("lineEditSavePath") == own; }, 5000);
+        QString last;
+        QElapsedTimer still;
+        still.start();
+        waitUntil([&] {
+            const QString now = text("lineEditSavePath");
+            if (now != last) last = now, still.restart();
+            return now == own || still.elapsed() > 2000;
+        }, kStepMs);
     }
-    ASSERT_EQ(text("lineEditSavePath"), own);
+    ASSERT_EQ(text("lineEditSavePath").toStdString(), own.toStdString());
     Desk::Window box;
     for (int attempt = 0; attempt < 3 && !box.id; ++attempt) {
         if (a.clickWidget(desk(), "btnOpenPath")) waitUntil([&] { return (box = a.windowTitled(desk(), "Warning")).id != 0; }, 10000);
