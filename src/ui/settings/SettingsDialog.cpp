@@ -518,6 +518,8 @@ SettingsDialog::SettingsDialog(QWidget* parent) : BaseDialogEx(parent)
     installEventFilter(this);
     btnDPIInfo->hide();
     checkBoxHighDPI->hide();
+    // The marker is a file of its own: its state shows whether or not the audio settings are there.
+    checkBoxHighDPI->setChecked(QFileInfo::exists(highDpiMarkerPath()));
     checkBoxBeautyFilter->setEnabled(!appData()->multiCameraEnabled);
     stackedWidget->setCurrentIndex(0);
     if (QMeetingService* service = QMeetingService::getInstance()) {
@@ -655,7 +657,6 @@ void SettingsDialog::initDialog()
         checkBoxShowTime->setChecked(a->isShowMyMeetingElapseTimeEnabled());
     }
     checkBoxShowTime->setVisible(ConferenceManager::getInstance()->canShowMeetingDuration());
-    checkBoxHighDPI->setChecked(QFileInfo::exists(highDpiMarkerPath()));
 
     checkBoxMuteAll->hide();
     btnRecording->setVisible(m.isRecordEnabled());

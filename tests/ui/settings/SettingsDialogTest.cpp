@@ -362,6 +362,13 @@ TEST_F(SettingsDialogTest, GeneralOptionsFollowTheContextsAndRoomMode)
     EXPECT_TRUE(QFileInfo::exists(marker));
     delete dialog.data();
 
+    // The marker's box follows the file even where the dialog has no audio settings to fill from.
+    settings.audio = nullptr;
+    d = open();
+    EXPECT_TRUE(d->checkBoxHighDPI->isChecked());
+    delete dialog.data();
+    settings.audio = &audio;
+
     g_meeting.mode = 2;
     d = open();
     EXPECT_TRUE(d->checkBoxHighDPI->isChecked());
