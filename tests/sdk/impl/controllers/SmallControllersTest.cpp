@@ -81,6 +81,73 @@ TEST(LiveStreamController, BanValuesAreReportedNotStored)
     EXPECT_EQ(live.enableLiveLink(true), ZUVSDK::SDKERR_UNKNOWN) << "a failed conference update";
 }
 
+// The status that the live events leave, and the two requests it gates: a start is not sent while
+// live, a stop not while not live.
+TEST(LiveStreamController, EventsSetTheStatusThatGatesStartAndStop)
+{
+    struct Listener : ZUVSDK::IMeetingLiveStreamCtrlEvent {
+        void onLiveStatusChange(ZUVSDK::LiveStatus s) override { statuses.push_back(s); }
+        void onLiveStreamStatusChanged(ZUVSDK::LiveStreamStatus) override {}
+        std::vector<int> statuses;
+    };
+    struct Workflow : FakeWorkflow {
+        SDKError startLiveStream(ZUVSDK::IMeetingLiveStreamInfo*) override
+        {
+            record("startLive");
+            return ZUVSDK::SDKERR_UNKNOWN;
+        }
+        SDKError stopLiveStream() override
+        {
+            record("stopLive");
+            return ZUVSDK::SDKERR_UNKNOWN;
+        }
+    };
+    enum Input { StatusChanged, Event, Reset };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<Input, int>> inputs;
+        int status;
+        bool startSent, stopSent;
+    } cases[] = {
+        {"fresh", {}, 0, true, true},
+        {"state 1", {{StatusChanged, 1}}, 1, false, true},
+        {"state 0", {{StatusChanged, 1}, {StatusChanged, 0}}, 7, true, false},
+        {"other state", {{StatusChanged, 1}, {StatusChanged, 3}}, 7, true, false},
+        {"event 1", {{StatusChanged, 1}, {Event, 1}}, 7, true, false},
+        {"event 0 from nothing", {{Event, 0}}, 1, false, true},
+        {"event 0 while live", {{StatusChanged, 1}, {Event, 0}}, 1, false, true},
+        {"event 0 after reset", {{Reset, 0}, {Event, 0}}, 7, true, false},
+        {"other event", {{StatusChanged, 1}, {Event, 4}}, 7, true, false},
+        {"reset", {{StatusChanged, 1}, {Reset, 0}}, 7, true, false},
+    };
+    for (const auto& c : cases) {
+        Workflow workflow;
+        Listener listener;
+        MeetingLiveStreamControllerImpl live;
+        live.setEvent(&listener);
+        std::vector<int> reported;
+        for (const auto& [input, value] : c.inputs) {
+            if (input == StatusChanged)
+                live.notifyLiveStatusChanged(value);
+            else if (input == Event)
+                live.notifyLiveEvent(value);
+            else
+                live.resetData();
+            if (input != Reset)
+                reported.push_back(live.getCurrentLiveStatus());
+        }
+        EXPECT_EQ(listener.statuses, reported) << c.name << ": one report per event, of the status it left";
+        EXPECT_EQ(live.getCurrentLiveStatus(), c.status) << c.name;
+        EXPECT_EQ(live.startLiveStream(nullptr),
+                  c.startSent ? ZUVSDK::SDKERR_UNKNOWN : ZUVSDK::SDKERR_SUCCESS) << c.name;
+        EXPECT_EQ(workflow.count("startLive"), c.startSent ? 1 : 0) << c.name;
+        EXPECT_EQ(live.isStarting(), c.startSent) << c.name;
+        EXPECT_EQ(live.stopLiveStream(), c.stopSent ? ZUVSDK::SDKERR_UNKNOWN : ZUVSDK::SDKERR_SUCCESS) << c.name;
+        EXPECT_EQ(workflow.count("stopLive"), c.stopSent ? 1 : 0) << c.name;
+        EXPECT_FALSE(live.isStarting()) << c.name << ": a stop clears the pending start";
+    }
+}
+
 TEST(RecordingController, LocalStartReportsTheServerOutcome)
 {
     struct Workflow : FakeWorkflow {
