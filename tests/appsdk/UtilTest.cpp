@@ -7,6 +7,9 @@
 #include <json/json.h>
 #include <zlib.h>
 
+#include <QDir>
+#include <QFile>
+#include <QNetworkInterface>
 #include <QTimeZone>
 
 #include <cstring>
@@ -219,4 +222,35 @@ TEST(MachineInfo, FixedTextsAndPageParsing)
     EXPECT_EQ(Info::parsePublicIpPage(""), "can not get public ip");
     EXPECT_EQ(Info::parsePublicIpPage("a<br/>b<br/>c<br/>ip = 1.2.3.4\r\n<br/>e"), "1.2.3.4");
     EXPECT_EQ(Info::parsePublicIpPage("only<br/>two"), "can not get public ip");
+}
+
+// The machine's own interfaces, read a second way from the kernel: an interface counts when it is
+// up and running (the kernel's running is an up link, or one that reports no link state), and the
+// greatest address wins whatever the order.
+TEST(MachineInfo, MacIsTheGreatestAddressOfTheInterfacesUpAndRunning)
+{
+    QString expected;
+    const QDir net("/sys/class/net");
+    ASSERT_TRUE(net.exists());
+    auto read = [&](const QString& name, const char* file) {
+        QFile f(net.filePath(name + "/" + file));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).trimmed() : QString();
+    };
+    int counted = 0;
+    for (const QString& name : net.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System)) {
+        const bool up = read(name, "flags").toUInt(nullptr, 16) & 0x1;
+        const QString state = read(name, "operstate");
+        if (!up || (state != "up" && state != "unknown"))
+            continue;
+        ++counted;
+        const QString address = read(name, "address").toUpper();
+        if (expected.isEmpty() || expected < address)
+            expected = address;
+    }
+    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+    ASSERT_GT(counted, 0) << "the loopback at least is up";
+    EXPECT_EQ(Info::macOf(interfaces).toStdString(), expected.toStdString());
+    QList<QNetworkInterface> reversed(interfaces.rbegin(), interfaces.rend());
+    EXPECT_EQ(Info::macOf(reversed).toStdString(), expected.toStdString());
+    EXPECT_EQ(Info::allMacOf(interfaces).count("\r\tmac"), counted);
 }
