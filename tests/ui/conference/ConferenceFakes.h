@@ -390,7 +390,8 @@ public:
     void setIsLocalRecording(bool, int) override {}
     void setIsCloudRecording(bool recording) override { cloud = recording; }
     bool isCloudRecording() override { return cloud; }
-    void onRecordPrivilegeChanged(bool) override {}
+    std::vector<bool> privileges;
+    void onRecordPrivilegeChanged(bool allowed) override { privileges.push_back(allowed); }
     void videoStreamChanged() override {}
     void participantChanged() override {}
     void layoutChanged(int) override {}

@@ -944,6 +944,36 @@ TEST_F(ConferenceFixture, MeetingLevelEventsReachTheHubs)
     EXPECT_FALSE(cm->isVideoLocked());
 }
 
+// Cloud recording is on only for the start status, whoever started it; a host's own privilege
+// change is not handed on, as a host records anyway.
+TEST_F(ConferenceFixture, CloudRecordingStatusAndTheRecordPrivilege)
+{
+    const struct {
+        bool self;
+        int status;
+        bool on;
+    } statuses[] = {{true, 0, true}, {false, 1, false}, {false, 0, true}, {true, 1, false}, {false, 2, false}};
+    for (const auto& c : statuses) {
+        records.cloud = !c.on;
+        cm->onCloudRecordingStatus(c.self, static_cast<ZUVSDK::RecordingStatus>(c.status));
+        drainMain();
+        EXPECT_EQ(records.cloud, c.on) << c.self << " " << c.status;
+    }
+
+    participants.records[0]->setHost(true);
+    cm->onRecordPrivilegeChanged(true);
+    drainMain();
+    EXPECT_TRUE(records.privileges.empty()) << "a host's change stays here";
+    participants.records[0]->setHost(false);
+    cm->onRecordPrivilegeChanged(false);
+    drainMain();
+    EXPECT_EQ(records.privileges, (std::vector<bool>{false}));
+    participants.records.clear();
+    cm->onRecordPrivilegeChanged(true);
+    drainMain();
+    EXPECT_EQ(records.privileges, (std::vector<bool>{false, true})) << "a user not in the list is no host";
+}
+
 TEST_F(ConferenceFixture, ActiveVideoIsStoredButNotPassedOnWithoutSpeechExcitation)
 {
     RecordingWrapper listener;
