@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -131,13 +132,17 @@ void CListWidgetDelegate::updateEditorGeometry(QWidget* editor, const QStyleOpti
 
 // --- screen marker ------------------------------------------------------------------------------
 
+namespace {
+constexpr int kMarkerRadius = 6;
+}
+
 ScreenMarkDlg::ScreenMarkDlg(const QString& text, QWidget* parent) : QDialog(parent)
 {
     // Not the window manager's to place: a manager may put a dialog anywhere, and the marker must
     // stand at its screen's corner.
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
     setAttribute(Qt::WA_DeleteOnClose);
-    zuv::platform::makeTranslucentWindow(this, 6);
+    zuv::platform::makeTranslucentWindow(this, kMarkerRadius);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 8, 14, 8);
     row->setSpacing(8);
@@ -154,6 +159,17 @@ void ScreenMarkDlg::showEvent(QShowEvent* event)
     const int side = Singleton<AppData>::instance()->Scale(100, this);
     setFixedSize(side, side);
     QDialog::showEvent(event);
+}
+
+void ScreenMarkDlg::paintEvent(QPaintEvent*)
+{
+    // A translucent window gets no background from Qt, and under a compositor none from the
+    // translucent look either: the marker paints its box itself, or only the digit would show.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette().color(QPalette::Window));
+    painter.drawRoundedRect(QRectF(rect()), kMarkerRadius, kMarkerRadius);
 }
 
 // --- dialog -------------------------------------------------------------------------------------

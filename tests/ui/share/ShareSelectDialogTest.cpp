@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
@@ -32,8 +33,11 @@
 #include "native/MacWindowPicker.h"
 #include "settings/OtherSettingContexts.h"
 #include "util/Singleton.h"
+#include "window/CompositorWatch.h"
 
 namespace {
+
+zuv::test::PrivateXServer* g_server = nullptr;
 
 class TestSettings : public ZUVSDK::ISettingService {
 public:
@@ -142,6 +146,42 @@ TEST_F(ShareSelectDialogTest, ScreensOnlyWithMarkersWhenWindowsAreNotAllowed)
     dialog.hide();
     QTest::qWait(50);
     EXPECT_TRUE(marker.isNull());  // closed and deleted
+}
+
+// Under a compositor the marker's box is its own painting: the translucent window gets no
+// background from Qt nor from its look there, and without it only the digit showed.
+TEST_F(ShareSelectDialogTest, TheScreenMarkerShowsItsBoxUnderACompositor)
+{
+    zuv::platform::CompositorWatch* watch = zuv::platform::CompositorWatch::instance();
+    ASSERT_FALSE(watch->isRunning());
+    ASSERT_TRUE(g_server->startClient({"xcompmgr"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch->isRunning(); }, 20000)) << "xcompmgr's start was not seen";
+    settings.general.enableShareApplication(false);
+    {
+        ShareSelectDialog dialog;
+        dialog.updateItemList();
+        dialog.show();
+        const auto markers = dialog.findChildren<ScreenMarkDlg*>();
+        ASSERT_FALSE(markers.isEmpty());
+        QPointer<ScreenMarkDlg> marker = markers[0];
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(marker, 5000));
+        // Left of the digit, inside the box's rounded corners; xcompmgr's own root is grey.
+        const QColor box = marker->palette().color(QPalette::Window);
+        QRgb seen = 0;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                if (!marker) return false;
+                const QPoint at = marker->mapToGlobal(QPoint(4, marker->height() / 2));
+                seen = QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixel(0, 0);
+                return std::abs(qRed(seen) - box.red()) < 12 && std::abs(qGreen(seen) - box.green()) < 12 &&
+                       std::abs(qBlue(seen) - box.blue()) < 12;
+            },
+            8000);
+        EXPECT_TRUE(shown) << "the marker shows " << qPrintable(QColor(seen).name()) << ", not its box's "
+                           << qPrintable(box.name());
+    }
+    ASSERT_TRUE(g_server->stopLastClient());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !watch->isRunning(); }, 20000));
 }
 
 // The share manager rebuilds the list by name, knowing the dialog only as a widget: the call
@@ -275,6 +315,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no private X server with a window manager (Xvfb, openbox)\n");
         return 1;
     }
+    g_server = &screen;
     setenv("DISPLAY", screen.display().c_str(), 1);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
