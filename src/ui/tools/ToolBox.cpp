@@ -276,6 +276,8 @@ void MoreToolPanel::initWidgets()
         connect(b, &QToolButton::clicked, this, &QWidget::close);
         connect(b, &QToolButton::clicked, this, &MoreToolPanel::onToolPanelClicked);
     }
+    // The live-link button is made again on a role or mode change, after its badge was told.
+    if (m_road.linkRequestBadge) onApplyJoinBadge(m_road.linkRequestBadge());
     if (QWidget::layout() != m_mainGrid) setLayout(m_mainGrid);
     setProperty("newui", newui);
     updateStyle(this);
