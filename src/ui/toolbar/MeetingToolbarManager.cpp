@@ -682,9 +682,11 @@ void MeetingToolbarManager::createChatOverlayBar()
                     sendChatMessage(request);
                 });
     };
+    bool made = false;
     if (!m_pPanelData->m_pMainChatTip && m_pPanelData->m_pMoreToolPanel) {
         if (QSharedPointer<IToolPlugin> plugin = PluginMgr::pluginOf(kChatOverlayId)) {
             if (QWidget* tip = plugin->createWidget(QSize(0, 0), true)) {
+                made = true;
                 m_pPanelData->m_pMainChatTip = tip;
                 tip->setParent(m_pParentWidget, Qt::Tool | Qt::FramelessWindowHint);
                 tip->hide();
@@ -696,6 +698,7 @@ void MeetingToolbarManager::createChatOverlayBar()
     if (!m_pPanelData->m_pDesktopChatTip && m_pPanelData->m_pMoreToolPanel) {
         if (QSharedPointer<IToolPlugin> plugin = PluginMgr::pluginOf(kChatOverlayId)) {
             if (QWidget* tip = plugin->createWidget(QSize(0, 0), true)) {
+                made = true;
                 m_pPanelData->m_pDesktopChatTip = tip;
                 tip->setParent(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
                 tip->hide();
@@ -708,6 +711,9 @@ void MeetingToolbarManager::createChatOverlayBar()
             }
         }
     }
+    // A room muted before the tips were made was told to no one: they read it now, as the
+    // room's mute handler does (the host's box stays open).
+    if (made && !m_road->isMeHost()) updateChatPluginStatus(false);
 }
 
 void MeetingToolbarManager::updateChatPluginStatus(bool showToast)

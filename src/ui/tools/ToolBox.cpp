@@ -276,6 +276,10 @@ void MoreToolPanel::initWidgets()
         connect(b, &QToolButton::clicked, this, &QWidget::close);
         connect(b, &QToolButton::clicked, this, &MoreToolPanel::onToolPanelClicked);
     }
+    // The live-link button is made again on a role or mode change, after its badge was told; an
+    // empty badge leaves the button's new-feature dot as it is.
+    if (const QString badge = m_road.linkRequestBadge ? m_road.linkRequestBadge() : QString(); !badge.isEmpty())
+        onApplyJoinBadge(badge);
     if (QWidget::layout() != m_mainGrid) setLayout(m_mainGrid);
     setProperty("newui", newui);
     updateStyle(this);

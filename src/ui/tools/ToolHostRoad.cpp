@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QMessageBox>
 
+#include "AdmissionService.h"
 #include "AppData.h"
 #include "BreakoutHelper.h"
 #include "ClassroomServices.h"
@@ -34,6 +35,10 @@ ToolHostRoad makeDefaultToolHostRoad()
         return b && b->isInBreakoutRoom();
     };
     r.inLiving = [cm] { return cm()->isInLiving(); };
+    r.linkRequestBadge = [] {
+        auto* admission = dynamic_cast<AdmissionService*>(ApplyJoinService::getInstance());
+        return admission ? admission->badgeText() : QString();
+    };
     r.log = [cm](int level, const QString& text) { cm()->outputLog(level, text); };
     r.postErrorLog = [cm](const QString& code, const QString& message) {
         cm()->postErrorLog(code.toStdString(), message.toStdString(), std::string());

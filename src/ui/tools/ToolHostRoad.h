@@ -19,6 +19,7 @@ struct ToolHostRoad {
     std::function<bool()> toolBoxEnabled;
     std::function<bool()> inBreakoutRoom;
     std::function<bool()> inLiving;
+    std::function<QString()> linkRequestBadge;  // the admission list's badge: empty when none waits
     std::function<void(int level, const QString& text)> log;
     std::function<void(const QString& code, const QString& message)> postErrorLog;
 

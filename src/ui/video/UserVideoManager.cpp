@@ -68,6 +68,7 @@ public:
         facts.reward = info->getReward();
         facts.authorized = info->isAuthorized();
         facts.handUp = info->isHandUp();
+        facts.audioMuted = info->isAudioMuted();
         return facts;
     }
     qint64 userJoinTime(bool host, bool self, qint64 joinTime) override
@@ -232,6 +233,8 @@ void UserVideoManager::onUserJoined(const QString& uid, const QString& ucUid)
     record->m_ucUid = uc;
     record->m_bHasVideo = false;
     record->m_bOnStage = facts->onStage;
+    // The microphone as the meeting knows it now: its last change may have come before the record.
+    record->m_bAudioMuted = facts->audioMuted;
     record->m_joinTime = m_backend->userJoinTime(facts->host, facts->self, facts->joinTime);
     record->m_bIsSelf = facts->self;
     record->m_bInvited = false;
@@ -341,6 +344,7 @@ void UserVideoManager::onVideoAdded(const QString& uid, const QString& did)
     record->m_bHasVideo = true;
     record->m_bIsSelf = facts->self;
     record->m_bOnStage = facts->onStage;
+    record->m_bAudioMuted = facts->audioMuted;
     record->m_joinTime = m_backend->userJoinTime(facts->host, facts->self, facts->joinTime);
     log(3, QStringLiteral("[onVideoAdded]add element, userid:%1, deviceid:%2.").arg(uid, did));
     m_videos.append(record);

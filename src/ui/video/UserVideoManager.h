@@ -43,6 +43,7 @@ struct ParticipantFacts {
     int reward = 0;
     bool authorized = false;
     bool handUp = false;
+    bool audioMuted = true;
 };
 
 // What the registry asks of the meeting: the participants, the sort keys and the subscriptions.

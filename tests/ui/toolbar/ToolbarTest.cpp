@@ -563,6 +563,33 @@ TEST_F(ChatTipsTest, TheMuteStateReachesBothTips)
     EXPECT_EQ(plugin->received.size(), 2);
 }
 
+// The tips are made as the meeting starts, after the room's mute was told: each reads it as it is
+// made, as the room's handler would (a host is not held by the room's mute).
+TEST_F(ChatTipsTest, TipsMadeInAMutedRoomReadItsMute)
+{
+    const struct {
+        std::optional<bool> muted;
+        bool host;
+        int told;
+    } cases[] = {{true, false, 2}, {false, false, 2}, {true, true, 0}, {std::nullopt, false, 0}};
+    for (const auto& c : cases) {
+        delete data.m_pMainChatTip.data();
+        delete data.m_pDesktopChatTip.data();
+        plugin->received.clear();
+        road->chatMuted = c.muted;
+        road->host = c.host;
+        manager->createChatOverlayBar();
+        ASSERT_EQ(plugin->received.size(), c.told) << c.host;
+        for (const auto& r : plugin->received) EXPECT_EQ(r.second, QJsonObject({{"chatMute", *c.muted}}));
+    }
+    // Tips already there are not told again by a second call.
+    plugin->received.clear();
+    road->host = false;
+    road->chatMuted = true;
+    manager->createChatOverlayBar();
+    EXPECT_TRUE(plugin->received.isEmpty());
+}
+
 namespace {
 
 // A board that records what the toolbar manager gives it.

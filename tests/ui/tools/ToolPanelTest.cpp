@@ -71,6 +71,7 @@ struct Meeting {
     bool toolBox = true;
     bool breakout = false;
     int h5Max = 10;
+    QString linkBadge;
     QStringList asked, tips, logs, unflagged;
     QString configPath;
 };
@@ -108,6 +109,7 @@ protected:
         r.toolBoxEnabled = [this] { return m.toolBox; };
         r.inBreakoutRoom = [this] { return m.breakout; };
         r.inLiving = [] { return false; };
+        r.linkRequestBadge = [this] { return m.linkBadge; };
         r.log = [this](int, const QString& t) { m.logs << t; };
         r.mainWindow = [this] { return &main; };
         r.contentWidget = [this] { return area; };
@@ -327,6 +329,28 @@ TEST_F(ToolPanel, RedDotsShowLinkRequestsAndNewToolsUntilClicked)
     fresh->click();
     EXPECT_EQ(marks.size(), 1);
     QUIService::setInstance(uiBefore);
+}
+
+// The box's buttons are made again on a role, mode or breakout change, after the waiting link
+// requests were counted: the new live-link button reads their badge as it is made.
+TEST_F(ToolPanel, ALiveLinkButtonMadeAgainShowsTheRequestsAlreadyWaiting)
+{
+    QJsonArray tools = baseTools();
+    tools.append(entry(R"({"id":"live_link_id","type":2,"enable":true,"component":"live_link"})"));
+    auto dot = [this] {
+        auto* live = panel->findChild<QToolButton*>(QStringLiteral("live_link"));
+        auto* d = live ? live->findChild<QLabel*>(QStringLiteral("redDot")) : nullptr;
+        return d && !d->isHidden();
+    };
+    m.linkBadge = QStringLiteral("2");
+    start(tools);
+    EXPECT_TRUE(dot());
+    m.linkBadge.clear();
+    panel->initWidgets();
+    EXPECT_FALSE(dot());
+    m.linkBadge = QStringLiteral("1");
+    panel->initWidgets();
+    EXPECT_TRUE(dot());
 }
 
 // A tool's icon is the file its address names in the icons folder, recorded for received tools

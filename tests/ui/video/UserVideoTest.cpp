@@ -58,6 +58,23 @@ TEST_F(UserVideoTest, InvitedPlaceholderBecomesTheJoinedRecord)
     }
 }
 
+// A record is made when the user's arrival or another camera of theirs is told, which may be
+// after their microphone's last change was: it reads the microphone from the participant.
+TEST_F(UserVideoTest, ARecordMadeLateReadsTheMicrophoneFromTheParticipant)
+{
+    for (const bool muted : {false, true}) {
+        registry.uninit();
+        fake->participants["bob"] = ParticipantFacts{false, false, true, 100, "uc-bob"};
+        fake->participants["bob"].audioMuted = muted;
+        registry.onUserJoined("bob", {});
+        registry.onVideoAdded("bob", "cam1");
+        registry.onVideoAdded("bob", "cam2");
+        ASSERT_EQ(registry.getVideoCount("bob"), 2);
+        for (int i = 0; i < registry.getCount(); ++i)
+            EXPECT_EQ(registry.getByIndex(i)->m_bAudioMuted, muted) << "record " << i << " muted " << muted;
+    }
+}
+
 TEST_F(UserVideoTest, UnknownParticipantGetsNoRecord)
 {
     registry.onUserJoined("ghost", {});
