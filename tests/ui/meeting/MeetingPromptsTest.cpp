@@ -320,7 +320,7 @@ TEST_F(MeetingPromptsTest, AnOfferStillOpenAtTheNextStartReadsTheRoomModeAsItIsT
     auto* dialog = qobject_cast<ReclaimDialog*>(window->reclaimDialog());
     ASSERT_TRUE(dialog);
     ASSERT_EQ(dialog->lbDetail->text(), "AlsoInMemberlist");
-    // Unanswered, the offer meets the next room's start (a class now).
+    // Unanswered, the offer meets the start of a rejoin, the room now a class.
     cm->changeRoomMode(2, false, false);
     extra.hostName = "Ann";
     window->onSlotMeetingStatusChanged(3, {}, 0);
