@@ -653,11 +653,14 @@ QPoint BottomBar::abovePoint(QWidget* anchor, QWidget* tip, int dx) const
 
 void BottomBar::showBOInviteHostTip()
 {
+    const QString text = tr("You can invite %1 to join when you need help").arg(roleWord());
     if (!m_inviteHostTip) {
-        m_inviteHostTip = new ArrowTooltip(tr("You can invite %1 to join when you need help").arg(roleWord()),
-                                           ArrowPos::Bottom, this);
+        m_inviteHostTip = new ArrowTooltip(text, ArrowPos::Bottom, this);
         m_inviteHostTip->setStartPos(-1);
         m_inviteHostTip->adjustSize();
+    } else {
+        // Still up from an earlier call: the room mode may have changed since.
+        m_inviteHostTip->setTipText(text);
     }
     m_inviteHostTip->show();
     m_inviteHostTip->adjustSize();
@@ -675,14 +678,17 @@ void BottomBar::setBreakoutBtnVisible(bool visible)
 
 void BottomBar::showJoinBreakoutTip()
 {
+    const QString text = svc()->isMeHost() ? tr("You can accept the invitation here")
+                                           : tr("You can join breakout room here");
     if (!m_joinTip) {
-        const QString text = svc()->isMeHost() ? tr("You can accept the invitation here")
-                                               : tr("You can join breakout room here");
         m_joinTip = new ArrowTooltip(text, ArrowPos::Bottom, this);
         m_joinTip->setStartPos(-1);
         m_joinTip->adjustSize();
         m_joinTip->setAutoClose(3000);
         connect(m_joinTip, &ArrowTooltip::closed, this, &BottomBar::onJoinTipClosed);
+    } else {
+        // Still up from an earlier call: the role may have changed since.
+        m_joinTip->setTipText(text);
     }
     m_joinTip->show();
     m_joinTip->adjustSize();

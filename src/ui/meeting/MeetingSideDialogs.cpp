@@ -265,6 +265,9 @@ void MeetingMainWindow::offerReclaim()
         auto* dialog = new ReclaimDialog(this, host);
         connect(dialog, &ReclaimDialog::sgnAccepted, this, [this] { m_services->reclaimHost(); });
         m_pReclaimDialog = dialog;
+    } else if (auto* open = qobject_cast<ReclaimDialog*>(m_pReclaimDialog.data())) {
+        // An offer still open from an earlier start: the host and the room mode may have changed since.
+        open->setHostName(host);
     }
     m_pReclaimDialog->setFixedSize(450, 250);
     m_pReclaimDialog->setVisible(true);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QCursor>
 #include <QLayout>
@@ -398,6 +400,39 @@ TEST_F(BottomBarTest, TheInvitationBalloonEndsWhenTheHostGoesIntoARoom)
     bar->onBreakroomStatusChanged();
     QApplication::processEvents();
     EXPECT_NE(bar->invitationTip(), nullptr);
+}
+
+// A tip still up when it is asked for again says what the role and the room mode give now.
+TEST_F(BottomBarTest, ATipShownAgainTakesTheStateAsItIsThen)
+{
+    svc.inRoom = true;
+    bar->onBreakroomStatusChanged();
+    struct Row {
+        const char* what;
+        void (BottomBar::*show)();
+        ArrowTooltip* (BottomBar::*tip)() const;
+        std::function<void()> change;
+        const char *before, *after;
+    } rows[] = {
+        {"join tip, now host", &BottomBar::showJoinBreakoutTip, &BottomBar::joinBreakoutTip,
+         [&] { svc.meHost = true; }, "You can join breakout room here", "You can accept the invitation here"},
+        {"invite-host tip, now a class", &BottomBar::showBOInviteHostTip, &BottomBar::inviteHostTip,
+         [&] { svc.mode = 2; }, "You can invite host to join when you need help",
+         "You can invite teacher to join when you need help"},
+    };
+    for (const Row& row : rows) {
+        svc.meHost = false;
+        svc.mode = 1;
+        (bar->*row.show)();
+        QPointer<ArrowTooltip> first = (bar->*row.tip)();
+        ASSERT_NE(first, nullptr) << row.what;
+        EXPECT_EQ(first->tipText().toStdString(), row.before) << row.what;
+        row.change();
+        (bar->*row.show)();
+        EXPECT_EQ((bar->*row.tip)(), first.data()) << row.what;
+        EXPECT_EQ(first->tipText().toStdString(), row.after) << row.what;
+        if (first) first->close();
+    }
 }
 
 TEST_F(BottomBarTest, HoveringADisabledInviteHostShowsNoTip)

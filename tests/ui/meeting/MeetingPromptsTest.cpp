@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include "BreakoutCoordinator.h"
+#include "ConferenceManager.h"
 #include "MeetingFakes.h"
 #include "MeetingApplyJoinListView.h"
 #include "MeetingInvitationDialog.h"
@@ -307,6 +308,27 @@ TEST_F(MeetingPromptsTest, TheCreatorIsOfferedTheRoleBackUntilItIsTheirs)
     st.meHost = true;
     window->onRoleChangeNotification("me");
     EXPECT_FALSE(window->reclaimDialog() && window->reclaimDialog()->isVisible());
+}
+
+TEST_F(MeetingPromptsTest, AnOfferStillOpenAtTheNextStartReadsTheRoomModeAsItIsThen)
+{
+    extra.creator = true;
+    extra.hostName = "Boss";
+    ConferenceManager* cm = ConferenceManager::getInstance();
+    cm->changeRoomMode(1, false, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->reclaimDialog() && window->reclaimDialog()->isVisible(); }, 3000));
+    auto* dialog = qobject_cast<ReclaimDialog*>(window->reclaimDialog());
+    ASSERT_TRUE(dialog);
+    ASSERT_EQ(dialog->lbDetail->text(), "AlsoInMemberlist");
+    // Unanswered, the offer meets the start of a rejoin, the room now a class.
+    cm->changeRoomMode(2, false, false);
+    extra.hostName = "Ann";
+    window->onSlotMeetingStatusChanged(3, {}, 0);
+    const bool retold = QTest::qWaitFor([&] { return dialog->lbDetail->text() == "AlsoInRoster"; }, 5000);
+    cm->changeRoomMode(1, false, false);
+    EXPECT_TRUE(retold) << dialog->lbDetail->text().toStdString();
+    EXPECT_EQ(window->reclaimDialog(), dialog);
+    EXPECT_EQ(dialog->lbText->text(), "Are you sure to reclaim lecturer?");
 }
 
 TEST_F(MeetingPromptsTest, OurOwnRoleChangeClosesTheBreakoutPrompts)

@@ -99,6 +99,13 @@ ReclaimDialog::ReclaimDialog(QWidget* parent, QString hostName) : ZUVDialogExt(p
     row->addStretch();
     column->addLayout(row);
     QMetaObject::connectSlotsByName(this);
+    setHostName(hostName);
+    btnCancel->setProperty("role", "cancel");
+    btnConfirm->setProperty("role", "confirm");
+}
+
+void ReclaimDialog::setHostName(const QString& hostName)
+{
     if (ConferenceManager::getInstance()->roomMode() == 2) {
         lbDetail->setText(tr("AlsoInRoster"));
         lbText->setText(tr("Are you sure to reclaim lecturer?").replace("%1", hostName));
@@ -106,8 +113,6 @@ ReclaimDialog::ReclaimDialog(QWidget* parent, QString hostName) : ZUVDialogExt(p
         lbDetail->setText(tr("AlsoInMemberlist"));
         lbText->setText(tr("Are you sure to reclaim host?").replace("%1", hostName));
     }
-    btnCancel->setProperty("role", "cancel");
-    btnConfirm->setProperty("role", "confirm");
 }
 
 void ReclaimDialog::on_btnConfirm_clicked()

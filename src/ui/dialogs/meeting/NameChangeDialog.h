@@ -32,6 +32,8 @@ class ReclaimDialog : public ZUVDialogExt {
     Q_OBJECT
 public:
     ReclaimDialog(QWidget* parent, QString hostName);
+    // The texts for this host and the room mode as they stand now.
+    void setHostName(const QString& hostName);
 
     QLabel* lbText = nullptr;
     QLabel* lbDetail = nullptr;
