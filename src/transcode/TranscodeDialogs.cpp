@@ -59,7 +59,10 @@ QLabel* BuildForm(QDialog* dialog, const QString& text, const QList<QPushButton*
 MessageDialog::MessageDialog(const QString& text, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("MessageDialog"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    // Kept on top like the meeting program's boxes: one of those may stand when the note comes
+    // (the crash report's question, the host's end of the meeting), and the note would lie under it.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint |
+                   Qt::WindowStaysOnTopHint);
     // The smallest it gets; a longer text (a deep folder path) makes it grow.
     setMinimumSize(400, 200);
     auto* confirm = new QPushButton(tr("确定"));
