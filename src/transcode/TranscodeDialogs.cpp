@@ -1,17 +1,20 @@
 #include "TranscodeDialogs.h"
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
 const char* kFrameStyle =
     "#bgFrame { background: white; border-radius: 5px; border: 1px solid #e6e8eb; }"
-    "#lbScroll, #lbText { background: transparent; border: none; }"
     "#lbText { font-size: 16px; color: #333333; }"
     "#btnConfirm { color: #ffffff; font-size: 14px; border-radius: 18px; border: 1px solid #D0D0D0;"
     " background: #3560ff; }"
@@ -32,20 +35,12 @@ QLabel* BuildForm(QDialog* dialog, const QString& text, const QList<QPushButton*
     outer->addWidget(frame);
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(30, 30, 30, 30);
-    // A message longer than the fixed window holds (a deep folder path) scrolls instead of
-    // being cut off.
-    auto* scroll = new QScrollArea(frame);
-    scroll->setObjectName(QStringLiteral("lbScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* label = new QLabel(text);
+    auto* label = new QLabel(text, frame);
     label->setObjectName(QStringLiteral("lbText"));
+    label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    scroll->setWidget(label);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(label, 1);
     auto* row = new QHBoxLayout();
     row->addStretch();
     for (QPushButton* b : buttons) {
@@ -64,8 +59,12 @@ QLabel* BuildForm(QDialog* dialog, const QString& text, const QList<QPushButton*
 MessageDialog::MessageDialog(const QString& text, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("MessageDialog"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
-    setFixedSize(400, 200);
+    // Kept on top like the meeting program's boxes: one of those may stand when the note comes
+    // (the crash report's question, the host's end of the meeting), and the note would lie under it.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint |
+                   Qt::WindowStaysOnTopHint);
+    // The smallest it gets; a longer text (a deep folder path) makes it grow.
+    setMinimumSize(400, 200);
     auto* confirm = new QPushButton(tr("确定"));
     confirm->setObjectName(QStringLiteral("btnConfirm"));
     m_text = BuildForm(this, text, {confirm});
@@ -74,6 +73,27 @@ MessageDialog::MessageDialog(const QString& text, QWidget* parent) : QDialog(par
 }
 
 QString MessageDialog::text() const { return m_text->text(); }
+
+void MessageDialog::showEvent(QShowEvent* event)
+{
+    fitText();
+    QDialog::showEvent(event);
+}
+
+void MessageDialog::fitText()
+{
+    // Wide enough for the text's longest unbreakable run (a folder's name), tall enough for its
+    // lines at that width, within the screen it opens on.
+    QLayout* box = layout();
+    box->invalidate();
+    box->activate();
+    const QScreen* on = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QSize room = on ? on->availableGeometry().size() : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const QSize least = box->totalMinimumSize().expandedTo(minimumSize());
+    const int width = std::min(least.width(), room.width());
+    const int height = std::min(std::max(least.height(), box->totalHeightForWidth(width)), room.height());
+    setFixedSize(width, height);
+}
 
 void MessageDialog::on_btnConfirm_clicked() { accept(); }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The main of a widget test that needs an X server of its own (a screen to read back, a pointer
-// of its own): gtest under a QApplication on a private Xvfb with `serverArgs`.
+// of its own): gtest under a QApplication on a private Xvfb with `serverArgs`, under openbox when
+// `windowManager` says so (a test of the window manager's stacking or focus).
 
 #include "PrivateXServer.h"
 
@@ -14,11 +15,13 @@
 
 namespace zuv::test {
 
-inline int runOnPrivateScreen(int argc, char** argv, const std::vector<std::string>& serverArgs)
+inline int runOnPrivateScreen(int argc, char** argv, const std::vector<std::string>& serverArgs,
+                              bool windowManager = false)
 {
     PrivateXServer screen(serverArgs);
-    if (screen.display().empty()) {
-        std::fprintf(stderr, "no private X server (Xvfb)\n");
+    if (screen.display().empty() || (windowManager && !screen.startWindowManager())) {
+        std::fprintf(stderr, windowManager ? "no private X server with a window manager (Xvfb, openbox)\n"
+                                           : "no private X server (Xvfb)\n");
         return 1;
     }
     setenv("DISPLAY", screen.display().c_str(), 1);

@@ -10,8 +10,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLockFile>
-#include <QScrollArea>
-#include <QScrollBar>
+#include <QScreen>
+#include <QTest>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
@@ -20,6 +20,7 @@
 #include <QTranslator>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <fstream>
 
 #include "MacHelper.h"
@@ -29,61 +30,11 @@
 #include "RecordingFixture.h"
 #include "TranscodeDialogs.h"
 #include "TranscodeLog.h"
+#include "TranscodeFolder.h"
 
 using namespace zuv::recorder;
-namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::int64_t T = 1700000000000;
-
-struct Folder {
-    Folder()
-    {
-        root = fs::temp_directory_path() / ("zuv_app_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root);
-        path = QString::fromStdString(root.string() + "/");
-    }
-    ~Folder() { fs::remove_all(root); }
-    // A two-second single-stream recording with audio.
-    void record(int seconds = 2)
-    {
-        fs::create_directories(root / "tmp");
-        test::RecordingFixture fx(root.string() + "/tmp/");
-        std::vector<std::int64_t> times;
-        for (std::int64_t t = T; t <= T + seconds * 1000; t += 40) times.push_back(t);
-        fx.frames(0, -1, "cam", times);
-        VideoSummary s;
-        s.single = 1;
-        s.encode_device = 0;
-        s.frames = times.size();
-        s.max_w = 320;
-        s.max_h = 240;
-        s.time_start = T;
-        s.time_stop = T + seconds * 1000;
-        fx.segment(s);
-        fx.audio(0, T, seconds * 1000);
-    }
-    void touch(const std::string& name, const std::string& content = "earlier")
-    {
-        std::ofstream(root / name) << content;
-    }
-    bool exists(const std::string& name) const { return fs::exists(root / name); }
-    // A stand-in file browser "xdg-open" that notes in "opened.txt" what it was given; returns
-    // its folder, to put first on PATH.
-    QString fileBrowser() const
-    {
-        fs::create_directories(root / "bin");
-        const fs::path opener = root / "bin" / "xdg-open";
-        std::ofstream(opener) << "#!/bin/sh\necho \"$1\" >> '" << (root / "opened.txt").string() << "'\n";
-        fs::permissions(opener, fs::perms::owner_all);
-        return QString::fromStdString((root / "bin").string());
-    }
-    fs::path root;
-    QString path;
-};
 
 // Answers every modal dialog the window opens, remembering its text.
 class DialogAnswerer : public QObject {
@@ -158,28 +109,43 @@ TEST(TranscodeApp, OutputNamesAndCleaning)
     EXPECT_EQ(RecordTranscoding::cleanRecordName("a/b:c?d\\e\"f*g<h>i|j"), "abcdefghij");
 }
 
-TEST(TranscodeApp, AMessageOfAnyLengthCanBeReadWholeInsideItsWindow)
+TEST(TranscodeApp, AMessageGrowsUntilItsWholeTextFits)
 {
     QString deep = "/home/someone";
     while (deep.size() < 400) deep += "/recordings-of-the-weekly-class";
-    for (const QString& folder : {QStringLiteral("/home/someone/rec"), deep}) {
-        MessageDialog dialog(QApplication::translate("QApplication", "RecordingFolderNotExist").arg(folder + "/tmp"));
+    // A folder named after its meeting: one run of letters with no place to break it.
+    const QString named = "/home/someone/ZUVMeeting/WeeklyMathematicsClassOfTheSecondGrade_20261231_153000";
+    const QString chinese = "/home/someone/会议录制/数学课第二学期每周一次的线上课程录制文件夹";
+    // Whether it grows past its least size; the Chinese breaks anywhere, so that is the fonts' say.
+    const struct {
+        QString text;
+        std::optional<bool> grows;
+    } rows[] = {
+        {QApplication::translate("QApplication", "RecordingFolderNotExist").arg("/home/someone/rec/tmp"), false},
+        {QApplication::translate("QApplication", "RecordingFolderNotExist").arg(deep + "/tmp"), true},
+        {QApplication::translate("QApplication", "RecordingSavedIn").arg(named), true},
+        {QApplication::translate("QApplication", "RecordingSavedIn").arg(chinese), std::nullopt},
+    };
+    for (const auto& row : rows) {
+        MessageDialog dialog(row.text);
         dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 20000));
         auto* label = dialog.findChild<QLabel*>("lbText");
-        auto* scroll = dialog.findChild<QScrollArea*>();
-        ASSERT_TRUE(label && scroll);
-        // The scroll bar's arrival lays the label out again, from the event loop.
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 20000 && (!dialog.isVisible() || label->width() > scroll->viewport()->width()))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        EXPECT_EQ(dialog.size(), QSize(400, 200));
-        // Every line is laid out in the label, none wider than the window's room for it, and
-        // what the window cannot show at once is reached by scrolling.
-        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << folder.size();
-        EXPECT_LE(label->width(), scroll->viewport()->width());
-        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), std::max(0, label->height() - scroll->viewport()->height()));
-        EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, folder == deep);
+        ASSERT_TRUE(label);
+        EXPECT_EQ(dialog.text(), row.text);
+        const QRect room = dialog.screen()->availableGeometry();
+        EXPECT_GE(dialog.width(), 400);
+        EXPECT_GE(dialog.height(), 200);
+        EXPECT_LE(dialog.width(), room.width());
+        EXPECT_LE(dialog.height(), room.height());
+        if (row.grows) {
+            EXPECT_EQ(dialog.size() != QSize(400, 200), *row.grows) << dialog.width() << "x" << dialog.height();
+        }
+        // No run of the text wider than the label, no line below its bottom, the label inside
+        // the window.
+        EXPECT_GE(label->width(), label->minimumSizeHint().width()) << row.text.toStdString();
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << row.text.toStdString();
+        EXPECT_TRUE(dialog.rect().contains(QRect(label->mapTo(&dialog, QPoint(0, 0)), label->size())));
     }
 }
 

@@ -29,6 +29,7 @@
 #include "VideoContainer.h"
 #include "MeetingToastManager.h"
 #include "MeetingServices.h"
+#include "LocalRecordService.h"
 #include "TitleBarView.h"
 #include "VideoLayouts.h"
 #include "hubs/QMeetingService.h"
@@ -584,13 +585,10 @@ void MeetingMainWindow::finishLocalRecord()
     const QStringList args =
         MacHelper::transcoderArguments(name, folder, m_services->languageId(), m_services->logFolder());
     const QString program = transcoderProgram(Singleton<AppData>::instance()->applicationDirPath());
-    MeetingServices* services = m_services.get();
-    // The recorder finishes its files on a worker: the transcoder starts once it reports stopped.
-    QPointer<MeetingMainWindow> self(this);
-    m_services->stopLocalRecord([self, services, program, args] {
-        if (!self) return;
-        if (!services->startDetached(program, args)) services->rememberPendingTranscode(args);
-    });
+    // The recorder finishes its files on a worker: the transcoder starts once it reports stopped,
+    // which may be after this window (and its services) have gone, so the record service starts it.
+    LocalRecordService* record = m_services->recordService();
+    m_services->stopLocalRecord([record, program, args] { record->startConversion(program, args); });
 }
 
 void MeetingMainWindow::quitApplication()

@@ -277,6 +277,11 @@ void startPendingTranscodes(MeetingServices& services, const QString& applicatio
     }
 }
 
+LocalRecordService* MeetingServices::recordService()
+{
+    return LocalRecordService::instance();
+}
+
 BreakoutFlowRoad MeetingServices::breakoutFlowRoad()
 {
     return BreakoutFlowRoad::conference();

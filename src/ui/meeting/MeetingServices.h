@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class LocalRecordService;
 class QWidget;
 struct BreakoutFlowRoad;
 
@@ -144,6 +145,8 @@ public:
     virtual bool noPromptWhenOthersRecord() = 0;
     // Stops the local recording; `stopped` runs on the main thread once the recorder has finished.
     virtual void stopLocalRecord(std::function<void()> stopped) = 0;
+    // The record service, which outlives the meeting window: it starts the transcoder.
+    virtual LocalRecordService* recordService();
     // A recording that could not be transcoded now is converted at the next start.
     virtual void rememberPendingTranscode(const QStringList& arguments) = 0;
 

@@ -162,6 +162,14 @@ bool LocalRecordService::takeRecording(QString& name, QString& folder)
     return true;
 }
 
+void LocalRecordService::startConversion(const QString& program, const QStringList& arguments)
+{
+    if (m_road.startProgram && m_road.startProgram(program, arguments)) return;
+    if (m_road.log)
+        m_road.log(2, QStringLiteral("[%1]:the transcoder did not start; the next start converts the recording.")
+                          .arg(QStringLiteral("startConversion")));
+}
+
 QList<LocalRecordService::Unconverted> LocalRecordService::takeUnconverted()
 {
     QSettings settings;

@@ -70,6 +70,8 @@ struct RecordRoad {
     // Keeps (or forgets) a folder whose recording is not converted yet, where a later start of
     // the program finds it.
     std::function<void(const QString& folder, const QString& name, bool keep)> keepUnconverted;
+    // Starts a helper program without waiting for it; false when it did not start.
+    std::function<bool(const QString& program, const QStringList& arguments)> startProgram;
 
     static RecordRoad conference();
     // The body of the box of a message key, in the key's own translation context.
@@ -116,6 +118,10 @@ public:
     static QList<Unconverted> takeUnconverted();
     // Forgets a kept recording (it was deleted): no later start converts it.
     static void forgetUnconverted(const QString& folder);
+    // Starts the conversion of the recording taken, once the recorder has closed its files: from
+    // here, since the meeting window that took it may be gone by then. One whose transcoder does
+    // not start stays kept as unconverted, so the next start converts it.
+    void startConversion(const QString& program, const QStringList& arguments);
 
     bool beforeLocalRecord();
     void startLocalRecord(bool single);

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QProcess>
 #include <QSettings>
 #include <algorithm>
 #include <iterator>
@@ -148,6 +149,9 @@ RecordRoad RecordRoad::conference()
     r.log = [m](int level, const QString& text) { m->outputLog(level, text); };
     r.event = sendEvent;
     r.meetingId = [m] { return m->getMeetingID(); };
+    r.startProgram = [](const QString& program, const QStringList& arguments) {
+        return QProcess::startDetached(program, arguments);
+    };
     r.keepUnconverted = [](const QString& folder, const QString& name, bool keep) {
         QSettings settings;
         QVariantMap kept = settings.value(QLatin1String(kUnconvertedRecordsKey)).toMap();

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "LocalRecordService.h"
 #include "MeetingServices.h"
 #include "hubs/QMeetingService.h"
 
@@ -31,6 +32,8 @@ public:
         bool otherLocalRecording = false, noPrompt = false;
         std::function<void()> promptLeave;
         std::function<void()> recorderStopped;
+        // The record service, which outlives the window: it starts the transcoder into `started`.
+        std::shared_ptr<LocalRecordService> record;
         // Runs while a question or message waits for the user, as events arriving meanwhile do.
         std::function<void()> whileAsking;
         int rejoins = 0, rejoinResets = 0, modeChecks = 0;
@@ -175,6 +178,19 @@ public:
     bool isCloudRecording() override { return st->cloudRecording; }
     void stopLocalRecord(std::function<void()> stopped) override { st->recorderStopped = std::move(stopped); }
     void rememberPendingTranscode(const QStringList& args) override { st->pending << args.join(' '); }
+    LocalRecordService* recordService() override
+    {
+        if (!st->record) {
+            RecordRoad road;
+            road.log = [](int, const QString&) {};
+            road.startProgram = [s = st](const QString& program, const QStringList& args) {
+                s->started << program.section('/', -1) + " " + args.join(' ');
+                return true;
+            };
+            st->record = std::make_shared<LocalRecordService>(std::move(road), nullptr, CloudRecordRoad{});
+        }
+        return st->record.get();
+    }
     bool startDetached(const QString& program, const QStringList& args) override
     {
         st->started << program.section('/', -1) + " " + args.join(' ');

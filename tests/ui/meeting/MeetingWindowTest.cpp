@@ -749,25 +749,37 @@ TEST_F(MeetingWindowTest, ClosingWhileJoiningCancelsTheJoin)
     EXPECT_TRUE(st.asked.isEmpty());
 }
 
+// Also when the window has gone before the recorder reports its files closed (the program closed
+// it meanwhile): the conversion starts in this run, not at the next start.
 TEST_F(MeetingWindowTest, TranscoderStartsOnceTheRecorderHasStopped)
 {
-    start();
-    st.localRecord = true;
-    window->leaveMeeting(0, "Leave meeting");
-    EXPECT_TRUE(st.started.isEmpty());
-    ASSERT_TRUE(st.recorderStopped);
-    st.recorderStopped();
-    ASSERT_EQ(st.started.size(), 1);
-    const QStringList parts = st.started[0].split(' ');
-    ASSERT_EQ(parts.size(), 5);
-    EXPECT_EQ(parts[0], "zuvtranscode");
-    EXPECT_EQ(QByteArray::fromBase64(parts[1].toLatin1()), "rec");
-    EXPECT_EQ(QByteArray::fromBase64(parts[2].toLatin1()), "/rec//");
-    EXPECT_EQ(parts[3], "2");
-
-    st.started.clear();
-    window->leaveMeeting(0, "Leave meeting");  // the recording was handed over already
-    EXPECT_TRUE(st.started.isEmpty());
+    for (const bool windowGoesFirst : {false, true}) {
+        FakeMeetingServices::State s;
+        s.localRecord = true;
+        QPointer<MeetingMainWindow> w(new MeetingMainWindow(std::make_unique<FakeMeetingServices>(&s)));
+        w->show();
+        w->onSlotMeetingStatusChanged(3, {}, 0);
+        w->leaveMeeting(0, "Leave meeting");
+        EXPECT_TRUE(s.started.isEmpty());
+        ASSERT_TRUE(s.recorderStopped);
+        if (windowGoesFirst) delete w.data();
+        s.recorderStopped();
+        ASSERT_EQ(s.started.size(), 1) << windowGoesFirst;
+        const QStringList parts = s.started[0].split(' ');
+        ASSERT_EQ(parts.size(), 5);
+        EXPECT_EQ(parts[0], "zuvtranscode");
+        EXPECT_EQ(QByteArray::fromBase64(parts[1].toLatin1()), "rec");
+        EXPECT_EQ(QByteArray::fromBase64(parts[2].toLatin1()), "/rec//");
+        EXPECT_EQ(parts[3], "2");
+        EXPECT_TRUE(s.pending.isEmpty());
+        if (w) {
+            s.started.clear();
+            w->leaveMeeting(0, "Leave meeting");  // the recording was handed over already
+            EXPECT_TRUE(s.started.isEmpty());
+            delete w.data();
+        }
+        QTest::qWait(20);  // queued close requests of the leave
+    }
 }
 
 TEST_F(MeetingWindowTest, AnEndedOrFailedMeetingStopsTheRecordingBeforeItsBox)

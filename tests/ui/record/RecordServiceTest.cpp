@@ -22,7 +22,8 @@ struct Recorder {
     QStringList freeAsked;
     bool muted = false;
     std::optional<RecordRoad::Meeting> meeting = RecordRoad::Meeting{"Weekly: a/b?", "c42", "rtc42"};
-    QStringList messages, starts, rows, layouts, events;
+    QStringList messages, starts, rows, layouts, events, programs;
+    bool programStarts = true;  // whether a helper program starts
     QList<std::pair<QString, int>> durations;
     QMap<QString, QString> unconverted;  // folder: record name
     int stops = 0;
@@ -80,6 +81,10 @@ struct Recorder {
                 unconverted.insert(folder, name);
             else
                 unconverted.remove(folder);
+        };
+        r.startProgram = [this](const QString& program, const QStringList& args) {
+            programs << program + " " + args.join(' ');
+            return programStarts;
         };
         return r;
     }
@@ -448,7 +453,12 @@ TEST_F(Fixture, TheMeetingsRecordingIsHandedOverOnceAndKeptUntilThen)
     ASSERT_TRUE(service.takeRecording(name, folder));
     EXPECT_EQ(name, "Weekly ab");
     EXPECT_EQ(folder, service.recordFolder);
-    // Still kept: the conversion may be cut off; only its end forgets it.
+    // Still kept: the conversion may be cut off, or its transcoder not start; only its end forgets it.
+    rec.programStarts = false;
+    service.startConversion("zuvtranscode", {"n", "f"});
+    rec.programStarts = true;
+    service.startConversion("zuvtranscode", {"n", "f"});
+    EXPECT_EQ(rec.programs, (QStringList{"zuvtranscode n f", "zuvtranscode n f"}));
     EXPECT_EQ(rec.unconverted, (QMap<QString, QString>{{service.recordFolder, "Weekly ab"}}));
     EXPECT_FALSE(service.takeRecording(name, folder));
 }
