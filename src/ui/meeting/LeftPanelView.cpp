@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QDebug>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include "AppData.h"
@@ -63,6 +64,9 @@ LeftPanelView::LeftPanelView(QWidget* bkWidget, MeetingServices* services)
     m_video->init(bkWidget, &m_d);
     onDPIChanged(Singleton<AppData>::instance()->getDpiFromDeviceCaps());
     if (m_d.m_pActiveVideoView) m_d.m_pActiveVideoView->installEventFilter(this);
+    // Full screen shows the float window, which takes the focus: Escape there leaves it as well.
+    for (QWidget* window : {m_d.m_pFloatVideoView.data(), m_d.m_pRecordToolbar.data()})
+        if (window) window->installEventFilter(this);
     installEventFilter(this);
     if (QUIService* ui = QUIService::getInstance()) {
         connect(ui, &QUIService::startShareBtnClicked, this, [this] {
@@ -608,15 +612,26 @@ void LeftPanelView::onUserOffline(const QString& userId, const QString& meetingU
 
 bool LeftPanelView::eventFilter(QObject* watched, QEvent* event)
 {
+    const bool escape = event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+    // The float window and the record bar, windows of their own that may hold the focus in full
+    // screen, lend the filter their Escape only.
+    if (watched == m_d.m_pFloatVideoView || watched == m_d.m_pRecordToolbar) {
+        if (escape) emit sgnEnterFullscreen(false);
+        return escape;
+    }
     switch (event->type()) {
         case QEvent::MouseButtonDblClick:
+            // As the full screen's hint says: a double click on the video area leaves it.
+            if (m_bFullScreen && watched == m_d.m_pActiveVideoView &&
+                static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                emit sgnEnterFullscreen(false);
             return true;
         case QEvent::MouseMove:
         case QEvent::Enter:
             if (m_services->isInMeeting() && m_toolbar) m_toolbar->setBottomBarVisible(true);
             break;
         case QEvent::KeyPress:
-            if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) break;
+            if (!escape) break;
             // Escape leaves full screen (the window ignores it outside full screen).
             emit sgnEnterFullscreen(false);
             return true;

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <thread>
 
 #include "base/FramelessHelper.h"
@@ -45,6 +46,7 @@
 #include "hubs/ToolPanelHub.h"
 #include "WebBridge.h"
 #include "VideoLabelView.h"
+#include "WindowManagerState.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/CustomMessageDialog.h"
 #include "labels/ZUVLoadingWidget.h"
@@ -961,6 +963,67 @@ TEST_F(MeetingWindowTest, FullScreenAndBack)
     window->onFullScreenBtnClicked(false, false);
     EXPECT_TRUE(waitFor([&] { return !window->isFullScreen(); }));
     EXPECT_EQ(appData->currentVideoLayout, before);
+}
+
+// Full screen is left the way its hint says wherever the focus is: Escape in the float window that
+// full screen shows (it takes the focus) or in the record bar over the video, and a double click on
+// the video area. The window manager's own way out brings the title bar and the layout back too,
+// and its way in gives the window the look the menu's full screen gives it.
+TEST_F(MeetingWindowTest, FullScreenIsLeftByEscapeInItsWindowsByADoubleClickAndByTheWindowManager)
+{
+    start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    LeftPanelView* panel = window->leftPanel();
+    AppData* appData = Singleton<AppData>::instance();
+    QWidget* floatWindow = panel->d()->m_pFloatVideoView;
+    QWidget* recordBar = panel->d()->m_pRecordToolbar;
+    QWidget* active = panel->d()->m_pActiveVideoView;
+    ASSERT_TRUE(floatWindow && recordBar && active);
+    const auto full = [&](bool on) {
+        return waitFor([&] {
+            // The window manager's word too, and the whole screen (the program has heard it then): a
+            // request to it before it has done the last one is lost.
+            return windowManagerFullScreen(window->winId()) == on &&
+                   (window->geometry() == window->screen()->geometry()) == on && window->isFullScreen() == on &&
+                   window->titleBar()->isVisible() != on && appData->fullScreen == on &&
+                   panel->fullScreenMode() == on &&
+                   (appData->currentVideoLayout == int(VideoLayoutFloating)) == on;
+        }, 10000);
+    };
+    // Where a key typed into that window goes: its focus widget (which lets Escape through), or itself.
+    const auto escapeIn = [](QWidget* w) { QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape); };
+    const struct {
+        const char* way;
+        std::function<void()> leave;
+    } ways[] = {
+        {"Escape in the float window", [&] { escapeIn(floatWindow); }},
+        {"Escape in the record bar", [&] { escapeIn(recordBar); }},
+        {"a double click on the video area",
+         [&] {
+             // On whatever lies at the middle of the video, as a pointer's double click lands.
+             const QPoint middle = active->rect().center();
+             QWidget* under = active->childAt(middle);
+             if (!under) under = active;
+             QTest::mouseDClick(under, Qt::LeftButton, {}, under->mapFrom(active, middle));
+         }},
+        {"the window manager", [&] { askWindowManagerFullScreen(window->winId(), false); }},
+    };
+    for (const auto& w : ways) {
+        window->onFullScreenBtnClicked(true);
+        ASSERT_TRUE(full(true)) << w.way;
+        EXPECT_TRUE(floatWindow->isVisible()) << "no float window in full screen";
+        w.leave();
+        EXPECT_TRUE(full(false)) << w.way << " left the window in full screen, or without its title bar";
+    }
+    // Out of full screen a double click on the video is swallowed and asks for nothing.
+    QSignalSpy asked(panel, &LeftPanelView::sgnEnterFullscreen);
+    QTest::mouseDClick(active, Qt::LeftButton, {}, active->rect().center());
+    EXPECT_EQ(asked.count(), 0);
+
+    askWindowManagerFullScreen(window->winId(), true);
+    EXPECT_TRUE(full(true)) << "the window manager's full screen kept the title bar or the layout";
+    window->onFullScreenBtnClicked(false);
+    EXPECT_TRUE(full(false));
 }
 
 TEST_F(MeetingWindowTest, ErrorCodesToTextsAndForms)
