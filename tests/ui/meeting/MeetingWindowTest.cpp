@@ -965,10 +965,23 @@ TEST_F(MeetingWindowTest, FullScreenAndBack)
     EXPECT_EQ(appData->currentVideoLayout, before);
 }
 
+namespace {
+// A view that takes every key and click itself, as the video's own view does (it pans by dragging).
+class EatsKeysAndClicks : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { event->accept(); }
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+};
+}  // namespace
+
 // Full screen is left the way its hint says wherever the focus is: Escape in the float window that
-// full screen shows (it takes the focus) or in the record bar over the video, and a double click on
-// the video area. The window manager's own way out brings the title bar and the layout back too,
-// and its way in gives the window the look the menu's full screen gives it.
+// full screen shows (it takes the focus), in the record bar over the video or in the video's own
+// view, which eats keys, and a double click on the video, whose view eats clicks. The window
+// manager's own way out brings the title bar and the layout back too, and its way in gives the
+// window the look the menu's full screen gives it.
 TEST_F(MeetingWindowTest, FullScreenIsLeftByEscapeInItsWindowsByADoubleClickAndByTheWindowManager)
 {
     start();
@@ -979,6 +992,8 @@ TEST_F(MeetingWindowTest, FullScreenIsLeftByEscapeInItsWindowsByADoubleClickAndB
     QWidget* recordBar = panel->d()->m_pRecordToolbar;
     QWidget* active = panel->d()->m_pActiveVideoView;
     ASSERT_TRUE(floatWindow && recordBar && active);
+    auto* videoView = new EatsKeysAndClicks(active);
+    videoView->setGeometry(active->rect());
     const auto full = [&](bool on) {
         return waitFor([&] {
             // The window manager's word too, and the whole screen (the program has heard it then): a
@@ -990,7 +1005,7 @@ TEST_F(MeetingWindowTest, FullScreenIsLeftByEscapeInItsWindowsByADoubleClickAndB
                    (appData->currentVideoLayout == int(VideoLayoutFloating)) == on;
         }, 10000);
     };
-    // Where a key typed into that window goes: its focus widget (which lets Escape through), or itself.
+    // Where a key typed into that window goes: its focus widget, or itself.
     const auto escapeIn = [](QWidget* w) { QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape); };
     const struct {
         const char* way;
@@ -998,32 +1013,29 @@ TEST_F(MeetingWindowTest, FullScreenIsLeftByEscapeInItsWindowsByADoubleClickAndB
     } ways[] = {
         {"Escape in the float window", [&] { escapeIn(floatWindow); }},
         {"Escape in the record bar", [&] { escapeIn(recordBar); }},
-        {"a double click on the video area",
-         [&] {
-             // On whatever lies at the middle of the video, as a pointer's double click lands.
-             const QPoint middle = active->rect().center();
-             QWidget* under = active->childAt(middle);
-             if (!under) under = active;
-             QTest::mouseDClick(under, Qt::LeftButton, {}, under->mapFrom(active, middle));
-         }},
+        {"Escape in the video's view", [&] { QTest::keyClick(videoView, Qt::Key_Escape); }},
+        {"a double click on the video", [&] { QTest::mouseDClick(videoView, Qt::LeftButton, {}, videoView->rect().center()); }},
         {"the window manager", [&] { askWindowManagerFullScreen(window->winId(), false); }},
     };
     for (const auto& w : ways) {
         window->onFullScreenBtnClicked(true);
         ASSERT_TRUE(full(true)) << w.way;
         EXPECT_TRUE(floatWindow->isVisible()) << "no float window in full screen";
+        videoView->show();  // the layout may have hidden the view's pane
         w.leave();
         EXPECT_TRUE(full(false)) << w.way << " left the window in full screen, or without its title bar";
     }
-    // Out of full screen a double click on the video is swallowed and asks for nothing.
+    // Out of full screen neither asks for anything.
     QSignalSpy asked(panel, &LeftPanelView::sgnEnterFullscreen);
-    QTest::mouseDClick(active, Qt::LeftButton, {}, active->rect().center());
+    escapeIn(floatWindow);
+    QTest::mouseDClick(videoView, Qt::LeftButton, {}, videoView->rect().center());
     EXPECT_EQ(asked.count(), 0);
 
     askWindowManagerFullScreen(window->winId(), true);
     EXPECT_TRUE(full(true)) << "the window manager's full screen kept the title bar or the layout";
     window->onFullScreenBtnClicked(false);
     EXPECT_TRUE(full(false));
+    delete videoView;
 }
 
 TEST_F(MeetingWindowTest, ErrorCodesToTextsAndForms)
