@@ -152,9 +152,9 @@ TEST_F(DialogsRoad, TheMeetingWindowsDialogsStayAboveItWhenItIsClicked)
 }
 
 // Full screen from the title bar's "more" menu is left as its hint says, in both windows: Escape
-// pressed wherever the focus has landed (the float window that full screen shows takes it), and a
-// double click on the video; the window manager's own way out as well. Each time the window is
-// back with its title bar.
+// pressed wherever the focus has landed (the float window that full screen shows takes it) and
+// after a click on the video, and a double click on the video; the window manager's own way out as
+// well. Each time the window is back with its title bar.
 TEST_F(DialogsRoad, FullScreenIsLeftByEscapeByADoubleClickAndByTheWindowManager)
 {
     const QString met = pair.meet();
