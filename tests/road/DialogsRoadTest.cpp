@@ -3,7 +3,8 @@
 // the title bar and reads the meeting's name, number and creator; Alice opens the about box from
 // the title bar's "more" menu and closes it, and from the same menu picks a background of her own. Bob renames himself and both windows show it; Alice
 // removes Bob for this meeting. With their settings, chat and breakout rooms open, a click on the
-// meeting window leaves them above it.
+// meeting window leaves them above it. Each takes the window to full screen from the "more" menu
+// and leaves it with Escape, with a double click on the video and by the window manager's own way.
 // Screenshots go to <build>/test-artifacts/road_dialogs/.
 
 #include "RoadDriver.h"
@@ -147,6 +148,73 @@ TEST_F(DialogsRoad, TheMeetingWindowsDialogsStayAboveItWhenItIsClicked)
             EXPECT_TRUE(desk().stackedAbove(w.id, meeting))
                 << c->name().toStdString() << ": \"" << w.title.toStdString() << "\" went under the meeting window";
         }
+    }
+}
+
+// Full screen from the title bar's "more" menu is left as its hint says, in both windows: Escape
+// pressed wherever the focus has landed (the float window that full screen shows takes it) and
+// after a click on the video, and a double click on the video; the window manager's own way out as
+// well. Each time the window is back with its title bar.
+TEST_F(DialogsRoad, FullScreenIsLeftByEscapeByADoubleClickAndByTheWindowManager)
+{
+    const QString met = pair.meet();
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    for (Client* c : {&pair.a, &pair.b}) {
+        const std::string who = c->name().toStdString();
+        const unsigned long window = c == &pair.a ? pair.aliceWindow : pair.bobWindow;
+        // The window as the program lays it out: the whole screen and no title bar, or back.
+        const auto whole = [&] {
+            const QJsonObject w = c->widgetState("MeetingMainWindow");
+            return QRect(w.value("x").toInt(), w.value("y").toInt(), w.value("width").toInt(), w.value("height").toInt()) ==
+                   desk().screen();
+        };
+        const auto titleBar = [&] { return c->widgetRect("TitleBarView/toolButtonMore", 0).has_value(); };
+        const auto full = [&] { return whole() && !titleBar(); };
+        const auto back = [&] { return waitUntil([&] { return !whole() && titleBar(); }, kStepMs / 4); };
+        const auto enter = [&] {
+            for (int attempt = 0; attempt < 3 && !full(); ++attempt) {
+                desk().activate(window);
+                if (c->clickWidget(desk(), "TitleBarView/toolButtonMore", 5000) && !c->clickWidget(desk(), "@Full Screen", 5000))
+                    c->closeMenus(desk());
+                waitUntil(full, 10000);
+            }
+            return full();
+        };
+
+        ASSERT_TRUE(enter()) << who << ": no full screen from the title bar's menu";
+        // Nothing is brought to the front: Escape goes where the focus went.
+        const unsigned long floatWindow = c->widgetState("FloatModeView").value("window").toString().toULong();
+        waitUntil([&] { return desk().activeWindow() == floatWindow; }, 5000);
+        const unsigned long focused = desk().activeWindow();
+        bool ours = false;
+        for (const Desk::Window& w : desk().windowsOf(c->pid())) ours = ours || w.id == focused;
+        EXPECT_TRUE(ours) << who << ": the focus is in none of the program's windows";
+        const char* where = focused == floatWindow ? "the float window" : focused == window ? "the meeting window" : "another window";
+        artifacts.save(desk().grab(desk().screen()), "full-screen", c->name());
+        desk().key("Escape");
+        EXPECT_TRUE(back()) << who << ": Escape with the focus in " << where
+                            << " left the window in full screen or without its title bar";
+
+        // A double click on the video, above its middle: the exit hint stands at the middle at first.
+        ASSERT_TRUE(enter()) << who << ": no full screen the second time";
+        const auto video = c->widgetRect("MeetingMainWindow/ShareContainer", kStepMs / 4);
+        ASSERT_TRUE(video) << who << ": no video in full screen";
+        const QPoint at(video->center().x(), video->top() + video->height() / 4);
+        desk().click(at.x(), at.y());
+        desk().click(at.x(), at.y());
+        EXPECT_TRUE(back()) << who << ": a double click on the video left the window in full screen or without its title bar";
+
+        // Escape once the video has had a click (its view takes the focus and eats keys).
+        ASSERT_TRUE(enter()) << who << ": no full screen the third time";
+        desk().click(at.x(), at.y());
+        desk().key("Escape");
+        EXPECT_TRUE(back()) << who << ": Escape after a click on the video left the window in full screen or without its title bar";
+
+        // The window manager's own way out, as its key or window menu takes a window out of full screen.
+        ASSERT_TRUE(enter()) << who << ": no full screen the fourth time";
+        EXPECT_TRUE(desk().fullScreen(window, false)) << who << ": the window manager kept the full screen";
+        EXPECT_TRUE(back()) << who << ": out of the window manager's full screen without its title bar";
+        artifacts.save(desk().grab(desk().screen()), "full-screen-left", c->name());
     }
 }
 

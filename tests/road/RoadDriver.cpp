@@ -194,6 +194,38 @@ bool Desk::activate(unsigned long window)
     }, 5000, 50);
 }
 
+unsigned long Desk::activeWindow() const
+{
+    if (!m_display) return 0;
+    Display* d = dpy(m_display);
+    const auto active = property<::Window>(d, DefaultRootWindow(d), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    if (!active.empty()) return active.front();
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    return focus;
+}
+
+bool Desk::fullScreen(unsigned long window, bool full)
+{
+    Display* d = dpy(m_display);
+    const Atom state = XInternAtom(d, "_NET_WM_STATE", False), fullScreen = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = state;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = full ? 1 : 0;  // _NET_WM_STATE_ADD or _NET_WM_STATE_REMOVE
+    e.xclient.data.l[1] = static_cast<long>(fullScreen);
+    e.xclient.data.l[3] = 2;  // from a pager: the user asked for it
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(d);
+    return waitUntil([&] {
+        const auto states = property<Atom>(d, window, "_NET_WM_STATE", XA_ATOM);
+        return (std::find(states.begin(), states.end(), fullScreen) != states.end()) == full;
+    }, 5000, 50);
+}
+
 void Desk::close(unsigned long window)
 {
     Display* d = dpy(m_display);

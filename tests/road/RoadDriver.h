@@ -122,6 +122,12 @@ public:
     // Brings the window to the front with the focus, as a click on its frame would.
     bool activate(unsigned long window);
 
+    // The window that has the focus (the window manager's active window); 0 when none.
+    unsigned long activeWindow() const;
+    // Asks the window manager to put the window into full screen or take it out, as its own key
+    // or window menu does; true once the window manager says it did.
+    bool fullScreen(unsigned long window, bool full);
+
     // Asks the window to close, as its frame's close button does.
     void close(unsigned long window);
 

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QDebug>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include "AppData.h"
@@ -42,6 +43,48 @@ QString copyText(const wchar_t* text)
 {
     return text ? QString::fromWCharArray(text) : QString();
 }
+
+// In full screen, Escape in any of the meeting's windows and a left double click on the video leave
+// it, whatever holds the focus or takes the clicks: the float window that full screen shows takes
+// the focus, and the video's own view eats keys and clicks before the panel's filter hears them.
+// Watches the application's events; outside full screen it lets everything pass.
+class FullScreenExit : public QObject {
+public:
+    FullScreenExit(LeftPanelView* panel, const LeftPanelViewPrivate* d) : QObject(panel), m_panel(panel), m_d(d) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::KeyPress && type != QEvent::MouseButtonDblClick) || !watched->isWidgetType() ||
+            !m_panel->fullScreenMode())
+            return false;
+        const auto* widget = static_cast<QWidget*>(watched);
+        if (type == QEvent::KeyPress ? !escapeLeaves(widget, static_cast<QKeyEvent*>(event))
+                                     : !doubleClickLeaves(widget, static_cast<QMouseEvent*>(event)))
+            return false;
+        emit m_panel->sgnEnterFullscreen(false);
+        event->accept();
+        return true;
+    }
+
+private:
+    bool escapeLeaves(const QWidget* widget, const QKeyEvent* key) const
+    {
+        if (key->key() != Qt::Key_Escape) return false;
+        const QWidget* window = widget->window();
+        return (m_d->m_pBkWidget && window == m_d->m_pBkWidget->window()) || window == m_d->m_pFloatVideoView ||
+               window == m_d->m_pRecordToolbar;
+    }
+    bool doubleClickLeaves(const QWidget* widget, const QMouseEvent* click) const
+    {
+        const QWidget* video = m_d->m_pActiveVideoView;
+        return click->button() == Qt::LeftButton && video && (widget == video || video->isAncestorOf(widget));
+    }
+
+    LeftPanelView* m_panel;
+    const LeftPanelViewPrivate* m_d;
+};
 }  // namespace
 
 LeftPanelView::LeftPanelView(QWidget* bkWidget, MeetingServices* services)
@@ -64,6 +107,7 @@ LeftPanelView::LeftPanelView(QWidget* bkWidget, MeetingServices* services)
     onDPIChanged(Singleton<AppData>::instance()->getDpiFromDeviceCaps());
     if (m_d.m_pActiveVideoView) m_d.m_pActiveVideoView->installEventFilter(this);
     installEventFilter(this);
+    QCoreApplication::instance()->installEventFilter(new FullScreenExit(this, &m_d));
     if (QUIService* ui = QUIService::getInstance()) {
         connect(ui, &QUIService::startShareBtnClicked, this, [this] {
             if (m_share) m_share->showShareSelectUI();

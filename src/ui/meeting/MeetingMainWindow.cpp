@@ -175,6 +175,9 @@ void MeetingMainWindow::initWidgets()
     // The conference manager's share region follows the window (no region to keep on this desktop).
     for (auto moved : {&ZUVMainWidget::moved, &ZUVMainWidget::resized})
         connect(this, moved, this, [] { ConferenceManager::getInstance()->updateShareRegion(); });
+    // A full screen the window manager enters or leaves by itself: the title bar, the panel and the
+    // kept flag follow the window.
+    connect(this, &ZUVMainWidget::windowStateChanged, this, &MeetingMainWindow::followFullScreen);
     // A minimised class pauses its live stream; shown again, it resumes. A share streams on.
     connect(this, &ZUVMainWidget::windowStateChanged, this, [this] {
         if (!m_services->isMeetingInSharing() && m_services->roomMode() != 1)
@@ -923,18 +926,26 @@ void MeetingMainWindow::onFullScreenBtnClicked(bool checked, bool reLayout)
                .arg(int(appData->fullScreen))
                .arg(int(reLayout)));
     if (checked == (windowState() == Qt::WindowFullScreen)) return;
-    appData->fullScreen = checked;
-    if (framelessHelper) framelessHelper->setFullScreen(checked);
-    if (m_pTitleBarView) m_pTitleBarView->onFullScreenStateChanged(checked);
-    if (checked) {
+    applyFullScreen(checked, reLayout, true);
+}
+
+void MeetingMainWindow::applyFullScreen(bool full, bool reLayout, bool changeWindow)
+{
+    // Set before the window's state changes, so that its state change finds them in place.
+    m_bFullScreen = full;
+    Singleton<AppData>::instance()->fullScreen = full;
+    if (framelessHelper) framelessHelper->setFullScreen(full);
+    if (m_pTitleBarView) m_pTitleBarView->onFullScreenStateChanged(full);
+    ToastManager* toasts = ToastManager::getInstance();
+    if (full) {
         // A class keeps its title bar and its layout.
         if (m_services->roomMode() == 1) {
             if (m_pTitleBarView) m_pTitleBarView->hide();
         } else {
             reLayout = false;
         }
-        showFullScreen();
-        if (ToastManager* toasts = ToastManager::getInstance()) toasts->showExitScreenToast();
+        if (changeWindow) showFullScreen();
+        if (toasts) toasts->showExitScreenToast();
         if (m_pLeftPanelView) {
             m_pLeftPanelView->raise();
             m_pLeftPanelView->onEnterFullScreenMode(true, reLayout);
@@ -943,12 +954,21 @@ void MeetingMainWindow::onFullScreenBtnClicked(bool checked, bool reLayout)
                    .arg(QStringLiteral("onFullScreenBtnClicked"))
                    .arg(int(isFullScreen())));
     } else {
-        if (ToastManager* toasts = ToastManager::getInstance()) toasts->closeExitScreenToast();
+        if (toasts) toasts->closeExitScreenToast();
         if (m_pLeftPanelView) m_pLeftPanelView->onEnterFullScreenMode(false, reLayout);
         if (m_pTitleBarView && m_bJoined) m_pTitleBarView->show();
-        showNormal();
+        if (changeWindow) showNormal();
     }
     resizeWidget();
+}
+
+void MeetingMainWindow::followFullScreen()
+{
+    // Minimised from full screen it still is in full screen: it comes back so.
+    const bool full = isFullScreen();
+    if (full == m_bFullScreen) return;
+    log(2, QStringLiteral("[%1] full screen:%2 by the window manager").arg(QStringLiteral("followFullScreen")).arg(int(full)));
+    applyFullScreen(full, m_bJoined, false);
 }
 
 void MeetingMainWindow::moveToScreen(QScreen* screen)

@@ -135,6 +135,11 @@ protected:
 
 private:
     void initWidgets();
+    // Full screen or back: the kept flags, the title bar, the toast and the left panel, and the
+    // window's own state when `changeWindow`.
+    void applyFullScreen(bool full, bool reLayout, bool changeWindow);
+    // The same for a full screen the window manager entered or left by itself.
+    void followFullScreen();
     void initBreakoutRooms();
     void connectHubs();
     void connectPromptHubs();
@@ -166,6 +171,8 @@ private:
     bool m_bWasHost = false;
     bool m_bForcedQuit = false;
     bool m_bJoined = false;
+    // As applyFullScreen last set it.
+    bool m_bFullScreen = false;
     bool m_bKeepRatio = false;
     bool m_bFirstShow = true;
     bool m_bMicErrorBoxShowing = false;

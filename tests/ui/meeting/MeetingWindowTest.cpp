@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <thread>
 
 #include "base/FramelessHelper.h"
@@ -45,6 +46,7 @@
 #include "hubs/ToolPanelHub.h"
 #include "WebBridge.h"
 #include "VideoLabelView.h"
+#include "WindowManagerState.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/CustomMessageDialog.h"
 #include "labels/ZUVLoadingWidget.h"
@@ -973,6 +975,79 @@ TEST_F(MeetingWindowTest, FullScreenAndBack)
     window->onFullScreenBtnClicked(false, false);
     EXPECT_TRUE(waitFor([&] { return !window->isFullScreen(); }));
     EXPECT_EQ(appData->currentVideoLayout, before);
+}
+
+namespace {
+// A view that takes every key and click itself, as the video's own view does (it pans by dragging).
+class EatsKeysAndClicks : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { event->accept(); }
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+};
+}  // namespace
+
+// Full screen is left the way its hint says wherever the focus is: Escape in the float window that
+// full screen shows (it takes the focus), in the record bar over the video or in the video's own
+// view, which eats keys, and a double click on the video, whose view eats clicks. The window
+// manager's own way out brings the title bar and the layout back too, and its way in gives the
+// window the look the menu's full screen gives it.
+TEST_F(MeetingWindowTest, FullScreenIsLeftByEscapeInItsWindowsByADoubleClickAndByTheWindowManager)
+{
+    start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    LeftPanelView* panel = window->leftPanel();
+    AppData* appData = Singleton<AppData>::instance();
+    QWidget* floatWindow = panel->d()->m_pFloatVideoView;
+    QWidget* recordBar = panel->d()->m_pRecordToolbar;
+    QWidget* active = panel->d()->m_pActiveVideoView;
+    ASSERT_TRUE(floatWindow && recordBar && active);
+    auto* videoView = new EatsKeysAndClicks(active);
+    videoView->setGeometry(active->rect());
+    const auto full = [&](bool on) {
+        return waitFor([&] {
+            // The window manager's word too, and the whole screen (the program has heard it then): a
+            // request to it before it has done the last one is lost.
+            return windowManagerFullScreen(window->winId()) == on &&
+                   (window->geometry() == window->screen()->geometry()) == on && window->isFullScreen() == on &&
+                   window->titleBar()->isVisible() != on && appData->fullScreen == on &&
+                   panel->fullScreenMode() == on &&
+                   (appData->currentVideoLayout == int(VideoLayoutFloating)) == on;
+        }, 10000);
+    };
+    // Where a key typed into that window goes: its focus widget, or itself.
+    const auto escapeIn = [](QWidget* w) { QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape); };
+    const struct {
+        const char* way;
+        std::function<void()> leave;
+    } ways[] = {
+        {"Escape in the float window", [&] { escapeIn(floatWindow); }},
+        {"Escape in the record bar", [&] { escapeIn(recordBar); }},
+        {"Escape in the video's view", [&] { QTest::keyClick(videoView, Qt::Key_Escape); }},
+        {"a double click on the video", [&] { QTest::mouseDClick(videoView, Qt::LeftButton, {}, videoView->rect().center()); }},
+        {"the window manager", [&] { askWindowManagerFullScreen(window->winId(), false); }},
+    };
+    for (const auto& w : ways) {
+        window->onFullScreenBtnClicked(true);
+        ASSERT_TRUE(full(true)) << w.way;
+        EXPECT_TRUE(floatWindow->isVisible()) << "no float window in full screen";
+        videoView->show();  // the layout may have hidden the view's pane
+        w.leave();
+        EXPECT_TRUE(full(false)) << w.way << " left the window in full screen, or without its title bar";
+    }
+    // Out of full screen neither asks for anything.
+    QSignalSpy asked(panel, &LeftPanelView::sgnEnterFullscreen);
+    escapeIn(floatWindow);
+    QTest::mouseDClick(videoView, Qt::LeftButton, {}, videoView->rect().center());
+    EXPECT_EQ(asked.count(), 0);
+
+    askWindowManagerFullScreen(window->winId(), true);
+    EXPECT_TRUE(full(true)) << "the window manager's full screen kept the title bar or the layout";
+    window->onFullScreenBtnClicked(false);
+    EXPECT_TRUE(full(false));
+    delete videoView;
 }
 
 TEST_F(MeetingWindowTest, ErrorCodesToTextsAndForms)
