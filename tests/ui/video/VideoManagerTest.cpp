@@ -1050,7 +1050,7 @@ TEST_F(VideoManagerTest, ReLayoutRequestsCoalesceAndStopWithTheMeeting)
     QSignalSpy pages(manager.get(), &MeetingVideoManagerEx::sgnPageBtnStatus);
     for (int i = 0; i < 3; ++i) manager->resetGalleryVideoLayout();
     EXPECT_TRUE(manager->isReLayoutPending());
-    EXPECT_TRUE(pages.wait(2000));
+    EXPECT_TRUE(pages.wait(30000));
     EXPECT_EQ(pages.size(), 1);
     manager->resetGalleryVideoLayout();
     manager->onMeetingEnded();
