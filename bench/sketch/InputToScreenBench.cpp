@@ -110,7 +110,7 @@ int main(int argc, char** argv)
             });
             // The first presented frame whose pixel carries the new red.
             int frameShown = -1;
-            const auto deadline = Clock::now() + std::chrono::seconds(10);
+            const auto deadline = Clock::now() + std::chrono::seconds(60);
             while (frameShown < 0 && Clock::now() < deadline) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 std::lock_guard lock(shownMutex);

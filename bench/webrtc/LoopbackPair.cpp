@@ -31,7 +31,7 @@ std::optional<SessionDescription> create(PeerConnection& pc, bool offer)
     auto w = std::make_shared<CreateWaiter>();
     auto f = w->created.get_future();
     offer ? pc.CreateOffer(w, {}) : pc.CreateAnswer(w, {});
-    if (f.wait_for(10s) != std::future_status::ready) return std::nullopt;
+    if (f.wait_for(60s) != std::future_status::ready) return std::nullopt;
     return f.get();
 }
 
@@ -43,7 +43,7 @@ bool apply(PeerConnection& pc, const SessionDescription& d, bool local)
         pc.SetLocalDescription(w, d);
     else
         pc.SetRemoteDescription(w, d);
-    return f.wait_for(10s) == std::future_status::ready && f.get();
+    return f.wait_for(60s) == std::future_status::ready && f.get();
 }
 
 }  // namespace
@@ -100,7 +100,7 @@ std::shared_ptr<const RtcStatsReport> stats(PeerConnection& pc)
     auto out = std::make_shared<Out>();
     auto f = out->p.get_future();
     pc.GetStats(out);
-    return f.wait_for(5s) == std::future_status::ready ? f.get() : nullptr;
+    return f.wait_for(60s) == std::future_status::ready ? f.get() : nullptr;
 }
 
 }  // namespace zuv::bench

@@ -33,7 +33,7 @@ struct Pair {
     bool negotiate();
 };
 
-// The standard report of a connection, or null after 5 s.
+// The standard report of a connection, or null after a minute.
 std::shared_ptr<const webrtc::RtcStatsReport> stats(webrtc::PeerConnection& pc);
 
 }  // namespace zuv::bench

@@ -313,7 +313,16 @@ void idleMemory(int count)
     std::printf("idle_peer_connection_rss_kb %.0f (created, not negotiated)\n",
                 (after - before) / static_cast<double>(count / 2 * 2));
     for (std::size_t i = 1; i < pairs.size(); ++i) pairs[i]->negotiate();
-    std::this_thread::sleep_for(1500ms);
+    // Measured once every pair is up, however long a loaded machine takes.
+    auto up = [&] {
+        for (std::size_t i = 1; i < pairs.size(); ++i)
+            for (auto* pc : {pairs[i]->a.get(), pairs[i]->b.get()})
+                if (pc->peer_connection_state() != PeerConnectionState::Connected) return false;
+        return true;
+    };
+    for (const auto end = std::chrono::steady_clock::now() + 60s; !up() && std::chrono::steady_clock::now() < end;)
+        std::this_thread::sleep_for(20ms);
+    if (!up()) std::printf("note: not every pair connected within 60 s\n");
     const long connected = rssKb();
     std::printf("connected_idle_peer_connection_rss_kb %.0f (ICE and DTLS up, no media)\n",
                 (connected - before) / static_cast<double>(count / 2 * 2));

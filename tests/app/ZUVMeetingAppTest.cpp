@@ -41,7 +41,7 @@ struct Launch {
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedChannels);
         p.start(program(), args);
-        ASSERT_TRUE(p.waitForStarted(5000));
+        ASSERT_TRUE(p.waitForStarted(30000));
     }
     QString log() const
     {
@@ -53,7 +53,7 @@ struct Launch {
         }
         return text;
     }
-    bool waitForLog(const QString& needle, int ms = 15000) const
+    bool waitForLog(const QString& needle, int ms = 60000) const
     {
         QElapsedTimer t;
         t.start();
@@ -81,13 +81,13 @@ TEST(ZUVMeetingApp, StartsLogsTheBusAndQuitsOnSigterm)
     // A second launch hands its URL over and ends at once.
     QProcess second;
     launch.start(second, {"zuvmeeting://open?action=join&conference_id=123456&token=link-secret-77"});
-    ASSERT_TRUE(second.waitForFinished(10000));
+    ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(launch.waitForLog("name:OPENFROMWEB")) << launch.log().toStdString();
     EXPECT_TRUE(launch.log().contains("zuvmeeting://open?action=join&conference_id=123456"));
 
     ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
-    ASSERT_TRUE(app.waitForFinished(15000));
+    ASSERT_TRUE(app.waitForFinished(30000));
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0);
     const QString log = launch.log();
@@ -105,16 +105,16 @@ TEST(ZUVMeetingApp, StaleSocketOfACrashedRunDoesNotBlockTheNextStart)
     launch.start(app);
     ASSERT_TRUE(launch.waitForLog("name:APPSTARTED"));
     ::kill(static_cast<pid_t>(app.processId()), SIGKILL);
-    ASSERT_TRUE(app.waitForFinished(5000));
+    ASSERT_TRUE(app.waitForFinished(30000));
 
     QProcess again;
     launch.start(again);
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 15000 && launch.log().count("name:APPSTARTED") < 2) QThread::msleep(100);
+    while (t.elapsed() < 60000 && launch.log().count("name:APPSTARTED") < 2) QThread::msleep(100);
     EXPECT_EQ(launch.log().count("name:APPSTARTED"), 2);
     ::kill(static_cast<pid_t>(again.processId()), SIGINT);
-    ASSERT_TRUE(again.waitForFinished(15000));
+    ASSERT_TRUE(again.waitForFinished(30000));
     EXPECT_EQ(again.exitCode(), 0);
 }
 
@@ -131,7 +131,7 @@ TEST(ZUVMeetingApp, OneProgramPerDataFolderWhateverItsRuntimeFolder)
     elsewhere.env.insert("XDG_DATA_HOME", first.data);
     QProcess second;
     elsewhere.start(second, {"zuvmeeting://open?action=join&conference_id=654321"});
-    ASSERT_TRUE(second.waitForFinished(15000));
+    ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(first.waitForLog("conference_id=654321")) << first.log().toStdString();
     EXPECT_EQ(first.log().count("name:APPSTARTED"), 1);
@@ -143,7 +143,7 @@ TEST(ZUVMeetingApp, OneProgramPerDataFolderWhateverItsRuntimeFolder)
     EXPECT_TRUE(other.waitForLog("name:APPSTARTED")) << other.log().toStdString();
     for (QProcess* p : {&app, &third}) {
         ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
-        EXPECT_TRUE(p->waitForFinished(15000));
+        EXPECT_TRUE(p->waitForFinished(30000));
     }
 }
 

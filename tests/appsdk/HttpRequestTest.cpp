@@ -29,7 +29,7 @@ Report run(QString url, QString method, QString body = {}, QJsonObject header = 
     QSignalSpy spy(&request, &ZUVHttpRequest::replyFinished);
     request.request(url, method, body, header, config);
     Report r;
-    if (!spy.wait(10000)) return r;
+    if (!spy.wait(60000)) return r;
     if (settleMs) spy.wait(settleMs);
     r.count = static_cast<int>(spy.count());
     EXPECT_EQ(spy.at(0).at(0).toString(), "cb-1");

@@ -85,7 +85,7 @@ protected:
         ZUVApp::getInstance()->openSettings(settingsPath);
     }
     void makeApi(CItemConfigAPI& api) { api.useBundleSettings(settingsPath); }
-    static bool finish(QSignalSpy& spy, int ms = 8000) { return spy.count() > 0 || spy.wait(ms); }
+    static bool finish(QSignalSpy& spy, int ms = 60000) { return spy.count() > 0 || spy.wait(ms); }
     Json::Value requests(const QString& uid)
     {
         return parse(service().controlGet("/itemconfig/requests?uid=" +
@@ -160,7 +160,7 @@ TEST_F(ItemConfig, GrayRepliesGoToTheUserFolderInThePreEnvironment)
     script({{"uid", uid}, {"gray", false}});
     util::setWallClockSource([] { return (QDateTime::currentSecsSinceEpoch() + 400) * 1000; });
     ASSERT_TRUE(api.requestItemConfig(uid, context.appId));
-    ASSERT_TRUE(spy.count() == 2 || spy.wait(8000));
+    ASSERT_TRUE(spy.count() == 2 || spy.wait(60000));
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_TRUE(QFile::exists(CSetting::GetDBPath() + "preitemConfig.json"));
     EXPECT_TRUE(QFile::exists(CSetting::GetDBPath() + "prerecord.ini"));
@@ -244,7 +244,7 @@ TEST_F(ItemConfig, EachReplyIsFiledUnderTheRequestThatAskedForIt)
     EXPECT_TRUE(QFile::exists(CItemConfigAPI::getConfigPath(fast)));
     // The stalled answer here is the fault's own body, not gray: it goes to the common file and
     // must not land in the folder of the later request.
-    ASSERT_TRUE(spy.count() >= 2 || spy.wait(5000));
+    ASSERT_TRUE(spy.count() >= 2 || spy.wait(60000));
     QFile f(CItemConfigAPI::getConfigPath(fast));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("fast"));
@@ -287,7 +287,9 @@ TEST_F(ItemConfig, IconsOfEnabledToolsAreDownloadedUnderSafeNames)
     QSignalSpy spy(&api, &CItemConfigAPI::sigRequestItemFinish);
     ASSERT_TRUE(api.requestItemConfig(uid, context.appId));
     ASSERT_TRUE(finish(spy));
-    for (int i = 0; i < 50 && done.count() < 2; ++i) done.wait(100);
+    QElapsedTimer waited;
+    waited.start();
+    while (done.count() < 2 && waited.elapsed() < 60000) done.wait(100);
     ASSERT_EQ(done.count(), 2);
     QStringList tasks{done.at(0).at(0).toString(), done.at(1).at(0).toString()};
     tasks.sort();

@@ -67,7 +67,7 @@ protected:
         ZUVApp::getInstance()->openSettings(settings);
     }
     // Runs one update and waits for its install job; false when none ran.
-    bool update(CItemConfigAPI& api, const QString& ver, const QString& url, bool* ok = nullptr, int waitMs = 5000)
+    bool update(CItemConfigAPI& api, const QString& ver, const QString& url, bool* ok = nullptr, int waitMs = 60000)
     {
         QSignalSpy spy(&api, &CItemConfigAPI::premeetPackageInstalled);
         api.UpdateLocalPremeet(ver, url);
@@ -163,7 +163,7 @@ TEST_F(PremeetUpdate, ReplyDrivesTheOnlineSwitchAndThePackage)
     QByteArray reply = QJsonDocument(QJsonObject{{"function_config", QString::fromUtf8(QJsonDocument(fc).toJson())}}).toJson();
     QSignalSpy spy(&api, &CItemConfigAPI::premeetPackageInstalled);
     api.ParsePreMeetConfig(reply);
-    ASSERT_TRUE(spy.wait(5000));
+    ASSERT_TRUE(spy.wait(60000));
     EXPECT_TRUE(spy.at(0).at(1).toBool());
     EXPECT_EQ(QSettings(MacHelper::getAppdataFolder() + "/MeetSettings.ini", QSettings::IniFormat)
                   .value("premeeting/useonline").toString(), "0");

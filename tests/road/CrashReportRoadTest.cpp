@@ -64,7 +64,7 @@ TEST(CrashReportRoad, TheNextStartAsksAndTheAnswerIsRemembered)
     ASSERT_TRUE(waitUntil([&] { return (box = c.windowTitled(desk, kBox)).id != 0; }, kStepMs))
         << "no question about the earlier crash\n" << c.log().right(4000).toStdString();
     desk.activate(home);  // as a click on the home window would
-    EXPECT_TRUE(waitUntil([&] { return desk.stackedAbove(box.id, home); }, 5000)) << "the box went under its window";
+    EXPECT_TRUE(waitUntil([&] { return desk.stackedAbove(box.id, home); }, kStepMs)) << "the box went under its window";
     // The tick, clicked again while it does not show ticked (a click the loaded display lost).
     const QString tick = QStringLiteral("@%1/checkBox").arg(kBox);
     EXPECT_TRUE(waitUntil([&] {

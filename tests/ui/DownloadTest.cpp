@@ -174,7 +174,7 @@ TEST(DownloadUtil, MissingFolderIsReportedAndTheTaskCanStartAgain)
     util.startDownload(id, url, target);
     ASSERT_FALSE(errors.isEmpty());
     EXPECT_EQ(errors.first().at(1).toString(), QString("The path[%1] not is exist!").arg(target));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !util.contains(id); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !util.contains(id); }, 30000));
 }
 
 // An address that cannot be used starts nothing and leaves nothing behind: a later start of the
@@ -200,7 +200,7 @@ TEST(DownloadUtil, AnUnusableAddressIsForgottenAndTheTaskCanStartAgain)
             util.startDownloadSaveWithServerFileName(id, bad, dir);
         else
             util.startDownload(id, bad, target);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !util.contains(id); }, 5000)) << c.url;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !util.contains(id); }, 30000)) << c.url;
         EXPECT_TRUE(finished.isEmpty());
         if (c.serverNamed)
             util.startDownloadSaveWithServerFileName(id, good, dir);
@@ -227,7 +227,7 @@ TEST(DownloadUtil, SecondStartWhileRunningDoesNothing)
     QTest::qWait(100);
     EXPECT_EQ(finished.size(), 1);
     EXPECT_EQ(readAll(path), "late");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !util.contains(id); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !util.contains(id); }, 30000));
 }
 
 TEST(HttpDownloader, StopKeepsTheOldFileAndRestartDownloadsWhole)

@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -107,7 +108,7 @@ TEST(MarkAndMenuButtons, Placement)
     menu.menuButton()->setFixedSize(15, 15);
     menu.resize(49, 40);
     menu.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.menuButton()->pos() == QPoint(32, 5); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.menuButton()->pos() == QPoint(32, 5); }, 30000));
 }
 
 TEST(SkinAndMovieButtons, DeleteCornerAndFrames)
@@ -205,7 +206,11 @@ TEST(Labels, EditRenameElideArrowAndAuthor)
     author->show();
     QTest::qWait(1000);
     author->show(); // already visible: no new show, the timer keeps running
-    ASSERT_TRUE(QTest::qWaitFor([&] { return author.isNull(); }, 2500));
+    // A second passed at least: a timer started again would have its whole time left.
+    auto* timer = author->findChild<QTimer*>();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_LT(timer->remainingTime(), timer->interval() - 500);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return author.isNull(); }, 30000));
 }
 
 TEST(LoadingWidget, EveryShowingHasFourPictures)
@@ -234,7 +239,7 @@ TEST(Dialogs, ExitOptionScreenshotAndAbout)
     exit->findChild<QPushButton*>("pushButtonBackMainSession")->click();
     EXPECT_EQ(back, 1);
     EXPECT_EQ(closed.size(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return exit.isNull(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return exit.isNull(); }, 30000));
     AppData::setHooks({});
 
     ScreenShotControl shot;

@@ -417,7 +417,7 @@ TEST(MessageBox, DialogIdKeepsOneBoxOpen)
 
     QPointer<QWidget> guard(first);
     first->close(); // non-modal boxes delete themselves
-    ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 30000));
     EXPECT_FALSE(IsDialogExist(id));
     EXPECT_EQ(CustomMessageBox(nullptr, id, "t", "third", QMessageBox::Ok, QMessageBox::NoIcon, 400, 200, false), 0);
     EXPECT_TRUE(IsDialogExist(id));
@@ -458,7 +458,7 @@ TEST(DialogExt, ShownDialogIsDeletedOnCloseAndExecOnlyHides)
     QPointer<ZUVDialogExt> shown = new ZUVDialogExt();
     shown->show();
     shown->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.isNull(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.isNull(); }, 30000));
 
     auto* modal = new ZUVDialogExt();
     QPointer<ZUVDialogExt> guard(modal);
@@ -570,7 +570,7 @@ TEST(WindowHelpers, MainWindowKeepsItsAspectRatioWhileResized)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     MacWidgetHelper::makeMainWindowFixedRatio(&window);
     window.resize(1000, 900);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.size() == QSize(1000, 562); }, 2000)) << window.size().width() << "x" << window.size().height();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.size() == QSize(1000, 562); }, 30000)) << window.size().width() << "x" << window.size().height();
     EXPECT_NE(MacWidgetHelper::getWidgetId(&window), 0);
     MacWidgetHelper::putItOnScreenTop(&window);
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));

@@ -281,11 +281,11 @@ TEST(TitleBar, DoubleClickTogglesMaximiseOnlyWithTheHint)
     window.setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     window.show();
     QTest::mouseDClick(bar, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isMaximized(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isMaximized(); }, 30000));
     QTest::mouseDClick(bar, Qt::RightButton);
     EXPECT_TRUE(window.isMaximized());
     QTest::mouseDClick(bar, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isMaximized(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isMaximized(); }, 30000));
 }
 
 TEST(Widget, AdjustFitsAndCentres)
@@ -365,12 +365,12 @@ TEST(LineEdit, ClickFocusSelectsAllOtherFocusDoesNot)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     QApplication::setActiveWindow(&host);
     edit->setFocus(Qt::OtherFocusReason);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 30000));
     QCoreApplication::processEvents();
     EXPECT_FALSE(edit->hasSelectedText());
     first->setFocus(Qt::OtherFocusReason);
     QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(5, 5));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasSelectedText(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasSelectedText(); }, 30000));
     EXPECT_EQ(edit->selectedText(), "select me");
 }
 
@@ -601,8 +601,12 @@ TEST(Gallery, WidgetsRenderOnTheXServer)
     box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
     box->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
-    QTest::qWait(100);
-    const QImage dialogShot = box->screen()->grabWindow(box->winId()).toImage();
+    // Painted in its own time after the expose.
+    QImage dialogShot;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        dialogShot = box->screen()->grabWindow(box->winId()).toImage();
+        return distinctColours(dialogShot) > 4;
+    }, 30000));
     EXPECT_GT(distinctColours(dialogShot), 4);
     box->close();
 }

@@ -151,26 +151,39 @@ TEST(ObserverList, AHandleCallsNothingOnceItsObserverIsRemovedOrTheListIsGone)
 
 // Notifications on two threads (direct and through handles) while a third adds, removes and
 // deletes observers: a call after remove returned would touch freed memory (ASan) or race with
-// the delete (TSan).
+// the delete (TSan). The rounds start once both notifiers run and go on until each has called
+// observers of the rounds, so the overlap happens however the threads are scheduled.
 TEST(ObserverList, StressNotifyWhileAnotherThreadRemovesAndDeletes)
 {
     ObserverList<Counted> list;
     Counted resident;
     list.add(resident);
     std::atomic<bool> done{false};
+    // Calls of each notifier: any observer, and the rounds' observers.
+    std::atomic<int> directAny{0}, directRounds{0}, postedAny{0}, postedRounds{0};
+    auto call = [&](Counted& o, std::atomic<int>& any, std::atomic<int>& rounds) {
+        ++o.calls;
+        ++any;
+        if (&o != &resident) ++rounds;
+    };
     std::thread direct([&] {
-        while (!done) list.forEach([](Counted& o) { ++o.calls; });
+        while (!done) list.forEach([&](Counted& o) { call(o, directAny, directRounds); });
     });
     std::thread posted([&] {
         while (!done)
-            for (const auto& h : list.handles()) h.call([](Counted& o) { ++o.calls; });
+            for (const auto& h : list.handles()) h.call([&](Counted& o) { call(o, postedAny, postedRounds); });
     });
-    for (int round = 0; round < 3000; ++round) {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    auto late = [&] { return std::chrono::steady_clock::now() > deadline; };
+    while ((directAny == 0 || postedAny == 0) && !late()) std::this_thread::yield();
+    const bool started = directAny > 0 && postedAny > 0;
+    int rounds = 0;
+    for (; started && (rounds < 3000 || directRounds < 1000 || postedRounds < 1000) && !late(); ++rounds) {
         auto a = std::make_unique<Counted>();
         auto b = std::make_unique<Counted>();
         list.add(*a);
         list.add(*b);
-        if (round % 50 == 0) std::this_thread::yield();
+        if (rounds % 50 == 0) std::this_thread::yield();
         list.remove(*a);
         a.reset();
         list.remove(*b);
@@ -179,5 +192,7 @@ TEST(ObserverList, StressNotifyWhileAnotherThreadRemovesAndDeletes)
     done = true;
     direct.join();
     posted.join();
-    EXPECT_GT(resident.calls.load(), 0);
+    ASSERT_TRUE(started) << "a notifier made no call in 60 s: direct " << directAny << ", posted " << postedAny;
+    EXPECT_GE(directRounds.load(), 1000) << rounds << " rounds, ended at 3000 or after 60 s";
+    EXPECT_GE(postedRounds.load(), 1000) << rounds << " rounds, ended at 3000 or after 60 s";
 }

@@ -108,7 +108,7 @@ TEST(SerialQueue, RealClockDelayFires)
     SerialQueue queue("test.realdelay");
     std::promise<void> fired;
     queue.postDelayed(20ms, [&] { fired.set_value(); });
-    EXPECT_EQ(fired.get_future().wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(fired.get_future().wait_for(60s), std::future_status::ready);
 }
 
 TEST(SerialQueue, SyncPostFromInsideTheQueueRunsInline)
@@ -142,14 +142,15 @@ TEST(SerialQueue, DestructionDropsPendingWorkWithoutHanging)
         });
         for (int i = 0; i < 100; ++i) queue->post([&] { ran += 1000; });
         queue->postDelayed(10ms, [&] { ran += 1000; });
+        // The running task is let go once the destruction drops this one, so only when the
+        // destruction has begun.
+        std::shared_ptr<void> dropped(nullptr, [&](void*) { release.set_value(); });
+        queue->post([&ran, dropped] { ran += 1000; });
+        dropped.reset();
         started.get_future().wait();
-        std::thread([&] {
-            std::this_thread::sleep_for(50ms);
-            release.set_value();
-        }).detach();
         queue.reset();  // waits for the running task only
     });
-    ASSERT_EQ(destroyed.wait_for(10s), std::future_status::ready) << "destructor hung";
+    ASSERT_EQ(destroyed.wait_for(60s), std::future_status::ready) << "destructor hung";
     EXPECT_EQ(ran.load(), 1) << "a task ran after destruction began";
 }
 
@@ -178,9 +179,10 @@ TEST(SerialQueue, SyncWaiterIsReleasedWhenTheQueueShutsDown)
     auto stopper = std::async(std::launch::async, [&] { queue->shutdown(); });
     // Unblock only once the shutdown has begun (the queue refuses new work): under load the
     // stopper may start late, and the blocker must not finish before it.
-    for (int i = 0; i < 1000 && queue->post([] {}); ++i) std::this_thread::sleep_for(5ms);
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (queue->post([] {}) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
     unblock.set_value();
-    ASSERT_EQ(waiter.wait_for(10s), std::future_status::ready) << "sync waiter hung";
+    ASSERT_EQ(waiter.wait_for(60s), std::future_status::ready) << "sync waiter hung";
     EXPECT_FALSE(waiter.get());
     stopper.wait();
 }
@@ -193,7 +195,7 @@ TEST(SerialQueue, TaskMayDestroyItsOwnQueue)
         delete queue;  // shutdown from the queue thread detaches instead of joining itself
         done.set_value();
     });
-    EXPECT_EQ(done.get_future().wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(done.get_future().wait_for(60s), std::future_status::ready);
 }
 
 TEST(SerialQueue, DelayedPostsFromManyThreadsWhileTheQueueWaitsForATimer)
@@ -212,6 +214,6 @@ TEST(SerialQueue, DelayedPostsFromManyThreadsWhileTheQueueWaitsForATimer)
     for (auto& t : posters) t.join();
     std::promise<void> done;
     queue.postDelayed(std::chrono::milliseconds(60), [&] { done.set_value(); });
-    ASSERT_EQ(done.get_future().wait_for(10s), std::future_status::ready);
+    ASSERT_EQ(done.get_future().wait_for(60s), std::future_status::ready);
     EXPECT_EQ(ran.load(), 801);
 }

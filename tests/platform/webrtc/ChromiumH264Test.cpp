@@ -67,7 +67,7 @@ protected:
     {
         sinks.attach(pc->GetReceivers());
         pump = std::make_unique<MediaPump>(audio, video);
-        EXPECT_TRUE(waitFor([&] { return sinks.video.frames() > 30 && sinks.audio.frames() > 100; }, 15s))
+        EXPECT_TRUE(waitFor([&] { return sinks.video.frames() > 30 && sinks.audio.frames() > 100; }, 60s))
             << "from Chromium: video " << sinks.video.frames() << ", audio " << sinks.audio.frames() << "\n"
             << statsJson(*pc);
         EXPECT_EQ(sinks.video.width(), 320);
@@ -83,7 +83,7 @@ protected:
                 return report["videoFrames"].asInt() > 30 && inbound["video"]["framesDecoded"].asInt() > 30 &&
                        inbound["audio"]["audioEnergy"].asDouble() > 0.01;
             },
-            15s))
+            60s))
             << report.toStyledString();
         const Json::Value& in = report["stats"]["inbound"];
         const Json::Value& out = report["stats"]["outbound"];
@@ -166,7 +166,7 @@ TEST_F(ChromiumH264, WeOfferChromiumAnswers)
     cmd["cmd"] = "answer";
     cmd["sdp"] = offer->sdp;
     chromium->send(cmd);
-    auto answer = chromium->waitFor("answer", 10s);
+    auto answer = chromium->waitFor("answer", 60s);
     ASSERT_TRUE(answer);
     const std::string sdp = (*answer)["sdp"].asString();
     EXPECT_NE(sdp.find(" H264/90000"), std::string::npos) << "Chromium must accept our H.264";
@@ -192,7 +192,7 @@ TEST_F(ChromiumH264, ChromiumOffersWeAnswer)
     Json::Value cmd;
     cmd["cmd"] = "offer";
     chromium->send(cmd);
-    auto offer = chromium->waitFor("offer", 10s);
+    auto offer = chromium->waitFor("offer", 60s);
     ASSERT_TRUE(offer);
     ASSERT_TRUE(setRemote(*pc, {SdpType::Offer, (*offer)["sdp"].asString()}).ok());
     ASSERT_EQ(observer.receivers().size(), 2u);
@@ -217,6 +217,6 @@ TEST_F(ChromiumH264, ChromiumOffersWeAnswer)
     remote["sdpType"] = "answer";
     remote["sdp"] = answer->sdp;
     chromium->send(remote);
-    ASSERT_TRUE(chromium->waitFor("remote-set", 5s)) << "Chromium refused our answer";
+    ASSERT_TRUE(chromium->waitFor("remote-set", 60s)) << "Chromium refused our answer";
     expectH264BothWays();
 }

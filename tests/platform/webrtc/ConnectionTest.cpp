@@ -77,7 +77,7 @@ TEST(Connection, ObserverOrderAndMidsAndStreams)
     };
     auto done = std::make_shared<Done>(pair.observerB);
     pair.b->SetRemoteDescription(done, *offer);
-    ASSERT_TRUE(waitFor([&] { return done->done.load(); }, 5s));
+    ASSERT_TRUE(waitFor([&] { return done->done.load(); }, 60s));
     EXPECT_TRUE(done->ok);
     const auto& ev = done->eventsAtCompletion;
     auto pos = [&](const std::string& e) { return std::find(ev.begin(), ev.end(), e) - ev.begin(); };
@@ -154,7 +154,7 @@ TEST(Connection, InactivePlaceholderAndReceiveOnlyTransceivers)
     CountingVideoSink sink;
     auto track = std::dynamic_pointer_cast<VideoTrack>(videoIn->receiver()->track());
     track->addOrUpdateSink(&sink, {});
-    EXPECT_TRUE(waitFor([&] { return sink.frames() > 10; }, 10s));
+    EXPECT_TRUE(waitFor([&] { return sink.frames() > 10; }, 60s));
     // Taking the stream's transceivers out by its stream ids.
     EXPECT_TRUE(pair.a->RemoveTransceiver("stream1-video"));
     EXPECT_FALSE(pair.a->RemoveTransceiver("stream1-video")) << "already out";
@@ -189,8 +189,8 @@ TEST(Connection, ReleasedFromItsOwnCallback)
     auto offer = createOffer(*observer->self);
     ASSERT_TRUE(offer);
     observer->self->SetLocalDescription(nullptr, *offer);
-    EXPECT_TRUE(waitFor([&] { return observer->dropped.load(); }, 5s));
-    EXPECT_TRUE(waitFor([&] { return weak.expired(); }, 5s));
+    EXPECT_TRUE(waitFor([&] { return observer->dropped.load(); }, 60s));
+    EXPECT_TRUE(waitFor([&] { return weak.expired(); }, 60s));
 }
 
 // Audio frames whose sample count does not match their header, or whose layout the
@@ -212,7 +212,8 @@ TEST(Connection, MalformedAudioFramesAreDropped)
     auto noChannels = zuv::media::AudioFrame::silence(48000, 1, 480);
     noChannels.channels = 0;
     const zuv::media::AudioFrame bad[] = {shortStereo, longMono, negative, noChannels};
-    for (int i = 0; i < 300 && sinks.audio.frames() < 50; ++i) {
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    for (int i = 0; sinks.audio.frames() < 50 && std::chrono::steady_clock::now() < end; ++i) {
         for (const auto& frame : bad) audio->pushFrame(frame);
         audio->pushFrame(zuv::media::TestPattern::tone(48000, 1, 440.0, 0.3, i * 480, 0));
         std::this_thread::sleep_for(10ms);
@@ -240,7 +241,8 @@ TEST(Connection, RefusedPictureSizeIsSkippedUntilTheSizeChanges)
         video->pushFrame(zuv::media::TestPattern::movingBar(8, 8, i, 0));
         std::this_thread::sleep_for(40ms);
     }
-    for (int i = 0; i < 150 && sinks.video.frames() < 10; ++i) {
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    for (int i = 0; sinks.video.frames() < 10 && std::chrono::steady_clock::now() < end; ++i) {
         video->pushFrame(zuv::media::TestPattern::movingBar(320, 240, i, 0));
         std::this_thread::sleep_for(33ms);
     }
@@ -350,7 +352,8 @@ TEST(Connection, AStreamStartingInsideAPictureAsksForAKeyFrameAtOnce)
     auto video = VideoSource::create();
     ReceiverSinks sinks;
     ASSERT_TRUE(pair.sendOneWay(factory->CreateVideoTrack("v", video), sinks));
-    for (int i = 0; i < 300 && sinks.video.frames() == 0; ++i) {
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    for (int i = 0; sinks.video.frames() == 0 && std::chrono::steady_clock::now() < end; ++i) {
         video->pushFrame(zuv::media::TestPattern::movingBar(320, 240, i, 0));
         std::this_thread::sleep_for(33ms);
     }
@@ -445,7 +448,7 @@ TEST(Connection, ThreadsAConnectionBrings)
         sinks.push_back(std::make_unique<ReceiverSinks>());
         ASSERT_TRUE(pairs.back()->sendOneWay(factory->CreateAudioTrack(std::to_string(i), audio), *sinks.back()));
         pumps.push_back(std::make_unique<MediaPump>(audio, nullptr));
-        ASSERT_TRUE(waitFor([&] { return sinks.back()->audio.frames() > 50; }, 10s)) << "pair " << i;
+        ASSERT_TRUE(waitFor([&] { return sinks.back()->audio.frames() > 50; }, 60s)) << "pair " << i;
         if (i == 0) afterFirst = lastingThreads();
     }
     EXPECT_LE(lastingThreads() - afterFirst, (kPairs - 1) * kThreadsAPair);

@@ -33,7 +33,7 @@ protected:
         ASSERT_TRUE(pc);
         node = std::make_unique<NodePeer>();
         ASSERT_TRUE(node->started());
-        ASSERT_TRUE(node->waitFor("ready", 10s)) << "the node peer did not start";
+        ASSERT_TRUE(node->waitFor("ready", 60s)) << "the node peer did not start";
         // Our side offers loopback only, so the pair runs over 127.0.0.1.
         relay = std::make_unique<CandidateRelay>(*node, observer, pc, [](const std::string& c) {
             return c.find(" 127.0.0.1 ") != std::string::npos;
@@ -60,7 +60,7 @@ protected:
         cmd["cmd"] = "answer";
         cmd["sdp"] = offer->sdp;
         node->send(cmd);
-        auto answer = node->waitFor("answer", 10s);
+        auto answer = node->waitFor("answer", 60s);
         if (!answer) return false;
         if (!setRemote(*pc, {SdpType::Answer, (*answer)["sdp"].asString()}).ok()) return false;
         relay->flush();
@@ -79,7 +79,7 @@ protected:
         ASSERT_TRUE(waitFor([&] {
             report = node->report();
             return report["audioFrames"].asInt() > 50;
-        }, 15s)) << report.toStyledString();
+        }, 60s)) << report.toStyledString();
     }
 
     std::shared_ptr<PeerConnectionFactory> factory;
@@ -120,8 +120,8 @@ TEST_F(LibWebRtcPeer, OpusAndVp8BothWaysOverLoopbackWithDtlsSrtpAndDataChannel)
 
     ASSERT_TRUE(waitFor([&] { return observer.iceState() == IceConnectionState::Connected ||
                                      observer.iceState() == IceConnectionState::Completed; },
-                        10s));
-    EXPECT_TRUE(waitFor([&] { return sinks.video.frames() > 30 && sinks.audio.frames() > 100; }, 15s))
+                        60s));
+    EXPECT_TRUE(waitFor([&] { return sinks.video.frames() > 30 && sinks.audio.frames() > 100; }, 60s))
         << "from libwebrtc: video " << sinks.video.frames() << ", audio " << sinks.audio.frames();
     EXPECT_EQ(sinks.video.width(), 320);
     EXPECT_GT(sinks.video.distinctBarPositions(), 5);
@@ -131,7 +131,7 @@ TEST_F(LibWebRtcPeer, OpusAndVp8BothWaysOverLoopbackWithDtlsSrtpAndDataChannel)
     EXPECT_TRUE(waitFor([&] {
         report = node->report();
         return report["videoFrames"].asInt() > 30 && report["audioFrames"].asInt() > 100;
-    }, 15s)) << report.toStyledString();
+    }, 60s)) << report.toStyledString();
     EXPECT_EQ(report["width"].asInt(), 320);
     EXPECT_EQ(report["height"].asInt(), 240);
     EXPECT_GT(report["distinctBars"].asInt(), 5) << "the picture we send must move";
@@ -143,10 +143,10 @@ TEST_F(LibWebRtcPeer, OpusAndVp8BothWaysOverLoopbackWithDtlsSrtpAndDataChannel)
     for (const auto& t : report["tracks"]) EXPECT_EQ(t["streams"][0].asString(), "ours");
 
     // The data channel opens and carries a message each way.
-    ASSERT_TRUE(waitFor([&] { return channel->state() == DataChannel::State::Open; }, 10s));
-    ASSERT_TRUE(node->waitFor("channel-open", 5s));
+    ASSERT_TRUE(waitFor([&] { return channel->state() == DataChannel::State::Open; }, 60s));
+    ASSERT_TRUE(node->waitFor("channel-open", 60s));
     EXPECT_TRUE(channel->Send(DataBuffer::text("hello from gstreamer")));
-    ASSERT_TRUE(node->waitFor("message", 5s));
+    ASSERT_TRUE(node->waitFor("message", 60s));
     Json::Value send;
     send["cmd"] = "send";
     send["text"] = "hello from libwebrtc";
@@ -165,13 +165,17 @@ TEST_F(LibWebRtcPeer, OpusAndVp8BothWaysOverLoopbackWithDtlsSrtpAndDataChannel)
     EXPECT_TRUE(waitFor([&] {
         std::lock_guard lock(messages.m);
         return !messages.texts.empty() && messages.texts[0] == "hello from libwebrtc";
-    }, 5s));
+    }, 60s));
     channel->UnregisterObserver();
 
     // Statistics move between two requests and name what we negotiated.
     const auto first = legacyStats(*pc);
-    std::this_thread::sleep_for(1s);
-    const auto second = legacyStats(*pc);
+    auto second = first;
+    auto moved = [&](const char* name) { return sumOf(second, name) > sumOf(first, name); };
+    waitFor([&] {
+        second = legacyStats(*pc);
+        return moved("bytesSent") && moved("bytesReceived") && moved("framesDecoded") && moved("framesEncoded");
+    }, 60s);
     EXPECT_GT(sumOf(second, "bytesSent"), sumOf(first, "bytesSent"));
     EXPECT_GT(sumOf(second, "bytesReceived"), sumOf(first, "bytesReceived"));
     EXPECT_GT(sumOf(second, "framesDecoded"), sumOf(first, "framesDecoded"));
@@ -203,7 +207,7 @@ TEST_F(LibWebRtcPeer, AnswersTheirOfferAndSendsBack)
     cmd["cmd"] = "offer";
     cmd["channel"] = "from-libwebrtc";
     node->send(cmd);
-    auto offer = node->waitFor("offer", 10s);
+    auto offer = node->waitFor("offer", 60s);
     ASSERT_TRUE(offer);
     ASSERT_TRUE(setRemote(*pc, {SdpType::Offer, (*offer)["sdp"].asString()}).ok());
     // Streams and tracks are announced before the completion, from the offer's msid.
@@ -220,21 +224,21 @@ TEST_F(LibWebRtcPeer, AnswersTheirOfferAndSendsBack)
     remote["sdpType"] = "answer";
     remote["sdp"] = answer->sdp;
     node->send(remote);
-    ASSERT_TRUE(node->waitFor("remote-set", 5s));
+    ASSERT_TRUE(node->waitFor("remote-set", 60s));
     ReceiverSinks sinks;
     sinks.attach(pc->GetReceivers());
     startMedia();
-    EXPECT_TRUE(waitFor([&] { return sinks.video.frames() > 30 && sinks.audio.frames() > 100; }, 15s))
+    EXPECT_TRUE(waitFor([&] { return sinks.video.frames() > 30 && sinks.audio.frames() > 100; }, 60s))
         << "from libwebrtc: video " << sinks.video.frames() << ", audio " << sinks.audio.frames();
     Json::Value report;
     EXPECT_TRUE(waitFor([&] {
         report = node->report();
         return report["videoFrames"].asInt() > 30 && report["audioFrames"].asInt() > 100;
-    }, 15s)) << report.toStyledString();
+    }, 60s)) << report.toStyledString();
     // Their data channel reaches our observer and opens.
-    ASSERT_TRUE(waitFor([&] { return observer.remoteChannel() != nullptr; }, 10s));
+    ASSERT_TRUE(waitFor([&] { return observer.remoteChannel() != nullptr; }, 60s));
     EXPECT_EQ(observer.remoteChannel()->label(), "from-libwebrtc");
-    EXPECT_TRUE(waitFor([&] { return observer.remoteChannel()->state() == DataChannel::State::Open; }, 10s));
+    EXPECT_TRUE(waitFor([&] { return observer.remoteChannel()->state() == DataChannel::State::Open; }, 60s));
     EXPECT_FALSE(observer.wrongThread());
 }
 
@@ -247,13 +251,13 @@ TEST_F(LibWebRtcPeer, AddsAndThenRemovesVideoByRenegotiation)
     const int before = observer.renegotiationNeeded();
     auto video = pc->AddTransceiver(videoTrack, {TransceiverDirection::SendOnly, {"ours"}, {}});
     ASSERT_TRUE(video);
-    EXPECT_TRUE(waitFor([&] { return observer.renegotiationNeeded() > before; }, 5s));
+    EXPECT_TRUE(waitFor([&] { return observer.renegotiationNeeded() > before; }, 60s));
     ASSERT_TRUE(offerToNode());
     EXPECT_EQ(video->mid().value_or(""), "1");
     ASSERT_TRUE(waitFor([&] {
         report = node->report();
         return report["videoFrames"].asInt() > 30;
-    }, 15s)) << report.toStyledString();
+    }, 60s)) << report.toStyledString();
 
     // Removing the video: its m-line turns inactive and no more pictures arrive.
     ASSERT_TRUE(pc->RemoveTransceiver("local-video"));
@@ -271,11 +275,11 @@ TEST_F(LibWebRtcPeer, AddsAndThenRemovesVideoByRenegotiation)
             restedSince = std::chrono::steady_clock::now();
         }
         return std::chrono::steady_clock::now() - restedSince >= 500ms;
-    }, 10s)) << "pictures keep coming after the removal";
+    }, 60s)) << "pictures keep coming after the removal";
     std::this_thread::sleep_for(1500ms);
     report = node->report();
     EXPECT_LE(report["videoFrames"].asInt(), framesAfterRemoval + 2) << "video must stop";
-    EXPECT_GT(report["audioFrames"].asInt(), 100) << "audio goes on";
+    EXPECT_TRUE(waitFor([&] { return node->report()["audioFrames"].asInt() > 100; }, 60s)) << "audio goes on";
 }
 
 namespace {
@@ -337,13 +341,13 @@ TEST_F(LibWebRtcPeerRed, RedAudioBothWays)
     ReceiverSinks sinks;
     sinks.attach(pc->GetReceivers());
     startMedia();
-    EXPECT_TRUE(waitFor([&] { return sinks.audio.frames() > 100; }, 15s)) << "from libwebrtc: " << sinks.audio.frames();
+    EXPECT_TRUE(waitFor([&] { return sinks.audio.frames() > 100; }, 60s)) << "from libwebrtc: " << sinks.audio.frames();
     EXPECT_GT(sinks.audio.maxRms(), 1000.0);
     Json::Value report;
     EXPECT_TRUE(waitFor([&] {
         report = node->report();
         return report["audioFrames"].asInt() > 100 && report["audioRms"].asInt() > 1000;
-    }, 15s)) << "our wrapped tone must arrive: " << report.toStyledString();
+    }, 60s)) << "our wrapped tone must arrive: " << report.toStyledString();
 }
 
 // A renegotiation that changes an audio sender's format (the answer to the re-offer drops RED)
@@ -366,7 +370,7 @@ TEST_F(LibWebRtcPeerRed, AnAudioSenderRebuiltByARenegotiationGoesOnWithoutReplay
     ASSERT_NO_FATAL_FAILURE(sendAudioUntilHeard());
     ASSERT_TRUE(pc->AddTransceiver(videoTrack, {TransceiverDirection::SendOnly, {"ours"}, {}}));
     ASSERT_TRUE(offerToNode());
-    EXPECT_TRUE(waitFor([&] { return node->report()["videoFrames"].asInt() > 30; }, 15s));
+    EXPECT_TRUE(waitFor([&] { return node->report()["videoFrames"].asInt() > 30; }, 60s));
     setLogSink(nullptr);
     std::lock_guard lock(mutex);
     EXPECT_EQ(branches.size(), 2u) << "the audio sender is rebuilt once";

@@ -49,13 +49,13 @@ void expectMediaBothWays(const std::string& codec)
     EXPECT_EQ(transceivers[1]->mid().value_or(""), "1");
 
     MediaPump pumpA(callA.audio, callA.video), pumpB(callB.audio, callB.video);
-    ASSERT_TRUE(waitFor([&] { return pair.observerB.receivers().size() >= 2; }, 5s));
+    ASSERT_TRUE(waitFor([&] { return pair.observerB.receivers().size() >= 2; }, 60s));
     ReceiverSinks atA, atB;
     atB.attach(pair.observerB.receivers());
     atA.attach(pair.a->GetReceivers());
     EXPECT_TRUE(waitFor([&] { return atB.video.frames() > 20 && atA.video.frames() > 20 && atA.audio.frames() > 50 &&
                                      atB.audio.frames() > 50; },
-                        15s))
+                        60s))
         << "video at A " << atA.video.frames() << ", at B " << atB.video.frames() << "; audio at A "
         << atA.audio.frames() << ", at B " << atB.audio.frames() << "\nA: " << statsJson(*pair.a) << "\nB: " << statsJson(*pair.b);
     EXPECT_EQ(atB.video.width(), 320);
@@ -89,7 +89,7 @@ TEST(LocalMedia, AudioPushedInBurstsArrivesWholeWithoutConcealment)
     // reach the other end before its keys do; so the bursts start once both ends are connected.
     ASSERT_TRUE(waitFor([&] { return pair.a->peer_connection_state() == PeerConnectionState::Connected &&
                                      pair.b->peer_connection_state() == PeerConnectionState::Connected; },
-                        10s));
+                        60s));
     constexpr int kBurst = 6, kBursts = 40;
     std::int64_t sent = 0;
     for (int b = 0; b < kBursts; ++b) {
@@ -108,7 +108,7 @@ TEST(LocalMedia, AudioPushedInBurstsArrivesWholeWithoutConcealment)
             }
         return received >= sent;
     };
-    EXPECT_TRUE(waitFor(inbound, 5s)) << "received " << received << " of " << sent << "\n" << statsJson(*pair.b);
+    EXPECT_TRUE(waitFor(inbound, 60s)) << "received " << received << " of " << sent << "\n" << statsJson(*pair.b);
     EXPECT_EQ(concealed, 0) << "received " << received << " of " << sent;
     EXPECT_LE(received, sent);
 }
@@ -126,7 +126,8 @@ TEST(LocalMedia, TheFirstPicturesDoNotWaitForTheJitterBuffersLength)
     auto video = VideoSource::create();
     ReceiverSinks sinks;
     ASSERT_TRUE(pair.sendOneWay(factory->CreateVideoTrack("first-pictures", video), sinks));
-    for (int i = 0; i < 150 && sinks.video.frames() < 5; ++i) {
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    for (int i = 0; sinks.video.frames() < 5 && std::chrono::steady_clock::now() < end; ++i) {
         video->pushFrame(zuv::media::TestPattern::movingBar(320, 240, i, 0));
         std::this_thread::sleep_for(33ms);
     }

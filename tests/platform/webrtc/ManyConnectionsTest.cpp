@@ -60,7 +60,7 @@ TEST(KeyFrames, ReceiverRequestReachesTheEncoder)
     ReceiverSinks sinks;
     ASSERT_TRUE(pair.sendOneWay(factory->CreateVideoTrack("v", video), sinks));
     MediaPump pump(nullptr, video);
-    ASSERT_TRUE(waitFor([&] { return sinks.video.frames() > 10; }, 10s));
+    ASSERT_TRUE(waitFor([&] { return sinks.video.frames() > 10; }, 60s));
     auto keyFrames = [&] {
         auto report = standardStats(*pair.a);
         if (!report) return std::int64_t{-1};
@@ -70,7 +70,7 @@ TEST(KeyFrames, ReceiverRequestReachesTheEncoder)
     // The sender's counters join webrtcbin's report once it has learnt the stream's SSRC,
     // which under load may come after the first pictures arrived.
     std::int64_t before = -1;
-    ASSERT_TRUE(waitFor([&] { return (before = keyFrames()) >= 1; }, 10s))
+    ASSERT_TRUE(waitFor([&] { return (before = keyFrames()) >= 1; }, 60s))
         << "key frames " << before << "\n" << statsJson(*pair.a);
     // RTCP feedback may be held back a little; ask again until the sender reacts.
     auto asked = std::chrono::steady_clock::now() - 1s;
@@ -80,7 +80,7 @@ TEST(KeyFrames, ReceiverRequestReachesTheEncoder)
             asked = std::chrono::steady_clock::now();
         }
         return keyFrames() > before;
-    }, 15s)) << "key frames stay at " << before;
+    }, 60s)) << "key frames stay at " << before;
 
     // A sender's bitrate cap reaches our encoder.
     auto sender = pair.a->GetSenders().front();
@@ -93,7 +93,7 @@ TEST(KeyFrames, ReceiverRequestReachesTheEncoder)
             if (auto it = s->members.find("targetBitrate"); it != s->members.end()) return std::get<double>(it->second);
         return 0.0;
     };
-    EXPECT_TRUE(waitFor([&] { return target() == 200000.0; }, 5s)) << "encoder target " << target();
+    EXPECT_TRUE(waitFor([&] { return target() == 200000.0; }, 60s)) << "encoder target " << target();
     pump.stop();
     sinks.detach();
 }

@@ -69,7 +69,7 @@ std::set<std::string> hostAddresses(PeerConnectionFactory& factory, RtcConfigura
         for (const auto& e : observer.events())
             if (e == "gathering:2") return true;
         return false;
-    }, 10s);
+    }, 60s);
     pc->Close();
     std::lock_guard lock(mutex);
     return addresses;

@@ -118,7 +118,7 @@ TEST(NetnsLoss, MediaFlowsUnderLossAndRecoversAfterACut)
     ASSERT_TRUE(pc);
     NodePeer node({"ip", "netns", "exec", ns.b});
     ASSERT_TRUE(node.started());
-    ASSERT_TRUE(node.waitFor("ready", 10s));
+    ASSERT_TRUE(node.waitFor("ready", 60s));
     CandidateRelay relay(node, observer, pc, [&](const std::string& c) { return c.find(ns.addrA) != std::string::npos; });
     auto audio = AudioSource::create();
     auto video = VideoSource::create();
@@ -130,7 +130,7 @@ TEST(NetnsLoss, MediaFlowsUnderLossAndRecoversAfterACut)
     cmd["cmd"] = "answer";
     cmd["sdp"] = offer->sdp;
     node.send(cmd);
-    auto answer = node.waitFor("answer", 10s);
+    auto answer = node.waitFor("answer", 60s);
     ASSERT_TRUE(answer);
     ASSERT_TRUE(setRemote(*pc, {SdpType::Answer, (*answer)["sdp"].asString()}).ok());
     relay.flush();
@@ -143,13 +143,13 @@ TEST(NetnsLoss, MediaFlowsUnderLossAndRecoversAfterACut)
     MediaPump pump(audio, video);
 
     auto nodeFrames = [&] { return node.report()["videoFrames"].asInt(); };
-    ASSERT_TRUE(waitFor([&] { return nodeFrames() > 30 && received.frames() > 30; }, 15s))
+    ASSERT_TRUE(waitFor([&] { return nodeFrames() > 30 && received.frames() > 30; }, 60s))
         << "no media across the namespaces: node " << nodeFrames() << ", ours " << received.frames();
 
     // 10 % loss each way: pictures keep coming.
     ASSERT_TRUE(ns.setLoss(ns.a, 10) && ns.setLoss(ns.b, 10));
     int nodeBefore = nodeFrames(), oursBefore = received.frames();
-    EXPECT_TRUE(waitFor([&] { return nodeFrames() > nodeBefore + 30 && received.frames() > oursBefore + 30; }, 10s))
+    EXPECT_TRUE(waitFor([&] { return nodeFrames() > nodeBefore + 30 && received.frames() > oursBefore + 30; }, 60s))
         << "under loss: node +" << nodeFrames() - nodeBefore << ", ours +" << received.frames() - oursBefore;
     // Lost pictures were resent under their own ssrc; the report still has one
     // outbound stream per sender, each with its sender's counters.
@@ -165,7 +165,7 @@ TEST(NetnsLoss, MediaFlowsUnderLossAndRecoversAfterACut)
     ASSERT_TRUE(ns.setLoss(ns.a, 10) && ns.setLoss(ns.b, 10));
     nodeBefore = nodeFrames();
     oursBefore = received.frames();
-    EXPECT_TRUE(waitFor([&] { return nodeFrames() > nodeBefore + 30 && received.frames() > oursBefore + 30; }, 10s))
+    EXPECT_TRUE(waitFor([&] { return nodeFrames() > nodeBefore + 30 && received.frames() > oursBefore + 30; }, 60s))
         << "after the cut: node +" << nodeFrames() - nodeBefore << ", ours +" << received.frames() - oursBefore;
 
     // A cut that lasts is reported (the ICE agent alone kept saying "connected"), and the
@@ -176,11 +176,11 @@ TEST(NetnsLoss, MediaFlowsUnderLossAndRecoversAfterACut)
     };
     ASSERT_TRUE(up());
     ASSERT_TRUE(ns.setLoss(ns.a, 100) && ns.setLoss(ns.b, 100));
-    EXPECT_TRUE(waitFor([&] { return observer.iceState() == IceConnectionState::Disconnected; }, 15s))
+    EXPECT_TRUE(waitFor([&] { return observer.iceState() == IceConnectionState::Disconnected; }, 60s))
         << "still " << static_cast<int>(observer.iceState()) << " with the path cut";
     EXPECT_EQ(pc->peer_connection_state(), PeerConnectionState::Disconnected);
     ASSERT_TRUE(ns.setLoss(ns.a, 0) && ns.setLoss(ns.b, 0));
-    EXPECT_TRUE(waitFor(up, 10s)) << "still " << static_cast<int>(observer.iceState()) << " with the path back";
+    EXPECT_TRUE(waitFor(up, 60s)) << "still " << static_cast<int>(observer.iceState()) << " with the path back";
 
     pump.stop();
     remoteVideo->removeSink(&received);

@@ -147,7 +147,7 @@ std::shared_ptr<const RtcStatsReport> standardStats(PeerConnection& pc)
     auto w = std::make_shared<StatsWaiter>();
     auto f = w->standard.get_future();
     pc.GetStats(std::static_pointer_cast<RtcStatsCollectorCallback>(w));
-    if (f.wait_for(std::chrono::seconds(5)) != std::future_status::ready) return nullptr;
+    if (f.wait_for(std::chrono::seconds(60)) != std::future_status::ready) return nullptr;
     return f.get();
 }
 
@@ -156,7 +156,7 @@ StatsReports legacyStats(PeerConnection& pc)
     auto w = std::make_shared<StatsWaiter>();
     auto f = w->legacy.get_future();
     if (!pc.GetStats(std::static_pointer_cast<StatsObserver>(w), nullptr)) return {};
-    if (f.wait_for(std::chrono::seconds(5)) != std::future_status::ready) return {};
+    if (f.wait_for(std::chrono::seconds(60)) != std::future_status::ready) return {};
     return f.get();
 }
 

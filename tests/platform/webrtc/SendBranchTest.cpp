@@ -83,7 +83,8 @@ struct BusyBranch {
 
     void waitFor(std::size_t packets)
     {
-        for (int wait = 0; count() < packets && wait < 200000; ++wait) g_usleep(50);
+        const gint64 end = g_get_monotonic_time() + 60 * G_USEC_PER_SEC;
+        while (count() < packets && g_get_monotonic_time() < end) g_usleep(50);
     }
 
     // Builds the successor on the same downstream pad, set to go on from `end`, and gives it

@@ -36,13 +36,13 @@ TEST(MappedPlace, TheProgramsOwnMovesStand)
     const QPoint before(260, 380);
     window.move(before);
     ASSERT_TRUE(exposed(window));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.pos() == before; }, 5000)) << window.x() << "," << window.y();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.pos() == before; }, 30000)) << window.x() << "," << window.y();
     QTest::qWait(200);
     EXPECT_EQ(window.pos(), before);
 
     const QPoint after(40, 60);
     window.move(after);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.pos() == after; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.pos() == after; }, 30000));
     window.hide();
     window.show();
     ASSERT_TRUE(exposed(window));

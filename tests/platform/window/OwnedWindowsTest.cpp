@@ -81,15 +81,16 @@ TEST(OwnedWindows, APlainWindowWithAParentStaysAboveIt)
         alone.show();
         ASSERT_TRUE(exposed(dialog));
         ASSERT_TRUE(exposed(alone));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return zuv::platform::transientOwnerOf(&dialog) == owner.winId(); }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return zuv::platform::transientOwnerOf(&dialog) == owner.winId(); }, 30000))
             << "round " << round;
         EXPECT_EQ(zuv::platform::transientOwnerOf(&alone), 0ul);
         // The owner brought to the front, as a click on it does.
         owner.raise();
         owner.activateWindow();
         QTest::qWait(300);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return stackedAbove(owner, alone); }, 5000)) << "the owner did not come up";
-        EXPECT_TRUE(stackedAbove(dialog, owner)) << "round " << round << ": the dialog went under its owner";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return stackedAbove(owner, alone); }, 30000)) << "the owner did not come up";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return stackedAbove(dialog, owner); }, 30000))
+            << "round " << round << ": the dialog went under its owner";
         dialog.hide();
         alone.hide();
     }
@@ -97,9 +98,10 @@ TEST(OwnedWindows, APlainWindowWithAParentStaysAboveIt)
     dialog.show();
     alone.show();
     ASSERT_TRUE(exposed(dialog));
-    QTest::qWait(300);  // the hint is set right after the map
+    // The hint is set right after the map.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return zuv::platform::transientOwnerOf(&dialog) == owner.winId(); }, 30000));
     owner.showMinimized();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !viewable(dialog); }, 5000)) << "the dialog stayed on the screen";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !viewable(dialog); }, 30000)) << "the dialog stayed on the screen";
 }
 
 // The window manager's word on a window: its desktop (openbox keeps a sticky window on all of them)
@@ -150,13 +152,13 @@ TEST(OwnedWindows, APanelKeptOnEveryDesktopIsSoEachTimeItShows)
         other.show();
         ASSERT_TRUE(exposed(panel));
         ASSERT_TRUE(exposed(other));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return desktopOf(panel) == kAll; }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return desktopOf(panel) == kAll; }, 30000))
             << "round " << round << ": desktop " << desktopOf(panel);
         EXPECT_TRUE(hasState(panel, "_NET_WM_STATE_ABOVE")) << "kept above as well";
         EXPECT_NE(desktopOf(other), kAll);
         panel.hide();
         other.hide();
-        QTest::qWait(200);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !viewable(panel) && !viewable(other); }, 30000));
     }
 }
 

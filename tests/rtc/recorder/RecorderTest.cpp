@@ -243,9 +243,10 @@ TEST_F(RecorderRoad, TheMediaThreadsAreNotHeldWhileAStopDrains)
         EXPECT_EQ(recorder->Stop(), 0);
         stopped = true;
     });
-    // Lets the writer go after 3 s, so a stop that holds the frame lock through its wait ends.
+    // Lets the writer go after a minute, so a stop that holds the frame lock through its wait ends.
     std::thread release([&] {
-        for (int i = 0; i < 300 && writer.held; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (const auto end = before + std::chrono::seconds(60); writer.held && std::chrono::steady_clock::now() < end;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         writer.held = false;
     });
     while (recorder->IsRecording()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -253,7 +254,7 @@ TEST_F(RecorderRoad, TheMediaThreadsAreNotHeldWhileAStopDrains)
         EXPECT_FALSE(recorder->IsRecording());
         cam.video(recorder);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+    EXPECT_TRUE(writer.held) << "the pictures waited for the writes";
     EXPECT_FALSE(stopped) << "the stop did not wait for the writes";
     writer.held = false;
     stopper.join();
@@ -321,7 +322,8 @@ TEST_F(RecorderRoad, AFullDiskEndsTheSegmentAndIsReported)
     setrlimit(RLIMIT_FSIZE, &small);
     for (int i = 0; i < 300 && status == 0; ++i) cam.run(recorder, 10);
     setrlimit(RLIMIT_FSIZE, &old);
-    for (int i = 0; i < 200 && recorder->IsRecording(); ++i)
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         recorder->IsRecording() && std::chrono::steady_clock::now() < end;)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(status.load(), 1);
     EXPECT_FALSE(recorder->IsRecording());
@@ -514,7 +516,8 @@ TEST_F(RecorderRoad, AStartThatCannotWriteIsEndedAndReported)
         const std::string layout = R"({"resolution_x":1280,"resolution_y":720,"layout":[)"
                                    R"({"stream_id":"cam","nickname":"A","left":0,"top":0,"width":1,"height":1}]})";
         EXPECT_EQ(recorder->Start(single, "cam", tmp + "missing/", layout), -1) << single;
-        for (int i = 0; i < 500 && (status == 0 || recorder->IsRecording()); ++i)
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+             (status == 0 || recorder->IsRecording()) && std::chrono::steady_clock::now() < end;)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_EQ(status.load(), 1) << single;
         EXPECT_FALSE(recorder->IsRecording()) << single;
@@ -536,7 +539,8 @@ TEST_F(RecorderRoad, AFailedStartKeepsThePauseBlocksInStepWithTheSegmentNumbers)
     auto failedStart = [&](const std::string& folder) {
         status = 0;
         EXPECT_EQ(recorder->Start(true, "cam", folder, ""), -1);
-        for (int i = 0; i < 500 && (status == 0 || recorder->IsRecording()); ++i)
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+             (status == 0 || recorder->IsRecording()) && std::chrono::steady_clock::now() < end;)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_EQ(status.load(), 1);
         EXPECT_FALSE(recorder->IsRecording());

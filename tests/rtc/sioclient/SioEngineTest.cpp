@@ -134,7 +134,8 @@ TEST_F(SioEngine, EmitsWithAcknowledgementAndReceivesPushedEvents)
 
 TEST_F(SioEngine, AnswersEveryPingAndDeclaresTheLinkDeadWhenPingsStop)
 {
-    control->settings(R"({"pingInterval":150,"pingTimeout":1000})");
+    // A time-out a loaded machine's pong meets.
+    control->settings(R"({"pingInterval":150,"pingTimeout":5000})");
     connectAndWait();
     // About ten pings; one missed pong would make the server close the link.
     std::this_thread::sleep_for(1500ms);

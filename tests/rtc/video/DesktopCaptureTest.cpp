@@ -33,7 +33,7 @@ struct FrameCollector : RTCVideoCapturerDelegate {
         cv.notify_all();
     }
     // Waits for `more` frames after the ones seen so far.
-    bool waitMore(int more, std::chrono::milliseconds timeout = 10s)
+    bool waitMore(int more, std::chrono::milliseconds timeout = 60s)
     {
         std::unique_lock lock(mutex);
         int target = count + more;
@@ -242,12 +242,16 @@ TEST_F(DesktopCapture, StopThenStartAtOnceLeavesOneCaptureThread)
         capturer->stopCapture();
         ASSERT_TRUE(capturer->startCapture(10, 0));
     }
-    std::this_thread::sleep_for(350ms);
+    // The stopped threads end as they find their stop: one stays.
+    for (const auto end = std::chrono::steady_clock::now() + 60s;
+         threadsNamed(RTCDesktopVideoCapturer::kThreadName) != 1 && std::chrono::steady_clock::now() < end;)
+        std::this_thread::sleep_for(20ms);
     EXPECT_EQ(threadsNamed(RTCDesktopVideoCapturer::kThreadName), 1);
     ASSERT_TRUE(collector->waitMore(2));
 
     capturer->stopCapture();
-    for (int i = 0; i < 100 && threadsNamed(RTCDesktopVideoCapturer::kThreadName) > 0; ++i)
+    for (const auto end = std::chrono::steady_clock::now() + 60s;
+         threadsNamed(RTCDesktopVideoCapturer::kThreadName) > 0 && std::chrono::steady_clock::now() < end;)
         std::this_thread::sleep_for(20ms);
     EXPECT_EQ(threadsNamed(RTCDesktopVideoCapturer::kThreadName), 0);
     // A tick that falls between a stop and its start (a loaded machine) ends that thread and the

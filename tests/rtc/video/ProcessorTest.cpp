@@ -40,7 +40,7 @@ struct Hold {
     bool waitFor(bool Hold::*flag)
     {
         std::unique_lock lock(m);
-        return cv.wait_for(lock, 10s, [&] { return this->*flag; });
+        return cv.wait_for(lock, 60s, [&] { return this->*flag; });
     }
     void set(bool Hold::*flag)
     {
@@ -245,13 +245,16 @@ TEST_F(Fixture, ReplacementTakesUpTo1080pAndDropsLargerFramesWithALogLine)
         capture(c.w, c.h);
         expectedProcessed += c.processed;
         const std::string line = "too large image size: " + std::to_string(c.w) + " " + std::to_string(c.h);
-        for (int i = 0; i < 500 && replace->processed < expectedProcessed + 0 && countLogs(line) == 0; ++i)
+        for (const auto end = std::chrono::steady_clock::now() + 60s;
+             replace->processed < expectedProcessed + 0 && countLogs(line) == 0 && std::chrono::steady_clock::now() < end;)
             std::this_thread::sleep_for(10ms);
         if (c.processed) {
             ASSERT_TRUE(sink.waitFor(std::size_t(expectedProcessed)));
             EXPECT_EQ(sink.frames.back().width(), c.w);
         } else {
-            for (int i = 0; i < 500 && countLogs(line) == 0; ++i) std::this_thread::sleep_for(10ms);
+            for (const auto end = std::chrono::steady_clock::now() + 60s;
+                 countLogs(line) == 0 && std::chrono::steady_clock::now() < end;)
+                std::this_thread::sleep_for(10ms);
             EXPECT_EQ(countLogs(line), 1) << c.w << "x" << c.h;
         }
     }
@@ -331,7 +334,9 @@ TEST_F(Fixture, BeautyRunsBeforeReplacementAndIsMadeOnce)
     for (int i = 0; i < 3; ++i) {
         capture(64, 48, i);
         // One frame at a time through the beauty queue, so none is dropped as busy.
-        for (int t = 0; t < 500 && beauty->frames < i + 1; ++t) std::this_thread::sleep_for(5ms);
+        for (const auto end = std::chrono::steady_clock::now() + 60s;
+             beauty->frames < i + 1 && std::chrono::steady_clock::now() < end;)
+            std::this_thread::sleep_for(5ms);
     }
     ASSERT_TRUE(sink.waitFor(1));
     EXPECT_EQ(beauty->frames, 3);

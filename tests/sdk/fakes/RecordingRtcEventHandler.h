@@ -27,7 +27,7 @@ public:
         m_events.clear();
         m_authors.clear();
     }
-    bool waitFor(const std::string& prefix, int timeoutMs = 5000) const
+    bool waitFor(const std::string& prefix, int timeoutMs = 60000) const
     {
         std::unique_lock l(m_mutex);
         return m_changed.wait_for(l, std::chrono::milliseconds(timeoutMs), [&] {

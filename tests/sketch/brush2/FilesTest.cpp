@@ -51,7 +51,8 @@ struct Folder {
 // tasks run between its events, so a drain of the io thread may end before the replay does.
 size_t seenSoon(const std::string& manager, size_t count)
 {
-    for (int i = 0; i < 500 && Recorder::get().of(manager).size() < count; ++i)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Recorder::get().of(manager).size() < count && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return Recorder::get().of(manager).size();
 }
@@ -622,7 +623,9 @@ TEST(EventHistoryFile, FailedSaveKeepsThePreviousFile)
 
 // A save during a replay of more events than the render queue holds: the save waits for the
 // history tasks queued on the io thread behind the replay, while the replay posts to the render
-// thread that runs the save. Neither may wait for the other.
+// thread that runs the save. Neither may wait for the other. The render thread is held until the
+// replay finds its queue full, so the stroke's history task comes behind a replay that has no
+// room, however the threads are scheduled.
 TEST(EventHistoryFile, SaveDuringALongReplayEnds)
 {
     Folder dir;
@@ -638,8 +641,15 @@ TEST(EventHistoryFile, SaveDuringALongReplayEnds)
     std::ofstream(dir / "replay.zuvi", std::ios::binary) << h.SerializeAsString();
     auto result = std::make_shared<std::promise<int>>();
     std::future<int> saved = result->get_future();
+    bool filled = false;
     RenderThread::get()->post([&, result] {
         boards.b->openReplay(dir / "replay.zuvi");
+        // The io worker's posts find no room once this many tasks wait.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (RenderThread::get()->queueSize() < static_cast<int>(RenderThread::kProducerMark) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        filled = RenderThread::get()->queueSize() >= static_cast<int>(RenderThread::kProducerMark);
         {
             // A stroke drawn meanwhile: its history task waits behind the replay.
             std::lock_guard lock(boards.b->getMutex());
@@ -648,11 +658,12 @@ TEST(EventHistoryFile, SaveDuringALongReplayEnds)
         }
         result->set_value(boards.b->saveFile(dir / "saved.zuvi"));
     });
-    if (saved.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    if (saved.wait_for(std::chrono::seconds(120)) != std::future_status::ready) {
         ADD_FAILURE() << "the save and the replay wait for each other";
         std::fflush(stdout);
         std::_Exit(1);  // both threads are stuck for good: nothing else ends the process
     }
+    EXPECT_TRUE(filled) << "the replay did not fill the render queue in 60 s";
     EXPECT_EQ(saved.get(), 1);
     BrushProto::EventHistory written;
     std::ifstream in(dir / "saved.zuvi", std::ios::binary);

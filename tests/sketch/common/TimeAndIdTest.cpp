@@ -26,8 +26,13 @@ TEST(TimerHelper, RunningReadsGrowEndedReadsStay) {
     EXPECT_EQ(timer.getMicroseconds(), ended);
     EXPECT_GE(timer.getMilliseconds(), 2);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // From zero again, not from the first start 100 ms before: at most what passed since the
+    // restart, however long the machine kept this thread waiting.
+    const auto restart = std::chrono::steady_clock::now();
     timer.start();
-    EXPECT_LT(timer.getMilliseconds(), 100);  // from zero again, not from the first start
+    const long long sinceRestart = timer.getMilliseconds();
+    EXPECT_LE(sinceRestart, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - restart).count() + 1);
     EXPECT_EQ(timer.getHours(), 0);
 }
 

@@ -307,7 +307,9 @@ TEST_F(Downloader, ListenersAreToldOutsideTheLocksInOrderAndNeverAfterTheirCance
             d->cancel_download(secondId);
             *cancelReturned = true;
         });
-        for (int i = 0; i < 100 && !*cancelReturned; ++i) std::this_thread::sleep_for(50ms);
+        for (const auto deadline = std::chrono::steady_clock::now() + 60s;
+             !*cancelReturned && std::chrono::steady_clock::now() < deadline;)
+            std::this_thread::sleep_for(50ms);
         if (*cancelReturned) canceller.join();
         else canceller.detach();  // the old fault: it hangs on the registry lock
         std::lock_guard l(first.mutex);
@@ -328,11 +330,13 @@ TEST_F(Downloader, ListenersAreToldOutsideTheLocksInOrderAndNeverAfterTheirCance
     secondId = get(second, "/slowpic/order");
     thirdId = get(third, "/slowpic/order");
     otherId = get(other, "/pic/other");  // waits behind on the http worker
-    ASSERT_TRUE(first.waitTold(30s));
+    ASSERT_TRUE(first.waitTold(120s));
     EXPECT_TRUE(*cancelReturned) << "a cancel made while a listener was told hung";
     EXPECT_EQ(other.lastCode, -100);
     EXPECT_EQ(second.lastCode, -100);
-    for (int i = 0; i < 200 && !thirdInside; ++i) std::this_thread::sleep_for(10ms);
+    for (const auto deadline = std::chrono::steady_clock::now() + 60s;
+         !thirdInside && std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::sleep_for(10ms);
     ASSERT_TRUE(thirdInside);
     downloader->cancel_download(thirdId);
     EXPECT_TRUE(thirdLeft) << "cancel returned while its listener was still being told";
@@ -346,7 +350,9 @@ TEST_F(Downloader, ListenersAreToldOutsideTheLocksInOrderAndNeverAfterTheirCance
 TEST_F(Downloader, ATransferQueuedWhenTheWorkersStopIsToldAndForgotten) {
     Waiter running, queued;
     get(running, "/slowpic/busy");
-    for (int i = 0; i < 200 && hits("/slowpic/busy") == 0; ++i) std::this_thread::sleep_for(10ms);
+    for (const auto deadline = std::chrono::steady_clock::now() + 60s;
+         hits("/slowpic/busy") == 0 && std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::sleep_for(10ms);
     get(queued, "/pic/queued");
     Brush2::BrushThreadManager::exit();
     EXPECT_EQ(running.successes, 1);

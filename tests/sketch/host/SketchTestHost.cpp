@@ -112,7 +112,8 @@ int main(int argc, char** argv)
     if (server) {
         view->setIsServer(true);
         demo->startServer(0);
-        for (int i = 0; i < 500 && demo->listenPort() == 0; ++i)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (demo->listenPort() == 0 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         say("PORT " + std::to_string(demo->listenPort()));
     } else if (peer) {

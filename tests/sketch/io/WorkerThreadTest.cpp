@@ -115,7 +115,7 @@ TEST(BrushOperationThread, ItsOwnPostsPastAFullQueueRunInOrder) {
                 if (i == 249) last.set_value();
             });
     });
-    if (ran.wait_for(10s) != std::future_status::ready) {
+    if (ran.wait_for(60s) != std::future_status::ready) {
         ADD_FAILURE() << "the worker waits for room that only it can make";
         std::fflush(stdout);
         std::_Exit(1);  // the worker is stuck for good: nothing else ends the process
@@ -163,7 +163,9 @@ TEST(BrushOperationThread, StopDropsQueuedTasksUnrunAndRefusesNewOnes) {
     inside.get_future().wait();
     worker.post([&, token] { ++ran; });
     std::thread stopper([&] { worker.stop(); });
-    std::this_thread::sleep_for(30ms);
+    // The running task ends only once the stop has begun.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (worker.isRunning() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
     gate.release();
     stopper.join();
     worker.post([&] { ++ran; });

@@ -93,7 +93,9 @@ TEST_F(NetBridgeTest, DemoStopLeavesAnotherDelegateInPlace)
 {
     auto demo = BrushV2NetDemo::shareInstance();
     demo->startServer(0);
-    for (int i = 0; i < 500 && demo->listenPort() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (demo->listenPort() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_GT(demo->listenPort(), 0);
     EXPECT_EQ(helper->delegate(), demo);
     auto host = std::make_shared<Transport>();

@@ -47,7 +47,8 @@ TEST(ShutdownTest, TerminalFinishesQueuedSavesAndStartsAgain)
     ASSERT_NE(asset::getGlobalTaskHandle(), nullptr);
     std::atomic<bool> ran{false};
     asset::post([&ran] { ran = true; });
-    for (int i = 0; i < 500 && !ran; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!ran && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(ran.load());
 }
 

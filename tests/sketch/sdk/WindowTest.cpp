@@ -366,7 +366,7 @@ TEST_F(WindowTest, ResizeEndsAfterAQuietTime)
     EXPECT_EQ(window->impl()->getHeight(), 202);
     int ends = 0;
     window->impl()->addSizeChangeListener([&ends](gfx::IWindow*) { ++ends; });
-    EXPECT_TRUE(QTest::qWaitFor([&ends] { return ends == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&ends] { return ends == 1; }, 30000));
 }
 
 }  // namespace

@@ -123,7 +123,8 @@ TEST(ImageDownload, RemotePictureArrivesAndIsDrawn)
         EXPECT_FALSE(image->getDownloadPending());
     });
     std::string path;
-    for (int i = 0; i < 100 && path.empty(); ++i) {
+    for (const auto deadline = std::chrono::steady_clock::now() + 60s;
+         path.empty() && std::chrono::steady_clock::now() < deadline;) {
         std::this_thread::sleep_for(50ms);
         test::onRender([&] { path = image->getImagePath(); });
     }
@@ -156,8 +157,12 @@ TEST(ImageDownload, ShapeDestroyedMidDownloadGetsNoUpdate)
     });
     std::this_thread::sleep_for(500ms);  // the transfer is running
     test::onRender([&] { image.reset(); });
-    std::this_thread::sleep_for(2500ms);  // the server answers after 2 s
+    // The request is cancelled, then nothing comes past the server's answer after 2 s.
+    for (const auto deadline = std::chrono::steady_clock::now() + 60s;
+         !log.has("error_code = -100") && std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(log.has("error_code = -100"));
+    std::this_thread::sleep_for(2500ms);
     test::onRender([] {});
     EXPECT_FALSE(log.has("ImageShape::updateImage"));
-    EXPECT_TRUE(log.has("error_code = -100"));  // the running request was cancelled
 }

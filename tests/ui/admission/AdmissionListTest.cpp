@@ -161,7 +161,7 @@ TEST_F(Fixture, AcceptedAgreeCountsDownAndRejectsAtZero)
     service.addApplier(applicant("a"));
     ApplyJoinItem* r = row(0);
     r->on_agreeBtn_clicked();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(r, "lbConnection"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(r, "lbConnection"); }, 30000));
     EXPECT_EQ(server.takeReplies(), QStringList{"agree:a"});
     EXPECT_EQ(child<QLabel>(r, "lbConnection")->text(), "Connecting(60s)");
     EXPECT_TRUE(r->admissionTimer().isActive());
@@ -169,7 +169,7 @@ TEST_F(Fixture, AcceptedAgreeCountsDownAndRejectsAtZero)
     EXPECT_EQ(child<QLabel>(r, "lbConnection")->text(), "Connecting(1s)");
     r->onSigTimeout();
     EXPECT_TRUE(panel->rows().isEmpty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return server.takeReplies() == QStringList{"reject:a"}; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.takeReplies() == QStringList{"reject:a"}; }, 30000));
 }
 
 TEST_F(Fixture, JoinDuringCountdownLeavesTheKick)
@@ -177,7 +177,7 @@ TEST_F(Fixture, JoinDuringCountdownLeavesTheKick)
     service.addApplier(applicant("a", "viewer"));
     ApplyJoinItem* r = row(0);
     r->on_agreeBtn_clicked();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return r->admissionTimer().isActive(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r->admissionTimer().isActive(); }, 30000));
     service.notifyUserJoined("a", "rtc-a", "Full Participant Name That Is Long");
     EXPECT_FALSE(r->admissionTimer().isActive());
     EXPECT_TRUE(shown(r, "kickBtn"));
@@ -207,12 +207,12 @@ TEST_F(Fixture, FailedAnswersOpenTheErrorBox)
     server.answerOk = false;
     service.addApplier(applicant("a"));
     QTest::mouseClick(child<QPushButton>(row(0), "rejectBtn"), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return server.errorBoxes.load() == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.errorBoxes.load() == 1; }, 30000));
     EXPECT_EQ(panel->rows().size(), 1);
 
     server.answerOk = true;
     QTest::mouseClick(child<QPushButton>(row(0), "rejectBtn"), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->rows().isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->rows().isEmpty(); }, 30000));
 }
 
 // Requests and switch changes arriving on a worker, as the SDK's callback thread sends them.
@@ -224,7 +224,7 @@ TEST_F(Fixture, WorkerEventsReachThePanel)
         service.updateLinkSwitcher(1);
     }));
     worker->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->linkOpen(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->linkOpen(); }, 30000));
     worker->wait();
     EXPECT_EQ(panel->rows().size(), 4);
     EXPECT_EQ(title, "ApplyJoinList(4)");

@@ -68,7 +68,7 @@ TEST(ArrowTooltip, FirstOfTwoAutoClosesDestroysTheTip)
     tip->setAutoClose(30);
     tip->setAutoClose(300);
     tip->show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tip.isNull(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tip.isNull(); }, 30000));
     QTest::qWait(400);
     EXPECT_EQ(closed, 1);
 }

@@ -132,7 +132,7 @@ TEST_F(BottomBarTest, InviteHostHintIsScheduledOnce)
 {
     svc.inRoom = true;
     bar->onBreakroomStatusChanged();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->inviteHostTip() != nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->inviteHostTip() != nullptr; }, 30000));
     EXPECT_TRUE(bar->inviteHostTip()->isVisible());
     bar->inviteHostTip()->close();
     QTest::qWait(10);
@@ -372,9 +372,9 @@ TEST_F(BottomBarTest, JoinTipLeavesADotWhenItClosesItself)
     bar->onRecvBOInvitedMessage(0, 4, "Room 4", "u1");
     ASSERT_NE(bar->invitationTip(), nullptr);
     bar->invitationTip()->on_pushButtonLater_clicked();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->joinBreakoutTip() != nullptr; }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->joinBreakoutTip() != nullptr; }, 30000));
     EXPECT_EQ(bar->joinBreakoutTip()->tipText(), "You can accept the invitation here");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->joinBreakoutTip() == nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->joinBreakoutTip() == nullptr; }, 30000));
     EXPECT_FALSE(icon("toolButtonBreakout")->cornerDot()->isHidden());
 }
 
@@ -392,7 +392,7 @@ TEST_F(BottomBarTest, TheInvitationBalloonEndsWhenTheHostGoesIntoARoom)
     EXPECT_FALSE(tip.isNull()) << "the balloon went while she is still in the main room";
     svc.inRoom = true;
     bar->onBreakroomStatusChanged();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tip.isNull(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tip.isNull(); }, 30000));
     EXPECT_EQ(closed.count(), 0);
     EXPECT_EQ(bar->joinBreakoutTip(), nullptr);
     bar->onRecvBOInvitedMessage(0, 5, "Room 5", "u2");

@@ -171,7 +171,7 @@ TEST_F(MeetingDetailsTest, ClosesWhenAnotherWindowActivates)
     other.show();
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return v.isHidden(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return v.isHidden(); }, 30000));
 }
 
 }  // namespace

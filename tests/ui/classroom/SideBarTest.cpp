@@ -150,7 +150,7 @@ TEST_F(SideBarTest, HoverOpensOnePanelAndTheCheckKeepsItWhileOver)
     EXPECT_TRUE(panel->isVisible());
     QCursor::setPos(area.mapToGlobal(QPoint(10, 10)));
     send(panel, QEvent::Leave);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->isHidden(); }, SideBar::kHideDelayMs + 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->isHidden(); }, SideBar::kHideDelayMs + 30000));
 
     bar->setEnabled(false);
     send(pen, QEvent::Enter);

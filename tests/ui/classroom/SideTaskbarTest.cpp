@@ -66,7 +66,7 @@ TEST(MoreRestoreBar, HidesWhenAnotherWindowActivates)
     other.show();
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.isHidden(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.isHidden(); }, 30000));
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ protected:
     }
     void loaded(SkinManageDlg& dlg, int n)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.count() == n; }, 5000)) << dlg.count();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.count() == n; }, 30000)) << dlg.count();
     }
 
     FakeClassroomServices svc;
@@ -82,7 +82,7 @@ TEST_F(SkinManageDlgTest, ShownThumbnailsAndTheAddButtonCanBeClicked)
     for (int i = 0; i < 5; ++i) shown << dlg.buttonGroup()->button(i);
     QList<QRect> cells;
     for (QWidget* w : shown) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return w->isVisible(); }, 5000)) << w->objectName().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w->isVisible(); }, 30000)) << w->objectName().toStdString();
         const QRect at(w->mapTo(&dlg, QPoint(0, 0)), w->size());
         EXPECT_GE(at.width(), 40);
         EXPECT_GE(at.height(), 40);
@@ -217,7 +217,7 @@ TEST_F(SkinManageDlgTest, MissingFoldersGiveOnlyTheAddButton)
 {
     SkinFolders none{root.filePath("nothing/skins"), root.filePath("fresh/skins"), QString()};
     SkinManageDlg dlg(nullptr, none);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QDir(none.user).exists(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QDir(none.user).exists(); }, 30000));
     QApplication::processEvents();
     EXPECT_EQ(dlg.count(), 0);
     EXPECT_EQ(dlg.listWidget()->count(), 1);

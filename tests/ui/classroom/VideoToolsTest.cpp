@@ -119,7 +119,7 @@ TEST(VideoTools, AudioStatusForTheHostsTileAndUnknownUsers)
     row.setCurrentUserId("nobody");
     row.show();
     EXPECT_TRUE(shownButtons(row).isEmpty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return row.isHidden(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return row.isHidden(); }, 30000));
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST(MeetingDialogTest, ReloadIsHeldBackForTwoSeconds)
     EXPECT_EQ(dialog.reloadTimer()->interval(), 2000);
     EXPECT_TRUE(dialog.reloadTimer()->isActive());
     dialog.reloadTimer()->start(1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.toolButtonReload->isEnabled(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.toolButtonReload->isEnabled(); }, 30000));
     EXPECT_FALSE(dialog.reloadTimer()->isActive());
 }
 

@@ -192,7 +192,7 @@ TEST(MemberTileTest, LongNameIsElidedAndWholeInTheToolTip)
     EXPECT_TRUE(tile.labelName->text().endsWith(QChar(0x2026)));
     const int shown = tile.labelName->text().size();
     tile.resize(400, 119);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tile.labelName->text().size() > shown; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tile.labelName->text().size() > shown; }, 30000));
 }
 
 }  // namespace

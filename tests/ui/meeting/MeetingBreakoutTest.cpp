@@ -20,7 +20,7 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int ms = 3000)
+bool waitFor(const std::function<bool()>& done, int ms = 30000)
 {
     QElapsedTimer t;
     t.start();

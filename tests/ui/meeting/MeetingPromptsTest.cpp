@@ -158,7 +158,7 @@ TEST_F(MeetingPromptsTest, DeviceChangesToastAfterTheEventAndOnlyInAMeeting)
     QTest::qWait(20);
     window->onDefaultMicphoneDeviceChanged("id-2", "Mic");
     window->onDefaultSpeakerDeviceChanged("id-3", "Spk");
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return st.toasts.size() >= 3; }, 30000));
     EXPECT_EQ(st.toasts, (QStringList{"0 Your camera has been changed to:Cam 2",
                                       "0 Your microphone has been changed to:Mic",
                                       "0 Your speaker device has been changed to:Spk"}));
@@ -182,7 +182,7 @@ TEST_F(MeetingPromptsTest, HowlingPromptIsSingleAndItsButtonsDisconnectOrSilence
 
     first->findChild<QPushButton*>("btnConfirm")->click();
     EXPECT_EQ(extra.pcAudioOff, 1);
-    ASSERT_TRUE(QTest::qWaitFor([] { return !IsDialogExist("AudioEchoHint"); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !IsDialogExist("AudioEchoHint"); }, 30000));
 
     window->onAudioHowlingDetected();
     QWidget* second = GetMessageBoxPtr("AudioEchoHint");
@@ -287,8 +287,9 @@ TEST_F(MeetingPromptsTest, RoleChangesCloseWhatBelongsToTheOtherRole)
     ASSERT_TRUE(GetMessageBoxPtr("MuteRequestToSpeak"));
     st.meHost = true;
     window->onRoleChangeNotification("boss");
-    QTest::qWait(1);
-    EXPECT_FALSE(GetMessageBoxPtr("MuteRequestToSpeak") && GetMessageBoxPtr("MuteRequestToSpeak")->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] { return !(GetMessageBoxPtr("MuteRequestToSpeak") && GetMessageBoxPtr("MuteRequestToSpeak")->isVisible()); },
+        30000));
 }
 
 TEST_F(MeetingPromptsTest, TheCreatorIsOfferedTheRoleBackUntilItIsTheirs)
@@ -296,7 +297,7 @@ TEST_F(MeetingPromptsTest, TheCreatorIsOfferedTheRoleBackUntilItIsTheirs)
     // Read when the start's deferred steps run.
     extra.creator = true;
     extra.hostName = "Boss";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->reclaimDialog() && window->reclaimDialog()->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->reclaimDialog() && window->reclaimDialog()->isVisible(); }, 30000));
     auto* dialog = qobject_cast<ReclaimDialog*>(window->reclaimDialog());
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->size(), QSize(450, 250));
@@ -368,7 +369,7 @@ TEST_F(MeetingPromptsTest, LiveButtonOpensTheSettingsOrStartsAndStopsTheStream)
     // Losing the host role closes it.
     st.meHost = false;
     window->onRoleChangeNotification("boss");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->liveSettingDialog(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->liveSettingDialog(); }, 30000));
 }
 
 TEST_F(MeetingPromptsTest, TheLiveTimerRunsOnlyWhileWeHostARunningStream)
@@ -501,7 +502,7 @@ TEST_F(MeetingPromptsTest, MuteAllAndUnmuteAllAreConfirmedFirst)
             emit hub.SgnMuteAll();
         else
             emit hub.SgnUnMuteAll();
-        QTest::qWait(50);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !seen.text.isEmpty(); }, 30000)) << r.mute;
         EXPECT_EQ(seen.checked, r.startsChecked) << r.mute;
         EXPECT_EQ(seen.text, r.mute ? "All and newly added users will be muted"
                                     : "All and newly added users will be unmute");
@@ -530,6 +531,7 @@ TEST_F(MeetingPromptsTest, VirtualBackgroundFailuresTurnTheEffectOffAndSayWhy)
         seen = {};
         answerBox(&seen, true);
         window->onVirtualBGPlayEvent(status);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !seen.id.isEmpty(); }, 30000));
         QTest::qWait(20);  // the closed box goes before the next one
         EXPECT_EQ(seen.id, "vbg_err");
         EXPECT_EQ(seen.text, QString(text));
@@ -557,9 +559,8 @@ TEST_F(MeetingPromptsTest, TheCloudRecordHintIsOfferedOnceAndClosesWhenTheRecord
     EXPECT_EQ(hints, 1);
     const int updates = extra.liveUpdates;
     window->onCloudRecordStatus(true);
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !GetMessageBoxPtr("StartCloudRecordHint"); }, 30000));
     EXPECT_EQ(extra.liveUpdates, updates + 1);
-    EXPECT_FALSE(GetMessageBoxPtr("StartCloudRecordHint"));
 
     window->offerCloudRecord();
     auto* hint = qobject_cast<CustomMessageDialog*>(GetMessageBoxPtr("StartCloudRecordHint"));
@@ -608,8 +609,7 @@ TEST_F(MeetingPromptsTest, AnAllWhiteSkinGivesAClassTheDefaultBackgroundAndTheBa
     PaintCounter counter;
     dock->installEventFilter(&counter);
     emit hub.SgnTransparenceChanged(true);
-    QTest::qWait(50);
-    EXPECT_GT(counter.paints, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 30000));
 }
 
 // In a breakout room the exit options open once, centred on the window, stay while another window
@@ -634,8 +634,8 @@ TEST_F(MeetingPromptsTest, TheBreakoutExitOptionsOpenOnceCentredAndTellTheirClos
     EXPECT_EQ(closed.count(), 0);
     options->close();
     EXPECT_EQ(closed.count(), 1);
-    QTest::qWait(20);
-    EXPECT_FALSE(options);  // deleted on close: the next opening makes it again
+    // Deleted on close: the next opening makes it again.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return options.isNull(); }, 30000));
 }
 
 // The raise-hand tip's coming or going shows the bottom bar again.
@@ -647,5 +647,5 @@ TEST_F(MeetingPromptsTest, TheRaiseHandTipBringsTheBottomBarBack)
     bar->hide();
     emit hub.SgnHandupTipVisibleChanged(false);
     EXPECT_FALSE(bar->isVisible());  // queued
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 30000));
 }

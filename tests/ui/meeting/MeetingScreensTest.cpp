@@ -115,20 +115,19 @@ TEST(MeetingScreens, MainWindowOnTheFirstScreenSecondWindowOnTheOther)
     // Shown, it finds the screen beside the meeting window's by itself and centres there.
     second.showNormal();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return second.screen() == screens[1]; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second.screen() == screens[1]; }, 30000));
     EXPECT_EQ(window.screen(), screens[0]);
     const QRect g = screens[1]->geometry();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (second.geometry().center() - g.center()).manhattanLength() <= 2; }, 3000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (second.geometry().center() - g.center()).manhattanLength() <= 2; }, 30000))
         << second.geometry().x() << "," << second.geometry().y();
 
     // Under load the server may paint late: grab until the view shows, for a while.
     const QPoint centre = second.geometry().center();
     QImage other;
-    for (int i = 0; i < 100; ++i) {
+    (void)QTest::qWaitFor([&] {
         other = screens[1]->grabWindow(0).toImage();
-        if (QColor(other.pixel(centre)) == QColor(Qt::red)) break;
-        QTest::qWait(30);
-    }
+        return QColor(other.pixel(centre)) == QColor(Qt::red);
+    }, 30000);
     const QImage first = screens[0]->grabWindow(0).toImage();
     EXPECT_EQ(QColor(other.pixel(centre)), QColor(Qt::red));
     // The first screen shows the meeting window, not the second window's view.
@@ -139,11 +138,11 @@ TEST(MeetingScreens, MainWindowOnTheFirstScreenSecondWindowOnTheOther)
 
     // Full screen on the first screen and back, the second window untouched.
     window.onFullScreenBtnClicked(true);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isFullScreen(); }, 3000));
-    (void)QTest::qWaitFor([&] { return window.geometry().size() == screens[0]->geometry().size(); }, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isFullScreen(); }, 30000));
+    (void)QTest::qWaitFor([&] { return window.geometry().size() == screens[0]->geometry().size(); }, 30000);
     EXPECT_EQ(window.geometry().size(), screens[0]->geometry().size());
     window.onFullScreenBtnClicked(false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isFullScreen(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isFullScreen(); }, 30000));
     EXPECT_EQ(second.screen(), screens[1]);
 }
 

@@ -54,7 +54,7 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int ms = 3000)
+bool waitFor(const std::function<bool()>& done, int ms = 30000)
 {
     QElapsedTimer t;
     t.start();
@@ -674,7 +674,7 @@ TEST_F(MeetingWindowTest, AModeChangeInTheMeetingSwitchesTheSixteenByNineRule)
     window->setMinimumSize(0, 0);
     // The window system answers a resize in its own time.
     auto background = [this](QSize size) {
-        return QTest::qWaitFor([&] { return window->backgroundWidget()->size() == size; }, 5000);
+        return QTest::qWaitFor([&] { return window->backgroundWidget()->size() == size; }, 30000);
     };
     window->resize(1280, 900);
     EXPECT_TRUE(background(QSize(1280, 900))) << window->backgroundWidget()->size().height();
@@ -939,7 +939,7 @@ TEST_F(MeetingWindowTest, WhiteboardSnapshotsOnlyFromOurDownloads)
         panel->onSyncDataReceived(L"boss", L"{broken");
     });
     EXPECT_TRUE(st.snaps.isEmpty());  // nothing on the SDK thread
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return st.snaps.size() >= 3; }, 30000));
     const QString snap = QFileInfo(inside).canonicalFilePath();
     EXPECT_EQ(st.snaps, (QStringList{snap, snap, QString()}));
     // Who may change what is the synchronised-data manager's to judge, message by message.

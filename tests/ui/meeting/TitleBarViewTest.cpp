@@ -470,7 +470,7 @@ TEST(TitleBarViewTest, TheLayoutPopUpClosesWhenThePointerLeavesButtonAndPopUp)
     EXPECT_TRUE(popUp->isVisible());
     QCursor::setPos(QPoint(5, 900));
     QApplication::sendEvent(popUp, &leave);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !popUp->isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popUp->isVisible(); }, 30000));
     s.bar->on_toolButtonLayoutType_clicked();
     EXPECT_TRUE(popUp->isVisible());
     s.bar->on_toolButtonLayoutType_clicked();

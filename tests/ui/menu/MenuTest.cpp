@@ -295,7 +295,7 @@ TEST_F(MenuTest, AClickOnARowOfItsOwnTakesItsEntry)
         ASSERT_EQ(taken.count(), 1) << (onText ? "on its text" : "beside its text");
         EXPECT_EQ(taken.at(0).at(0).value<QAction*>(), stage);
         EXPECT_EQ(stageTaken.count(), 1);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 2000)) << "the menu stayed";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 30000)) << "the menu stayed";
     }
 }
 

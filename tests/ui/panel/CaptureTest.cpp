@@ -59,7 +59,7 @@ TEST_F(Fixture, PictureArrivesAndTheFileIsGone)
     bridge.startCapture();
     endCapture(picture(Qt::green));
     endCapture(picture(Qt::blue));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return got.size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return got.size() == 2; }, 30000));
     EXPECT_EQ(got, (QList<QRgb>{QColor(Qt::green).rgb(), QColor(Qt::blue).rgb()}));
     const QString folder = CaptureMac::captureFolder();
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
@@ -95,7 +95,7 @@ TEST_F(Fixture, OnlyTheLastBridgeHearsAndAGoneOneNothing)
     first.startCapture();
     second->startCapture();
     endCapture(picture(Qt::green));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return secondGot == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return secondGot == 1; }, 30000));
     EXPECT_TRUE(got.isEmpty());
 
     second->startCapture();

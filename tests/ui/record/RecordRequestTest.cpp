@@ -49,7 +49,7 @@ TEST_F(RecordRequestTest, AgreeStartsTheCloudRecordingOnce)
     ASSERT_TRUE(GetMessageBoxPtr("RequestCloudRecord"));
     services->onRecordRequest("bob");  // one box at a time
     answer("on_btnConfirm_clicked", false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return cloud.calls.contains("start:c1/r1/Weekly"); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cloud.calls.contains("start:c1/r1/Weekly"); }, 30000));
     EXPECT_EQ(cloud.calls, QStringList{"start:c1/r1/Weekly"});
     EXPECT_TRUE(cloud.events.contains("answer:0:1"));
     EXPECT_FALSE(Singleton<AppData>::instance()->ignoreCloudRecordRequests);
@@ -62,7 +62,7 @@ TEST_F(RecordRequestTest, RefuseWithNoMoreRequestsDropsTheLaterOnes)
     EXPECT_EQ(cloud.calls, QStringList{"refuse:ann"});
     EXPECT_TRUE(cloud.events.contains("answer:1:0"));
     EXPECT_TRUE(Singleton<AppData>::instance()->ignoreCloudRecordRequests);
-    QTest::qWait(1);  // the refused box closes
+    EXPECT_TRUE(QTest::qWaitFor([] { return !GetMessageBoxPtr("RequestCloudRecord"); }, 30000));  // the refused box closes
     services->onRecordRequest("bob");
     EXPECT_FALSE(GetMessageBoxPtr("RequestCloudRecord"));
 }

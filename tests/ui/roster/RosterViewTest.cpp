@@ -452,7 +452,7 @@ TEST_F(Fixture, RowButtonsFollowTheRecordAndTheRole)
     RosterItem hostView(registry.getStudentByRtcUid("off"), nullptr, nullptr, &registry, meeting.road());
     hostView.on_prizeBtn_clicked();
     hostView.on_forbidBtn_clicked();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return meeting.calls.size() == 2; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return meeting.calls.size() == 2; }, 30000));
     EXPECT_EQ(meeting.take(), (QStringList{"reward:off:1", "chat:off:1"}));
 }
 
@@ -474,7 +474,7 @@ TEST_F(Fixture, MoreMenuEntriesAndTheStageTipBesideItsIcon)
 
     auto* menu = new CustomMenu(item);
     item->on_sig_nameMoreBtn_clicked(menu, item->mapToGlobal(QPoint(20, 20)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 30000));
     QList<int> ids;
     CustomMenuItemAction* stage = nullptr;
     for (QAction* a : menu->actions()) {
@@ -487,7 +487,7 @@ TEST_F(Fixture, MoreMenuEntriesAndTheStageTipBesideItsIcon)
     ASSERT_NE(stage, nullptr);
     EXPECT_EQ(stage->row()->textLabel()->text(), "Set as Participant");
     QLabel* icon = stage->row()->iconLabel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return icon->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return icon->isVisible(); }, 30000));
     ASSERT_FALSE(icon->pixmap().isNull());
 
     QEvent enter(QEvent::Enter);
@@ -501,7 +501,7 @@ TEST_F(Fixture, MoreMenuEntriesAndTheStageTipBesideItsIcon)
     QPointer<ArrowWidget> gone(tip);
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(icon, &leave);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }, 30000));
     menu->close();
 }
 
@@ -515,7 +515,7 @@ TEST_F(Fixture, AudioEventsFromAWorkerReachTheRow)
         QThread::create([&] { registry.notifyUserAudioStatusChanged("u0", true, false, false); }));
     worker->start();
     worker->wait();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return mic->styleSheet().contains("mute_on.svg"); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mic->styleSheet().contains("mute_on.svg"); }, 30000));
 }
 
 // The microphone column shows what a person reads: an open microphone while it is on, one struck
@@ -545,7 +545,7 @@ TEST_F(Fixture, TheMicrophoneColumnDrawsAnOpenMicrophoneOnlyWhileItIsOn)
     }
     meeting.meHost = true;
     registry.notifyUserAudioStatusChanged("u0", true, false, false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return mic->styleSheet().contains("mute_on.svg"); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mic->styleSheet().contains("mute_on.svg"); }, 30000));
     EXPECT_TRUE(struckThrough(mic)) << "a closed microphone drawn open";
     meeting.meHost = false;
     RosterItem other(registry.getStudentByRtcUid("u0"), nullptr, nullptr, &registry, meeting.road());

@@ -243,13 +243,9 @@ public:
 
 QString toneFile(const QString& name, int seconds) { return zuv::test::writeToneWav(g_dir->filePath(name), 660, seconds); }
 
-bool waitFor(const std::function<bool()>& done, int tries = 150)
+bool waitFor(const std::function<bool()>& done)
 {
-    for (int i = 0; i < tries; ++i) {
-        QTest::qWait(20);
-        if (done()) return true;
-    }
-    return done();
+    return QTest::qWaitFor(done, 30000);
 }
 
 struct MeetingState {

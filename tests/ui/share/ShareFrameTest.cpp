@@ -152,7 +152,7 @@ protected:
                 frame->onWindowsMonitorTimer();
                 return done();
             },
-            5000);
+            30000);
     }
 
     CallLog log;
@@ -172,7 +172,7 @@ TEST_F(ShareFrameTest, SitsOnTheWindowAndLetsTheMouseThrough)
     EXPECT_TRUE(frame->windowHandle()->flags() & Qt::WindowTransparentForInput);
     EXPECT_TRUE(frame->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_FALSE(frame->monitorTimer()->isActive());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->monitorTimer()->isActive(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->monitorTimer()->isActive(); }, 30000));
     EXPECT_EQ(frame->monitorTimer()->interval(), 2000);
     frame->hide();
     EXPECT_FALSE(frame->monitorTimer()->isActive());
@@ -219,7 +219,7 @@ TEST_F(ShareFrameTest, AClosedWindowStopsTheShareWithAToast)
     helper.waitForFinished();
     EXPECT_TRUE(step([&] { return log.has("stop"); }));
     EXPECT_TRUE(toasts.texts.isEmpty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !toasts.texts.isEmpty(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !toasts.texts.isEmpty(); }, 30000));
     EXPECT_EQ(toasts.texts.first(), "Unable to capture the window, the sharing will be stopped");
 }
 

@@ -139,13 +139,12 @@ TEST_F(ShareSelectDialogTest, ScreensOnlyWithMarkersWhenWindowsAreNotAllowed)
     // The marker closes itself after 10 s: it is looked at only while it lives.
     QPointer<ScreenMarkDlg> marker = markers[0];
     const QPoint corner = screens[0]->geometry().topLeft() + QPoint(15, 15);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return marker && marker->pos() == corner; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return marker && marker->pos() == corner; }, 30000))
         << (marker ? marker->pos().x() : -1) << "," << (marker ? marker->pos().y() : -1);
     ASSERT_TRUE(marker);
     EXPECT_TRUE(marker->isVisible());
     dialog.hide();
-    QTest::qWait(50);
-    EXPECT_TRUE(marker.isNull());  // closed and deleted
+    EXPECT_TRUE(QTest::qWaitFor([&] { return marker.isNull(); }, 30000));  // closed and deleted
 }
 
 // Under a compositor the marker's box is its own painting: the translucent window gets no

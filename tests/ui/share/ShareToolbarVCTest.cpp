@@ -166,7 +166,7 @@ TEST_F(ShareToolbarVCTest, GrantedStartsThenFollowsTheConferenceAndEnds)
 {
     hinted();
     toolbar.desktopAudioClicked();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !share.pcSound.empty(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !share.pcSound.empty(); }, 30000));
     EXPECT_EQ(share.pcSound, std::vector<bool>{true});
     EXPECT_EQ(DesktopAudio::savedDefaultOutput(), "speakers");
     EXPECT_FALSE(toolbar.isDesktopAudioOn);  // until the conference reports it

@@ -471,7 +471,7 @@ TEST_F(SharedThroughTheManager, ToolbarPausesAndTheWindowWatchKeepsThatPause)
     EXPECT_FALSE(bar()->isVisible());
     ShareToolbarVC* vc = MacShareManager::shareInstance()->shareToolbarVC();
     QTest::mouseClick(vc->shareStatusBtn, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return log.has("pause"); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.has("pause"); }, 30000));
     log.take();
     EXPECT_TRUE(MeetingShareManagerMac::pausedByUser());
     manager->onShareStatusChanged(7);
@@ -503,7 +503,7 @@ TEST_F(SharedThroughTheManager, ComputerSoundChosenWithTheSourceStartsWithTheSha
 {
     Singleton<AppData>::instance()->shareSource.shareComputerSound = true;
     manager->onShareStatusChanged(2);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return log.has("sound on"); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.has("sound on"); }, 30000));
 }
 
 }  // namespace

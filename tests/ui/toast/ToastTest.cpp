@@ -234,7 +234,7 @@ TEST_F(ToastTest, AToastReusedWhileItFadesKeepsTheNewNotice)
     QPointer<CommonToastWidget> syncing = manager->syncingToast();
     ASSERT_FALSE(syncing.isNull());
     syncing->closeTimer()->start(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return syncing && syncing->windowOpacity() < 1.0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return syncing && syncing->windowOpacity() < 1.0; }, 30000));
     manager->showToast(TOAST_SYNCING, "History data syncing, please wait", QPoint(), Qt::AlignBottom);
     EXPECT_EQ(manager->syncingToast(), syncing.data());
     QTest::qWait(1300);

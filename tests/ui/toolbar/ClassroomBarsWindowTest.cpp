@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "AppData.h"
@@ -73,7 +74,7 @@ TEST_F(ClassroomBarsWindowTest, EveryBarInBothModesShownByTheMode)
         start(roomMode);
         auto* bar = qobject_cast<BottomBar*>(d()->m_pBottomBar.data());
         ASSERT_NE(bar, nullptr);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 30000));
         auto* side = qobject_cast<SideBar*>(d()->m_pSideBar.data());
         auto* hand = qobject_cast<HandBar*>(d()->m_pHandBar.data());
         ASSERT_NE(side, nullptr);
@@ -103,7 +104,7 @@ TEST_F(ClassroomBarsWindowTest, TheBottomBarAndTheVideoAreaDrawFromTheConfigurat
     auto* dock = window->findChild<VideoDockArea*>();
     ASSERT_NE(bar, nullptr);
     ASSERT_NE(dock, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 30000));
     ASSERT_FALSE(bar->backgroundImage().isNull());
     const uchar* picture = Singleton<AppConfig>::instance()->blurredMainImage().constBits();
     EXPECT_EQ(bar->backgroundImage().constBits(), picture);
@@ -170,7 +171,7 @@ TEST_F(ClassroomBarsWindowTest, RecordOpensTheLocalRecordingMenu)
         auto* bar = qobject_cast<BottomBar*>(d()->m_pBottomBar.data());
         ASSERT_NE(bar, nullptr);
         QToolButton* record = bar->button("toolButtonRecord");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return record->isVisible(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return record->isVisible(); }, 30000));
         record->click();
         CustomMenu* menu = nullptr;
         ASSERT_TRUE(QTest::qWaitFor(
@@ -221,12 +222,14 @@ TEST_F(ClassroomBarsWindowTest, FullScreenShowsTheExitHintAndLeavingClosesIt)
     auto* toasts = dynamic_cast<MeetingToastManager*>(ToastManager::getInstance());
     ASSERT_NE(toasts, nullptr);
     window->onFullScreenBtnClicked(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isFullScreen(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isFullScreen(); }, 30000));
     QPointer<ExitScreenToastWidget> hint = toasts->exitScreenToast();
     ASSERT_TRUE(hint);
     EXPECT_TRUE(hint->isVisible());
+    // Its own 3 s held: only the leave may close it.
+    for (QTimer* timer : hint->findChildren<QTimer*>()) timer->stop();
     window->onFullScreenBtnClicked(false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !hint; }, 3000)) << "closed before its own 3 s run out";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !hint; }, 30000)) << "leaving full screen left the hint";
 }
 
 }  // namespace

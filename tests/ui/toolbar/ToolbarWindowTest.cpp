@@ -30,9 +30,8 @@ TEST(ToolbarWindowTest, BottomBarShowsOverTheVideosWhenTheMeetingStarts)
     ASSERT_TRUE(d->m_pBottomBar);
     EXPECT_FALSE(d->m_pBottomBar->isVisible());
     window->onSlotMeetingStatusChanged(3, {}, 0);
-    QTest::qWait(50);
     QWidget* bar = d->m_pBottomBar;
-    ASSERT_TRUE(bar->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 30000));
     const QRect area = window->leftPanel()->geometry();
     EXPECT_EQ(bar->geometry(), QRect(area.left(), area.bottom() + 1 - 56, area.width(), 56));
     // Stacked above the dock area: later among the siblings.

@@ -259,8 +259,7 @@ TEST_F(ToolPanel, ElevenButtonsFillTwoRowsAndTheFirstCellOfTheThird)
     panel->setOtherToolsVisible(true);
     panel->move(200, 200);
     panel->show();
-    QTest::qWait(300);
-    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->isVisible() && panel->width() > 300; }, 30000));
     EXPECT_GT(panel->width(), 300);
     panel->findChild<QToolButton*>("T0")->click();
     EXPECT_FALSE(panel->isVisible());
@@ -1156,7 +1155,7 @@ TEST_F(UserSelector, AConfirmInvitesTheOthersOnceAndClosesTheSelector)
     EXPECT_EQ(answers.last(), "cb:true");
     EXPECT_EQ(invited, QList<qint64>({8, 9}));
     EXPECT_EQ(register_, QSet<QString>({"8", "9"}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return gone.size() == 1; }, 5000)) << "the selector closes";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return gone.size() == 1; }, 30000)) << "the selector closes";
 }
 
 TEST_F(UserSelector, AFullMeetingInvitesNobodyAndABadResultIsRefused)

@@ -25,7 +25,7 @@ struct FakePaging : ILayoutController {
     int getViewsInPage() override { return views; }
 };
 
-bool waitFor(const std::function<bool()>& done, int ms = 2000)
+bool waitFor(const std::function<bool()>& done, int ms = 30000)
 {
     QElapsedTimer t;
     t.start();

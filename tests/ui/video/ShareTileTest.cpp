@@ -225,7 +225,7 @@ TEST_F(ShareTileTest, ThePoolTellsTheActiveViewRenamesAndLevels)
     facts.people["SCREEN_CAST_alice"].name = "Alicia";
     pool.onUserNameChanged("alice", "Alicia");
     EXPECT_EQ(active->shareLabel()->infoLabel()->text(), "Alicia is sharing");
-    QTRY_COMPARE(drawn->name, std::wstring(L"Alicia"));
+    QTRY_COMPARE_WITH_TIMEOUT(drawn->name, std::wstring(L"Alicia"), 30000);
     pool.onAudioVolumeIndication("bob", 30, 0);
     EXPECT_EQ(drawn->volume, -1);
     pool.onAudioVolumeIndication("SCREEN_CAST_alice", 30, 0);

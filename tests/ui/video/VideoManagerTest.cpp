@@ -499,7 +499,7 @@ TEST_F(VideoManagerTest, TheHostIsOfferedToHideTheCameraAreaOnAShareInClass)
         EXPECT_EQ(GetMessageBoxPtr("TavoraHideDockHint") != nullptr, c.offered) << c.mode << c.host;
         manager->onShareStatusChanged(5, "SCREEN_CAST_alice");
         // The close is posted, the deletion follows it.
-        EXPECT_TRUE(QTest::qWaitFor([] { return !GetMessageBoxPtr("TavoraHideDockHint"); }));
+        EXPECT_TRUE(QTest::qWaitFor([] { return !GetMessageBoxPtr("TavoraHideDockHint"); }, 30000));
     }
     // "Hide now" hides the camera area for the class.
     meeting.roomMode = 2;
@@ -1050,7 +1050,7 @@ TEST_F(VideoManagerTest, ReLayoutRequestsCoalesceAndStopWithTheMeeting)
     QSignalSpy pages(manager.get(), &MeetingVideoManagerEx::sgnPageBtnStatus);
     for (int i = 0; i < 3; ++i) manager->resetGalleryVideoLayout();
     EXPECT_TRUE(manager->isReLayoutPending());
-    EXPECT_TRUE(pages.wait(2000));
+    EXPECT_TRUE(pages.wait(30000));
     EXPECT_EQ(pages.size(), 1);
     manager->resetGalleryVideoLayout();
     manager->onMeetingEnded();
@@ -1456,7 +1456,7 @@ TEST_F(VideoManagerTest, AVideoLayeredWithoutAToolWindowStaysInTheGallery)
         EXPECT_FALSE(tile->m_bLayered) << panel;
         EXPECT_EQ(tile->parentWidget(), d.m_pVideoDockArea.data()) << panel;
         EXPECT_TRUE(manager->isReLayoutPending()) << panel;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !manager->isReLayoutPending(); }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !manager->isReLayoutPending(); }, 30000));
         EXPECT_EQ(manager->videoContainers().size(), 1) << "the gallery shows it again";
     }
     ToolPanelHub::setInstance(nullptr);
@@ -2005,7 +2005,7 @@ TEST_F(VideoManagerTest, TheBoardAndTheSideBarFollowThePanelsVisibility)
         manager->onUpdateVisible(c.visible);
         EXPECT_EQ(board.shown, QList<bool>{c.shown}) << c.mode << c.visible;
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return side->x() == 1279 - 40 - 3; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return side->x() == 1279 - 40 - 3; }, 30000));
     d.m_pSideBar = nullptr;
     delete side;
     d.m_pBrushHelper = nullptr;

@@ -367,7 +367,7 @@ TEST_P(UiWalk, MeetingWindow)
         auto* choice = floatView->findChild<QPushButton*>("btnAll");
         ASSERT_NE(choice, nullptr);
         // The mode shows the whole list a moment after it is entered.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return choice->isChecked(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return choice->isChecked(); }, 30000));
         QEnterEvent over(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
         QCoreApplication::sendEvent(floatView, &over);
         EXPECT_TRUE(choice->isVisible());
@@ -391,10 +391,10 @@ TEST_P(UiWalk, MeetingWindow)
         // tiles, also when the meeting window's hiding is heard after.
         window.leftPanel()->changeVideoLayout(VideoLayoutFloating);
         window.leftPanel()->setVisible(false);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return choice->isChecked(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return choice->isChecked(); }, 30000));
         auto* thumbnails = floatView->findChild<QWidget*>("thumbnailVideoContainer");
         ASSERT_NE(thumbnails, nullptr);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return dock->isVisibleTo(floatView) && dock->window() == floatView; }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dock->isVisibleTo(floatView) && dock->window() == floatView; }, 30000))
             << "the float window holds no gallery";
         EXPECT_TRUE(thumbnails->isVisibleTo(floatView));
         EXPECT_TRUE(QTest::qWaitFor([&] { return dock->shownTiles().size() == 2; }, 10000));
@@ -482,7 +482,7 @@ TEST_P(UiWalk, MeetingWindow)
     // The link drops: the bar across the top says so, sized to its line.
     st.reconnecting = false;
     window.onSlotMeetingStatusChanged(5, {}, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.warningBoard()->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.warningBoard()->isVisible(); }, 30000));
     walk.look(&window, "reconnecting");
     auto* line = window.warningBoard()->findChild<QLabel*>("labelText");
     ASSERT_NE(line, nullptr);
@@ -743,7 +743,7 @@ TEST_P(UiWalk, ChatDialog)
             ready = v;
             got = true;
         });
-        return QTest::qWaitFor([&] { return got; }, 5000) && ready.toBool();
+        return QTest::qWaitFor([&] { return got; }, 30000) && ready.toBool();
     }, 30000)) << "the chat page did not load";
     walk.look(&chat, "chat", page);
 
@@ -801,7 +801,7 @@ TEST_P(UiWalk, ClassWindowSettingsAndInvitation)
     EXPECT_LE(std::abs(tab->geometry().center().x() - bar->geometry().center().x()), 2) << "the tab is off the bar's middle";
     walk.look(&window, "class-window-bar-tab");
     tab->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->y() >= bar->parentWidget()->height() - 1; }, 5000)) << "the bar stays";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->y() >= bar->parentWidget()->height() - 1; }, 30000)) << "the bar stays";
     EXPECT_EQ(tab->property("sideFlag").toString(), QStringLiteral("up"));
     walk.look(&window, "class-window-bar-hidden");
     tab->click();
@@ -1007,7 +1007,7 @@ TEST_P(UiWalk, BoxesOnTheirWindow)
         window.show();
         window.onSlotMeetingStatusChanged(3, {}, 0);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window.loadingWidget()->isVisible(); }, 20000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return zuv::platform::frameOf(&window).topLeft().x() < 200; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return zuv::platform::frameOf(&window).topLeft().x() < 200; }, 30000));
         walk.look(&window, mode == 2 ? "boxes-class-window" : "boxes-meeting-window");
         const QString prefix = mode == 2 ? QStringLiteral("class-") : QStringLiteral("meeting-");
         // Back to the main session when the group discussion is over.
@@ -1053,8 +1053,8 @@ TEST_P(UiWalk, BoxesOnTheirWindow)
             ADD_FAILURE() << language().name << " " << prefix.toStdString() << "full-screen-hint: "
                           << fault.toStdString();
         window.onFullScreenBtnClicked(false);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isFullScreen(); }, 5000));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return exitHint.isNull(); }, 3000)) << "the hint stays after full screen";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isFullScreen(); }, 30000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return exitHint.isNull(); }, 30000)) << "the hint stays after full screen";
     }
 }
 

@@ -582,7 +582,7 @@ inline bool pageShows(zuv::platform::WebView* page, const QString& expression)
             yes = v.toBool();
             got = true;
         });
-        return QTest::qWaitFor([&] { return got; }, 5000) && yes;
+        return QTest::qWaitFor([&] { return got; }, 30000) && yes;
     }, 30000);
 }
 

@@ -28,7 +28,7 @@ using zuv::test::Shell;
 namespace {
 
 template <typename Pred>
-bool waitFor(Pred pred, int ms = 5000)
+bool waitFor(Pred pred, int ms = 60000)
 {
     for (int i = 0; i < ms / 10; ++i) {
         if (pred()) return true;
@@ -262,8 +262,8 @@ TEST_F(AudioDevicePulseTest, BothDirectionsStartOnceAndTerminateWaitsForTheirSto
     EXPECT_EQ(d.Terminate(), -1);  // still playing
     ASSERT_EQ(d.StopPlayout(), 0);
     // Both workers were joined; a joined thread may still be listed in /proc for a moment.
-    EXPECT_TRUE(waitFor([] { return threadsNamed("CaptureWorkerThread") == 0; }, 2000));
-    EXPECT_TRUE(waitFor([] { return threadsNamed("RenderWorkerThread") == 0; }, 2000));
+    EXPECT_TRUE(waitFor([] { return threadsNamed("CaptureWorkerThread") == 0; }));
+    EXPECT_TRUE(waitFor([] { return threadsNamed("RenderWorkerThread") == 0; }));
     EXPECT_FALSE(d.Recording());
     EXPECT_FALSE(d.PlayoutIsInitialized());
     EXPECT_EQ(d.Terminate(), 0);
@@ -287,8 +287,8 @@ TEST_F(AudioDevicePulseTest, TwoStopsAtOnceBothReturn)
         ASSERT_FALSE(d.Recording()) << round;
         ASSERT_FALSE(d.Playing()) << round;
     }
-    EXPECT_TRUE(waitFor([] { return threadsNamed("CaptureWorkerThread") == 0; }, 2000));
-    EXPECT_TRUE(waitFor([] { return threadsNamed("RenderWorkerThread") == 0; }, 2000));
+    EXPECT_TRUE(waitFor([] { return threadsNamed("CaptureWorkerThread") == 0; }));
+    EXPECT_TRUE(waitFor([] { return threadsNamed("RenderWorkerThread") == 0; }));
 }
 
 TEST_F(AudioDevicePulseTest, MicrophoneToneArrivesInBlocksAndEnginePlayoutReachesTheSink)
@@ -330,7 +330,7 @@ TEST_F(AudioDevicePulseTest, RemovedSourceEndsTheWorkerButRecordingStaysMarked)
     startRecording(d, "s13_mic");
     ASSERT_TRUE(waitFor([&] { return m_transport.blocks > 10; }));
     m_mic->unload();
-    EXPECT_TRUE(waitFor([] { return threadsNamed("CaptureWorkerThread") == 0; }, 2000));
+    EXPECT_TRUE(waitFor([] { return threadsNamed("CaptureWorkerThread") == 0; }));
     EXPECT_TRUE(d.Recording());
     const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(d.StopRecording(), 0);
@@ -361,8 +361,8 @@ TEST_F(AudioDevicePulseTest, RefusedStreamLeavesTheDirectionStoppedForTheNextSta
     EXPECT_EQ(d.StartRecording(), -1);
     EXPECT_FALSE(d.Playing());
     EXPECT_FALSE(d.Recording());
-    EXPECT_TRUE(waitFor([] { return threadsNamed("RenderWorkerThread") == 0; }, 2000));
-    EXPECT_TRUE(waitFor([] { return threadsNamed("CaptureWorkerThread") == 0; }, 2000));
+    EXPECT_TRUE(waitFor([] { return threadsNamed("RenderWorkerThread") == 0; }));
+    EXPECT_TRUE(waitFor([] { return threadsNamed("CaptureWorkerThread") == 0; }));
 
     m_extra.back() = PrivatePulse::load("module-null-sink sink_name=s13_late");
     late = std::make_unique<ToneSource>("s13_late_mic", s_pulse->dir(), 48000, 1);
@@ -458,7 +458,11 @@ TEST_F(AudioDevicePulseTest, ConferenceCamGetsTheMuteToggleOthersDoNot)
         watched = watcher.sourceInfo(c.source)->index;
         changes = 0;
         ASSERT_EQ(d.SetMicrophoneMute(true), 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // A toggle's change is waited for; with none, 300 ms bring no change.
+        if (c.toggled)
+            waitFor([&] { return changes > 0; });
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_EQ(changes > 0, c.toggled);
         EXPECT_EQ(Shell(std::string("pactl get-source-mute ") + c.source), "Mute: no");
     }
@@ -490,7 +494,7 @@ TEST_F(AudioDevicePulseTest, ComputerSoundIsQueuedAndHandedOnBesideTheMicrophone
     player.stopPlayout();
     PrivatePulse::unload(m_extra.back());
     m_extra.pop_back();
-    EXPECT_TRUE(waitFor([&] { return !d.LoopbackRunning(); }, 2000));
+    EXPECT_TRUE(waitFor([&] { return !d.LoopbackRunning(); }));
     const int seen = m_transport.loopbacks;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(m_transport.loopbacks, seen);

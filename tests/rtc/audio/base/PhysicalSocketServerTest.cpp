@@ -140,11 +140,11 @@ TEST(PhysicalSocketServerTest, WaitsWakeUpsAndProcessIoOff)
     Events ea;
     ea.attach(*a);
     ASSERT_EQ(b->SendTo("x", 1, a->GetLocalAddress()), 1);
+    t0 = Clock::now();  // before the waker starts: it wakes the wait 100 ms after this at the soonest
     std::thread waker([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         ss.WakeUp();
     });
-    t0 = Clock::now();
     EXPECT_TRUE(ss.Wait(-1, false));
     EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(80));
     waker.join();

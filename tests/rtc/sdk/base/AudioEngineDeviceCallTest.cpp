@@ -85,8 +85,11 @@ TEST(AudioEngineDeviceCallTest, SpeechIntoAsMicrophoneIsHeardOnBsSpeaker)
         std::this_thread::sleep_for(1s);
         const double quiet = zuv::test::monitorLevel("b_speaker", 800);
         talking = true;
-        std::this_thread::sleep_for(500ms);
-        const double loud = zuv::test::monitorLevel("b_speaker", 2500);
+        // Speech reaches B's speaker once the call carries it: measured again until it does.
+        double loud = 0;
+        for (const auto end = std::chrono::steady_clock::now() + 60s;
+             loud <= 300.0 && std::chrono::steady_clock::now() < end;)
+            loud = zuv::test::monitorLevel("b_speaker", 2500);
         RecordProperty("quiet", std::to_string(quiet));
         RecordProperty("loud", std::to_string(loud));
         EXPECT_LT(quiet, 50.0);
@@ -135,7 +138,9 @@ TEST(AudioEngineDeviceCallTest, MicrophoneStartedBeforeTheEngineReachesItsSource
         Loudest loudest;
         microphone->addSink(&loudest);
         engine.SetMicrophone(microphone, "mic-stream");
-        std::this_thread::sleep_for(2s);
+        for (const auto end = std::chrono::steady_clock::now() + 60s;
+             (microphone->framesPushed() <= 100u || loudest.peak.load() <= 1000) && std::chrono::steady_clock::now() < end;)
+            std::this_thread::sleep_for(20ms);
         RecordProperty("peak", loudest.peak.load());
         EXPECT_GT(microphone->framesPushed(), 100u) << "captured blocks never reached the transport";
         EXPECT_GT(loudest.peak.load(), 1000) << "the microphone's source carried silence";

@@ -111,8 +111,11 @@ TEST(CameraPathTest, LocalStreamFromTheCamera)
     EXPECT_TRUE(stream->MediaStream()->audioTracks().empty());
     const auto source = stream->MediaStream()->videoTracks()[0]->source();
     const auto before = source->framesPushed();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_GT(source->framesPushed(), before);  // the camera runs while the stream lives
+    // The camera runs while the stream lives: a frame comes, however late.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (source->framesPushed() == before && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GT(source->framesPushed(), before);
 }
 
 TEST(CameraPathTest, OpeningFailuresAndTheMaximum)

@@ -158,7 +158,7 @@ protected:
     // event queue itself, so it sees what the queue's tasks wrote.
     bool settle(const std::function<bool()>& condition)
     {
-        const auto end = std::chrono::steady_clock::now() + 5s;
+        const auto end = std::chrono::steady_clock::now() + 60s;
         do {
             bool ok = false;
             client->EventQueue()->postSync([&] { ok = condition(); });

@@ -491,9 +491,13 @@ TEST_F(ConferenceMedia, SubscribedScriptedParticipantDeliversPictureAndToneAndRe
 
     // Without forwarding the picture stops arriving.
     control->post("/conference/media/forwarding", R"({"enabled":false})");
-    std::this_thread::sleep_for(1000ms);  // frames already on their way drain first
-    const int stopped = frames.frames;
-    std::this_thread::sleep_for(700ms);
+    // Frames already on their way drain first: the picture stops once 700 ms bring at most two.
+    int stopped = frames.frames;
+    for (const auto end = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < end;) {
+        stopped = frames.frames;
+        std::this_thread::sleep_for(700ms);
+        if (frames.frames - stopped <= 2) break;
+    }
     EXPECT_LE(frames.frames - stopped, 2);
     control->post("/conference/media/forwarding", R"({"enabled":true})");
 }

@@ -48,7 +48,7 @@ struct Wire {
     }
     bool waitForType(const std::string& type, int count = 1)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < end) {
             const auto t = types();
             if (std::count(t.begin(), t.end(), type) >= count) return true;
@@ -96,7 +96,7 @@ struct Results {
     }
     bool waitFor(const std::string& e)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < end) {
             {
                 std::lock_guard lock(mutex);
@@ -376,25 +376,49 @@ TEST_F(P2PChannelTest, IncomingTextMessagesAreAcknowledgedBeforeDelivery)
 TEST_F(P2PChannelTest, ReconnectionCheckMeasuresFromTheLatestDisconnection)
 {
     using zuv::webrtc::IceConnectionState;
-    channel->SetReconnectTimeout(std::chrono::milliseconds(400));
+    // Each check is waited for through its log line, not for a fixed time.
+    std::mutex mutex;
+    int kept = 0;
+    zuv::webrtc::setMinLogSeverity(zuv::webrtc::LogSeverity::Info);
+    zuv::webrtc::setLogSink([&](zuv::webrtc::LogSeverity, const std::string& line) {
+        std::lock_guard lock(mutex);
+        if (line.find("Detect reconnection succeed.") != std::string::npos) ++kept;
+    });
+    auto keptChecks = [&] {
+        std::lock_guard lock(mutex);
+        return kept;
+    };
+    auto waitForKept = [&](int count) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (keptChecks() < count && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return keptChecks() >= count;
+    };
+    channel->SetReconnectTimeout(std::chrono::milliseconds(2000));
     receive(kUaRemovable);
     onSignalingQueue([&] { channel->OnIceConnectionChange(IceConnectionState::Connected); });
     EXPECT_EQ(channel->State(), SessionState::kConnected);
 
     // Back within the timeout: the session stays.
-    onSignalingQueue([&] { channel->OnIceConnectionChange(IceConnectionState::Disconnected); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    onSignalingQueue([&] { channel->OnIceConnectionChange(IceConnectionState::Connected); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    onSignalingQueue([&] {
+        channel->OnIceConnectionChange(IceConnectionState::Disconnected);
+        channel->OnIceConnectionChange(IceConnectionState::Connected);
+    });
+    EXPECT_TRUE(waitForKept(1));
     EXPECT_EQ(channel->State(), SessionState::kConnected);
 
-    // A second disconnection late in the first one's wait: the first check measures from it.
-    onSignalingQueue([&] { channel->OnIceConnectionChange(IceConnectionState::Disconnected); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    onSignalingQueue([&] { channel->OnIceConnectionChange(IceConnectionState::Disconnected); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the first check ran: too early to stop
-    EXPECT_EQ(channel->State(), SessionState::kConnected);
-    ASSERT_TRUE(wire->waitForType("chat-closed"));  // the second one stops the session
+    // A second disconnection 1.5 s into the first one's wait, in one task so that no check runs
+    // between them: the first check measures from it (a check up to 1.5 s late still does).
+    onSignalingQueue([&] {
+        channel->OnIceConnectionChange(IceConnectionState::Disconnected);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        channel->OnIceConnectionChange(IceConnectionState::Disconnected);
+    });
+    EXPECT_TRUE(waitForKept(2));
+    EXPECT_EQ(channel->State(), SessionState::kConnected);  // the first check ran: too early to stop
+    EXPECT_TRUE(wire->waitForType("chat-closed"));  // the second one stops the session
+    zuv::webrtc::setLogSink(nullptr);
+    zuv::webrtc::setMinLogSeverity(zuv::webrtc::LogSeverity::Warning);
     EXPECT_EQ(channel->State(), SessionState::kIdle);
 }
 
@@ -510,7 +534,7 @@ public:
 
 bool eventually(const std::function<bool()>& done)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -560,7 +584,7 @@ TEST(P2PClientPublicationTest, StatisticsAfterTheSessionWasStoppedStillAnswer)
         std::lock_guard lock(mutex);
         publication = std::move(p);
     }, {});
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < end) {
         {
             std::lock_guard lock(mutex);

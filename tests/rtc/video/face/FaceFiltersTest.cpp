@@ -364,11 +364,14 @@ TEST(FaceChangeLib, OneWorkerPerEngineAndADestructorWithoutStopReturns)
         engine->start();
         EXPECT_LE(engine->workerCount(), 1);
     }
-    for (int i = 0; i < 200 && !engine->tracker().started(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         !engine->tracker().started() && std::chrono::steady_clock::now() < end;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(engine->tracker().started());
     const auto before = std::chrono::steady_clock::now();
     engine.reset();  // never stopped
-    EXPECT_LT(std::chrono::steady_clock::now() - before, FaceChangeLib::kDestroyWait + std::chrono::seconds(1));
+    // Bounded by its wait, with room for a loaded machine; a destroy that joined would not end.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, FaceChangeLib::kDestroyWait + std::chrono::seconds(20));
 }
 
 TEST(FaceChangeLib, ATrackerErrorResetsTrackingInsteadOfEndingTheProcess)

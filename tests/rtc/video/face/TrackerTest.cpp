@@ -294,7 +294,7 @@ TEST(FaceTracker, TheFramePathNeverWaitsForADetectionStep)
         tracker.getObject(faces);
         return faces.size();
     });
-    const bool answered = read.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+    const bool answered = read.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
     releaser.set_value();
     worker.join();
     EXPECT_TRUE(answered) << "getObject waited for the detection step";

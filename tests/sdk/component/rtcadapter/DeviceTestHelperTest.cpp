@@ -45,7 +45,8 @@ template <typename Fn>
 int waitForLevel(Fn level, int atLeast)
 {
     int best = 0;
-    for (int i = 0; i < 100 && best < atLeast; ++i) {
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         best < atLeast && std::chrono::steady_clock::now() < end;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         best = std::max(best, level());
     }
@@ -104,7 +105,8 @@ TEST(SoundPlayer, ASoundArrivingWhileOnePlaysIsDropped)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(player->currentSource(), QUrl::fromLocalFile(QString::fromStdString(first)));
     // Qt's sample cache deadlocks at exit while a sample still loads: let the sound finish.
-    for (int i = 0; i < 500 && !player->idle(); ++i) {
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         !player->idle() && std::chrono::steady_clock::now() < end;) {
         QCoreApplication::processEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -121,8 +123,9 @@ TEST(SoundPlayer, TheJoinAndLeaveTonesAreBundled)
         ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
         QSoundEffect effect;
         effect.setSource(QUrl::fromLocalFile(path));
-        for (int i = 0; i < 500 && effect.status() != QSoundEffect::Ready && effect.status() != QSoundEffect::Error;
-             ++i) {
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+             effect.status() != QSoundEffect::Ready && effect.status() != QSoundEffect::Error &&
+             std::chrono::steady_clock::now() < end;) {
             QCoreApplication::processEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }

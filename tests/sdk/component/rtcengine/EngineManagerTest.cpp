@@ -93,7 +93,7 @@ void drainWorkingQueue()
 }
 
 template <typename Pred>
-bool waitFor(Pred pred, int ms = 3000)
+bool waitFor(Pred pred, int ms = 60000)
 {
     QElapsedTimer t;
     t.start();

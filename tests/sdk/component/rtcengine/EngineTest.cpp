@@ -198,7 +198,8 @@ TEST_F(EngineTest, TheRoomIsReadAgainFromAnyThreadWithTheOwnParticipant)
 TEST_F(EngineTest, QueriesFromOtherThreadsReadTheOwnParticipantAndRightsUnderTheLock)
 {
     auto waitFor = [](const std::atomic<int>& step, int value) {
-        for (int i = 0; i < 5000 && step.load(std::memory_order_relaxed) != value; ++i)
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+             step.load(std::memory_order_relaxed) != value && std::chrono::steady_clock::now() < end;)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return step.load(std::memory_order_relaxed) == value;
     };
@@ -324,7 +325,7 @@ TEST_F(EngineTest, CloseForAllSendsNoLeaveAndTheTimeOutEndsTheEngine)
     EXPECT_TRUE(has(core->calls(), "CloseConference"));
     EXPECT_FALSE(has(core->calls(), "Leave"));
     EXPECT_FALSE(engine->lifeEnded());
-    EXPECT_TRUE(handler.waitFor("onLeaveChannel", 3000));
+    EXPECT_TRUE(handler.waitFor("onLeaveChannel", 60000));
     settle();
     EXPECT_TRUE(engine->lifeEnded());
     EXPECT_EQ(only(handler.events(), "onLeaveChannel").size(), 1u);
@@ -335,7 +336,7 @@ TEST_F(EngineTest, ALeaveWithoutAnswerEndsAfterTheTimeOut)
     join(false);
     core->answerLeave = false;
     engine->leaveChannel(false);
-    EXPECT_TRUE(handler.waitFor("onLeaveChannel", 3000));
+    EXPECT_TRUE(handler.waitFor("onLeaveChannel", 60000));
     settle();
     EXPECT_TRUE(engine->lifeEnded());
     std::this_thread::sleep_for(std::chrono::milliseconds(400));

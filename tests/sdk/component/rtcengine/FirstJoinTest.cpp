@@ -50,7 +50,8 @@ TEST(FirstJoin, TheDevicesStartOnceWithTheMediaEngineOnThem)
     core->joinInfo = info;
     engine->joinWithToken("tok-1", "Nick", {}, {});
     // Until the mixed stream went out (the media engine made by then at the latest).
-    for (int i = 0; i < 500 && core->calls().size() < 2; ++i) {
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         core->calls().size() < 2 && std::chrono::steady_clock::now() < end;) {
         core->queue.postSync([] {});
         manager->engineWorkingQueue().postSync([] {});
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

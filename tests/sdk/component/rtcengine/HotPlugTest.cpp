@@ -131,7 +131,10 @@ TEST(HotPlug, TheUsersMicrophoneStaysWhileItExists)
     run("pactl unload-module " + modules[1]);
     modules[1].clear();
     ASSERT_TRUE(handler.waitFor("onAudioDeviceStateChanged("));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         onQueue([&] { return engine->micDiviceId(); }) != ZuvRtcEngineDeviceDetect::getDefautlMicrophone() &&
+         std::chrono::steady_clock::now() < end;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(onQueue([&] { return engine->micDiviceId(); }),
               ZuvRtcEngineDeviceDetect::getDefautlMicrophone());
     EXPECT_NE(onQueue([&] { return engine->micDiviceId(); }), b);
@@ -192,7 +195,9 @@ TEST(HotPlug, OnlyANewDefaultSpeakerMovesThePlayback)
     EXPECT_EQ(adm.movedToFirst.load(), 0) << "a new default microphone moved the playback";
 
     run("pactl set-default-sink s8_hp_out_b");
-    for (int i = 0; i < 20 && adm.movedToFirst.load() == 0; ++i) drain();
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         adm.movedToFirst.load() == 0 && std::chrono::steady_clock::now() < end;)
+        drain();
     drain();
     EXPECT_EQ(adm.movedToFirst.load(), 1);
 

@@ -400,10 +400,10 @@ TEST_F(WorkflowServiceTest, AChatMessageGoesOutWhileTheSenderGoesOn)
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(wf->sendChatTo(L"", L"held", L"", false, ""), SDKERR_REQUEST_FAILED);
-    // The service holds the request now, and the caller is already back: it did not wait for it.
-    while (!arrived() && clock.elapsed() < 4000) QThread::msleep(20);
+    // The caller is back before the service's answer, which it did not wait for.
+    EXPECT_LT(clock.elapsed(), 5000) << "the sender waited for the room's answer";
+    while (!arrived() && clock.elapsed() < 60000) QThread::msleep(20);
     EXPECT_TRUE(arrived()) << "the message never reached the service";
-    EXPECT_LT(clock.elapsed(), 4500) << "the sender waited for the room's answer";
 
     // A group room's message goes to that group's room.
     EXPECT_EQ(wf->sendChatTo(L"", L"to every room", L"", true, "g-7"), SDKERR_REQUEST_FAILED);

@@ -45,7 +45,7 @@ TEST(WorkflowRoad, StartWithAReadyTokenJoinsAndASelfLeaveEndsOnTheMainThread)
     start.userId = L"rtc-user-5";
     start.displayMode = 1;
     ASSERT_EQ(service->start(start), ZUVSDK::SDKERR_SUCCESS);
-    ASSERT_TRUE(waitUntil([&] { return listener.sawStatus(3); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return listener.sawStatus(3); }, 60000));
     EXPECT_EQ(listener.statusesCopy()[0].text, "room-7");
     auto* roster = service->getMeetingParticipantsController();
     ASSERT_NE(roster->getMyself(), nullptr);
@@ -56,7 +56,7 @@ TEST(WorkflowRoad, StartWithAReadyTokenJoinsAndASelfLeaveEndsOnTheMainThread)
     EXPECT_EQ(roster->size(), 2);
 
     service->leave(ZUVSDK::LEAVE_MEETING, L"");
-    ASSERT_TRUE(waitUntil([&] { return callback.leaveCount() == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return callback.leaveCount() == 1; }, 60000));
     EXPECT_EQ(callback.leaveReasons[0], L"self leave");
     EXPECT_TRUE(callback.leaveOnMainThread);
     EXPECT_FALSE(listener.sawStatus(7));

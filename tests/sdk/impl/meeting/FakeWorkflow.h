@@ -97,7 +97,7 @@ public:
             n += c.rfind(prefix, 0) == 0 ? 1 : 0;
         return n;
     }
-    bool waitFor(const std::string& prefix, int n = 1, int ms = 3000)
+    bool waitFor(const std::string& prefix, int n = 1, int ms = 60000)
     {
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < end) {

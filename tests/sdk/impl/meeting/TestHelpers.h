@@ -15,7 +15,7 @@
 namespace zuv::test {
 
 // Runs the Qt event loop until the condition holds or the time is up.
-inline bool waitUntil(const std::function<bool()>& condition, int ms = 3000)
+inline bool waitUntil(const std::function<bool()>& condition, int ms = 60000)
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {

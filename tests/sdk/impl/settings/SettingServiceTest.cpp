@@ -406,7 +406,8 @@ TEST_F(SettingServiceTest, TheSpeakerTestPlaysTheBundledChime)
 {
     audio->testSpeakerStartPlaying(L"zuv_test_sink");
     int level = 0;
-    for (int i = 0; i < 100 && level == 0; ++i) {
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         level == 0 && std::chrono::steady_clock::now() < end;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         audio->getPlaybackCurVolumeLevel(level);
     }
