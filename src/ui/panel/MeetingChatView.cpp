@@ -111,6 +111,7 @@ ChatPanelRoad ChatPanelRoad::conference()
         else
             m->unmuteAllChat();
     };
+    r.chatroomAllMuted = [m] { return m->isChatroomAllMuted(); };
     r.allowedOrigins = [m] {
         QSet<QString> origins;
         if (ZUVSDK::IMeetingInfo* info = m->getMeetingInfo()) {
@@ -152,7 +153,8 @@ MeetingChatView::MeetingChatView(QWidget* parent, ChatPanelRoad road, ChatRoad b
       }())
 {
     buildForm();
-    updateChatMuteTooltip(false);
+    // As the room stands: a panel made after the chat was muted hears no change of it.
+    updateChatMuteTooltip(m_road.chatroomAllMuted && m_road.chatroomAllMuted());
     m_imageView = new ImageView(this);
     m_chatPage = new ZUVWebWidget(this, QString(), QStringLiteral("QCefBridge"), QSize(), profile);
     m_chatPage->setObjectName(QStringLiteral("chatPage"));

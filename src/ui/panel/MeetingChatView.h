@@ -39,6 +39,8 @@ struct ChatPanelRoad {
     std::function<std::optional<QString>()> meetingUid;
     std::function<std::optional<QJsonObject>(const QString& userId)> participantJson;
     std::function<void(bool mute)> muteAllChat;
+    // The whole room's chat muted as it stands now; unset means not muted.
+    std::function<bool()> chatroomAllMuted;
     // Origins ("scheme://host[:port]") whose pages get the bridge.
     std::function<QSet<QString>()> allowedOrigins;
     // Deliveries of custom messages to targets outside the panel.

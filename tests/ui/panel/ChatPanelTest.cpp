@@ -61,6 +61,7 @@ struct Meeting {
     bool qaEnabled = true;
     QStringList participants{"u1", "me"};
     QList<bool> muteAll;
+    bool chatMuted = false;  // the room's chat as the meeting record has it
     QList<QJsonObject> notifications;
     QStringList tools;
 
@@ -82,6 +83,7 @@ struct Meeting {
             return QJsonObject{{"uid", uid}};
         };
         r.muteAllChat = [this](bool mute) { muteAll << mute; };
+        r.chatroomAllMuted = [this] { return chatMuted; };
         r.allowedOrigins = [this] { return QSet<QString>{ZUVWebWidget::originOf(QUrl(base))}; };
         r.showNotification = [this](const QJsonObject& m) { notifications << m; };
         r.toCloudDrive = [](const QString&, const QString&) {};
@@ -248,6 +250,33 @@ TEST_F(Fixture, ParticipantsAndTheMuteAllButton)
 
     QTest::keyClick(panel.get(), Qt::Key_Escape);
     EXPECT_TRUE(panel->isVisible());
+}
+
+// A panel made after the room's chat was muted (a new host, a rejoin) hears no change of it: its
+// button reads the room as it stands, and its click asks for the other state.
+TEST_F(Fixture, TheMuteAllButtonStartsAsTheRoomStands)
+{
+    struct Case {
+        bool roomMuted;
+        const char* mute;
+        const char* tip;
+        bool clickMutes;
+    };
+    for (const Case& c : {Case{true, "1", "unmute all chat", false}, Case{false, "0", "mute all chat", true}}) {
+        SCOPED_TRACE(c.tip);
+        meeting.chatMuted = c.roomMuted;
+        meeting.muteAll.clear();
+        MeetingChatView late(nullptr, meeting.road(), meeting.bridge(), WebProfile::create("chat-panel-test"), &hub,
+                             &roster);
+        late.onHostChangeNotification(QString());
+        late.show();
+        auto* mute = late.findChild<QToolButton*>("toolButtonChatMuteAll");
+        ASSERT_TRUE(mute && mute->isVisible());
+        EXPECT_EQ(mute->property("mute").toString().toStdString(), c.mute);
+        EXPECT_EQ(mute->toolTip().toStdString(), c.tip);
+        QTest::mouseClick(mute, Qt::LeftButton);
+        EXPECT_EQ(meeting.muteAll, QList<bool>{c.clickMutes});
+    }
 }
 
 TEST_F(Fixture, ImagesAndScreenshotsReachTheChatPage)
