@@ -87,6 +87,7 @@ public:
     void setReceivedMsgNotifyOptions(bool enable, int limit, bool self);
 
     ZUVWebWidget* chatPage() const { return m_chatPage; }
+    // Null until the question page is first loaded.
     ZUVWebWidget* questionPage() const { return m_questionPage; }
     QTabWidget* tabWidget() const { return m_tabs; }
     QString chatAddress() const { return m_chatAddress; }
@@ -123,6 +124,9 @@ protected:
 
 private:
     void buildForm();
+    // The question page from the tool list, when its tool is on; made at its first load.
+    void loadQuestionPage();
+    void makeQuestionPage();
     void participantChanged(const QString& userId, const char* type, bool toQuestion);
     // Raises "onTip" with the text and its translation.
     void tip(const char* text);
@@ -131,6 +135,7 @@ private:
     ChatPanelRoad m_road;
     ChatHub* m_hub;
     ChatBridgeRouter m_router;
+    QWebEngineProfile* m_profile;
     CustomMessageRouter m_messages;
     QString m_chatAddress;
     QString m_questionAddress;

@@ -56,7 +56,7 @@ RosterSource quietSource()
 
 struct Meeting {
     QString base;
-    int roomMode = 1;
+    int roomMode = 2;  // a class: both pages load
     bool host = true;
     bool qaEnabled = true;
     QStringList participants{"u1", "me"};
@@ -168,16 +168,23 @@ struct Fixture : ::testing::Test {
 
 TEST_F(Fixture, PagesLoadFromTheToolListAndTheQuestionTabFollowsTheMode)
 {
-    start();
+    // A meeting's question tab never opens: its page waits for a class.
+    meeting.roomMode = 1;
+    panel->loginChatroom();
+    ASSERT_TRUE(loaded(panel->chatPage()));
     EXPECT_TRUE(server.requests.join().contains("GET /chat?c=c1 "));
+    EXPECT_FALSE(server.requests.join().contains("GET /qa"));
     EXPECT_EQ(panel->chatAddress(), meeting.base + "/chat?c=c1");
-    EXPECT_FALSE(panel->tabWidget()->isTabEnabled(1));  // meeting mode
-    // What the shared dispatcher reads for the page's state and its untagged posts.
-    EXPECT_EQ(panel->questionPage()->webCtrlId(), "qa_id");
-    EXPECT_EQ(panel->questionPage()->webCtrlComponent(), "qa");
+    EXPECT_FALSE(panel->tabWidget()->isTabEnabled(1));
+    EXPECT_FALSE(panel->questionPage()) << "a web view starts its renderer as soon as it exists";
 
     meeting.roomMode = 2;
     panel->onMeetingModeChanged(2);
+    ASSERT_TRUE(panel->questionPage());
+    ASSERT_TRUE(loaded(panel->questionPage()));
+    // What the shared dispatcher reads for the page's state and its untagged posts.
+    EXPECT_EQ(panel->questionPage()->webCtrlId(), "qa_id");
+    EXPECT_EQ(panel->questionPage()->webCtrlComponent(), "qa");
     EXPECT_TRUE(panel->tabWidget()->isTabEnabled(1));
     settle(panel->chatPage());
     const auto got = events(panel->chatPage());
