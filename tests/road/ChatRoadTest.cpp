@@ -353,9 +353,10 @@ TEST(ChatSnip, ASnipFromTheChatReachesTheOtherWindow)
 
 }  // namespace
 
-// Alice writes first while Bob has never opened his chat: her first message shows over his meeting
-// as a bubble with her name, as the next one does, and his Chat button counts them; his chat, made
-// for the first, holds both, and opening it clears the count.
+// Neither has opened the chat, and each meeting window shows the chat overlay's input from the
+// start. Alice writes first while Bob has never opened his chat: her first message shows over his
+// meeting as a bubble with her name, as the next one does, and his Chat button counts them; his
+// chat, made hidden at the start, holds both, and opening it clears the count.
 TEST(ChatOverlay, TheFirstMessageShowsOverAMeetingWhoseChatNeverOpened)
 {
     Pair pair{zuv::test::ServiceInfo::shared(), "o"};
@@ -365,6 +366,25 @@ TEST(ChatOverlay, TheFirstMessageShowsOverAMeetingWhoseChatNeverOpened)
     const QString met = pair.meet(false);
     ASSERT_TRUE(met.isEmpty()) << met.toStdString();
     const auto chatWindow = [&](Client& c) { return chatWindowOf(desk, c); };
+    // The main overlay's input, shown on the meeting window (the desktop one stays hidden without a share).
+    const auto inputOver = [&](Client& c, std::string& seen) {
+        const QRect meeting = desk.geometry(c.meetingWindow(desk));
+        for (const QJsonValue& v : c.widgets("ChatOverlayViewClass/lineEdit")) {
+            const QJsonObject input = v.toObject();
+            const QRect at(input.value("x").toInt(), input.value("y").toInt(), input.value("width").toInt(),
+                           input.value("height").toInt());
+            seen = QJsonDocument(input).toJson(QJsonDocument::Compact).toStdString();
+            if (input.value("visible").toBool() && !at.isEmpty() && meeting.contains(at)) return true;
+        }
+        return false;
+    };
+    for (Client* c : {&a, &b}) {
+        std::string seen = "no overlay input shown";
+        EXPECT_TRUE(waitUntil([&] { return inputOver(*c, seen); }, kStepMs))
+            << c->name().toStdString() << ": no chat overlay on the meeting before any message: " << seen;
+        EXPECT_EQ(chatWindow(*c), 0ul) << c->name().toStdString() << "'s chat opened";
+        artifacts.save(c->screenshot(desk), "overlay-at-the-start", c->name());
+    }
     PageProbe chat;
     const QString opened = openChatPage(desk, a, chat);
     ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
@@ -461,7 +481,7 @@ TEST(QuestionRoad, AQuestionAskedBeforeTheTeacherOpensHerTabReachesHer)
     EXPECT_EQ(bobPage.read("window.questions.sent").toInt(), 1);
     pair.shoot(artifacts, "bob-asked");
 
-    // Alice has not opened her chat yet: her question page comes now, and shows his question.
+    // Alice has not opened her chat yet: her question page, loaded hidden at the start, shows his question.
     EXPECT_EQ(chatWindow(pair.a), 0ul) << "Alice's chat was open before she opened it";
     PageProbe alicePage;
     const QString aliceOpened = openQuestions(pair.a, alicePage);

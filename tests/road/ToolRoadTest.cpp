@@ -3,8 +3,8 @@
 // tool box (the class bottom bar's More); Bob's box holds only what a student may open. The
 // exercise, the roll call and the buzzer: Bob answers, picks and presses, and it reaches Alice's
 // window; Alice's close closes the tool in both. The web page and the browser: opened, moved to
-// their next page in both windows, closed. The chat overlay shows Bob's message over Alice's
-// meeting; the chat panel's question page carries Bob's question to Alice and her answer back.
+// their next page in both windows, closed. The chat overlay is on both class windows before
+// anyone opens the chat, and shows Bob's message over Alice's meeting; the chat panel's question page carries Bob's question to Alice and her answer back.
 // Widgets are found by object name, pages read through each client's DevTools port; every action
 // is X input. One class for all (each start is costly): the tests run in order on it.
 // Screenshots of each step go to <build>/test-artifacts/road_class_tool/.
@@ -350,6 +350,13 @@ unsigned long chatWindowOf(Desk& desk, Client& c)
 
 TEST_F(ClassTools, ChatOverlayShowsBobsMessageOverAlicesClass)
 {
+    // Neither has opened the chat yet: the overlay's input is on each class window from the start.
+    for (Client* c : {&alice(), &bob()}) {
+        const std::optional<QRect> input = c->widgetRect("ChatOverlayViewClass/lineEdit", kStepMs);
+        const QRect window = desk().geometry(windowOf(*c));
+        EXPECT_TRUE(input && window.contains(*input)) << c->name().toStdString() << ": no chat overlay on the class";
+        EXPECT_EQ(chatWindowOf(desk(), *c), 0ul) << c->name().toStdString() << "'s chat opened";
+    }
     // Bob writes in the meeting's chat; Alice has not opened hers: the overlay over her class shows it.
     unsigned long bobChat = 0;
     for (int attempt = 0; attempt < 4 && !bobChat; ++attempt) {

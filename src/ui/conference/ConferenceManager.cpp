@@ -548,6 +548,12 @@ QString ConferenceManager::getMeetingCreatorName()
     return info ? fromWide(info->getUserName()) : QString();
 }
 
+bool ConferenceManager::isChatroomAllMuted()
+{
+    ZUVSDK::IMeetingInfo* info = getMeetingInfo();
+    return info && info->isChatWhiteList();
+}
+
 bool ConferenceManager::isCurrentIn3DUI()
 {
     ZUVSDK::IMeetingInfo* info = getMeetingInfo();

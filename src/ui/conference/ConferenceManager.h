@@ -261,6 +261,8 @@ public:
     QString getRoomID();
     QString getMeetingDomain();
     QString getMeetingCreatorName();
+    // The whole room's chat muted, as the meeting record stands (no record: not muted).
+    bool isChatroomAllMuted();
     bool isCurrentIn3DUI();
     QString getJoinTicket(const QString& meetingId);
     QString getMeetingTypes();

@@ -304,7 +304,10 @@ void MeetingMainWindow::onMeetingStarted()
         m_services->maxMemberPerPageChanged(m);
     if (m_pTitleBarView) m_pTitleBarView->onMeetingStarted();
     if (m_pLeftPanelView) m_pLeftPanelView->onMeetingStarted();
+    // Made now and kept hidden until opened: its pages load and the chat room is ready from the
+    // start, so the chat overlay shows before anyone opens the chat or writes.
     if (MeetingChatView* chat = ChatPanel::view()) chat->onMeetingStarted();
+    if (ChatPanel::enabled()) makeChatDialog();
     if (auto* dialog = qobject_cast<MeetingDialog*>(m_pChatDialog.data()))
         dialog->onExtendButtonShowed(m_services->isMeHost());
     // The second screen serves a meeting only.

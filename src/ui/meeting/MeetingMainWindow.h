@@ -17,6 +17,7 @@ class LeftPanelView;
 class StudentInfo;
 class QTimer;
 class MeetingBreakoutFlow;
+class MeetingDialog;
 class MeetingServices;
 class TitleBarView;
 class WarningBoard;
@@ -97,7 +98,7 @@ public slots:
     void onInviteDlgBtnClicked();
     void onApplyJoinPanelBtnClicked();
     void onRoleChangeNotification(const QString& userId);
-    // The chat in its window: made on the first opening, shown again after.
+    // The chat in its window, made at the meeting's start (or by a first use before it).
     void onChatPanelBtnClicked();
     // The roster's renames go on to the left panel and the chat.
     void onNameChangeNotification(const QString& userId, const QString& userName);
@@ -147,6 +148,8 @@ private:
     void showDeviceChangedToast(const char* prefix, const QString& deviceName);
     void confirmMuteAll(bool mute);
     void onMeetingStarted();
+    // The chat panel in its hidden window, made once.
+    MeetingDialog* makeChatDialog();
     void offerReclaim();
     void onMeetingEnded(int reason);
     void onMeetingFailed(const QString& text, int code);

@@ -218,11 +218,8 @@ void MeetingMainWindow::onRoleChangeNotification(const QString& userId)
     if (auto* toasts = dynamic_cast<MeetingToastManager*>(ToastManager::getInstance())) toasts->closeHandRaisingToast();
 }
 
-void MeetingMainWindow::onChatPanelBtnClicked()
+MeetingDialog* MeetingMainWindow::makeChatDialog()
 {
-    log(3, QStringLiteral("[%1]").arg(QStringLiteral("onChatPanelBtnClicked")));
-    // A meeting without the chat module has no chat to open, whoever asks.
-    if (!ChatPanel::enabled()) return;
     MeetingChatView* chat = ChatPanel::make();
     auto* dialog = qobject_cast<MeetingDialog*>(m_pChatDialog.data());
     if (!dialog) {
@@ -233,6 +230,16 @@ void MeetingMainWindow::onChatPanelBtnClicked()
         dialog->onExtendButtonShowed(m_services->isMeHost());
         m_pChatDialog = dialog;
     }
+    return dialog;
+}
+
+void MeetingMainWindow::onChatPanelBtnClicked()
+{
+    log(3, QStringLiteral("[%1]").arg(QStringLiteral("onChatPanelBtnClicked")));
+    // A meeting without the chat module has no chat to open, whoever asks.
+    if (!ChatPanel::enabled()) return;
+    MeetingDialog* dialog = makeChatDialog();
+    MeetingChatView* chat = ChatPanel::view();
     if (chat->window() != dialog) {
         // Popped out on top: the chat is a window of its own then.
         chat->window()->showNormal();

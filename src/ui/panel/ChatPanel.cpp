@@ -42,7 +42,6 @@ void ChatPanel::open()
 MeetingChatView* ChatPanel::make()
 {
     if (!g_view) {
-        // Made on first use, so a window whose chat is never opened starts no web engine.
         g_view = new MeetingChatView(g_owner, road());
         g_view->setWindowFlag(Qt::Window);
         g_view->setWindowTitle(QCoreApplication::translate("MeetingChatView", "Chat"));

@@ -9,7 +9,8 @@ class MeetingChatView;
 struct ChatPanelRoad;
 
 // The meeting window's chat panel, shown (500 x 520, titled "Chat") when the command hub's
-// meetingChatBtnClicked() is emitted; made at the first opening, which loads its pages. Main thread.
+// meetingChatBtnClicked() is emitted; made at its first use, which loads its pages (the meeting
+// window makes it at the meeting's start). Main thread.
 class ChatPanel {
 public:
     // With an opener, the command runs it instead of open(): the owner then frames the chat itself.
@@ -20,7 +21,7 @@ public:
     static MeetingChatView* view();
     // Whether the meeting has a chat at all; without one no chat is ever made.
     static bool enabled();
-    // A custom message from a participant. Before the first opening, notifications, the cloud drive,
+    // A custom message from a participant. Before the chat is made, notifications, the cloud drive,
     // web windows and tools still get theirs; the chat is made (not shown) only for a chat message.
     static void onTextMessageReceived(const QString& senderId, QJsonObject& message);
     // The meeting's road by default; null restores it.

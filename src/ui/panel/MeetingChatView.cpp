@@ -111,6 +111,7 @@ ChatPanelRoad ChatPanelRoad::conference()
         else
             m->unmuteAllChat();
     };
+    r.chatroomAllMuted = [m] { return m->isChatroomAllMuted(); };
     r.allowedOrigins = [m] {
         QSet<QString> origins;
         if (ZUVSDK::IMeetingInfo* info = m->getMeetingInfo()) {
@@ -149,10 +150,12 @@ MeetingChatView::MeetingChatView(QWidget* parent, ChatPanelRoad road, ChatRoad b
           };
           r.setQuestionTitle = [this](const QString& title) { m_tabs->setTabText(1, title); };
           return r;
-      }())
+      }()),
+      m_profile(profile)
 {
     buildForm();
-    updateChatMuteTooltip(false);
+    // As the room stands: a panel made after the chat was muted hears no change of it.
+    updateChatMuteTooltip(m_road.chatroomAllMuted && m_road.chatroomAllMuted());
     m_imageView = new ImageView(this);
     m_chatPage = new ZUVWebWidget(this, QString(), QStringLiteral("QCefBridge"), QSize(), profile);
     m_chatPage->setObjectName(QStringLiteral("chatPage"));
@@ -160,16 +163,7 @@ MeetingChatView::MeetingChatView(QWidget* parent, ChatPanelRoad road, ChatRoad b
     m_capture = QSharedPointer<CaptureMacBridge>::create(window());
     connect(m_capture.data(), &CaptureMacBridge::captureEnded, this,
             [this](QPixmap& pixmap) { sendScreenShot(pixmap, m_chatPage); });
-    m_questionPage = new ZUVWebWidget(this, QString(), QStringLiteral("QCefBridge"), QSize(), profile);
-    m_questionPage->setObjectName(QStringLiteral("questionPage"));
-    // The dispatcher reads the widget's own id and component (page state, untagged posts); the
-    // tool opening reads the properties.
-    m_questionPage->setWebCtrlId(QStringLiteral("qa_id"));
-    m_questionPage->setWebCtrlComponent(QStringLiteral("qa"));
-    m_questionPage->setProperty("webCtrlComponent", QStringLiteral("qa"));
-    m_questionPage->setProperty("webCtrlId", QStringLiteral("qa_id"));
-    m_tabs->widget(1)->layout()->addWidget(m_questionPage);
-    m_router.setPages(m_chatPage, m_questionPage);
+    m_router.setPages(m_chatPage, nullptr);
 
     m_messages = messageRouter(m_road);
 
@@ -183,15 +177,9 @@ MeetingChatView::MeetingChatView(QWidget* parent, ChatPanelRoad road, ChatRoad b
         switchBadgeMonitor(topHidden());
         m_hub->notifyChatReady();
     });
-    connect(m_questionPage, &ZUVWebWidget::sigReady, this,
-            [this](const QJsonObject&) { switchBadgeMonitor(topHidden()); });
     connect(m_chatPage, &ZUVWebWidget::sigJsCalled, this,
             [this](const QString& m, const QJsonObject& d, const QString& id) {
                 handleBridge(m, d, id, m_chatPage);
-            });
-    connect(m_questionPage, &ZUVWebWidget::sigJsCalled, this,
-            [this](const QString& m, const QJsonObject& d, const QString& id) {
-                handleBridge(m, d, id, m_questionPage);
             });
     connect(this, &MeetingChatView::sig_sendScreenPixmap, this, &MeetingChatView::on_sig_sendScreenPixmap,
             Qt::QueuedConnection);
@@ -306,16 +294,44 @@ void MeetingChatView::loginChatroom()
     // Every load asks again: the meeting's servers may have changed with a reset.
     const QSet<QString> origins = m_road.allowedOrigins();
     m_chatPage->setAllowedOrigins(origins);
-    m_questionPage->setAllowedOrigins(origins);
     const std::optional<ChatToolConfig> chat = m_road.toolConfig(QStringLiteral("chat_id"));
     if (chat && chat->enable) m_chatAddress = m_road.replaceUrlParam(chat->url);
     m_chatPage->loadUrl(m_chatAddress, QString());
-    const std::optional<ChatToolConfig> qa = m_road.toolConfig(QStringLiteral("qa_id"));
-    if (qa && qa->enable) {
-        m_questionAddress = m_road.replaceUrlParam(qa->url);
-        m_questionPage->loadUrl(m_questionAddress, QString());
-    }
+    // Its tab opens only in a class: in a meeting the page would be a renderer nobody sees. Once
+    // loaded, it is reloaded with the chat.
+    if (m_road.roomMode() == 2 || !m_questionAddress.isEmpty()) loadQuestionPage();
     tabBarOnModeChange(m_road.roomMode() == 1);
+}
+
+void MeetingChatView::loadQuestionPage()
+{
+    const std::optional<ChatToolConfig> qa = m_road.toolConfig(QStringLiteral("qa_id"));
+    if (!qa || !qa->enable) return;
+    if (!m_questionPage) makeQuestionPage();
+    m_questionPage->setAllowedOrigins(m_road.allowedOrigins());
+    m_questionAddress = m_road.replaceUrlParam(qa->url);
+    m_questionPage->loadUrl(m_questionAddress, QString());
+}
+
+void MeetingChatView::makeQuestionPage()
+{
+    // Made when first loaded: a web view starts its renderer as soon as it exists.
+    m_questionPage = new ZUVWebWidget(this, QString(), QStringLiteral("QCefBridge"), QSize(), m_profile);
+    m_questionPage->setObjectName(QStringLiteral("questionPage"));
+    // The dispatcher reads the widget's own id and component (page state, untagged posts); the
+    // tool opening reads the properties.
+    m_questionPage->setWebCtrlId(QStringLiteral("qa_id"));
+    m_questionPage->setWebCtrlComponent(QStringLiteral("qa"));
+    m_questionPage->setProperty("webCtrlComponent", QStringLiteral("qa"));
+    m_questionPage->setProperty("webCtrlId", QStringLiteral("qa_id"));
+    m_tabs->widget(1)->layout()->addWidget(m_questionPage);
+    m_router.setPages(m_chatPage, m_questionPage);
+    connect(m_questionPage, &ZUVWebWidget::sigReady, this,
+            [this](const QJsonObject&) { switchBadgeMonitor(topHidden()); });
+    connect(m_questionPage, &ZUVWebWidget::sigJsCalled, this,
+            [this](const QString& m, const QJsonObject& d, const QString& id) {
+                handleBridge(m, d, id, m_questionPage);
+            });
 }
 
 void MeetingChatView::onMeetingModeChanged(int mode)
@@ -327,6 +343,7 @@ void MeetingChatView::onMeetingModeChanged(int mode)
                                   {"creator", QJsonObject{{"uid", *uid}, {"role", "teacher"}}}};
         callJS(QStringLiteral("onMeetingChanged"), compact(payload), m_chatPage);
     }
+    if (mode == 2 && m_questionAddress.isEmpty()) loadQuestionPage();
     tabBarOnModeChange(mode == 1);
 }
 
@@ -534,7 +551,7 @@ void MeetingChatView::on_toolButtonReload_clicked()
 {
     if (m_tabs->currentIndex() == 0)
         m_chatPage->reload();
-    else
+    else if (m_questionPage)
         m_questionPage->reload();
 }
 

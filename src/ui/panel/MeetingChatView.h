@@ -39,6 +39,8 @@ struct ChatPanelRoad {
     std::function<std::optional<QString>()> meetingUid;
     std::function<std::optional<QJsonObject>(const QString& userId)> participantJson;
     std::function<void(bool mute)> muteAllChat;
+    // The whole room's chat muted as it stands now; unset means not muted.
+    std::function<bool()> chatroomAllMuted;
     // Origins ("scheme://host[:port]") whose pages get the bridge.
     std::function<QSet<QString>()> allowedOrigins;
     // Deliveries of custom messages to targets outside the panel.
@@ -85,6 +87,7 @@ public:
     void setReceivedMsgNotifyOptions(bool enable, int limit, bool self);
 
     ZUVWebWidget* chatPage() const { return m_chatPage; }
+    // Null until the question page is first loaded.
     ZUVWebWidget* questionPage() const { return m_questionPage; }
     QTabWidget* tabWidget() const { return m_tabs; }
     QString chatAddress() const { return m_chatAddress; }
@@ -121,6 +124,9 @@ protected:
 
 private:
     void buildForm();
+    // The question page from the tool list, when its tool is on; made at its first load.
+    void loadQuestionPage();
+    void makeQuestionPage();
     void participantChanged(const QString& userId, const char* type, bool toQuestion);
     // Raises "onTip" with the text and its translation.
     void tip(const char* text);
@@ -129,6 +135,7 @@ private:
     ChatPanelRoad m_road;
     ChatHub* m_hub;
     ChatBridgeRouter m_router;
+    QWebEngineProfile* m_profile;
     CustomMessageRouter m_messages;
     QString m_chatAddress;
     QString m_questionAddress;

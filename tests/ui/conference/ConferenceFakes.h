@@ -122,6 +122,7 @@ public:
     std::wstring conferenceId = L"conf-9", name, attendeeKey = L"secret-attendee-key", createTime = L"1000",
                  meetingServer = L"https://meet.example";
     int appMode = 2, maxNum = 48;
+    bool chatWhiteList = false;  // the whole room's chat muted
 
     const wchar_t* getConferenceId() override { return conferenceId.c_str(); }
     const wchar_t* getName() override { return name.c_str(); }
@@ -157,7 +158,7 @@ public:
     const wchar_t* getLiveUrl() override { return L""; }
     const wchar_t* getLivePassword() override { return L""; }
     int getLinkCount() override { return 0; }
-    bool isChatWhiteList() override { return false; }
+    bool isChatWhiteList() override { return chatWhiteList; }
     bool isLinkCountEmpty() override { return false; }
     bool getCloudRecord() override { return false; }
     int getBoardId() override { return 0; }

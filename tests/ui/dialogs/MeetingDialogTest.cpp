@@ -1,5 +1,6 @@
 // The window that hosts a content widget: DPI sizes, keys that must not close it, title sync,
-// the held-back reload, the bar styles and the pop-out of the content.
+// the held-back reload, the bar styles, the mute-all button's first state and the pop-out of the
+// content.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ConferenceFakes.h"
 #include "MeetingDialog.h"
 
 namespace {
@@ -109,6 +111,26 @@ TEST(MeetingDialogTest, BarStyles)
     EXPECT_EQ(dialog.toolButtonChatMuteAll->toolTip(), "unmute all chat");
     dialog.setChatWndStyle();
     EXPECT_FALSE(dialog.titleBarWidget->isVisibleTo(&dialog));
+}
+
+// A dialog made after the room's chat was muted hears no change of it: its button starts as the
+// meeting record has the room.
+TEST(MeetingDialogTest, TheMuteAllButtonStartsAsTheRoomStands)
+{
+    conference_test::FakeMeetingInfo info;
+    conference_test::FakeMeeting meeting;
+    meeting.info = &info;
+    ZUVSDK::tagInitParam param;
+    ZUVSDK::tagSDKEngine engine;
+    engine.meetingService = &meeting;
+    ConferenceManager::getInstance()->init(param, engine);
+    for (const bool muted : {true, false}) {
+        info.chatWhiteList = muted;
+        MeetingDialog dialog(nullptr, "Chat");
+        EXPECT_EQ(dialog.toolButtonChatMuteAll->property("mute").toString().toStdString(), muted ? "1" : "0");
+        EXPECT_EQ(dialog.toolButtonChatMuteAll->toolTip().toStdString(), muted ? "unmute all chat" : "mute all chat");
+    }
+    ConferenceManager::getInstance()->init(param, ZUVSDK::tagSDKEngine{});
 }
 
 TEST(MeetingDialogTest, PopOutAndDockBack)

@@ -1669,9 +1669,9 @@ TEST_F(MeetingWindowTest, HostChangesReachTheOpenedChat)
     ChatPanel::setRoad(nullptr);
 }
 
+// Made hidden at the start, so its pages load before anyone opens it; opening shows that window.
 TEST_F(MeetingWindowTest, TheChatOpensInItsWindowWhoseExtendButtonIsTheHosts)
 {
-    start();
     QStringList told;
     ChatPanelRoad road = ChatPanelRoad::conference();
     road.chatEnabled = [] { return true; };
@@ -1682,12 +1682,15 @@ TEST_F(MeetingWindowTest, TheChatOpensInItsWindowWhoseExtendButtonIsTheHosts)
         return QJsonObject{{"uid", uid}};
     };
     ChatPanel::setRoad(&road);
-    window->onChatPanelBtnClicked();
+    start();
     auto* dialog = qobject_cast<MeetingDialog*>(window->chatDialog());
-    ASSERT_TRUE(dialog);
-    EXPECT_TRUE(dialog->isVisible());
+    ASSERT_TRUE(dialog) << "no chat made at the start";
+    EXPECT_FALSE(dialog->isVisible());
     ASSERT_TRUE(ChatPanel::view());
     EXPECT_EQ(ChatPanel::view()->window(), dialog);
+    window->onChatPanelBtnClicked();
+    EXPECT_EQ(window->chatDialog(), dialog);
+    EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(dialog->toolButtonChatMuteAll->isHidden());
 
     st.meHost = true;
@@ -1710,10 +1713,11 @@ TEST_F(MeetingWindowTest, TheChatOpensInItsWindowWhoseExtendButtonIsTheHosts)
 
 TEST_F(MeetingWindowTest, WithoutTheChatModuleTheChatCommandOpensNothing)
 {
-    start();
     ChatPanelRoad road = ChatPanelRoad::conference();
     road.chatEnabled = [] { return false; };
     ChatPanel::setRoad(&road);
+    start();
+    EXPECT_FALSE(ChatPanel::view()) << "a chat made at the start";
     if (QUIService* ui = QUIService::getInstance()) emit ui->meetingChatBtnClicked();
     window->onChatPanelBtnClicked();
     EXPECT_FALSE(window->chatDialog());

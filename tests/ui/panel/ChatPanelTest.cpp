@@ -56,11 +56,12 @@ RosterSource quietSource()
 
 struct Meeting {
     QString base;
-    int roomMode = 1;
+    int roomMode = 2;  // a class: both pages load
     bool host = true;
     bool qaEnabled = true;
     QStringList participants{"u1", "me"};
     QList<bool> muteAll;
+    bool chatMuted = false;  // the room's chat as the meeting record has it
     QList<QJsonObject> notifications;
     QStringList tools;
 
@@ -82,6 +83,7 @@ struct Meeting {
             return QJsonObject{{"uid", uid}};
         };
         r.muteAllChat = [this](bool mute) { muteAll << mute; };
+        r.chatroomAllMuted = [this] { return chatMuted; };
         r.allowedOrigins = [this] { return QSet<QString>{ZUVWebWidget::originOf(QUrl(base))}; };
         r.showNotification = [this](const QJsonObject& m) { notifications << m; };
         r.toCloudDrive = [](const QString&, const QString&) {};
@@ -166,16 +168,23 @@ struct Fixture : ::testing::Test {
 
 TEST_F(Fixture, PagesLoadFromTheToolListAndTheQuestionTabFollowsTheMode)
 {
-    start();
+    // A meeting's question tab never opens: its page waits for a class.
+    meeting.roomMode = 1;
+    panel->loginChatroom();
+    ASSERT_TRUE(loaded(panel->chatPage()));
     EXPECT_TRUE(server.requests.join().contains("GET /chat?c=c1 "));
+    EXPECT_FALSE(server.requests.join().contains("GET /qa"));
     EXPECT_EQ(panel->chatAddress(), meeting.base + "/chat?c=c1");
-    EXPECT_FALSE(panel->tabWidget()->isTabEnabled(1));  // meeting mode
-    // What the shared dispatcher reads for the page's state and its untagged posts.
-    EXPECT_EQ(panel->questionPage()->webCtrlId(), "qa_id");
-    EXPECT_EQ(panel->questionPage()->webCtrlComponent(), "qa");
+    EXPECT_FALSE(panel->tabWidget()->isTabEnabled(1));
+    EXPECT_FALSE(panel->questionPage()) << "a web view starts its renderer as soon as it exists";
 
     meeting.roomMode = 2;
     panel->onMeetingModeChanged(2);
+    ASSERT_TRUE(panel->questionPage());
+    ASSERT_TRUE(loaded(panel->questionPage()));
+    // What the shared dispatcher reads for the page's state and its untagged posts.
+    EXPECT_EQ(panel->questionPage()->webCtrlId(), "qa_id");
+    EXPECT_EQ(panel->questionPage()->webCtrlComponent(), "qa");
     EXPECT_TRUE(panel->tabWidget()->isTabEnabled(1));
     settle(panel->chatPage());
     const auto got = events(panel->chatPage());
@@ -248,6 +257,33 @@ TEST_F(Fixture, ParticipantsAndTheMuteAllButton)
 
     QTest::keyClick(panel.get(), Qt::Key_Escape);
     EXPECT_TRUE(panel->isVisible());
+}
+
+// A panel made after the room's chat was muted (a new host, a rejoin) hears no change of it: its
+// button reads the room as it stands, and its click asks for the other state.
+TEST_F(Fixture, TheMuteAllButtonStartsAsTheRoomStands)
+{
+    struct Case {
+        bool roomMuted;
+        const char* mute;
+        const char* tip;
+        bool clickMutes;
+    };
+    for (const Case& c : {Case{true, "1", "unmute all chat", false}, Case{false, "0", "mute all chat", true}}) {
+        SCOPED_TRACE(c.tip);
+        meeting.chatMuted = c.roomMuted;
+        meeting.muteAll.clear();
+        MeetingChatView late(nullptr, meeting.road(), meeting.bridge(), WebProfile::create("chat-panel-test"), &hub,
+                             &roster);
+        late.onHostChangeNotification(QString());
+        late.show();
+        auto* mute = late.findChild<QToolButton*>("toolButtonChatMuteAll");
+        ASSERT_TRUE(mute && mute->isVisible());
+        EXPECT_EQ(mute->property("mute").toString().toStdString(), c.mute);
+        EXPECT_EQ(mute->toolTip().toStdString(), c.tip);
+        QTest::mouseClick(mute, Qt::LeftButton);
+        EXPECT_EQ(meeting.muteAll, QList<bool>{c.clickMutes});
+    }
 }
 
 TEST_F(Fixture, ImagesAndScreenshotsReachTheChatPage)

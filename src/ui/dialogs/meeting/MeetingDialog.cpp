@@ -126,7 +126,8 @@ MeetingDialog::MeetingDialog(QWidget* content, QString title, QWidget* parent, b
     for (QWidget* w : std::initializer_list<QWidget*>{toolButtonClose, toolButtonChatMuteAll, toolButtonReload})
         w->setCursor(Qt::PointingHandCursor);
     installEventFilter(this);
-    updateChatMuteTooltip(false);
+    // As the room stands, for a dialog made after the chat was muted.
+    updateChatMuteTooltip(ConferenceManager::getInstance()->isChatroomAllMuted());
 }
 
 MeetingDialog::~MeetingDialog()
