@@ -596,21 +596,27 @@ TEST_F(Board, AfterTheVideoAreaExpandsALineLandsUnderThePointerAndIsSelectedTher
     // Select & Move, a click on the line, Delete: both boards are empty.
     ASSERT_TRUE(a.clickWidget(desk, "SideBar/toolButtonSelection", kStepMs));
     EXPECT_TRUE(waitUntil([&] { return a.widgetState("SideBar/toolButtonSelection").value("checked").toBool(); }, kStepMs));
-    // A selected line is drawn grey: the selection has come when no red is left in its band. A
-    // Delete before that finds nothing selected (the selection comes from the board's thread).
-    const auto redInBand = [&] {
+    // A selected line is drawn with a grey outline: the selection has come when the outline shows
+    // in its band. A Delete before that finds nothing selected (the selection comes from the
+    // board's thread).
+    const auto greyInBand = [&] {
         desk.activate(aliceWindow);
         const QImage band = desk.grab(QRect(x0 - 40, y - 20, x1 - x0 + 80, 40));
         int n = 0;
         for (int yy = 0; yy < band.height(); ++yy)
-            for (int xx = 0; xx < band.width(); ++xx) n += ink(band.pixelColor(xx, yy)) ? 1 : 0;
+            for (int xx = 0; xx < band.width(); ++xx) {
+                const QColor c = band.pixelColor(xx, yy);
+                const int high = std::max({c.red(), c.green(), c.blue()}), low = std::min({c.red(), c.green(), c.blue()});
+                n += high - low < 24 && high > 60 && high < 170;
+            }
         return n;
     };
+    EXPECT_LT(greyInBand(), 20) << "Alice's line shows grey before it is selected";
     desk.activate(aliceWindow);
     desk.click((x0 + x1) / 2, y);
-    const bool selected = waitUntil([&] { return redInBand() < 20; }, kStepMs, 500);
+    const bool selected = waitUntil([&] { return greyInBand() > 200; }, kStepMs, 500);
     shoot("selected");
-    ASSERT_TRUE(selected) << "Alice's line does not show selected: " << redInBand() << " red pixels";
+    ASSERT_TRUE(selected) << "Alice's line does not show selected: " << greyInBand() << " grey pixels";
     since = nowMs();
     ASSERT_TRUE(a.clickWidget(desk, "SideBar/toolButtonDelete", kStepMs)) << "no Delete on her side bar";
     EXPECT_TRUE(sameOnBoth(since, 0)) << seen.toStdString();
