@@ -203,6 +203,22 @@ protected:
         const auto fy = [&](int y) { return double(area.y() + y - board.y()) / board.height(); };
         return {n, QRectF(QPointF(fx(left), fy(top)), QPointF(fx(right + 1), fy(bottom + 1)))};
     }
+    // Pixels that are not the board's white on a window's board around `at` (parts of the board),
+    // where a click with the text tool opens a text a line up and half a line left of it.
+    int marksNear(unsigned long window, const QRect& board, const QPointF& at)
+    {
+        desk.activate(window);
+        const QImage look = desk.grab(QRect(board.x() + int(board.width() * (at.x() - 0.06)),
+                                            board.y() + int(board.height() * (at.y() - 0.1)), int(board.width() * 0.12),
+                                            int(board.height() * 0.13)));
+        int n = 0;
+        for (int y = 0; y < look.height(); ++y)
+            for (int x = 0; x < look.width(); ++x) {
+                const QColor c = look.pixelColor(x, y);
+                n += c.red() < 230 || c.green() < 230 || c.blue() < 230;
+            }
+        return n;
+    }
     // A stroke across the board of a window, `row` tenths of its height down the middle.
     void strokeAcross(unsigned long window, int row)
     {
@@ -526,6 +542,68 @@ TEST_F(Board, TheSideBarsToolsChangeBothBoards)
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
 }
 
+// The text tool as the class begins, with the board's own font colour (the red the toolbar sets
+// after the history, as the text button's mark shows it): a word typed on Alice's board is red on
+// both boards, not black, and the click that ends it leaves no empty text behind. Nor does a text
+// opened and left empty when she takes the pen.
+TEST_F(Board, ATextTakesTheBoardsRedAndAnEmptyOneLeavesNoFrame)
+{
+    unsigned long aliceWindow = 0, bobWindow = 0;
+    bothInClass("Text class", &aliceWindow, &bobWindow);
+    if (HasFatalFailure()) return;
+
+    ASSERT_TRUE(a.clickWidget(desk, "SideBar/toolButtonText", kStepMs));
+    EXPECT_TRUE(waitUntil([&] { return a.widgetState("SideBar/toolButtonText").value("checked").toBool(); }, kStepMs));
+    const std::optional<QRect> aliceBoard = a.widgetRect("BoardSurface", kStepMs);
+    const std::optional<QRect> bobBoard = b.widgetRect("BoardSurface", kStepMs);
+    ASSERT_TRUE(aliceBoard && bobBoard) << "a board surface is not shown";
+    const auto pressAt = [&](const QPointF& at) {
+        desk.activate(aliceWindow);
+        desk.click(aliceBoard->x() + int(aliceBoard->width() * at.x()), aliceBoard->y() + int(aliceBoard->height() * at.y()));
+    };
+    const QPointF at(0.45, 0.3);
+    pressAt(at);
+    ASSERT_TRUE(a.widgetRect("brushRichEditor", kStepMs)) << "no text editor after the click";
+    desk.type("Hello class");
+    ASSERT_TRUE(a.widgetRect("brushRichEditor/@Hello class", kStepMs)) << "the editor does not hold the typed words";
+    shoot("typing");
+    // A click elsewhere ends the text; where it was, both boards draw the words.
+    const QPointF next(0.6, 0.75);
+    pressAt(next);
+    const auto red = [](const QColor& c) { return c.red() > 180 && c.green() < 140 && c.blue() < 140; };
+    const auto black = [](const QColor& c) { return c.red() < 100 && c.green() < 100 && c.blue() < 100; };
+    std::pair<int, QRectF> aliceRed, bobRed;
+    EXPECT_TRUE(waitUntil([&] {
+        aliceRed = textInk(aliceWindow, *aliceBoard, at, red);
+        bobRed = textInk(bobWindow, *bobBoard, at, red);
+        return aliceRed.first > 80 && bobRed.first > 80;
+    }, kStepMs)) << "red where Alice wrote: " << aliceRed.first << " pixels on her board, " << bobRed.first << " on Bob's; black: "
+                 << textInk(aliceWindow, *aliceBoard, at, black).first << " on hers, "
+                 << textInk(bobWindow, *bobBoard, at, black).first << " on his";
+    EXPECT_LT(textInk(bobWindow, *bobBoard, at, black).first, 10) << "Bob's board draws the words in black";
+    shoot("text");
+    // Nothing where she clicked next: no editor open on her board, no text box on either.
+    EXPECT_TRUE(waitUntil([&] { return !a.widgetState("brushRichEditor").value("visible").toBool(); }, kStepMs))
+        << "an empty text editor is open where Alice clicked to end the text";
+    EXPECT_EQ(marksNear(aliceWindow, *aliceBoard, next), 0) << "Alice's board shows something where she clicked";
+    EXPECT_EQ(marksNear(bobWindow, *bobBoard, next), 0) << "Bob's board shows something where Alice clicked";
+
+    // A text opened and left empty: taking the pen closes it, and neither board keeps it.
+    const QPointF empty(0.25, 0.7);
+    pressAt(empty);
+    ASSERT_TRUE(a.widgetRect("brushRichEditor", kStepMs)) << "no text editor after the click";
+    shoot("empty-text");
+    ASSERT_TRUE(a.clickWidget(desk, "SideBar/toolButtonPen", kStepMs));
+    EXPECT_TRUE(waitUntil([&] { return !a.widgetState("brushRichEditor").value("visible").toBool(); }, kStepMs))
+        << "the empty text's editor stays open with the pen";
+    EXPECT_TRUE(waitUntil([&] {
+        return marksNear(aliceWindow, *aliceBoard, empty) == 0 && marksNear(bobWindow, *bobBoard, empty) == 0;
+    }, kStepMs)) << "where the empty text was, Alice's board shows " << marksNear(aliceWindow, *aliceBoard, empty)
+                 << " marks, Bob's " << marksNear(bobWindow, *bobBoard, empty);
+    shoot("pen");
+    std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
+}
+
 // Alice closes the video area and expands it again. A line she draws then lies under her pointer
 // on her board and shows on Bob's; clicked with Select & Move and deleted, it goes from both
 // boards.
@@ -596,21 +674,27 @@ TEST_F(Board, AfterTheVideoAreaExpandsALineLandsUnderThePointerAndIsSelectedTher
     // Select & Move, a click on the line, Delete: both boards are empty.
     ASSERT_TRUE(a.clickWidget(desk, "SideBar/toolButtonSelection", kStepMs));
     EXPECT_TRUE(waitUntil([&] { return a.widgetState("SideBar/toolButtonSelection").value("checked").toBool(); }, kStepMs));
-    // A selected line is drawn grey: the selection has come when no red is left in its band. A
-    // Delete before that finds nothing selected (the selection comes from the board's thread).
-    const auto redInBand = [&] {
+    // A selected line is drawn with a grey outline: the selection has come when the outline shows
+    // in its band. A Delete before that finds nothing selected (the selection comes from the
+    // board's thread).
+    const auto greyInBand = [&] {
         desk.activate(aliceWindow);
         const QImage band = desk.grab(QRect(x0 - 40, y - 20, x1 - x0 + 80, 40));
         int n = 0;
         for (int yy = 0; yy < band.height(); ++yy)
-            for (int xx = 0; xx < band.width(); ++xx) n += ink(band.pixelColor(xx, yy)) ? 1 : 0;
+            for (int xx = 0; xx < band.width(); ++xx) {
+                const QColor c = band.pixelColor(xx, yy);
+                const int high = std::max({c.red(), c.green(), c.blue()}), low = std::min({c.red(), c.green(), c.blue()});
+                n += high - low < 24 && high > 60 && high < 170;
+            }
         return n;
     };
+    EXPECT_LT(greyInBand(), 20) << "Alice's line shows grey before it is selected";
     desk.activate(aliceWindow);
     desk.click((x0 + x1) / 2, y);
-    const bool selected = waitUntil([&] { return redInBand() < 20; }, kStepMs, 500);
+    const bool selected = waitUntil([&] { return greyInBand() > 200; }, kStepMs, 500);
     shoot("selected");
-    ASSERT_TRUE(selected) << "Alice's line does not show selected: " << redInBand() << " red pixels";
+    ASSERT_TRUE(selected) << "Alice's line does not show selected: " << greyInBand() << " grey pixels";
     since = nowMs();
     ASSERT_TRUE(a.clickWidget(desk, "SideBar/toolButtonDelete", kStepMs)) << "no Delete on her side bar";
     EXPECT_TRUE(sameOnBoth(since, 0)) << seen.toStdString();

@@ -303,7 +303,7 @@ TEST_F(ClassTools, BuzzerPressedByBobReachesAlice)
 }
 
 // The web page and the browser: the page opens in both windows, "Next page" moves both, the
-// teacher's close closes both.
+// teacher's close closes both; the browser's share switch shows in both.
 TEST_F(ClassTools, WebPageAndBrowserOpenMoveOnAndClose)
 {
     for (const auto& [button, tool] : {std::pair{QString("WebPage"), QString("page")}, std::pair{QString("WebBrowser"), QString("browser")}}) {
@@ -328,6 +328,18 @@ TEST_F(ClassTools, WebPageAndBrowserOpenMoveOnAndClose)
         EXPECT_TRUE(attachWhen(hisNext, bob(), "page=2", "!!window.webpage && window.webpage.page === 2"))
             << "Bob's page did not follow Alice's";
         if (tool == "browser") {
+            // In both windows its bar holds the share switch with its label, whole and inside
+            // the browser, beside the address line.
+            for (Client* c : {&alice(), &bob()}) {
+                const std::optional<QRect> browser = c->widgetRect("ToolWidget/BrowserDialogClass", 5000);
+                ASSERT_TRUE(browser) << c->name().toStdString() << ": no browser";
+                for (const char* part : {"toolButtonShare", "labelShare", "lineEditUrl"}) {
+                    const std::optional<QRect> r = c->widgetRect(QStringLiteral("BrowserDialogClass/") + part, 5000);
+                    EXPECT_TRUE(r && !r->isEmpty() && browser->contains(*r))
+                        << c->name().toStdString() << ": " << part << " is not in view in the browser at " << browser->x()
+                        << "," << browser->y() << " " << browser->width() << "x" << browser->height();
+                }
+            }
             // The browser's address line shows where it is.
             const QJsonObject line = alice().widgetState("BrowserDialogClass/lineEditUrl");
             EXPECT_TRUE(line.value("text").toString().contains("page=2")) << QJsonDocument(line).toJson().toStdString();

@@ -776,6 +776,7 @@ void MeetingToolbarManager::createBrushHelper(QWidget*)
         m_pPanelData->m_pBrushHelper = QSketchSdk::instance()->createBrushHelper(
             m_road->selfUserId(), true, 0, Singleton<AppData>::instance()->contentWidget);
         created = m_pPanelData->m_pBrushHelper != nullptr;
+        m_boardAwaitingPens = m_pPanelData->m_pBrushHelper.data();
         if (created) m_road->log(2, QStringLiteral("[%1] create brush helper.").arg(QStringLiteral("createBrushHelper")));
     }
     QBrushHelper* board = boardOf(m_pPanelData);
@@ -858,7 +859,11 @@ void MeetingToolbarManager::onHistorySyncFinished()
     m_road->log(2, QStringLiteral("history sync finished."));
     QBrushHelper* board = boardOf(m_pPanelData);
     auto* side = m_pPanelData ? qobject_cast<SideBar*>(m_pPanelData->m_pSideBar.data()) : nullptr;
-    if (board && side && side->m_bNeedInitBrush) {
+    // The tools a new board reports before its first history are its own (drawing off, the
+    // replay's reset), not a choice of the user's: they keep no default pen from it.
+    const bool first = board && board == m_boardAwaitingPens;
+    if (board && side && (side->m_bNeedInitBrush || first)) {
+        m_boardAwaitingPens = nullptr;
         m_road->log(3, QStringLiteral("history sync finished. init brush params."));
         const QColor red(253, 44, 10);
         board->setPenWidth(8);

@@ -121,6 +121,9 @@ private:
     QWidget* m_pParentWidget = nullptr;
     LeftPanelViewPrivate* m_pPanelData = nullptr;
     bool m_bHistorySyncChecked = false;
+    // A board made but not yet given the default pens: its first history gives them whatever
+    // tools it reported before (its own set-up's, the board not being drawable yet).
+    QPointer<QObject> m_boardAwaitingPens;
     bool m_bMouseInBottomBar = false;
     QHash<QString, QPointer<AuthorLabel>> m_authorLabels;
     QRect m_rcArea;

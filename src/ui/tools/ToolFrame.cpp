@@ -267,7 +267,16 @@ void ToolFrame::resize(float width, float height)
     }
     m_layout.width = width;
     m_layout.height = height;
-    QWidget::resize(convertSize(width, height).expandedTo(QSize(100, 100)));
+    QWidget::resize(convertSize(width, height).expandedTo(leastSize()));
+}
+
+// Smaller, its layout squeezes its controls to nothing or pushes them out of view (a browser's
+// bar its share switch), where no click reaches them.
+QSize ToolFrame::leastSize() const
+{
+    const QLayout* own = QWidget::layout();
+    const QSize need = own ? own->minimumSize() : QSize();
+    return QSize(100, 100).expandedTo(need);
 }
 
 void ToolFrame::setGeometry(float x, float y, float width, float height)
@@ -304,7 +313,7 @@ void ToolFrame::resize(const QSize& wanted)
         if (size.width() > s.width() - 1 - p.x()) size.setWidth(s.width() - 1 - p.x());
         if (size.height() > s.height() - 1 - p.y()) size.setHeight(s.height() - 1 - p.y());
     }
-    size = size.expandedTo(QSize(100, 100));
+    size = size.expandedTo(leastSize());
     QWidget::resize(size);
     convertSize(QWidget::size(), m_layout.width, m_layout.height);
 }
@@ -716,7 +725,7 @@ void ToolFrame::mouseMoveEvent(QMouseEvent* e)
     if ((e->buttons() & Qt::LeftButton) && m_pressPos != QPoint(0, 0)) {
         const QRect g = QWidget::geometry(), a = ToolWidget::operateArea();
         int L = g.left(), T = g.top(), R = g.right(), B = g.bottom();
-        const QSize minS = minimumSize(), maxS = maximumSize();
+        const QSize minS = minimumSize().expandedTo(leastSize()), maxS = maximumSize();
         auto leftEdge = [&] {
             L = std::max(a.x(), p.x());
             if (R + 1 - L > maxS.width())

@@ -160,6 +160,8 @@ private:
     void init(IToolPlugin* plugin, const Layout* layout, const QString& widgetId);
     void initWidgets();
     void initBrowserWidget();
+    // The least size of the frame: what its title bar and content need, and never under 100 x 100.
+    QSize leastSize() const;
 
     int m_resizeEdge = 8;
     QPoint m_pressPos;

@@ -1296,6 +1296,23 @@ TEST(TextState, ClickPlacesWithoutWordWrap)
     EXPECT_NEAR(frameOf(a[0]).y1, 300 - size, 0.5);
 }
 
+// Without word wrap a click beside the text being edited ends it and places none: the next
+// click does. The peer's board follows, and gets nothing of the ending click.
+TEST(TextState, AClickThatEndsATextPlacesNone)
+{
+    Pair p;
+    p.tool(1056, 1);
+    p.drag({{300, 300}, {300, 300}});
+    ASSERT_EQ(Pair::shapes(p.a()).size(), 1u);
+    ASSERT_EQ(Pair::shapes(p.b()).size(), 1u);
+    p.drag({{600, 500}, {600, 500}});
+    EXPECT_EQ(Pair::shapes(p.a()).size(), 1u);
+    EXPECT_EQ(Pair::shapes(p.b()).size(), 1u);
+    p.drag({{600, 500}, {600, 500}});
+    EXPECT_EQ(Pair::shapes(p.a()).size(), 2u);
+    EXPECT_EQ(Pair::ids(p.b()), Pair::ids(p.a()));
+}
+
 namespace {
 void sendTextUpdate(Pair& p, const std::string& id, std::vector<TextStyleEvent> styles, bool revert,
                     const std::string& data = "hello")

@@ -705,6 +705,26 @@ TEST_F(BoardTest, TheFirstHistoryGivesTheDefaultPensAndTheRightToDraw)
     EXPECT_FALSE(board()->isEnabled());
 }
 
+// A new board reports tools of its own before its first history is in (drawing off, the replay's
+// reset): the history still gives it the default pens, the text's red among them.
+TEST_F(BoardTest, ToolsANewBoardReportsBeforeItsFirstHistoryKeepItsDefaultPens)
+{
+    manager->createBrushHelper();
+    emit board()->modeChanged(QBrushHelper::Mouse);
+    emit board()->modeChanged(QBrushHelper::FreePen);
+    emit board()->historySyncFinished();
+    EXPECT_TRUE(board()->calls.contains("font colour #fd2c0a")) << board()->calls.join(", ").toStdString();
+    EXPECT_TRUE(board()->calls.contains("mode 1"));
+    // A board made anew is a new board.
+    road->mode = 1;
+    manager->recreateBrushHelper();
+    manager->createBrushHelper();
+    ASSERT_TRUE(board());
+    emit board()->modeChanged(QBrushHelper::Mouse);
+    emit board()->historySyncFinished();
+    EXPECT_TRUE(board()->calls.contains("font colour #fd2c0a")) << board()->calls.join(", ").toStdString();
+}
+
 // A student given or refused the right to draw during the class: the board follows at once,
 // without waiting for the next history.
 TEST_F(BoardTest, ARightToDrawChangedDuringTheClassReachesTheBoard)

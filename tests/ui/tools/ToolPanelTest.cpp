@@ -493,6 +493,20 @@ TEST_F(ToolPanel, TheFramePlacesByFractionsOfTheOperateArea)
     EXPECT_FLOAT_EQ(frame.relX(), 0.8f);
     frame.resize(QSize(50, 50));
     EXPECT_EQ(frame.size(), QSize(100, 100));
+    // Nor smaller than its content needs, however it is asked: its controls stay in reach. The
+    // fractions stay as asked.
+    {
+        ToolFrame wide(plugin.data(), cfg, area, &layout, "f3", false);
+        auto* content = new QWidget;
+        content->setMinimumSize(400, 150);
+        wide.setCenterWidget(content);
+        wide.resize(QSize(1, 1));
+        EXPECT_GE(wide.width(), 400);
+        EXPECT_GE(wide.height(), 150);
+        wide.resize(0.1f, 0.1f);
+        EXPECT_GE(wide.width(), 400);
+        EXPECT_FLOAT_EQ(wide.relWidth(), 0.1f);
+    }
 
     // The pointer's edge and cursor.
     frame.QWidget::setGeometry(QRect(300, 150, 200, 150));

@@ -1,6 +1,7 @@
 // A class teacher's tools as a user sees them, in English and in Chinese: the tool box built from
 // the local meeting service's default tool list over the real plug-ins of ClassPlugIns, each tool
-// open in the class area with its page from the service, the chat overlay with a message, and the
+// open in the class area with its page from the service (the browser also narrowed as far as it
+// goes: its controls stay in reach), the chat overlay with a message, and the
 // chat panel's question tab. Pictures go to <build>/test-artifacts/ui_screens_walk/<language>/tool-*.png
 // and are read as the other screens of the walk are.
 
@@ -214,6 +215,15 @@ TEST_P(ToolWalk, TheToolBoxAndEachToolOpen)
         EXPECT_TRUE(pageShows(page->view(), QString("document.readyState === 'complete' && %1").arg(tool.ready)))
             << "the tool's page did not load: " << page->view()->url().toString().toStdString();
         walk.look(&main, tool.shot, page->view());
+        // The browser narrowed by its edge as far as it goes: its bar, the share switch at its end,
+        // stays within it.
+        if (QLatin1String(tool.button) == QLatin1String("WebBrowser")) {
+            EXPECT_TRUE(frame->findChild<QWidget*>("toolButtonShare") &&
+                        frame->findChild<QWidget*>("toolButtonShare")->isVisible())
+                << "the teacher's browser has no share switch";
+            frame->resize(QSize(1, frame->height()));
+            walk.look(&main, QStringLiteral("%1-narrow").arg(tool.shot), page->view());
+        }
         panel.clearToolWidgets();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -3,7 +3,7 @@
 // Reading a screen as a user would: its picture under <build>/test-artifacts/ui_screens_walk/<language>/,
 // a window titled "Form", raw translation keys, Chinese in the English run, check boxes and buttons with neither text nor
 // picture, buttons that show as an empty box, widgets of one layout lying over each other, texts cut at their widget's
-// edge, and the texts of a web page on it; from the display's picture of the screen, a window or a widget with a
+// edge, a tool window's controls pushed out of it, and the texts of a web page on it; from the display's picture of the screen, a window or a widget with a
 // text or a picture that shows nearly all black or nearly all white.
 
 #include <gtest/gtest.h>
@@ -458,6 +458,43 @@ inline QString clippedText(QWidget* w)
     return {};
 }
 
+// The controls of a window (a tool's frame) that are shown but lie wholly or partly outside it,
+// or outside a parent that cuts them off: a layout wider than its window pushes its last controls
+// out of view, or squeezes them to less than they need, where no click reaches them (and where the
+// text check, which reads only what shows, never looks). One line per control.
+inline QStringList outOfReach(QWidget* window)
+{
+    QStringList faults;
+    const auto control = [](QWidget* w) {
+        if (auto* l = qobject_cast<QLabel*>(w)) return !plain(l->text()).trimmed().isEmpty() || !l->pixmap().isNull();
+        return qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || w->inherits("QComboBox") ||
+               w->inherits("QAbstractSpinBox") || w->inherits("QAbstractSlider");
+    };
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->window() != window->window() || !control(w)) continue;
+        // What of it its parents up to the window leave in view.
+        QRect seen(w->mapTo(window, QPoint(0, 0)), w->size());
+        const QRect whole = seen;
+        for (QWidget* p = w->parentWidget(); p && seen.isValid(); p = p == window ? nullptr : p->parentWidget())
+            seen &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
+        // Or squeezed by its layout to less than it needs (a button of no width at all).
+        const QSize need = w->minimumSizeHint();
+        if (need.isValid() && (w->width() + 1 < need.width() || w->height() + 1 < need.height())) {
+            faults << describe(w) + QStringLiteral(": out of reach, squeezed to %1x%2 of the %3x%4 it needs in %5 (%6x%7)")
+                                        .arg(w->width()).arg(w->height()).arg(need.width()).arg(need.height())
+                                        .arg(describe(window)).arg(window->width()).arg(window->height());
+            continue;
+        }
+        if (seen.width() + 1 >= whole.width() && seen.height() + 1 >= whole.height()) continue;
+        faults << describe(w) + QStringLiteral(": out of reach, %1 of its %2x%3 at %4,%5 in view of %6 (%7x%8)")
+                                    .arg(seen.isValid() ? QStringLiteral("%1x%2").arg(seen.width()).arg(seen.height())
+                                                        : QStringLiteral("none"))
+                                    .arg(whole.width()).arg(whole.height()).arg(whole.x()).arg(whole.y())
+                                    .arg(describe(window)).arg(window->width()).arg(window->height());
+    }
+    return faults;
+}
+
 // What a user would call wrong on the screen: one line per finding.
 inline QStringList read(QWidget* top, bool english)
 {
@@ -494,6 +531,8 @@ inline QStringList read(QWidget* top, bool english)
             if (english && kChinese.match(t).hasMatch()) faults << describe(w) + ": Chinese text " + t;
         }
         if (const QString c = clippedText(w); !c.isEmpty()) faults << describe(w) + c;
+        // A tool's window shows all of its controls at the size it has.
+        if (w->inherits("ToolFrame")) faults += outOfReach(w);
         // A field's hint is read whole: a cut one ends in "...".
         if (auto* e = qobject_cast<QLineEdit*>(w); e && e->text().isEmpty() && !e->placeholderText().isEmpty()) {
             const int room = e->width() - 8 - e->textMargins().left() - e->textMargins().right();

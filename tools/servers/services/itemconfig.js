@@ -37,7 +37,7 @@ function servedTools(base) {
     title: { 'zh-CN': '浏览器', default: 'Browser' },
     description: { 'zh-CN': '课堂浏览器', default: 'A browser for the class' },
     url: `${base}/toolpages/webpage/?tool=browser&page=1&lang={lang}`, layout: { ...WINDOW_LAYOUT, sort: 2 },
-    browserbar: { back: true, forward: true, reload: true, home: true, url: true, share: false, max: true },
+    browserbar: { back: true, forward: true, reload: true, home: true, url: true, share: true, max: true },
   }, {
     id: 'live_link_id', type: 2, enable: true, component: 'live_link', visibleMode: 'host',
     title: { 'zh-CN': '连麦申请', default: 'Requests to Speak' },

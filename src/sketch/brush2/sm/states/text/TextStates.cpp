@@ -45,6 +45,7 @@ void TextState::outState(BrushContext* context, Event* event)
     hideLocalTextShape(context, true);
     m_pointerKey.clear();
     m_remoteGroups.clear();
+    m_endingPress = false;
 }
 
 State* TextState::triggerEvent(BrushContext* context, State* current, Event* event)
@@ -124,14 +125,30 @@ void TextState::localMotion(BrushContext* context, MotionEvent* event)
     const Point p(event->getX(), event->getY());
     const int code = event->getEventType();
     bool revert = false;
+    if (m_endingPress && code != 2001) {
+        // Nothing of it is the peers' or the history's: it made no text.
+        event->setIsSave(false);
+        event->setIsSend(false);
+        if (code == 2003) m_endingPress = false;
+        return;
+    }
     if (code == 2001) {
         std::shared_ptr<Shape> hit = context->getSelectionManager()->hitTest(p.x, p.y);
         const bool visible = hit && hit->getVisible();
+        const bool editing = m_editedText != nullptr;
         hideLocalTextShape(context, true);
         auto text = std::dynamic_pointer_cast<TextShape>(hit);
+        m_endingPress = false;
         if (text && visible) {
             m_editedText = text;
             m_creatingGroup.reset();
+        } else if (editing && !m_wordWrap) {
+            // A click beside the text being edited ends it: placing a new one there too left an
+            // empty text open where the click landed, as every click places one.
+            m_endingPress = true;
+            event->setIsSave(false);
+            event->setIsSend(false);
+            return;
         } else {
             Point at = p;
             if (!m_wordWrap) {

@@ -16,7 +16,8 @@ class TextShape;
 class TextUpdateState;
 
 // The text tool: a press opens a text in the host's editor or makes a new one (dragged out
-// with word wrap, placed by a click without); peers replay the creation from the frames.
+// with word wrap, placed by a click without, unless the click ends the text being edited);
+// peers replay the creation from the frames.
 class TextState : public State {
 public:
     static constexpr const char* NAME = "TextState";
@@ -42,6 +43,8 @@ private:
     std::unordered_map<std::string, std::shared_ptr<OperationGroup>> m_remoteGroups;
     TextUpdateState* m_textUpdateState = nullptr;
     bool m_wordWrap = true;
+    // Without word wrap: the pointer whose press ended the text being edited, which starts none.
+    bool m_endingPress = false;
 };
 
 // 7001 from another participant's editor: the new text and box, or the removal of an emptied
