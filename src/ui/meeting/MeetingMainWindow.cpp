@@ -928,7 +928,8 @@ void MeetingMainWindow::onFullScreenBtnClicked(bool checked, bool reLayout)
                .arg(int(checked))
                .arg(int(appData->fullScreen))
                .arg(int(reLayout)));
-    if (checked == (windowState() == Qt::WindowFullScreen)) return;
+    // Leaving tests the full-screen bit alone: a window minimised from full screen holds both.
+    if (checked ? windowState() == Qt::WindowFullScreen : !isFullScreen()) return;
     applyFullScreen(checked, reLayout, true);
 }
 

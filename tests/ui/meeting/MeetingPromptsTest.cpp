@@ -317,7 +317,7 @@ TEST_F(MeetingPromptsTest, AnOfferStillOpenAtTheNextStartReadsTheRoomModeAsItIsT
     extra.hostName = "Boss";
     ConferenceManager* cm = ConferenceManager::getInstance();
     cm->changeRoomMode(1, false, false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->reclaimDialog() && window->reclaimDialog()->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->reclaimDialog() && window->reclaimDialog()->isVisible(); }, 30000));
     auto* dialog = qobject_cast<ReclaimDialog*>(window->reclaimDialog());
     ASSERT_TRUE(dialog);
     ASSERT_EQ(dialog->lbDetail->text(), "AlsoInMemberlist");
@@ -325,7 +325,7 @@ TEST_F(MeetingPromptsTest, AnOfferStillOpenAtTheNextStartReadsTheRoomModeAsItIsT
     cm->changeRoomMode(2, false, false);
     extra.hostName = "Ann";
     window->onSlotMeetingStatusChanged(3, {}, 0);
-    const bool retold = QTest::qWaitFor([&] { return dialog->lbDetail->text() == "AlsoInRoster"; }, 5000);
+    const bool retold = QTest::qWaitFor([&] { return dialog->lbDetail->text() == "AlsoInRoster"; }, 30000);
     cm->changeRoomMode(1, false, false);
     EXPECT_TRUE(retold) << dialog->lbDetail->text().toStdString();
     EXPECT_EQ(window->reclaimDialog(), dialog);

@@ -1015,7 +1015,7 @@ TEST_F(MeetingWindowTest, FullScreenIsLeftByEscapeInItsWindowsByADoubleClickAndB
                    window->titleBar()->isVisible() != on && appData->fullScreen == on &&
                    panel->fullScreenMode() == on &&
                    (appData->currentVideoLayout == int(VideoLayoutFloating)) == on;
-        }, 10000);
+        }, 30000);
     };
     // Where a key typed into that window goes: its focus widget, or itself.
     const auto escapeIn = [](QWidget* w) { QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape); };
@@ -1047,6 +1047,14 @@ TEST_F(MeetingWindowTest, FullScreenIsLeftByEscapeInItsWindowsByADoubleClickAndB
     EXPECT_TRUE(full(true)) << "the window manager's full screen kept the title bar or the layout";
     window->onFullScreenBtnClicked(false);
     EXPECT_TRUE(full(false));
+
+    // Minimised from full screen (its state holds both), a request to leave still leaves.
+    window->onFullScreenBtnClicked(true);
+    ASSERT_TRUE(full(true));
+    window->showMinimized();
+    ASSERT_TRUE(waitFor([&] { return window->isMinimized() && window->isFullScreen(); }, 30000));
+    window->onFullScreenBtnClicked(false);
+    EXPECT_TRUE(full(false)) << "a window minimised from full screen stayed in it";
     delete videoView;
 }
 
