@@ -300,13 +300,16 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
     EXPECT_TRUE(waitUntil([&] { return tilesAcross(bobWindow) == 2; }, kStepMs)) << "Bob: " << tilesAcross(bobWindow);
 
     // Alice mutes with her toolbar's first button; on Bob's screen the name bar of her tile (the
-    // first tile, the host's) loses its microphone mark, and gets it back when she unmutes. The
-    // tiles end above Bob's own toolbar (56 rows), the bar at their feet.
-    auto aliceNameBarOnBob = [&] {
-        desk.activate(bobWindow);
-        const QRect f = desk.geometry(bobWindow);
-        return desk.grab(QRect(f.x() + 9, f.y() + f.height() - 18 - 60, 80, 10));
+    // first tile, the host's) shows the closed microphone in place of the open one, and the open
+    // one again when she unmutes. The chat overlay stands over that corner of Bob's window, so the
+    // marks are read from her tile by their names: the tile's own bar keeps them for the video's
+    // drawing of its name, hidden itself.
+    auto aliceMarkOnBob = [&](const QString& mark) {
+        const QJsonArray found = b.widgets("VideoContainer@Alice/" + mark, true);
+        return !found.isEmpty() && !found[0].toObject().value("hidden").toBool(true);
     };
+    const auto aliceOpenOnBob = [&] { return aliceMarkOnBob("iconAudio") && !aliceMarkOnBob("iconAudioMute"); };
+    const auto aliceClosedOnBob = [&] { return aliceMarkOnBob("iconAudioMute") && !aliceMarkOnBob("iconAudio"); };
     // Her bar's Audio, found by its name; clicked again when its face did not change (a click the
     // loaded display lost).
     auto clickMuteButton = [&] {
@@ -319,23 +322,12 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
             if (waitUntil([&] { return desk.grab(*face) != before; }, 3000)) return;
         }
     };
-    QList<QImage> speaking;  // the microphone mark may move with her level
-    waitUntil([&] {
-        speaking << aliceNameBarOnBob();
-        return speaking.size() >= 10;
-    }, 5000, 100);
-    QImage muted;
+    ASSERT_TRUE(waitUntil(aliceOpenOnBob, kStepMs)) << "Bob's screen does not show Alice's microphone open";
     clickMuteButton();
-    EXPECT_TRUE(waitUntil([&] {
-        const QImage look = aliceNameBarOnBob();
-        if (speaking.contains(look)) return false;
-        muted = look;
-        return waitUntil([&] { return aliceNameBarOnBob() == muted; }, 1000);
-    }, kStepMs)) << "Bob's screen shows no change of Alice's microphone mark";
+    EXPECT_TRUE(waitUntil(aliceClosedOnBob, kStepMs)) << "Bob's screen shows no change of Alice's microphone mark";
     shoot("alice-muted");
     clickMuteButton();
-    EXPECT_TRUE(waitUntil([&] { return !muted.isNull() && aliceNameBarOnBob() != muted; }, kStepMs))
-        << "Alice's microphone mark did not come back on Bob's screen";
+    EXPECT_TRUE(waitUntil(aliceOpenOnBob, kStepMs)) << "Alice's microphone mark did not come back on Bob's screen";
     shoot("alice-unmuted");
 
     // Alice shares her screen: Share on her bar, the first source of the picker (the screen), then

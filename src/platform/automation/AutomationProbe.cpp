@@ -100,6 +100,8 @@ QJsonObject describe(const QWidget* w)
     o["text"] = shownText(w);
     o["accessibleName"] = w->accessibleName();
     o["visible"] = w->isVisible();
+    // Hidden itself, whatever its parents: a mark a hidden bar keeps for what draws it elsewhere.
+    o["hidden"] = w->isHidden();
     o["enabled"] = w->isEnabled();
     const auto* b = qobject_cast<const QAbstractButton*>(w);
     o["checkable"] = b && b->isCheckable();

@@ -10,7 +10,7 @@
 // name or shown text (a combo box's current entry); a part matches an ancestor (not only the
 // parent) of the next one.
 // Answer: {"widgets": [{"name", "class", "text", "accessibleName", "x", "y", "width", "height",
-// "visible", "enabled", "checked", "checkable", "icon" (a button with a picture), "window",
+// "visible", "hidden" (itself, whatever its parents), "enabled", "checked", "checkable", "icon" (a button with a picture), "window",
 // "windowTitle", "popup", "dpr"}, ...]}.
 
 #include <QObject>
