@@ -457,20 +457,15 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
     EXPECT_TRUE(waitUntil([&] { return room().value("connected").toArray().size() == 1 && role("ubob") == "presenter"; },
                           kStepMs))
         << service.controlGet("/conference/rooms");
-    auto crownOnFirstTile = [&](unsigned long window) {
-        desk.activate(window);
-        const QRect f = desk.geometry(window);
-        const QImage bar = desk.grab(QRect(f.x() + 9, f.y() + f.height() - 18 - 60, 24, 20));
-        int orange = 0;
-        for (int y = 0; y < bar.height(); ++y)
-            for (int x = 0; x < bar.width(); ++x) {
-                const QRgb p = bar.pixel(x, y);
-                orange += qRed(p) > 200 && qGreen(p) > 100 && qGreen(p) < 200 && qBlue(p) < 80;
-            }
-        return orange >= 10;
+    // The crown on his tile, read from the tile by name: the chat overlay stands over the corner
+    // of the window where the first tile's bar lies, and the tile's own bar keeps its marks for the
+    // video's drawing of its name, hidden itself.
+    auto crownOnBobsTile = [&] {
+        const QJsonArray found = b.widgets("VideoContainer@Bob/iconHost", true);
+        return !found.isEmpty() && !found[0].toObject().value("hidden").toBool(true);
     };
     EXPECT_TRUE(b.meetingWindow(desk) == bobWindow) << "Bob's meeting window went";
-    EXPECT_TRUE(waitUntil([&] { return crownOnFirstTile(bobWindow); }, kStepMs)) << "Bob's window shows him no host";
+    EXPECT_TRUE(waitUntil(crownOnBobsTile, kStepMs)) << "Bob's window shows him no host";
     const int framesBefore = framesAt();
     EXPECT_TRUE(waitUntil([&] { return framesAt() >= framesBefore + 30; }, kStepMs))
         << "Bob's pictures stopped when Alice left";
