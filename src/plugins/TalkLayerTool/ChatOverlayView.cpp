@@ -255,7 +255,12 @@ bool ChatOverlayView::eventFilter(QObject* watched, QEvent* event)
         }
     } else if (watched == m_tip && event->type() == QEvent::Resize) {
         placeTip();
-    } else if (watched == windowHandle() && event->type() == QEvent::Expose && m_placeToHold) {
+    } else if (watched == windowHandle() && (event->type() == QEvent::Expose || event->type() == QEvent::Resize) &&
+               windowHandle()->size() != size()) {
+        // A resize asked while the window was being mapped can be answered with the size from before.
+        windowHandle()->resize(size());
+    }
+    if (watched == windowHandle() && event->type() == QEvent::Expose && m_placeToHold) {
         // On screen now, placed by the window manager: a place reported before differs from
         // the one asked for, and asking again makes it report the place it really gave.
         if (windowHandle()->isExposed()) {
