@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMap>
+#include <QObject>
 #include <QSet>
 #include <QSharedPointer>
 #include <QString>
@@ -30,6 +31,18 @@ struct ToolConfig {
     bool enable = false;
 };
 
+// What the tool list announces: a list loaded after a meeting's pages were made (a late fetch)
+// gives them the addresses they lacked.
+class PluginMgrEvents : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+signals:
+    // A tool list was (re)loaded; main thread.
+    void loaded();
+};
+
 // The meeting's custom tool list. Installed by the tool host; until then no tool is configured.
 class PluginMgr {
 public:
@@ -46,6 +59,13 @@ public:
     // no plug-in library (types 2 to 4).
     virtual QMap<QString, ToolConfig> pluginConfigs() { return {}; }
     virtual QMap<QString, ToolConfig> customPluginConfigs() { return {}; }
+
+    // Process-wide, whichever registry is installed.
+    static PluginMgrEvents* events()
+    {
+        static PluginMgrEvents e;
+        return &e;
+    }
 
     static QSharedPointer<IToolPlugin> pluginOf(const QString& toolId)
     {

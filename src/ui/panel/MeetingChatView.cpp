@@ -185,6 +185,8 @@ MeetingChatView::MeetingChatView(QWidget* parent, ChatPanelRoad road, ChatRoad b
             Qt::QueuedConnection);
     connect(roster ? roster : RosterRegistry::instance(), &RosterRegistry::sig_chatroomMuteStatusChanged,
             this, &MeetingChatView::on_allMuteState_changed);
+    // A list fetched too late for the start (its wait timed out) still brings the pages.
+    connect(PluginMgr::events(), &PluginMgrEvents::loaded, this, &MeetingChatView::onToolListLoaded);
 }
 
 MeetingChatView::~MeetingChatView()
@@ -291,15 +293,39 @@ void MeetingChatView::onBreakoutRoomEntered()
 
 void MeetingChatView::loginChatroom()
 {
-    // Every load asks again: the meeting's servers may have changed with a reset.
-    const QSet<QString> origins = m_road.allowedOrigins();
-    m_chatPage->setAllowedOrigins(origins);
-    const std::optional<ChatToolConfig> chat = m_road.toolConfig(QStringLiteral("chat_id"));
-    if (chat && chat->enable) m_chatAddress = m_road.replaceUrlParam(chat->url);
-    m_chatPage->loadUrl(m_chatAddress, QString());
+    m_loggedIn = true;
+    loadChatPage(m_road.toolConfig(QStringLiteral("chat_id")));
     // Its tab opens only in a class: in a meeting the page would be a renderer nobody sees. Once
     // loaded, it is reloaded with the chat.
-    if (m_road.roomMode() == 2 || !m_questionAddress.isEmpty()) loadQuestionPage();
+    if (questionPageWanted()) loadQuestionPage();
+    tabBarOnModeChange(m_road.roomMode() == 1);
+}
+
+void MeetingChatView::loadChatPage(const std::optional<ChatToolConfig>& chat)
+{
+    // Every load asks again: the meeting's servers may have changed with a reset.
+    m_chatPage->setAllowedOrigins(m_road.allowedOrigins());
+    if (chat && chat->enable) {
+        m_chatToolUrl = chat->url;
+        m_chatAddress = m_road.replaceUrlParam(chat->url);
+    }
+    m_chatPage->loadUrl(m_chatAddress, QString());
+}
+
+bool MeetingChatView::questionPageWanted() const
+{
+    return m_road.roomMode() == 2 || !m_questionAddress.isEmpty();
+}
+
+void MeetingChatView::onToolListLoaded()
+{
+    // Before the meeting's start the start itself reads the list.
+    if (!m_loggedIn) return;
+    // The list's own addresses are compared: filled in, one may differ at every load ({timestamp}).
+    const std::optional<ChatToolConfig> chat = m_road.toolConfig(QStringLiteral("chat_id"));
+    if (chat && chat->enable && chat->url != m_chatToolUrl) loadChatPage(chat);
+    const std::optional<ChatToolConfig> qa = m_road.toolConfig(QStringLiteral("qa_id"));
+    if (questionPageWanted() && qa && qa->enable && qa->url != m_questionToolUrl) loadQuestionPage();
     tabBarOnModeChange(m_road.roomMode() == 1);
 }
 
@@ -309,6 +335,7 @@ void MeetingChatView::loadQuestionPage()
     if (!qa || !qa->enable) return;
     if (!m_questionPage) makeQuestionPage();
     m_questionPage->setAllowedOrigins(m_road.allowedOrigins());
+    m_questionToolUrl = qa->url;
     m_questionAddress = m_road.replaceUrlParam(qa->url);
     m_questionPage->loadUrl(m_questionAddress, QString());
 }

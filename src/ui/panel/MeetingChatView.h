@@ -76,6 +76,9 @@ public:
     // A chat message for the chat page, from a participant of the meeting.
     static bool isForChatPage(const ChatPanelRoad& road, const QString& senderId, const QJsonObject& message);
     void loginChatroom();
+    // A tool list loaded after the start: loads a page that had no address or whose address
+    // changed, as the start would have; a page loaded from the same address keeps its room.
+    void onToolListLoaded();
     void tabBarOnModeChange(bool meetingMode);
     void switchBadgeMonitor(bool hidden);
     void updateChatMuteTooltip(bool muted);
@@ -125,7 +128,9 @@ protected:
 private:
     void buildForm();
     // The question page from the tool list, when its tool is on; made at its first load.
+    void loadChatPage(const std::optional<ChatToolConfig>& chat);
     void loadQuestionPage();
+    bool questionPageWanted() const;
     void makeQuestionPage();
     void participantChanged(const QString& userId, const char* type, bool toQuestion);
     // Raises "onTip" with the text and its translation.
@@ -139,6 +144,10 @@ private:
     CustomMessageRouter m_messages;
     QString m_chatAddress;
     QString m_questionAddress;
+    // The tool list's addresses (before their parameters are filled in) the pages were loaded from.
+    QString m_chatToolUrl;
+    QString m_questionToolUrl;
+    bool m_loggedIn = false;
     bool m_badgeMonitor = false;
     QPointer<ImageView> m_imageView;
     QSharedPointer<CaptureMacBridge> m_capture;

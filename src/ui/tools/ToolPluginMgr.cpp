@@ -320,6 +320,7 @@ bool ToolPluginMgr::loadFromJson(const QByteArray& text)
         }
         addLibraryTool(config);
     }
+    emit PluginMgr::events()->loaded();
     return true;
 }
 

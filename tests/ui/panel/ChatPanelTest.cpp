@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -59,6 +60,8 @@ struct Meeting {
     int roomMode = 2;  // a class: both pages load
     bool host = true;
     bool qaEnabled = true;
+    bool toolList = true;  // false: the list's fetch timed out, no tool is configured
+    QString qaPath = "/qa";
     QStringList participants{"u1", "me"};
     QList<bool> muteAll;
     bool chatMuted = false;  // the room's chat as the meeting record has it
@@ -69,8 +72,9 @@ struct Meeting {
     {
         ChatPanelRoad r;
         r.toolConfig = [this](const QString& id) -> std::optional<ChatToolConfig> {
+            if (!toolList) return std::nullopt;
             if (id == "chat_id") return ChatToolConfig{true, base + "/chat?c={conferenceId}", "", {}};
-            if (id == "qa_id") return ChatToolConfig{qaEnabled, base + "/qa", "all", {"class"}};
+            if (id == "qa_id") return ChatToolConfig{qaEnabled, base + qaPath, "all", {"class"}};
             return std::nullopt;
         };
         r.replaceUrlParam = [](const QString& url) { return QString(url).replace("{conferenceId}", "c1"); };
@@ -198,6 +202,48 @@ TEST_F(Fixture, PagesLoadFromTheToolListAndTheQuestionTabFollowsTheMode)
     meeting.qaEnabled = true;
     meeting.roomMode = 1;
     panel->onMeetingModeChanged(1);
+    EXPECT_FALSE(panel->tabWidget()->isTabEnabled(1));
+}
+
+TEST_F(Fixture, AToolListArrivingAfterTheStartLoadsThePagesItLacked)
+{
+    // The list's fetch timed out: the class starts with neither address.
+    meeting.toolList = false;
+    panel->loginChatroom();
+    EXPECT_TRUE(panel->chatAddress().isEmpty());
+    EXPECT_FALSE(panel->questionPage());
+    EXPECT_FALSE(panel->tabWidget()->isTabEnabled(1));
+
+    meeting.toolList = true;
+    emit PluginMgr::events()->loaded();
+    EXPECT_EQ(panel->chatAddress(), meeting.base + "/chat?c=c1");
+    ASSERT_TRUE(panel->questionPage());
+    ASSERT_TRUE(loaded(panel->chatPage()));
+    ASSERT_TRUE(loaded(panel->questionPage()));
+    EXPECT_TRUE(panel->tabWidget()->isTabEnabled(1));
+
+    // The same list again keeps both rooms; a changed address loads that page alone.
+    QSignalSpy chatLoads(panel->chatPage(), &ZUVWebWidget::sigUrlChanged);
+    QSignalSpy questionLoads(panel->questionPage(), &ZUVWebWidget::sigUrlChanged);
+    emit PluginMgr::events()->loaded();
+    EXPECT_EQ(chatLoads.count(), 0);
+    EXPECT_EQ(questionLoads.count(), 0);
+    meeting.qaPath = "/qa2";
+    emit PluginMgr::events()->loaded();
+    EXPECT_EQ(chatLoads.count(), 0);
+    ASSERT_EQ(questionLoads.count(), 1);
+    EXPECT_EQ(questionLoads.first().first().toUrl(), QUrl(meeting.base + "/qa2"));
+}
+
+TEST_F(Fixture, ALateListInAMeetingMakesNoQuestionPage)
+{
+    meeting.roomMode = 1;
+    meeting.toolList = false;
+    panel->loginChatroom();
+    meeting.toolList = true;
+    emit PluginMgr::events()->loaded();
+    ASSERT_TRUE(loaded(panel->chatPage()));
+    EXPECT_FALSE(panel->questionPage());
     EXPECT_FALSE(panel->tabWidget()->isTabEnabled(1));
 }
 

@@ -128,8 +128,14 @@ TEST(ToolRegistry, WrapperTextReadsLikeTheRootItWraps)
 TEST(ToolRegistry, TextThatDoesNotParseLeavesOnlyTheShareTool)
 {
     ToolPluginMgr mgr;
+    // Pages made before a late list hear of it; a text that does not parse brings them nothing.
+    int announced = 0;
+    QObject listener;
+    QObject::connect(PluginMgr::events(), &PluginMgrEvents::loaded, &listener, [&] { ++announced; });
     ASSERT_TRUE(mgr.loadFromJson(toolRoot(kWidgets)));
+    EXPECT_EQ(announced, 1);
     EXPECT_FALSE(mgr.loadFromJson(json("{\"widgets\": [")));
+    EXPECT_EQ(announced, 1);
     EXPECT_EQ(mgr.plugins().keys(), QStringList{"share"});
     EXPECT_TRUE(mgr.customPluginConfigs().isEmpty());
     EXPECT_TRUE(mgr.categories().isEmpty());
