@@ -14,6 +14,7 @@
 #include "LeftPanelView.h"
 #include "MeetingMainWindow.h"
 #include "MeetingToastManager.h"
+#include "PluginMgr.h"
 #include "RosterPanel.h"
 #include "TitleBarView.h"
 #include "hubs/ToastManager.h"
@@ -80,6 +81,16 @@ MeetingBreakoutFlow::MeetingBreakoutFlow(MeetingMainWindow* window, BreakoutCoor
     connect(helper, &BreakoutCoordinator::SgnBreakoutRoomJoined, this, &MeetingBreakoutFlow::onRoomJoined, q);
     connect(helper, &BreakoutCoordinator::SgnBreakoutRoomLeft, this, &MeetingBreakoutFlow::onRoomLeft, q);
     connect(helper, &BreakoutCoordinator::SgnBreakoutRoomData, this, &MeetingBreakoutFlow::onRoomsData, q);
+    // A tool list loaded after the start (its fetch outlasted the join's wait) may bring the rooms:
+    // the coordinator reads it again and the bar shows Breakout by the role, as at the start. One
+    // without them changes nothing during the meeting.
+    connect(PluginMgr::events(), &PluginMgrEvents::loaded, this, [this] {
+        if (m_helper->enabled.load()) return;
+        m_helper->Init();
+        LeftPanelView* panel = m_window ? m_window->leftPanel() : nullptr;
+        MeetingToolbarManager* bars = panel ? panel->toolbarManager() : nullptr;
+        if (m_helper->enabled.load() && bars) bars->onUserRoleChanged(QString());
+    });
 }
 
 BreakoutMessageBoxDlg* MeetingBreakoutFlow::box()

@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QScreen>
 #include <QTest>
+#include <QToolButton>
 #include <thread>
 
 #include "AppData.h"
@@ -13,6 +14,7 @@
 #include "MeetingBreakoutFlow.h"
 #include "MeetingFakes.h"
 #include "MeetingMainWindow.h"
+#include "PluginMgr.h"
 #include "RosterPanel.h"
 #include "TitleBarView.h"
 #include "labels/ZUVLoadingWidget.h"
@@ -93,6 +95,7 @@ protected:
         helper->inBreakoutRoom = false;
         helper->autoGoMainTime = 60;
         helper->startedTime = 0;
+        helper->discussionStatus = 0;
         Singleton<AppData>::instance()->meetingLeft = false;
         build();
     }
@@ -186,6 +189,37 @@ TEST_F(MeetingBreakoutTest, FreeChoiceAsksFirstAndADeclineOnlyShowsTheBreakoutBu
     ASSERT_TRUE(waitFor([&] { return !buttons.isEmpty(); }));
     QTest::qWait(30);
     EXPECT_TRUE(log.joined().isEmpty());
+}
+
+// A tool list whose group discussion is on or off.
+struct DiscussionTools : PluginMgr {
+    DiscussionTools() { PluginMgr::setInstance(this); }
+    ~DiscussionTools() override { PluginMgr::setInstance(nullptr); }
+    bool on = false;
+    ToolPluginConfig findCustomPluginConfig(const QString& id) override
+    {
+        return {on && id == "group_discussion_id", "https://rooms", "", {}};
+    }
+};
+
+// The join's wait for the tool list ran out: the list that comes later brings the rooms and a
+// participant's Breakout for rooms under way that she may choose.
+TEST_F(MeetingBreakoutTest, AToolListAfterTheStartBringsTheBreakoutRooms)
+{
+    DiscussionTools tools;
+    helper->freeChoice = true;
+    helper->discussionStatus = 1;
+    build();
+    QToolButton* breakout = window->findChild<QToolButton*>("toolButtonBreakout");
+    ASSERT_TRUE(breakout);
+    QCoreApplication::processEvents();  // the start's own look at the role
+    EXPECT_FALSE(helper->enabled.load());
+    EXPECT_TRUE(breakout->isHidden());
+
+    tools.on = true;
+    emit PluginMgr::events()->loaded();
+    EXPECT_TRUE(helper->enabled.load());
+    EXPECT_TRUE(waitFor([&] { return !breakout->isHidden(); }));
 }
 
 TEST_F(MeetingBreakoutTest, HostGetsOnlyTheSuccessToastAndTheTimeUpQuestion)
