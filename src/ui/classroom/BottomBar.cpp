@@ -16,6 +16,7 @@
 #include "bridge/ClassroomToolPanel.h"
 #include "buttons/IconButton.h"
 #include "buttons/ZUVMenuButton.h"
+#include "hubs/PluginMgr.h"
 #include "hubs/QUIService.h"
 #include "util/Singleton.h"
 #include "util/Utils.h"
@@ -330,6 +331,11 @@ void BottomBar::onSlotLiveStatusChanged(int status)
     m_live->setEnabled(true);
 }
 
+void BottomBar::onToolListLoaded()
+{
+    m_chat->setVisible(svc()->isModuleValid(2));
+}
+
 void BottomBar::onMeetingModeChanged(int)
 {
     updateMemberCount();
@@ -341,6 +347,8 @@ void BottomBar::onMeetingStarted()
 {
     ClassroomServices* s = svc();
     m_chat->setVisible(s->isModuleValid(2));
+    // The chat is on when the tool list has it: a list that comes after the start brings it then.
+    connect(PluginMgr::events(), &PluginMgrEvents::loaded, this, &BottomBar::onToolListLoaded, Qt::UniqueConnection);
     m_member->setVisible(s->isModuleValid(4));
     m_record->setVisible(s->isLocalRecordEnabled() || s->isCloudRecordEnabled());
     m_record->setMenuButtonVisible(s->isMeHost() || s->localRecordStatus() != 1);

@@ -102,6 +102,7 @@ protected:
 
 private:
     void buildForm();
+    void onToolListLoaded();
     void onRecordPrivilegeChanged(bool a, bool allowed);
     void onRedMarkUpdated();
     void onExitOptionDlgClosed();

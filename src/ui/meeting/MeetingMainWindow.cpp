@@ -32,6 +32,7 @@
 #include "LocalRecordService.h"
 #include "TitleBarView.h"
 #include "VideoLayouts.h"
+#include "hubs/PluginMgr.h"
 #include "hubs/QMeetingService.h"
 #include "hubs/QUIService.h"
 #include <BreakoutRoom.h>
@@ -246,6 +247,11 @@ void MeetingMainWindow::connectHubs()
     // The participant list, the chat and the breakout page open on the hubs' commands.
     RosterPanel::install(this);
     ChatPanel::install(this, [this] { onChatPanelBtnClicked(); });
+    // A tool list that comes after the start (its fetch outlasted the join's wait) may bring the
+    // chat: made then, as the start would have.
+    connect(PluginMgr::events(), &PluginMgrEvents::loaded, this, [this] {
+        if (m_bJoined && !m_pChatDialog && ChatPanel::enabled()) makeChatDialog();
+    });
     BreakoutRoom::install(this);
     connectPromptHubs();
 }

@@ -14,6 +14,7 @@
 #include "AppData.h"
 #include "BottomBar.h"
 #include "ClassroomFakes.h"
+#include "hubs/PluginMgr.h"
 #include "buttons/IconButton.h"
 #include "buttons/ZUVMenuButton.h"
 #include "labels/ZUVAduioLabel.h"
@@ -182,6 +183,11 @@ TEST_F(BottomBarTest, MeetingStartFollowsTheServices)
     svc.mode = 1;
     bar->onMeetingModeChanged(1);
     EXPECT_EQ(bar->button("toolButtonMember")->text(), "Participants(7)");
+
+    // The chat is the tool list's: a list that comes after the start brings its button.
+    svc.modules[2] = true;
+    emit PluginMgr::events()->loaded();
+    EXPECT_TRUE(shown("toolButtonChat"));
 }
 
 TEST_F(BottomBarTest, OwnStatusArrivesFromTheEventLoop)

@@ -23,6 +23,7 @@
 #include "base/FramelessHelper.h"
 #include "AppData.h"
 #include "ChatPanel.h"
+#include "PluginMgr.h"
 #include "ConferenceManager.h"
 #include "LeftPanelView.h"
 #include "LocalRecordService.h"
@@ -1716,6 +1717,28 @@ TEST_F(MeetingWindowTest, TheChatOpensInItsWindowWhoseExtendButtonIsTheHosts)
     told.clear();
     window->onNameChangeNotification("ann", "Annie");
     EXPECT_EQ(told, QStringList{"ann"}) << "the chat hears the rename";
+    ChatPanel::setRoad(nullptr);
+}
+
+// The join's wait for the tool list ran out: the list that comes later brings the chat, made
+// hidden as at the start.
+TEST_F(MeetingWindowTest, AChatThatComesWithALateToolListIsMadeThen)
+{
+    bool listed = false;
+    ChatPanelRoad road = ChatPanelRoad::conference();
+    road.chatEnabled = [&] { return listed; };
+    road.allowedOrigins = [] { return QSet<QString>(); };
+    ChatPanel::setRoad(&road);
+    start();
+    EXPECT_FALSE(window->chatDialog());
+    listed = true;
+    emit PluginMgr::events()->loaded();
+    auto* dialog = qobject_cast<MeetingDialog*>(window->chatDialog());
+    ASSERT_TRUE(dialog) << "no chat made when the list came";
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(ChatPanel::view()->window(), dialog);
+    emit PluginMgr::events()->loaded();
+    EXPECT_EQ(window->chatDialog(), dialog) << "made once";
     ChatPanel::setRoad(nullptr);
 }
 
