@@ -500,3 +500,44 @@ TEST(QuestionRoad, AQuestionAskedBeforeTheTeacherOpensHerTabReachesHer)
     pair.shoot(artifacts, "alice-reloaded");
 }
 
+
+// The server answers the item configuration later than the join waits for it: both meetings start
+// without the chat page's address, and when the tool list comes the chat loads in both windows and
+// Alice's message reaches Bob's chat.
+TEST(LateToolList, TheChatLoadsWhenTheToolListComesAfterTheJoin)
+{
+    const zuv::test::ServiceInfo& service = zuv::test::ServiceInfo::shared();
+    // Released however the road ends: the other roads need their answers.
+    struct Hold {
+        const zuv::test::ServiceInfo& service;
+        int release() const
+        {
+            const QJsonObject answer =
+                QJsonDocument::fromJson(QByteArray::fromStdString(service.controlPost("/itemconfig/hold", R"({"hold":false})")))
+                    .object();
+            return answer.value("held").toInt();
+        }
+        ~Hold() { release(); }
+    } hold{service};
+    service.controlPost("/itemconfig/hold", R"({"hold":true})");
+    Pair pair{service, "late"};
+    Artifacts artifacts{"road_chat/late-tools"};
+    Desk& desk = pair.desk;
+    const QString met = pair.meet(false);
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    pair.shoot(artifacts, "joined-without-the-list");
+
+    ASSERT_GT(hold.release(), 0) << "no item configuration was asked for";
+    PageProbe chats[2];
+    for (Client* c : {&pair.a, &pair.b}) {
+        const QString opened = openChatPage(desk, *c, chats[c == &pair.a ? 0 : 1]);
+        ASSERT_TRUE(opened.isEmpty()) << opened.toStdString() << "\n" << c->log().toStdString();
+        desk.moveTo(chatWindowOf(desk, *c), c == &pair.a ? 0 : 960, 500);
+    }
+    ASSERT_TRUE(sayInChat(desk, pair.a, chats[0], [&] { return chatWindowOf(desk, pair.a); }, "late but here"))
+        << "Alice could not write";
+    EXPECT_TRUE(waitUntil([&] { return chats[0].read(shows("Alice", "late but here", true)).toBool(); }, kStepMs));
+    EXPECT_TRUE(waitUntil([&] { return chats[1].read(shows("Alice", "late but here", false)).toBool(); }, kStepMs))
+        << "Bob's chat does not show Alice's message";
+    pair.shoot(artifacts, "chatted");
+}

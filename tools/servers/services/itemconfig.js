@@ -84,8 +84,10 @@ function defaultAnswer(ctx) {
 
 function register(ctx) {
   const { app, control, store } = ctx;
-  const state = (store.itemconfig = { users: {}, files: {}, requests: [] });
-  const reset = () => { state.users = {}; state.files = {}; state.requests = []; };
+  // `held`: the answers kept back while a test holds them (a list), else null.
+  const state = (store.itemconfig = { users: {}, files: {}, requests: [], held: null });
+  const release = () => { const held = state.held || []; state.held = null; held.forEach((answer) => answer()); };
+  const reset = () => { state.users = {}; state.files = {}; state.requests = []; release(); };
   if (Array.isArray(ctx.resetHooks)) ctx.resetHooks.push(reset);
 
   app.get('/v2/guest/itemconfig/:ver/:platform', (req, res) => {
@@ -97,11 +99,15 @@ function register(ctx) {
     if (!appId || (known.length && !known.includes(appId))) {
       return res.status(400).json({ code: 'INVALID_APP_ID', message: 'unknown mox-app-id' });
     }
-    const scripted = state.users[uid];
-    if (scripted && scripted.raw !== undefined) {
-      return res.status(200).type('application/json').send(String(scripted.raw));
-    }
-    res.json(scripted ? scripted.answer : defaultAnswer(ctx));
+    const answer = () => {
+      const scripted = state.users[uid];
+      if (scripted && scripted.raw !== undefined) {
+        return res.status(200).type('application/json').send(String(scripted.raw));
+      }
+      res.json(scripted ? scripted.answer : defaultAnswer(ctx));
+    };
+    if (state.held) state.held.push(answer);
+    else answer();
   });
 
   // Files uploaded by tests (web packages, icons), served over the same TLS hosts.
@@ -144,6 +150,15 @@ function register(ctx) {
     }
     state.files[b.name] = { data: Buffer.from(b.base64, 'base64'), type: b.type, disposition: b.disposition };
     res.json({ ok: true });
+  });
+
+  // {hold: true} keeps the answers back, as from a server slower than the client's wait at a join;
+  // {hold: false} sends the held ones.
+  control.post('/itemconfig/hold', (req, res) => {
+    const held = state.held ? state.held.length : 0;
+    if (req.body && req.body.hold) state.held = state.held || [];
+    else release();
+    res.json({ ok: true, held });
   });
 
   control.get('/itemconfig/requests', (req, res) => {
