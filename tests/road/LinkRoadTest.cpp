@@ -51,17 +51,22 @@ TEST(LinkRoad, ALinkRefusedFiveTimesEndsTheMeetingForHimAlone)
             n += e.toObject().value("event").toString() == "(refused upgrade)";
         return n;
     };
-    // His client tries again, five times, then tells him.
+    // His client tries again, five times, then tells him: in a box, a window of his that holds a
+    // confirm button (his other windows, such as the chat bar, tell him nothing).
     Desk::Window told;
     auto toldShown = [&] {
         told = {};
+        const QJsonArray confirms = m.b.widgets("btnConfirm");
         for (const Desk::Window& w : m.desk.windowsOf(m.b.pid()))
-            // "Form" is a toast's or a see-through label's window and "Meeting videos" the float
-            // window of the speakers, no box that tells him.
-            if (w.id != m.bobWindow && w.id != m.b.homeWindow(m.desk) && w.title != QLatin1String("Form") &&
-                w.title != QLatin1String("Meeting videos"))
-                told = w;
+            for (const QJsonValue& c : confirms)
+                if (w.id != m.bobWindow && c.toObject().value("window").toString() == QString::number(w.id)) told = w;
         return told.id != 0;
+    };
+    auto windows = [&] {
+        QStringList out;
+        for (const Desk::Window& w : m.desk.windowsOf(m.b.pid()))
+            out << QStringLiteral("'%1' %2,%3 %4x%5").arg(w.title).arg(w.frame.x()).arg(w.frame.y()).arg(w.frame.width()).arg(w.frame.height());
+        return out.join("; ").toStdString();
     };
     const auto dropped = Clock::now();
     // While his client tries, his window says so.
@@ -70,14 +75,16 @@ TEST(LinkRoad, ALinkRefusedFiveTimesEndsTheMeetingForHimAlone)
     EXPECT_EQ(m.b.widgetState("WarningBoardClass/labelText").value("text").toString(),
               QStringLiteral("Your network connection is down, reconnecting..."));
     EXPECT_TRUE(waitUntil([&] { return refused() >= 5; }, kStepMs)) << "refused " << refused();
-    ASSERT_TRUE(waitUntil(toldShown, kStepMs)) << "Bob is not told that the meeting was lost";
+    ASSERT_TRUE(waitUntil(toldShown, kStepMs)) << "Bob is not told that the meeting was lost: " << windows();
     const auto toldAt = Clock::now();
     std::cout << "told after " << std::chrono::duration_cast<std::chrono::milliseconds>(toldAt - dropped).count()
-              << " ms: '" << told.title.toStdString() << "'" << std::endl;
+              << " ms: '" << told.title.toStdString() << "'; his windows: " << windows() << std::endl;
     m.desk.activate(told.id);
     artifacts.save(m.desk.grab(told.frame), "told", "b");
     artifacts.save(m.b.screenshot(m.desk), "told-window", "b");
     EXPECT_EQ(told.title, QStringLiteral("Warning"));
+    // The meeting's views went under the box, and his chat bar with them: none stands alone on the desktop.
+    EXPECT_TRUE(m.b.widgets("ChatOverlayViewClass").isEmpty()) << "Bob's chat bar stayed: " << windows();
     // Given up: the window shows only the interruption, no longer that it reconnects.
     EXPECT_TRUE(m.b.widgetRect("@server interrupted", 5000)) << "Bob's box does not say the server was lost";
     EXPECT_FALSE(boardShown()) << "Bob's window still says it reconnects over the interruption";
@@ -96,7 +103,7 @@ TEST(LinkRoad, ALinkRefusedFiveTimesEndsTheMeetingForHimAlone)
     // He confirms, and is on his home page with the client running; the meeting is left.
     EXPECT_TRUE(m.b.answerBox(m.desk, told.title, "btnConfirm")) << "Bob's box stayed after his OK";
     EXPECT_TRUE(waitUntil([&] { return m.b.meetingWindow(m.desk) == 0 && m.b.homeWindow(m.desk) != 0; }, kStepMs))
-        << "Bob is not back home";
+        << "Bob is not back home: " << windows();
     // The meeting goes on without him: his home page says he is out of it, not that it ended.
     EXPECT_TRUE(m.b.pageShows("document.getElementById('banner').textContent === 'You left the meeting.'", kStepMs))
         << m.b.banner().toStdString();

@@ -733,8 +733,10 @@ void MeetingToolbarManager::updateChatPluginStatus(bool showToast)
 
 void MeetingToolbarManager::p_updateMainChatTipVisibility(bool visible)
 {
+    // The tip goes with the meeting's views: a room that gets ready late (its page loads slowly)
+    // must not bring it back over the desktop once they are hidden or the meeting has ended.
     if (QWidget* tip = m_pPanelData ? m_pPanelData->m_pMainChatTip.data() : nullptr)
-        tip->setVisible(visible && m_road->isChatroomReady());
+        tip->setVisible(visible && m_pPanelData->m_bVisible && m_road->isChatroomReady());
 }
 
 void MeetingToolbarManager::p_updateDesktopChatTipVisibility(bool visible)

@@ -507,6 +507,7 @@ TEST_F(ChatTipsTest, TipsShowOnceTheRoomIsReadyByModeAndShare)
 {
     manager->createChatOverlayBar();
     parent->show();
+    data.m_bVisible = true;  // the meeting's views show
     const struct {
         bool ready, sharing;
         int mode;
@@ -523,6 +524,34 @@ TEST_F(ChatTipsTest, TipsShowOnceTheRoomIsReadyByModeAndShare)
         EXPECT_EQ(data.m_pMainChatTip->isVisible(), c.main) << c.ready << c.sharing << c.mode;
         EXPECT_EQ(data.m_pDesktopChatTip->isVisible(), c.desktop) << c.ready << c.sharing << c.mode;
     }
+}
+
+// The room may get ready late, its page loading slowly: once the meeting's views are hidden (the
+// meeting ended, its box up) the main tip stays away rather than stand alone over the desktop.
+TEST_F(ChatTipsTest, TheMainTipGoesWithTheMeetingViews)
+{
+    manager->createChatOverlayBar();
+    parent->show();
+    road->chatReady = true;
+    const auto panelShows = [&](bool shows) {  // as the left panel tells it
+        data.m_bVisible = shows;
+        manager->onUpdateVisible(shows);
+    };
+    panelShows(true);
+    manager->onChatroomReady();
+    EXPECT_TRUE(data.m_pMainChatTip->isVisible());
+    panelShows(false);
+    EXPECT_FALSE(data.m_pMainChatTip->isVisible());
+    manager->onChatroomReady();
+    EXPECT_FALSE(data.m_pMainChatTip->isVisible()) << "a late ready room brought the tip back";
+    road->sharing = true;
+    road->mode = 2;
+    manager->onChatroomReady();
+    EXPECT_FALSE(data.m_pMainChatTip->isVisible()) << "a late ready room brought the tip back over a share";
+    road->sharing = false;
+    road->mode = 1;
+    panelShows(true);
+    EXPECT_TRUE(data.m_pMainChatTip->isVisible());
 }
 
 TEST_F(ChatTipsTest, EachTipSendsItsOwnRequestsOnly)
