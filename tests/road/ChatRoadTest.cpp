@@ -256,8 +256,7 @@ TEST(ChatSnip, ASnipFromTheChatReachesTheOtherWindow)
         region.moveCenter(button->center());
         // From corner pixel to corner pixel: both are in the picture.
         desk.drag({region.topLeft(), region.center(), region.bottomRight()});
-        desk.click(region.center().x(), region.center().y());
-        desk.click(region.center().x(), region.center().y());
+        desk.doubleClick(region.center().x(), region.center().y());
         if (!waitUntil([&] { return !snipPanel(); }, kStepMs)) return "the snip panel stayed";
         return QString();
     };
@@ -333,8 +332,7 @@ TEST(ChatSnip, ASnipFromTheChatReachesTheOtherWindow)
     // It closes with a double click (one within half a second of its opening would be taken for the
     // click that opened it: seconds have passed), with Escape and with its close button.
     const auto closed = [&] { return waitUntil([&] { return !open(b); }, kStepMs / 4); };
-    desk.click(frame->center().x(), frame->center().y());
-    desk.click(frame->center().x(), frame->center().y());
+    desk.doubleClick(frame->center().x(), frame->center().y());
     EXPECT_TRUE(closed()) << "a double click left the preview open";
     ASSERT_TRUE(clickPicture());
     EXPECT_TRUE(waitUntil([&] { return showsPicture(second, 100); }, kStepMs)) << "opened again: " << state();

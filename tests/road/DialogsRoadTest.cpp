@@ -200,8 +200,7 @@ TEST_F(DialogsRoad, FullScreenIsLeftByEscapeByADoubleClickAndByTheWindowManager)
         const auto video = c->widgetRect("MeetingMainWindow/ShareContainer", kStepMs / 4);
         ASSERT_TRUE(video) << who << ": no video in full screen";
         const QPoint at(video->center().x(), video->top() + video->height() / 4);
-        desk().click(at.x(), at.y());
-        desk().click(at.x(), at.y());
+        desk().doubleClick(at.x(), at.y());
         EXPECT_TRUE(back()) << who << ": a double click on the video left the window in full screen or without its title bar";
 
         // Escape once the video has had a click (its view takes the focus and eats keys).

@@ -256,6 +256,17 @@ void Desk::click(int x, int y)
     XFlush(d);
 }
 
+void Desk::doubleClick(int x, int y)
+{
+    Display* d = dpy(m_display);
+    XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+    for (int i = 0; i < 2; ++i) {
+        XTestFakeButtonEvent(d, 1, True, CurrentTime);
+        XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    }
+    XFlush(d);
+}
+
 void Desk::drag(const std::vector<QPoint>& path, int stepMs)
 {
     if (path.empty()) return;

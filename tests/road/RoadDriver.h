@@ -133,6 +133,10 @@ public:
 
     void pointerTo(int x, int y);
     void click(int x, int y);
+    // Two clicks sent to the X server at once: it stamps both as it reads them, so they make a
+    // double click however long this process waits to be run; two `click`s can come apart by more
+    // than the double-click time on a busy machine.
+    void doubleClick(int x, int y);
     // Presses the left button at the first point, moves through the others and lets go at the
     // last, as a hand draws; the X server spaces the moves `stepMs` apart.
     void drag(const std::vector<QPoint>& path, int stepMs = 15);
