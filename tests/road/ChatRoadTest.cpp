@@ -504,8 +504,10 @@ TEST(QuestionRoad, AQuestionAskedBeforeTheTeacherOpensHerTabReachesHer)
 // Alice's message reaches Bob's chat.
 TEST(LateToolList, TheChatLoadsWhenTheToolListComesAfterTheJoin)
 {
-    const zuv::test::ServiceInfo& service = zuv::test::ServiceInfo::shared();
-    // Released however the road ends: the other roads need their answers.
+    // The hold is the service's, for every client: a service of this test's own, so the roads
+    // that run beside it on the shared one get their answers.
+    zuv::test::PrivateService own;
+    const zuv::test::ServiceInfo& service = own.info();
     struct Hold {
         const zuv::test::ServiceInfo& service;
         int release() const
