@@ -580,7 +580,10 @@ TEST_F(Board, ATextTakesTheBoardsRedAndAnEmptyOneLeavesNoFrame)
     }, kStepMs)) << "red where Alice wrote: " << aliceRed.first << " pixels on her board, " << bobRed.first << " on Bob's; black: "
                  << textInk(aliceWindow, *aliceBoard, at, black).first << " on hers, "
                  << textInk(bobWindow, *bobBoard, at, black).first << " on his";
-    EXPECT_LT(textInk(bobWindow, *bobBoard, at, black).first, 10) << "Bob's board draws the words in black";
+    // Waited for: a toast may stand over the words for its seconds (a student is told of the
+    // video area the class starts with), and words drawn black stay black.
+    EXPECT_TRUE(waitUntil([&] { return textInk(bobWindow, *bobBoard, at, black).first < 10; }, kStepMs))
+        << "Bob's board draws the words in black: " << textInk(bobWindow, *bobBoard, at, black).first << " pixels";
     shoot("text");
     // Nothing where she clicked next: no editor open on her board, no text box on either.
     EXPECT_TRUE(waitUntil([&] { return !a.widgetState("brushRichEditor").value("visible").toBool(); }, kStepMs))
