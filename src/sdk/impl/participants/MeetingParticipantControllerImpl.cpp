@@ -117,6 +117,17 @@ std::vector<ZUVSDK::IParticipantInfo*> MeetingParticipantControllerImpl::snapsho
     return list;
 }
 
+std::vector<MeetingParticipantControllerImpl::Record> MeetingParticipantControllerImpl::listedLocked()
+{
+    std::vector<Record> listed;
+    listed.reserve(m_participants.size());
+    for (const auto& record : m_participants) {
+        if (!m_leaving.count(record->userIdCopy()))
+            listed.push_back(record);
+    }
+    return listed;
+}
+
 void MeetingParticipantControllerImpl::retire(Record record)
 {
     if (!record)
@@ -139,9 +150,10 @@ ZUVSDK::IParticipantInfo* MeetingParticipantControllerImpl::getByUserID(const wc
 ZUVSDK::IParticipantInfo* MeetingParticipantControllerImpl::getByIndex(int index)
 {
     std::lock_guard<std::recursive_mutex> guard(m_listLock);
-    if (index < 0 || static_cast<size_t>(index) >= m_participants.size())
+    const std::vector<Record> listed = listedLocked();
+    if (index < 0 || static_cast<size_t>(index) >= listed.size())
         return nullptr;
-    return m_participants[static_cast<size_t>(index)].get();
+    return listed[static_cast<size_t>(index)].get();
 }
 
 ZUVSDK::IParticipantInfo* MeetingParticipantControllerImpl::getMyself()
@@ -163,12 +175,13 @@ SDKError MeetingParticipantControllerImpl::getPage(std::vector<ZUVSDK::IParticip
     size_t total = 0;
     {
         std::lock_guard<std::recursive_mutex> guard(m_listLock);
-        total = m_participants.size();
+        const std::vector<Record> listed = listedLocked();
+        total = listed.size();
         for (int i = 0; i < limit; ++i) {
             uint64_t pos = static_cast<uint64_t>(static_cast<int64_t>(offset) + i);
             if (pos >= total)
                 break;
-            out.push_back(m_participants[static_cast<size_t>(pos)].get());
+            out.push_back(listed[static_cast<size_t>(pos)].get());
         }
     }
     DbgPrint("[%s]:list.size:%d, participantsList.size=%d, offset=%d, limit=%d", "getPage",
@@ -179,7 +192,8 @@ SDKError MeetingParticipantControllerImpl::getPage(std::vector<ZUVSDK::IParticip
 int MeetingParticipantControllerImpl::size()
 {
     std::lock_guard<std::recursive_mutex> guard(m_listLock);
-    return static_cast<int>(m_participants.size());
+    return static_cast<int>(std::count_if(m_participants.begin(), m_participants.end(),
+                                          [&](const Record& r) { return !m_leaving.count(r->userIdCopy()); }));
 }
 
 bool MeetingParticipantControllerImpl::amITheHost()
@@ -339,6 +353,7 @@ void MeetingParticipantControllerImpl::clearParticipantsData()
     {
         std::lock_guard<std::recursive_mutex> guard(m_listLock);
         cleared.swap(m_participants);
+        m_leaving.clear();
     }
     {
         std::lock_guard<std::mutex> guard(m_sharingLock);
@@ -549,6 +564,7 @@ bool MeetingParticipantControllerImpl::removeParticipant(const char* userId)
     DbgPrint("[%s]:begin uid=%s, size=%d.", "removeParticipant", userId ? userId : "", size());
     {
         std::lock_guard<std::recursive_mutex> guard(m_listLock);
+        m_leaving.erase(uid);
         for (auto it = m_participants.begin(); it != m_participants.end();) {
             if ((*it)->userIdCopy() == uid) {
                 std::lock_guard<std::mutex> departed(m_departedLock);
@@ -584,6 +600,13 @@ void MeetingParticipantControllerImpl::onUserLeave(const char* userId, int)
     if (auto record = findRecord(uid))
         meetingUid = record->getMeetingUid();
     auto list = snapshot();
+    // The listeners read the record by id while it is still here, but hand the news on to other
+    // threads, which may count the roster before it is dropped below: from now on it is not counted.
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_listLock);
+        if (findExact(uid))
+            m_leaving.insert(uid);
+    }
     m_listeners.notify([&](auto* sink) { sink->onUserLeft(list, uid.c_str(), meetingUid.c_str()); });
     removeParticipant(userId);
 }

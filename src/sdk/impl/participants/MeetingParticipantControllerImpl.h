@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,7 @@ private:
     Record findRecord(std::wstring key);               // case-insensitive, screen-cast owner resolved
     Record findExact(const std::wstring& userId);      // exact user id, roster only
     std::vector<ZUVSDK::IParticipantInfo*> snapshot();
+    std::vector<Record> listedLocked();                // the roster less those told gone, m_listLock held
     void retire(Record record);
 
     ZUVSDK::EventSinkPool<ZUVSDK::IMeetingParticipantsCtrlEvent> m_listeners;
@@ -98,6 +100,8 @@ private:
     std::wstring m_myUserId;
     Record m_myself;
     std::vector<Record> m_participants;
+    // Told gone to the listeners, not yet dropped: found by id, no longer counted, indexed or paged.
+    std::set<std::wstring> m_leaving;
     std::vector<Record> m_sharingMembers;
     std::map<std::wstring, Record> m_departed;
     std::mutex m_retiredLock;

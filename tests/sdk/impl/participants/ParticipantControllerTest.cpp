@@ -103,6 +103,41 @@ TEST_F(Roster, DepartedRecordIsRevivedResetAndReused)
     EXPECT_EQ(std::wstring(after->getThirdPartyUid()), L"ext-2") << "identity texts survive the reset";
 }
 
+// The listeners of a departure hand it on to other threads, which count and list the roster before
+// the record is dropped: from the news on, the one gone is found by id but neither counted nor listed.
+TEST_F(Roster, OneToldGoneIsNoLongerCountedOrListed)
+{
+    struct Counting : ParticipantsListener {
+        MeetingParticipantControllerImpl* roster = nullptr;
+        int size = -1, paged = -1;
+        std::wstring indexed;
+        bool found = false;
+        void onUserLeft(std::vector<ZUVSDK::IParticipantInfo*>&, const wchar_t* id, const wchar_t*) override
+        {
+            size = roster->size();
+            std::vector<ZUVSDK::IParticipantInfo*> page;
+            roster->getPage(page, 0, 5);
+            paged = static_cast<int>(page.size());
+            for (int i = 0; auto* record = roster->getByIndex(i); ++i)
+                indexed += std::wstring(record->getUserId()) + L" ";
+            found = roster->getByUserID(id) != nullptr;
+        }
+    } listener;
+    listener.roster = &roster;
+    roster.setEvent(&listener);
+    join("u1-pc", "guest", true);
+    join("u2-pc", "presenter");
+    join("u3-pc", "guest");
+    roster.onUserLeave("u2-pc", 0);
+    EXPECT_EQ(listener.size, 2);
+    EXPECT_EQ(listener.paged, 2);
+    EXPECT_EQ(listener.indexed, L"u1-pc u3-pc ");
+    EXPECT_TRUE(listener.found) << "the listeners still read the record of the one gone";
+    EXPECT_EQ(roster.size(), 2);
+    join("u2-pc", "guest");
+    EXPECT_EQ(roster.size(), 3) << "one back is counted again";
+}
+
 TEST_F(Roster, HostOperationsNeedTheHostRight)
 {
     join("u1-pc", "guest", true);
