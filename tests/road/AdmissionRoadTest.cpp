@@ -147,8 +147,19 @@ TEST_F(Admission, TheHostRejectsAgreesAndRemovesFromHerList)
     EXPECT_EQ(json(service.controlPost("/meeting/link/apply", text({{"conference_id", number}, {"uid", "ucarol"}}))).value("sent").toInt(), 0)
         << "a request got through while the link was closed";
 
-    // She starts taking them: the service's link opens and her button says she may stop.
-    ASSERT_TRUE(a.clickWidget(desk, "MeetingApplyJoinListView/switchButton"));
+    // She starts taking them: the service's link opens and her button says she may stop. The list
+    // was just shown and placed: her click goes where its button is once the program has the list
+    // where the X server has it (a click on the place from before reached nothing, her list never
+    // heard it), and one lost so is clicked again.
+    const QString switchButton = QStringLiteral("MeetingApplyJoinListView/switchButton");
+    for (int attempt = 0; attempt < 3 && linkSwitch() != "1"; ++attempt) {
+        const unsigned long listWindow = a.widgetState(switchButton).value("window").toString().toULong();
+        desk.activate(listWindow);
+        const std::optional<QRect> at = settledRect(desk, a, switchButton, listWindow, kStepMs / 2);
+        ASSERT_TRUE(at) << "her list is not where its window is: " << text(a.widgetState(switchButton));
+        desk.click(at->center().x(), at->center().y());
+        waitUntil([&] { return linkSwitch() == "1"; }, kStepMs / 3);
+    }
     if (!waitUntil([&] { return linkSwitch() == "1"; }, kStepMs)) {
         // What the screen showed and whether her list heard the click and asked the service.
         shoot("switch-not-taken");

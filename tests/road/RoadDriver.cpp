@@ -975,8 +975,10 @@ bool Client::typeInto(Desk& desk, const QString& selector, const QString& text)
                             ")";
     const QString typed = QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
     // A person looks at what landed in the field and types it again when a key got lost, and
-    // clicks again when the click did not land (a loaded display may be slow to bring the window up).
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    // clicks again when the click did not land (a loaded display may be slow to bring the window up),
+    // for as long as a step takes: five tries of a few seconds each ran out on a busy machine.
+    const auto end = Clock::now() + std::chrono::seconds(60);
+    while (Clock::now() < end) {
         if (!clickElement(desk, selector)) {
             // The home window may not be back yet (a meeting just left), or not yet placed and
             // its page not yet laid out: wait until it could be clicked, not for a time.

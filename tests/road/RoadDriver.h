@@ -442,4 +442,9 @@ public:
     void shoot(Artifacts& artifacts, const QString& step);
 };
 
+// Where a widget of `window` is once the program has that window where the X server has it: a
+// window just shown or moved reports its old place until the program hears of the move, and a
+// click there lands on whatever lay under the old place. Empty when it is not so within `ms`.
+std::optional<QRect> settledRect(Desk& desk, Client& c, const QString& selector, unsigned long window, int ms);
+
 }  // namespace zuv::road

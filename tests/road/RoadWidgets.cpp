@@ -91,4 +91,18 @@ bool Client::clickWidget(Desk& desk, const QString& selector, int ms, const QStr
     return true;
 }
 
+std::optional<QRect> settledRect(Desk& desk, Client& c, const QString& selector, unsigned long window, int ms)
+{
+    std::optional<QRect> rect;
+    const bool settled = waitUntil([&] {
+        QJsonObject w;
+        rect = c.widgetRect(selector, 1000, &w);
+        const double dpr = w.value("dpr").toDouble(1.0);
+        const QPoint origin(int(std::lround(w.value("windowX").toDouble() * dpr)),
+                            int(std::lround(w.value("windowY").toDouble() * dpr)));
+        return rect && w.value("window").toString().toULong() == window && origin == desk.geometry(window).topLeft();
+    }, ms, 200);
+    return settled ? rect : std::nullopt;
+}
+
 }  // namespace zuv::road

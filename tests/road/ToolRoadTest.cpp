@@ -362,23 +362,6 @@ unsigned long chatWindowOf(Desk& desk, Client& c)
     return 0;
 }
 
-// Where a widget of `window` is once the program has that window where the X server has it: a
-// window just moved reports its old place until the program hears of the move, and a click
-// there lands on whatever lay under the old place.
-std::optional<QRect> settledRect(Desk& desk, Client& c, const QString& selector, unsigned long window)
-{
-    std::optional<QRect> rect;
-    const bool settled = waitUntil([&] {
-        QJsonObject w;
-        rect = c.widgetRect(selector, 1000, &w);
-        const double dpr = w.value("dpr").toDouble(1.0);
-        const QPoint origin(int(std::lround(w.value("windowX").toDouble() * dpr)),
-                            int(std::lround(w.value("windowY").toDouble() * dpr)));
-        return rect && w.value("window").toString().toULong() == window && origin == desk.geometry(window).topLeft();
-    }, kStepMs / 2, 200);
-    return settled ? rect : std::nullopt;
-}
-
 TEST_F(ClassTools, ChatOverlayShowsBobsMessageOverAlicesClass)
 {
     // Neither has opened the chat yet: the overlay's input is on each class window from the start.
@@ -435,7 +418,7 @@ TEST_F(ClassTools, QuestionAskedByBobAnsweredByAlice)
         bool shown = false;
         for (int attempt = 0; attempt < 4 && !shown; ++attempt) {
             desk().activate(chatOf[i]);
-            const std::optional<QRect> tabs = settledRect(desk(), *c, "MeetingChatView/qt_tabwidget_tabbar", chatOf[i]);
+            const std::optional<QRect> tabs = settledRect(desk(), *c, "MeetingChatView/qt_tabwidget_tabbar", chatOf[i], kStepMs / 2);
             ASSERT_TRUE(tabs) << c->name().toStdString() << ": the chat has no tabs where its window is";
             desk().click(tabs->right() - 6, tabs->center().y());
             shown = attachWhen(questions[i], *c, "/toolpages/question/",
