@@ -124,7 +124,14 @@ WebView::WebView(QWebEngineProfile* profile, QWidget* parent)
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { delete webPage; });
 }
 
-WebView::~WebView() = default;
+WebView::~WebView()
+{
+    // The page is our child, so it would go only after the web view part of this object: the
+    // engine would unbind its widgets and answer scripts in flight against a bare QWidget. It
+    // goes here, while the view is whole; those answers hear the page is gone.
+    closing = true;
+    delete webPage;
+}
 
 void WebView::addScriptMessageHandler(const QString& name, MessageHandler handler)
 {
@@ -196,7 +203,7 @@ void WebView::evaluateJavaScript(const QString& script, ScriptResult done)
     }
     QPointer<WebView> self(this);
     webPage->runJavaScript(script, QWebEngineScript::MainWorld, [self, done](const QVariant& value) {
-        done(value, !self.isNull());
+        done(value, self && !self->closing);
     });
 }
 

@@ -95,6 +95,7 @@ private:
     NavigationPolicy navigationPolicy;
     FileChooser fileChooser;
     QString userAgent;
+    bool closing = false;
 };
 
 } // namespace zuv::platform

@@ -262,6 +262,43 @@ TEST_F(WebViewFixture, PageBoxesAreTheProgramsAndCarryItsName)
     }
 }
 
+// The page goes while its view is still a whole web view: the engine's widgets and callbacks are
+// unbound from a live view, never from the QWidget left of it. A script still in flight then
+// hears that the page is gone.
+TEST(WebViewTeardown, ThePageGoesBeforeTheViewAndScriptsInFlightHearItIsGone)
+{
+    MiniHttpServer server;
+    server.pages["/"] = "<html><body>page</body></html>";
+    auto* view = new WebView(WebProfile::create(QStringLiteral("webview-test")));
+    view->resize(200, 100);
+    view->show();
+    bool finished = false;
+    QObject::connect(view, &WebView::navigationFinished, [&] { finished = true; });
+    view->loadUrl(QUrl(server.base() + "/"));
+    ASSERT_TRUE(waitFor([&] { return finished; }));
+
+    QObject* viewObject = view;
+    bool pageGone = false, viewWholeThen = false;
+    QObject::connect(view->page(), &QObject::destroyed, [&] {
+        pageGone = true;
+        viewWholeThen = qobject_cast<QWebEngineView*>(viewObject) != nullptr;
+    });
+    int answers = 0;
+    bool answeredOk = true;
+    view->evaluateJavaScript(QStringLiteral("1 + 1"), [&](const QVariant&, bool ok) {
+        ++answers;
+        answeredOk = ok;
+    });
+    delete view;
+    ASSERT_TRUE(pageGone);
+    EXPECT_TRUE(viewWholeThen);
+    QCoreApplication::processEvents();
+    EXPECT_LE(answers, 1);
+    if (answers == 1) {
+        EXPECT_FALSE(answeredOk);
+    }
+}
+
 TEST(WebProfileChain, VerifiesOnlyAgainstTheGivenCaAndHost)
 {
     QTemporaryDir dir;
