@@ -154,7 +154,9 @@ TEST(OwnedWindows, APanelKeptOnEveryDesktopIsSoEachTimeItShows)
         ASSERT_TRUE(exposed(other));
         EXPECT_TRUE(QTest::qWaitFor([&] { return desktopOf(panel) == kAll; }, 30000))
             << "round " << round << ": desktop " << desktopOf(panel);
-        EXPECT_TRUE(hasState(panel, "_NET_WM_STATE_ABOVE")) << "kept above as well";
+        // The window manager sets the state when it gets to the window, not with the desktop.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return hasState(panel, "_NET_WM_STATE_ABOVE"); }, 30000))
+            << "kept above as well";
         EXPECT_NE(desktopOf(other), kAll);
         panel.hide();
         other.hide();
