@@ -152,3 +152,32 @@ TEST(TextureCache, WindowOfFourPagesFollowsTheView)
         EXPECT_EQ(v.getResourceCacheManager()->getLoadedPage().size(), 4u);
     });
 }
+
+// A picture on the background page and on a page that leaves the window stays loaded: the
+// background page's shapes keep its texture's id, and a reload would hand out another one.
+TEST(TextureCache, ATextureTheBackgroundPageSharesStaysLoaded)
+{
+    Boards boards(false);
+    BrushView& v = *boards.a;
+    auto* builder = new Builder();
+    RecordingWorld& world = builder->world;
+    onRender([&] {
+        v.setGraphicsBuilder(builder);
+        for (int i = 2; i <= 10; ++i) v.addPage(i, EVENT_SOURCE_LOCAL);
+        const int bg = v.getBgPage()->getSceneId();
+        v.load(bg, "shared.png", 0, 0, 0);
+        v.load(v.getPage(3)->getSceneId(), "shared.png", 0, 0, 0);
+        v.gotoPage(3, false, EVENT_SOURCE_LOCAL);
+        ASSERT_NE(v.getTex(bg, "shared.png"), nullptr);
+        ASSERT_NE(v.getTex(v.getPage(3)->getSceneId(), "shared.png"), nullptr);
+        world.loads.clear();
+        world.unloads.clear();
+        v.gotoPage(7, false, EVENT_SOURCE_LOCAL);
+        EXPECT_TRUE(world.unloads.empty());
+        EXPECT_TRUE(world.loads.empty());
+        EXPECT_EQ(world.held["shared.png"], 1);
+        v.gotoPage(3, false, EVENT_SOURCE_LOCAL);
+        EXPECT_TRUE(world.unloads.empty());
+        EXPECT_TRUE(world.loads.empty());
+    });
+}
