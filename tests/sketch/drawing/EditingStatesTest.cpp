@@ -1331,15 +1331,33 @@ TEST(TextState, ClickPlacesWithoutWordWrap)
 }
 
 // Without word wrap a click beside the text being edited ends it and places none: the next
-// click does. The peer's board follows, and gets nothing of the ending click.
+// click does. The peer's board follows, and gets nothing of the ending click: neither its press
+// nor its move nor its release is sent or kept in the history.
 TEST(TextState, AClickThatEndsATextPlacesNone)
 {
     Pair p;
+    onRender([&] { p.a().getGlobalProperty()->saveEventHistory = true; });
     p.tool(1056, 1);
     p.drag({{300, 300}, {300, 300}});
     ASSERT_EQ(Pair::shapes(p.a()).size(), 1u);
     ASSERT_EQ(Pair::shapes(p.b()).size(), 1u);
-    p.drag({{600, 500}, {600, 500}});
+    auto pointerCodes = [&] {
+        std::vector<int> sent, kept;
+        for (const auto& s : p.boards.channel->sent()) {
+            BrushProto::Event unit;
+            unit.ParseFromString(s.bytes);
+            if (unit.eventtype() > 2000 && unit.eventtype() < 2999) sent.push_back(unit.eventtype());
+        }
+        const BrushProto::EventHistory history = p.a().getEventHistory();
+        for (const auto& e : history.events())
+            if (e.eventtype() > 2000 && e.eventtype() < 2999) kept.push_back(e.eventtype());
+        return std::make_pair(sent, kept);
+    };
+    const auto [sentBefore, keptBefore] = pointerCodes();
+    ASSERT_EQ(keptBefore, (std::vector<int>{2001, 2003}));  // the placing click is kept and sent
+    ASSERT_EQ(sentBefore, keptBefore);
+    p.drag({{600, 500}, {640, 530}, {600, 500}});
+    EXPECT_EQ(pointerCodes(), std::make_pair(sentBefore, keptBefore));
     EXPECT_EQ(Pair::shapes(p.a()).size(), 1u);
     EXPECT_EQ(Pair::shapes(p.b()).size(), 1u);
     p.drag({{600, 500}, {600, 500}});
