@@ -56,6 +56,21 @@ public:
     RecordingWorld world;
 };
 
+// Board 1 with ten pages, drawing through a recording world (the builder goes with the board).
+struct TenPages {
+    TenPages()
+    {
+        onRender([&] {
+            v.setGraphicsBuilder(builder);
+            for (int i = 2; i <= 10; ++i) v.addPage(i, EVENT_SOURCE_LOCAL);
+        });
+    }
+    Boards boards{false};
+    BrushView& v = *boards.a;
+    Builder* builder = new Builder();
+    RecordingWorld& world = builder->world;
+};
+
 std::string pageFile(int n)
 {
     std::string s = "p";
@@ -125,13 +140,10 @@ TEST(TextureCache, TextureHeldElsewhereKeepsItsHoldersReference)
 // 6-8; the background page's stay.
 TEST(TextureCache, WindowOfFourPagesFollowsTheView)
 {
-    Boards boards(false);
-    BrushView& v = *boards.a;
-    auto* builder = new Builder();
-    RecordingWorld& world = builder->world;
+    TenPages t;
+    BrushView& v = t.v;
+    RecordingWorld& world = t.world;
     onRender([&] {
-        v.setGraphicsBuilder(builder);
-        for (int i = 2; i <= 10; ++i) v.addPage(i, EVENT_SOURCE_LOCAL);
         const int bg = v.getBgPage()->getSceneId();
         v.load(bg, "bg.png", 0, 0, 0);
         for (int n = 1; n <= 10; ++n) v.load(v.getPage(n)->getSceneId(), pageFile(n), 0, 0, 0);
@@ -157,13 +169,10 @@ TEST(TextureCache, WindowOfFourPagesFollowsTheView)
 // background page's shapes keep its texture's id, and a reload would hand out another one.
 TEST(TextureCache, ATextureTheBackgroundPageSharesStaysLoaded)
 {
-    Boards boards(false);
-    BrushView& v = *boards.a;
-    auto* builder = new Builder();
-    RecordingWorld& world = builder->world;
+    TenPages t;
+    BrushView& v = t.v;
+    RecordingWorld& world = t.world;
     onRender([&] {
-        v.setGraphicsBuilder(builder);
-        for (int i = 2; i <= 10; ++i) v.addPage(i, EVENT_SOURCE_LOCAL);
         const int bg = v.getBgPage()->getSceneId();
         v.load(bg, "shared.png", 0, 0, 0);
         v.load(v.getPage(3)->getSceneId(), "shared.png", 0, 0, 0);
