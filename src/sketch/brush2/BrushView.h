@@ -254,7 +254,7 @@ public:
     int saveFile(std::string path);
     int openProject(std::string path, bool isSend);
     void openReplay(std::string path);
-    // Tests replace the replay's pause between events.
+    // Tests replace the replay's pauses: between events, and while the render queue is full.
     void setReplaySleep(std::function<void(int ms)> sleep) { m_replaySleep = std::move(sleep); }
     void applyStoredEvent(Event* event);
     void slideToCanvas(Event* event);

@@ -443,6 +443,15 @@ struct ReplayJob {
     std::shared_ptr<Event> held;  // converted, not yet taken by the render thread
 };
 
+// The replay's pauses, its pace and its waits for room, go through the view's hook when it has one.
+void pause(const ReplayJob& job, int ms)
+{
+    if (job.sleep)
+        job.sleep(ms);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
 // Plays events until another io task waits or the render queue is full, then goes to the back
 // of the io queue. The render thread may be waiting for io tasks queued behind the replay (a
 // save waits for the history), so the replay never waits for room in the render queue, and
@@ -459,13 +468,7 @@ void runReplay(const std::shared_ptr<ReplayJob>& job)
             const uint32_t time = static_cast<uint32_t>(history.events(i).eventtime());
             if (i > 0) {
                 const int32_t d = static_cast<int32_t>(time - job->previous);
-                if (d > 0) {
-                    const int ms = std::min(d, 50);
-                    if (job->sleep)
-                        job->sleep(ms);
-                    else
-                        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-                }
+                if (d > 0) pause(*job, std::min(d, 50));
             }
             job->held.reset(ProtoEventHelper::getInstance()->fromProtoEvent(history.mutable_events(i), true));
             job->previous = time;
@@ -480,7 +483,7 @@ void runReplay(const std::shared_ptr<ReplayJob>& job)
         if (offer == RenderThread::Offer::refused) return;
         if (offer == RenderThread::Offer::taken) job->held.reset();
         if (offer == RenderThread::Offer::full)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            pause(*job, 2);
         else if (!io->hasWaiting())
             continue;
         io->post([job] { runReplay(job); });

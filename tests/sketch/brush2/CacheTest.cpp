@@ -56,6 +56,21 @@ public:
     RecordingWorld world;
 };
 
+// Board 1 with ten pages, drawing through a recording world (the builder goes with the board).
+struct TenPages {
+    TenPages()
+    {
+        onRender([&] {
+            v.setGraphicsBuilder(builder);
+            for (int i = 2; i <= 10; ++i) v.addPage(i, EVENT_SOURCE_LOCAL);
+        });
+    }
+    Boards boards{false};
+    BrushView& v = *boards.a;
+    Builder* builder = new Builder();
+    RecordingWorld& world = builder->world;
+};
+
 std::string pageFile(int n)
 {
     std::string s = "p";
@@ -125,13 +140,10 @@ TEST(TextureCache, TextureHeldElsewhereKeepsItsHoldersReference)
 // 6-8; the background page's stay.
 TEST(TextureCache, WindowOfFourPagesFollowsTheView)
 {
-    Boards boards(false);
-    BrushView& v = *boards.a;
-    auto* builder = new Builder();
-    RecordingWorld& world = builder->world;
+    TenPages t;
+    BrushView& v = t.v;
+    RecordingWorld& world = t.world;
     onRender([&] {
-        v.setGraphicsBuilder(builder);
-        for (int i = 2; i <= 10; ++i) v.addPage(i, EVENT_SOURCE_LOCAL);
         const int bg = v.getBgPage()->getSceneId();
         v.load(bg, "bg.png", 0, 0, 0);
         for (int n = 1; n <= 10; ++n) v.load(v.getPage(n)->getSceneId(), pageFile(n), 0, 0, 0);
@@ -150,5 +162,31 @@ TEST(TextureCache, WindowOfFourPagesFollowsTheView)
         EXPECT_EQ(loaded, (std::set<std::string>{"p6", "p7"}));  // p8 was never drawn
         EXPECT_TRUE(world.held.count("bg.png"));
         EXPECT_EQ(v.getResourceCacheManager()->getLoadedPage().size(), 4u);
+    });
+}
+
+// A picture on the background page and on a page that leaves the window stays loaded: the
+// background page's shapes keep its texture's id, and a reload would hand out another one.
+TEST(TextureCache, ATextureTheBackgroundPageSharesStaysLoaded)
+{
+    TenPages t;
+    BrushView& v = t.v;
+    RecordingWorld& world = t.world;
+    onRender([&] {
+        const int bg = v.getBgPage()->getSceneId();
+        v.load(bg, "shared.png", 0, 0, 0);
+        v.load(v.getPage(3)->getSceneId(), "shared.png", 0, 0, 0);
+        v.gotoPage(3, false, EVENT_SOURCE_LOCAL);
+        ASSERT_NE(v.getTex(bg, "shared.png"), nullptr);
+        ASSERT_NE(v.getTex(v.getPage(3)->getSceneId(), "shared.png"), nullptr);
+        world.loads.clear();
+        world.unloads.clear();
+        v.gotoPage(7, false, EVENT_SOURCE_LOCAL);
+        EXPECT_TRUE(world.unloads.empty());
+        EXPECT_TRUE(world.loads.empty());
+        EXPECT_EQ(world.held["shared.png"], 1);
+        v.gotoPage(3, false, EVENT_SOURCE_LOCAL);
+        EXPECT_TRUE(world.unloads.empty());
+        EXPECT_TRUE(world.loads.empty());
     });
 }

@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -625,7 +626,8 @@ TEST(EventHistoryFile, FailedSaveKeepsThePreviousFile)
 // history tasks queued on the io thread behind the replay, while the replay posts to the render
 // thread that runs the save. Neither may wait for the other. The render thread is held until the
 // replay finds its queue full, so the stroke's history task comes behind a replay that has no
-// room, however the threads are scheduled.
+// room, however the threads are scheduled. Meanwhile the replay waits for room with the one event
+// it holds: it heaps none of the rest beside the full queue.
 TEST(EventHistoryFile, SaveDuringALongReplayEnds)
 {
     Folder dir;
@@ -642,6 +644,14 @@ TEST(EventHistoryFile, SaveDuringALongReplayEnds)
     auto result = std::make_shared<std::promise<int>>();
     std::future<int> saved = result->get_future();
     bool filled = false;
+    int heaped = -1;  // the workers' tasks beside the full queue once the save ended
+    // The events have one time, so the replay pauses only to wait for room.
+    auto roomWaits = std::make_shared<std::atomic<int>>(0);
+    boards.b->setReplaySleep([roomWaits](int ms) {
+        ++*roomWaits;
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    });
+    constexpr int kSpare = 8;  // tasks of the stroke's history work, not the replay's
     RenderThread::get()->post([&, result] {
         boards.b->openReplay(dir / "replay.zuvi");
         // The io worker's posts find no room once this many tasks wait.
@@ -650,13 +660,19 @@ TEST(EventHistoryFile, SaveDuringALongReplayEnds)
                std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         filled = RenderThread::get()->queueSize() >= static_cast<int>(RenderThread::kProducerMark);
+        // Until the replay has waited for room a few times, or heaped its events beside the queue.
+        while (roomWaits->load() < 3 && RenderThread::get()->overflowSize() <= kSpare &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         {
             // A stroke drawn meanwhile: its history task waits behind the replay.
             std::lock_guard lock(boards.b->getMutex());
             MotionEvent down(MOTION_DOWN, 10, 10, 1, 0, 0);
             boards.b->saveHistory(&down, true);
         }
-        result->set_value(boards.b->saveFile(dir / "saved.zuvi"));
+        const int ok = boards.b->saveFile(dir / "saved.zuvi");
+        heaped = RenderThread::get()->overflowSize();
+        result->set_value(ok);
     });
     if (saved.wait_for(std::chrono::seconds(120)) != std::future_status::ready) {
         ADD_FAILURE() << "the save and the replay wait for each other";
@@ -664,6 +680,7 @@ TEST(EventHistoryFile, SaveDuringALongReplayEnds)
         std::_Exit(1);  // both threads are stuck for good: nothing else ends the process
     }
     EXPECT_TRUE(filled) << "the replay did not fill the render queue in 60 s";
+    EXPECT_LE(heaped, kSpare) << "the replay heaped its events beside the full render queue";
     EXPECT_EQ(saved.get(), 1);
     BrushProto::EventHistory written;
     std::ifstream in(dir / "saved.zuvi", std::ios::binary);

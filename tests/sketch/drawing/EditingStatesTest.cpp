@@ -217,6 +217,40 @@ TEST(DragRectState, ASetOnADeletedPageIsLeftWithIt)
     for (BrushView* board : {&p.a(), &p.b()}) EXPECT_EQ(Pair::ids(*board), drawn);
 }
 
+// A set placed on a page that is still there is taken back there by the next set or its removal
+// on another page, on both boards; the other page's own shapes stay.
+TEST(DragRectState, ASetOnAnotherPageIsTakenBackThere)
+{
+    const char* one = R"({"count":1,"shapes":[{"id":1,"left":0,"top":0,"right":50,"bottom":50,"degrees":0,"selected":false}]})";
+    auto idsOn = [](BrushView& v, int pageNo) {
+        std::vector<std::string> out;
+        onRender([&] {
+            for (const auto& s : *v.getPage(pageNo)->getShapes()) out.push_back(s->getShapeId());
+        });
+        return out;
+    };
+    for (int code : {1057, 1040}) {
+        SCOPED_TRACE(code);
+        Pair p;
+        p.tool(1004);
+        p.tool(1027, 2);
+        p.tool(1029, 2);
+        p.tool(1040, 0, 0, 0, 0, one);
+        ASSERT_EQ(idsOn(p.b(), 2).size(), 1u);
+        p.tool(1029, 1);
+        p.drag({{400, 100}, {450, 150}, {450, 150}});
+        const std::vector<std::string> drawn = Pair::ids(p.a());
+        ASSERT_EQ(drawn.size(), 1u);
+        p.tool(code, 0, 0, 0, 0, code == 1040 ? one : "");
+        for (BrushView* board : {&p.a(), &p.b()}) {
+            EXPECT_TRUE(idsOn(*board, 2).empty());
+            const std::vector<std::string> first = idsOn(*board, 1);
+            ASSERT_EQ(first.size(), code == 1040 ? 2u : 1u);
+            EXPECT_EQ(first[0], drawn[0]);
+        }
+    }
+}
+
 // 1062: the new id goes out in the event and the peer's copy takes it; a copy naming an id
 // that is already on the page is refused.
 TEST(CopyState, PeersShareTheCopysId)
@@ -1297,15 +1331,33 @@ TEST(TextState, ClickPlacesWithoutWordWrap)
 }
 
 // Without word wrap a click beside the text being edited ends it and places none: the next
-// click does. The peer's board follows, and gets nothing of the ending click.
+// click does. The peer's board follows, and gets nothing of the ending click: neither its press
+// nor its move nor its release is sent or kept in the history.
 TEST(TextState, AClickThatEndsATextPlacesNone)
 {
     Pair p;
+    onRender([&] { p.a().getGlobalProperty()->saveEventHistory = true; });
     p.tool(1056, 1);
     p.drag({{300, 300}, {300, 300}});
     ASSERT_EQ(Pair::shapes(p.a()).size(), 1u);
     ASSERT_EQ(Pair::shapes(p.b()).size(), 1u);
-    p.drag({{600, 500}, {600, 500}});
+    auto pointerCodes = [&] {
+        std::vector<int> sent, kept;
+        for (const auto& s : p.boards.channel->sent()) {
+            BrushProto::Event unit;
+            unit.ParseFromString(s.bytes);
+            if (unit.eventtype() > 2000 && unit.eventtype() < 2999) sent.push_back(unit.eventtype());
+        }
+        const BrushProto::EventHistory history = p.a().getEventHistory();
+        for (const auto& e : history.events())
+            if (e.eventtype() > 2000 && e.eventtype() < 2999) kept.push_back(e.eventtype());
+        return std::make_pair(sent, kept);
+    };
+    const auto [sentBefore, keptBefore] = pointerCodes();
+    ASSERT_EQ(keptBefore, (std::vector<int>{2001, 2003}));  // the placing click is kept and sent
+    ASSERT_EQ(sentBefore, keptBefore);
+    p.drag({{600, 500}, {640, 530}, {600, 500}});
+    EXPECT_EQ(pointerCodes(), std::make_pair(sentBefore, keptBefore));
     EXPECT_EQ(Pair::shapes(p.a()).size(), 1u);
     EXPECT_EQ(Pair::shapes(p.b()).size(), 1u);
     p.drag({{600, 500}, {600, 500}});

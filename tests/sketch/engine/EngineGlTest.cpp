@@ -226,7 +226,9 @@ TEST_F(EngineGl, UnbindDrawsForcedFramesAndRebindRestoresTexturesByPath)
     std::filesystem::remove_all(dir);
 }
 
-TEST_F(EngineGl, AnUnloadedTexturesIdIsHandedOutAgainAndItsOldHandleNamesNone)
+// A drawable keeps the id of the texture it was built on: once that texture is unloaded the id
+// names none, neither the next texture loaded nor the same file loaded again.
+TEST_F(EngineGl, AnUnloadedTexturesIdIsNeverHandedOutAgain)
 {
     const std::string dir = std::filesystem::temp_directory_path() / "zuv_engine_tex_ids";
     std::filesystem::create_directories(dir);
@@ -244,13 +246,20 @@ TEST_F(EngineGl, AnUnloadedTexturesIdIsHandedOutAgainAndItsOldHandleNamesNone)
         EXPECT_EQ(tm->getRealTexId(first), rkit::kInvalidHandle);
         gfx::Tex2d* third = world->loadTex(c, 0, 0, 0);
         ASSERT_NE(third, nullptr);
-        EXPECT_EQ(third->id, firstId);
+        const int thirdId = third->id;
+        EXPECT_NE(thirdId, firstId);
         EXPECT_NE(tm->getRealTexId(third), rkit::kInvalidHandle);
-        // The unloaded texture's handle does not name its slot's new texture.
         EXPECT_EQ(tm->getRealTexId(first), rkit::kInvalidHandle);
+        EXPECT_EQ(tm->getRealTexId(firstId), rkit::kInvalidHandle);
         EXPECT_NE(tm->getRealTexId(second), rkit::kInvalidHandle);
-        world->unload(b);
         world->unload(c);
+        gfx::Tex2d* again = world->loadTex(a, 0, 0, 0);
+        ASSERT_NE(again, nullptr);
+        EXPECT_NE(again->id, firstId);
+        EXPECT_NE(again->id, thirdId);
+        EXPECT_EQ(tm->getRealTexId(firstId), rkit::kInvalidHandle);
+        world->unload(a);
+        world->unload(b);
     });
     std::filesystem::remove_all(dir);
 }

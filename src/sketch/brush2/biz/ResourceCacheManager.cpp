@@ -86,6 +86,16 @@ gfx::Tex2d* ResourceCacheManager::RealLoadTex(const std::string& path, int maxWi
     return tex;
 }
 
+bool ResourceCacheManager::heldByAny(const std::vector<int>& pages, const std::string& path) const
+{
+    for (int page : pages) {
+        auto list = pagePaths.find(page);
+        if (list != pagePaths.end() && std::find(list->second.begin(), list->second.end(), path) != list->second.end())
+            return true;
+    }
+    return false;
+}
+
 void ResourceCacheManager::doUpdateCachePage(const std::vector<int>& pages)
 {
     std::vector<int> old = currentPages;
@@ -98,7 +108,7 @@ void ResourceCacheManager::doUpdateCachePage(const std::vector<int>& pages)
         if (contains(pages, page)) continue;
         for (const std::string& path : pagePaths[page]) {
             auto it = textures.find(path);
-            if (it == textures.end() || !it->second.loaded || !world) continue;
+            if (it == textures.end() || !it->second.loaded || !world || heldByAny(pages, path)) continue;
             world->unload(path.c_str());
             it->second.loaded = false;
         }
@@ -136,7 +146,7 @@ void ResourceCacheManager::updateCachePage(const std::vector<int>& load, const s
     for (int page : unload)
         for (const std::string& path : pagePaths[page]) {
             auto it = textures.find(path);
-            if (it == textures.end() || !it->second.loaded || !world) continue;
+            if (it == textures.end() || !it->second.loaded || !world || heldByAny(load, path)) continue;
             world->unload(path.c_str());
             it->second.loaded = false;
         }

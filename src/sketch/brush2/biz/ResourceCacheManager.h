@@ -38,6 +38,9 @@ public:
 
 private:
     void doUpdateCachePage(const std::vector<int>& pages);
+    // Whether one of these pages holds the path: a texture such a page shows (the background
+    // page's, shared with a page that leaves the window) stays loaded, as its shapes keep its id.
+    bool heldByAny(const std::vector<int>& pages, const std::string& path) const;
     gfx::Tex2d* RealLoadTex(const std::string& path, int maxWidth, int maxHeight, int flags);
 
     std::unordered_map<int, std::vector<std::string>> pagePaths;

@@ -236,6 +236,12 @@ void RenderThread::takeOverflow()
     m_hasOverflow = !m_overflow.empty();
 }
 
+int RenderThread::overflowSize()
+{
+    std::lock_guard lock(m_overflowMutex);
+    return static_cast<int>(m_overflow.size());
+}
+
 void RenderThread::dropOverflow()
 {
     std::deque<AsyncTask> dropped;

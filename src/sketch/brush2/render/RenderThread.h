@@ -102,6 +102,8 @@ public:
     bool runAndWait(const std::function<void()>& fn, const char* busyNote = nullptr);
     bool isQueueFull() const { return m_queue.isFullUnlocked(); }
     int queueSize() const { return m_queue.sizeUnlocked(); }
+    // The workers' tasks waiting beside the full queue.
+    int overflowSize();
     void wakeUp() { m_context.idleFrames = 0; }
     // The display refresh's frame request: never waits, skipped unless a frame can be drawn,
     // and while one already waits (a frame draws what is current when it runs, so requests

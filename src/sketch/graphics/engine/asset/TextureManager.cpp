@@ -101,19 +101,13 @@ gfx::Tex2d* TextureManager::load(const std::string& path, uint32_t flags, uint32
     info->maxWidth = maxWidth;
     info->maxHeight = maxHeight;
     auto texture = std::make_unique<gfx::Tex2d>();
-    // The lowest free id: ids of unloaded textures are handed out again, so they stay as few as
-    // the textures loaded at once.
-    if (m_freeSlots.empty()) {
-        texture->id = static_cast<int>(m_slots.size());
-        m_slots.push_back(nullptr);
-    } else {
-        texture->id = *m_freeSlots.begin();
-        m_freeSlots.erase(m_freeSlots.begin());
-    }
+    // A new slot every time: drawables copy the id, and one built before its texture was unloaded
+    // must never come to show another texture loaded later (nor this one loaded again).
+    texture->id = static_cast<int>(m_slots.size());
     texture->width = width;
     texture->height = height;
     info->texture = texture.get();
-    m_slots[static_cast<size_t>(info->texture->id)] = info;
+    m_slots.push_back(info);
     m_handles.push_back(std::move(texture));
     m_byPath[path] = info;
     return info->texture;
@@ -127,20 +121,14 @@ gfx::Tex2d* TextureManager::get(const std::string& path)
 
 void TextureManager::unload(const std::string& path, bool destroy)
 {
-    release(path, destroy, true);
-}
-
-void TextureManager::release(const std::string& path, bool destroy, bool reuseId)
-{
     auto it = m_byPath.find(path);
     if (it == m_byPath.end()) return;
     TexLoadInfo* info = it->second;
     if (--info->references > 0) return;
     if (destroy && rkit::isValid(info->handle)) rkit::destroy(info->handle);
-    // The handle object stays (holders may still read it) with no id, so that it never names the
-    // texture its slot holds next; the slot reads as empty until then.
+    // The handle object stays (holders may still read it) with no id; the slot reads as empty
+    // for good.
     m_slots[static_cast<size_t>(info->texture->id)] = nullptr;
-    if (reuseId) m_freeSlots.insert(info->texture->id);
     info->texture->id = -1;
     m_byPath.erase(it);
     Brush2::BrushLog::d(kTag, "%p, unload file:%s", static_cast<void*>(this), path.c_str());
@@ -165,9 +153,7 @@ void TextureManager::rebuild()
         info->handle = create(info->path, info->flags, info->maxWidth, info->maxHeight, &width, &height);
         if (!rkit::isValid(info->handle)) failed.push_back(info->path);
     }
-    // Its holders did not unload it: their drawables still carry its id, which must never come
-    // to name the next texture loaded.
-    for (const std::string& path : failed) release(path, true, false);
+    for (const std::string& path : failed) unload(path, true);
 }
 
 TextureManager::TexLoadInfo* TextureManager::record(int id)

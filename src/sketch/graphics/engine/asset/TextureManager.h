@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,8 +26,8 @@ public:
 };
 
 // One GPU texture per picture path, shared by reference count. Handles stay valid across
-// invalid/rebuild, and every handle handed out lives (its slot never reused) until the manager
-// goes; a removed record's slot reads as empty.
+// invalid/rebuild, and every handle handed out lives until the manager goes; an id is never
+// handed out twice, and a removed record's slot reads as empty for good.
 class TextureManager : public ITextureManager {
 public:
     TextureManager() = default;
@@ -57,12 +56,9 @@ private:
     rkit::TextureHandle create(const std::string& path, uint32_t flags, uint32_t maxWidth, uint32_t maxHeight,
                                int* width, int* height);
     TexLoadInfo* record(int id);
-    // unload's work; reuseId false keeps the id from ever being handed out again.
-    void release(const std::string& path, bool destroy, bool reuseId);
 
     std::unordered_map<std::string, TexLoadInfo*> m_byPath;
     std::vector<TexLoadInfo*> m_slots;
-    std::set<int> m_freeSlots;
     std::vector<std::unique_ptr<gfx::Tex2d>> m_handles;
 };
 

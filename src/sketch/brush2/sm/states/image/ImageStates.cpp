@@ -1,13 +1,12 @@
 #include "brush2/sm/states/image/ImageStates.h"
 
-#include <unordered_set>
-
 #include "brush2/BrushContext.h"
 #include "brush2/BrushView.h"
 #include "brush2/Scene.h"
 #include "brush2/operation/creation/ShapeOperations.h"
 #include "brush2/shape/ImageShape.h"
 #include "brush2/shape/PageImages.h"
+#include "brush2/sm/states/LivePages.h"
 #include "brush2/sm/states/StateEvents.h"
 
 namespace Brush2 {
@@ -127,11 +126,8 @@ SceneMaskLayerInfo* ImageMaskLayerState::getSceneMaskLayerInfo(int pageId)
 
 void ImageMaskLayerState::dropDeletedPages(SceneCallback* view)
 {
-    int current = 0, count = 0;
-    if (!view || !view->pageInfo(&current, &count)) return;
-    std::unordered_set<int> live;
-    for (int n = 1; n <= count; ++n)
-        if (Scene* page = view->getPage(n)) live.insert(page->getSceneId());
+    std::unordered_map<int, Scene*> live;
+    if (!livePages(view, live)) return;
     for (auto it = m_sceneMaskLayerInfos.begin(); it != m_sceneMaskLayerInfos.end();) {
         if (live.count(it->first)) {
             ++it;

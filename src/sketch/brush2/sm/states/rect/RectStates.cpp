@@ -10,6 +10,7 @@
 #include "brush2/operation/anchor/MoveAnchorOperation.h"
 #include "brush2/operation/creation/ShapeOperations.h"
 #include "brush2/shape/Shape.h"
+#include "brush2/sm/states/LivePages.h"
 #include "brush2/sm/states/StateEvents.h"
 #include "common/JsonUtils.h"
 
@@ -52,10 +53,27 @@ State* RectState::triggerEvent(BrushContext* context, State* current, Event* eve
 
 void DragRectState::revertOperation(BrushContext* context)
 {
-    // A set placed on another page stays there: that page may be gone with its context. Only the
-    // address is compared.
-    if (m_group && m_group->getContext() == context) context->revertOperation(m_group);
+    std::shared_ptr<OperationGroup> group = std::move(m_group);
     m_group.reset();
+    if (!group) return;
+    BrushContext* owner = group->getContext();
+    if (owner != context || context->getScene()->getSceneId() != m_pageId) {
+        // Placed on another page: taken back there while the view still has that page and the
+        // page still has the context, which may be gone with it since (and its address taken by
+        // another); addresses are only compared.
+        std::unordered_map<int, Scene*> pages;
+        auto page = livePages(context->getScene()->getSceneCallback(), pages) ? pages.find(m_pageId) : pages.end();
+        if (page == pages.end() || page->second->getContext(m_contextId) != owner) return;
+    }
+    owner->revertOperation(group);
+}
+
+void DragRectState::startSet(BrushContext* context)
+{
+    revertOperation(context);
+    m_group = std::make_shared<OperationGroup>(context, std::vector<std::shared_ptr<Operation>>{});
+    m_pageId = context->getScene()->getSceneId();
+    m_contextId = context->getContextId();
 }
 
 std::string DragRectState::place(BrushContext* context, int id, const std::string& shapeId, Point p1, Point p2,
@@ -101,8 +119,7 @@ State* DragRectState::triggerEvent(BrushContext* context, State* current, Event*
     if (code == 1040) {
         auto* tool = eventOf<ToolEvent>(*this, event);
         if (!tool) return current;
-        revertOperation(context);
-        m_group = std::make_shared<OperationGroup>(context, std::vector<std::shared_ptr<Operation>>{});
+        startSet(context);
         rapidjson::Document doc;
         JsonUtils::strToJson(tool->getAdditional(), doc);
         if (doc.IsObject() && doc.HasMember("count") && doc["count"].IsInt() &&
@@ -148,8 +165,7 @@ State* DragRectState::triggerEvent(BrushContext* context, State* current, Event*
     } else if (code == 6017) {
         auto* drag = eventOf<DragEvent>(*this, event);
         if (!drag) return current;
-        revertOperation(context);
-        m_group = std::make_shared<OperationGroup>(context, std::vector<std::shared_ptr<Operation>>{});
+        startSet(context);
         for (const tagDragShapeBean& bean : drag->getShapes())
             place(context, bean.id, "", Point(bean.left, bean.top), Point(bean.right, bean.bottom), bean.degrees,
                   bean.selected, bean.shapeFlag, bean.isRotate, bean.transformFlag);

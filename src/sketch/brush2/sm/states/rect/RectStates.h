@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "brush2/BrushGeometry.h"
 #include "brush2/sm/core/State.h"
@@ -40,7 +41,11 @@ private:
     // id is taken on the page.
     std::string place(BrushContext* context, int id, const std::string& shapeId, Point p1, Point p2, float degrees,
                       bool selected, bool enableSelect, bool enableRotate, bool enableResize);
+    // Takes back the last set and begins an empty one on this context's page.
+    void startSet(BrushContext* context);
     std::shared_ptr<OperationGroup> m_group;
+    int m_pageId = 0;  // the page and participant of m_group
+    std::string m_contextId;
 };
 
 }  // namespace Brush2
