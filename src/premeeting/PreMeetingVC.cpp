@@ -136,7 +136,13 @@ PreMeetingVC::PreMeetingVC(QWidget* parent)
     connect(webview, &zuv::platform::WebView::newWindowRequested, this, [](const QUrl& url) {
         qInfo().noquote() << "new window request ignored:" << url.host();
     });
-    connect(webview, &zuv::platform::WebView::renderProcessTerminated, this, [] { qInfo() << "in"; });
+    // A page whose process died leaves the window blank: the home page is loaded again (signed in
+    // again with the kept token), never left empty before the user.
+    connect(webview, &zuv::platform::WebView::renderProcessTerminated, this, [this](bool crashed) {
+        qInfo() << "in" << crashed;
+        if (crashed && !quiting)
+            reloadClicked();
+    });
 
     updateProgress = new QLabel(this);
     updateProgress->setObjectName(QStringLiteral("updateProgress"));

@@ -91,6 +91,11 @@ WebviewVC::WebviewVC(QWidget* parent)
             QStringLiteral("document.body.setAttribute('oncontextmenu', 'event.preventDefault();');"));
         loaded = true;
     });
+    // A page whose process died would stay blank: it is loaded again.
+    connect(webview, &zuv::platform::WebView::renderProcessTerminated, this, [this](bool crashed) {
+        if (crashed)
+            webview->reload();
+    });
     // A load that is stopped (superseded, cancelled) ends neither in success nor in failure.
     connect(webview->page(), &QWebEnginePage::loadFinished, this, [this, stopSpinner](bool) {
         if (spinner)

@@ -12,6 +12,9 @@
 
 #include <QElapsedTimer>
 
+#include <csignal>
+#include <sys/types.h>
+
 #include <QApplication>
 #include <QTimer>
 
@@ -150,6 +153,18 @@ TEST(Portal, SignInJoinHideAndComeBack)
     EXPECT_NE(events.find("loginCallback"), std::string::npos);
     EXPECT_EQ(events.find(pageService->meetingToken().toStdString()), std::string::npos);
     EXPECT_TRUE(waitFor([&] { return service.controlGet("/logcmd/requests").find("\"has_token\":true") != std::string::npos; }));
+
+    // The page's process dies (killed, crashed) while the window shows: the window does not stay
+    // blank; the page comes back, signed in again with the kept token.
+    const qint64 pagePid = view->page()->renderProcessPid();
+    ASSERT_GT(pagePid, 0);
+    ASSERT_EQ(::kill(pid_t(pagePid), SIGKILL), 0);
+    EXPECT_TRUE(waitFor([&] {
+        return view->page()->renderProcessPid() > 0 && view->page()->renderProcessPid() != pagePid &&
+               evaluate(view, "!document.getElementById('view-home').hidden && !document.getElementById('who').hidden")
+                   .toBool();
+    }, 30000)) << "the home page did not come back after its process died";
+    EXPECT_TRUE(waitFor([&] { return wc->vc()->isPageShown() && !wc->vc()->isLoadingShown(); }));
 
     // The service no longer knows the session (as after a restart): the page signs in again with
     // the kept token; when the service refuses that too, the page is signed out, with the form,

@@ -119,7 +119,12 @@ WebView::WebView(QWebEngineProfile* profile, QWidget* parent)
     connect(webPage, &QWebEnginePage::loadProgress, this,
             [this](int percent) { emit progressChanged(percent / 100.0); });
     connect(webPage, &QWebEnginePage::renderProcessTerminated, this,
-            [this](QWebEnginePage::RenderProcessTerminationStatus, int) { emit renderProcessTerminated(); });
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                const bool crashed = status != QWebEnginePage::NormalTerminationStatus;
+                if (crashed)
+                    qCWarning(lcWebView) << "page process ended abnormally, status" << status << "exit" << exitCode;
+                emit renderProcessTerminated(crashed);
+            });
     // Profiles belong to the application and go with it; pages must be gone before that.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { delete webPage; });
 }

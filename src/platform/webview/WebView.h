@@ -79,7 +79,9 @@ signals:
     void progressChanged(double progress);
     // A page asked for a new window (target=_blank, window.open); no view is created.
     void newWindowRequested(const QUrl& url);
-    void renderProcessTerminated();
+    // crashed: the page's process died or was killed, leaving the view blank; false when it ended
+    // normally (the page closing).
+    void renderProcessTerminated(bool crashed);
 
 private:
     friend class WebPage;
