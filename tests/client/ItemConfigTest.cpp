@@ -1,5 +1,8 @@
 #include "CItemConfigAPI.h"
 #include "CSetting.h"
+#include "ConferenceFakes.h"
+#include "ConferenceUiBinding.h"
+#include "records/MeetingInfo.h"
 #include "CZUVUIApp.h"
 #include "ItemConfigContext.h"
 #include "MeetingUiEnvironment.h"
@@ -370,6 +373,58 @@ TEST_F(ItemConfig, ControllerWaitsForTheConfigurationAtMostItsLimit)
     QTimer::singleShot(200, [doomed] { delete doomed; });
     EXPECT_EQ(doomed->getItemConfig(), ZUVSDK::SDKERR_TIMEOUT);
     CZUVUIApp::setEnvironment(nullptr);
+}
+
+// The routes as the program has them: the meeting record's meeting-server list, reached through the
+// conference manager.
+TEST_F(ItemConfig, RepeatsOnTheMeetingRecordsNextServerAndEndsOnItsFirst)
+{
+    ZUVSDK::MeetingInfo record;
+    const std::vector<std::string>& bases = service().restBases();
+    ASSERT_GE(bases.size(), 3u);
+    for (const std::string& b : bases) record.addServer(ZUVSDK::ServerKind::Meeting, QString::fromStdString(b).toStdWString());
+    conference_test::FakeMeeting meeting;
+    meeting.info = &record;
+    ZUVSDK::tagInitParam param;
+    ZUVSDK::tagSDKEngine engine;
+    engine.meetingService = &meeting;
+    ConferenceManager* cm = ConferenceManager::getInstance();
+    cm->init(param, engine);
+    installConferenceUi();
+
+    CItemConfigAPI api;
+    makeApi(api);
+    QSignalSpy spy(&api, &CItemConfigAPI::sigRequestItemFinish);
+    const auto run = [&](const QString& uid) {
+        QFile::remove(CItemConfigAPI::getConfigPath(""));
+        spy.clear();
+        EXPECT_TRUE(api.requestItemConfig(uid, context.appId));
+        EXPECT_TRUE(finish(spy));
+        std::vector<int> hosts;
+        for (const Json::Value& entry : parse(service().controlGet("/log"))) {
+            if (entry["url"].asString().find("uid=" + uid.toStdString()) != std::string::npos)
+                hosts.push_back(entry["host"].asInt());
+        }
+        return std::make_pair(!spy.isEmpty() && spy.at(0).at(0).toBool(), hosts);
+    };
+
+    const QString first = unique("recfirst");
+    service().controlPost("/faults", toJson({{"host", 0}, {"path", "uid=" + first}, {"kind", "status"}, {"status", 503}}));
+    EXPECT_EQ(run(first), std::make_pair(true, std::vector<int>{0, 1}));
+    EXPECT_EQ(QString::fromWCharArray(record.getServerRoute()).toStdString(), bases[1]);
+
+    // Every route failing: the repeats end at the list's last entry, the record back on its first.
+    const QString down = unique("recdown");
+    service().controlPost("/faults", toJson({{"path", "uid=" + down}, {"kind", "status"}, {"status", 500}}));
+    std::vector<int> rest;
+    for (int i = 1; i < int(bases.size()); ++i) rest.push_back(i);
+    EXPECT_EQ(run(down), std::make_pair(false, rest));
+    EXPECT_EQ(record.failoverPosition(ZUVSDK::ServerKind::Meeting), 0);
+    EXPECT_EQ(run(unique("recagain")), std::make_pair(true, std::vector<int>{0}));
+
+    cm->unInit();
+    ZUVSDK::tagSDKEngine none;
+    cm->init(param, none);
 }
 
 int main(int argc, char** argv)

@@ -142,6 +142,43 @@ TEST_F(PremeetUpdate, BadPackagesLeaveTheInstalledVersion)
     EXPECT_TRUE(QFile::exists(webres + "3.0/index.html"));
 }
 
+// Versions offered while a package downloads: each package goes in under its own version, the
+// latest offer is fetched once the one under way is over, installed or failed.
+TEST_F(PremeetUpdate, AnOfferMadeDuringADownloadIsFetchedAfterIt)
+{
+    CItemConfigAPI api;
+    QSignalSpy spy(&api, &CItemConfigAPI::premeetPackageInstalled);
+    const auto installs = [&](int n) {
+        for (int i = 0; i < 1200 && spy.size() < n; ++i) spy.wait(50);
+        return spy.size() == n;
+    };
+    const auto page = [&](const QString& ver) {
+        QFile f(webres + ver + "/index.html");
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    api.UpdateLocalPremeet("2.1", upload(makeZip({{"index.html", "older"}})));
+    api.UpdateLocalPremeet("2.2", upload(makeZip({{"index.html", "skipped"}})));
+    api.UpdateLocalPremeet("2.3", upload(makeZip({{"index.html", "newer"}})));
+    ASSERT_TRUE(installs(2));
+    EXPECT_EQ(spy.at(0).at(0).toString(), "2.1");
+    EXPECT_EQ(spy.at(1).at(0).toString(), "2.3");
+    EXPECT_EQ(page("2.1"), "older");
+    EXPECT_EQ(page("2.3"), "newer");
+    EXPECT_FALSE(QDir(webres + "2.2").exists());
+    EXPECT_EQ(indexValue("version/ver"), "2.3");
+    EXPECT_EQ(indexValue("version/del_ver"), "2.1");
+
+    // A package that cannot be fetched lets the offer after it through.
+    QString missing = upload(makeZip(site));
+    missing.replace("/files/", "/files/missing-");
+    api.UpdateLocalPremeet("2.4", missing);
+    api.UpdateLocalPremeet("2.5", upload(makeZip({{"index.html", "latest"}})));
+    ASSERT_TRUE(installs(3));
+    EXPECT_EQ(spy.at(2).at(0).toString(), "2.5");
+    EXPECT_EQ(page("2.5"), "latest");
+    EXPECT_EQ(indexValue("version/ver"), "2.5");
+}
+
 TEST_F(PremeetUpdate, UnsafeOffersAreRefusedBeforeDownloading)
 {
     CItemConfigAPI api;

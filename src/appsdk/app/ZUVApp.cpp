@@ -71,7 +71,9 @@ bool ZUVApp::init()
 
 void ZUVApp::openSettings(const QString& path)
 {
-    settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    auto next = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    std::lock_guard lock(settingsLock);
+    settings = std::move(next);
 }
 
 QStringList ZUVApp::refusedLocations()
@@ -109,6 +111,7 @@ void ZUVApp::notify(QString name, QString json)
 
 QString ZUVApp::getStringForKey(const QString& key)
 {
+    std::lock_guard lock(settingsLock);
     if (!settings) {
         return {};
     }
@@ -122,6 +125,7 @@ QString ZUVApp::getStringForKey(const QString& key)
 
 int ZUVApp::getIntForKey(const QString& key)
 {
+    std::lock_guard lock(settingsLock);
     if (!settings) {
         return 0;
     }

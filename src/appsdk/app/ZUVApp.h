@@ -1,7 +1,8 @@
 #pragma once
 
 // Framework singleton of the application and carrier of the application bus. Lives on the Qt main
-// thread; no locks (the nonce store in particular is main-thread only).
+// thread; the nonce store in particular is main-thread only. The application settings alone are
+// read under a lock: the HTTP layer and the RTC engine read them on their own threads.
 
 #include <QObject>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <mutex>
 
 class QMenuBar;
 class QSettings;
@@ -65,11 +67,11 @@ public:
     QStringList refusedLocations();
     static bool isRefusedLocation(const QString& appDir, const QStringList& prefixes);
 
-signals:
+Q_SIGNALS:
     void sig_quitFromSystem();
     void sig_notify(QString name, QString json);
 
-public slots:
+public Q_SLOTS:
     void on_menu_openLogFolder();
     void on_menu_openCrashFolder();
     void on_menu_about();
@@ -78,6 +80,7 @@ private:
     ZUVApp();
     ~ZUVApp() override;
 
+    std::mutex settingsLock;
     std::unique_ptr<QSettings> settings;
     QStringList nonces;
     std::unique_ptr<QTranslator> translator;

@@ -58,6 +58,7 @@ CItemConfigAPI::CItemConfigAPI(QObject* parent)
                                    QSettings::IniFormat, this))
 {
     connect(&downloaderUtil, &DownloadUtil::downloadFinished, this, &CItemConfigAPI::onPackageDownloaded);
+    connect(&downloaderUtil, &DownloadUtil::downloadFailed, this, &CItemConfigAPI::onPackageFailed);
 }
 
 CItemConfigAPI::~CItemConfigAPI() = default;
@@ -454,21 +455,44 @@ void CItemConfigAPI::UpdateLocalPremeet(QString ver, QString url)
         qWarning("UpdateLocalPremeet: package refused, not an https address");
         return;
     }
+    if (runningInstall) {
+        // One package at a time: the one under way is installed under its own version, and this
+        // offer is weighed again against what that leaves installed.
+        if (runningInstall->ver != ver || runningInstall->url != url) {
+            nextOffer = std::make_unique<Offer>(Offer{ver, url});
+        }
+        return;
+    }
     const QString zip = QDir::cleanPath(webres + QStringLiteral("/temp.zip"));
-    // One install per finished download, with the version started last.
-    pendingInstall = std::make_unique<PendingInstall>(PendingInstall{webres, ver, index, installed});
+    runningInstall = std::make_unique<PendingInstall>(PendingInstall{webres, ver, index, installed, url});
     QString task = QString::fromLatin1(kPremeetTask);
     QString target = zip;
     downloaderUtil.startDownload(task, url, target);
 }
 
-void CItemConfigAPI::onPackageDownloaded(const QString& taskId, const QString& filePath)
+void CItemConfigAPI::onPackageFailed(const QString& taskId)
 {
-    if (taskId != QLatin1String(kPremeetTask) || !pendingInstall) {
+    if (taskId != QLatin1String(kPremeetTask) || !runningInstall || runningInstall->installing) {
         return;
     }
-    const PendingInstall job = *pendingInstall;
-    pendingInstall.reset();
+    takeNextOffer();
+}
+
+void CItemConfigAPI::takeNextOffer()
+{
+    runningInstall.reset();
+    if (const std::unique_ptr<Offer> next = std::move(nextOffer)) {
+        UpdateLocalPremeet(next->ver, next->url);
+    }
+}
+
+void CItemConfigAPI::onPackageDownloaded(const QString& taskId, const QString& filePath)
+{
+    if (taskId != QLatin1String(kPremeetTask) || !runningInstall || runningInstall->installing) {
+        return;
+    }
+    runningInstall->installing = true;
+    const PendingInstall job = *runningInstall;
     QPointer<CItemConfigAPI> self(this);
     QThread* thread = QThread::create([self, job, filePath] {
         const bool ok = installPremeetPackage(filePath, job.webres, job.ver);
@@ -486,6 +510,9 @@ void CItemConfigAPI::onPackageDownloaded(const QString& taskId, const QString& f
                 }
                 if (self) {
                     emit self->premeetPackageInstalled(job.ver, ok);
+                }
+                if (self) {
+                    self->takeNextOffer();
                 }
             },
             Qt::QueuedConnection);

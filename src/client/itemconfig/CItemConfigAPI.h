@@ -74,6 +74,9 @@ public slots:
 
 private:
     void onPackageDownloaded(const QString& taskId, const QString& filePath);
+    void onPackageFailed(const QString& taskId);
+    // The package download and install under way is over: the offer kept meanwhile is taken up.
+    void takeNextOffer();
 
     QString requestUid;
     QString requestAppId;
@@ -85,6 +88,15 @@ private:
         QString ver;
         QString index;
         QString installed;
+        QString url;
+        bool installing = false;  // downloaded, its install job running
     };
-    std::unique_ptr<PendingInstall> pendingInstall;
+    // The install of the download under way, from its start to the end of its install job.
+    std::unique_ptr<PendingInstall> runningInstall;
+    // The latest version offered meanwhile, fetched once that install is over.
+    struct Offer {
+        QString ver;
+        QString url;
+    };
+    std::unique_ptr<Offer> nextOffer;
 };

@@ -92,10 +92,13 @@ public:
     QString serverRoute() override
     {
         ZUVSDK::IMeetingInfo* info = ConferenceManager::getInstance()->getMeetingInfo();
-        return info ? fromWideText(info->getMeetingServer()) : QString();
+        return info ? fromWideText(info->getServerRoute()) : QString();
     }
-    // The meeting record offers no fail-over of its meeting-server list.
-    bool switchServerRoute() override { return false; }
+    bool switchServerRoute() override
+    {
+        ZUVSDK::IMeetingInfo* info = ConferenceManager::getInstance()->getMeetingInfo();
+        return info && info->switchServerRoute();
+    }
 };
 
 }  // namespace

@@ -115,8 +115,10 @@ void DownloadUtil::removeFailed(HttpDownloader* downloader)
         if (!m_downloaders.removeOne(downloader))
             return;
     }
+    const QString taskId = downloader->property("taskId").toString();
     downloader->disconnect(this);
     delete downloader;
+    emit downloadFailed(taskId);
 }
 
 void DownloadUtil::clear()

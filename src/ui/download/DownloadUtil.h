@@ -27,6 +27,8 @@ signals:
     void progressChange(QString taskId, qint64 received, qint64 total);
     void downloadFinished(QString taskId, QString path);
     void downloadError(QString taskId, const QString& message);
+    // The task's transfer failed or could not start and is forgotten: nothing more comes of it.
+    void downloadFailed(QString taskId);
 
 public slots:
     void downloadFileFinished(QString taskId, QString path);

@@ -237,5 +237,7 @@ int MeetingInfo::getBoardId() { return board_id <= 0 ? 1 : board_id; }
 bool MeetingInfo::is3DMode() { return not_3d == 0; }
 const wchar_t* MeetingInfo::getDomainList() { return domain_list.c_str(); }
 bool MeetingInfo::switchLoginServer() { return switchServer(ServerKind::Login); }
+const wchar_t* MeetingInfo::getServerRoute() { return hostView(ServerKind::Meeting); }
+bool MeetingInfo::switchServerRoute() { return switchServer(ServerKind::Meeting); }
 
 }  // namespace ZUVSDK

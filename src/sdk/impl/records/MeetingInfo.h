@@ -189,6 +189,8 @@ public:
     bool is3DMode() override;
     const wchar_t* getDomainList() override;
     bool switchLoginServer() override;
+    const wchar_t* getServerRoute() override;
+    bool switchServerRoute() override;
 
 private:
     struct HostList {

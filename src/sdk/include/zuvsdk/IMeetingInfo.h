@@ -49,6 +49,11 @@ public:
     virtual const wchar_t* getDomainList() = 0;
     virtual bool switchLoginServer() = 0;
     virtual ~IMeetingInfo() = default;
+    // The meeting server list as a route list for clients outside the REST layer: its current
+    // entry, and the fail-over step (false, back on the first entry, once the last was tried).
+    // Declared after the destructor so the slots above keep their places.
+    virtual const wchar_t* getServerRoute() = 0;
+    virtual bool switchServerRoute() = 0;
 };
 
 }  // namespace ZUVSDK

@@ -3,6 +3,11 @@
 // mixed stream's mute requests, the share and its bitrate, and what a refused publish leaves.
 
 #include "LocalStreamFixture.h"
+#include "ZUVApp.h"
+#include "platform/system/UserDefaults.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
 
 using namespace zuv::test;
 using zuv::rtc::adapter::ZUVRTCManager;
@@ -278,6 +283,35 @@ TEST_F(LocalStreamTest, ARoleThatGrantsPublishingSendsTheMixedStreamAgain)
     EXPECT_TRUE(waitUntil([&] { return only(core->calls(), "UnPublish").size() == 1; }));
     becomes("presenter");
     EXPECT_TRUE(waitUntil([&] { return only(core->calls(), "Publish").size() == 2; }));
+}
+
+// The switch is the application settings' key, written to "AppSettings.ini": only 1 starts a dump on
+// joining, and the user's own defaults do not hold it.
+TEST_F(LocalStreamTest, AJoinDumpsAudioWhenTheApplicationSettingsAskForIt)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("AppSettings.ini");
+    auto& defaults = zuv::platform::UserDefaults::standard();
+    defaults.setValue("APP/AUDIO_DUMP", 1);
+    struct Case {
+        const char* value;  // nullptr: no key
+        bool dumps;
+    } cases[] = {{nullptr, false}, {"0", false}, {"2", false}, {"x", false}, {"1", true}};
+    for (const Case& c : cases) {
+        {
+            QSettings s(ini, QSettings::IniFormat);
+            s.clear();
+            if (c.value) s.setValue("APP/AUDIO_DUMP", c.value);
+        }
+        ZUVApp::getInstance()->openSettings(ini);
+        adm.dumpFolder.clear();
+        join(true);
+        if (c.dumps) EXPECT_TRUE(waitUntil([&] { return !adm.dumpFolder.empty(); }));
+        else EXPECT_TRUE(adm.dumpFolder.empty()) << (c.value ? c.value : "no key");
+        nextEngine();
+    }
+    defaults.remove("APP/AUDIO_DUMP");
+    ZUVApp::getInstance()->openSettings(dir.filePath("none.ini"));
 }
 
 TEST_F(LocalStreamTest, AudioDumpsAreOffByDefaultAndStayOutOfTheLogFolder)

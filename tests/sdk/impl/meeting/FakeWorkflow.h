@@ -66,6 +66,8 @@ public:
     bool is3DMode() override { return false; }
     const wchar_t* getDomainList() override { return L""; }
     bool switchLoginServer() override { return false; }
+    const wchar_t* getServerRoute() override { return getMeetingServer(); }
+    bool switchServerRoute() override { return false; }
 };
 
 class FakeWorkflow : public MeetingWorkflowPort {

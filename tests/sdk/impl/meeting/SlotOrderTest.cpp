@@ -68,6 +68,7 @@ TEST(SlotOrder, InterfacesKeepTheirTables)
         {"IBreakoutRoomsInfo::getBreakoutRoomsData", slotOf(&IBreakoutRoomsInfo::getBreakoutRoomsData), 14},
         {"IMeetingBreakoutRoomsEvent::onBlackboardIdChangedNotification", slotOf(&IMeetingBreakoutRoomsEvent::onBlackboardIdChangedNotification), 13},
         {"IMeetingInfo::switchLoginServer", slotOf(&IMeetingInfo::switchLoginServer), 40},
+        {"IMeetingInfo::switchServerRoute", slotOf(&IMeetingInfo::switchServerRoute), 44},
         {"ITenantInfo::getClrVideoBk", slotOf(&ITenantInfo::getClrVideoBk), 36},
         {"ITenantInfo::isDeviceTestingOpen", slotOf(&ITenantInfo::isDeviceTestingOpen), 39},
         {"ITenantInfo::isShareAudio", slotOf(&ITenantInfo::isShareAudio), 40},

@@ -10,13 +10,13 @@
 #include <algorithm>
 #include <cassert>
 
+#include "ZUVApp.h"
 #include "ZUVRTCEngineSPC.h"
 #include "ZuvRtcEngineDeviceDetect.h"
 #include "platform/power/DisplayPower.h"
 #include "platform/system/TimeMarks.h"
 #include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
 #include "platform/system/NotificationCenter.h"
-#include "platform/system/UserDefaults.h"
 #include "rtc/sdk/base/ZuvAdmManager.h"
 #include "rtc/video/RTCCameraVideoCapturer.h"
 #include "rtc/video/RTCScreenVideoCapturer.h"
@@ -352,7 +352,7 @@ void ZuvRtcEngine::onJoined(std::shared_ptr<api::ZRTCConferenceInfo> info, const
     if (!info->extension().empty() && a) a->onChannelExtension(info->extension().c_str());
     // Audio dumps are a developer switch: off unless asked for, and never written into the log
     // folder that the uploader sends.
-    const int dump = platform::UserDefaults::standard().value("APP/AUDIO_DUMP", 0).toInt();
+    const int dump = ZUVApp::getInstance()->getIntForKey(QStringLiteral("APP/AUDIO_DUMP"));
     rtcLog("[p_audioDump] in:" + std::to_string(dump));
     if (dump == 1) startAudioDump();
 }
