@@ -6,6 +6,7 @@
 #include <QDBusReply>
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QPointer>
 #include <QScreen>
 #include <QVariantMap>
 #include <atomic>
@@ -25,6 +26,20 @@ constexpr int kPowerPollMs = 2000;
 // Set when the application starts tearing down: its screens then go away without any display
 // having been unplugged.
 std::atomic<bool> g_closing{false};
+
+// logind's announcement of a sleep, received on the application's thread.
+class SleepAnnouncement : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+public slots:
+    void prepareForSleep(bool sleeping)
+    {
+        if (!sleeping || g_closing) return;
+        qInfo("display sleep: the system goes to sleep");
+        NotificationCenter::defaultCenter().post(kScreensDidSleepNotification);
+    }
+};
 
 bool serviceAvailable(QDBusConnection& bus)
 {
@@ -77,10 +92,31 @@ void DisplayPower::watchDisplays()
                     simulateDisplayRemoved(screen ? screen->name() : QString());
                 });
             }
+            if (!followSystemSleep()) qInfo("display sleep: no system bus, a sleeping machine is not followed");
             // Not the screen saver's ActiveChanged: locking the screen by hand sends it too.
             new DisplaySleepWatch(&DisplaySleepWatch::x11PowerLevel, kPowerPollMs, app);
         },
         Qt::QueuedConnection);
+}
+
+bool DisplayPower::followSystemSleep(bool onSessionBus)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return false;
+    // Once per bus: a second follower would tell every sleep twice.
+    static QPointer<SleepAnnouncement> followers[2];
+    QPointer<SleepAnnouncement>& follower = followers[onSessionBus ? 1 : 0];
+    if (follower) return true;
+    QDBusConnection bus = onSessionBus ? QDBusConnection::sessionBus() : QDBusConnection::systemBus();
+    if (!bus.isConnected()) return false;
+    auto* receiver = new SleepAnnouncement(app);
+    if (!bus.connect("org.freedesktop.login1", "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
+                     "PrepareForSleep", receiver, SLOT(prepareForSleep(bool)))) {
+        delete receiver;
+        return false;
+    }
+    follower = receiver;
+    return true;
 }
 
 void DisplayPower::simulateDisplayRemoved(const QString& name)
@@ -112,3 +148,4 @@ void DisplaySleepWatch::poll()
 
 }  // namespace zuv::platform
 
+#include "DisplayPower.moc"

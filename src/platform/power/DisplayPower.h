@@ -5,7 +5,8 @@
 // UnInhibit); without a session bus or that service the request is a logged no-op.
 // Display events reach observers of the default NotificationCenter under the names below: a removed
 // screen (QGuiApplication::screenRemoved) and the displays powering down (the X server's DPMS level
-// leaving "on"). A screen saver or a locked screen alone is not the displays falling asleep.
+// leaving "on", or logind announcing that the machine goes to sleep). A screen saver or a locked
+// screen alone is not the displays falling asleep.
 
 #include <QObject>
 #include <QString>
@@ -28,6 +29,12 @@ public:
     // Starts forwarding screen removals and display power-downs into the notifications above; done
     // once, on the application's thread. Without a Qt application it does nothing.
     static void watchDisplays();
+
+    // Posts kScreensDidSleepNotification each time logind says the machine is about to sleep
+    // (PrepareForSleep(true) of org.freedesktop.login1.Manager): the displays sleep with it. Waking
+    // (PrepareForSleep(false)) tells nothing. On the system bus; on the session bus when asked, for
+    // tests. Once per bus, on the application's thread; false when the bus cannot be reached.
+    static bool followSystemSleep(bool onSessionBus = false);
 
     // Test hooks: post the notifications as the platform would.
     static void simulateDisplayRemoved(const QString& name);

@@ -1217,6 +1217,9 @@ void AudioDevicePulse::onDeviceEvent(DeviceEvent event, std::uint32_t index)
         ZUV_RTC_LOG(Warning, "DeviceChange: Render device is not alive (probably removed)");
         m_renderAlive = 0;
         m_renderSem.post();
+    } else if (event == DeviceEvent::SinkChanged) {
+        // Volume and mute changes come this way too; only the sink in use matters.
+        if (index != m_renderDeviceIndex.load()) return;
     } else if (event != DeviceEvent::SinkAdded && event != DeviceEvent::SourceAdded) {
         return;
     }
@@ -1225,6 +1228,29 @@ void AudioDevicePulse::onDeviceEvent(DeviceEvent event, std::uint32_t index)
         m_events.emplace_back(event, index);
     }
     m_eventCv.notify_one();
+}
+
+// The output switching to or from the internal speakers while playing (headphones plugged in or
+// pulled out change the sink's active port) pans from the next render pass on.
+void AudioDevicePulse::followActivePort(std::uint32_t index)
+{
+    std::string output;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_playoutInitialized || !m_playing) return;
+        output = m_outputName;
+    }
+    const auto info = m_pulse.sinkInfo(output);
+    if (!info) {
+        ZUV_RTC_LOG(Error, "DeviceChange: cannot read the output device " << output);
+        return;
+    }
+    if (info->index != index) return;
+    const bool pan = m_probe && m_playoutChannels == 2 && m_probe(info->name, info->activePort);
+    if (m_panRight.exchange(pan) == pan) return;
+    ZUV_RTC_LOG(Verbose, "DeviceChange: Data source changed:" << info->activePort);
+    ZUV_RTC_LOG(Verbose, "DeviceChange: laptop " << (pan ? "using internal speakers; stereo panning right"
+                                                         : "not using internal speakers"));
 }
 
 // A device that comes back under the name in use (reloaded, perhaps with another format)
@@ -1239,6 +1265,10 @@ void AudioDevicePulse::eventWorker()
             if (m_eventsStop) return;
             ev = m_events.front();
             m_events.pop_front();
+        }
+        if (ev.first == DeviceEvent::SinkChanged) {
+            followActivePort(ev.second);
+            continue;
         }
         if (ev.first != DeviceEvent::SinkAdded) continue;
         std::string output;

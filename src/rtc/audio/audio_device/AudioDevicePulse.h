@@ -159,6 +159,7 @@ private:
     bool captureBlock(std::int16_t* block);
     void onDeviceEvent(zuv::audio::DeviceEvent event, std::uint32_t index);
     void eventWorker();
+    void followActivePort(std::uint32_t index);
 
     InternalSpeakerProbe m_probe;
     mutable zuv::audio::PulseAudio m_pulse;

@@ -576,6 +576,48 @@ TEST_F(AudioDevicePulseTest, LaptopSpeakersPanRight)
     d.StopPlayout();
 }
 
+// The output changing while playing (here a real change of the sink in use, as a port switch
+// sends it) is probed again: the sound pans right from then on, and back when the speakers go.
+TEST_F(AudioDevicePulseTest, OutputTurningToTheInternalSpeakersWhilePlayingPansFromThen)
+{
+    std::atomic<bool> internal{false};
+    std::atomic<int> probes{0};
+    auto& d = device([&](const std::string& sink, const std::string&) {
+        ++probes;
+        return internal && sink == "s13_speaker";
+    });
+    startPlayout(d, "s13_speaker");
+    ASSERT_TRUE(waitFor([&] { return m_transport.played > 20; }));
+    zuv::audio::PulseAudio monitor("pan monitor");
+    ASSERT_TRUE(monitor.connect());
+    std::atomic<double> left{0}, right{0};
+    monitor.startRecording("s13_speaker.monitor", 48000, 2, [&](const zuv::media::AudioFrame& f) {
+        double l = 0, r = 0;
+        for (std::size_t i = 0; i + 1 < f.samples.size(); i += 2) {
+            l += std::abs(f.samples[i]);
+            r += std::abs(f.samples[i + 1]);
+        }
+        left = l;
+        right = r;
+    });
+    const auto panned = [&] { return right > 0 && left < right / 100; };
+    const auto balanced = [&] { return right > 0 && left > right / 2; };
+    ASSERT_TRUE(waitFor(balanced));
+
+    internal = true;
+    const int before = probes;
+    Shell("pactl set-sink-volume s13_speaker 90%");
+    EXPECT_TRUE(waitFor(panned, 10000));
+    EXPECT_GT(probes, before);
+
+    internal = false;
+    Shell("pactl set-sink-volume s13_speaker 100%");
+    EXPECT_TRUE(waitFor(balanced, 10000));
+    EXPECT_TRUE(d.Playing());
+    monitor.stopRecording();
+    d.StopPlayout();
+}
+
 }  // namespace
 
 #ifdef ZUV_TEST_XTEST

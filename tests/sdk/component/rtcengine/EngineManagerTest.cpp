@@ -28,6 +28,17 @@ using zuv::rtc::adapter::ZUVRTCManager;
 
 namespace {
 
+// Hears a signal on the application's thread: once it has, every signal its sender sent before has
+// been handed to the other receivers on that thread too.
+class SignalHeard : public QObject {
+    Q_OBJECT
+public slots:
+    void heard() { ++count; }
+
+public:
+    std::atomic<int> count{0};
+};
+
 // The screen saver service of a desktop, on a connection of its own served by its own thread.
 class ScreenSaverService : public QObject {
     Q_OBJECT
@@ -240,6 +251,37 @@ TEST(DisplaySleep, PoweringDownIsOneSleepAndUnknownLevelsChangeNothing)
     NotificationCenter::defaultCenter().removeObserver(token);
     EXPECT_EQ(at, (std::vector<std::size_t>{4, 10}));
     EXPECT_NE(zuv::platform::DisplaySleepWatch::x11PowerLevel(), Level::Asleep);
+}
+
+// The machine going to sleep, as logind announces it, is the screens falling asleep, each time;
+// waking tells nothing; following twice does not tell a sleep twice.
+TEST(DisplaySleep, TheMachineGoingToSleepIsTheScreensFallingAsleep)
+{
+    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "the test runs on a session bus of its own";
+    QDBusConnection login = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "login-service");
+    ASSERT_TRUE(login.registerService("org.freedesktop.login1"));
+    ASSERT_TRUE(DisplayPower::followSystemSleep(true));
+    ASSERT_TRUE(DisplayPower::followSystemSleep(true));
+    SignalHeard done;
+    ASSERT_TRUE(QDBusConnection::sessionBus().connect("org.freedesktop.login1", "/org/freedesktop/login1",
+                                                      "org.freedesktop.login1.Manager", "Done", &done,
+                                                      SLOT(heard())));
+    std::atomic<int> slept{0};
+    auto token = NotificationCenter::defaultCenter().addObserver(
+        zuv::platform::kScreensDidSleepNotification, [&](const QString&, const QVariantMap&) { ++slept; });
+    auto send = [&](const QString& name, QVariantList args) {
+        QDBusMessage m = QDBusMessage::createSignal("/org/freedesktop/login1", "org.freedesktop.login1.Manager", name);
+        m.setArguments(args);
+        login.send(m);
+    };
+    // The machine sleeps, wakes, sleeps and wakes again.
+    for (bool sleeping : {true, false, true, false}) send("PrepareForSleep", {sleeping});
+    send("Done", {});
+    EXPECT_TRUE(waitFor([&] { return done.count > 0; }, 10000));
+    EXPECT_EQ(slept.load(), 2);
+    NotificationCenter::defaultCenter().removeObserver(token);
+    login.unregisterService("org.freedesktop.login1");
+    QDBusConnection::disconnectFromBus("login-service");
 }
 
 }  // namespace

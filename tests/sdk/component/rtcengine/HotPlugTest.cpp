@@ -1,5 +1,6 @@
-// Microphones coming and going on the test environment's PulseAudio while the engine is in a
-// meeting: the engine follows the sound server and keeps the user's microphone while it exists.
+// Microphones and speakers coming and going on the test environment's PulseAudio while the engine
+// is in a meeting: the engine follows the sound server, keeps the user's microphone while it exists
+// and counts the devices to the adapter.
 // Camera nodes coming and going in a folder standing in for /dev reach the watcher's handler,
 // and through it the current engine.
 
@@ -145,6 +146,49 @@ TEST(HotPlug, TheUsersMicrophoneStaysWhileItExists)
     ZuvRtcEngineDeviceDetect::setCanManipulateAdm(false);
     for (auto& m : modules)
         if (!m.empty()) run("pactl unload-module " + m);
+}
+
+// A speaker or a microphone that comes or goes is counted to the adapter with the number the sound
+// module now lists, so that open device lists are filled again.
+TEST(HotPlug, SpeakersAndMicrophonesThatComeOrGoAreCounted)
+{
+    if (run("pactl info >/dev/null 2>&1 && echo up") != "up")
+        GTEST_SKIP() << "no PulseAudio daemon (run inside scripts/test-env)";
+    zuv::rtc::base::ZuvAdmManager adm([] {
+        return zuv::rtc::audio::AudioDeviceModule::Create(
+            zuv::rtc::audio::AudioDeviceModule::kPlatformDefaultAudio);
+    });
+    ZuvRtcEngineDeviceDetect::setAdmManager(&adm);
+    RecordingRtcEventHandler handler;
+    auto engine = makeCurrentEngine(handler);
+    auto* manager = zuv::rtc::engine::ZUVRTCEngineManager::shareInstance();
+    const auto count = [&](bool speakers) {
+        std::vector<zuv::rtc::base::AudioDeviceInfo> list;
+        speakers ? adm.GetPlayoutDevicesInfo(&list) : adm.GetRecordingDevicesInfo(&list);
+        return std::to_string(list.size());
+    };
+
+    std::string sink = run("pactl load-module module-null-sink sink_name=s8_hp_count_out");
+    const std::string withSink = count(true);
+    EXPECT_TRUE(handler.waitFor("onComputerSpeakerDeviceChanged(" + withSink + ")"));
+    std::string source = run("pactl load-module module-null-source source_name=s8_hp_count_in");
+    const std::string withSource = count(false);
+    EXPECT_TRUE(handler.waitFor("onComputerMicDeviceChanged(" + withSource + ")"));
+
+    handler.clear();
+    run("pactl unload-module " + source);
+    const std::string withoutSource = count(false);
+    EXPECT_NE(withoutSource, withSource);
+    EXPECT_TRUE(handler.waitFor("onComputerMicDeviceChanged(" + withoutSource + ")"));
+    run("pactl unload-module " + sink);
+    const std::string withoutSink = count(true);
+    EXPECT_NE(withoutSink, withSink);
+    EXPECT_TRUE(handler.waitFor("onComputerSpeakerDeviceChanged(" + withoutSink + ")"));
+
+    manager->releaseEngine();
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([] {});
+    ZuvRtcEngineDeviceDetect::setAdmManager(nullptr);
+    ZuvRtcEngineDeviceDetect::setCanManipulateAdm(false);
 }
 
 // The real sound module, counting the moves of the playback.

@@ -1,5 +1,6 @@
 // Follows the devices for the current engine: a microphone that comes or goes makes the engine
-// choose its microphone again, a new default speaker of the sound server moves the playback, and a
+// choose its microphone again, microphones and speakers that come or go are counted to the adapter,
+// a new default speaker of the sound server moves the playback, and a
 // camera node that comes or goes under /dev hands the engine the cameras now listed.
 
 #include <atomic>
@@ -80,19 +81,28 @@ void ZuvRtcEngine::watchDevices()
     if (g_watch) return;
     auto watch = std::make_unique<zuv::audio::PulseAudio>("ZUVMeeting device watch");
     // Volume and state changes of a device are "changed" events: only arrivals, removals and the
-    // server's defaults count.
+    // server's defaults count. A microphone or speaker that comes or goes is also told with the
+    // number now listed, so that open device lists are filled again.
     watch->setDeviceEventCallback([](zuv::audio::DeviceEvent event, std::uint32_t) {
         using zuv::audio::DeviceEvent;
         const bool microphones = event == DeviceEvent::SourceAdded || event == DeviceEvent::SourceRemoved;
+        const bool speakers = event == DeviceEvent::SinkAdded || event == DeviceEvent::SinkRemoved;
         const bool defaults = event == DeviceEvent::ServerChanged;
-        if (!microphones && !defaults) return;
-        adapter::ZUVRTCManager::shareInstance()->engineWorkingQueue().post([microphones] {
+        if (!microphones && !speakers && !defaults) return;
+        adapter::ZUVRTCManager::shareInstance()->engineWorkingQueue().post([microphones, speakers] {
             // The last default speaker is kept between meetings too.
-            if (!microphones && !defaultSinkChanged()) return;
+            if (!microphones && !speakers && !defaultSinkChanged()) return;
             auto engine = currentNativeEngine();
             if (!engine || engine->lifeEnded() || !engine->adapter()) return;
-            if (microphones) {
+            if (speakers) {
+                std::vector<base::AudioDeviceInfo> list;
+                if (auto* adm = engine::ZuvRtcEngineDeviceDetect::admManager()) adm->GetPlayoutDevicesInfo(&list);
+                engine->adapter()->onComputerSpeakerDeviceChanged(static_cast<int>(list.size()));
+            } else if (microphones) {
                 engine->refreshAudioDevice();
+                std::vector<base::AudioDeviceInfo> list;
+                if (auto* adm = engine::ZuvRtcEngineDeviceDetect::admManager()) adm->GetRecordingDevicesInfo(&list);
+                if (auto* a = engine->adapter()) a->onComputerMicDeviceChanged(static_cast<int>(list.size()));
             } else {
                 engine::ZUVRTCDeviceManager::resetPlayout();
                 engine->autoOpenSpeaker();
