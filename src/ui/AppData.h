@@ -71,7 +71,6 @@ public:
     QObject* modalWidgetParent = nullptr;
     QWidget* secondMainWindow = nullptr;
     LeftPanelView* leftPanel = nullptr;
-    bool settingsSectionShown = false;
     QString appDirPath;
     // The class's video layer type ("custom", "grid", ...): written on the UI thread, read also by
     // the synchronised data's jobs, hence behind a lock.
@@ -99,7 +98,6 @@ public:
     bool closeFlag = true;
     int maxMembers = 32;
     QHash<QString, QSharedPointer<StudentInfo>> invitedUsers;
-    int liveStatus = 0;
     // The customised live-stream share, as the live-stream status report gave it; the main window's
     // registration clears it, so a share left running by the last meeting does not block the next.
     int customizedShareState = 0;
@@ -113,13 +111,17 @@ public:
     bool fullScreen = false;
     quint64 meetingCreateTime = 0;
     QString selfThirdPartyUid;
-    bool livePublishEnabled = true;
-    QMap<QString, QVariant>* applyJoinUsers = nullptr;
     QString videoBackgroundColor;
     // The stream in the active view, written by the video manager; empty when none.
     QString spotlightUserId;
     QString spotlightStreamId;
+    // The tenant's live layout switch ("if_live_layout"), copied on joining: the bottom bar's Live
+    // shows its arrow (the live layout menu) by it.
     bool liveLayout = false;
+    // The live layout menu's choice: the live stream shows the meeting window with its whiteboard
+    // (the customised share) while it is set, video and share alone while it is not. Written by that
+    // menu only; whether the host publishes the window in a live meeting is read from it.
+    bool liveWithBoard = true;
     // The tools whose buttons show a new-feature mark, by plug-in id; the tool box fills it.
     QMap<QString, bool> newFeatureTools;
 

@@ -19,6 +19,7 @@
 #include "labels/ZUVLoadingWidget.h"
 #include "platform/system/NotificationCenter.h"
 #include "preview/ImageView.h"
+#include "rtcadapter/canvas/VideoCanvas.h"
 
 #include "TestService.h"
 
@@ -290,7 +291,26 @@ TEST(Avatar, CacheNamesCannotLeaveTheFolder)
 {
     for (const char* bad : {"", ".", "..", "../x", "a/b", "a\\b"})
         EXPECT_TRUE(AvatarLabel::cacheFileFor("/cache/thumb/", bad).isEmpty()) << bad;
-    EXPECT_EQ(AvatarLabel::cacheFileFor("/cache/thumb/", "u-42"), "/cache/thumb/u-42");
+    EXPECT_EQ(AvatarLabel::cacheFileFor("/cache/thumb/", "u-42"), "/cache/thumb/u");
+}
+
+// A tile's label is given the RTC user id, other labels the account id: what either downloads is the
+// file the video canvas of that user reads.
+TEST(Avatar, TheVideoCanvasFindsTheDownloadedAvatar)
+{
+    AppData::setHooks({});
+    const QString file = zuv::rtc::canvas::ZUVRTCVideoCanvas::thumbnailPath("4711-desk");
+    ASSERT_FALSE(file.isEmpty());
+    QFile::remove(file);
+    AvatarLabel tile;
+    tile.setAvatarUrl("4711-desk", base() + "/httptest/image.png?w=20&h=20&r=200&g=10&b=30");
+    EXPECT_EQ(tile.cachePath(), file);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QImage(file).isNull(); }, 10000)) << file.toStdString();
+    EXPECT_EQ(QImage(file).pixel(10, 10), qRgb(200, 10, 30));
+
+    AvatarLabel dialog;
+    dialog.setAvatarUrl("4711", base() + "/httptest/image.png");
+    EXPECT_EQ(dialog.cachePath(), file);
 }
 
 TEST(Avatar, DownloadedPictureReplacesTheDefaultHead)
@@ -307,7 +327,7 @@ TEST(Avatar, DownloadedPictureReplacesTheDefaultHead)
     avatar.resize(60, 40);
     const QImage before = avatar.sourcePixmap().toImage();
     avatar.setAvatarUrl("user-7", base() + "/httptest/image.png?w=100&h=100&r=10&g=200&b=30");
-    EXPECT_EQ(avatar.cachePath(), thumb + "user-7");
+    EXPECT_EQ(avatar.cachePath(), thumb + "user");  // the account's file
     ASSERT_TRUE(QTest::qWaitFor([&] { return avatar.sourcePixmap().toImage() != before; }, 10000));
     EXPECT_EQ(avatar.sourcePixmap().toImage().pixel(50, 50), qRgb(10, 200, 30));
     EXPECT_EQ(avatar.displayPixmap().size(), QSize(60, 60)); // covers the label

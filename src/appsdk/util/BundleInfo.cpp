@@ -42,6 +42,30 @@ QString logFolder()
 
 QString crashFolder() { return appdataFolder() + QStringLiteral("/DiagnosticReports"); }
 
+QString thumbFolder(const QString& productName)
+{
+    static std::mutex lock;
+    static QString folder;
+    std::lock_guard<std::mutex> guard(lock);
+    if (!folder.isEmpty()) return folder;
+    const QString name = productName.isEmpty() ? executableName() : productName;
+    QDir dir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    dir.cdUp();
+    const QString leaf = name + QStringLiteral("/thumb");
+    dir.mkpath(leaf);
+    folder = QDir::cleanPath(dir.absoluteFilePath(leaf)) + QLatin1Char('/');
+    return folder;
+}
+
+QString thumbFile(const QString& folder, const QString& userId)
+{
+    const QString account = userId.section(QLatin1Char('-'), 0, 0);
+    if (folder.isEmpty() || account.isEmpty() || account == QLatin1String(".") || account == QLatin1String("..") ||
+        account.contains(QLatin1Char('/')) || account.contains(QLatin1Char('\\')) || account.contains(QChar(0)))
+        return {};
+    return (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')) + account;
+}
+
 QString toolConfigFile()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources/Plugins/Config.json");

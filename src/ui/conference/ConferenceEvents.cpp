@@ -186,7 +186,6 @@ void ConferenceManager::onRecordPrivilegeChanged(bool allowed)
 void ConferenceManager::onLiveStatusChange(ZUVSDK::LiveStatus status)
 {
     onMain([status] {
-        Singleton<AppData>::instance()->liveStatus = status;
         if (QMeetingService* hub = QMeetingService::getInstance()) emit hub->liveStatusChanged(status);
     });
 }

@@ -95,7 +95,7 @@ bool ConferenceManager::canPublishLiveStream()
     ZUVSDK::ITenantInfo* info = tenant();
     const bool tenantAnswer = info && info->isPublishLiveStream();
     if (m_liveStreamController && currentLiveStatus() == kLive && info && info->isLiveMode())
-        return Singleton<AppData>::instance()->livePublishEnabled;
+        return Singleton<AppData>::instance()->liveWithBoard;
     return tenantAnswer;
 }
 

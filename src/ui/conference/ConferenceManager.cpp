@@ -18,6 +18,7 @@
 
 #include "AppConfig.h"
 #include "AppData.h"
+#include "BundleInfo.h"
 #include "ConferencePrompts.h"
 #include "ConferenceText.h"
 #include "CrashReportConsent.h"
@@ -37,9 +38,8 @@ constexpr qint64 kCrashReportMaxAgeSeconds = 299;
 // How long a quit waits for a crash report still on its way.
 constexpr int kCrashUploadQuitWaitMs = 2000;
 
-// The thumbnail and dump folders, fixed once known.
+// The dump folder, fixed once known.
 std::mutex g_folderLock;
-QString g_thumbFolder;
 QString g_dumpFolder;
 
 QString appFolder(QString& cache, const QString& productName, const QString& leaf)
@@ -648,7 +648,8 @@ QString ConferenceManager::getCachePath()
 
 QString ConferenceManager::thumbFilePath()
 {
-    return appFolder(g_thumbFolder, m_productName, QStringLiteral("thumb"));
+    // The video canvas reads the avatars from the same folder.
+    return BundleInfo::thumbFolder(m_productName);
 }
 
 QString ConferenceManager::dumpFilePath()

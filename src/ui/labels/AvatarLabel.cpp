@@ -1,6 +1,7 @@
 #include "AvatarLabel.h"
 
 #include "AppData.h"
+#include "BundleInfo.h"
 #include "download/DownloadUtil.h"
 #include "platform/system/NotificationCenter.h"
 #include "util/Singleton.h"
@@ -14,7 +15,6 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStandardPaths>
 
 namespace {
 const char* kDefaultHead = ":/res/common/general_headsculpture_bitmap_square.png";
@@ -25,7 +25,7 @@ QString cacheFolder()
     const auto& hooks = AppData::hooks();
     QString folder = hooks.thumbFilePath ? hooks.thumbFilePath() : QString();
     if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/thumb/";
+        folder = BundleInfo::thumbFolder();
     QDir().mkpath(folder);
     return folder.endsWith('/') ? folder : folder + '/';
 }
@@ -33,11 +33,8 @@ QString cacheFolder()
 
 QString AvatarLabel::cacheFileFor(const QString& folder, const QString& userId)
 {
-    // A user id from the server names a file in the cache folder, never a path out of it.
-    if (userId.isEmpty() || userId == "." || userId == ".." || userId.contains('/') || userId.contains('\\') ||
-        userId.contains(QChar(0)))
-        return {};
-    return folder + userId;
+    // The file the video canvas reads too: one per account, never a path out of the folder.
+    return BundleInfo::thumbFile(folder, userId);
 }
 
 AvatarLabel::AvatarLabel(QWidget* parent) : QLabel(parent)

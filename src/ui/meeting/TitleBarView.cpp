@@ -309,7 +309,6 @@ TitleBarView::TitleBarView(QWidget* parent) : QWidget(parent), m_road(TitleBarRo
             &TitleBarView::onRecordLabelStatusUpdated);
     connect(record, &LocalRecordService::sig_otherRecording, this, &TitleBarView::onRecordLabelStatusUpdated);
 
-    m_thumbPath = QDir::cleanPath(ConferenceManager::getInstance()->configFilePath() + QStringLiteral("/thumb"));
     for (QWidget* w : std::initializer_list<QWidget*>{m_mini, m_fullScreen, m_close, m_restore, m_maximize}) w->hide();
     setCursor(Qt::ArrowCursor);
     setMouseTracking(true);

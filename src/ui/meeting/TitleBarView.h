@@ -193,7 +193,6 @@ private:
     QToolButton* m_maximize = nullptr;
     QToolButton* m_close = nullptr;
     QPointer<MeetingDetailsView> m_detailsView;
-    QString m_thumbPath;  // where the background dialog keeps its thumbnails
     QPointer<QWidget> m_skinDlg;
     DisplayModeWidget* m_displayModeWidget = nullptr;
     TitleBarRoad m_road;

@@ -186,7 +186,7 @@ public:
     }
     void setLiveWithBoard(bool withBoard) override
     {
-        Singleton<AppData>::instance()->liveLayout = withBoard;
+        Singleton<AppData>::instance()->liveWithBoard = withBoard;
         if (!cm()->isInLiving()) return;
         if (withBoard)
             cm()->updateLiveStreamStatus(true);
@@ -268,7 +268,7 @@ public:
         st.canShowLiveControl = cm()->canShowLiveControl();
         st.canStartLive = cm()->canStartLive();
         st.living = cm()->isInLiving();
-        st.liveWithBoard = appData->liveLayout;
+        st.liveWithBoard = appData->liveWithBoard;
         if (auto* admission = dynamic_cast<AdmissionService*>(ApplyJoinService::getInstance()))
             st.admissionBadge = admission->badgeText();
         if (auto* chat = dynamic_cast<ChatHub*>(ChatService::getInstance())) st.chatBadge = chat->unreadBadge;

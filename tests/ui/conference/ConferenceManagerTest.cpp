@@ -28,6 +28,7 @@
 #include "ConferenceFakes.h"
 #include "ConferenceUiBinding.h"
 #include "MacHelper.h"
+#include "MeetingMenuManager.h"
 #include "MenuRoad.h"
 #include "PluginMgr.h"
 #include "analytics/AnalyticsSdk.h"
@@ -97,7 +98,7 @@ struct ConferenceFixture : ::testing::Test {
         appData->meetingCreateTime = 0;
         appData->meetingLeft = false;
         appData->customizedShareState = 0;
-        appData->livePublishEnabled = true;
+        appData->liveWithBoard = true;
         initWith(&meeting);
         cm->setSelfWindowIdQuery([] { return 77ull; });
     }
@@ -565,14 +566,15 @@ TEST_F(ConferenceFixture, LiveShareMatrix)
     tenant.liveMode = true;
     info.name = L"Weekly";
     cm->onJoinedSuccess();
+    const std::shared_ptr<MenuRoad> road = makeDefaultMenuRoad();
     for (const auto& c : cases) {
         participants.records[0]->setHost(c.host);
         cm->changeRoomMode(c.roomMode, false, false);
         live.status = c.liveStatus;
         share.status = c.shareStatus;
         records.cloud = c.cloud;
+        road->setLiveWithBoard(c.publishSwitch);  // the live layout menu's choice
         Singleton<AppData>::instance()->customizedShareState = c.streaming;
-        Singleton<AppData>::instance()->livePublishEnabled = c.publishSwitch;
         log.take();
         EXPECT_EQ(cm->updateLiveStreamStatus(c.checkAuto), c.result) << c.name;
         EXPECT_EQ(log.take(), c.calls) << c.name;
@@ -587,6 +589,40 @@ TEST_F(ConferenceFixture, LiveShareMatrix)
     cm->setSelfWindowIdQuery([] { return 0ull; });
     EXPECT_FALSE(cm->startCustomizedShare(nullptr));
     EXPECT_NE(logService.all().find("self window id:0"), std::string::npos);
+}
+
+// "Video/Share" of the live layout menu stops the window's share for good: the next live status report
+// leaves it stopped, and the tenant's switch that shows the menu stays as joining set it.
+TEST_F(ConferenceFixture, TheLiveLayoutChoiceHoldsAndLeavesTheTenantsSwitch)
+{
+    tenant.liveMode = true;
+    tenant.liveLayout = true;
+    cm->onJoinedSuccess();
+    participants.records[0]->setHost(true);
+    cm->changeRoomMode(2, false, false);
+    live.status = 1;
+    share.status = 0;
+    records.cloud = false;
+    AppData* appData = Singleton<AppData>::instance();
+    appData->customizedShareState = 1;
+    const std::shared_ptr<MenuRoad> road = makeDefaultMenuRoad();
+    MeetingMenuManager menus(road);
+    EXPECT_TRUE(road->menuState().liveWithBoard);
+    log.take();
+
+    menus.onMoreMenuClicked(41, L"", nullptr);
+    EXPECT_EQ(log.take(), std::vector<std::string>{"stopCustomizedShare"});
+    appData->customizedShareState = 0;  // as the share's stop reports it
+    EXPECT_FALSE(cm->canPublishLiveStream());
+    EXPECT_TRUE(cm->updateLiveStreamStatus(false));
+    EXPECT_TRUE(log.take().empty()) << "the live status report started the window's share again";
+    EXPECT_FALSE(road->menuState().liveWithBoard);
+    EXPECT_TRUE(appData->liveLayout);
+
+    menus.onMoreMenuClicked(42, L"", nullptr);
+    EXPECT_EQ(log.take(), std::vector<std::string>{"startCapture(77)"});
+    EXPECT_TRUE(road->menuState().liveWithBoard);
+    EXPECT_TRUE(appData->liveLayout);
 }
 
 // The live-stream share a meeting left running is forgotten when the next meeting's window comes:

@@ -485,7 +485,7 @@ TEST_F(CanvasTest, ZoomAndDragOfTheMainTile)
 
 TEST_F(CanvasTest, AvatarThumbnailsStayInTheirFolder)
 {
-    QString folder = BundleInfo::appdataFolder() + "/thumb/";
+    const QString folder = BundleInfo::thumbFolder();
     struct Case {
         const char* user;
         QString path;

@@ -533,15 +533,9 @@ void ZUVRTCVideoCanvas::showAvatar(bool show)
 
 QString ZUVRTCVideoCanvas::thumbnailPath(const std::string& userId)
 {
-    auto dash = userId.find('-');
-    if (dash == std::string::npos) return {};
-    QString account = QString::fromStdString(userId.substr(0, dash));
-    // The id comes from the network: only a plain file name of the thumbnail folder is taken.
-    if (account.isEmpty() || account == QLatin1String(".") || account == QLatin1String("..") ||
-        account.contains(QLatin1Char('/')) || account.contains(QLatin1Char('\\')) ||
-        account.contains(QChar(0)))
-        return {};
-    return BundleInfo::appdataFolder() + QStringLiteral("/thumb/") + account;
+    // A canvas's user id is "<account>-<device>": without the account part there is no thumbnail.
+    if (userId.find('-') == std::string::npos) return {};
+    return BundleInfo::thumbFile(BundleInfo::thumbFolder(), QString::fromStdString(userId));
 }
 
 void ZUVRTCVideoCanvas::updateAvatar()
