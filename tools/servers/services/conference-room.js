@@ -252,6 +252,14 @@ function register(ctx) {
   const groups = makeGroups({ broadcast, isHost, send: sendTo, moveTo });
   const questions = makeQuestions((p, from, message) => sendTo(p, 'text', { from, message, to: 'me' }));
 
+  // A custom message of the chat pages: {"type": "signaling", "data": {"action": "chat", ...}}.
+  function isChatText(text) {
+    let m;
+    try { m = JSON.parse(text); } catch (e) { return false; }
+    const inner = m && typeof m === 'object' && m.data && typeof m.data === 'object' ? m.data : m;
+    return Boolean(inner && typeof inner === 'object' && inner.action === 'chat');
+  }
+
   const ok = (data) => (data === undefined ? ['ok'] : ['ok', data]);
   const refuse = (text) => ['error', text];
 
@@ -271,6 +279,10 @@ function register(ctx) {
       case 'text': {
         if (typeof body.message !== 'string') return refuse('No message');
         if (questions.take(room, p, body.message)) return ok();
+        // A chat page's message obeys the chat room's mutes as the meeting server's chat route does.
+        if (isChatText(body.message) && !isHost(room, p) && ctx.chatMuted && ctx.chatMuted(room.id, p.user)) {
+          return refuse('Chat muted');
+        }
         const to = typeof body.to === 'string' ? body.to : 'all';
         if (to === 'all' || to === '' || to === 'others') {
           broadcastAround(room, p, 'text', { from: p.id, message: body.message, to: to === 'others' ? 'others' : 'all' },
