@@ -252,12 +252,15 @@ function register(ctx) {
   const groups = makeGroups({ broadcast, isHost, send: sendTo, moveTo });
   const questions = makeQuestions((p, from, message) => sendTo(p, 'text', { from, message, to: 'me' }));
 
-  // A custom message of the chat pages: {"type": "signaling", "data": {"action": "chat", ...}}.
+  // A custom message clients show as chat: {"type": "signaling", "data": {"action": "chat", ...}}, or
+  // any action for the tool "chat_id".
   function isChatText(text) {
     let m;
     try { m = JSON.parse(text); } catch (e) { return false; }
     const inner = m && typeof m === 'object' && m.data && typeof m.data === 'object' ? m.data : m;
-    return Boolean(inner && typeof inner === 'object' && inner.action === 'chat');
+    if (!inner || typeof inner !== 'object') return false;
+    const tool = inner.data && typeof inner.data === 'object' && typeof inner.data.id === 'string' ? inner.data.id : '';
+    return inner.action === 'chat' || tool.toLowerCase() === 'chat_id';
   }
 
   const ok = (data) => (data === undefined ? ['ok'] : ['ok', data]);

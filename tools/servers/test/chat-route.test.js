@@ -169,6 +169,11 @@ test('a muted participant is refused in the room as on the chat route, the host 
       const other = JSON.stringify({ type: 'signaling', data: { action: 'freeLayout', to: 'others', data: {} } });
       assert.deepStrictEqual(svc.ctx.conferenceRoom.handle(bob.session, 'text', [{ message: other, to: 'others' }]), ['ok']);
       assert.strictEqual(alice.texts().length, 1);
+      // Nor does another action for the chat pages get through.
+      const disguised = JSON.stringify({ type: 'signaling', data: { action: 'note', to: 'others',
+        data: { id: 'Chat_Id', component: 'chat', data: { type: 'text', content: 'muted too', time: '2' } } } });
+      assert.deepStrictEqual(svc.ctx.conferenceRoom.handle(bob.session, 'text', [{ message: disguised, to: 'others' }]),
+        ['error', 'Chat muted']);
       assert.deepStrictEqual(say(alice, 'host msg'), ['ok']);
       assert.deepStrictEqual(heard(bob), ['host msg']);
 
