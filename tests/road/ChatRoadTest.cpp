@@ -490,9 +490,9 @@ TEST(ChatMuteRoad, AMutedParticipantCannotChatAndTheMuteFollowsTheHostRole)
                    " window.webkit.messageHandlers.commonbridge.postMessage({ methodName: 'postCustomMessage',"
                    " callbackId: 'skip', data: { action: 'chat', to: 'others', data: { id: 'chat_id', component: 'chat',"
                    " data: { type: 'text', content: 'muted msg', time: '1' } } } }); true");
-    EXPECT_TRUE(waitUntil([&] { return chatOf[1].read("String(window.skipped).indexOf('bridgeError') >= 0").toBool(); },
+    EXPECT_TRUE(waitUntil([&] { return chatOf[1].read("JSON.stringify(window.skipped).indexOf('bridgeError') >= 0").toBool(); },
                           kStepMs))
-        << "Bob's chat message while muted was not refused: " << chatOf[1].read("String(window.skipped)").toString().toStdString();
+        << "Bob's chat message while muted was not refused: " << chatOf[1].read("JSON.stringify(window.skipped)").toString().toStdString();
 
     // Bob made host writes while the room stays muted; Alice, host no longer, does not.
     const QString handed = pair.makeBobHost(artifacts);
