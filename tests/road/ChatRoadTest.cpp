@@ -3,7 +3,7 @@
 // is closed: the chat overlay shows his message over her meeting. Alice writes, Bob's chat shows
 // it and he answers, Alice's shows the answer; what he then sends from his chat overlay shows in
 // both chats and over her meeting. Alice mutes the whole chat and Bob's overlay input closes, then
-// she unmutes it. Alice takes a snip from her chat and both chats show it. Every action is X input; the chat pages are only read.
+// she unmutes it; a muted participant cannot write, and the mute follows the host role. Alice takes a snip from her chat and both chats show it. Every action is X input; the chat pages are only read.
 // Screenshots go to <build>/test-artifacts/road_chat/.
 
 #include "RoadDriver.h"
@@ -432,6 +432,91 @@ TEST(ChatOverlay, TheFirstMessageShowsOverAMeetingWhoseChatNeverOpened)
     EXPECT_TRUE(waitUntil([&] { return badgeOfBob().isEmpty(); }, kStepMs)) << "\"" << badgeOfBob().toStdString() << "\"";
 }
 
+
+// Alice, the host, mutes the whole chat. Bob's overlay and his chat page close their inputs, and a
+// chat message his page posts all the same is refused where it is sent. Alice hands the host role to
+// Bob: his inputs open and hers close, with the room still muted, and what he writes reaches her.
+// He unmutes the chat, her inputs open, and what she writes reaches him; the refused message never
+// reached her.
+TEST(ChatMuteRoad, AMutedParticipantCannotChatAndTheMuteFollowsTheHostRole)
+{
+    Pair pair{zuv::test::ServiceInfo::shared(), "mute"};
+    Artifacts artifacts{"road_chat/mute"};
+    Desk& desk = pair.desk;
+    Client &a = pair.a, &b = pair.b;
+    const QString met = pair.meet(false);
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    PageProbe chatOf[2];
+    const auto chatWindow = [&](Client& c) { return chatWindowOf(desk, c); };
+    for (Client* c : {&a, &b}) {
+        const QString why = openChatPage(desk, *c, chatOf[c == &a ? 0 : 1]);
+        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+        desk.moveTo(chatWindow(*c), c == &a ? 0 : 960, 500);
+    }
+    const QString muteAll = "MeetingChatView/toolButtonChatMuteAll";
+    const auto buttonSays = [&](Client& c, const char* mute) {
+        const QJsonObject button = c.widgetState(muteAll);
+        return button.value("visible").toBool() && button.value("enabled").toBool() &&
+               button.value("properties").toObject().value("mute") == mute;
+    };
+    // Whether each of a client's ways to write is open: the overlay's input and the chat page's.
+    const auto overlayOpen = [&](Client& c) {
+        return c.widgetState("ChatOverlayViewClass/lineEdit").value("enabled").toBool();
+    };
+    const auto pageOpen = [&](int i) {
+        return chatOf[i].read("!window.chat.muted && !document.getElementById('input').disabled && "
+                              "!document.getElementById('send').disabled").toBool();
+    };
+    const auto mayWrite = [&](Client& c, bool open) {
+        const int i = &c == &a ? 0 : 1;
+        return waitUntil([&] { return overlayOpen(c) == open && pageOpen(i) == open; }, kStepMs);
+    };
+    const auto state = [&](Client& c) {
+        return c.name().toStdString() + ": overlay " +
+               QJsonDocument(c.widgetState("ChatOverlayViewClass/lineEdit")).toJson(QJsonDocument::Compact).toStdString() +
+               " page " + chatOf[&c == &a ? 0 : 1].read("JSON.stringify(window.chat.muted)").toString().toStdString();
+    };
+
+    ASSERT_TRUE(a.clickWidget(desk, muteAll)) << "no mute-all button in Alice's chat";
+    EXPECT_TRUE(waitUntil([&] { return buttonSays(a, "1"); }, kStepMs));
+    EXPECT_TRUE(mayWrite(b, false)) << state(b);
+    EXPECT_TRUE(mayWrite(a, true)) << "the host is held: " << state(a);
+    pair.shoot(artifacts, "muted");
+
+    // A page that skips the mute: the meeting answers its chat message with an error and sends nothing.
+    chatOf[1].read("window.skipped = null; (function () { var before = window.callbackEventHandler;"
+                   " window.callbackEventHandler = window.tavoraCallEventHandler = function (id, answer) {"
+                   " if (id === 'skip') window.skipped = answer; else before(id, answer); }; })();"
+                   " window.webkit.messageHandlers.commonbridge.postMessage({ methodName: 'postCustomMessage',"
+                   " callbackId: 'skip', data: { action: 'chat', to: 'others', data: { id: 'chat_id', component: 'chat',"
+                   " data: { type: 'text', content: 'muted msg', time: '1' } } } }); true");
+    EXPECT_TRUE(waitUntil([&] { return chatOf[1].read("JSON.stringify(window.skipped).indexOf('bridgeError') >= 0").toBool(); },
+                          kStepMs))
+        << "Bob's chat message while muted was not refused: " << chatOf[1].read("JSON.stringify(window.skipped)").toString().toStdString();
+
+    // Bob made host writes while the room stays muted; Alice, host no longer, does not.
+    const QString handed = pair.makeBobHost(artifacts);
+    ASSERT_TRUE(handed.isEmpty()) << handed.toStdString();
+    EXPECT_TRUE(mayWrite(b, true)) << "the new host is held: " << state(b);
+    EXPECT_TRUE(mayWrite(a, false)) << "the old host still writes: " << state(a);
+    EXPECT_TRUE(waitUntil([&] { return buttonSays(b, "1"); }, kStepMs))
+        << "Bob's mute-all: " << QJsonDocument(b.widgetState(muteAll)).toJson().toStdString();
+    pair.shoot(artifacts, "bob-host");
+    ASSERT_TRUE(sayInChat(desk, b, chatOf[1], [&] { return chatWindow(b); }, "new host here")) << "Bob could not write";
+    EXPECT_TRUE(waitUntil([&] { return chatOf[0].read(shows("Bob", "new host here", false)).toBool(); }, kStepMs))
+        << "Alice's chat: " << chatOf[0].read("JSON.stringify(window.chat.shown)").toString().toStdString();
+
+    // He unmutes the chat: her inputs open, and what she writes reaches him.
+    ASSERT_TRUE(b.clickWidget(desk, muteAll)) << "no mute-all button in Bob's chat";
+    EXPECT_TRUE(waitUntil([&] { return buttonSays(b, "0"); }, kStepMs));
+    EXPECT_TRUE(mayWrite(a, true)) << state(a);
+    EXPECT_TRUE(mayWrite(b, true)) << state(b);
+    pair.shoot(artifacts, "unmuted");
+    ASSERT_TRUE(sayInChat(desk, a, chatOf[0], [&] { return chatWindow(a); }, "free again")) << "Alice could not write";
+    EXPECT_TRUE(waitUntil([&] { return chatOf[1].read(shows("Alice", "free again", false)).toBool(); }, kStepMs));
+    EXPECT_FALSE(chatOf[0].read("window.chat.shown.some(function (m) { return m.content === 'muted msg'; })").toBool())
+        << "Alice got the refused message";
+}
 
 // In a class the chat window has a Question tab, the local service's question page. Bob asks
 // before Alice has ever opened hers: when she opens it, his question is there with his name, and

@@ -1509,39 +1509,46 @@ Desk::Window Pair::aliceList()
     return list;
 }
 
-QString Pair::bringBobOnStage(Artifacts& artifacts)
+QString Pair::pickOnBobsRow(const Desk::Window& list, const QString& entry, const std::function<bool()>& done,
+                           Artifacts& artifacts, const QString& shot)
 {
-    const auto role = [&] { return participant("ubob").value("role").toString(); };
-    const Desk::Window list = aliceList();
-    if (!list.id) return "Alice's participant list did not open";
     // His row (named after him); the menu button beside his name shows while the pointer is on it.
     const QString name = QStringLiteral("RosterListView/@Bob/nameContainer");
-    for (int attempt = 0; attempt < 3 && role() != "guest"; ++attempt) {
+    for (int attempt = 0; attempt < 3 && !done(); ++attempt) {
         const std::optional<QRect> row = a.widgetRect(name, kPairStepMs / 6);
         if (!row) continue;
         desk.activate(list.id);
         desk.pointerTo(row->center().x(), row->center().y());
         if (!a.clickWidget(desk, name + "/moreBtn", 5000)) continue;
-        const std::optional<QRect> entry = a.widgetRect("@Set as attendee", kPairStepMs / 6);
-        const bool menu = entry.has_value();
+        const std::optional<QRect> at = a.widgetRect(entry, kPairStepMs / 6);
+        const bool menu = at.has_value();
         if (menu) {
             // It is drawn in steps on a busy display; the click waits for the whole of it.
-            QImage shown = desk.grab(*entry);
+            QImage shown = desk.grab(*at);
             waitUntil([&] {
-                const QImage now = desk.grab(*entry);
+                const QImage now = desk.grab(*at);
                 const bool settled = now == shown;
                 shown = now;
                 return settled;
             }, 5000, 300);
         }
-        artifacts.save(desk.grab(list.frame.adjusted(0, 0, 200, 0)), QStringLiteral("stage-menu-%1").arg(attempt), a.name());
+        artifacts.save(desk.grab(list.frame.adjusted(0, 0, 200, 0)), QStringLiteral("%1-%2").arg(shot).arg(attempt), a.name());
         if (!menu) {
             a.closeMenus(desk);  // one that comes late goes; a blind Escape would close her list
             continue;
         }
-        a.clickWidget(desk, "@Set as attendee", 0);
-        waitUntil([&] { return role() == "guest"; }, kPairStepMs / 3);
+        a.clickWidget(desk, entry, 0);
+        waitUntil(done, kPairStepMs / 3);
     }
+    return done() ? QString() : "Alice's \"" + entry.mid(1) + "\" on Bob's row did nothing";
+}
+
+QString Pair::bringBobOnStage(Artifacts& artifacts)
+{
+    const auto role = [&] { return participant("ubob").value("role").toString(); };
+    const Desk::Window list = aliceList();
+    if (!list.id) return "Alice's participant list did not open";
+    pickOnBobsRow(list, "@Set as attendee", [&] { return role() == "guest"; }, artifacts, "stage-menu");
     if (role() != "guest") return "Alice could not bring Bob on stage: his role is \"" + role() + "\"";
     // Bob is told ("got it").
     if (!waitUntil([&] { return b.windowTitled(desk, "hint").id != 0; }, kPairStepMs)) return "Bob is not told he is on stage";
@@ -1549,6 +1556,19 @@ QString Pair::bringBobOnStage(Artifacts& artifacts)
         artifacts.save(desk.grab(told.frame), "told-on-stage", b.name());
     if (!b.answerBox(desk, "hint", "btnConfirm")) return "Bob's note that he is on stage stayed";
     // Her list goes, so that her video row shows.
+    desk.close(list.id);
+    if (!waitUntil([&] { return a.windowTitled(desk, "Participants").id == 0; }, kPairStepMs))
+        return "Alice's participant list did not close";
+    return {};
+}
+
+QString Pair::makeBobHost(Artifacts& artifacts)
+{
+    const auto role = [&] { return participant("ubob").value("role").toString(); };
+    const Desk::Window list = aliceList();
+    if (!list.id) return "Alice's participant list did not open";
+    pickOnBobsRow(list, "@Set as host", [&] { return role() == "presenter"; }, artifacts, "host-menu");
+    if (role() != "presenter") return "Alice could not make Bob host: his role is \"" + role() + "\"";
     desk.close(list.id);
     if (!waitUntil([&] { return a.windowTitled(desk, "Participants").id == 0; }, kPairStepMs))
         return "Alice's participant list did not close";

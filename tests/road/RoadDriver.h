@@ -438,6 +438,13 @@ public:
     // is told and answers "got it", and her list closes. Starting his camera and microphone is
     // his own step. "" when done, else what went wrong.
     QString bringBobOnStage(Artifacts& artifacts);
+    // In a meeting, Alice hands the host role to Bob: his row's menu in her participant list, "Set as
+    // host", until the server has him host; her list then closes. "" when done, else what went wrong.
+    QString makeBobHost(Artifacts& artifacts);
+    // Alice picks `entry` ("@Set as host") from the menu of Bob's row in her open participant list,
+    // again while `done` does not hold (a lost click); "" once it holds.
+    QString pickOnBobsRow(const Desk::Window& list, const QString& entry, const std::function<bool()>& done,
+                          Artifacts& artifacts, const QString& shot);
     // Each running client's front window, brought up and photographed.
     void shoot(Artifacts& artifacts, const QString& step);
 };

@@ -554,6 +554,14 @@ bool ConferenceManager::isChatroomAllMuted()
     return info && info->isChatWhiteList();
 }
 
+bool ConferenceManager::isMyChatMuted()
+{
+    ZUVSDK::IMeetingInfo* info = getMeetingInfo();
+    ZUVSDK::IParticipantInfo* self = getMyselfInfo();
+    if (!info || !self || isMeHost()) return false;
+    return info->isChatWhiteList() ? !self->isWhiteMute() : self->isBlackMute();
+}
+
 bool ConferenceManager::isCurrentIn3DUI()
 {
     ZUVSDK::IMeetingInfo* info = getMeetingInfo();

@@ -263,6 +263,9 @@ public:
     QString getMeetingCreatorName();
     // The whole room's chat muted, as the meeting record stands (no record: not muted).
     bool isChatroomAllMuted();
+    // The local user may not write in the chat now: the host always may; in a muted room only the
+    // white list writes, else the black list is muted. No records: not muted.
+    bool isMyChatMuted();
     bool isCurrentIn3DUI();
     QString getJoinTicket(const QString& meetingId);
     QString getMeetingTypes();

@@ -112,6 +112,7 @@ ChatPanelRoad ChatPanelRoad::conference()
             m->unmuteAllChat();
     };
     r.chatroomAllMuted = [m] { return m->isChatroomAllMuted(); };
+    r.selfChatMuted = [m] { return m->isMyChatMuted(); };
     r.allowedOrigins = [m] {
         QSet<QString> origins;
         if (ZUVSDK::IMeetingInfo* info = m->getMeetingInfo()) {
@@ -174,6 +175,7 @@ MeetingChatView::MeetingChatView(QWidget* parent, ChatPanelRoad road, ChatRoad b
     });
     m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab{min-height:30px;max-height:30px;visible:false}"));
     connect(m_chatPage, &ZUVWebWidget::sigReady, this, [this](const QJsonObject&) {
+        tellChatMute();
         switchBadgeMonitor(topHidden());
         m_hub->notifyChatReady();
     });
@@ -183,8 +185,12 @@ MeetingChatView::MeetingChatView(QWidget* parent, ChatPanelRoad road, ChatRoad b
             });
     connect(this, &MeetingChatView::sig_sendScreenPixmap, this, &MeetingChatView::on_sig_sendScreenPixmap,
             Qt::QueuedConnection);
-    connect(roster ? roster : RosterRegistry::instance(), &RosterRegistry::sig_chatroomMuteStatusChanged,
-            this, &MeetingChatView::on_allMuteState_changed);
+    RosterRegistry* registry = roster ? roster : RosterRegistry::instance();
+    connect(registry, &RosterRegistry::sig_chatroomMuteStatusChanged, this,
+            &MeetingChatView::on_allMuteState_changed);
+    // The page follows the local user's own mute and every change of role (a host always writes).
+    connect(registry, &RosterRegistry::sig_chatMutedStatusChanged, this, &MeetingChatView::tellChatMute);
+    connect(registry, &RosterRegistry::sig_userRoleChanged, this, &MeetingChatView::tellChatMute);
     // A list fetched too late for the start (its wait timed out) still brings the pages.
     connect(PluginMgr::events(), &PluginMgrEvents::loaded, this, &MeetingChatView::onToolListLoaded);
 }
@@ -426,6 +432,13 @@ void MeetingChatView::updateChatMuteTooltip(bool muted)
 void MeetingChatView::on_allMuteState_changed(bool muted)
 {
     updateChatMuteTooltip(muted);
+    tellChatMute();
+}
+
+void MeetingChatView::tellChatMute()
+{
+    const bool muted = m_road.selfChatMuted && m_road.selfChatMuted();
+    callJS(QStringLiteral("onChatMuteChanged"), compact(QJsonObject{{"muted", muted}}), m_chatPage);
 }
 
 void MeetingChatView::on_toolButtonChatMuteAll_clicked()

@@ -41,6 +41,8 @@ struct ChatPanelRoad {
     std::function<void(bool mute)> muteAllChat;
     // The whole room's chat muted as it stands now; unset means not muted.
     std::function<bool()> chatroomAllMuted;
+    // The local user may not write in the chat now (the host always may); unset means he may.
+    std::function<bool()> selfChatMuted;
     // Origins ("scheme://host[:port]") whose pages get the bridge.
     std::function<QSet<QString>()> allowedOrigins;
     // Deliveries of custom messages to targets outside the panel.
@@ -82,6 +84,8 @@ public:
     void tabBarOnModeChange(bool meetingMode);
     void switchBadgeMonitor(bool hidden);
     void updateChatMuteTooltip(bool muted);
+    // Tells the chat page whether the local user may write ("onChatMuteChanged", {"muted"}).
+    void tellChatMute();
     void handleBridge(const QString& method, const QJsonObject& data, const QString& callbackId,
                       QWidget* page);
     void onQuestionAction(const QString& event, const QJsonObject& data);

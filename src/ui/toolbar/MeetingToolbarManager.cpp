@@ -486,6 +486,8 @@ void MeetingToolbarManager::onUserPermissionChanged()
 void MeetingToolbarManager::onUserRoleChanged(const QString&)
 {
     onUserPermissionChanged();
+    // A new host writes in a muted room; one who is host no longer does not.
+    updateChatPluginStatus(false);
     if (m_pPanelData && m_pPanelData->m_pBottomBar)
         QMetaObject::invokeMethod(m_pPanelData->m_pBottomBar, "onSlotHostChanged", Qt::QueuedConnection);
 }
@@ -510,6 +512,11 @@ void MeetingToolbarManager::checkIfNeedSyncHistory()
 void MeetingToolbarManager::sendChatMessage(const QJsonObject& request)
 {
     if (request.value(QStringLiteral("cmd")).toString() != QLatin1String("onSendChatMsg")) return;
+    // A tip that missed the mute sends nothing; the server refuses it too.
+    if (chatMutedNow().value_or(false)) {
+        m_road->log(2, QStringLiteral("[%1] refused: chat muted.").arg(QStringLiteral("sendChatMessage")));
+        return;
+    }
     // A role in the request is the tip's claim; the host role is ours to say.
     const QString role = m_road->isMeHost() ? QStringLiteral("teacher") : QString();
     m_road->sendChatTo(request.value(QStringLiteral("uid")).toString(),
@@ -712,13 +719,21 @@ void MeetingToolbarManager::createChatOverlayBar()
         }
     }
     // A room muted before the tips were made was told to no one: they read it now, as the
-    // room's mute handler does (the host's box stays open).
-    if (made && !m_road->isMeHost()) updateChatPluginStatus(false);
+    // room's mute handler does.
+    if (made) updateChatPluginStatus(false);
+}
+
+std::optional<bool> MeetingToolbarManager::chatMutedNow() const
+{
+    const std::optional<bool> listed = m_road->isChatMuted();
+    // The host's box stays open whatever the lists say.
+    if (!listed) return std::nullopt;
+    return *listed && !m_road->isMeHost();
 }
 
 void MeetingToolbarManager::updateChatPluginStatus(bool showToast)
 {
-    const std::optional<bool> muted = m_road->isChatMuted();
+    const std::optional<bool> muted = chatMutedNow();
     if (!muted) return;
     if (showToast)
         if (ToastManager* toasts = ToastManager::getInstance())
@@ -766,7 +781,7 @@ void MeetingToolbarManager::onChatMutedStatusChanged(const QString& userId)
 
 void MeetingToolbarManager::onChatroomMuteStatusChanged(bool)
 {
-    if (!m_road->isMeHost()) updateChatPluginStatus(false);
+    updateChatPluginStatus(false);
 }
 
 void MeetingToolbarManager::createBrushHelper(QWidget*)

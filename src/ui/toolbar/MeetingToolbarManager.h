@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QRect>
 #include <memory>
+#include <optional>
 
 #include "ChatOverlayHub.h"
 #include "LeftPanelViewPrivate.h"
@@ -70,6 +71,7 @@ public:
     // The whiteboard of teaching mode: made once, bound to the side bar, given the meeting's
     // values; re-made 1000 ms after another board is announced.
     void createBrushHelper(QWidget* = nullptr);
+    // Tells both tips whether the local user may write now (the host always may).
     void updateChatPluginStatus(bool showToast);
     void p_updateMainChatTipVisibility(bool visible);
     void p_updateDesktopChatTipVisibility(bool visible);
@@ -112,6 +114,8 @@ private slots:
     void onMiniBottomBarExpanded();
 
 private:
+    // The local user's chat mute as it stands, the host never muted; nothing without the records.
+    std::optional<bool> chatMutedNow() const;
     IBottomBar* bottomBar() const;
     void connectHubs();
     float scale() const;

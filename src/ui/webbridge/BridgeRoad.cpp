@@ -96,6 +96,7 @@ BridgeRoad BridgeRoad::conference()
         return list;
     };
     r.isMeHost = [m] { return m()->isMeHost(); };
+    r.chatMuted = [m] { return m()->isMyChatMuted(); };
     r.postH5Message = [m](const QString& to, const QString& text) { m()->postH5Message(to, text); };
     r.changeNickName = [m](const QString& id, const QString& name) {
         m()->changeNickName(id.toStdWString(), name.toStdWString());

@@ -38,6 +38,8 @@ struct BridgeRoad {
     // Every participant record; nullopt when the meeting gives a negative count.
     std::function<std::optional<std::vector<ZUVSDK::IParticipantInfo*>>()> participants;
     std::function<bool()> isMeHost;
+    // The local user may not write in the chat now; unset means he may.
+    std::function<bool()> chatMuted;
     std::function<void(const QString& to, const QString& text)> postH5Message;
     std::function<void(const QString& userId, const QString& name)> changeNickName;
     std::function<void(const QString& userId, bool on)> authorize, downstage;

@@ -333,6 +333,19 @@ const QList<QPair<QStringList, Handler>>& handlers()
             sendBridgeResult(true, id, caller);
         });
         add({"postCustomMessage"}, [](Data data, Id id, Caller caller, Web) {
+            // A page that missed the mute (or ignores it) sends no chat, nor anything receivers show
+            // as chat (the tool id "chat_id"); the server refuses it too.
+            const auto& muted = bridgeRoad().chatMuted;
+            const QString tool =
+                data.value(QLatin1String("data")).toObject().value(QLatin1String("id")).toString();
+            const bool chat = data.value(QLatin1String("action")).toString() == QLatin1String("chat") ||
+                              tool.compare(QLatin1String("chat_id"), Qt::CaseInsensitive) == 0;
+            if (chat && muted && muted()) {
+                if (const auto& log = bridgeRoad().log)
+                    log(2, QStringLiteral("[postCustomMessage] chat refused: muted."));
+                sendBridgeError(id, caller, QStringLiteral("chat muted"));
+                return;
+            }
             const QString to = messageTarget(data);
             QJsonObject message{{QStringLiteral("to"), to}};
             for (const char* key : {"action", "data"})

@@ -65,6 +65,7 @@ struct Meeting {
     QStringList participants{"u1", "me"};
     QList<bool> muteAll;
     bool chatMuted = false;  // the room's chat as the meeting record has it
+    bool selfMuted = false;  // the local user may not write
     QList<QJsonObject> notifications;
     QStringList tools;
 
@@ -88,6 +89,7 @@ struct Meeting {
         };
         r.muteAllChat = [this](bool mute) { muteAll << mute; };
         r.chatroomAllMuted = [this] { return chatMuted; };
+        r.selfChatMuted = [this] { return selfMuted; };
         r.allowedOrigins = [this] { return QSet<QString>{ZUVWebWidget::originOf(QUrl(base))}; };
         r.showNotification = [this](const QJsonObject& m) { notifications << m; };
         r.toCloudDrive = [](const QString&, const QString&) {};
@@ -330,6 +332,33 @@ TEST_F(Fixture, TheMuteAllButtonStartsAsTheRoomStands)
         QTest::mouseClick(mute, Qt::LeftButton);
         EXPECT_EQ(meeting.muteAll, QList<bool>{c.clickMutes});
     }
+}
+
+// The chat page hears whether the local user may write as the overlay does: once it is ready (a
+// reload makes it ready again) and at each change of the room's mute, of his own and of any role.
+TEST_F(Fixture, TheChatPageFollowsTheLocalUsersMute)
+{
+    start();
+    ZUVWebWidget* page = panel->chatPage();
+    const auto told = [&] {
+        QList<bool> out;
+        for (const auto& e : events(page))
+            if (e.first == "onChatMuteChanged") out << e.second["muted"].toBool();
+        return out;
+    };
+    QList<bool> expected;
+    const auto step = [&](bool muted, const std::function<void()>& change) {
+        meeting.selfMuted = muted;
+        change();
+        expected << muted;
+        return waitFor([&] { return told() == expected; }, 5000);
+    };
+    EXPECT_TRUE(told().isEmpty()) << "told before it was ready";
+    EXPECT_TRUE(step(true, [&] { evaluate(page, "window.call('r1', 'ready', {}); 0"); })) << told().size();
+    EXPECT_TRUE(step(false, [&] { emit roster.sig_userRoleChanged("me"); })) << told().size();
+    EXPECT_TRUE(step(true, [&] { emit roster.sig_chatroomMuteStatusChanged(true); })) << told().size();
+    EXPECT_TRUE(step(false, [&] { emit roster.sig_chatMutedStatusChanged("me"); })) << told().size();
+    EXPECT_TRUE(step(true, [&] { emit roster.sig_userRoleChanged("u1"); })) << told().size();
 }
 
 TEST_F(Fixture, ImagesAndScreenshotsReachTheChatPage)

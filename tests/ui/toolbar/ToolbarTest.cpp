@@ -600,7 +600,8 @@ TEST_F(ChatTipsTest, TipsMadeInAMutedRoomReadItsMute)
         std::optional<bool> muted;
         bool host;
         int told;
-    } cases[] = {{true, false, 2}, {false, false, 2}, {true, true, 0}, {std::nullopt, false, 0}};
+        bool mute;  // what they are told
+    } cases[] = {{true, false, 2, true}, {false, false, 2, false}, {true, true, 2, false}, {std::nullopt, false, 0, false}};
     for (const auto& c : cases) {
         delete data.m_pMainChatTip.data();
         delete data.m_pDesktopChatTip.data();
@@ -609,7 +610,7 @@ TEST_F(ChatTipsTest, TipsMadeInAMutedRoomReadItsMute)
         road->host = c.host;
         manager->createChatOverlayBar();
         ASSERT_EQ(plugin->received.size(), c.told) << c.host;
-        for (const auto& r : plugin->received) EXPECT_EQ(r.second, QJsonObject({{"chatMute", *c.muted}}));
+        for (const auto& r : plugin->received) EXPECT_EQ(r.second, QJsonObject({{"chatMute", c.mute}}));
     }
     // Tips already there are not told again by a second call.
     plugin->received.clear();
@@ -617,6 +618,41 @@ TEST_F(ChatTipsTest, TipsMadeInAMutedRoomReadItsMute)
     road->chatMuted = true;
     manager->createChatOverlayBar();
     EXPECT_TRUE(plugin->received.isEmpty());
+}
+
+// All chat muted and the host role moves: at each role change and each change of the room's mute
+// both tips read the mute as it then stands, the host's open, and a muted tip's Send goes nowhere.
+TEST_F(ChatTipsTest, EveryRoleChangeAndRoomMuteRereadsTheMute)
+{
+    manager->createChatOverlayBar();
+    road->chatMuted = true;
+    const auto told = [&] {
+        std::vector<bool> mutes;
+        for (const auto& r : plugin->received) mutes.push_back(r.second.value("chatMute").toBool());
+        plugin->received.clear();
+        return mutes;
+    };
+    const QJsonObject send{{"cmd", "onSendChatMsg"}, {"uid", "all"}, {"content", "muted msg"}};
+    const struct {
+        bool host;
+        bool muted;       // the lists' say
+        bool roleChange;  // else the room's mute changed
+        bool mute;        // what both tips are told
+    } steps[] = {{false, true, true, true}, {true, true, true, false}, {true, false, false, false},
+                 {true, true, false, false}, {false, true, true, true}, {false, false, false, false}};
+    for (const auto& step : steps) {
+        told();
+        road->host = step.host;
+        road->chatMuted = step.muted;
+        if (step.roleChange)
+            manager->onUserRoleChanged("me");
+        else
+            manager->onChatroomMuteStatusChanged(step.muted);
+        EXPECT_EQ(told(), (std::vector<bool>{step.mute, step.mute})) << step.host << step.muted << step.roleChange;
+        road->calls.clear();
+        manager->sendChatMessage(send);
+        EXPECT_EQ(road->calls.size(), step.mute ? 0 : 1) << step.host << step.muted << step.roleChange;
+    }
 }
 
 namespace {

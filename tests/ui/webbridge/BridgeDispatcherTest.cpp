@@ -131,6 +131,7 @@ struct Dispatcher : ::testing::Test {
     FakePanel panel;
     std::unique_ptr<Participant> me = person(L"me", false, true), a = person(L"a", true, false, 3);
     bool host = true;
+    bool chatMuted = false;
     int roomMode = 1;
     QString authInfo;
     QStringList conference;  // what the meeting was asked to do
@@ -175,6 +176,7 @@ struct Dispatcher : ::testing::Test {
             return std::optional<std::vector<ZUVSDK::IParticipantInfo*>>({a.get(), me.get()});
         };
         r.isMeHost = [this] { return host; };
+        r.chatMuted = [this] { return chatMuted; };
         r.postH5Message = [this](const QString& to, const QString& text) { posted << std::pair{to, text}; };
         r.changeNickName = [this](const QString& id, const QString& n) { conference << "name " + id + " " + n; };
         r.authorize = [this](const QString& id, bool on) { conference << QString("authorize %1 %2").arg(id).arg(on); };
@@ -352,6 +354,29 @@ TEST_F(Dispatcher, MessagesAndParticipantChanges)
     conference.clear();
     EXPECT_EQ(call("updateParticipant", {{"id", "a"}, {"name", "Z"}}), std::pair(false, QJsonValue(kError)));
     EXPECT_TRUE(conference.isEmpty()) << "only the host changes participants";
+}
+
+// A chat message of a muted user is refused where it is sent, with an error the page can show; other
+// custom messages still go.
+TEST_F(Dispatcher, AMutedUserSendsNoChat)
+{
+    const QJsonObject chat{{"action", "chat"}, {"to", "others"}, {"data", QJsonObject{{"id", "chat_id"}}}};
+    const QJsonObject vote{{"action", "vote"}, {"to", "others"}};
+    // Another action, for the chat pages all the same.
+    const QJsonObject disguised{{"action", "note"}, {"to", "others"}, {"data", QJsonObject{{"id", "Chat_Id"}}}};
+    const struct {
+        QJsonObject message;
+        bool muted;
+        bool posted;
+    } cases[] = {{chat, true, false}, {chat, false, true}, {vote, true, true}, {disguised, true, false}};
+    for (const auto& c : cases) {
+        posted.clear();
+        chatMuted = c.muted;
+        const auto [result, answer] = call("postCustomMessage", c.message);
+        EXPECT_EQ(posted.size(), c.posted ? 1 : 0) << c.message["action"].toString().toStdString() << c.muted;
+        EXPECT_EQ(answer, c.posted ? QJsonValue(QJsonObject{{"data", true}})
+                                   : QJsonValue(QJsonObject{{"bridgeError", 1}, {"message", "chat muted"}}));
+    }
 }
 
 TEST_F(Dispatcher, DialogsToastsAndAnalytics)

@@ -252,6 +252,17 @@ function register(ctx) {
   const groups = makeGroups({ broadcast, isHost, send: sendTo, moveTo });
   const questions = makeQuestions((p, from, message) => sendTo(p, 'text', { from, message, to: 'me' }));
 
+  // A custom message clients show as chat: {"type": "signaling", "data": {"action": "chat", ...}}, or
+  // any action for the tool "chat_id".
+  function isChatText(text) {
+    let m;
+    try { m = JSON.parse(text); } catch (e) { return false; }
+    const inner = m && typeof m === 'object' && m.data && typeof m.data === 'object' ? m.data : m;
+    if (!inner || typeof inner !== 'object') return false;
+    const tool = inner.data && typeof inner.data === 'object' && typeof inner.data.id === 'string' ? inner.data.id : '';
+    return inner.action === 'chat' || tool.toLowerCase() === 'chat_id';
+  }
+
   const ok = (data) => (data === undefined ? ['ok'] : ['ok', data]);
   const refuse = (text) => ['error', text];
 
@@ -271,6 +282,10 @@ function register(ctx) {
       case 'text': {
         if (typeof body.message !== 'string') return refuse('No message');
         if (questions.take(room, p, body.message)) return ok();
+        // A chat page's message obeys the chat room's mutes as the meeting server's chat route does.
+        if (isChatText(body.message) && !isHost(room, p) && ctx.chatMuted && ctx.chatMuted(room.id, p.user)) {
+          return refuse('Chat muted');
+        }
         const to = typeof body.to === 'string' ? body.to : 'all';
         if (to === 'all' || to === '' || to === 'others') {
           broadcastAround(room, p, 'text', { from: p.id, message: body.message, to: to === 'others' ? 'others' : 'all' },

@@ -423,6 +423,13 @@ function register(ctx) {
       app[m](`/v2/api/group/chatroom/:c/:r/:u/:g/${kind}`, ...pre, listChange(kind));
     }
   }
+  // The chat room's mutes: the black list, and while the whole room is muted everyone off the white list.
+  const chatMutedIn = (conf, uid) => conf.chat.black.has(uid) || (conf.chat.whole && !conf.chat.white.has(uid));
+  // For the conference room, whose hosts it knows itself.
+  ctx.chatMuted = (roomId, uid) => {
+    for (const conf of store.conferences.values()) if (conf.room_id === roomId) return chatMutedIn(conf, uid);
+    return false;
+  };
   function message(req, res) {
     const conf = chatRoom(req, res);
     if (!conf) return;

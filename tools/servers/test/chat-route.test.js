@@ -38,7 +38,7 @@ async function participant(svc, uid, userId, participantId) {
   const socket = { connected: true, emit: (event, data) => sent.push([event, data]), disconnect() {} };
   const session = { socket, participantId, roomId: 'room-123456789', uid };
   svc.ctx.conferenceRoom.login(session, { roomId: 'room-123456789', uid }, { participant: { nickname: uid } });
-  return { token, participantId, texts: () => sent.filter(([e]) => e === 'text').map(([, d]) => d), sent };
+  return { token, participantId, session, texts: () => sent.filter(([e]) => e === 'text').map(([, d]) => d), sent };
 }
 
 function post(svc, token, route, body) {
@@ -128,3 +128,74 @@ test('a user who is not in the meeting, or a wrong chat room, is refused and nob
     svc.stop();
   }
 });
+
+test('a muted participant is refused in the room as on the chat route, the host is not, and the right moves with the role',
+  async () => {
+    const svc = await service();
+    try {
+      // Alice is first in, so she hosts the room.
+      const alice = await participant(svc, 'ualice', '100001', 'p-alice');
+      const bob = await participant(svc, 'ubob', '100002', 'p-bob');
+      alice.uid = 'ualice';
+      bob.uid = 'ubob';
+      const chatroom = '/v2/api/chatroom/123456789/room-123456789/ualice';
+      // A chat page's message as the client posts it into the room.
+      const chatText = (content) => JSON.stringify({ type: 'signaling', data: { action: 'chat', to: 'others',
+        data: { id: 'chat_id', component: 'chat', data: { type: 'text', content, time: '1' } } } });
+      const say = (who, content) => svc.ctx.conferenceRoom.handle(who.session, 'text',
+        [{ message: chatText(content), to: 'others' }]);
+      const heard = (who) => who.texts().filter((t) => JSON.parse(t.message).data.action === 'chat').map(contentOf);
+      const list = (token, kind, method, body) => new Promise((resolve, reject) => {
+        const req = http.request(`${svc.base}${chatroom}/${kind}`, { method, headers: { 'content-type': 'application/json',
+          'mox-app-id': DEFAULT_APP_ID, 'zuv-meeting-token': token } }, (res) => {
+          res.resume();
+          res.on('end', () => resolve(res.statusCode));
+        });
+        req.on('error', reject);
+        req.end(JSON.stringify(body));
+      });
+      const aliceUser = { uid: 'ualice', user_id: '100001', username: 'Alice' };
+      const bobUser = { uid: 'ubob', user_id: '100002', username: 'Bob' };
+
+      // The whole room muted by its host, who is the one on the white list.
+      assert.strictEqual(await list(alice.token, 'white', 'POST',
+        { users: [aliceUser], operator_id: '100001', operator_name: 'Alice', whole: true }), 200);
+      assert.deepStrictEqual(say(bob, 'muted msg'), ['error', 'Chat muted']);
+      const rest = await post(svc, bob.token, `${chatroom}/messages`, message(bob, '', 'muted rest'));
+      assert.strictEqual(rest.status, 403);
+      assert.strictEqual(rest.body.code, 'CHAT_MUTED');
+      assert.deepStrictEqual(heard(alice), []);
+      // Texts that are not chat (the free layouts, the tools) still go; so does the host's chat.
+      const other = JSON.stringify({ type: 'signaling', data: { action: 'freeLayout', to: 'others', data: {} } });
+      assert.deepStrictEqual(svc.ctx.conferenceRoom.handle(bob.session, 'text', [{ message: other, to: 'others' }]), ['ok']);
+      assert.strictEqual(alice.texts().length, 1);
+      // Nor does another action for the chat pages get through.
+      const disguised = JSON.stringify({ type: 'signaling', data: { action: 'note', to: 'others',
+        data: { id: 'Chat_Id', component: 'chat', data: { type: 'text', content: 'muted too', time: '2' } } } });
+      assert.deepStrictEqual(svc.ctx.conferenceRoom.handle(bob.session, 'text', [{ message: disguised, to: 'others' }]),
+        ['error', 'Chat muted']);
+      assert.deepStrictEqual(say(alice, 'host msg'), ['ok']);
+      assert.deepStrictEqual(heard(bob), ['host msg']);
+
+      // Bob made host may write while the room stays muted.
+      assert.deepStrictEqual(svc.ctx.conferenceRoom.handle(alice.session, 'participant-control',
+        [{ operation: 'setPresenter', id: 'p-bob' }]), ['ok', { id: 'p-bob' }]);
+      assert.deepStrictEqual(say(bob, 'new host'), ['ok']);
+      assert.deepStrictEqual(heard(alice).slice(-1), ['new host']);
+
+      // Unmuted, then Alice alone on the black list: she is refused, Bob is not.
+      assert.strictEqual(await list(bob.token, 'white', 'PUT', { users: [], operator_id: '100002', operator_name: 'Bob',
+        whole: true }), 200);
+      assert.strictEqual(await list(bob.token, 'black', 'POST',
+        { users: [aliceUser], operator_id: '100002', operator_name: 'Bob' }), 200);
+      assert.deepStrictEqual(say(alice, 'black listed'), ['error', 'Chat muted']);
+      assert.deepStrictEqual(say(bob, 'open again'), ['ok']);
+      assert.strictEqual(await list(bob.token, 'black', 'PUT', { users: [aliceUser, bobUser], operator_id: '100002',
+        operator_name: 'Bob' }), 200);
+      assert.deepStrictEqual(say(alice, 'back'), ['ok']);
+      assert.deepStrictEqual(heard(bob).slice(-1), ['back']);
+      assert.ok(!heard(bob).includes('black listed') && !heard(alice).includes('muted msg'));
+    } finally {
+      svc.stop();
+    }
+  });
