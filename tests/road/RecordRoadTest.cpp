@@ -1090,6 +1090,223 @@ TEST_F(RecordRoad, OneOfTwoRecordingsDeletedBeforeTheirConversionIsNeverConverte
     shoot("second-converted");
 }
 
+// One person's recording of one video ("Record One Video"), and its conversion once his meeting
+// has ended, whoever ended it.
+class OneVideoRecording {
+public:
+    OneVideoRecording(Desk& desk, Client& who, Artifacts& artifacts) : m_desk(desk), m_who(who), m_artifacts(artifacts) {}
+
+    QString pcm() const
+    {
+        const QStringList found = m_who.filesEndingIn("/tmp/audio_stream_0.pcm");
+        return found.isEmpty() ? QString() : found.first();
+    }
+    qint64 recordedMs() const { return QFileInfo(pcm()).size() / kPcmBytesPerMs; }
+
+    // Record > Local record > Record One Video in his window, until his sound file comes.
+    bool start(unsigned long window)
+    {
+        for (int attempt = 0; attempt < 3 && pcm().isEmpty(); ++attempt) {
+            m_desk.activate(window);
+            if (!m_who.clickWidget(m_desk, "BottomBar/toolButtonRecord")) continue;
+            if (!m_who.clickWidget(m_desk, "@Local record", 5000) || !m_who.widgetRect("@Record One Video", 5000) ||
+                !m_who.clickWidget(m_desk, "@Record One Video", 5000)) {
+                m_artifacts.save(m_desk.grab(QRect(0, 0, 1920, 1080)), "no-record-menu", m_who.name());
+                m_who.closeMenus(m_desk);
+                continue;
+            }
+            waitUntil([&] { return !pcm().isEmpty(); }, kStepMs / 3);
+        }
+        return !pcm().isEmpty();
+    }
+
+    // The user whose video his recording follows, as his engine was asked for it; "" if never.
+    QString followed() const
+    {
+        QString uid;
+        QDirIterator it(m_who.root() + "/home/.local/share/ZUVMeeting/log", {"*.log"}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (!f.open(QIODevice::ReadOnly)) continue;
+            for (const QByteArray& line : f.readAll().split('\n')) {
+                const qsizetype at = line.indexOf("[startRecording] single:1 uid:");
+                if (at >= 0) uid = QString::fromUtf8(line.mid(at + 30).split(' ').first());
+            }
+        }
+        return uid;
+    }
+
+    // The recorder's pause file holds the segment's start and its stop; the seconds between them.
+    double recordedS() const
+    {
+        QFile f(QFileInfo(pcm()).dir().filePath("pauseInfo.bin"));
+        if (!f.open(QIODevice::ReadOnly)) return -1;
+        qint64 start = -1, stop = -1;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            const QList<QByteArray> kv = line.simplified().split(' ');
+            if (kv.size() != 2) continue;
+            if (kv[0] == "time_start:" && start < 0) start = kv[1].toLongLong();
+            if (kv[0] == "time_stop:" && stop < 0) stop = kv[1].toLongLong();
+        }
+        return start < 0 || stop < start ? -1 : double(stop - start) / 1000;
+    }
+
+    // His transcoder's MP4 once it has ended, its notes answered; `cutOff` tells whether one
+    // of them said the recording was cut off or damaged.
+    QString converted(bool& cutOff)
+    {
+        QString mp4;
+        cutOff = false;
+        waitUntil([&] {
+            for (const QJsonValue& v : m_who.widgets("MessageDialog/lbText", false, "zuvtranscode")) {
+                const QString text = v.toObject().value("text").toString();
+                if (text.contains("cut off")) cutOff = true;
+                m_who.clickWidget(m_desk, "MessageDialog/btnConfirm", 2000, "zuvtranscode");
+            }
+            const QStringList found = m_who.filesEndingIn(".mp4");
+            if (found.isEmpty() || !m_who.helpersNamed("zuvtranscode").empty()) return false;
+            mp4 = found.first();
+            return true;
+        }, kStepMs * 2, 200);
+        return mp4;
+    }
+
+    // The whole recording converted, and a camera picture that moves in it from its first
+    // quarter to its last.
+    void check(const QString& file)
+    {
+        const double expectS = recordedS();
+        ASSERT_GT(expectS, 10) << m_who.name().toStdString() << ": the recorder wrote no stop of the recording";
+        const Mp4 mp4{file};
+        const double seconds = mp4.seconds();
+        std::cout << m_who.name().toStdString() << ": " << file.toStdString() << ": " << seconds << " s, " << expectS
+                  << " s recorded" << std::endl;
+        EXPECT_NEAR(seconds, expectS, 0.5) << m_who.name().toStdString();
+        std::vector<QImage> pictures;
+        std::vector<std::vector<QRect>> seen;
+        for (int quarter : {1, 3}) {
+            pictures.push_back(mp4.pictureAt(seconds * quarter / 4, QStringLiteral("%1/%2-decoded-%3.png")
+                                                                         .arg(m_artifacts.folder(), m_who.name())
+                                                                         .arg(quarter)));
+            seen.push_back(cameraPictures(pictures.back()));
+            EXPECT_EQ(seen.back().size(), 1u) << m_who.name().toStdString() << ": camera pictures at " << quarter
+                                              << "/4 of the recording";
+        }
+        if (seen.front().size() == 1 && seen.back().size() == 1) {
+            EXPECT_NE(pictures.front().copy(seen.front().front()), pictures.back().copy(seen.front().front()))
+                << m_who.name().toStdString() << ": a still picture";
+        }
+    }
+
+private:
+    Desk& m_desk;
+    Client& m_who;
+    Artifacts& m_artifacts;
+};
+
+// Alice makes Bob the host from her participant list; in the gallery the meeting starts in, both
+// cameras on, he records one video, and so does she, now a participant: both follow the host's
+// video, his own camera. While both record, Bob ends the meeting for everyone. His recording holds
+// his camera, moving; hers is whole (its stop written as her meeting ended, not cut off) and holds
+// his moving picture too.
+TEST_F(RecordRoad, OneVideoRecordedAfterTheHostChangedAndEndedByTheHost)
+{
+    meetingOfTwo();
+    if (HasFatalFailure()) return;
+    const Desk::Window list = pair.aliceList();
+    ASSERT_TRUE(list.id) << "Alice's participant list did not open";
+    const QString row = QStringLiteral("RosterListView/@Bob/nameContainer");
+    const auto bobHosts = [&] { return pair.participant("ubob").value("role").toString() == "presenter"; };
+    for (int attempt = 0; attempt < 3 && !bobHosts(); ++attempt) {
+        const std::optional<QRect> at = a.widgetRect(row, 15000);
+        if (!at) continue;
+        desk.activate(list.id);
+        desk.pointerTo(at->center().x(), at->center().y());
+        if (!a.clickWidget(desk, row + "/moreBtn", 5000)) continue;
+        if (!a.clickWidget(desk, "@Set as host", 5000)) {
+            a.closeMenus(desk);
+            continue;
+        }
+        waitUntil(bobHosts, kStepMs / 3);
+    }
+    ASSERT_TRUE(bobHosts()) << "Bob is no host at the server";
+    desk.close(list.id);
+    EXPECT_TRUE(waitUntil([&] { return !pair.participant("ualice").value("role").toString().contains("presenter"); },
+                          kStepMs))
+        << "Alice is still a host";
+    shoot("bob-hosts");
+
+    // Bob's window shows the gallery the meeting starts in, as he leaves it: both tiles side by side.
+    EXPECT_TRUE(waitUntil([&] { return pair.tilesAcross(bobWindow) == 2; }, kStepMs)) << pair.tilesAcross(bobWindow);
+
+    OneVideoRecording his(desk, b, artifacts), hers(desk, a, artifacts);
+    // Each is told the other records and stays.
+    const auto stay = [&](Client& who, unsigned long window) {
+        waitUntil([&] {
+            for (const Desk::Window& w : desk.windowsOf(who.pid()))
+                if (w.id != window && w.title == QLatin1String("hint")) return true;
+            return false;
+        }, kStepMs / 2);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            bool told = false;
+            for (const Desk::Window& w : desk.windowsOf(who.pid()))
+                told = told || (w.id != window && w.title == QLatin1String("hint"));
+            if (!told) return true;
+            who.clickWidget(desk, "MeetingCloseDialog/btnCancel", 5000);  // "Stay"
+            waitUntil([] { return false; }, 1000);
+        }
+        return false;
+    };
+    ASSERT_TRUE(his.start(bobWindow)) << "Bob's recording did not start";
+    // The gallery's one video is the host's: his own now, not Alice's any more.
+    EXPECT_TRUE(waitUntil([&] { return his.followed() == "ubob"; }, kStepMs / 4))
+        << "Bob's recording follows " << his.followed().toStdString();
+    EXPECT_TRUE(stay(a, aliceWindow)) << "Alice's note that Bob records stayed";
+    ASSERT_TRUE(hers.start(aliceWindow)) << "Alice's recording did not start";
+    EXPECT_TRUE(waitUntil([&] { return hers.followed() == "ubob"; }, kStepMs / 4))
+        << "Alice's recording follows " << hers.followed().toStdString();
+    EXPECT_TRUE(stay(b, bobWindow)) << "Bob's note that Alice records stayed";
+    EXPECT_TRUE(waitUntil([&] {
+        return a.widgetRect("frameRecording", 0).has_value() && b.widgetRect("frameRecording", 0).has_value();
+    }, kStepMs)) << "a title bar does not say that it is recorded";
+    ASSERT_TRUE(waitUntil([&] { return his.recordedMs() >= 15000 && hers.recordedMs() >= 15000; }, kStepMs))
+        << his.recordedMs() << " / " << hers.recordedMs();
+    shoot("both-record");
+
+    // Bob ends the meeting for everyone while both record.
+    Desk::Window leave;
+    const auto leaveShown = [&] {
+        leave = {};
+        for (const Desk::Window& w : desk.windowsOf(b.pid()))
+            if (w.title == QLatin1String("Exit meeting")) leave = w;
+        return leave.id != 0;
+    };
+    for (int attempt = 0; attempt < 3 && !leaveShown(); ++attempt)
+        if (b.clickWidget(desk, "BottomBar/pushButtonExit")) waitUntil(leaveShown, kStepMs / 3);
+    ASSERT_TRUE(leaveShown()) << "Bob's Exit opened no leave dialog";
+    desk.activate(leave.id);
+    for (int attempt = 0; attempt < 3 && leaveShown(); ++attempt)
+        if (b.clickWidget(desk, "btnFinishMeeting")) waitUntil([&] { return !leaveShown(); }, kStepMs / 3);
+    EXPECT_TRUE(waitUntil([&] { return b.meetingWindow(desk) == 0 && b.homeWindow(desk) != 0; }, kStepMs))
+        << "Bob is not back home";
+    EXPECT_TRUE(waitUntil([&] {
+        for (const Desk::Window& w : desk.windowsOf(a.pid()))
+            if (w.title == QLatin1String("Warning") || w.title == QLatin1String("hint")) a.answerBox(desk, w.title, "btnConfirm");
+        return a.meetingWindow(desk) == 0 && a.homeWindow(desk) != 0;
+    }, kStepMs)) << "Alice is not back home after it ended";
+    shoot("ended");
+
+    for (auto [who, recording] : {std::pair{&b, &his}, std::pair{&a, &hers}}) {
+        SCOPED_TRACE(who->name().toStdString());
+        bool cutOff = false;
+        const QString mp4 = recording->converted(cutOff);
+        ASSERT_FALSE(mp4.isEmpty()) << "no MP4 of the recording";
+        EXPECT_FALSE(cutOff) << "the transcoder took the recording for cut off";
+        recording->check(mp4);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) { return zuv::road::runRoadTests(argc, argv); }

@@ -71,7 +71,7 @@ public:
     std::string implementationName() const override { return "OpenH264"; }
 
     bool nonInterleaved() const { return m_nonInterleaved; }
-    int layerCount() const { return static_cast<int>(m_layers.size()); }
+    int layerCount() const override { return static_cast<int>(m_layers.size()); }
     bool layerSending(int layer) const { return m_layers.at(layer).sending; }
     int layerTargetBps(int layer) const { return static_cast<int>(m_layers.at(layer).targetBps); }
     // OpenH264's usage type of a layer as it runs (0 camera, 1 screen content); -1 without one.

@@ -87,6 +87,8 @@ public:
     virtual void setRates(int targetBitrateBps, double framerateFps) = 0;
     virtual int release() = 0;
     virtual std::string implementationName() const = 0;
+    // The simulcast streams it codes (their images carry spatialIndex 0..count-1).
+    virtual int layerCount() const { return 1; }
 };
 
 // Our decoders (FFmpeg H.264, libvpx VP8). Called on the receive stream's thread.

@@ -23,6 +23,9 @@ public:
     // Sender: the encoder's next picture is an IDR. Receiver: asks the remote sender (PLI).
     // Any thread.
     virtual void requestKeyFrame() = 0;
+    // A sender's simulcast streams: only the highest (spatialIndex layerCount() - 1) is the
+    // picture a recording keeps. Called where onTapFrame is.
+    virtual int layerCount() const { return 1; }
 };
 
 // Installed by the RTC SDK. onTapFrame: a sender's encoded image after the send stream
@@ -68,9 +71,9 @@ namespace internal {
 class VideoTapPoint final : public VideoStreamTap {
 public:
     VideoTapPoint(Direction direction, std::function<std::string()> trackId, std::function<std::string()> codec,
-                  std::function<void()> requestKeyFrame)
+                  std::function<void()> requestKeyFrame, std::function<int()> layers = {})
         : m_direction(direction), m_trackId(std::move(trackId)), m_codec(std::move(codec)),
-          m_requestKeyFrame(std::move(requestKeyFrame))
+          m_requestKeyFrame(std::move(requestKeyFrame)), m_layers(std::move(layers))
     {
     }
     ~VideoTapPoint() override { remove(); }
@@ -110,12 +113,14 @@ public:
     {
         if (m_requestKeyFrame) m_requestKeyFrame();
     }
+    int layerCount() const override { return m_layers ? m_layers() : 1; }
 
 private:
     const Direction m_direction;
     std::function<std::string()> m_trackId;
     std::function<std::string()> m_codec;
     std::function<void()> m_requestKeyFrame;
+    std::function<int()> m_layers;
     std::mutex m_mutex;  // an observer call never meets the removal
     std::shared_ptr<VideoTapObserver> m_observer;
 };

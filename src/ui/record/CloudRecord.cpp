@@ -86,7 +86,7 @@ CloudRecordRoad CloudRecordRoad::conference()
     r.startEvent = [m] {
         RecordRoad::sendEvent(QStringLiteral("com_meeting_recording_start"),
                               LocalRecordService::startRecordProperties(
-                                  true, false, LocalRecordService::instance()->layoutMode, m()->getMeetingID()));
+                                  true, false, LocalRecordService::instance()->currentLayoutMode(), m()->getMeetingID()));
     };
     return r;
 }

@@ -103,7 +103,7 @@ void LocalRecordService::SensorsData_startRecord(bool cloud, bool single)
 {
     if (!m_road.event) return;
     m_road.event(QStringLiteral("com_meeting_recording_start"),
-                 startRecordProperties(cloud, single, layoutMode, m_road.meetingId ? m_road.meetingId() : QString()));
+                 startRecordProperties(cloud, single, currentLayoutMode(), m_road.meetingId ? m_road.meetingId() : QString()));
 }
 
 LocalRecordService::LocalRecordService(RecordRoad road, QObject* parent, CloudRecordRoad cloud)
@@ -149,7 +149,16 @@ void LocalRecordService::reset()
     m_cloudRecording = false;
     isOtherLocalRecording = false;
     localRecordStatus = 1;
-    layoutMode = 1;
+    layoutMode = -1;
+}
+
+// A meeting starts in the layout the video area chose (the gallery, or the user's last), which it
+// tells no one: taken for "list", a gallery's recording of one video followed the main speaker
+// instead of the host.
+int LocalRecordService::currentLayoutMode() const
+{
+    if (layoutMode >= 0) return layoutMode;
+    return m_road.videoLayout ? m_road.videoLayout() : 1;
 }
 
 bool LocalRecordService::takeRecording(QString& name, QString& folder)
@@ -257,9 +266,9 @@ void LocalRecordService::startLocalRecord(bool single)
     RecordLayoutGenerator::setUseLargeCanvas(false);
     isSingleStream = single;
     const QString op = QStringLiteral("startLocalRecord");
-    const QString uid = m_road.singleStreamUid(layoutMode);
+    const QString uid = m_road.singleStreamUid(currentLayoutMode());
     if (uid.isEmpty())
-        m_road.log(3, QStringLiteral("[%1]:no rtc info found when recording at mode=%2.").arg(op).arg(layoutMode));
+        m_road.log(3, QStringLiteral("[%1]:no rtc info found when recording at mode=%2.").arg(op).arg(currentLayoutMode()));
     if (recordFolder.isEmpty()) recordFolder = p_getRecordingPath();
     const QString tmp = recordFolder + QStringLiteral("tmp/");
     if (QFileInfo::exists(tmp)) {
@@ -497,7 +506,7 @@ void LocalRecordService::resumeRecord()
 
 QString LocalRecordService::multistreamLayout()
 {
-    return m_road.multistreamLayout(layoutMode);
+    return m_road.multistreamLayout(currentLayoutMode());
 }
 
 void LocalRecordService::updateRecordBarStatus(RecordBarView* bar, bool hideBar)
@@ -542,7 +551,7 @@ void LocalRecordService::startDurationTimer()
 void LocalRecordService::p_updateRecord()
 {
     m_road.log(3, QStringLiteral("[%1]").arg(QStringLiteral("p_updateRecord")));
-    const QString uid = m_road.singleStreamUid(layoutMode);
+    const QString uid = m_road.singleStreamUid(currentLayoutMode());
     if (localRecordStatus.load() == 1 || uid.isEmpty()) return;
     if (isSingleStream)
         m_road.switchRecording(uid);
@@ -553,7 +562,10 @@ void LocalRecordService::p_updateRecord()
 void LocalRecordService::layoutChanged(int mode)
 {
     m_road.log(3, QStringLiteral("[%1], mode:%2").arg(QStringLiteral("layoutChanged")).arg(mode));
-    if (mode == layoutMode) return;
+    if (mode == currentLayoutMode()) {
+        layoutMode = mode;
+        return;
+    }
     layoutMode = mode;
     p_updateRecord();
 }
@@ -582,5 +594,5 @@ void LocalRecordService::mainSpeakerChanged(const QString& uid)
     m_road.log(3, QStringLiteral("[%1], uid:%2").arg(QStringLiteral("mainSpeakerChanged"), uid));
     if (uid == mainSpeakerUid) return;
     mainSpeakerUid = uid;
-    if (layoutMode != 3) p_updateRecord();
+    if (currentLayoutMode() != 3) p_updateRecord();
 }

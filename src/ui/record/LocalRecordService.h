@@ -48,6 +48,8 @@ struct RecordRoad {
     };
     std::function<std::optional<Meeting>()> meeting;
     std::function<QString(int mode)> singleStreamUid;
+    // The layout the video area shows (a VideoLayout), for a meeting that has told the service none.
+    std::function<int()> videoLayout;
     std::function<QString(int mode)> multistreamLayout;  // empty when none can be built
     std::function<int(bool single, const QString& uid, const QString& tmpFolder, const QString& layout)>
         start;
@@ -157,7 +159,9 @@ public:
     std::atomic<bool> isOtherLocalRecording{false};
     int recordSeconds = 0;
     QString timeDisplay = QStringLiteral("00:00:00");
-    int layoutMode = 1;
+    // -1 until the video area tells of a layout: then the one it shows (currentLayoutMode).
+    int layoutMode = -1;
+    int currentLayoutMode() const;
     bool hasLocalRecord = false;
     QString recordFolder;
     QString mainSpeakerUid;

@@ -55,6 +55,7 @@ RecordRoad RecordRoad::conference()
         return Meeting{wide(info->getName()), wide(info->getConferenceId()),
                        wide(info->getRtcConferenceId())};
     };
+    r.videoLayout = [] { return Singleton<AppData>::instance()->currentVideoLayout; };
     r.singleStreamUid = [m](int mode) {
         if (m->isMeetingInSharing()) return QString::fromStdWString(m->getShareHostUserId());
         if (mode == 0) {

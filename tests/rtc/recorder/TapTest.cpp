@@ -53,7 +53,9 @@ public:
     std::string trackId() const override { return m_id; }
     std::string codecName() const override { return m_codec; }
     void requestKeyFrame() override { ++keyRequests; }
+    int layerCount() const override { return layers; }
     int keyRequests = 0;
+    int layers = 1;
 
 private:
     Direction m_d;
@@ -94,6 +96,69 @@ TEST(RecorderTaps, CodecsAndDuplicateIds)
     EXPECT_FALSE(fs::exists(tmp + "video_info_0_1.bin"));  // neither the twin, the VP9 stream nor "00"
     const std::string info = Read(tmp + "video_info_0_0.bin");
     EXPECT_EQ(std::count(info.begin(), info.end(), '\n'), 3 * 10);  // three records of ten lines
+    fs::remove_all(root);
+}
+
+// A sender coding three simulcast streams records only the highest of them (spatial index 2),
+// never a mix of sizes; one coding a single stream records every image.
+TEST(RecorderTaps, ASenderRecordsOnlyItsHighestLayer)
+{
+    const fs::path root = fs::temp_directory_path() / ("zuv_layer_taps_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    const std::string tmp = root.string() + "/";
+    using D = webrtc::VideoStreamTap::Direction;
+    RecorderVideoTaps taps;
+    FakeTap simulcast(D::Send, "s3", "H264"), single(D::Send, "s1", "H264");
+    simulcast.layers = 3;
+    taps.onTapAdded(simulcast);
+    taps.onTapAdded(single);
+    Recorder* recorder = Recorder::GetInstance();
+    ASSERT_EQ(recorder->Start(false, "", tmp, R"({"resolution_x":640,"resolution_y":360,"layout":[]})"), 0);
+    test::H264Source small(32, 32), middle(64, 64), large(128, 128);
+    test::H264Source* layers[] = {&small, &middle, &large};
+    test::H264Source one(64, 64);
+    for (int i = 0; i < 4; ++i) {
+        for (int layer = 0; layer < 3; ++layer) {
+            webrtc::EncodedImage image;
+            bool key = false;
+            image.data = layers[layer]->next(i == 0, &key);
+            image.frameType = key ? webrtc::VideoFrameType::Key : webrtc::VideoFrameType::Delta;
+            image.width = image.height = 32 << layer;
+            image.spatialIndex = layer;
+            taps.onTapFrame(simulcast, image);
+        }
+        webrtc::EncodedImage image;
+        bool key = false;
+        image.data = one.next(i == 0, &key);
+        image.frameType = key ? webrtc::VideoFrameType::Key : webrtc::VideoFrameType::Delta;
+        image.width = image.height = 64;
+        taps.onTapFrame(single, image);
+    }
+    ASSERT_EQ(recorder->Stop(), 0);
+    taps.onTapRemoved(simulcast);
+    taps.onTapRemoved(single);
+    Recorder::DestroyInstance();
+    std::map<std::string, std::string> infoOf;
+    for (int index = 0; index < 2; ++index) {
+        const std::string info = Read(tmp + "video_info_0_" + std::to_string(index) + ".bin");
+        const auto at = info.find("stream_id:");
+        ASSERT_NE(at, std::string::npos) << index;
+        std::string id = info.substr(at + 10, info.find('\n', at) - at - 10);
+        id.erase(0, id.find_first_not_of(' '));
+        infoOf[id] = info;
+    }
+    ASSERT_EQ(infoOf.count("s3"), 1u);
+    ASSERT_EQ(infoOf.count("s1"), 1u);
+    const std::string& highest = infoOf["s3"];
+    EXPECT_EQ(std::count(highest.begin(), highest.end(), '\n'), 4 * 10) << highest;  // four records of ten lines
+    const auto count = [&](const std::string& what) {
+        std::size_t n = 0;
+        for (auto at = highest.find(what); at != std::string::npos; at = highest.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("width:          128\n"), 4u) << highest;  // every record is of the 128x128 stream
+    EXPECT_EQ(std::count(infoOf["s1"].begin(), infoOf["s1"].end(), '\n'), 4 * 10);
     fs::remove_all(root);
 }
 

@@ -356,6 +356,43 @@ TEST_F(Fixture, HostAndMainSpeakerChangesFollowTheRecording)
     EXPECT_EQ(rec.layouts, (QStringList{"{\"mode\":0}", "{\"mode\":0}", "{\"mode\":3}"}));
 }
 
+// A meeting starts in the layout the video area shows, which it tells no one: a recording before any
+// change follows that layout (the gallery's one video is the host's), one after a change the new one,
+// and the next meeting the video area's again.
+TEST(RecordLayoutMode, UntoldTheRecordingFollowsTheLayoutTheVideoAreaShows)
+{
+    Recorder rec;
+    int shown = 0;  // the gallery
+    int lastAsked = -1;
+    QList<int> asked;  // the layout each recording of one video followed
+    RecordRoad road = rec.road();
+    road.videoLayout = [&] { return shown; };
+    road.singleStreamUid = [&](int mode) {
+        lastAsked = mode;
+        return QStringLiteral("me");
+    };
+    const auto start = road.start;
+    road.start = [&, start](bool single, const QString& uid, const QString& tmp, const QString& layout) {
+        if (single) asked << lastAsked;
+        return start(single, uid, tmp, layout);
+    };
+    LocalRecordService service{road};
+    service.startLocalRecord(true);
+    service.stopLocalRecord(true);
+    service.startLocalRecord(false);
+    service.stopLocalRecord(true);
+    service.layoutChanged(1);
+    service.startLocalRecord(true);
+    service.stopLocalRecord(true);
+    service.reset();
+    shown = 3;
+    service.startLocalRecord(false);
+    EXPECT_EQ(asked, (QList<int>{0, 1}));
+    ASSERT_EQ(rec.starts.size(), 4);
+    EXPECT_TRUE(rec.starts[1].endsWith("{\"mode\":0}")) << rec.starts[1].toStdString();
+    EXPECT_TRUE(rec.starts[3].endsWith("{\"mode\":3}")) << rec.starts[3].toStdString();
+}
+
 TEST_F(Fixture, MultiStreamNeedsALayoutMode)
 {
     service.layoutChanged(2);

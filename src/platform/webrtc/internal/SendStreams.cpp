@@ -281,7 +281,9 @@ VideoSendStream::VideoSendStream(GstElement* appsrc, std::unique_ptr<VideoEncode
                 std::lock_guard lock(m_trackMutex);
                 return m_track ? m_track->id() : std::string();
             },
-            [this] { return m_codec.name; }, [this] { requestKeyFrame(); }),
+            [this] { return m_codec.name; }, [this] { requestKeyFrame(); },
+            // Asked on the encoder queue, where the encoder is used.
+            [this] { return m_encoder ? m_encoder->layerCount() : 1; }),
       m_queue(std::make_unique<platform::SerialQueue>("webrtc.encoder"))
 {
     if (m_encoder) m_encoder->registerEncodeCompleteCallback(m_output.get());

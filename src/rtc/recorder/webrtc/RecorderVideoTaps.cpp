@@ -1,5 +1,7 @@
 #include "RecorderVideoTaps.h"
 
+#include <algorithm>
+
 #include "Recorder.h"
 #include "RecorderApi.h"
 #include "platform/webrtc/WebRtcLog.h"
@@ -94,6 +96,10 @@ void RecorderVideoTaps::onTapFrame(VideoStreamTap& tap, const webrtc::EncodedIma
             return;
         }
         if (!it->second.recorded) return;
+        // Of a sender's simulcast streams only the largest is recorded: one stream, one size.
+        if (tap.direction() == VideoStreamTap::Direction::Send &&
+            image.spatialIndex != std::max(tap.layerCount(), 1) - 1)
+            return;
         if (tap.codecName() != "H264" && tap.codecName() != "VP8") {
             // H.264 and VP8 are stored as they come and converted.
             if (!it->second.codecLogged)

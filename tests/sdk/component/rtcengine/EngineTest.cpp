@@ -421,6 +421,65 @@ TEST_F(EngineTest, ConnectionStateTable)
     }
 }
 
+// Every way the meeting ends for this engine (the user leaves, the host ends it or removes him,
+// the link is lost for good, a rejoin is refused) stops a local recording before the engine and
+// its streams go: the record service's own stop comes too late to reach the recorder, and the
+// segment would stay open with no stop and no summary, read back as cut off.
+TEST_F(EngineTest, EveryEndOfTheMeetingStopsTheLocalRecordingFirst)
+{
+    namespace RecorderApi = zuv::recorder::RecorderApi;
+    using Event = std::function<void(conference::ConferenceClientObserver&)>;
+    auto lost = [](int code) -> Event {
+        return [code](conference::ConferenceClientObserver& o) { o.OnServerDisconnected(base::Exception(code, "gone")); };
+    };
+    const Event reconnecting = [](conference::ConferenceClientObserver& o) {
+        o.OnServerReconnect(base::Exception(0, "reconnecting"));
+    };
+    const Event refused = [](conference::ConferenceClientObserver& o) {
+        o.OnRelogin(R"({"code":200003,"reason":"client does not exist"})");
+    };
+    struct Case {
+        const char* name;
+        bool leave;
+        std::vector<Event> events;
+    } cases[] = {
+        {"the user leaves", true, {}},
+        {"the host ends it", false, {lost(10013)}},
+        {"removed by the host", false, {lost(10011)}},
+        {"the link is lost", false, {lost(2101)}},
+        {"the rejoin is refused", false, {reconnecting, refused}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeEngine();
+        join(false);
+        QTemporaryDir tmp;
+        ASSERT_TRUE(tmp.isValid());
+        const std::string folder = tmp.path().toStdString() + "/";
+        ASSERT_EQ(engine->startRecording(false, "", folder,
+                                         R"({"resolution_x":1280,"resolution_y":720,"layout":[{"stream_id":"s-cam",)"
+                                         R"("nickname":"n","left":0,"top":0,"width":1,"height":1}]})"),
+                  0);
+        settle();
+        ASSERT_TRUE(RecorderApi::IsRecording());
+        if (c.leave) engine->leaveChannel(false);
+        for (const Event& e : c.events) {
+            core->fire(e);
+            settle();
+        }
+        settle();
+        ASSERT_TRUE(engine->lifeEnded());
+        EXPECT_FALSE(RecorderApi::IsRecording()) << "the recording runs on without its engine";
+        FILE* file = nullptr;
+        std::vector<zuv::recorder::VideoSummary> summaries;
+        ASSERT_EQ(zuv::recorder::OpenSummaryFile(&file, folder, false), 0);
+        zuv::recorder::ReadSummaries(file, summaries);
+        std::fclose(file);
+        EXPECT_EQ(summaries.size(), 1u) << "the segment was not closed";
+        ZuvRtcEngine::resetRecording();
+    }
+}
+
 // A remote stream that cannot be subscribed again is told once, by kind and with its owner, after
 // the last try: a camera's tile goes to the avatar, a share's view closes. One that comes back
 // tells nothing.

@@ -82,6 +82,12 @@ std::string SoftwareFallbackEncoder::implementationName() const
     return m_hardware->implementationName();
 }
 
+int SoftwareFallbackEncoder::layerCount() const
+{
+    if (m_useSoftware) return m_software ? m_software->layerCount() : 1;
+    return m_hardware->layerCount();
+}
+
 SoftwareFallbackDecoder::SoftwareFallbackDecoder(std::unique_ptr<webrtc::VideoDecoder> software,
                                                  std::unique_ptr<webrtc::VideoDecoder> hardware)
     : m_software(std::move(software)), m_hardware(std::move(hardware))

@@ -19,6 +19,7 @@ public:
     void setRates(int targetBitrateBps, double framerateFps) override;
     int release() override;
     std::string implementationName() const override;
+    int layerCount() const override;
     bool usingSoftware() const { return m_useSoftware; }
 
 private:

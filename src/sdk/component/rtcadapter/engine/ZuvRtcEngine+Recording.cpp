@@ -70,8 +70,12 @@ int ZuvRtcEngine::startRecording(bool single, const std::string& rtcUid, const s
                 if (e.adapter()) e.adapter()->onLocalRecordingStateChanged(e.myUserId().c_str(), e.recordingId().c_str(), 1, 1);
             });
         });
+        // The engine went before its start came: its segment is closed at once, as one stopped
+        // before it began, never left running with no engine to stop it.
         if (!self) {
+            rtcLog("[startRecording] the engine has gone");
             RecorderApi::Start(single, streamId, tmp, layout);
+            RecorderApi::Stop();
             return;
         }
         // A stop that came first still gets its segment, closed at once: the meeting already
@@ -112,6 +116,15 @@ int ZuvRtcEngine::stopRecordind()
     std::lock_guard lock(m_recordControlMutex);
     if (m_queuedStart.queued) m_queuedStart.stop = true;
     return RecorderApi::Stop();
+}
+
+void ZuvRtcEngine::stopRecordingAtEnd()
+{
+    std::lock_guard lock(m_recordControlMutex);
+    if (m_queuedStart.queued) m_queuedStart.stop = true;
+    if (!RecorderApi::IsRecording()) return;
+    rtcLog("[stopRecordingAtEnd] the meeting ends: the local recording stops");
+    RecorderApi::Stop();
 }
 
 int ZuvRtcEngine::pauseRecord()

@@ -190,6 +190,8 @@ void ZuvRtcEngine::doEndEngine()
 {
     rtcLog("[endEngine]");
     requireWorkingQueue("endEngine");
+    // The record service's stop comes later, when the engine is gone and cannot pass it on.
+    stopRecordingAtEnd();
     if (!m_lifeEnded) {
         ZUVRTCEngineManager::shareInstance()->releaseEngine(this);
         auto client = conferenceClient();

@@ -166,6 +166,9 @@ public:
                        const std::string& layout) override;
     int switchRecording(const std::string& rtcUid) override;
     int stopRecordind() override;
+    // The meeting ends for this engine: a local recording still running (or about to start)
+    // is stopped before its streams go, so its segment is closed whole.
+    void stopRecordingAtEnd();
     int notifyLocalRecordBegin() override;
     void notifyLocalRecordEnd() override;
     int pauseRecord() override;
