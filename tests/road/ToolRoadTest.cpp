@@ -30,6 +30,23 @@ namespace {
 
 constexpr int kStepMs = 60000;
 
+// The part (0 to 1) of a look whose pixels `is` holds for; every other pixel of every other row.
+double partWhere(const QImage& look, const std::function<bool(QRgb)>& is)
+{
+    qint64 all = 0, hits = 0;
+    for (int y = 0; y < look.height(); y += 2)
+        for (int x = 0; x < look.width(); x += 2) {
+            ++all;
+            if (is(look.pixel(x, y))) ++hits;
+        }
+    return all ? double(hits) / double(all) : 0;
+}
+// The part of a look that is not (nearly) white: a page's text and pictures, not its ground.
+double inkIn(const QImage& look)
+{
+    return partWhere(look, [](QRgb p) { return qRed(p) < 160 && qGreen(p) < 160 && qBlue(p) < 160; });
+}
+
 // The class both are in, made once for the whole program.
 struct Class {
     Pair pair{zuv::test::ServiceInfo::shared(), "tool"};
@@ -193,14 +210,7 @@ protected:
         if (!r || r->width() < 4 || r->height() < 4) return false;
         const QImage shot = desk().grab(*r);
         if (shot.isNull()) return false;
-        qint64 all = 0, black = 0;
-        for (int y = 0; y < shot.height(); y += 2)
-            for (int x = 0; x < shot.width(); x += 2) {
-                const QRgb p = shot.pixel(x, y);
-                ++all;
-                if (qRed(p) < 6 && qGreen(p) < 6 && qBlue(p) < 6) ++black;
-            }
-        return black * 10 < all * 9;
+        return partWhere(shot, [](QRgb p) { return qRed(p) < 6 && qGreen(p) < 6 && qBlue(p) < 6; }) < 0.9;
     }
     // With a tool's page open, the person's class window and the tool's frame show on the display:
     // the bottom bar, the frame's title bar and, for the teacher, her own tile's camera.
@@ -399,19 +409,6 @@ TEST_F(ClassTools, AClassFullScreenIsLeftAsItsHintSays)
         desk().doubleClick(tile->center().x(), tile->center().y());
         EXPECT_TRUE(back()) << who << ": a double click on a video did not end the full screen";
     }
-}
-
-// The part of a look that is not (nearly) white: a page's text and pictures, not its ground.
-double inkIn(const QImage& look)
-{
-    qint64 all = 0, ink = 0;
-    for (int y = 0; y < look.height(); y += 2)
-        for (int x = 0; x < look.width(); x += 2) {
-            const QRgb p = look.pixel(x, y);
-            ++all;
-            if (qRed(p) < 160 && qGreen(p) < 160 && qBlue(p) < 160) ++ink;
-        }
-    return all ? double(ink) / double(all) : 0;
 }
 
 // Alice shares her browser with its "Share Window": the room has her share, and Bob's window shows
