@@ -737,6 +737,10 @@
         <translation>Press Esc or double-click to exit full screen</translation>
     </message>
     <message>
+        <source>Press Esc or double-click a video to exit full screen</source>
+        <translation>Press Esc or double-click a video to exit full screen</translation>
+    </message>
+    <message>
         <source>QuitWhenSystemSleep</source>
         <translation>You left the meeting because the computer went to sleep.</translation>
     </message>

@@ -737,6 +737,10 @@
         <translation>按 Esc 或双击退出全屏</translation>
     </message>
     <message>
+        <source>Press Esc or double-click a video to exit full screen</source>
+        <translation>按 Esc 或双击视频退出全屏</translation>
+    </message>
+    <message>
         <source>QuitWhenSystemSleep</source>
         <translation>电脑进入睡眠，您已离开会议。</translation>
     </message>

@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QTranslator>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -379,7 +380,26 @@ TEST_F(Overlay, TheLengthTipAndTheBarsWidths)
     QApplication::sendEvent(input(), &in);
     EXPECT_EQ(bar->width(), 334);
     QApplication::sendEvent(input(), &out);
-    EXPECT_EQ(input()->width(), 80);
+    EXPECT_GE(input()->width(), 80);
+
+    // Out of focus the input is as wide as its hint needs, muted or not, in English and Chinese:
+    // a muted user reads why he cannot write.
+    QTranslator chinese;
+    ASSERT_TRUE(chinese.load(QCoreApplication::applicationDirPath() + "/../Resources/translations/ui_zh_cn.qm"));
+    for (const bool zh : {false, true}) {
+        if (zh) QCoreApplication::installTranslator(&chinese);
+        for (const bool muted : {true, false}) {
+            tool->recvData(bar, QJsonObject{{"chatMute", muted}});
+            const QString hint = input()->placeholderText();
+            EXPECT_EQ(hint == (muted ? "You have been muted" : "Say something..."), !zh) << hint.toStdString();
+            // The line edit keeps 2 px inside each side of its frame.
+            EXPECT_GE(input()->width(), input()->fontMetrics().horizontalAdvance(hint) + 4)
+                << hint.toStdString() << " is cut in an input " << input()->width() << " px wide";
+            EXPECT_GE(bar->width(), input()->width() + send()->width()) << hint.toStdString();
+        }
+    }
+    QCoreApplication::removeTranslator(&chinese);
+    tool->recvData(bar, QJsonObject{{"chatMute", false}});
 
     // Collapsed: only the toggle is left.
     auto* hide = bar->findChild<QToolButton*>("toolButtonHide");

@@ -357,6 +357,20 @@ TEST_P(BrowserPane, TheTitleBarButtonsShowTheirPictures)
     EXPECT_NE(drawn(share, QIcon::Off).second, drawn(share, QIcon::On).second) << "on and off look alike";
 }
 
+// Squeezed to its narrowest, the window keeps an address line a host name fits in.
+TEST_P(BrowserPane, AtItsNarrowestTheAddressLineStaysUsable)
+{
+    ASSERT_TRUE(tool);
+    std::unique_ptr<QWidget> window(tool->createWidget(QSize(0, 0), true));
+    window->show();
+    window->resize(1, window->height());
+    QCoreApplication::processEvents();
+    auto* line = window->findChild<QLineEdit*>("lineEditUrl");
+    ASSERT_TRUE(line);
+    EXPECT_GE(line->width(), line->fontMetrics().horizontalAdvance("meeting.example.com"))
+        << "the address line is " << line->width() << " px wide in a window " << window->width() << " px wide";
+}
+
 // The share button is put back from outside without telling anyone.
 TEST_P(BrowserPane, TheShareButtonIsResetWithoutASignal)
 {

@@ -5,11 +5,13 @@
 // window; Alice's close closes the tool in both. The web page and the browser: opened, moved to
 // their next page in both windows, closed. The chat overlay is on both class windows before
 // anyone opens the chat, and shows Bob's message over Alice's meeting; the chat panel's question page carries Bob's question to Alice and her answer back.
+// Full screen in the class is left by a double click on a video and by Escape, not by one on the board.
 // Widgets are found by object name, pages read through each client's DevTools port; every action
 // is X input. One class for all (each start is costly): the tests run in order on it.
 // Screenshots of each step go to <build>/test-artifacts/road_class_tool/.
 
 #include "RoadDriver.h"
+#include "RoadShare.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,23 @@ using namespace zuv::road;
 namespace {
 
 constexpr int kStepMs = 60000;
+
+// The part (0 to 1) of a look whose pixels `is` holds for; every other pixel of every other row.
+double partWhere(const QImage& look, const std::function<bool(QRgb)>& is)
+{
+    qint64 all = 0, hits = 0;
+    for (int y = 0; y < look.height(); y += 2)
+        for (int x = 0; x < look.width(); x += 2) {
+            ++all;
+            if (is(look.pixel(x, y))) ++hits;
+        }
+    return all ? double(hits) / double(all) : 0;
+}
+// The part of a look that is not (nearly) white: a page's text and pictures, not its ground.
+double inkIn(const QImage& look)
+{
+    return partWhere(look, [](QRgb p) { return qRed(p) < 160 && qGreen(p) < 160 && qBlue(p) < 160; });
+}
 
 // The class both are in, made once for the whole program.
 struct Class {
@@ -65,6 +84,7 @@ protected:
     // its first tool page shows, so the one the pair found on joining goes stale.
     static unsigned long windowOf(Client& c) { return c.meetingWindow(desk()); }
     static void shoot(const QString& step) { pair().shoot(g_class->artifacts, step); }
+    static Artifacts& artifacts() { return g_class->artifacts; }
 
     // The person's meeting window to the front, the pointer over its class area (left of where the
     // tool windows open) so its bottom bar shows.
@@ -190,14 +210,7 @@ protected:
         if (!r || r->width() < 4 || r->height() < 4) return false;
         const QImage shot = desk().grab(*r);
         if (shot.isNull()) return false;
-        qint64 all = 0, black = 0;
-        for (int y = 0; y < shot.height(); y += 2)
-            for (int x = 0; x < shot.width(); x += 2) {
-                const QRgb p = shot.pixel(x, y);
-                ++all;
-                if (qRed(p) < 6 && qGreen(p) < 6 && qBlue(p) < 6) ++black;
-            }
-        return black * 10 < all * 9;
+        return partWhere(shot, [](QRgb p) { return qRed(p) < 6 && qGreen(p) < 6 && qBlue(p) < 6; }) < 0.9;
     }
     // With a tool's page open, the person's class window and the tool's frame show on the display:
     // the bottom bar, the frame's title bar and, for the teacher, her own tile's camera.
@@ -352,6 +365,88 @@ TEST_F(ClassTools, WebPageAndBrowserOpenMoveOnAndClose)
         EXPECT_TRUE(waitUntil([&] { return !hasPage(bob(), "/toolpages/webpage/"); }, kStepMs, 500))
             << "it stayed open in Bob's window";
     }
+}
+
+// Full screen in a class, in both windows: the hint says a double click on a video leaves it, and
+// so it does (a tile of the strip); a double click on the board is the board's and leaves it not;
+// Escape leaves it too.
+TEST_F(ClassTools, AClassFullScreenIsLeftAsItsHintSays)
+{
+    for (Client* c : {&alice(), &bob()}) {
+        const std::string who = c->name().toStdString();
+        const auto whole = [&] {
+            const QJsonObject w = c->widgetState("MeetingMainWindow");
+            return QRect(w.value("x").toInt(), w.value("y").toInt(), w.value("width").toInt(), w.value("height").toInt()) ==
+                   desk().screen();
+        };
+        const auto enter = [&] {
+            for (int attempt = 0; attempt < 3 && !whole(); ++attempt) {
+                bringUp(*c);
+                if (c->clickWidget(desk(), "TitleBarView/toolButtonMore", 5000) && !c->clickWidget(desk(), "@Full Screen", 5000))
+                    c->closeMenus(desk());
+                waitUntil(whole, 10000);
+            }
+            return whole();
+        };
+        const auto back = [&] { return waitUntil([&] { return !whole(); }, kStepMs / 4); };
+
+        ASSERT_TRUE(enter()) << who << ": no full screen from the title bar's menu";
+        EXPECT_EQ(c->widgetState("ExitScreenToastWidget/labelDoubleClick").value("text").toString().toStdString(),
+                  "Press Esc or double-click a video to exit full screen")
+            << who;
+        shoot("class-full-screen");
+        // The board: it stays in full screen (the board may open its text editor there).
+        const std::optional<QRect> board = c->widgetRect("BoardSurface", kStepMs / 4);
+        ASSERT_TRUE(board) << who << ": no board in full screen";
+        desk().doubleClick(board->center().x(), board->top() + board->height() * 3 / 4);
+        EXPECT_FALSE(waitUntil([&] { return !whole(); }, 3000)) << who << ": a double click on the board left full screen";
+        desk().key("Escape");
+        EXPECT_TRUE(back()) << who << ": Escape did not end the full screen";
+
+        ASSERT_TRUE(enter()) << who << ": no full screen the second time";
+        const std::optional<QRect> tile = c->widgetRect("VideoDockArea/borderFrame", kStepMs / 4);
+        ASSERT_TRUE(tile) << who << ": no video tile in full screen";
+        desk().doubleClick(tile->center().x(), tile->center().y());
+        EXPECT_TRUE(back()) << who << ": a double click on a video did not end the full screen";
+    }
+}
+
+// Alice shares her browser with its "Share Window": the room has her share, and Bob's window shows
+// the browser's page, its text on the screen where his browser's page is (not a white page), while
+// his page says it is the one she shows. She turns the share off again.
+TEST_F(ClassTools, ASharedBrowserShowsItsPageInBobsWindow)
+{
+    const QString page = "/toolpages/webpage/?tool=browser";
+    ASSERT_TRUE(openTool("WebBrowser", [&] { return hasPage(alice(), page); })) << "it did not open in Alice's window";
+    PageProbe mine, his;
+    ASSERT_TRUE(attachWhen(mine, alice(), page, "!!window.webpage && window.webpage.page === 1"));
+    ASSERT_TRUE(attachWhen(his, bob(), page, "!!window.webpage && window.webpage.page === 1")) << "it did not open in Bob's window";
+    bool shared = false;
+    for (int attempt = 0; attempt < 3 && !shared; ++attempt) {
+        bringUp(alice());
+        alice().clickWidget(desk(), "BrowserDialogClass/toolButtonShare");
+        shared = waitUntil([&] { return screenStatus(pair()) == "active"; }, kStepMs / 3, 500);
+    }
+    ASSERT_TRUE(shared) << "her browser is not shared: " << compact(alice().widgetState("BrowserDialogClass/toolButtonShare"));
+    shoot("browser-shared");
+
+    EXPECT_EQ(his.read("document.getElementById('page-number').textContent").toString(), "Page 1");
+    double ink = 0;
+    EXPECT_TRUE(waitUntil([&] {
+        bringUp(bob());
+        const std::optional<QRect> shown = bob().widgetRect("BrowserDialogClass/webFrame", 2000);
+        return shown && shown->width() > 40 && (ink = inkIn(desk().grab(*shown))) > 0.005;
+    }, kStepMs, 500)) << "Bob's window shows a white page where the browser's page is (ink " << ink << ")";
+    artifacts().save(bob().screenshot(desk()), "browser-shared-seen", bob().name());
+
+    // Off again: the share ends.
+    for (int attempt = 0; attempt < 3 && screenStatus(pair()) == "active"; ++attempt) {
+        bringUp(alice());
+        alice().clickWidget(desk(), "BrowserDialogClass/toolButtonShare");
+        waitUntil([&] { return screenStatus(pair()) != "active"; }, kStepMs / 3, 500);
+    }
+    EXPECT_NE(screenStatus(pair()), "active") << "her share did not end";
+    ASSERT_TRUE(closeTool([&] { return !hasPage(alice(), "/toolpages/webpage/"); })) << "it stayed open in Alice's window";
 }
 
 // The chat window of a person: opened with the bottom bar's Chat when it is not open.

@@ -11,6 +11,7 @@
 #include <QRegion>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -29,6 +30,21 @@ int buttonWidth(QWidget* button)
 {
     button->ensurePolished();
     return qBound(button->minimumWidth(), button->sizeHint().width(), button->maximumWidth());
+}
+
+// The width the input needs to show `text` whole, with its frame, margins and style-sheet padding.
+int inputWidthFor(QLineEdit* edit, const QString& text)
+{
+    edit->ensurePolished();
+    QStyle* style = edit->style();
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    const QMargins margins = edit->textMargins(), contents = edit->contentsMargins();
+    // 2 px on each side is the line edit's own inner margin; 1 more for the cursor.
+    const int inner = edit->fontMetrics().horizontalAdvance(text) + 2 * 2 + 1 + margins.left() + margins.right() +
+                      contents.left() + contents.right();
+    return style->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(inner, edit->height()), edit).width();
 }
 }  // namespace
 
@@ -85,7 +101,7 @@ ChatOverlayView::ChatOverlayView(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_MacAlwaysShowToolWindow, true);
     ui.toolButtonSend->setText(text("Send"));
     ui.lineEdit->setPlaceholderText(text("Say something..."));
-    ui.lineEdit->setFixedWidth(80);
+    fitInput(ui.lineEdit->hasFocus());
     ui.lineEdit->installEventFilter(this);
     m_tip = new ChatTooltip(this);
     m_tip->setTipText(text("No more than 500 characters"));
@@ -130,6 +146,24 @@ void ChatOverlayView::handleReceivedData(const QJsonObject& event)
     } else {
         ui.lineEdit->setPlaceholderText(text("Say something..."));
     }
+    fitInput(ui.lineEdit->hasFocus());
+    p_updateRect();
+}
+
+int ChatOverlayView::focusedInputWidth() const
+{
+    return 310 - buttonWidth(ui.toolButtonHide) - buttonWidth(ui.toolButtonSend);
+}
+
+void ChatOverlayView::fitInput(bool hasFocus)
+{
+    // Focused, the input takes the bar's whole width; else it is as wide as its hint needs (at
+    // least 80): a hint cut to "You have ..." would not tell a muted user why he cannot write.
+    const int focused = focusedInputWidth();
+    const int width = hasFocus
+                          ? focused
+                          : qBound(80, inputWidthFor(ui.lineEdit, ui.lineEdit->placeholderText()), focused);
+    ui.lineEdit->setFixedWidth(width);
 }
 
 void ChatOverlayView::showChatMsg(const QString& key, const QString& name, const QString& content)
@@ -235,11 +269,8 @@ bool ChatOverlayView::eventFilter(QObject* watched, QEvent* event)
     if (watched == ui.lineEdit) {
         switch (event->type()) {
         case QEvent::FocusOut:
-            ui.lineEdit->setFixedWidth(80);
-            p_updateRect();
-            break;
         case QEvent::FocusIn:
-            ui.lineEdit->setFixedWidth(310 - buttonWidth(ui.toolButtonHide) - buttonWidth(ui.toolButtonSend));
+            fitInput(event->type() == QEvent::FocusIn);
             p_updateRect();
             break;
         case QEvent::KeyPress: {
@@ -292,6 +323,7 @@ void ChatOverlayView::showEvent(QShowEvent* event)
         }
     }
     m_firstShow = false;
+    fitInput(ui.lineEdit->hasFocus());
     p_updateRect();
     // A window manager may report a new window's place before it has placed it (openbox: its
     // frame still at the screen's origin), and Qt keeps that report; the bubbles, placed from

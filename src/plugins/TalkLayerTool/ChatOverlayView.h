@@ -67,6 +67,8 @@ protected:
 
 private:
     void placeTip();
+    void fitInput(bool hasFocus);
+    int focusedInputWidth() const;
 
     ChatOverlayViewClass ui;
     QPointer<ChatTooltip> m_tip;

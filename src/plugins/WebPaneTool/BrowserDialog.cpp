@@ -81,6 +81,9 @@ void Ui_BrowserDialogClass::setupUi(QDialog* dialog)
     lineEditUrl = new QLineEdit(titleBarWidget);
     lineEditUrl->setObjectName(QStringLiteral("lineEditUrl"));
     lineEditUrl->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // However narrow the window, the address keeps room for a host name or so: the window's
+    // minimum follows from it.
+    lineEditUrl->setMinimumWidth(lineEditUrl->fontMetrics().averageCharWidth() * 24);
     horizontalLayout_2->addWidget(lineEditUrl, 1);
     horizontalLayout_2->addItem(new QSpacerItem(1, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
 

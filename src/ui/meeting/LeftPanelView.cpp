@@ -76,10 +76,15 @@ private:
         return (m_d->m_pBkWidget && window == m_d->m_pBkWidget->window()) || window == m_d->m_pFloatVideoView ||
                window == m_d->m_pRecordToolbar;
     }
+    // A double click on a video: the active view, the strip's tiles or the float window's. A
+    // class's board is none of them: there a double click writes text.
     bool doubleClickLeaves(const QWidget* widget, const QMouseEvent* click) const
     {
-        const QWidget* video = m_d->m_pActiveVideoView;
-        return click->button() == Qt::LeftButton && video && (widget == video || video->isAncestorOf(widget));
+        if (click->button() != Qt::LeftButton) return false;
+        const QWidget* videos[] = {m_d->m_pActiveVideoView, m_d->m_pVideoDockArea, m_d->m_pFloatVideoView};
+        for (const QWidget* video : videos)
+            if (video && video->isVisible() && (widget == video || video->isAncestorOf(widget))) return true;
+        return false;
     }
 
     LeftPanelView* m_panel;

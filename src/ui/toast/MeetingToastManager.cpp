@@ -182,7 +182,7 @@ void MeetingToastManager::showCommonToast(const QString& text, IconType icon)
 
 void MeetingToastManager::showExitScreenToast()
 {
-    m_exitScreen = new ExitScreenToastWidget(m_reference);
+    m_exitScreen = new ExitScreenToastWidget(m_reference, m_road && m_road->inClass());
     // Shown before full screen has taken effect: the window's resize places it again.
     placeExitScreen();
     m_exitScreen->raise();

@@ -26,6 +26,7 @@ public:
     }
     void log(int level, const QString& text) override { cm()->outputLog(level, text); }
     qint64 now() override { return QDateTime::currentMSecsSinceEpoch(); }
+    bool inClass() override { return cm()->roomMode() == 2; }
 };
 }  // namespace
 

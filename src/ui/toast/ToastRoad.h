@@ -21,6 +21,8 @@ public:
     virtual void log(int level, const QString& text) = 0;
     // Milliseconds since the epoch.
     virtual qint64 now() = 0;
+    // Whether the meeting is a class: its full screen is left otherwise (its board keeps the double click).
+    virtual bool inClass() { return false; }
 };
 
 std::shared_ptr<ToastRoad> makeDefaultToastRoad();

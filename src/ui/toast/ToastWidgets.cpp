@@ -365,7 +365,7 @@ void RaiseHandToastWidget::hideEvent(QHideEvent* event)
     if (QUIService* ui = QUIService::getInstance()) emit ui->SgnHandupTipVisibleChanged(false);
 }
 
-ExitScreenToastWidget::ExitScreenToastWidget(QWidget* parent) : QWidget(parent)
+ExitScreenToastWidget::ExitScreenToastWidget(QWidget* parent, bool inClass) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ExitScreenToastWidget"));
     resize(650, 58);
@@ -400,7 +400,9 @@ ExitScreenToastWidget::ExitScreenToastWidget(QWidget* parent) : QWidget(parent)
     connect(m_closeTimer, &QTimer::timeout, this, &QWidget::close);
     esc->hide();
     press->hide();
-    hint->setText(QCoreApplication::translate("Meeting", "Press Esc or double-click to exit full screen"));
+    hint->setText(inClass
+                      ? QCoreApplication::translate("Meeting", "Press Esc or double-click a video to exit full screen")
+                      : QCoreApplication::translate("Meeting", "Press Esc or double-click to exit full screen"));
     setAttribute(Qt::WA_DeleteOnClose);
 }
 

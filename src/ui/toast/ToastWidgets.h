@@ -104,7 +104,8 @@ private:
 class ExitScreenToastWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit ExitScreenToastWidget(QWidget* parent);
+    // In a class the hint names the videos: a double click on the board is the board's.
+    explicit ExitScreenToastWidget(QWidget* parent, bool inClass = false);
     ~ExitScreenToastWidget() override;
 
 public slots:

@@ -34,6 +34,8 @@ public:
     void showParticipantList() override { calls << "participants"; }
     void log(int, const QString&) override {}
     qint64 now() override { return clock; }
+    bool classroom = false;
+    bool inClass() override { return classroom; }
 };
 
 class ToastTest : public testing::Test {
@@ -206,6 +208,15 @@ TEST_F(ToastTest, StandaloneAndSyncingToastsSitOnTheTopLine)
     manager->showExitScreenToast();
     ASSERT_NE(manager->exitScreenToast(), nullptr);
     EXPECT_TRUE(manager->exitScreenToast()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    // The hint says what leaves: in a class a double click on the board is the board's.
+    const auto hint = [&] {
+        return manager->exitScreenToast()->findChild<QLabel*>("labelDoubleClick")->text().toStdString();
+    };
+    EXPECT_EQ(hint(), "Press Esc or double-click to exit full screen");
+    manager->closeExitScreenToast();
+    road->classroom = true;
+    manager->showExitScreenToast();
+    EXPECT_EQ(hint(), "Press Esc or double-click a video to exit full screen");
     manager->closeExitScreenToast();
 }
 

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QUrlQuery>
+#include <algorithm>
 
 #include "AdmissionService.h"
 #include "AppData.h"
@@ -552,7 +553,9 @@ TEST_F(ToolPanel, AFrameStateFollowsItsButtonsAndLayouts)
     EXPECT_FLOAT_EQ(frame->relWidth(), normalWidth);
     EXPECT_EQ(layouts.size(), 0) << "an applied layout is no change of ours";
     frame->triggerClicked("btnRestore");
-    EXPECT_EQ(frame->width(), 400);
+    // The normal 400 px, or the browser's least width (its address line keeps room) when more.
+    EXPECT_EQ(frame->width(), std::max(400, frame->QWidget::layout()->minimumSize().width()));
+    EXPECT_FLOAT_EQ(frame->relWidth(), normalWidth);
     frame->triggerClicked("BTNMAXIMIZE");
     EXPECT_FALSE(frame->isMaximized()) << "button names are exact";
 
@@ -1098,6 +1101,37 @@ TEST_F(ToolPanel, TheMouseMovesAndResizesAnEmbeddedFrameInsideTheArea)
     drag(QPoint(50, 50), frame.mapFromParent(QPoint(frame.x() + 50, 20)));
     EXPECT_EQ(frame.y(), 50);
     EXPECT_EQ(up.size(), 1);
+
+    // With content that needs more room than the frame's own minimum, an edge dragged inwards
+    // stops where the content's minimum is reached, and the opposite edge stays.
+    {
+        ToolFrame full(plugin.data(), cfg, area, &layout, "f2", false);
+        auto* content = new QWidget;
+        content->setMinimumSize(250, 120);
+        full.setCenterWidget(content);
+        full.QWidget::setGeometry(QRect(300, 150, 400, 250));
+        full.show();
+        const auto sendFull = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, QPointF(at), QPointF(full.mapToGlobal(at)), button, buttons, Qt::NoModifier);
+            QCoreApplication::sendEvent(&full, &e);
+        };
+        const auto dragFull = [&](QPoint from, QPoint to) {
+            sendFull(QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+            sendFull(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+            sendFull(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+            sendFull(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        };
+        const QSize least = full.QWidget::layout()->minimumSize();
+        ASSERT_GT(least.width(), 100);
+        ASSERT_GT(least.height(), 100);
+        const QRect before = full.geometry();
+        dragFull(QPoint(1, 100), QPoint(390, 100));  // the left edge, nearly to the right one
+        EXPECT_EQ(full.geometry().right(), before.right()) << "the right edge moved";
+        EXPECT_EQ(full.width(), least.width());
+        dragFull(QPoint(100, 1), QPoint(100, 240));  // the top edge, nearly to the bottom one
+        EXPECT_EQ(full.geometry().bottom(), before.bottom()) << "the bottom edge moved";
+        EXPECT_EQ(full.height(), least.height());
+    }
 
     // A page that closes itself is asked first and the window stays.
     frame.m_closeByH5 = true;

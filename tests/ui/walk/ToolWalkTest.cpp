@@ -240,8 +240,8 @@ TEST_P(ToolWalk, TheToolBoxAndEachToolOpen)
         {"content", language().english ? "Is the answer five?" : "答案是五吗？"},
         {"sender", QJsonObject{{"uid", "ubob"}, {"name", "Bob"}, {"thirdPartyUid", ""}}}}}}});
     bar->show();
-    // As the student about to type sees it: the field widens while it has the focus (narrow, its
-    // hint is cut, as the bar is drawn).
+    // As the student about to type sees it: the field widens while it has the focus (out of it, it
+    // is as wide as its hint).
     if (auto* field = bar->findChild<QLineEdit*>("lineEdit")) {
         QFocusEvent in(QEvent::FocusIn);
         QApplication::sendEvent(field, &in);
