@@ -666,7 +666,7 @@ QList<VideoContainer*> MeetingVideoManagerEx::videoContainers() const
 VideoContainer* MeetingVideoManagerEx::findVideoContainer(const QString& userId, const QString& streamId) const
 {
     for (const QPointer<VideoContainer>& tile : m_videoContainers)
-        if (tile && tile->userId() == userId && tile->deviceId() == streamId) return tile.data();
+        if (tile && sameId(tile->userId(), userId) && sameId(tile->deviceId(), streamId)) return tile.data();
     return nullptr;
 }
 
@@ -1155,7 +1155,7 @@ void MeetingVideoManagerEx::onUserVideoStatusChange(const QString& userId, const
 {
     // Only the stream it shows: another camera of the same user changes nothing here.
     ShareContainer* active = activeView();
-    if (active && active->userId() == userId && active->deviceId() == deviceId)
+    if (active && sameId(active->userId(), userId) && sameId(active->deviceId(), deviceId))
         active->onUserVideoStatusChange(userId, deviceId, videoOff);
 }
 
@@ -1849,7 +1849,7 @@ void queueToToolPanel(LeftPanelViewPrivate* d, const char* method, const QString
 bool MeetingVideoManagerEx::isVideoShowing(const QString& userId) const
 {
     for (const QPointer<VideoContainer>& tile : m_videoContainers)
-        if (tile && tile->userId() == userId) return true;
+        if (tile && sameId(tile->userId(), userId)) return true;
     return false;
 }
 
@@ -1892,7 +1892,7 @@ void MeetingVideoManagerEx::onUserOffline(const QString& userId, bool keepRegist
         calculatePageData();
         updatePageButtonStatus();
     }
-    if (ShareContainer* active = activeView(); active && active->userId() == userId) resetActiveViewVideo();
+    if (ShareContainer* active = activeView(); active && sameId(active->userId(), userId)) resetActiveViewVideo();
     if (FloatModeView* view = floatView()) view->onUserLeft(userId);
     if (!ucUserId.isEmpty()) appData()->invitedUsers.remove(ucUserId);
     queueToFloatView(floatView());
@@ -1984,7 +1984,8 @@ void MeetingVideoManagerEx::onUserVideoRemoved(const QString& userId, const QStr
             placeholder->m_bInLayer = m_layerList.isInLayerList(userId, QStringLiteral("0"));
     // The tile let go of the stream: the page shows the user's next video, or the placeholder.
     if (showing) resetGalleryVideoLayout();
-    if (ShareContainer* active = activeView(); active && active->userId() == userId && active->deviceId() == deviceId) {
+    if (ShareContainer* active = activeView();
+        active && sameId(active->userId(), userId) && sameId(active->deviceId(), deviceId)) {
         if (trackCount > 0)
             resetActiveViewVideo();
         else

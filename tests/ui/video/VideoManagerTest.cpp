@@ -673,6 +673,24 @@ TEST_F(VideoManagerTest, ACameraThatComesForTheUserInTheActiveViewShowsThere)
     EXPECT_FALSE(bob->m_views.contains(activeViewId()));
 }
 
+// The meeting's events may name a user or a stream in another letter case than the records the
+// views show: they still reach the active view and the tile that show them.
+TEST_F(VideoManagerTest, EventsInAnotherLetterCaseReachTheViewsThatShowTheirStream)
+{
+    addCamera("alice", "cam-a");
+    addCamera("bob", "cam-b");
+    shareFacts.add("bob", "Bob");
+    manager->spotlightVideo(false, "alice", "cam-a", false);
+    ShareContainer* active = manager->activeView();
+    ASSERT_FALSE(active->showsAvatar());
+    manager->onUserVideoStatusChange("ALICE", "CAM-A", true);
+    EXPECT_TRUE(active->showsAvatar()) << "camera off";
+    manager->onUserVideoRemoved("Alice", "Cam-A", 0);
+    EXPECT_TRUE(active->deviceId().isEmpty()) << "camera gone";
+    manager->onUserOffline("ALICE");
+    EXPECT_EQ(active->userId(), "bob") << "user gone";
+}
+
 TEST_F(VideoManagerTest, TheShowGalleryButtonHidesTheStripOrTheClassArea)
 {
     QSignalSpy gallery(&hub, &QUIService::showGalleryBtnClicked);
