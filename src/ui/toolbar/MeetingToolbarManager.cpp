@@ -79,6 +79,12 @@ MeetingToolbarManager::~MeetingToolbarManager()
     m_bHistorySyncChecked = false;
     delete m_pBottomBarAnimation;
     delete m_pBottomSideCtrlAnimation;
+    // The desktop tip is a window of its own, made for this meeting: it goes with it (later, as
+    // its page may be answering a call).
+    if (QWidget* tip = m_madeDesktopTip.data()) {
+        tip->hide();
+        tip->deleteLater();
+    }
 }
 
 void MeetingToolbarManager::connectHubs()
@@ -706,7 +712,7 @@ void MeetingToolbarManager::createChatOverlayBar()
         if (QSharedPointer<IToolPlugin> plugin = PluginMgr::pluginOf(kChatOverlayId)) {
             if (QWidget* tip = plugin->createWidget(QSize(0, 0), true)) {
                 made = true;
-                m_pPanelData->m_pDesktopChatTip = tip;
+                m_pPanelData->m_pDesktopChatTip = m_madeDesktopTip = tip;
                 tip->setParent(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
                 tip->hide();
                 tip->setProperty("movable", true);

@@ -135,4 +135,6 @@ private:
     QPushButton* m_pBottomSideCtrl = nullptr;
     QPropertyAnimation* m_pBottomBarAnimation = nullptr;
     QPropertyAnimation* m_pBottomSideCtrlAnimation = nullptr;
+    // The parentless desktop chat tip this manager made; deleted with it.
+    QPointer<QWidget> m_madeDesktopTip;
 };

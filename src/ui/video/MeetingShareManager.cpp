@@ -77,6 +77,14 @@ MeetingShareManager::MeetingShareManager(std::shared_ptr<ShareRoad> road)
 MeetingShareManager::~MeetingShareManager()
 {
     m_annotation.clear();
+    // The toolbar and the frame are windows of their own, made for this meeting: they go with it
+    // (later, as one of them may be handling the click that ends the meeting).
+    for (QPointer<QWidget>* made : {&m_madeToolbar, &m_madeFrame}) {
+        if (QWidget* w = made->data()) {
+            w->hide();
+            w->deleteLater();
+        }
+    }
 }
 
 void MeetingShareManager::init(QWidget*, LeftPanelViewPrivate* d)
@@ -84,14 +92,14 @@ void MeetingShareManager::init(QWidget*, LeftPanelViewPrivate* d)
     m_d = d;
     if (!m_d) return;
     if (makers().toolbar && !m_d->m_pShareToolbar) {
-        m_d->m_pShareToolbar = makers().toolbar();
+        m_d->m_pShareToolbar = m_madeToolbar = makers().toolbar();
         if (QWidget* t = toolbar()) {
             t->hide();
             t->move(0, 0);
         }
     }
     if (makers().frame && !m_d->m_pShareFrame) {
-        m_d->m_pShareFrame = makers().frame();
+        m_d->m_pShareFrame = m_madeFrame = makers().frame();
         if (QWidget* f = frame()) f->hide();
     }
     QWidget* t = toolbar();

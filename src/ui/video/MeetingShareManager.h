@@ -82,4 +82,7 @@ private:
     std::shared_ptr<ShareRoad> m_road;
     LeftPanelViewPrivate* m_d = nullptr;
     QPointer<QProcess> m_annotation;
+    // The parentless windows this manager made; deleted with it.
+    QPointer<QWidget> m_madeToolbar;
+    QPointer<QWidget> m_madeFrame;
 };

@@ -666,7 +666,7 @@ QList<VideoContainer*> MeetingVideoManagerEx::videoContainers() const
 VideoContainer* MeetingVideoManagerEx::findVideoContainer(const QString& userId, const QString& streamId) const
 {
     for (const QPointer<VideoContainer>& tile : m_videoContainers)
-        if (tile && tile->userId() == userId && tile->deviceId() == streamId) return tile.data();
+        if (tile && sameId(tile->userId(), userId) && sameId(tile->deviceId(), streamId)) return tile.data();
     return nullptr;
 }
 
@@ -1072,10 +1072,13 @@ void MeetingVideoManagerEx::spotlightVideo(bool, const QString& userId, const QS
     active->setVideoOff(next ? next->m_bVideoOff : true);
     const quint64 viewId = renderHandle(active);
     // The stream the active view leaves lets go of it, pinned or not: otherwise it stays
-    // subscribed for a view that no longer shows it.
-    if (UserVideoPtr previous = registry()->getByDeviceId(curUid, curSid); previous && previous != next)
+    // subscribed for a view that no longer shows it. It is the record the view was attached to,
+    // not one looked up by the ids the view shows: a placeholder that took its camera, or a camera
+    // that went back to the placeholder, changed its stream id under the view.
+    if (UserVideoPtr previous = m_activeRecord.toStrongRef(); previous && previous != next)
         previous->detachView(viewId);
     if (next) next->attachView(viewId);
+    m_activeRecord = next;
     active->subscribe(userId, streamId);
     setActivePair(userId, streamId);
     if (m_road.spotlightNotice) m_road.spotlightNotice(userId, streamId);
@@ -1152,7 +1155,7 @@ void MeetingVideoManagerEx::onUserVideoStatusChange(const QString& userId, const
 {
     // Only the stream it shows: another camera of the same user changes nothing here.
     ShareContainer* active = activeView();
-    if (active && active->userId() == userId && active->deviceId() == deviceId)
+    if (active && sameId(active->userId(), userId) && sameId(active->deviceId(), deviceId))
         active->onUserVideoStatusChange(userId, deviceId, videoOff);
 }
 
@@ -1846,7 +1849,7 @@ void queueToToolPanel(LeftPanelViewPrivate* d, const char* method, const QString
 bool MeetingVideoManagerEx::isVideoShowing(const QString& userId) const
 {
     for (const QPointer<VideoContainer>& tile : m_videoContainers)
-        if (tile && tile->userId() == userId) return true;
+        if (tile && sameId(tile->userId(), userId)) return true;
     return false;
 }
 
@@ -1889,7 +1892,7 @@ void MeetingVideoManagerEx::onUserOffline(const QString& userId, bool keepRegist
         calculatePageData();
         updatePageButtonStatus();
     }
-    if (ShareContainer* active = activeView(); active && active->userId() == userId) resetActiveViewVideo();
+    if (ShareContainer* active = activeView(); active && sameId(active->userId(), userId)) resetActiveViewVideo();
     if (FloatModeView* view = floatView()) view->onUserLeft(userId);
     if (!ucUserId.isEmpty()) appData()->invitedUsers.remove(ucUserId);
     queueToFloatView(floatView());
@@ -1953,8 +1956,16 @@ void MeetingVideoManagerEx::onUserVideoAdded(const QString& userId, const QStrin
         resetGalleryVideoLayout();
     else if (UserVideoPtr v = tile ? registry()->getByDeviceId(userId, streamId) : UserVideoPtr())
         tile->subscribe(v);
-    if (ShareContainer* active = activeView(); active->userId() == userId && active->deviceId().isEmpty())
-        spotlightVideo(false, userId, streamId, false);
+    // The view that shows this user without a camera (no stream or the placeholder "0", which the
+    // registry has just handed the camera) takes the camera, by its record's ids: else it keeps the
+    // avatar while the camera is on.
+    if (ShareContainer* active = activeView();
+        !userId.isEmpty() && sameId(active->userId(), userId) && isNoCameraId(active->deviceId())) {
+        if (UserVideoPtr v = registry()->getByDeviceId(userId, streamId))
+            spotlightVideo(false, v->m_uid, v->m_did, false);
+        else
+            spotlightVideo(false, userId, streamId, false);
+    }
 }
 
 void MeetingVideoManagerEx::onUserVideoRemoved(const QString& userId, const QString& deviceId, int trackCount)
@@ -1973,7 +1984,8 @@ void MeetingVideoManagerEx::onUserVideoRemoved(const QString& userId, const QStr
             placeholder->m_bInLayer = m_layerList.isInLayerList(userId, QStringLiteral("0"));
     // The tile let go of the stream: the page shows the user's next video, or the placeholder.
     if (showing) resetGalleryVideoLayout();
-    if (ShareContainer* active = activeView(); active && active->userId() == userId && active->deviceId() == deviceId) {
+    if (ShareContainer* active = activeView();
+        active && sameId(active->userId(), userId) && sameId(active->deviceId(), deviceId)) {
         if (trackCount > 0)
             resetActiveViewVideo();
         else

@@ -285,6 +285,8 @@ private:
     bool m_pinned = false;
     QString m_activeUid;
     QString m_activeSid;
+    // The record the active view is attached to.
+    QWeakPointer<UserVideo> m_activeRecord;
     QRect m_activeRect;
     QPointer<QWidget> m_messageDialog;
     int m_layoutBeforeDual = 1;

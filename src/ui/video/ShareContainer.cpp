@@ -298,7 +298,7 @@ void ShareContainer::subscribeElement()
 {
     auto* normal = dynamic_cast<ZUVSDK::INormalVideoRenderElement*>(m_render);
     if (!normal) return;
-    if (m_uid.isEmpty() || m_streamId.isEmpty() || m_streamId == QLatin1String("0")) {
+    if (m_uid.isEmpty() || isNoCameraId(m_streamId)) {
         normal->unsubscribe(nullptr);
         return;
     }

@@ -14,6 +14,11 @@ bool sameId(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+bool isNoCameraId(const QString& did)
+{
+    return did.isEmpty() || did == QLatin1String("0");
+}
+
 bool idOfUser(const QString& id, const QString& uid)
 {
     static const QString prefix = QStringLiteral("SCREEN_CAST_");
@@ -328,7 +333,7 @@ void UserVideoManager::onVideoAdded(const QString& uid, const QString& did)
             v->m_bHasVideo = true;
             return;
         }
-        if ((v->m_did.isEmpty() || v->m_did == QLatin1String("0")) && !v->m_bHasVideo) {
+        if (isNoCameraId(v->m_did) && !v->m_bHasVideo) {
             v->m_did = did;
             v->m_bVideoOff = false;
             v->m_bHasVideo = true;

@@ -20,6 +20,8 @@
 
 // Ids compare without regard to letter case, everywhere.
 bool sameId(const QString& a, const QString& b);
+// The stream id of a record without a camera stream: none, or the placeholder "0".
+bool isNoCameraId(const QString& did);
 // The id is the user's own or that of the user's screen share ("SCREEN_CAST_" and the user id).
 bool idOfUser(const QString& id, const QString& uid);
 

@@ -492,6 +492,18 @@ TEST_F(ChatTipsTest, TheTipsAreTheOverlaysOfTheMeetingWindow)
     EXPECT_EQ(ChatOverlayHub::getInstance(), nullptr);
 }
 
+// The desktop tip is a window of its own, made for one meeting: it goes with the meeting's
+// manager (the main tip goes with the meeting window, its parent).
+TEST_F(ChatTipsTest, TheDesktopTipGoesWithItsMeeting)
+{
+    manager->createChatOverlayBar();
+    const QPointer<QWidget> desktop = data.m_pDesktopChatTip.data();
+    ASSERT_TRUE(desktop);
+    manager.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(desktop) << "the desktop chat tip outlives its meeting";
+}
+
 TEST_F(ChatTipsTest, NoTipsWithoutTheChatModuleOrTheToolPanel)
 {
     road->chatModule = false;

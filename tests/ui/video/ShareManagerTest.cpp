@@ -186,6 +186,30 @@ TEST_F(ShareManagerTest, SourceDialogOpensOnceAndClosesWhenAnotherShares)
     EXPECT_FALSE(dialog->isVisible());
 }
 
+// The toolbar and the frame are windows of their own, made for one meeting: they go with its
+// manager. Windows that the manager found in the window set are not its own to delete.
+TEST_F(ShareManagerTest, TheShareWindowsGoWithTheirMeeting)
+{
+    const QPointer<QWidget> madeToolbar = toolbar(), madeFrame = frame();
+    ASSERT_TRUE(madeToolbar && madeFrame);
+    EXPECT_FALSE(madeToolbar->parent());
+    EXPECT_FALSE(madeFrame->parent());
+    manager.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(madeToolbar) << "the share toolbar outlives its meeting";
+    EXPECT_FALSE(madeFrame) << "the share frame outlives its meeting";
+
+    FakeShareWidget found;
+    data.m_pShareToolbar = &found;
+    manager = std::make_unique<MeetingShareManager>(road);
+    manager->init(nullptr, &data);
+    EXPECT_EQ(data.m_pShareToolbar, &found);
+    manager.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(data.m_pShareToolbar, &found);
+    data.m_pShareToolbar = nullptr;
+}
+
 }  // namespace
 
 #include "ShareManagerTest.moc"

@@ -619,6 +619,78 @@ TEST_F(VideoManagerTest, TheActiveViewShowsASpotlightedCameraAsItsRecordSays)
     EXPECT_FALSE(active->showsAvatar()) << "camera started again";
 }
 
+// The active view shows a user without a camera by the placeholder stream "0" (the own preview,
+// a click on a tile without a camera) or by no stream once the camera went. The camera that comes
+// for that user, which the registry gives the placeholder's record, takes the view; and the view
+// lets go of that record when it moves on.
+TEST_F(VideoManagerTest, ACameraThatComesForTheUserInTheActiveViewShowsThere)
+{
+    struct Case {
+        const char* how;
+        std::function<void(MeetingVideoManagerEx&)> showWithoutCamera;
+        QString uid, did;  // the camera as it comes
+    };
+    const Case cases[] = {
+        {"own preview", [](MeetingVideoManagerEx& m) { m.startPreviewVideo(); }, "me", "cam-m"},
+        {"clicked tile", [](MeetingVideoManagerEx& m) { m.onTileClicked("bob", "0", false); }, "bob", "cam-b"},
+        {"clicked tile, ids in another case",
+         [](MeetingVideoManagerEx& m) { m.onTileClicked("bob", "0", false); }, "BOB", "cam-b"},
+    };
+    shareFacts.add("me", "Me");
+    shareFacts.add("bob", "Bob");
+    Singleton<AppData>::instance()->currentVideoLayout = VideoLayoutListTop;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        registry()->uninit();
+        manager->reInit();
+        for (const char* uid : {"me", "alice", "bob"}) registry()->onUserJoined(uid, {});
+        addCamera("alice", "cam-a");
+        c.showWithoutCamera(*manager);
+        ShareContainer* active = manager->activeView();
+        ASSERT_TRUE(sameId(active->userId(), c.uid));
+        ASSERT_TRUE(isNoCameraId(active->deviceId())) << active->deviceId().toStdString();
+        EXPECT_TRUE(active->showsAvatar());
+        UserVideoPtr shown = registry()->getByUserId(c.uid.toLower());
+        ASSERT_TRUE(shown);
+
+        manager->onUserVideoAdded(c.uid, c.did);
+        EXPECT_EQ(active->userId(), shown->m_uid);
+        EXPECT_EQ(active->deviceId(), c.did);
+        EXPECT_FALSE(active->showsAvatar()) << "the camera is on";
+        EXPECT_TRUE(shown->m_views.contains(activeViewId()));
+        manager->spotlightVideo(false, "alice", "cam-a", true);
+        EXPECT_FALSE(shown->m_views.contains(activeViewId())) << "the left record stays subscribed";
+    }
+    // The camera in the view went: the view shows its user by no stream, and still lets go of the
+    // record, now the placeholder again, when it moves on.
+    addCamera("bob", "cam-b");
+    manager->spotlightVideo(false, "bob", "cam-b", true);
+    manager->onUserVideoRemoved("bob", "cam-b", 0);
+    ASSERT_TRUE(manager->activeView()->deviceId().isEmpty());
+    UserVideoPtr bob = registry()->getByUserId("bob");
+    ASSERT_TRUE(bob->m_views.contains(activeViewId()));
+    manager->spotlightVideo(false, "alice", "cam-a", true);
+    EXPECT_FALSE(bob->m_views.contains(activeViewId()));
+}
+
+// The meeting's events may name a user or a stream in another letter case than the records the
+// views show: they still reach the active view and the tile that show them.
+TEST_F(VideoManagerTest, EventsInAnotherLetterCaseReachTheViewsThatShowTheirStream)
+{
+    addCamera("alice", "cam-a");
+    addCamera("bob", "cam-b");
+    shareFacts.add("bob", "Bob");
+    manager->spotlightVideo(false, "alice", "cam-a", false);
+    ShareContainer* active = manager->activeView();
+    ASSERT_FALSE(active->showsAvatar());
+    manager->onUserVideoStatusChange("ALICE", "CAM-A", true);
+    EXPECT_TRUE(active->showsAvatar()) << "camera off";
+    manager->onUserVideoRemoved("Alice", "Cam-A", 0);
+    EXPECT_TRUE(active->deviceId().isEmpty()) << "camera gone";
+    manager->onUserOffline("ALICE");
+    EXPECT_EQ(active->userId(), "bob") << "user gone";
+}
+
 TEST_F(VideoManagerTest, TheShowGalleryButtonHidesTheStripOrTheClassArea)
 {
     QSignalSpy gallery(&hub, &QUIService::showGalleryBtnClicked);
