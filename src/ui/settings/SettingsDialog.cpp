@@ -877,10 +877,13 @@ void SettingsDialog::initVideoResolution()
     checkBoxBeautyFilter->setChecked(video->isFaceBeautyEffectEnabled());
     checkCloseVideoDefault->setChecked(video->isAutoTurnOffVideoWhenJoinMeetingEnabled());
     if (video->isFHDVideoEnabled()) {
-        if (meeting().ifFHDVideoSupport())
+        if (meeting().ifFHDVideoSupport()) {
             checkBoxEnableFullHD->setChecked(true);
-        else
+        } else {
+            // Full HD is no longer offered: HD takes its place, and its box shows that it is on.
+            checkBoxEnableHD->setChecked(true);
             on_checkBoxEnableHD_clicked(true);
+        }
     } else {
         checkBoxEnableHD->setChecked(video->isHDVideoEnabled());
     }

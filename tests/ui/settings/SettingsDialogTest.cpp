@@ -591,6 +591,7 @@ TEST_F(SettingsDialogTest, FullHdWithoutSupportFallsBackToHd)
     SettingsDialog* d = open();
     EXPECT_TRUE(d->checkBoxEnableFullHD->isHidden());
     EXPECT_EQ(video.calls, (std::vector<std::string>{"hd:1"}));
+    EXPECT_TRUE(d->checkBoxEnableHD->isChecked());  // the box shows the HD now in force
 }
 
 TEST_F(SettingsDialogTest, SliderJumpsToThePointerAndSendsOnRelease)

@@ -375,13 +375,18 @@ bool MeetingWorkFlowMgr::updateMeetingLinkStatus(MeetingInfo&)
         copy = std::make_unique<MeetingInfo>(m_meeting);
     }
     MeetingInfo& fetched = *copy;
+    const MeetingInfo::FailoverState before = fetched.failoverState(ServerKind::Meeting);
     HttpResult result;
-    if (!m_serverApi->getConference(utf8(fetched.conference_id.c_str()), fetched, result))
-        return false;
+    const bool answered = m_serverApi->getConference(utf8(fetched.conference_id.c_str()), fetched, result);
     {
         std::lock_guard lock(m_recordMutex);
-        m_meeting.setData(fetched.data());
+        m_meeting.takeFailoverFrom(fetched, ServerKind::Meeting, before);
+        // Only the conference's fields: the channel's, written while the request ran, stay.
+        if (answered)
+            m_meeting.takeConferenceFrom(fetched.data());
     }
+    if (!answered)
+        return false;
     if (m_adapter) {
         std::string roomMode;
         m_adapter->getConferenceInfo("roomMode", roomMode);

@@ -8,6 +8,49 @@ namespace {
 constexpr int idx(ServerKind kind) { return static_cast<int>(kind); }
 }  // namespace
 
+void MeetingData::takeConferenceFrom(const MeetingData& f)
+{
+    tenant_id = f.tenant_id;
+    conference_id = f.conference_id;
+    name = f.name;
+    uid = f.uid;
+    user_name = f.user_name;
+    room_id = f.room_id;
+    cloud_id = f.cloud_id;
+    handle_uid = f.handle_uid;
+    room_uri = f.room_uri;
+    cloud_room_id = f.cloud_room_id;
+    host = f.host;
+    type = f.type;
+    prompt = f.prompt;
+    conference_type = f.conference_type;
+    conference_status = f.conference_status;
+    add_status = f.add_status;
+    mute = f.mute;
+    video = f.video;
+    force_mute = f.force_mute;
+    force_video = f.force_video;
+    share_host_id = f.share_host_id;
+    share_room_id = f.share_room_id;
+    window_host_id = f.window_host_id;
+    window_room_id = f.window_room_id;
+    remark = f.remark;
+    tenant_content = f.tenant_content;
+    extend_json = f.extend_json;
+    create_time = f.create_time;
+    begin_time = f.begin_time;
+    end_time = f.end_time;
+    duration = f.duration;
+    attendee_key = f.attendee_key;
+    if_attendee = f.if_attendee;
+    app_mode = f.app_mode;
+    max_num = f.max_num;
+    link_status = f.link_status;
+    if_replay = f.if_replay;
+    cloud_record = f.cloud_record;
+    cycle = f.cycle;
+}
+
 MeetingInfo::MeetingInfo() = default;
 
 MeetingInfo::MeetingInfo(const MeetingInfo& other) : IMeetingInfo(), MeetingData(other)

@@ -96,6 +96,11 @@ struct MeetingData {
         live_url = current.live_url;
         live_password = current.live_password;
     }
+
+    // The conference object's fields, the ones the conference parser writes: a record that takes a
+    // fetched copy's conference this way keeps what the channel and the invitation wrote into it while
+    // the request ran (lock, chat mode, board, record ids, invitation ...).
+    void takeConferenceFrom(const MeetingData& fetched);
 };
 
 // The current (or last created) meeting's record plus the session's server host lists.

@@ -552,3 +552,44 @@ TEST_F(WorkflowServiceTest, AnExtensionUpdateSetsTheConferenceExtension)
     EXPECT_FALSE(port.updateMeetingExtendJson("[0]"));
     EXPECT_EQ(link(), QStringLiteral("1"));
 }
+
+// The conference fetched again when the local user becomes host replaces the conference's own
+// fields only: what the channel wrote while the request was under way stays.
+TEST_F(WorkflowServiceTest, TheConferenceFetchedForTheLinkStatusKeepsTheChannelStateWrittenMeanwhile)
+{
+    const std::string id = object(svc.controlPost("/meeting/conferences", R"({"name":"Refetched"})"))
+                               .value("conference_id")
+                               .toString()
+                               .toStdString();
+    ASSERT_FALSE(id.empty());
+    WorkFlowMgrPort port;
+    port.setConferenceId(wide(id));
+    port.setMeetingLocked(false);
+    port.setBoardId(1);
+    svc.controlPost("/faults", R"({"method":"GET","path":"/api/conferences/)" + id +
+                                   R"x(([?]|$)","kind":"late","delayMs":1500,"count":1})x");
+    std::atomic<bool> refetched{false};
+    std::thread refetch([&] {
+        MeetingInfo unused;
+        refetched = wf->updateMeetingLinkStatus(unused);
+    });
+    // The request is at the server, so the record's copy it fills was taken before these writes.
+    QElapsedTimer waited;
+    waited.start();
+    while (hostsServing("/api/conferences/" + id).empty() && waited.elapsed() < 15000)
+        QThread::msleep(20);
+    const bool asked = !hostsServing("/api/conferences/" + id).empty();
+    port.setMeetingLocked(true);
+    port.setChatWhiteList(true);
+    port.setBoardId(7);
+    port.setLocalRecordId("local-7");
+    refetch.join();
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(refetched);
+    const MeetingData data = wf->meetingData();
+    EXPECT_EQ(data.name, L"Refetched");  // the conference's fields are in
+    EXPECT_TRUE(port.isMeetingLocked());
+    EXPECT_TRUE(data.chat_white_list);
+    EXPECT_EQ(port.boardId(), 7);
+    EXPECT_EQ(data.local_record_id, "local-7");
+}
