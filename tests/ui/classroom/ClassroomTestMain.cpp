@@ -6,9 +6,19 @@
 #include <QTemporaryDir>
 
 #include "AppConfig.h"
+#ifdef ZUV_CLASSROOM_OWN_SCREEN
+#include "PrivateXServer.h"
+
+#include <cstdlib>
+#endif
 
 int main(int argc, char** argv)
 {
+#ifdef ZUV_CLASSROOM_OWN_SCREEN
+    zuv::test::PrivateXServer screen({"-screen", "0", "1920x1080x24"});
+    if (screen.display().empty() || !screen.startWindowManager()) return 1;
+    setenv("DISPLAY", screen.display().c_str(), 1);
+#endif
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     // The settings of the run: calls enabled, so the invitation takes the menu path.

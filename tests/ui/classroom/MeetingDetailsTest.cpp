@@ -166,11 +166,11 @@ TEST_F(MeetingDetailsTest, ClosesWhenAnotherWindowActivates)
     MeetingDetailsView v(nullptr);
     v.show();
     v.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&v, 30000));
     QWidget other;
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, 30000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return v.isHidden(); }, 30000));
 }
 

@@ -61,11 +61,11 @@ TEST(MoreRestoreBar, HidesWhenAnotherWindowActivates)
     MoreRestoreBar bar(nullptr);
     bar.show();
     bar.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&bar));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&bar, 30000));
     QWidget other;
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, 30000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return bar.isHidden(); }, 30000));
 }
 
