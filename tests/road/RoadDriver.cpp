@@ -458,7 +458,36 @@ bool PageProbe::attach(int devtoolsPort, const QString& urlPart)
     if (!head.startsWith("HTTP/1.1 101")) return false;
     m_pending = head.mid(head.indexOf("\r\n\r\n") + 4);
     m_socket = std::move(socket);
+    if (m_keepFailedLoads) {
+        m_keepFailedLoads = false;
+        keepFailedLoads();
+    }
     return true;
+}
+
+void PageProbe::keepFailedLoads()
+{
+    if (m_keepFailedLoads) return;
+    m_keepFailedLoads = true;
+    if (!m_socket) return;  // on the next attach
+    const QJsonObject call{{"id", ++m_nextId}, {"method", "Network.enable"}, {"params", QJsonObject{}}};
+    send(QJsonDocument(call).toJson(QJsonDocument::Compact));
+}
+
+void PageProbe::note(const QJsonObject& event)
+{
+    const QString method = event.value("method").toString();
+    const QJsonObject params = event.value("params").toObject();
+    const QString id = params.value("requestId").toString();
+    if (method == "Network.requestWillBeSent") {
+        const QJsonObject request = params.value("request").toObject();
+        m_requests.insert(id, request.value("method").toString() + " " + request.value("url").toString().left(200));
+    } else if (method == "Network.loadingFinished") {
+        m_requests.remove(id);
+    } else if (method == "Network.loadingFailed") {
+        m_failedLoads << m_requests.take(id) + " " + params.value("errorText").toString() +
+                             (params.value("canceled").toBool() ? " (cancelled)" : "");
+    }
 }
 
 bool PageProbe::send(const QByteArray& text)
@@ -544,7 +573,10 @@ QJsonValue PageProbe::read(const QString& expression, int ms)
         const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
         if (!receive(text, left)) break;
         const QJsonObject answer = QJsonDocument::fromJson(text).object();
-        if (answer.value("id").toInt() != id) continue;  // an event or an older answer
+        if (answer.value("id").toInt() != id) {  // an event or an older answer
+            if (m_keepFailedLoads) note(answer);
+            continue;
+        }
         const QJsonObject result = answer.value("result").toObject();
         if (result.contains("exceptionDetails")) return QJsonValue(QJsonValue::Undefined);
         return result.value("result").toObject().value("value");
@@ -1113,6 +1145,7 @@ QString Client::signIn(Desk& desk, const QString& account, const QString& passwo
     // Showing its form (not waiting for the page's load to complete: a picture the page asks
     // for and never gets holds that back, while the form works).
     if (!pageShows(kSignInFormShown, ms)) return "the home page never showed its sign-in form";
+    m_page.keepFailedLoads();
     const QString nickJs = QString::fromUtf8(QJsonDocument(QJsonArray{nick}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
     const QString home = "!document.getElementById('view-home').hidden && document.getElementById('who-name').textContent === " + nickJs;
     // Signed in, or refused: an answer to read, not a click that got lost.
@@ -1142,13 +1175,19 @@ QString Client::signIn(Desk& desk, const QString& account, const QString& passwo
             " who: document.getElementById('who-name').textContent, heard: (window.__bridgeEvents || []).map(function (e) { return e.name; })})");
         QStringList said;  // what the program heard of the sign-in
         for (const QString& line : log().split('\n'))
-            if (line.contains("login", Qt::CaseInsensitive)) said << line;
+            if (line.contains("login", Qt::CaseInsensitive) || line.contains("console")) said << line;
         QStringList windows;
         for (const Desk::Window& w : desk.windowsOf(pid())) windows << w.title;
-        return QString("not signed in after %1 clicks and %2 fillings; the page: %3\nits windows: %4\nthe program: %5")
+        QStringList lost;  // connections the service lost before it could read a request
+        for (const QJsonValue& e : QJsonDocument::fromJson(QByteArray::fromStdString(m_service.controlGet("/log"))).array())
+            if (e.toObject().value("kind").toString() == "connection")
+                lost << QString("host %1: %2").arg(e.toObject().value("host").toInt()).arg(e.toObject().value("message").toString());
+        return QString("not signed in after %1 clicks and %2 fillings; the page: %3\nits windows: %4\nthe program: %5"
+                       "\nthe page's requests the engine could not make: %6\nthe service's lost connections: %7")
             .arg(clicks)
             .arg(fills)
-            .arg(state.toString(), windows.join(", "), said.mid(std::max<qsizetype>(0, said.size() - 10)).join('\n'));
+            .arg(state.toString(), windows.join(", "), said.mid(std::max<qsizetype>(0, said.size() - 10)).join('\n'),
+                 m_page.failedLoads().join("; "), lost.mid(std::max<qsizetype>(0, lost.size() - 10)).join("; "));
     }
     return {};
 }

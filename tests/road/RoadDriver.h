@@ -7,6 +7,7 @@
 
 #include "TestService.h"
 
+#include <QHash>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -175,10 +176,18 @@ public:
     bool attached() const { return m_socket != nullptr; }
     // The value of a side-effect free expression ("undefined" on failure).
     QJsonValue read(const QString& expression, int ms = 10000);
+    // From now on (and after each attach) the page's requests the engine could not make are kept,
+    // with the engine's reason, which the page itself never learns ("POST https://... net::ERR_...").
+    void keepFailedLoads();
+    QStringList failedLoads() const { return m_failedLoads; }
 
 private:
     bool send(const QByteArray& text);
     bool receive(QByteArray& text, int ms);
+    void note(const QJsonObject& event);
+    bool m_keepFailedLoads = false;
+    QHash<QString, QString> m_requests;  // DevTools request id -> "METHOD url"
+    QStringList m_failedLoads;
 
     std::unique_ptr<QTcpSocket> m_socket;
     QByteArray m_pending;

@@ -224,6 +224,9 @@ TEST_F(SettingsRoad, AnotherMicrophoneAndSpeakerPickedInTheSettingsAreUsedAndHea
     ASSERT_FALSE(QDir(own).exists());
     for (int attempt = 0; attempt < 3 && text("lineEditSavePath") != own; ++attempt) {
         if (!a.clickWidget(desk(), "lineEditSavePath")) continue;
+        // The keys go where the keyboard is: to the field once its window has it (the window
+        // manager hands it over in its own time), else to the window that had it.
+        if (!waitUntil([&] { return a.widgetState("lineEditSavePath").value("focus").toBool(); }, 5000)) continue;
         desk().key("a", true);
         desk().key("BackSpace");
         // Typed once the field stands empty, so no key goes before the click's focus; read once

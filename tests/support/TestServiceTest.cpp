@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 using namespace zuv::test;
@@ -41,6 +43,15 @@ TEST(LocalMeetingService, ServesTlsWithTheTestCaLogsRequestsAndAppliesFaults)
 
     const std::string log = service.controlGet("/log");
     EXPECT_NE(log.find("/no/such/endpoint"), std::string::npos);
+
+    // A connection that never got as far as a request (plain HTTP on the TLS port) is kept too.
+    std::string plainBase = service.restBase(1);
+    plainBase.replace(0, std::string("https").size(), "http");
+    httpRequest("GET", plainBase + "/not-tls");
+    const auto kept = [&] { return service.controlGet("/log").find("\"kind\":\"connection\",\"host\":1") != std::string::npos; };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!kept() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(kept()) << service.controlGet("/log");
 }
 
 TEST(LocalMeetingService, SharedFixtureIsReachable)

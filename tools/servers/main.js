@@ -59,6 +59,9 @@ async function main() {
     restPorts.push(await listen(restServers[i], args.freePorts ? 0 : FIXED.rest[i]));
   }
   const hosts = restPorts.map((port) => ({ port, base: `https://127.0.0.1:${port}` }));
+  // A connection lost before its request could be read leaves no request: its reason is kept.
+  restServers.forEach((server, host) => server.on('tlsClientError', (err) =>
+    log.add({ kind: 'connection', host, message: String((err && (err.code || err.message)) || err) })));
 
   app.use((req, res, next) => {
     req.hostIndex = restPorts.indexOf(req.socket.localPort);

@@ -103,6 +103,8 @@ QJsonObject describe(const QWidget* w)
     // Hidden itself, whatever its parents: a mark a hidden bar keeps for what draws it elsewhere.
     o["hidden"] = w->isHidden();
     o["enabled"] = w->isEnabled();
+    // Where the keys go: the focus widget of the window that has the keyboard.
+    o["focus"] = w->hasFocus();
     const auto* b = qobject_cast<const QAbstractButton*>(w);
     o["checkable"] = b && b->isCheckable();
     o["checked"] = b && b->isChecked();

@@ -61,10 +61,17 @@ QStringList WebPage::chooseFiles(FileSelectionMode mode, const QStringList& oldF
     return file.isEmpty() ? QStringList() : QStringList{file};
 }
 
-void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int lineNumber,
+void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
                                        const QString& sourceID)
 {
-    qCDebug(lcWebPage).noquote() << "console" << sourceID << lineNumber << message.left(500);
+    // A page's warnings and errors reach the log: a request the engine could not make is told
+    // only there ("Failed to load resource: net::ERR_..."), the page shows just that it failed.
+    if (level == ErrorMessageLevel)
+        qCWarning(lcWebPage).noquote() << "console" << sourceID << lineNumber << message.left(500);
+    else if (level == WarningMessageLevel)
+        qCInfo(lcWebPage).noquote() << "console" << sourceID << lineNumber << message.left(500);
+    else
+        qCDebug(lcWebPage).noquote() << "console" << sourceID << lineNumber << message.left(500);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -218,6 +219,27 @@ TEST(AutomationProbe, ReadsTheValueOfAMeterAndASlider)
     const QJsonObject s = found("sliderMicrophoneVolume").first().toObject();
     EXPECT_EQ(s.value("value").toInt(-1), 40);
     EXPECT_EQ(s.value("maximum").toInt(-1), 100);
+}
+
+// Keys typed go to the field that has the focus in the window that has the keyboard.
+TEST(AutomationProbe, SaysWhichFieldHasTheKeyboard)
+{
+    QWidget page;
+    auto* first = new QLineEdit(&page);
+    first->setObjectName("lineEditFirst");
+    auto* second = new QLineEdit(&page);
+    second->setObjectName("lineEditSecond");
+    second->move(0, 40);
+    page.resize(200, 80);
+    page.show();
+    page.activateWindow();
+    second->setFocus();
+    const auto focus = [](const char* name) { return found(name).first().toObject().value("focus").toBool(); };
+    QElapsedTimer t;
+    t.start();
+    while (!focus("lineEditSecond") && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(focus("lineEditSecond"));
+    EXPECT_FALSE(focus("lineEditFirst"));
 }
 
 TEST(AutomationProbe, RefusesWhatIsNoRequest)

@@ -193,6 +193,39 @@ TEST_F(WebViewFixture, FailuresSayWhetherThePageWasCommitted)
     }
 }
 
+namespace {
+QStringList* heardMessages = nullptr;
+// What the log keeps: the web view's lines above debug level.
+void keepMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (heardMessages && type != QtDebugMsg && context.category && QByteArray(context.category) == "zuv.webview")
+        heardMessages->append(text);
+}
+} // namespace
+
+// A page's warnings and errors reach the log (a request that failed is told there, the page shows
+// only that it did); its plain log lines do not.
+TEST_F(WebViewFixture, APagesWarningsAndErrorsReachTheLog)
+{
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost, 0);
+    const QString refused = QStringLiteral("http://127.0.0.1:%1/api").arg(closed.serverPort());
+    closed.close();
+    server.pages["/"] = "<html><body>hi</body></html>";
+    ASSERT_TRUE(load(server.base() + "/"));
+    QStringList heard;
+    heardMessages = &heard;
+    const QtMessageHandler before = qInstallMessageHandler(keepMessage);
+    evaluate(view, "console.log('plain line'); console.error('page error'); fetch('" + refused +
+                       "', {method: 'POST'}).catch(function (e) { console.warn('POST api', e); }); 1");
+    const auto has = [&](const QString& what) { return !heard.filter(what).isEmpty(); };
+    const bool both = waitFor([&] { return has("page error") && has("POST api TypeError"); });
+    qInstallMessageHandler(before);
+    heardMessages = nullptr;
+    EXPECT_TRUE(both) << heard.join('\n').toStdString();
+    EXPECT_FALSE(has("plain line")) << heard.join('\n').toStdString();
+}
+
 // A page's alert, confirm and prompt: the program's own boxes over the view, titled with its name and
 // showing what the page says as text; the page gets the answer given.
 TEST_F(WebViewFixture, PageBoxesAreTheProgramsAndCarryItsName)
