@@ -56,21 +56,8 @@ protected:
     // Both started, each window beside the other, and signed in.
     void startSignedIn()
     {
-        ASSERT_TRUE(desk.ok()) << "no X server (run inside scripts/test-env)";
-        ASSERT_TRUE(a.start() && b.start());
-        int left = 0;
-        for (Client* c : {&a, &b}) {
-            ASSERT_TRUE(waitUntil([&] { return c->homeWindow(desk) != 0; }, kStartMs)) << c->log().toStdString();
-            desk.moveTo(c->homeWindow(desk), left, 0);
-            left += desk.geometry(c->homeWindow(desk)).width() + 8;
-            ASSERT_TRUE(c->pageShows(
-                "document.getElementById('view-signin') && !document.getElementById('view-signin').hidden",
-                kStartMs));
-        }
-        for (auto [c, p] : {std::pair{&a, kAlice}, std::pair{&b, kBob}}) {
-            const QString why = c->signIn(desk, p.account, p.password, p.nick, kStepMs);
-            ASSERT_TRUE(why.isEmpty()) << p.account << ": " << why.toStdString();
-        }
+        const QString why = startAndSignIn(desk, a, b, kStartMs, kStepMs);
+        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
     }
     void join(Client& c, const QString& number, bool camera, bool microphone)
     {
