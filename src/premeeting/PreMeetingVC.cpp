@@ -116,6 +116,7 @@ PreMeetingVC::PreMeetingVC(QWidget* parent)
             [](const QUrl& url) { qInfo().noquote() << "in" << url.host(); });
     connect(webview, &zuv::platform::WebView::navigationFinished, this, [this](const QUrl& url) {
         qInfo().noquote() << "load finished:" << url.adjusted(QUrl::RemoveQuery).toString();
+        crashReloads = 0;
         webview->show();
         loadingImageView->hide();
         failedImage->hide();
@@ -138,10 +139,22 @@ PreMeetingVC::PreMeetingVC(QWidget* parent)
     });
     // A page whose process died leaves the window blank: the home page is loaded again (signed in
     // again with the kept token), never left empty before the user.
+    // A page that kills its process each time it loads is not loaded without end: after a few tries
+    // in a row the failure view with its reload button stands.
     connect(webview, &zuv::platform::WebView::renderProcessTerminated, this, [this](bool crashed) {
         qInfo() << "in" << crashed;
-        if (crashed && !quiting)
+        if (!crashed || quiting)
+            return;
+        if (++crashReloads <= kMaxCrashReloads) {
             reloadClicked();
+            return;
+        }
+        qWarning() << "the home page's process keeps ending; not loaded again";
+        webview->hide();
+        loadingImageView->hide();
+        failedImage->show();
+        reloadBtn->show();
+        layoutChildren();
     });
 
     updateProgress = new QLabel(this);

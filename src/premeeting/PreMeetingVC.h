@@ -91,5 +91,8 @@ private:
     QString refusedPackage;  // address and digest of a package refused in this run: not fetched again
     static constexpr int kUpdateCheckDelayMs = 2000;
     bool quiting = false;
+    // Reloads after the page's process died, since the page last loaded.
+    int crashReloads = 0;
+    static constexpr int kMaxCrashReloads = 3;
     std::function<void()> updateBlock;
 };

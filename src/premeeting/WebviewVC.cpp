@@ -87,13 +87,14 @@ WebviewVC::WebviewVC(QWidget* parent)
     };
     connect(webview, &zuv::platform::WebView::navigationFinished, this, [this, stopSpinner](const QUrl&) {
         stopSpinner();
+        crashReloads = 0;
         webview->evaluateJavaScript(
             QStringLiteral("document.body.setAttribute('oncontextmenu', 'event.preventDefault();');"));
         loaded = true;
     });
-    // A page whose process died would stay blank: it is loaded again.
+    // A page whose process died would stay blank: it is loaded again, a few times in a row at most.
     connect(webview, &zuv::platform::WebView::renderProcessTerminated, this, [this](bool crashed) {
-        if (crashed)
+        if (crashed && ++crashReloads <= 3)
             webview->reload();
     });
     // A load that is stopped (superseded, cancelled) ends neither in success nor in failure.

@@ -55,4 +55,6 @@ private:
     WebviewDelegate* webviewdelegate = nullptr;
     QString originalJson;
     bool loaded = false;
+    // Reloads after the page's process died, since the page last loaded.
+    int crashReloads = 0;
 };

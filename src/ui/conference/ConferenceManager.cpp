@@ -324,6 +324,8 @@ void ConferenceManager::onJoinedSuccess()
         m_liveStreamInfo.name = toWide(translate("ConferenceManager", "%1's Live")
                                            .arg(m_ownUserName.isEmpty() ? meetingUid : m_ownUserName));
     if (!m_networkStatsTimer->isActive()) m_networkStatsTimer->start();
+    // Each meeting's live publishes the window with the board until its menu says otherwise.
+    appData->liveWithBoard = true;
     if (ZUVSDK::ITenantInfo* info = tenant()) {
         const QString colour = fromWide(info->getClrVideoBk());
         if (!colour.isEmpty()) appData->videoBackgroundColor = colour;

@@ -623,6 +623,12 @@ TEST_F(ConferenceFixture, TheLiveLayoutChoiceHoldsAndLeavesTheTenantsSwitch)
     EXPECT_EQ(log.take(), std::vector<std::string>{"startCapture(77)"});
     EXPECT_TRUE(road->menuState().liveWithBoard);
     EXPECT_TRUE(appData->liveLayout);
+
+    // The choice is the meeting's: the next one's live publishes the window with the board again.
+    menus.onMoreMenuClicked(41, L"", nullptr);
+    EXPECT_FALSE(road->menuState().liveWithBoard);
+    cm->onJoinedSuccess();
+    EXPECT_TRUE(road->menuState().liveWithBoard) << "the last meeting's choice carried over";
 }
 
 // The live-stream share a meeting left running is forgotten when the next meeting's window comes:

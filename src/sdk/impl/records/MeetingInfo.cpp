@@ -10,6 +10,7 @@ constexpr int idx(ServerKind kind) { return static_cast<int>(kind); }
 
 void MeetingData::takeConferenceFrom(const MeetingData& f)
 {
+    id = f.id;
     tenant_id = f.tenant_id;
     conference_id = f.conference_id;
     name = f.name;

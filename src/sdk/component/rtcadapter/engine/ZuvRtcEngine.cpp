@@ -190,9 +190,10 @@ void ZuvRtcEngine::doEndEngine()
 {
     rtcLog("[endEngine]");
     requireWorkingQueue("endEngine");
-    // The record service's stop comes later, when the engine is gone and cannot pass it on.
-    stopRecordingAtEnd();
     if (!m_lifeEnded) {
+        // The record service's stop comes later, when the engine is gone and cannot pass it on;
+        // only the first end stops it, so a late second one leaves the next meeting's recording.
+        stopRecordingAtEnd();
         ZUVRTCEngineManager::shareInstance()->releaseEngine(this);
         auto client = conferenceClient();
         if (client) client->setDelegate(nullptr);
