@@ -25,6 +25,8 @@ public:
     bool stopLastClient();
     // Starts openbox and waits until it manages the screen (the window lists come from it).
     bool startWindowManager();
+    // The client started last (the window manager, say), 0 when none.
+    pid_t lastClient() const { return m_pids.size() > 1 ? m_pids.back() : 0; }
 
 private:
     pid_t spawn(const std::vector<std::string>& argv, int keepFd);

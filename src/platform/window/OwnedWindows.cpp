@@ -21,6 +21,20 @@ Display* qtDisplay()
     return x11 ? x11->display() : nullptr;
 }
 
+// A request to the window manager about a managed window, as a client sends it once it mapped it.
+void askWindowManager(Display* display, ::Window window, const char* message, long a, long b)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, message, False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = a;
+    event.xclient.data.l[1] = b;
+    event.xclient.data.l[3] = 1;  // from an application
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
 bool owned(const QWidget* w)
 {
     return w->isWindow() && w->windowType() == Qt::Window && w->parentWidget();
@@ -39,16 +53,37 @@ void mark(QWidget* w)
     XFlush(display);
 }
 
+bool keptAbove(const QWidget* w)
+{
+    return w->isWindow() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+// Qt writes the state for the map, but a window manager that lets go of the window's last map only
+// after that write (a busy one, the window hidden and shown again) forgets it; asked once mapped,
+// the state holds.
+void askKeptAbove(QWidget* w)
+{
+    Display* display = qtDisplay();
+    if (!display || !w->isVisible() || !keptAbove(w) || !w->internalWinId()) return;
+    constexpr long kAdd = 1;
+    askWindowManager(display, ::Window(w->internalWinId()), "_NET_WM_STATE", kAdd,
+                     long(XInternAtom(display, "_NET_WM_STATE_ABOVE", False)));
+    XFlush(display);
+}
+
 class OwnedWindowFilter : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        // The show event comes before Qt maps the window: the hint is set once it has.
-        if (event->type() == QEvent::Show && watched->isWidgetType() && owned(static_cast<QWidget*>(watched))) {
-            QPointer<QWidget> w = static_cast<QWidget*>(watched);
-            QMetaObject::invokeMethod(
-                this, [w] { if (w) mark(w); }, Qt::QueuedConnection);
+        // The show event comes before Qt maps the window: the hint and the state are set once it has.
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (owned(widget) || keptAbove(widget)) {
+                QPointer<QWidget> w = widget;
+                QMetaObject::invokeMethod(
+                    this, [w] { if (w) { mark(w); askKeptAbove(w); } }, Qt::QueuedConnection);
+            }
         }
         return false;
     }
@@ -75,20 +110,6 @@ unsigned long transientOwnerOf(QWidget* window)
 }
 
 namespace {
-
-// A request to the window manager about a managed window, as a client sends it once it mapped it.
-void askWindowManager(Display* display, ::Window window, const char* message, long a, long b)
-{
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, message, False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = a;
-    event.xclient.data.l[1] = b;
-    event.xclient.data.l[3] = 1;  // from an application
-    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-}
 
 void putOnEveryDesktop(QWidget* w)
 {

@@ -10,7 +10,8 @@ namespace zuv::platform {
 // stacks it as an unrelated window and a click on its owner buries it. Once called, every shown
 // top-level of the plain window type that has a parent widget is marked transient for its parent's
 // window each time it is mapped: it stays above its owner and is minimised with it. Its flags stay
-// as they are. Nothing happens off X11. Main thread; once per program.
+// as they are. A shown top-level that stays on top asks the window manager for that state again
+// once mapped. Nothing happens off X11. Main thread; once per program.
 void keepOwnedWindowsAbove();
 
 // The X window that `window` is marked transient for; 0 when none, or off X11.

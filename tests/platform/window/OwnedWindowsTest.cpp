@@ -11,6 +11,7 @@
 #include <QtGui/qguiapplication_platform.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 
 #include "PrivateXServer.h"
@@ -20,6 +21,8 @@
 #include <X11/Xlib.h>
 
 namespace {
+
+zuv::test::PrivateXServer* gScreen = nullptr;
 
 Display* display() { return qApp->nativeInterface<QNativeInterface::QX11Application>()->display(); }
 
@@ -164,11 +167,46 @@ TEST(OwnedWindows, APanelKeptOnEveryDesktopIsSoEachTimeItShows)
     }
 }
 
+// Hidden and shown again while the window manager is busy: it lets go of the window (and forgets
+// its states) only after Qt wrote them for the next map, so the states are asked again once mapped.
+TEST(OwnedWindows, AWindowKeptAboveShownAgainWhileTheWindowManagerIsBusyStaysAbove)
+{
+    zuv::platform::keepOwnedWindowsAbove();
+    QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    panel.resize(300, 60);
+    zuv::platform::keepOnEveryDesktop(&panel);
+    QWidget plain(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    plain.resize(300, 60);
+    const auto above = [&] { return hasState(panel, "_NET_WM_STATE_ABOVE") && hasState(plain, "_NET_WM_STATE_ABOVE"); };
+    panel.show();
+    plain.show();
+    ASSERT_TRUE(exposed(panel));
+    ASSERT_TRUE(exposed(plain));
+    ASSERT_TRUE(QTest::qWaitFor(above, 30000));
+
+    const pid_t windowManager = gScreen->lastClient();
+    ASSERT_GT(windowManager, 0);
+    ASSERT_EQ(kill(windowManager, SIGSTOP), 0);
+    panel.hide();
+    plain.hide();
+    panel.show();
+    plain.show();
+    QCoreApplication::processEvents();  // the queued requests made after the map
+    XSync(display(), False);
+    ASSERT_EQ(kill(windowManager, SIGCONT), 0);
+    ASSERT_TRUE(exposed(panel));
+    ASSERT_TRUE(exposed(plain));
+    EXPECT_TRUE(QTest::qWaitFor(above, 30000)) << "panel above " << hasState(panel, "_NET_WM_STATE_ABOVE")
+                                               << ", plain above " << hasState(plain, "_NET_WM_STATE_ABOVE");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return desktopOf(panel) == 0xFFFFFFFF; }, 30000)) << "not on every desktop";
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     zuv::test::PrivateXServer screen({"-screen", "0", "1024x768x24"});
+    gScreen = &screen;
     if (screen.display().empty()) return 1;
     setenv("DISPLAY", screen.display().c_str(), 1);
     if (!screen.startWindowManager()) return 1;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "../support/HeadlessGl.h"
+#include "PrivateXServer.h"
 
 // After the library's headers: Xlib's macros (None, Status ...) would clash with them.
 #include <X11/Xlib.h>
@@ -78,4 +79,14 @@ TEST(X11Window, PresentsWithATransparentBackBuffer)
 {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
     presentsInto(1);
+}
+
+int main(int argc, char** argv)
+{
+    // A server of its own: the window is read back from the screen, where another test's window
+    // shown over it would give its pixels instead.
+    zuv::test::PrivateXServer server({"-screen", "0", "640x480x24"});
+    if (!server.display().empty()) setenv("DISPLAY", server.display().c_str(), 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
 }

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "FakeEngine.h"
+#include "PrivateScreenMain.h"
 #include "appsdk/util/BundleInfo.h"
 #include "rtcadapter/adapter/ZuvrtcEngineAdapter.h"
 #include "rtcadapter/canvas/MainVideoCanvas.h"
@@ -538,9 +539,9 @@ TEST_F(CanvasTest, TrackingPostsEnterAndLeaveToTheTile)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    // A screen of its own: the tiles are read back from the screen, where other tests' windows
+    // shown later would lie over them.
+    return zuv::test::runOnPrivateScreen(argc, argv, {"-screen", "0", "1280x720x24"});
 }
 
 namespace {
