@@ -78,6 +78,27 @@ std::optional<WindowGeometry> windowGeometry(X11Display& x11, std::uint64_t id)
     return geometry;
 }
 
+std::uint64_t topLevelOf(X11Display& x11, std::uint64_t window)
+{
+    std::vector<std::uint64_t> managed;
+    for (const WindowInfo& w : listWindows(x11)) managed.push_back(w.id);
+    Display* dpy = x11.display();
+    // Up the tree to the root; a window manager's frame lies between the top-level and the root.
+    for (Window w = Window(window); w != None && w != x11.rootWindow();) {
+        for (std::uint64_t id : managed)
+            if (id == w) return id;
+        Window root = None, parent = None;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        x11.syncAndCheckError();
+        const Status ok = XQueryTree(dpy, w, &root, &parent, &children, &count);
+        if (children) XFree(children);
+        if (x11.syncAndCheckError() || !ok) return 0;
+        w = parent;
+    }
+    return 0;
+}
+
 }  // namespace zuv::platform::screen
 
 namespace zuv::platform::screen {

@@ -26,6 +26,10 @@ struct WindowGeometry {
 };
 std::optional<WindowGeometry> windowGeometry(X11Display& display, std::uint64_t window);
 
+// The managed top-level window that holds `window` (itself when it is one, else the nearest such
+// ancestor: a native child window of a program's window); 0 when none does or it is gone.
+std::uint64_t topLevelOf(X11Display& display, std::uint64_t window);
+
 // A top-level window as the window manager stacks it, with what a share picker needs to know.
 struct StackedWindow {
     std::uint64_t id = 0;

@@ -223,6 +223,35 @@ TEST_F(ShareFrameTest, AClosedWindowStopsTheShareWithAToast)
     EXPECT_EQ(toasts.texts.first(), "Unable to capture the window, the sharing will be stopped");
 }
 
+// A window inside a program's window (a class's tool window, a native child of the class window)
+// is followed through the window that holds it: the frame goes around it and the share runs on;
+// minimised with its window, it pauses.
+TEST_F(ShareFrameTest, AWindowInsideAProgramsWindowIsFollowedThroughItsHolder)
+{
+    QWidget holder;
+    holder.setWindowTitle("Class");
+    holder.resize(500, 400);
+    auto* tool = new QWidget(&holder);
+    tool->setAttribute(Qt::WA_NativeWindow);
+    tool->setGeometry(60, 40, 300, 200);
+    holder.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder));
+    const auto inside = std::uint32_t(tool->winId());
+    ShareSourceInfo& info = Singleton<AppData>::instance()->shareSource;
+    info.id = inside;
+    info.rect = QRect();
+    frame->setShareInfo();
+    log.take();
+    EXPECT_TRUE(step([&] { return frame->geometry() == QRect(tool->mapToGlobal(QPoint(0, 0)), tool->size()); }))
+        << "the frame is at " << frame->x() << "," << frame->y() << " " << frame->width() << "x" << frame->height();
+    frame->onWindowsMonitorTimer();
+    EXPECT_EQ(log.take(), std::vector<std::string>{}) << "the share of a shown window was paused or switched";
+    EXPECT_EQ(frame->sharedWindow(), inside);
+
+    holder.showMinimized();
+    EXPECT_TRUE(step([&] { return log.has("pause"); }));
+}
+
 TEST_F(ShareFrameTest, AScreenShareNeverWatches)
 {
     ShareSourceInfo& info = Singleton<AppData>::instance()->shareSource;

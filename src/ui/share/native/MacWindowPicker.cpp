@@ -131,6 +131,9 @@ QRect MacWindowPicker::getWindowBounds(std::uint32_t windowId)
     for (const auto& w : screen::listStackedWindows(*x11)) {
         if (w.id == windowId) return QRect(w.x, w.y, w.width, w.height);
     }
+    // A window inside a program's window (a class's tool window): where it is on the screen.
+    if (screen::topLevelOf(*x11, windowId) != 0)
+        if (const auto g = screen::windowGeometry(*x11, windowId)) return QRect(g->x, g->y, g->width, g->height);
     return QRect();
 }
 
@@ -138,8 +141,16 @@ bool MacWindowPicker::isWindowOnScreen(std::uint32_t windowId)
 {
     auto x11 = openDisplay();
     if (!x11) return false;
+    // A window inside a program's window is on the screen while it is shown there and the
+    // window that holds it is.
+    const std::uint64_t holder = screen::topLevelOf(*x11, windowId);
+    if (holder == 0) return false;
+    if (holder != windowId) {
+        const auto g = screen::windowGeometry(*x11, windowId);
+        if (!g || !g->viewable) return false;
+    }
     for (const auto& w : screen::listStackedWindows(*x11)) {
-        if (w.id == windowId) return w.visible && w.onCurrentDesktop;
+        if (w.id == holder) return w.visible && w.onCurrentDesktop;
     }
     return false;
 }
