@@ -651,6 +651,14 @@ bool ToolFrame::getBrowserCheckBtnStatus() const
     return m_shareBtn && m_shareBtn->isChecked();
 }
 
+quint64 ToolFrame::shareWindowId() const
+{
+    // The frame's own native window, also where it is a child of the class window: the window
+    // it sits in would show the others the whole class, with the tool a small part of it.
+    if (!testAttribute(Qt::WA_WState_Created) || !internalWinId()) return 0;
+    return quint64(quint32(internalWinId()));
+}
+
 // --- synchronisation queries -----------------------------------------------------------------------
 
 bool ToolFrame::isNeedSync(bool directly) const

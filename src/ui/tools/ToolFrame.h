@@ -107,6 +107,8 @@ public:
     void updateBrowserShareBtn(bool checked);
     bool getBrowserCheckBtnStatus() const;
     QTimer* shareTimer() const { return m_shareTimer; }
+    // The X window a share of this tool window shows; 0 before it has one.
+    quint64 shareWindowId() const;
 
     bool isNeedSync(bool directly) const;
     bool isLocalTool(const QString& scene) const;

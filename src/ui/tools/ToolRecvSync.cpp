@@ -5,7 +5,6 @@
 #include "MoreToolPanel.h"
 #include "ToolAvailability.h"
 #include "ToolPluginMgr.h"
-#include "util/MacWidgetHelper.h"
 #include "util/Singleton.h"
 #include "util/Utils.h"
 
@@ -147,7 +146,6 @@ void MoreToolPanel::onRecvShareStatusChanged(int status)
     if (!frame) return;
     bool shared = false;
     if (status == 2 || status == 7 || status == 8)
-        shared = quint64(quint32(MacWidgetHelper::getWidgetId(frame))) ==
-                 Singleton<AppData>::instance()->shareSource.id;
+        shared = frame->shareWindowId() == Singleton<AppData>::instance()->shareSource.id;
     frame->updateBrowserShareBtn(shared);
 }

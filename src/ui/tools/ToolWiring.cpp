@@ -12,7 +12,6 @@
 #include "MoreToolPanel.h"
 #include "QUIService.h"
 #include "ZUVWebWidget.h"
-#include "util/MacWidgetHelper.h"
 #include "util/Singleton.h"
 
 namespace {
@@ -178,7 +177,7 @@ void MoreToolPanel::shareButtonToggled(QPointer<ToolFrame> frame, QPointer<QWidg
         frame->updateBrowserShareBtn(false);
         return;
     }
-    const quint64 window = quint64(quint32(MacWidgetHelper::getWidgetId(frame.data())));
+    const quint64 window = frame->shareWindowId();
     AppData* app = Singleton<AppData>::instance();
     if (cm->isSelfSharing() && app->shareSource.id != window) {
         CustomMessageDialog ask(m_road.mainWindow ? m_road.mainWindow() : nullptr);

@@ -400,7 +400,7 @@ TEST_F(ToolPanel, AConfiguredWebToolOpensThroughItsHostingPlugin)
 }
 
 // Sharing a tool window as the first share builds the sharer's toolbar panel, which the share's
-// start then shows.
+// start then shows; what it shares is the tool window's own native window.
 TEST_F(ToolPanel, SharingAToolWindowBuildsTheSharersToolbar)
 {
     start(baseTools());
@@ -409,6 +409,11 @@ TEST_F(ToolPanel, SharingAToolWindowBuildsTheSharersToolbar)
     ASSERT_FALSE(MacShareManager::shareInstance()->window());
     emit frame->toolPlugin()->sigShareBtnEvent(frame->centerWidget(), true);
     EXPECT_TRUE(MacShareManager::shareInstance()->window());
+    // What is shared is the tool window itself, not the class window it sits in.
+    const ShareSourceInfo& source = Singleton<AppData>::instance()->shareSource;
+    EXPECT_EQ(source.type, 1);
+    EXPECT_EQ(source.id, quint64(quint32(frame->winId())));
+    EXPECT_NE(source.id, quint64(quint32(frame->window()->winId())));
 }
 
 TEST_F(ToolPanel, TheResourceCentreOpensInADialogOfItsOwn)
