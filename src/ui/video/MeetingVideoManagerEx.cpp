@@ -45,6 +45,22 @@
 
 namespace {
 
+// `lower` goes under `upper`, its sibling, on the screen too: Qt's stackUnder reorders its own list
+// but not the native windows (a tool window has one), whose order follows only a raise. So the
+// upper one and every sibling above it are raised again, bottom to top, which keeps their order.
+void stackUnderShown(QWidget* lower, QWidget* upper)
+{
+    QWidget* parent = upper->parentWidget();
+    if (!parent || lower->parentWidget() != parent) return;
+    lower->stackUnder(upper);
+    const QObjectList siblings = parent->children();
+    bool above = false;
+    for (QObject* o : siblings) {
+        if (o == upper) above = true;
+        if (auto* w = qobject_cast<QWidget*>(o); above && w && !w->isWindow()) w->raise();
+    }
+}
+
 QString wideText(const wchar_t* text)
 {
     return text ? QString::fromWCharArray(text) : QString();
@@ -1551,6 +1567,12 @@ void MeetingVideoManagerEx::onRecvLayoutChanged(const QJsonObject& message, cons
     }
     if (component != QLatin1String("camera")) {
         panel->onRecvToolLayoutChanged(window, message, layout);
+        // A layout raises the window. The own copy of the teacher's browser, which she may be
+        // showing in her share, stays under the share window: over it, it hid what she shows.
+        if (component == QLatin1String("browser") && m_road.roomMode() == 2)
+            if (auto* share = dynamic_cast<QWidget*>(panel->find(QStringLiteral("sharevideo"), QStringLiteral("share"))))
+                if (auto* copy = dynamic_cast<QWidget*>(window); copy && copy != share && share->isVisible())
+                    stackUnderShown(copy, share);
         return;
     }
     if (auto* tile = qobject_cast<VideoContainer*>(window->centerWidget())) {
