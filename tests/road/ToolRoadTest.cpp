@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <memory>
@@ -411,9 +412,38 @@ TEST_F(ClassTools, AClassFullScreenIsLeftAsItsHintSays)
     }
 }
 
-// Alice shares her browser with its "Share Window": the room has her share, and Bob's window shows
-// the browser's page, its text on the screen where his browser's page is (not a white page), while
-// his page says it is the one she shows. She turns the share off again.
+// Where a share view shows its picture: the columns and rows mostly not black (the view fits the
+// picture in and leaves black bars beside it; a small overlay on a bar does not count).
+QRect pictureIn(const QImage& look)
+{
+    const auto lit = [&](int x, int y) {
+        const QRgb p = look.pixel(x, y);
+        return qRed(p) > 12 || qGreen(p) > 12 || qBlue(p) > 12;
+    };
+    int left = -1, right = -1;
+    for (int x = 0; x < look.width(); ++x) {
+        int n = 0;
+        for (int y = 0; y < look.height(); y += 2) n += lit(x, y);
+        if (n * 2 * 2 <= look.height()) continue;
+        if (left < 0) left = x;
+        right = x;
+    }
+    if (left < 0) return {};
+    int top = -1, bottom = -1;
+    for (int y = 0; y < look.height(); ++y) {
+        int n = 0;
+        for (int x = left; x <= right; x += 2) n += lit(x, y);
+        if (n * 2 * 2 <= right - left + 1) continue;
+        if (top < 0) top = y;
+        bottom = y;
+    }
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// Alice shares her browser with its "Share Window": the room has her share, and Bob's view of it
+// shows her browser (its size is hers, not her class window's nor his own copy's) with the page's
+// text where the page is, not a white page; again once she has narrowed the browser by its right
+// edge. She turns the share off again.
 TEST_F(ClassTools, ASharedBrowserShowsItsPageInBobsWindow)
 {
     const QString page = "/toolpages/webpage/?tool=browser";
@@ -430,14 +460,68 @@ TEST_F(ClassTools, ASharedBrowserShowsItsPageInBobsWindow)
     ASSERT_TRUE(shared) << "her browser is not shared: " << compact(alice().widgetState("BrowserDialogClass/toolButtonShare"));
     shoot("browser-shared");
 
-    EXPECT_EQ(his.read("document.getElementById('page-number').textContent").toString(), "Page 1");
-    double ink = 0;
-    EXPECT_TRUE(waitUntil([&] {
-        bringUp(bob());
-        const std::optional<QRect> shown = bob().widgetRect("BrowserDialogClass/webFrame", 2000);
-        return shown && shown->width() > 40 && (ink = inkIn(desk().grab(*shown))) > 0.005;
-    }, kStepMs, 500)) << "Bob's window shows a white page where the browser's page is (ink " << ink << ")";
-    artifacts().save(bob().screenshot(desk()), "browser-shared-seen", bob().name());
+    // Bob's view of her share fits her browser in: a picture of its size, the page's text below
+    // its bars (the top fifth: title bar and address line).
+    const auto seenByBob = [&](const QString& step) {
+        const std::optional<QRect> frame = alice().widgetRect("ToolWidget", 5000);
+        ASSERT_TRUE(frame) << step.toStdString() << ": Alice has no browser";
+        EXPECT_EQ(mine.read("document.getElementById('page-number').textContent").toString(), "Page 1") << step.toStdString();
+        EXPECT_TRUE(alice().widgetState("BrowserDialogClass/toolButtonShare").value("checked").toBool())
+            << step.toStdString() << ": her share switch is off";
+        EXPECT_EQ(screenStatus(pair()).toStdString(), "active") << step.toStdString();
+        // Her share runs on, its frame the size of her browser: the window watch finds the
+        // browser on her screen.
+        EXPECT_TRUE(waitUntil([&] {
+            const std::optional<QRect> marked = alice().widgetRect("ShareFrameWidget", 500);
+            const std::optional<QRect> now = alice().widgetRect("ToolWidget", 500);
+            return marked && now && marked->size() == now->size();
+        }, kStepMs / 4, 300)) << step.toStdString() << ": her share's frame is not around her browser: "
+                              << compact(alice().widgetState("ShareFrameWidget"));
+        EXPECT_EQ(alice().widgetState("ShareToolbarVC/infoLabel").value("text").toString().toStdString(),
+                  "You are sharing your screen") << step.toStdString();
+        QRect picture, wanted;
+        double ink = 0;
+        QImage look;
+        const bool seen = waitUntil([&] {
+            bringUp(bob());
+            const std::optional<QRect> view = bob().widgetRect("ShareContainer/widgetVideo", 2000);
+            if (!view || view->width() < 40) return false;
+            look = desk().grab(*view);
+            const double scale = std::min(double(view->width()) / frame->width(), double(view->height()) / frame->height());
+            wanted = QRect(0, 0, qRound(frame->width() * scale), qRound(frame->height() * scale));
+            picture = pictureIn(look);
+            const bool fits = std::abs(picture.width() - wanted.width()) <= 4 + wanted.width() / 33 &&
+                              std::abs(picture.height() - wanted.height()) <= 4 + wanted.height() / 33;
+            ink = fits ? inkIn(look.copy(picture.adjusted(0, picture.height() / 5, 0, 0))) : 0;
+            return fits && ink > 0.003;
+        }, kStepMs, 500);
+        artifacts().save(look, step + "-bobs-view", bob().name());
+        EXPECT_TRUE(seen) << step.toStdString() << ": Bob's view of her share shows a picture of " << picture.width() << "x"
+                          << picture.height() << " (her browser fits in as " << wanted.width() << "x" << wanted.height()
+                          << "), ink " << ink << " where its page is";
+        EXPECT_EQ(his.read("document.getElementById('page-number').textContent").toString(), "Page 1") << step.toStdString();
+    };
+    seenByBob("browser-shared");
+
+    // She narrows it by its right edge, as a hand does (its place read with her window in front).
+    int wideWidth = 0;
+    bool narrowed = false;
+    for (int attempt = 0; attempt < 3 && !narrowed; ++attempt) {
+        bringUp(alice());
+        const std::optional<QRect> wide = alice().widgetRect("ToolWidget", 5000);
+        ASSERT_TRUE(wide) << "Alice has no browser";
+        if (!wideWidth) wideWidth = wide->width();
+        const int y = wide->center().y();
+        desk().drag({QPoint(wide->right(), y), QPoint(wide->right() - 20, y), QPoint(wide->right() - 150, y),
+                     QPoint(wide->right() - 270, y)}, 30);
+        narrowed = waitUntil([&] {
+            const std::optional<QRect> now = alice().widgetRect("ToolWidget", 500);
+            return now && now->width() < wideWidth - 200;
+        }, 5000, 200);
+    }
+    ASSERT_TRUE(narrowed) << "her browser's right edge did not narrow it: " << compact(alice().widgetState("ToolWidget"));
+    shoot("browser-narrowed");
+    seenByBob("browser-narrowed");
 
     // Off again: the share ends.
     for (int attempt = 0; attempt < 3 && screenStatus(pair()) == "active"; ++attempt) {
