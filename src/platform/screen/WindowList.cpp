@@ -39,7 +39,10 @@ std::string windowTitle(Display* dpy, Window window)
 
 }  // namespace
 
-std::vector<WindowInfo> listWindows(X11Display& x11)
+namespace {
+
+// The ids of the windows the window manager manages (_NET_CLIENT_LIST).
+std::vector<unsigned long> managedWindows(X11Display& x11)
 {
     Display* dpy = x11.display();
     Atom clientList = XInternAtom(dpy, "_NET_CLIENT_LIST", False);
@@ -47,14 +50,24 @@ std::vector<WindowInfo> listWindows(X11Display& x11)
     int format = 0;
     unsigned long count = 0, remaining = 0;
     unsigned char* data = nullptr;
-    std::vector<WindowInfo> windows;
+    std::vector<unsigned long> ids;
     if (XGetWindowProperty(dpy, x11.rootWindow(), clientList, 0, 4096, False, XA_WINDOW, &type, &format, &count,
                            &remaining, &data) == Success &&
         data && format == 32) {
-        auto* ids = reinterpret_cast<unsigned long*>(data);  // format 32 arrives as longs
-        for (unsigned long i = 0; i < count; ++i) windows.push_back({ids[i], windowTitle(dpy, ids[i])});
+        auto* items = reinterpret_cast<unsigned long*>(data);  // format 32 arrives as longs
+        ids.assign(items, items + count);
     }
     if (data) XFree(data);
+    x11.syncAndCheckError();
+    return ids;
+}
+
+}  // namespace
+
+std::vector<WindowInfo> listWindows(X11Display& x11)
+{
+    std::vector<WindowInfo> windows;
+    for (unsigned long id : managedWindows(x11)) windows.push_back({id, windowTitle(x11.display(), id)});
     x11.syncAndCheckError();
     return windows;
 }
@@ -80,12 +93,11 @@ std::optional<WindowGeometry> windowGeometry(X11Display& x11, std::uint64_t id)
 
 std::uint64_t topLevelOf(X11Display& x11, std::uint64_t window)
 {
-    std::vector<std::uint64_t> managed;
-    for (const WindowInfo& w : listWindows(x11)) managed.push_back(w.id);
+    const std::vector<unsigned long> managed = managedWindows(x11);
     Display* dpy = x11.display();
     // Up the tree to the root; a window manager's frame lies between the top-level and the root.
     for (Window w = Window(window); w != None && w != x11.rootWindow();) {
-        for (std::uint64_t id : managed)
+        for (unsigned long id : managed)
             if (id == w) return id;
         Window root = None, parent = None;
         Window* children = nullptr;

@@ -145,7 +145,9 @@ void MoreToolPanel::onRecvShareStatusChanged(int status)
     ToolFrame* frame = findFrame(QStringLiteral("browser_id"), QStringLiteral("browser"));
     if (!frame) return;
     bool shared = false;
+    // Only a window share of this window: a screen's id (0 for the first) is no window.
+    const ShareSourceInfo& source = Singleton<AppData>::instance()->shareSource;
     if (status == 2 || status == 7 || status == 8)
-        shared = frame->shareWindowId() == Singleton<AppData>::instance()->shareSource.id;
+        shared = source.type == 1 && source.id != 0 && frame->shareWindowId() == source.id;
     frame->updateBrowserShareBtn(shared);
 }

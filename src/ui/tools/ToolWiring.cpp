@@ -178,6 +178,10 @@ void MoreToolPanel::shareButtonToggled(QPointer<ToolFrame> frame, QPointer<QWidg
         return;
     }
     const quint64 window = frame->shareWindowId();
+    if (window == 0) {  // not on the screen yet: nothing to share
+        frame->updateBrowserShareBtn(false);
+        return;
+    }
     AppData* app = Singleton<AppData>::instance();
     if (cm->isSelfSharing() && app->shareSource.id != window) {
         CustomMessageDialog ask(m_road.mainWindow ? m_road.mainWindow() : nullptr);

@@ -141,15 +141,17 @@ bool MacWindowPicker::isWindowOnScreen(std::uint32_t windowId)
 {
     auto x11 = openDisplay();
     if (!x11) return false;
+    const auto stacked = screen::listStackedWindows(*x11);
+    for (const auto& w : stacked) {
+        if (w.id == windowId) return w.visible && w.onCurrentDesktop;
+    }
     // A window inside a program's window is on the screen while it is shown there and the
     // window that holds it is.
     const std::uint64_t holder = screen::topLevelOf(*x11, windowId);
-    if (holder == 0) return false;
-    if (holder != windowId) {
-        const auto g = screen::windowGeometry(*x11, windowId);
-        if (!g || !g->viewable) return false;
-    }
-    for (const auto& w : screen::listStackedWindows(*x11)) {
+    if (holder == 0 || holder == windowId) return false;
+    const auto g = screen::windowGeometry(*x11, windowId);
+    if (!g || !g->viewable) return false;
+    for (const auto& w : stacked) {
         if (w.id == holder) return w.visible && w.onCurrentDesktop;
     }
     return false;
