@@ -462,6 +462,17 @@ TEST_F(DeviceCheckRoad, TheDeviceCheckOnJoiningTestsSpeakerAndMicrophoneAndEnter
               << (enabled(micTest) ? "on" : "off") << std::endl;
     plugHeadset();
     if (HasFatalFailure()) return;
+    // The check lists the headset once the program has heard of it. Each device heard of ends a
+    // test that runs (the one tested may be gone), so the tests start once the lists hold the
+    // headset's speaker, the last speaker to come, and its microphone.
+    const auto lists = [&](const QString& combo, const QString& device) {
+        return a.widgetState(combo).value("items").toArray().contains(QJsonValue(device));
+    };
+    EXPECT_TRUE(waitUntil([&] {
+        return lists("DeviceDetect/comboBoxSpeaker", "road_headset") &&
+               lists("DeviceDetect/comboBoxMicrophone", "road_headset_microphone");
+    }, kStepMs)) << "the device check does not list the headset: "
+                 << QJsonDocument(a.widgets("DeviceDetect/comboBoxSpeaker", true)).toJson(QJsonDocument::Compact).toStdString();
     // With a second device of each kind both tests may run.
     for (const QString& button : {speakerTest, micTest})
         EXPECT_TRUE(waitUntil([&] { return enabled(button); }, kStepMs)) << button.toStdString() << " stays disabled";
