@@ -32,7 +32,7 @@ inline bool makeTestCa(const QString& dir)
 
 // Serves fixed answers over TLS on 127.0.0.1 with the certificate makeTestCa made in `dir`, to
 // pages of any origin, each on a connection of its own (closed after the answer): every request
-// comes on a fresh TLS connection. Keeps the paths asked.
+// comes on a fresh TLS connection. Keeps the paths asked and counts the handshakes broken off.
 class MiniHttpsServer : public QSslServer
 {
 public:
@@ -43,6 +43,11 @@ public:
         if (cert.open(QIODevice::ReadOnly)) tls.setLocalCertificate(QSslCertificate(&cert));
         if (key.open(QIODevice::ReadOnly)) tls.setPrivateKey(QSslKey(&key, QSsl::Rsa));
         setSslConfiguration(tls);
+        // A handshake the client broke off with an alert: it did not trust the certificate (yet).
+        // (A connection it opened ahead and closed unused is no such alert.)
+        connect(this, &QSslServer::errorOccurred, this, [this](QSslSocket*, QAbstractSocket::SocketError e) {
+            if (e == QAbstractSocket::SslHandshakeFailedError) ++brokenHandshakes;
+        });
         connect(this, &QTcpServer::pendingConnectionAvailable, this, [this] {
             while (QTcpSocket* s = nextPendingConnection()) {
                 connect(s, &QTcpSocket::readyRead, s, [this, s] { serve(s); });
@@ -57,6 +62,7 @@ public:
     }
     QHash<QByteArray, QByteArray> pages;
     QList<QByteArray> asked;  // "METHOD /path", in arrival order
+    int brokenHandshakes = 0;
 
 private:
     void serve(QTcpSocket* s)

@@ -381,11 +381,11 @@ TEST(WebProfileChain, VerifiesOnlyAgainstTheGivenCaAndHost)
     EXPECT_FALSE(WebProfile::chainVerifies(chain, "127.0.0.1", d + "/other.pem"));
 }
 
-// The service's pages ask it over TLS under a CA of its own, the extra CA, which the web engine
-// trusts only once it asks (WebPage::onCertificateError): it refuses each new connection first.
-// A page's own requests, a fetch and a POST with a preflight, four at once, get their answers all
-// the same on fresh connections: to its origin, to another port of its host, and to a host it never
-// loaded.
+// The service's pages ask it over TLS under a CA of its own, the extra CA. The web engine trusts it
+// itself: no connection is refused before the engine asks (WebPage::onCertificateError), which cost
+// each new connection a broken handshake and a question to the main thread. A page's own
+// requests, a fetch and a POST with a preflight, four at once, get their answers on fresh
+// connections: to its origin, to another port of its host, and to a host it never loaded.
 TEST(WebViewTls, APagesRequestsOnFreshConnectionsUnderTheExtraCaGetTheirAnswers)
 {
     QTemporaryDir dir;
@@ -420,7 +420,25 @@ TEST(WebViewTls, APagesRequestsOnFreshConnectionsUnderTheExtraCaGetTheirAnswers)
         EXPECT_EQ(answers.toStdString(), "answer,answer,answer,answer") << c.what;
         EXPECT_EQ(c.server.asked.count("GET /data"), 2) << c.what;
         EXPECT_EQ(c.server.asked.count("POST /data"), 2) << c.what;
+        EXPECT_EQ(c.server.brokenHandshakes, 0) << c.what;
     }
+    EXPECT_EQ(origin.brokenHandshakes, 0) << "the page's own load";
+
+    // A server under a CA only OpenSSL's store names (SSL_CERT_FILE): the engine asks, and it is
+    // let through then.
+    QTemporaryDir otherDir;
+    ASSERT_TRUE(makeTestCa(otherDir.path()));
+    qputenv("SSL_CERT_FILE", QFile::encodeName(otherDir.path() + "/ca.pem"));
+    MiniHttpsServer otherCa(otherDir.path());
+    otherCa.pages["/data"] = "answer";
+    evaluate(view, "window.answers = null; fetch(" + WebView::jsString(otherCa.base("localhost") + "/data") +
+                       ").then(function (r) { return r.text(); }, function (e) { return String(e); })"
+                       ".then(function (a) { window.answers = a; }); 1");
+    QString answer;
+    EXPECT_TRUE(waitFor([&] { return !(answer = evaluate(view, "window.answers").toString()).isEmpty(); }));
+    EXPECT_EQ(answer.toStdString(), "answer");
+    EXPECT_GT(otherCa.brokenHandshakes, 0) << "the engine trusted a CA it was not given";
+    qunsetenv("SSL_CERT_FILE");
     qunsetenv("ZUV_CA_FILE");
 }
 
