@@ -496,6 +496,7 @@ TEST_F(Board, TheSideBarsToolsChangeBothBoards)
                 press.y() - editor->top() < 120)
         << "the editor lies at " << editor->x() << "," << editor->y() << " for a click at " << press.x() << ","
         << press.y();
+    ASSERT_TRUE(a.takesKeys("brushRichEditor", kStepMs)) << "the text editor does not get the keys";
     desk.type("Hello");
     EXPECT_TRUE(a.widgetRect("brushRichEditor/@Hello", kStepMs)) << "the editor does not hold the typed word";
     shoot("typing");
@@ -564,6 +565,7 @@ TEST_F(Board, ATextTakesTheBoardsRedAndAnEmptyOneLeavesNoFrame)
     const QPointF at(0.45, 0.3);
     pressAt(at);
     ASSERT_TRUE(a.widgetRect("brushRichEditor", kStepMs)) << "no text editor after the click";
+    ASSERT_TRUE(a.takesKeys("brushRichEditor", kStepMs)) << "the text editor does not get the keys";
     desk.type("Hello class");
     ASSERT_TRUE(a.widgetRect("brushRichEditor/@Hello class", kStepMs)) << "the editor does not hold the typed words";
     shoot("typing");

@@ -143,7 +143,7 @@ protected:
         Client& a = alice();
         for (int attempt = 0; attempt < 3 && !done(); ++attempt) {
             if (!a.widgetRect("fileNameEdit", 0) && !a.clickWidget(desk(), "CameraBgAddButton")) continue;
-            if (!a.clickWidget(desk(), "fileNameEdit", 10000)) continue;
+            if (!a.clickWidget(desk(), "fileNameEdit", 10000) || !a.takesKeys("fileNameEdit")) continue;
             desk().key("a", true);
             desk().type(file);
             waitUntil([&] { return a.widgetState("fileNameEdit").value("text").toString() == file; }, 5000);

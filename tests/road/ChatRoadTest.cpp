@@ -176,8 +176,7 @@ TEST_F(ChatRoad, AliceAndBobChatInTheirMeeting)
     // Bob writes in his chat overlay ("Say something...") and sends with Return: it goes through the
     // meeting server's chat room, and Alice's chat and overlay show it, and so does his own chat.
     ASSERT_TRUE(b.clickWidget(desk, "ChatOverlayViewClass/lineEdit")) << "no chat overlay input in Bob's meeting";
-    ASSERT_TRUE(waitUntil([&] { return b.widgetState("ChatOverlayViewClass/lineEdit").value("width").toInt() > 80; }, kStepMs))
-        << "Bob's overlay input took no focus";
+    ASSERT_TRUE(b.takesKeys("ChatOverlayViewClass/lineEdit", kStepMs)) << "Bob's overlay input took no focus";
     desk.type("from the bar");
     ASSERT_TRUE(waitUntil([&] { return b.widgetState("ChatOverlayViewClass/lineEdit").value("text") == "from the bar"; }, kStepMs));
     desk.key("Return");

@@ -118,7 +118,7 @@ protected:
         // A field of her page typed in as a person does: clicked, what is there selected and replaced.
         const auto typeOnPage = [&](const QString& id, const QString& text) {
             const QString field = QString("document.getElementById('%1')").arg(id);
-            if (!clickPageUntil("#" + id, [&] { return pageSays("document.activeElement === " + field); })) return false;
+            if (!clickPageUntil("#" + id, [&] { return roomsPage.takesKeys(field, 0); })) return false;
             desk.key("a", true);
             desk.type(text);
             return waitUntil([&] { return pageSays(field + ".value === '" + text + "'"); }, 5000);

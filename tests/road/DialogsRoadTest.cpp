@@ -250,6 +250,7 @@ TEST_F(DialogsRoad, BobRenamesHimselfAndBothWindowsShowTheNewName)
         editing = b.widgetRect("RosterListView/lineEditName", 5000).has_value();
     }
     ASSERT_TRUE(editing) << "Bob's name did not turn into a field";
+    ASSERT_TRUE(b.takesKeys("RosterListView/lineEditName")) << "Bob's name field does not get the keys";
     artifacts.save(desk().grab(list.frame), "rename-field", "b");
     desk().key("a", true);  // the field holds his name: the typing replaces it
     desk().type(renamed);
@@ -389,6 +390,7 @@ TEST_F(DialogsRoad, AliceAddsAndPicksABackgroundAndItIsKept)
         if (a.clickWidget(desk(), "SkinManageDlg/skinAddButton")) a.widgetRect("fileNameEdit", 10000);
     ASSERT_TRUE(a.widgetRect("fileNameEdit", 0)) << "the add button opened no file dialog";
     ASSERT_TRUE(a.clickWidget(desk(), "fileNameEdit"));
+    ASSERT_TRUE(a.takesKeys("fileNameEdit")) << "the file dialog's name field does not get the keys";
     desk().type(picture);
     EXPECT_TRUE(waitUntil([&] { return a.widgetState("fileNameEdit").value("text").toString() == picture; }, 10000));
     desk().key("Return");

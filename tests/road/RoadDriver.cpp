@@ -585,6 +585,11 @@ QJsonValue PageProbe::read(const QString& expression, int ms)
     return QJsonValue(QJsonValue::Undefined);
 }
 
+bool PageProbe::takesKeys(const QString& element, int ms)
+{
+    return waitUntil([&] { return read("document.hasFocus() && document.activeElement === " + element, 2000).toBool(); }, ms);
+}
+
 // ---- artifacts
 
 Artifacts::Artifacts(const QString& name)
@@ -1020,7 +1025,7 @@ bool Client::typeInto(Desk& desk, const QString& selector, const QString& text)
             }, 5000);
             continue;
         }
-        if (!pageShows("document.activeElement === " + element, 5000)) continue;
+        if (!m_page.takesKeys(element)) continue;
         desk.key("a", true);  // select what is there, so the typing replaces it
         desk.type(text);
         if (pageShows(element + ".value === " + typed, 5000)) return true;
@@ -1497,9 +1502,7 @@ bool sayInChat(Desk& desk, Client& who, PageProbe& chat, const std::function<uns
 {
     for (int attempt = 0; attempt < 5; ++attempt) {
         if (!who.clickElementIn(desk, chat, window(), "#input")) continue;
-        if (!waitUntil([&] { return chat.read("document.activeElement && document.activeElement.id").toString() == "input"; },
-                       3000))
-            continue;
+        if (!chat.takesKeys("document.getElementById('input')", 3000)) continue;
         desk.type(text);
         if (!waitUntil([&] { return chat.read("document.getElementById('input').value").toString() == text; }, 5000))
             continue;

@@ -176,6 +176,11 @@ public:
     bool attached() const { return m_socket != nullptr; }
     // The value of a side-effect free expression ("undefined" on failure).
     QJsonValue read(const QString& expression, int ms = 10000);
+    // Waits up to `ms` until the keys typed go to `element` (a script expression naming one of the
+    // page's elements): it is the page's active element and the page has the keyboard. A click
+    // makes it active at once, but the window manager hands the keyboard to its window in its own
+    // time, and until then the keys go to the window that had it.
+    bool takesKeys(const QString& element, int ms = 5000);
     // From now on (and after each attach) the page's requests the engine could not make are kept,
     // with the engine's reason, which the page itself never learns ("POST https://... net::ERR_...").
     void keepFailedLoads();
@@ -308,6 +313,11 @@ public:
                                     const QString& program = QString());
     // The first shown match as `widgets` gives it, else the first hidden one; empty when none.
     QJsonObject widgetState(const QString& selector) const;
+    // Waits up to `ms` until the keys typed go to the first match or a widget inside it: its
+    // window has the keyboard and it (or a widget inside it) the focus there. A click gives the
+    // focus at once, but the window manager hands the keyboard over in its own time, and until
+    // then the keys go to the window that had it.
+    bool takesKeys(const QString& selector, int ms = 5000) const;
     // Clicks the middle of the first shown match, once there is one within `ms`, its window
     // brought to the front first unless it is a pop-up ("popup").
     bool clickWidget(Desk& desk, const QString& selector, int ms = 15000, const QString& program = QString());

@@ -70,6 +70,11 @@ std::optional<QRect> Client::widgetRect(const QString& selector, int ms, QJsonOb
     return rect;
 }
 
+bool Client::takesKeys(const QString& selector, int ms) const
+{
+    return waitUntil([&] { return widgetState(selector).value("focusWithin").toBool(); }, ms);
+}
+
 bool Client::closeMenus(Desk& desk)
 {
     auto shown = [&] { return !askProbe(probeSocket(QString()), {{"menus", true}}).value("widgets").toArray().isEmpty(); };

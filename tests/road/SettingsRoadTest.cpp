@@ -134,7 +134,7 @@ protected:
             if (!alice().clickWidget(desk(), combo)) continue;
             const bool open = alice().widgetRect(combo + "/listView", 5000).has_value();
             artifacts.save(alice().screenshot(desk()), combo + QStringLiteral("-%1").arg(attempt), "a");
-            if (!open) continue;
+            if (!open || !alice().takesKeys(combo + "/listView")) continue;
             desk().type(entry);
             desk().key("Return");
             waitUntil(shows, 5000);
@@ -223,10 +223,7 @@ TEST_F(SettingsRoad, AnotherMicrophoneAndSpeakerPickedInTheSettingsAreUsedAndHea
     const QString own = a.root() + "/home/road recordings/settings";
     ASSERT_FALSE(QDir(own).exists());
     for (int attempt = 0; attempt < 3 && text("lineEditSavePath") != own; ++attempt) {
-        if (!a.clickWidget(desk(), "lineEditSavePath")) continue;
-        // The keys go where the keyboard is: to the field once its window has it (the window
-        // manager hands it over in its own time), else to the window that had it.
-        if (!waitUntil([&] { return a.widgetState("lineEditSavePath").value("focus").toBool(); }, 5000)) continue;
+        if (!a.clickWidget(desk(), "lineEditSavePath") || !a.takesKeys("lineEditSavePath")) continue;
         desk().key("a", true);
         desk().key("BackSpace");
         // Typed once the field stands empty, so no key goes before the click's focus; read once
@@ -401,7 +398,7 @@ TEST_F(CameraChoiceRoad, AliceChangesHerCameraDuringTheMeetingAndBobSeesTheNewPi
     const auto picked = [&] { return a.widgetState("comboBoxCameraList").value("text").toString() == second; };
     for (int attempt = 0; attempt < 3 && !picked(); ++attempt) {
         if (!a.clickWidget(desk, "comboBoxCameraList")) continue;
-        if (!a.widgetRect("comboBoxCameraList/listView", 5000)) continue;
+        if (!a.widgetRect("comboBoxCameraList/listView", 5000) || !a.takesKeys("comboBoxCameraList/listView")) continue;
         desk.type(second);
         desk.key("Return");
         waitUntil(picked, 5000);
@@ -465,6 +462,17 @@ TEST_F(DeviceCheckRoad, TheDeviceCheckOnJoiningTestsSpeakerAndMicrophoneAndEnter
               << (enabled(micTest) ? "on" : "off") << std::endl;
     plugHeadset();
     if (HasFatalFailure()) return;
+    // The check lists the headset once the program has heard of it. Each device heard of ends a
+    // test that runs (the one tested may be gone), so the tests start once the lists hold the
+    // headset's speaker, the last speaker to come, and its microphone.
+    const auto lists = [&](const QString& combo, const QString& device) {
+        return a.widgetState(combo).value("items").toArray().contains(QJsonValue(device));
+    };
+    EXPECT_TRUE(waitUntil([&] {
+        return lists("DeviceDetect/comboBoxSpeaker", "road_headset") &&
+               lists("DeviceDetect/comboBoxMicrophone", "road_headset_microphone");
+    }, kStepMs)) << "the device check does not list the headset: "
+                 << QJsonDocument(a.widgets("DeviceDetect/comboBoxSpeaker", true)).toJson(QJsonDocument::Compact).toStdString();
     // With a second device of each kind both tests may run.
     for (const QString& button : {speakerTest, micTest})
         EXPECT_TRUE(waitUntil([&] { return enabled(button); }, kStepMs)) << button.toStdString() << " stays disabled";

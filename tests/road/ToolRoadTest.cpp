@@ -196,7 +196,7 @@ protected:
         for (int attempt = 0; attempt < 5; ++attempt) {
             desk().activate(window);
             if (!c.clickElementIn(desk(), page, window, selector)) continue;
-            if (!waitUntil([&] { return page.read("document.activeElement === " + field, 2000).toBool(); }, 3000)) continue;
+            if (!page.takesKeys(field, 3000)) continue;
             page.read(field + ".select()", 1000);
             desk().type(text);
             if (waitUntil([&] { return page.read(field + ".value", 2000).toString() == text; }, 5000)) return true;

@@ -105,6 +105,9 @@ QJsonObject describe(const QWidget* w)
     o["enabled"] = w->isEnabled();
     // Where the keys go: the focus widget of the window that has the keyboard.
     o["focus"] = w->hasFocus();
+    // The same for it or a widget inside it: an editor's frame whose text view has no name.
+    const QWidget* focused = QApplication::focusWidget();
+    o["focusWithin"] = w->hasFocus() || (focused && w->isAncestorOf(focused));
     const auto* b = qobject_cast<const QAbstractButton*>(w);
     o["checkable"] = b && b->isCheckable();
     o["checked"] = b && b->isChecked();

@@ -10,8 +10,9 @@
 // name or shown text (a combo box's current entry); a part matches an ancestor (not only the
 // parent) of the next one.
 // Answer: {"widgets": [{"name", "class", "text", "accessibleName", "x", "y", "width", "height",
-// "visible", "hidden" (itself, whatever its parents), "enabled", "checked", "checkable", "icon" (a button with a picture), "window",
-// "windowTitle", "popup", "dpr"}, ...]}.
+// "visible", "hidden" (itself, whatever its parents), "enabled", "focus" (the keys go to it),
+// "focusWithin" (to it or a widget inside it), "checked", "checkable", "icon" (a button with a
+// picture), "window", "windowTitle", "popup", "dpr"}, ...]}.
 
 #include <QObject>
 

@@ -148,6 +148,8 @@ void WebPage::onCertificateError(const QWebEngineCertificateError& error)
             qCInfo(lcWebPage).noquote() << "certificate of" << copy.url().host() << "accepted: it chains to a trusted authority";
         }
         copy.acceptCertificate();
+        // An extra CA set since the profile was made: the engine trusts it itself from now on.
+        WebProfile::trustExtraCaInEngine();
     } else {
         qCWarning(lcWebPage).noquote() << "certificate refused for" << copy.url().host() << copy.description();
         copy.rejectCertificate();

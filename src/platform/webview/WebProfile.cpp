@@ -1,10 +1,15 @@
 #include "WebProfile.h"
 
+#include "EngineTrust.h"
+#include "system/TrustStore.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QDir>
 #include <QHash>
 #include <QHostAddress>
+#include <QSet>
+#include <QSslCertificate>
 #include <QStandardPaths>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -21,6 +26,7 @@ namespace zuv::platform {
 
 QWebEngineProfile* WebProfile::create(const QString& storageName)
 {
+    trustExtraCaInEngine();
     static QHash<QString, QWebEngineProfile*> profiles;
     if (QWebEngineProfile* existing = profiles.value(storageName))
         return existing;
@@ -37,6 +43,37 @@ QWebEngineProfile* WebProfile::create(const QString& storageName)
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     profiles.insert(storageName, profile);
     return profile;
+}
+
+void WebProfile::trustExtraCaInEngine()
+{
+    // Trusted only after the engine asked (WebPage::onCertificateError), the extra CA cost every new
+    // connection a refused handshake and a question to this thread first: a request waiting for its
+    // connection that long failed when the machine's network changed meanwhile, and the page said
+    // the server could not be reached.
+    static QSet<QByteArray> trusted;  // certificates the engine already trusts
+    const QString caFile = QString::fromStdString(trustedCaFile());
+    if (caFile.isEmpty())
+        return;
+    QList<QSslCertificate> certs = QSslCertificate::fromPath(caFile, QSsl::Pem);
+    if (certs.isEmpty())
+        certs = QSslCertificate::fromPath(caFile, QSsl::Der);
+    std::vector<std::string> fresh;
+    for (const QSslCertificate& cert : certs)
+        if (!trusted.contains(cert.toDer()))
+            fresh.push_back(cert.toDer().toStdString());
+    if (fresh.empty())
+        return;
+    if (!trustAuthoritiesInEngine(fresh)) {
+        static QSet<QString> told;
+        if (!told.contains(caFile))
+            qWarning("web profile: the web engine does not trust %s itself; its servers are let through once it asks",
+                     qPrintable(caFile));
+        told.insert(caFile);
+        return;
+    }
+    for (const std::string& der : fresh)
+        trusted.insert(QByteArray::fromStdString(der));
 }
 
 void WebProfile::prepareEnvironment()

@@ -18,6 +18,11 @@ public:
     // application). Main thread only.
     static QWebEngineProfile* create(const QString& storageName);
 
+    // Makes the web engine itself trust the extra CA (trustedCaFile()), so that no connection to
+    // its servers is refused before the engine asks; create() does it at each call, and a
+    // certificate the file holds is added once. Main thread only.
+    static void trustExtraCaInEngine();
+
     // Must run before the QApplication is created: as root the web engine runs without its
     // sandbox (and without GPU); as a normal user nothing changes.
     static void prepareEnvironment();

@@ -13,6 +13,7 @@
 #include <QLocalSocket>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFrame>
 #include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
@@ -227,19 +228,27 @@ TEST(AutomationProbe, SaysWhichFieldHasTheKeyboard)
     QWidget page;
     auto* first = new QLineEdit(&page);
     first->setObjectName("lineEditFirst");
-    auto* second = new QLineEdit(&page);
-    second->setObjectName("lineEditSecond");
-    second->move(0, 40);
+    // A frame of a name holding an unnamed field, as an editor's frame holds its text view.
+    auto* frame = new QFrame(&page);
+    frame->setObjectName("frameEditor");
+    frame->move(0, 40);
+    auto* second = new QLineEdit(frame);
     page.resize(200, 80);
     page.show();
     page.activateWindow();
     second->setFocus();
-    const auto focus = [](const char* name) { return found(name).first().toObject().value("focus").toBool(); };
+    const auto state = [](const char* name, const char* what) { return found(name).first().toObject().value(what).toBool(); };
     QElapsedTimer t;
     t.start();
-    while (!focus("lineEditSecond") && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_TRUE(focus("lineEditSecond"));
-    EXPECT_FALSE(focus("lineEditFirst"));
+    while (!state("frameEditor", "focusWithin") && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(state("frameEditor", "focusWithin"));
+    EXPECT_FALSE(state("frameEditor", "focus"));
+    EXPECT_FALSE(state("lineEditFirst", "focus"));
+    EXPECT_FALSE(state("lineEditFirst", "focusWithin"));
+    first->setFocus();
+    EXPECT_TRUE(state("lineEditFirst", "focus"));
+    EXPECT_TRUE(state("lineEditFirst", "focusWithin"));
+    EXPECT_FALSE(state("frameEditor", "focusWithin"));
 }
 
 TEST(AutomationProbe, RefusesWhatIsNoRequest)

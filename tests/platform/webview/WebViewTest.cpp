@@ -1,4 +1,5 @@
 #include "MiniHttpServer.h"
+#include "MiniHttpsServer.h"
 #include "WebProfile.h"
 #include "WebView.h"
 
@@ -378,6 +379,67 @@ TEST(WebProfileChain, VerifiesOnlyAgainstTheGivenCaAndHost)
     EXPECT_TRUE(WebProfile::chainVerifies(chain, "127.0.0.1", d + "/other.pem"));
     qunsetenv("SSL_CERT_DIR");
     EXPECT_FALSE(WebProfile::chainVerifies(chain, "127.0.0.1", d + "/other.pem"));
+}
+
+// The service's pages ask it over TLS under a CA of its own, the extra CA. The web engine trusts it
+// itself: no connection is refused before the engine asks (WebPage::onCertificateError), which cost
+// each new connection a broken handshake and a question to the main thread. A page's own
+// requests, a fetch and a POST with a preflight, four at once, get their answers on fresh
+// connections: to its origin, to another port of its host, and to a host it never loaded.
+TEST(WebViewTls, APagesRequestsOnFreshConnectionsUnderTheExtraCaGetTheirAnswers)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(makeTestCa(dir.path()));
+    qputenv("ZUV_CA_FILE", QFile::encodeName(dir.path() + "/ca.pem"));
+    MiniHttpsServer origin(dir.path()), otherPort(dir.path()), otherHost(dir.path());
+    origin.pages["/"] = "<html><body>page</body></html>";
+    for (MiniHttpsServer* s : {&origin, &otherPort, &otherHost})
+        s->pages["/data"] = "answer";
+    WebView view{WebProfile::create(QStringLiteral("webview-tls-test"))};
+    view.resize(400, 300);
+    view.show();
+    bool loaded = false;
+    QObject::connect(&view, &WebView::navigationFinished, [&] { loaded = true; });
+    view.loadUrl(QUrl(origin.base() + "/"));
+    ASSERT_TRUE(waitFor([&] { return loaded; }));
+
+    const struct { const char* what; QString url; MiniHttpsServer& server; } cases[] = {
+        {"its origin", origin.base() + "/data", origin},
+        {"another port", otherPort.base() + "/data", otherPort},
+        {"another host", otherHost.base("localhost") + "/data", otherHost},
+    };
+    for (const auto& c : cases) {
+        const QString ask = QStringLiteral(
+            "window.answers = null; var u = %1; var post = {method: 'POST', headers: {'Content-Type': 'application/json'}, body: '{}'};"
+            " Promise.all([fetch(u), fetch(u, post), fetch(u), fetch(u, post)].map(function (f) {"
+            "  return f.then(function (r) { return r.text(); }, function (e) { return String(e); }); }))"
+            " .then(function (all) { window.answers = all.join(','); }); 1").arg(WebView::jsString(c.url));
+        evaluate(view, ask);
+        QString answers;
+        EXPECT_TRUE(waitFor([&] { return !(answers = evaluate(view, "window.answers").toString()).isEmpty(); })) << c.what;
+        EXPECT_EQ(answers.toStdString(), "answer,answer,answer,answer") << c.what;
+        EXPECT_EQ(c.server.asked.count("GET /data"), 2) << c.what;
+        EXPECT_EQ(c.server.asked.count("POST /data"), 2) << c.what;
+        EXPECT_EQ(c.server.brokenHandshakes, 0) << c.what;
+    }
+    EXPECT_EQ(origin.brokenHandshakes, 0) << "the page's own load";
+
+    // A server under a CA only OpenSSL's store names (SSL_CERT_FILE): the engine asks, and it is
+    // let through then.
+    QTemporaryDir otherDir;
+    ASSERT_TRUE(makeTestCa(otherDir.path()));
+    qputenv("SSL_CERT_FILE", QFile::encodeName(otherDir.path() + "/ca.pem"));
+    MiniHttpsServer otherCa(otherDir.path());
+    otherCa.pages["/data"] = "answer";
+    evaluate(view, "window.answers = null; fetch(" + WebView::jsString(otherCa.base("localhost") + "/data") +
+                       ").then(function (r) { return r.text(); }, function (e) { return String(e); })"
+                       ".then(function (a) { window.answers = a; }); 1");
+    QString answer;
+    EXPECT_TRUE(waitFor([&] { return !(answer = evaluate(view, "window.answers").toString()).isEmpty(); }));
+    EXPECT_EQ(answer.toStdString(), "answer");
+    EXPECT_GT(otherCa.brokenHandshakes, 0) << "the engine trusted a CA it was not given";
+    qunsetenv("SSL_CERT_FILE");
+    qunsetenv("ZUV_CA_FILE");
 }
 
 int main(int argc, char** argv)
