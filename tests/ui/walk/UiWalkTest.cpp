@@ -280,8 +280,12 @@ TEST_P(UiWalk, LeaveAndEndDialogs)
         MeetingCloseDialog dialog(kind);
         walk.look(&dialog, name);
     }
-    ExitOptionDlg exitOption;
-    walk.look(&exitOption, "leave-breakout");
+    // It deletes itself when it closes (it closes once another window is active); kept here, so
+    // the walk can show it again and delete it itself.
+    auto* exitOption = new ExitOptionDlg;
+    exitOption->setAttribute(Qt::WA_DeleteOnClose, false);
+    walk.look(exitOption, "leave-breakout");
+    delete exitOption;
 }
 
 TEST_P(UiWalk, ParticipantsList)

@@ -791,6 +791,13 @@ public:
                 return !blank(picture, area);
             }, 20000)) << name.toStdString() << ": the page shows nothing";
         }
+        // A compositing manager puts the painted window on the display in its own time: a window read
+        // as see-through is read again until the display shows it painted, or 10 s passed.
+        static_cast<void>(QTest::qWaitFor([&] {
+            if (readBackdrop(screen, picture, screen->geometry().topLeft(), seeThrough).isEmpty()) return true;
+            picture = displayPicture(screen, area);
+            return false;
+        }, 10000));
         EXPECT_TRUE(picture.save(file)) << file.toStdString();
         m_picture = picture;
         QStringList faults = read(screen, m_language.english);
