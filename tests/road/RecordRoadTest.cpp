@@ -201,6 +201,16 @@ std::vector<QRect> cameraPictures(const QImage& picture, int minCells = 200)
     return out;
 }
 
+// Whether a camera block shows the same in every look. The test camera's bar comes back to the
+// same column once a cycle, so two looks a whole number of cycles apart (a pause between them
+// shifts the camera's time against the recording's) show one picture of a live camera: only a
+// block alike in all of three looks is still.
+bool stillIn(const std::vector<QImage>& looks, const QRect& block)
+{
+    const QImage first = looks.front().copy(block);
+    return std::all_of(looks.begin() + 1, looks.end(), [&](const QImage& look) { return look.copy(block) == first; });
+}
+
 // A client's own sound server held still (SIGSTOP) as a stalled feed is, and let go `forMs`
 // later from a thread of its own, whatever the road does meanwhile: her client may wait on it.
 // Let go at the latest when the stall goes, so that no test leaves a stopped server behind.
@@ -658,7 +668,7 @@ protected:
         // Each picture moves (the camera's bar): the same block differs between two of the looks.
         if (seen.front().size() == 2 && seen.back().size() == 2) {
             for (const QRect& block : seen.front())
-                EXPECT_NE(pictures.front().copy(block), pictures.back().copy(block)) << "a still picture";
+                EXPECT_FALSE(stillIn(pictures, block)) << "a still picture";
         }
         const std::vector<qint16> sound = mp4.sound(seconds / 4, seconds * 3 / 4);
         const double all = rms(sound), atA = toneLevel(sound, kToneA), atB = toneLevel(sound, kToneB);
@@ -1185,7 +1195,7 @@ public:
         EXPECT_NEAR(seconds, expectS, 0.5) << m_who.name().toStdString();
         std::vector<QImage> pictures;
         std::vector<std::vector<QRect>> seen;
-        for (int quarter : {1, 3}) {
+        for (int quarter : {1, 2, 3}) {
             pictures.push_back(mp4.pictureAt(seconds * quarter / 4, QStringLiteral("%1/%2-decoded-%3.png")
                                                                          .arg(m_artifacts.folder(), m_who.name())
                                                                          .arg(quarter)));
@@ -1194,8 +1204,7 @@ public:
                                               << "/4 of the recording";
         }
         if (seen.front().size() == 1 && seen.back().size() == 1) {
-            EXPECT_NE(pictures.front().copy(seen.front().front()), pictures.back().copy(seen.front().front()))
-                << m_who.name().toStdString() << ": a still picture";
+            EXPECT_FALSE(stillIn(pictures, seen.front().front())) << m_who.name().toStdString() << ": a still picture";
         }
     }
 
