@@ -55,13 +55,15 @@ struct Sent {
 class Channel : public Brush2::IBrushNetChannel {
 public:
     explicit Channel(bool join) : m_join(join) {}
+    // A board that joins late: from now on units are delivered.
+    void setJoin(bool join) { m_join = join; }
     void send(const char* clientUuid, const char* data, int size, Brush2::EventType type) override;
     std::vector<Sent> sent();
     std::vector<Sent> sentCode(int code);
     void clear();
 
 private:
-    bool m_join;
+    std::atomic<bool> m_join;
     std::mutex m_mutex;
     std::vector<Sent> m_sent;
 };

@@ -139,10 +139,13 @@ bool PressBaseState::shapeToShapeFrame(BrushContext* context, ShapeFrame& frame,
     shape->getBounds(&a, &b);
     frame.setShapeId(shape->getShapeId().c_str());
     frame.setType(shape->getShapeType());
-    frame.setStartX(std::min(a.x, b.x) / w);
-    frame.setStartY(std::min(a.y, b.y) / h);
-    frame.setEndX(std::max(a.x, b.x) / w);
-    frame.setEndY(std::max(a.y, b.y) / h);
+    // The shape's own first corner and its opposite one, which every receiver sets back through
+    // setBounds after turning the shape to the degree. The least and greatest x and y of a turned
+    // or mirrored shape are not its corners: it arrived squashed, mirrored or turned back.
+    frame.setStartX(a.x / w);
+    frame.setStartY(a.y / h);
+    frame.setEndX(b.x / w);
+    frame.setEndY(b.y / h);
     frame.setDegree(shape->getRotate());
     frame.setVisible(shape->getVisible());
     if (shape->getShapeType() == 1002) return true;

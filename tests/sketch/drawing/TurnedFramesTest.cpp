@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Editing.h"
+#include "brush2/BrushView.h"
+#include "brush2/shape/Shape2D.h"
+
+// Turned, mirrored and grouped shapes edited on board 1 and compared, corner by corner, with
+// board 2's copies: live, after undo and redo, and on a board that joins afterwards and replays
+// board 1's history.
+
+using namespace Brush2;
+using test::drain;
+using test::onRender;
+using test::Pair;
+
+namespace {
+
+// A shape's own corners in order: its first one, along its x edge, its opposite one, along its
+// y edge. Compared one for one, a shape mirrored on one board only shows.
+struct Corners {
+    Point p[4];
+};
+Corners cornersOf(const std::shared_ptr<Shape>& s)
+{
+    Corners c{};
+    onRender([&] {
+        auto* shape = dynamic_cast<Shape2D*>(s.get());
+        if (!shape) return;
+        const int types[4] = {ANCHOR_TOP_LEFT, ANCHOR_TOP_RIGHT, ANCHOR_BOTTOM_RIGHT, ANCHOR_BOTTOM_LEFT};
+        for (int i = 0; i < 4; ++i) c.p[i] = shape->getAnchorPoint(types[i]);
+    });
+    return c;
+}
+float length(const Point& a, const Point& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+std::string describe(const Corners& c)
+{
+    std::ostringstream out;
+    for (const Point& p : c.p) out << "(" << p.x << ", " << p.y << ") ";
+    out << "sides " << length(c.p[0], c.p[1]) << " x " << length(c.p[0], c.p[3]);
+    return out.str();
+}
+void expectSameCorners(const std::shared_ptr<Shape>& a, const std::shared_ptr<Shape>& b)
+{
+    const Corners ca = cornersOf(a), cb = cornersOf(b);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(ca.p[i].x, cb.p[i].x, 0.05) << "corner " << i << "\nsent     " << describe(ca)
+                                                << "\narrived  " << describe(cb);
+        EXPECT_NEAR(ca.p[i].y, cb.p[i].y, 0.05) << "corner " << i;
+    }
+}
+float rotationOf(const std::shared_ptr<Shape>& s)
+{
+    float r = 0;
+    onRender([&] { r = s->getRotate(); });
+    return r;
+}
+Point centreOf(const std::shared_ptr<Shape>& s)
+{
+    Point c;
+    onRender([&] { c = s->getCenterPoint(); });
+    return c;
+}
+std::shared_ptr<Shape> onB(Pair& p, const std::shared_ptr<Shape>& s)
+{
+    std::shared_ptr<Shape> out;
+    onRender([&] { out = p.b().getCurScene()->findShape(s->getShapeId()); });
+    return out;
+}
+
+// Board 1's user clicks the shape and turns it by its rotation handle, in steps of at most 30
+// degrees around its centre (positive: clockwise on the screen).
+void turn(Pair& p, const std::shared_ptr<Shape>& s, float degrees)
+{
+    const Point c = centreOf(s);
+    p.drag({{c.x, c.y}, {c.x, c.y}});
+    if (degrees == 0) return;
+    Point handle;
+    onRender([&] { handle = dynamic_cast<Shape2D*>(s.get())->getAnchorPoint(ANCHOR_ROTATE); });
+    const float vx = handle.x - c.x, vy = handle.y - c.y;
+    std::vector<std::pair<float, float>> points{{handle.x, handle.y}};
+    const int steps = static_cast<int>(std::ceil(std::fabs(degrees) / 30));
+    for (int k = 1; k <= steps; ++k) {
+        const double r = degrees * k / steps * 3.14159265358979 / 180;
+        points.emplace_back(c.x + std::cos(r) * vx - std::sin(r) * vy, c.y + std::sin(r) * vx + std::cos(r) * vy);
+    }
+    points.push_back(points.back());
+    p.drag(points);
+}
+// Board 1's user drags the shape by its middle.
+void dragBy(Pair& p, const std::shared_ptr<Shape>& s, float dx, float dy)
+{
+    const Point c = centreOf(s);
+    p.drag({{c.x, c.y}, {c.x + dx / 2, c.y + dy / 2}, {c.x + dx, c.y + dy}, {c.x + dx, c.y + dy}});
+}
+
+struct Case {
+    const char* name;
+    float degrees;
+    bool mirrored;  // its right side first dragged over its left one
+};
+const Case kCases[] = {
+    {"upright", 0, false},      {"44 degrees", 44, false},   {"60 degrees", 60, false},
+    {"90 degrees", 90, false},  {"180 degrees", 180, false}, {"270 degrees", 270, false},
+    {"mirrored", 0, true},      {"mirrored, 60 degrees", 60, true},
+};
+
+// A 100 x 60 rectangle (100, 100)-(200, 160) on board 1, mirrored and turned as the case says.
+std::shared_ptr<Shape> makeShape(Pair& p, const Case& c)
+{
+    p.tool(1004);
+    p.drag({{100, 100}, {200, 160}, {200, 160}});
+    p.tool(1001);
+    auto shapes = Pair::shapes(p.a());
+    if (shapes.size() != 1) return nullptr;
+    std::shared_ptr<Shape> s = shapes[0];
+    if (c.mirrored) {
+        // One step across: the handle does not stop at the left side's minimum width.
+        p.drag({{130, 130}, {130, 130}});
+        p.drag({{200, 130}, {20, 130}, {20, 130}});
+    }
+    turn(p, s, c.degrees);
+    return s;
+}
+
+}  // namespace
+
+// Turned, dragged, undone and redone on board 1, the shape is the same on board 2 at every step:
+// the frames carry the shape's own corners, which the receiver sets back after turning it.
+TEST(TurnedFrames, TurnedAndMirroredShapesArriveAsTheyLeft)
+{
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Pair p;
+        std::shared_ptr<Shape> a = makeShape(p, c);
+        ASSERT_TRUE(a);
+        std::shared_ptr<Shape> b = onB(p, a);
+        ASSERT_TRUE(b);
+        EXPECT_NEAR(std::fmod(rotationOf(a) + 360, 360), std::fmod(c.degrees, 360), 0.05);
+        const Corners made = cornersOf(a);
+        EXPECT_NEAR(length(made.p[0], made.p[1]), c.mirrored ? 80 : 100, 0.05);
+        EXPECT_NEAR(length(made.p[0], made.p[3]), 60, 0.05);
+        if (c.mirrored && c.degrees == 0) {
+            EXPECT_LT(made.p[1].x, made.p[0].x) << "not mirrored";
+        }
+        {
+            SCOPED_TRACE("turned");
+            expectSameCorners(a, b);
+        }
+        dragBy(p, a, 80, 40);
+        {
+            SCOPED_TRACE("dragged");
+            const Corners moved = cornersOf(a);
+            EXPECT_NEAR(moved.p[0].x - made.p[0].x, 80, 0.05);
+            EXPECT_NEAR(moved.p[0].y - made.p[0].y, 40, 0.05);
+            expectSameCorners(a, b);
+        }
+        for (int code : {1015, 1016}) {
+            SCOPED_TRACE(code == 1015 ? "undone" : "redone");
+            p.tool(code);
+            expectSameCorners(a, b);
+        }
+    }
+}
+
+// Two rectangles lassoed into one group, the group turned and dragged: each member is the same
+// on both boards.
+TEST(TurnedFrames, TurnedGroupArrivesAsItLeft)
+{
+    for (float degrees : {0.0f, 60.0f, 90.0f}) {
+        SCOPED_TRACE(degrees);
+        Pair p;
+        p.tool(1004);
+        p.drag({{100, 100}, {150, 140}, {150, 140}});
+        p.drag({{200, 100}, {260, 150}, {260, 150}});
+        const auto members = Pair::shapes(p.a());
+        ASSERT_EQ(members.size(), 2u);
+        p.tool(1001, 1);
+        p.drag({{50, 50}, {300, 50}, {300, 200}, {50, 200}, {50, 60}, {50, 60}});
+        auto selected = p.selected(p.localA());
+        ASSERT_EQ(selected.size(), 1u);
+        std::shared_ptr<Shape> group = selected[0];
+        ASSERT_EQ(group->getShapeType(), 1012);
+        turn(p, group, degrees);
+        dragBy(p, group, 80, 40);
+        for (const auto& member : members) {
+            std::shared_ptr<Shape> there = onB(p, member);
+            ASSERT_TRUE(there);
+            expectSameCorners(member, there);
+        }
+    }
+}
+
+// A board that joins after the edits replays board 1's history and ends with the same shapes.
+TEST(TurnedFrames, ALateJoinerReadsTheTurnedShapesAsTheyAre)
+{
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Pair p(false);
+        onRender([&] {
+            p.a().setIsServer(true);
+            p.a().getGlobalProperty()->saveEventHistory = true;
+        });
+        std::shared_ptr<Shape> a = makeShape(p, c);
+        ASSERT_TRUE(a);
+        dragBy(p, a, 80, 40);
+        ASSERT_TRUE(Pair::shapes(p.b()).empty());
+        p.boards.channel->setJoin(true);
+        p.b().startNetworkSync(NET_SYNC_FULL);
+        drain();
+        ASSERT_EQ(p.b().getSyncState(), 2);
+        std::shared_ptr<Shape> b = onB(p, a);
+        ASSERT_TRUE(b);
+        expectSameCorners(a, b);
+    }
+}
