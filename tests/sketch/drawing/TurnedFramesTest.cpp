@@ -222,3 +222,27 @@ TEST(TurnedFrames, ALateJoinerReadsTheTurnedShapesAsTheyAre)
         expectSameCorners(a, b);
     }
 }
+
+// A shape turned by nearly, not exactly, a right angle keeps its size through the frames of a
+// drag: each one sets the shape's own corners again (setBounds), as every receiver does.
+TEST(TurnedFrames, NearlyUprightShapesKeepTheirSizeThroughManyFrames)
+{
+    for (float degrees : {45.0f, 89.99f, 89.994f, 90.0f, 90.006f, 269.994f}) {
+        SCOPED_TRACE(degrees);
+        Pair p;
+        p.tool(1004);
+        p.drag({{100, 100}, {400, 160}, {400, 160}});
+        auto shapes = Pair::shapes(p.a());
+        ASSERT_EQ(shapes.size(), 1u);
+        onRender([&] {
+            auto* shape = dynamic_cast<Shape2D*>(shapes[0].get());
+            shape->rotate(degrees);
+            Point a, b;
+            shape->getBounds(&a, &b);
+            for (int i = 0; i < 20; ++i) shape->setBounds(a, b);
+        });
+        const Corners c = cornersOf(shapes[0]);
+        EXPECT_NEAR(length(c.p[0], c.p[1]), 300, 0.01) << describe(c);
+        EXPECT_NEAR(length(c.p[0], c.p[3]), 60, 0.01) << describe(c);
+    }
+}

@@ -155,16 +155,14 @@ void Shape2D::moveAnchorTo(int type, Point target)
             moveAnchorTo(ANCHOR_BOTTOM_RIGHT, br);
             break;
         case ANCHOR_BOTTOM_RIGHT: {
-            const Point l = pointProjectionAtLine(target, tl, bl), u = pointProjectionAtLine(target, tl, tr);
-            const float r = std::fmod(std::fabs(getRotate()), 360.0f);
-            float sx, sy;
-            if (std::fabs(r - 90) <= 0.005f || std::fabs(r - 270) <= 0.005f) {
-                sy = std::fabs(bl.x - tl.x) <= 0.005f ? 1 : (l.x - tl.x) / (bl.x - tl.x);
-                sx = std::fabs(tr.y - tl.y) <= 0.005f ? 1 : (u.y - tl.y) / (tr.y - tl.y);
-            } else {
-                sx = std::fabs(tr.x - tl.x) <= 0.005f ? 1 : (u.x - tl.x) / (tr.x - tl.x);
-                sy = std::fabs(bl.y - tl.y) <= 0.005f ? 1 : (l.y - tl.y) / (bl.y - tl.y);
-            }
+            // The share of each of the shape's own edges the target lies at, taken along that edge:
+            // one coordinate of it divided by one of the edge lost all precision as the edge came
+            // near upright (a shape turned by about 90 or 270 degrees, but not exactly).
+            auto along = [&](const Point& p, const Point& edge) {
+                const float ex = edge.x - tl.x, ey = edge.y - tl.y, len = ex * ex + ey * ey;
+                return len <= 0.000025f ? 1.0f : ((p.x - tl.x) * ex + (p.y - tl.y) * ey) / len;
+            };
+            const float sx = along(target, tr), sy = along(target, bl);
             if (std::fabs(sx) <= 0.0005f || std::fabs(sy) <= 0.0005f || !std::isfinite(sx) ||
                 !std::isfinite(sy))
                 return;
