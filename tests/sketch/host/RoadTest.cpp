@@ -6,9 +6,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cmath>
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <set>
 #include <tuple>
+#include <vector>
 
 #include "BrushEvent.pb.h"
 
@@ -155,6 +159,108 @@ TEST(RoadTest, SnapshotWrittenByOneHostOpensOnAnother)
     EXPECT_EQ(b.expect("OPENED "), std::optional<std::string>("1"));
     b.send("lines");
     EXPECT_EQ(b.expect("LINES "), written);
+    EXPECT_EQ(b.finish(), 0);
+    EXPECT_EQ(a.finish(), 0);
+}
+
+// A shape's last frame as a host reports it: view pixels, unturned, and its turn.
+struct Frame {
+    float left = 0, top = 0, width = 0, height = 0, degrees = 0;
+    float cx() const { return left + width / 2; }
+    float cy() const { return top + height / 2; }
+};
+std::optional<Frame> frameOf(Host& host, const std::string& id)
+{
+    host.send("frame " + id);
+    const std::optional<std::string> line = host.expect("FRAME ");
+    Frame f;
+    std::istringstream in(line.value_or("-"));
+    if (!(in >> f.left >> f.top >> f.width >> f.height >> f.degrees)) return std::nullopt;
+    return f;
+}
+std::string describe(const std::optional<Frame>& f)
+{
+    if (!f) return "(none)";
+    std::ostringstream out;
+    out << f->left << ", " << f->top << " " << f->width << " x " << f->height << " turned " << f->degrees;
+    return out.str();
+}
+
+// The host's "path" command: a press at the first point, moves, a release at the last.
+std::string path(const std::vector<std::pair<float, float>>& points)
+{
+    std::ostringstream out;
+    out << "path";
+    for (const auto& [x, y] : points) out << " " << x << " " << y;
+    return out.str();
+}
+
+// A rectangle drawn on one host, turned by its rotation handle and dragged there arrives on the
+// other host with its own size and angle, where it was let go.
+TEST(RoadTest, ATurnedShapeDraggedOnOneHostArrivesUndistortedOnTheOther)
+{
+    const QString root = ZUV_SOURCE_DIR "/resources/sketchsdk_runtime";
+    Host a({"server", root});
+    ASSERT_TRUE(a.started());
+    auto port = a.expect("PORT ");
+    ASSERT_TRUE(port && std::stoi(*port) > 0);
+    Host b({"client", root, QString::fromStdString(*port)});
+    ASSERT_TRUE(b.started());
+    ASSERT_TRUE(b.expect("CONNECTED"));
+    b.send("sync");
+    ASSERT_TRUE(b.expect("OK"));
+
+    a.send("rect 200 150 300 210");
+    ASSERT_TRUE(a.expect("OK"));
+    a.send("shapes");
+    const std::string id = a.expect("SHAPES ").value_or("");
+    ASSERT_FALSE(id.empty());
+    ASSERT_EQ(id.find(','), std::string::npos) << id;
+    a.send("select");
+    ASSERT_TRUE(a.expect("OK"));
+    const std::optional<Frame> drawn = frameOf(a, id);
+    ASSERT_TRUE(drawn);
+    const float cx = drawn->cx(), cy = drawn->cy();
+    a.send(path({{cx, cy}, {cx, cy}}));  // a click selects it
+    ASSERT_TRUE(a.expect("OK"));
+    // The rotation handle stands 42 view pixels above the middle of the top edge; it is turned 60
+    // degrees clockwise around the centre in steps of 20.
+    const float hy = drawn->top - 42 - cy;
+    std::vector<std::pair<float, float>> turn{{cx, cy + hy}};
+    for (int k = 1; k <= 3; ++k) {
+        const double r = 20.0 * k * 3.14159265358979 / 180;
+        turn.emplace_back(cx - std::sin(r) * hy, cy + std::cos(r) * hy);
+    }
+    turn.push_back(turn.back());
+    a.send(path(turn));
+    ASSERT_TRUE(a.expect("OK"));
+    a.send(path({{cx, cy}, {cx + 40, cy + 20}, {cx + 80, cy + 40}, {cx + 80, cy + 40}}));
+    ASSERT_TRUE(a.expect("OK"));
+    const std::optional<Frame> sent = frameOf(a, id);
+    ASSERT_TRUE(sent);
+    EXPECT_NEAR(sent->degrees, 60, 0.5) << describe(sent);
+    EXPECT_NEAR(sent->width, drawn->width, 0.5) << describe(sent);
+    EXPECT_NEAR(sent->height, drawn->height, 0.5) << describe(sent);
+    EXPECT_NEAR(sent->cx(), cx + 80, 0.5) << describe(sent);
+
+    // The other board reports the shape once it takes the drag's release, on its render thread:
+    // read again until it stands where the drag left it.
+    std::optional<Frame> arrived;
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        arrived = frameOf(b, id);
+        if ((arrived && std::fabs(arrived->cx() - sent->cx()) < 0.5 && std::fabs(arrived->cy() - sent->cy()) < 0.5) ||
+            timer.elapsed() >= 20000)
+            break;
+        QThread::msleep(100);
+    }
+    ASSERT_TRUE(arrived) << "the other board never reported the shape";
+    EXPECT_NEAR(arrived->cx(), sent->cx(), 0.5) << describe(arrived);
+    EXPECT_NEAR(arrived->cy(), sent->cy(), 0.5) << describe(arrived);
+    EXPECT_NEAR(arrived->width, sent->width, 0.5) << describe(arrived) << " sent " << describe(sent);
+    EXPECT_NEAR(arrived->height, sent->height, 0.5) << describe(arrived) << " sent " << describe(sent);
+    EXPECT_NEAR(arrived->degrees, sent->degrees, 0.05) << describe(arrived);
     EXPECT_EQ(b.finish(), 0);
     EXPECT_EQ(a.finish(), 0);
 }

@@ -1,23 +1,27 @@
 // A small whiteboard host for the two-participant road: it links libSketchSdk and Qt after QuaZip,
 // as ZUVMeeting does (its updater unpacks with QuaZip), joins a peer through the demonstration
 // transport on 127.0.0.1 (or, as a peer, is handed packets) and takes commands on stdin:
-// "stroke X Y", "strokes N", "page", "pages", "shapes", "lines", "sync", "packet BASE64",
-// "save PATH", "savezip PATH", "openzip PATH", "recv", "quit". It answers on stdout, one line each.
+// "stroke X Y", "strokes N", "rect X1 Y1 X2 Y2", "select", "path X Y X Y ...", "frame ID", "page",
+// "pages", "shapes", "lines", "sync", "packet BASE64", "save PATH", "savezip PATH", "openzip PATH",
+// "recv", "quit". It answers on stdout, one line each.
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRectF>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <atomic>
 #include <cstdio>
 #include <iostream>
 #include <future>
+#include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "sdk/BrushEvent.h"
 #include "sdk/BrushV2NetDemo.h"
@@ -40,13 +44,26 @@ public:
     void onRecvNetData() override { g_received.fetch_add(1); }
 };
 
-// The ids of every shape the whiteboard reported, local and remote.
+// The ids of every shape the whiteboard reported, local and remote, and the last frame of each.
 class Shapes : public BrushV2ShapeDelegate {
 public:
     void onShapeChanged(const BrushV2ShapeInfo& info, bool) override
     {
         std::lock_guard lock(mutex);
-        if (!info.shapeId.isEmpty()) ids.insert(info.shapeId.toStdString());
+        if (info.shapeId.isEmpty()) return;
+        ids.insert(info.shapeId.toStdString());
+        if (info.operationType != 4) frames[info.shapeId.toStdString()] = {info.rect, info.degrees};
+    }
+    // "left top width height degrees" in view pixels, unturned, or "-" for a shape never reported.
+    std::string frame(const std::string& id)
+    {
+        std::lock_guard lock(mutex);
+        auto it = frames.find(id);
+        if (it == frames.end()) return "-";
+        const QRectF& r = it->second.first;
+        std::ostringstream out;
+        out << r.left() << " " << r.top() << " " << r.width() << " " << r.height() << " " << it->second.second;
+        return out.str();
     }
     std::string list()
     {
@@ -57,6 +74,7 @@ public:
     }
     std::mutex mutex;
     std::set<std::string> ids;
+    std::map<std::string, std::pair<QRectF, float>> frames;
 };
 
 void stroke(BrushV2View& view, float x, float y)
@@ -73,6 +91,27 @@ void stroke(BrushV2View& view, float x, float y)
         e.pressure = 1;
         view.postMotionEvent(e);
     }
+}
+
+// A pointer gesture through the points: a press at the first, moves, a release at the last.
+void gesture(BrushV2View& view, const std::vector<std::pair<float, float>>& points)
+{
+    for (size_t i = 0; i < points.size(); ++i) {
+        BrushMotionEvent e(i == 0 ? 2001 : i + 1 == points.size() ? 2003 : 2002);
+        e.x = points[i].first;
+        e.y = points[i].second;
+        e.pressure = 1;
+        view.postMotionEvent(e);
+    }
+}
+
+// Returns once the board has taken everything posted before: a query answers behind them.
+bool settle(BrushV2View& view)
+{
+    auto answer = std::make_shared<std::promise<void>>();
+    view.postToolEvent(BrushToolEvent(1022, 0, 0, 0, 0, ""), {},
+                       [answer](const BrushResultValue&) { answer->set_value(); });
+    return answer->get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready;
 }
 
 }  // namespace
@@ -154,6 +193,25 @@ int main(int argc, char** argv)
                 QJsonDocument::fromJson(QByteArray::fromStdString(done ? got.get() : std::string()))
                     .object().value("data").toArray();
             say("STROKES " + std::to_string(done ? int(lines.size()) : -1));
+        } else if (command == "rect") {
+            float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+            in >> x1 >> y1 >> x2 >> y2;
+            view->postToolEvent(BrushToolEvent(1004, 0, 0, 0, 0, ""));
+            gesture(*view, {{x1, y1}, {x2, y2}, {x2, y2}});
+            say(settle(*view) ? "OK" : "BUSY");
+        } else if (command == "select") {
+            view->postToolEvent(BrushToolEvent(1001, 0, 0, 0, 0, ""));
+            say(settle(*view) ? "OK" : "BUSY");
+        } else if (command == "path") {
+            std::vector<std::pair<float, float>> points;
+            float x = 0, y = 0;
+            while (in >> x >> y) points.emplace_back(x, y);
+            gesture(*view, points);
+            say(settle(*view) ? "OK" : "BUSY");
+        } else if (command == "frame") {
+            std::string id;
+            in >> id;
+            say("FRAME " + shapes->frame(id));
         } else if (command == "packet") {
             // One packet as the meeting carries it, in Base64, from no named sender.
             std::string base64;
