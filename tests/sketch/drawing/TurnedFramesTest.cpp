@@ -106,16 +106,24 @@ struct Case {
     const char* name;
     float degrees;
     bool mirrored;  // its right side first dragged over its left one
+    bool preview;   // drags and handles move a shadow of the shape until they let go
 };
 const Case kCases[] = {
-    {"upright", 0, false},      {"44 degrees", 44, false},   {"60 degrees", 60, false},
-    {"90 degrees", 90, false},  {"180 degrees", 180, false}, {"270 degrees", 270, false},
-    {"mirrored", 0, true},      {"mirrored, 60 degrees", 60, true},
+    {"upright", 0, false, false},
+    {"44 degrees", 44, false, false},
+    {"60 degrees", 60, false, false},
+    {"90 degrees", 90, false, false},
+    {"180 degrees", 180, false, false},
+    {"270 degrees", 270, false, false},
+    {"mirrored", 0, true, false},
+    {"mirrored, 60 degrees", 60, true, false},
+    {"60 degrees, with the preview", 60, false, true},
 };
 
 // A 100 x 60 rectangle (100, 100)-(200, 160) on board 1, mirrored and turned as the case says.
 std::shared_ptr<Shape> makeShape(Pair& p, const Case& c)
 {
+    if (c.preview) p.tool(1041, 1);
     p.tool(1004);
     p.drag({{100, 100}, {200, 160}, {200, 160}});
     p.tool(1001);
@@ -133,7 +141,8 @@ std::shared_ptr<Shape> makeShape(Pair& p, const Case& c)
 
 }  // namespace
 
-// Turned, dragged, undone and redone on board 1, the shape is the same on board 2 at every step:
+// Turned, dragged, resized, undone and redone on board 1, the shape is the same on board 2 at
+// every step:
 // the frames carry the shape's own corners, which the receiver sets back after turning it.
 TEST(TurnedFrames, TurnedAndMirroredShapesArriveAsTheyLeft)
 {
@@ -163,11 +172,28 @@ TEST(TurnedFrames, TurnedAndMirroredShapesArriveAsTheyLeft)
             EXPECT_NEAR(moved.p[0].y - made.p[0].y, 40, 0.05);
             expectSameCorners(a, b);
         }
-        for (int code : {1015, 1016}) {
-            SCOPED_TRACE(code == 1015 ? "undone" : "redone");
-            p.tool(code);
+        {
+            SCOPED_TRACE("resized");
+            const Corners moved = cornersOf(a);
+            const Point corner = moved.p[2], centre = centreOf(a);
+            const float dx = (corner.x - centre.x) / 5, dy = (corner.y - centre.y) / 5;
+            p.drag({{corner.x, corner.y}, {corner.x + dx / 2, corner.y + dy / 2}, {corner.x + dx, corner.y + dy},
+                    {corner.x + dx, corner.y + dy}});
+            const Corners resized = cornersOf(a);
+            EXPECT_GT(length(resized.p[0], resized.p[3]), 65) << describe(resized);
             expectSameCorners(a, b);
         }
+        // The resize, the drag and the turn are taken back one by one, and brought back.
+        const int steps[] = {1015, 1015, 1015, 1016, 1016, 1016};
+        for (int i = 0; i < 6; ++i) {
+            SCOPED_TRACE(std::string(steps[i] == 1015 ? "undone " : "redone ") + std::to_string(i));
+            p.tool(steps[i]);
+            if (i == 2) {
+                EXPECT_NEAR(rotationOf(a), 0, 0.05) << "the turn was not taken back";
+            }
+            expectSameCorners(a, b);
+        }
+        EXPECT_NEAR(std::fmod(rotationOf(a) + 360, 360), std::fmod(c.degrees, 360), 0.05);
     }
 }
 
