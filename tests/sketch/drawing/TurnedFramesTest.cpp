@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -270,5 +271,40 @@ TEST(TurnedFrames, NearlyUprightShapesKeepTheirSizeThroughManyFrames)
         const Corners c = cornersOf(shapes[0]);
         EXPECT_NEAR(length(c.p[0], c.p[1]), 300, 0.01) << describe(c);
         EXPECT_NEAR(length(c.p[0], c.p[3]), 60, 0.01) << describe(c);
+    }
+}
+
+// A board that opens a snapshot taken while a turned group was selected, then follows the group's
+// drag on the board that took it, holds each member where that board does.
+TEST(TurnedFrames, ATurnedGroupFromASnapshotFollowsTheDrag)
+{
+    for (float degrees : {0.0f, 60.0f}) {
+        SCOPED_TRACE(degrees);
+        const std::string zip = ::testing::TempDir() + "turned-group.zip";
+        Pair p(false);
+        p.tool(1004);
+        p.drag({{100, 100}, {150, 140}, {150, 140}});
+        p.drag({{200, 100}, {260, 150}, {260, 150}});
+        const auto members = Pair::shapes(p.a());
+        ASSERT_EQ(members.size(), 2u);
+        p.tool(1001, 1);
+        p.drag({{50, 50}, {300, 50}, {300, 200}, {50, 200}, {50, 60}, {50, 60}});
+        auto selected = p.selected(p.localA());
+        ASSERT_EQ(selected.size(), 1u);
+        std::shared_ptr<Shape> group = selected[0];
+        turn(p, group, degrees);
+        int saved = 0, opened = 0;
+        onRender([&] { saved = p.a().saveZipSnapshot(zip); });
+        ASSERT_EQ(saved, 1);
+        onRender([&] { opened = p.b().openZipSnapshot(zip); });
+        std::remove(zip.c_str());
+        ASSERT_EQ(opened, 1);
+        p.boards.channel->setJoin(true);
+        dragBy(p, group, 80, 40);
+        for (const auto& member : members) {
+            std::shared_ptr<Shape> there = onB(p, member);
+            ASSERT_TRUE(there);
+            expectSameCorners(member, there);
+        }
     }
 }
