@@ -140,6 +140,30 @@ std::shared_ptr<Shape> makeShape(Pair& p, const Case& c)
     return s;
 }
 
+// Two rectangles drawn on board 1 and lassoed there into one group, which is selected.
+std::shared_ptr<Shape> lassoGroup(Pair& p, std::vector<std::shared_ptr<Shape>>& members)
+{
+    p.tool(1004);
+    p.drag({{100, 100}, {150, 140}, {150, 140}});
+    p.drag({{200, 100}, {260, 150}, {260, 150}});
+    members = Pair::shapes(p.a());
+    p.tool(1001, 1);
+    p.drag({{50, 50}, {300, 50}, {300, 200}, {50, 200}, {50, 60}, {50, 60}});
+    auto selected = p.selected(p.localA());
+    if (members.size() != 2 || selected.size() != 1 || selected[0]->getShapeType() != 1012) return nullptr;
+    return selected[0];
+}
+
+// Each member of board 1 is the same on board 2.
+void expectMembersAlike(Pair& p, const std::vector<std::shared_ptr<Shape>>& members)
+{
+    for (const auto& member : members) {
+        std::shared_ptr<Shape> there = onB(p, member);
+        ASSERT_TRUE(there) << member->getShapeId();
+        expectSameCorners(member, there);
+    }
+}
+
 }  // namespace
 
 // Turned, dragged, resized, undone and redone on board 1, the shape is the same on board 2 at
@@ -198,30 +222,36 @@ TEST(TurnedFrames, TurnedAndMirroredShapesArriveAsTheyLeft)
     }
 }
 
-// Two rectangles lassoed into one group, the group turned and dragged: each member is the same
-// on both boards.
-TEST(TurnedFrames, TurnedGroupArrivesAsItLeft)
+// Two rectangles lassoed into one group, the group turned, dragged and copied: each member and
+// each copy of one is the same on both boards.
+TEST(TurnedFrames, ATurnedGroupAndItsCopyArriveAsTheyLeft)
 {
     for (float degrees : {0.0f, 60.0f, 90.0f}) {
         SCOPED_TRACE(degrees);
         Pair p;
-        p.tool(1004);
-        p.drag({{100, 100}, {150, 140}, {150, 140}});
-        p.drag({{200, 100}, {260, 150}, {260, 150}});
-        const auto members = Pair::shapes(p.a());
-        ASSERT_EQ(members.size(), 2u);
-        p.tool(1001, 1);
-        p.drag({{50, 50}, {300, 50}, {300, 200}, {50, 200}, {50, 60}, {50, 60}});
-        auto selected = p.selected(p.localA());
-        ASSERT_EQ(selected.size(), 1u);
-        std::shared_ptr<Shape> group = selected[0];
-        ASSERT_EQ(group->getShapeType(), 1012);
+        std::vector<std::shared_ptr<Shape>> members;
+        std::shared_ptr<Shape> group = lassoGroup(p, members);
+        ASSERT_TRUE(group);
         turn(p, group, degrees);
         dragBy(p, group, 80, 40);
-        for (const auto& member : members) {
-            std::shared_ptr<Shape> there = onB(p, member);
-            ASSERT_TRUE(there);
-            expectSameCorners(member, there);
+        expectMembersAlike(p, members);
+        // A copy of it holds a copy of each member, shifted by the copy offset and otherwise alike.
+        p.tool(1062, 0, 0, 0, 0, group->getShapeId().c_str());
+        const float d = 1000.f / 96;
+        for (size_t i = 0; i < members.size(); ++i) {
+            const std::string id = p.selected(p.localA()).at(0)->getShapeId() + "_" + std::to_string(i);
+            std::shared_ptr<Shape> copy, copyOnB;
+            onRender([&] {
+                copy = p.a().getCurScene()->findShape(id);
+                copyOnB = p.b().getCurScene()->findShape(id);
+            });
+            ASSERT_TRUE(copy && copyOnB) << id;
+            const Corners source = cornersOf(members[i]), copied = cornersOf(copy);
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_NEAR(copied.p[k].x - source.p[k].x, d, 0.05) << "corner " << k << "\n" << describe(copied);
+                EXPECT_NEAR(copied.p[k].y - source.p[k].y, d, 0.05) << "corner " << k;
+            }
+            expectSameCorners(copy, copyOnB);
         }
     }
 }
@@ -275,23 +305,17 @@ TEST(TurnedFrames, NearlyUprightShapesKeepTheirSizeThroughManyFrames)
 }
 
 // A board that opens a snapshot taken while a turned group was selected, then follows the group's
-// drag on the board that took it, holds each member where that board does.
+// drag on the board that took it and its undo, holds each member where that board does, also
+// while the drag runs.
 TEST(TurnedFrames, ATurnedGroupFromASnapshotFollowsTheDrag)
 {
     for (float degrees : {0.0f, 60.0f}) {
         SCOPED_TRACE(degrees);
         const std::string zip = ::testing::TempDir() + "turned-group.zip";
         Pair p(false);
-        p.tool(1004);
-        p.drag({{100, 100}, {150, 140}, {150, 140}});
-        p.drag({{200, 100}, {260, 150}, {260, 150}});
-        const auto members = Pair::shapes(p.a());
-        ASSERT_EQ(members.size(), 2u);
-        p.tool(1001, 1);
-        p.drag({{50, 50}, {300, 50}, {300, 200}, {50, 200}, {50, 60}, {50, 60}});
-        auto selected = p.selected(p.localA());
-        ASSERT_EQ(selected.size(), 1u);
-        std::shared_ptr<Shape> group = selected[0];
+        std::vector<std::shared_ptr<Shape>> members;
+        std::shared_ptr<Shape> group = lassoGroup(p, members);
+        ASSERT_TRUE(group);
         turn(p, group, degrees);
         int saved = 0, opened = 0;
         onRender([&] { saved = p.a().saveZipSnapshot(zip); });
@@ -300,11 +324,19 @@ TEST(TurnedFrames, ATurnedGroupFromASnapshotFollowsTheDrag)
         std::remove(zip.c_str());
         ASSERT_EQ(opened, 1);
         p.boards.channel->setJoin(true);
-        dragBy(p, group, 80, 40);
-        for (const auto& member : members) {
-            std::shared_ptr<Shape> there = onB(p, member);
-            ASSERT_TRUE(there);
-            expectSameCorners(member, there);
+        const Point c = centreOf(group);
+        p.motion(2001, c.x, c.y);
+        p.motion(2002, c.x + 40, c.y + 20);
+        {
+            SCOPED_TRACE("mid-drag");
+            expectMembersAlike(p, members);
+        }
+        p.motion(2002, c.x + 80, c.y + 40);
+        p.motion(2003, c.x + 80, c.y + 40);
+        for (const char* step : {"let go", "undone"}) {
+            SCOPED_TRACE(step);
+            if (std::string(step) == "undone") p.tool(1015);
+            expectMembersAlike(p, members);
         }
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "BrushShape.pb.h"
@@ -155,6 +156,30 @@ TEST(Combination, ReadBackFindsItsChildrenOnThePage)
     back = std::dynamic_pointer_cast<ShapeCombination>(
         ShapeFactory::getInstance().getShape(page.context(), rec));
     EXPECT_EQ(back->getChildInfos().size(), 1u);
+}
+
+// A turned combination read back keeps each child where it stands inside the turned frame, so a
+// move carries the children unchanged; a record whose frame has no area is fitted around them.
+TEST(Combination, ATurnedRecordKeepsItsChildrenInPlace)
+{
+    CombinationPage page;
+    page.combo->rotate(60);
+    const Point a = page.a->getAnchorPoint(ANCHOR_TOP_LEFT), b = page.b->getAnchorPoint(ANCHOR_BOTTOM_RIGHT);
+    BrushProto::Shape rec;
+    page.combo->serialize(rec);
+    auto back = std::dynamic_pointer_cast<ShapeCombination>(ShapeFactory::getInstance().getShape(page.context(), rec));
+    ASSERT_NE(back, nullptr);
+    back->move(10, 0);
+    expectNear(page.a->getAnchorPoint(ANCHOR_TOP_LEFT), a.x + 10, a.y);
+    expectNear(page.b->getAnchorPoint(ANCHOR_BOTTOM_RIGHT), b.x + 10, b.y);
+
+    for (int i = 0; i < rec.matrix_size(); ++i) rec.set_matrix(i, 0);
+    back = std::dynamic_pointer_cast<ShapeCombination>(ShapeFactory::getInstance().getShape(page.context(), rec));
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->getChildInfos().size(), 2u);
+    for (const auto& info : back->getChildInfos())
+        EXPECT_TRUE(std::isfinite(info.lt.x) && std::isfinite(info.lt.y) && std::isfinite(info.rb.x) &&
+                    std::isfinite(info.rb.y));
 }
 
 // A page record lists its shapes in any order (a peer's may start at the top): they come back in

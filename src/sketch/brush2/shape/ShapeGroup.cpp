@@ -8,6 +8,20 @@
 
 namespace Brush2 {
 
+namespace {
+// A child's corners, each placed by `place` (a canvas point to a point of the frame).
+template <typename Place>
+CombinationChildShapeInfo childInfo(const std::shared_ptr<Shape>& s, Place place)
+{
+    CombinationChildShapeInfo info(s);
+    info.lt = place(s->getAnchorPoint(ANCHOR_TOP_LEFT));
+    info.lb = place(s->getAnchorPoint(ANCHOR_BOTTOM_LEFT));
+    info.rt = place(s->getAnchorPoint(ANCHOR_TOP_RIGHT));
+    info.rb = place(s->getAnchorPoint(ANCHOR_BOTTOM_RIGHT));
+    return info;
+}
+}  // namespace
+
 ShapeGroup::ShapeGroup(BrushContext* context) : RectShape(context)
 {
     m_shapeType = SHAPE_GROUP;
@@ -118,7 +132,7 @@ ShapeCombination::ShapeCombination(const ShapeCombination& other, BrushContext* 
         if (context) context->addShape(copy, false);
         clones.push_back(copy);
     }
-    updateBounds(clones, false);
+    if (!placeInFrame(clones)) updateBounds(clones, false);
     m_state = 1;
     setShapeId(m_shapeId);
 }
@@ -130,7 +144,7 @@ std::shared_ptr<Shape> ShapeCombination::clone(BrushContext* context, bool deep)
     return copy;
 }
 
-void ShapeCombination::init(std::vector<std::shared_ptr<Shape>>& shapes)
+void ShapeCombination::noteChildren(const std::vector<std::shared_ptr<Shape>>& shapes)
 {
     for (auto& s : shapes) {
         if (!s) continue;
@@ -139,8 +153,31 @@ void ShapeCombination::init(std::vector<std::shared_ptr<Shape>>& shapes)
         if (s->getShapeType() == SHAPE_TEXT) m_hasTextShape = true;
     }
     m_metaType &= ~(META_SCALE_X | META_SCALE_Y);
+}
+
+void ShapeCombination::init(std::vector<std::shared_ptr<Shape>>& shapes)
+{
+    noteChildren(shapes);
     updateBounds(shapes, true);
     m_state = 1;
+}
+
+bool ShapeCombination::placeInFrame(const std::vector<std::shared_ptr<Shape>>& shapes)
+{
+    bool finite = true;
+    auto local = [&](const Point& p) {
+        Point out;
+        m_matrix->inverseMapPoint(p.x, p.y, out.x, out.y);
+        finite = finite && std::isfinite(out.x) && std::isfinite(out.y);
+        return PointF{out.x, out.y, 0};
+    };
+    std::vector<CombinationChildShapeInfo> infos;
+    for (auto& s : shapes)
+        if (s) infos.push_back(childInfo(s, local));
+    // A frame of no area (a damaged record) places nothing: the caller fits a fresh one.
+    if (!finite) return false;
+    m_childInfos = std::move(infos);
+    return true;
 }
 
 void ShapeCombination::updateBounds(std::vector<std::shared_ptr<Shape>>& shapes, bool moveFrame)
@@ -167,15 +204,8 @@ void ShapeCombination::updateBounds(std::vector<std::shared_ptr<Shape>>& shapes,
         auto rel = [&](const Point& p) {
             return PointF{w != 0 ? (p.x - tl.x) / w : 0, h != 0 ? (p.y - tl.y) / h : 0, 0};
         };
-        for (auto& s : shapes) {
-            if (!s) continue;
-            CombinationChildShapeInfo info(s);
-            info.lt = rel(s->getAnchorPoint(ANCHOR_TOP_LEFT));
-            info.lb = rel(s->getAnchorPoint(ANCHOR_BOTTOM_LEFT));
-            info.rt = rel(s->getAnchorPoint(ANCHOR_TOP_RIGHT));
-            info.rb = rel(s->getAnchorPoint(ANCHOR_BOTTOM_RIGHT));
-            m_childInfos.push_back(std::move(info));
-        }
+        for (auto& s : shapes)
+            if (s) m_childInfos.push_back(childInfo(s, rel));
     }
     if (moveFrame) {
         moveAnchorTo(ANCHOR_TOP_LEFT, tl);
@@ -353,7 +383,13 @@ bool ShapeCombination::deserialize(const BrushProto::Shape& in)
     std::vector<std::shared_ptr<Shape>> found;
     for (const std::string& id : in.GetExtension(BrushProto::shapeCombination).childshapeid())
         if (auto s = scene ? scene->findShape(id) : nullptr) found.push_back(s);
-    init(found);
+    // A turned record's frame, turned as it was, keeps the children where they are inside it.
+    // Fitted again around them (a frame made afresh is upright), a turned frame was skewed, and
+    // every later move or undo of it put the children out of shape. An upright one is fitted.
+    noteChildren(found);
+    const bool turned = std::fabs(std::remainder(getRotate(), 360.0f)) > 0.005f;
+    if (!turned || in.matrix_size() < 9 || !placeInFrame(found)) updateBounds(found, true);
+    m_state = 1;
     return true;
 }
 

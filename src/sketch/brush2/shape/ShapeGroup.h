@@ -71,6 +71,11 @@ public:
     const std::vector<CombinationChildShapeInfo>& getChildInfos() const { return m_childInfos; }
 
 private:
+    // The children's kinds, and the meta type they allow the frame.
+    void noteChildren(const std::vector<std::shared_ptr<Shape>>& shapes);
+    // Takes the shapes as children where they stand inside the frame as it is (turned or not);
+    // false, taking none, for a frame that cannot be inverted.
+    bool placeInFrame(const std::vector<std::shared_ptr<Shape>>& shapes);
     std::vector<CombinationChildShapeInfo> m_childInfos;
     BrushShapeTypeVector m_childShapeTypes;
     int m_state = 0;
