@@ -236,7 +236,8 @@ int main(int argc, char** argv)
     setShareWidgetMakers({[] { return static_cast<QWidget*>(new ShareToolbarWidget); },
                           [] { return static_cast<QWidget*>(new ShareFrameWidget); },
                           [](QWidget* parent) { return static_cast<QWidget*>(new ShareSelectDialog(parent)); }});
-    // The active-speaker panel: the share manager shows it while the own share runs.
+    // The active-speaker panel behind the float-view calls; nothing in the meeting makes them, so
+    // it never shows: during the own share the float window stays a small window of its own.
     MacVAManager::install();
     // The tool registry behind the tools menu, from the default item configuration.
     installToolRegistry(CItemConfigAPI::getConfigPath(QString()),

@@ -34,6 +34,14 @@ void AppData::setVideoLayerType(const QString& type)
 void AppData::setHooks(AppDataHooks hooks) { hookStore() = std::move(hooks); }
 const AppDataHooks& AppData::hooks() { return hookStore(); }
 
+void AppData::noteTipShowing(const void* tip, bool showing)
+{
+    if (showing)
+        m_tipsShowing.insert(tip);
+    else
+        m_tipsShowing.remove(tip);
+}
+
 void AppData::initialize() {}
 
 void AppData::uninitialize()

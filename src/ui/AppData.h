@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QSharedPointer>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -89,7 +90,10 @@ public:
     bool pcAudioConnected = true;
     bool debugPageEnabled = false;  // the settings' Debug page, toggled by Ctrl+D; off at start-up
     bool handTipAcknowledged = false;
-    bool tipShowing = false;
+    // The balloons that keep the bottom bar up while they show (the raise-hand toast, the
+    // breakout invitation): each notes itself, and the bar stays while any is noted.
+    void noteTipShowing(const void* tip, bool showing);
+    bool tipShowing() const { return !m_tipsShowing.isEmpty(); }
     int preferredVideoLayout = VideoLayoutGrid;
     int currentVideoLayout = VideoLayoutGrid;
     int unreadChatCount = 0;
@@ -156,6 +160,7 @@ public:
     bool IsMemberFull();
 
 private:
+    QSet<const void*> m_tipsShowing;
     mutable std::mutex m_videoLayerTypeLock;
     QString m_videoLayerType = QStringLiteral("custom");
 };

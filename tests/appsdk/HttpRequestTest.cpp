@@ -200,6 +200,13 @@ TEST_F(WebPageRequest, TimeOutReportsOnce)
     EXPECT_EQ(r.body, "late");
     r = run(base + "/httptest/stall?ms=1200", "GET", {}, {}, {{"timeout", 2.5}});
     EXPECT_EQ(r.code, 200);
+    // For the whole request: four hops, each well within it, are all together beyond it.
+    r = run(base + "/httptest/redirect/4?ms=400", "GET", {}, {}, {{"timeout", 1000}}, 1500);
+    EXPECT_EQ(r.code, 400);
+    EXPECT_EQ(r.count, 1);
+    r = run(base + "/httptest/redirect/2?ms=100", "GET", {}, {}, {{"timeout", 10000}});
+    EXPECT_EQ(r.code, 200);
+    EXPECT_EQ(r.body, "arrived");
 }
 
 TEST_F(WebPageRequest, EmptyUrlReportsNothing)

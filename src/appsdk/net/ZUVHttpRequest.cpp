@@ -119,11 +119,18 @@ void ZUVHttpRequest::request(QString& url, QString& method, QString& postField, 
     verb = method.toUpper();
     firstAddress = target;
     connect(manager, &QNetworkAccessManager::finished, this, &ZUVHttpRequest::onRequestFinished);
+    sinceRequest.start();
     send(target);
 }
 
 void ZUVHttpRequest::send(const QUrl& target)
 {
+    // The page's time-out holds for the whole request, its redirects included.
+    const qint64 left = timeout > 0 ? timeout - sinceRequest.elapsed() : 0;
+    if (timeout > 0 && left <= 0) {
+        report(400, QString());
+        return;
+    }
     QNetworkRequest req(target);
     TrustedNetwork::applyTo(req);
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -167,7 +174,7 @@ void ZUVHttpRequest::send(const QUrl& target)
         reply = manager->get(req);
     }
     if (timeout > 0) {
-        auto* watchdog = new ReplyTimeout(reply, timeout);
+        auto* watchdog = new ReplyTimeout(reply, static_cast<int>(left));
         connect(watchdog, &ReplyTimeout::requestFailed, this, [this] { report(400, QString()); });
     }
 }

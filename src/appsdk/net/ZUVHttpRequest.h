@@ -4,8 +4,9 @@
 // replyFinished(id, code, body). Lives on the thread that created it (the main thread).
 // Redirects are followed here, hop by hop, so that every hop is checked: the meeting token only
 // to a meeting server, the page's credential headers only to the first origin, never from
-// https to http, at most kMaxRedirects hops.
+// https to http, at most kMaxRedirects hops; the page's time-out is for all hops together.
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -65,7 +66,8 @@ private:
     QJsonObject pageHeaders;
     QUrl firstAddress;
     bool carryToken = true;
-    int timeout = 10000;
+    int timeout = 10000;  // ms for the whole request, every hop included
+    QElapsedTimer sinceRequest;
     int hops = 0;
     bool reported = false;
 };

@@ -155,14 +155,20 @@ void BreakoutInvitedTip::paintEvent(QPaintEvent*)
     painter.drawPath(path.united(arrow));
 }
 
+// Deleted while it shows, it gets no hide event.
+BreakoutInvitedTip::~BreakoutInvitedTip()
+{
+    if (AppData* app = Singleton<AppData>::instance()) app->noteTipShowing(this, false);
+}
+
 void BreakoutInvitedTip::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    Singleton<AppData>::instance()->tipShowing = true;
+    Singleton<AppData>::instance()->noteTipShowing(this, true);
 }
 
 void BreakoutInvitedTip::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    Singleton<AppData>::instance()->tipShowing = false;
+    Singleton<AppData>::instance()->noteTipShowing(this, false);
 }

@@ -16,6 +16,7 @@ class BreakoutInvitedTip : public QWidget {
 public:
     explicit BreakoutInvitedTip(QWidget* parent = nullptr, std::function<void(int groupId)> join = {},
                                 std::function<void()> showBreakoutDlg = {});
+    ~BreakoutInvitedTip() override;
 
     void recvInvited(int groupId, const QString& groupName, const QString& inviterId);
     void recvDisinvited(int groupId, const QString& groupName, const QString& inviterId);

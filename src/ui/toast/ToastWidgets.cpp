@@ -352,16 +352,22 @@ void RaiseHandToastWidget::paintEvent(QPaintEvent*)
     painter.drawPath(path);
 }
 
+// Deleted while it shows, it gets no hide event.
+RaiseHandToastWidget::~RaiseHandToastWidget()
+{
+    if (AppData* app = Singleton<AppData>::instance()) app->noteTipShowing(this, false);
+}
+
 void RaiseHandToastWidget::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    Singleton<AppData>::instance()->tipShowing = true;
+    Singleton<AppData>::instance()->noteTipShowing(this, true);
 }
 
 void RaiseHandToastWidget::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    Singleton<AppData>::instance()->tipShowing = false;
+    Singleton<AppData>::instance()->noteTipShowing(this, false);
     if (QUIService* ui = QUIService::getInstance()) emit ui->SgnHandupTipVisibleChanged(false);
 }
 

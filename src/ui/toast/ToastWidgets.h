@@ -71,6 +71,7 @@ class RaiseHandToastWidget : public QWidget {
     Q_OBJECT
 public:
     RaiseHandToastWidget(Qt::Alignment alignment, QWidget* parent, std::shared_ptr<ToastRoad> road = {});
+    ~RaiseHandToastWidget() override;
 
     void addNewUser(const QString& userId);
     // The number of users left.

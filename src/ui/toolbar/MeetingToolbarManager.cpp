@@ -347,7 +347,7 @@ bool MeetingToolbarManager::eventFilter(QObject* watched, QEvent* event)
 void MeetingToolbarManager::startAutoHideTimer()
 {
     if (m_pAutoHideTimer->isActive()) m_pAutoHideTimer->stop();
-    if (m_road->roomMode() == 2 || m_bMouseInBottomBar || Singleton<AppData>::instance()->tipShowing) return;
+    if (m_road->roomMode() == 2 || m_bMouseInBottomBar || Singleton<AppData>::instance()->tipShowing()) return;
     if (!m_pAutoHideTimer->isActive()) m_pAutoHideTimer->start();
 }
 

@@ -7,6 +7,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include "AppData.h"
+#include "ToastWidgets.h"
+#include "util/Singleton.h"
+
 namespace {
 
 struct Fixture : ::testing::Test {
@@ -77,6 +81,27 @@ TEST_F(Fixture, LastWithdrawalCloses)
     tip->recvDisinvited(3, "Blue", "p2");
     settle();
     EXPECT_TRUE(tip.isNull());
+}
+
+// The bottom bar stays up while either balloon shows: the raise-hand toast going does not
+// let it hide under the invitation, nor the invitation going under the toast.
+TEST_F(Fixture, TheBarStaysWhileEitherBalloonShows)
+{
+    AppData* app = Singleton<AppData>::instance();
+    auto* toast = new RaiseHandToastWidget(Qt::AlignBottom, nullptr);
+    for (bool toastFirst : {true, false}) {
+        tip->show();
+        toast->show();
+        EXPECT_TRUE(app->tipShowing());
+        (toastFirst ? static_cast<QWidget*>(toast) : tip.data())->hide();
+        EXPECT_TRUE(app->tipShowing()) << toastFirst;
+        (toastFirst ? tip.data() : static_cast<QWidget*>(toast))->hide();
+        EXPECT_FALSE(app->tipShowing()) << toastFirst;
+    }
+    // One deleted while it shows is no longer counted.
+    toast->show();
+    delete toast;
+    EXPECT_FALSE(app->tipShowing());
 }
 
 }  // namespace

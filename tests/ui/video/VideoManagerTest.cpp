@@ -691,6 +691,32 @@ TEST_F(VideoManagerTest, EventsInAnotherLetterCaseReachTheViewsThatShowTheirStre
     EXPECT_EQ(active->userId(), "bob") << "user gone";
 }
 
+// The same for the gallery's tiles: a camera's removal and a shown user's departure reach the
+// tiles whatever letter case the event uses.
+TEST_F(VideoManagerTest, EventsInAnotherLetterCaseReachTheGalleryTiles)
+{
+    for (const char* uid : {"u1", "u2", "u3", "u4", "u5"}) {
+        videoBackend->participants[uid] = ParticipantFacts{};
+        registry()->onUserJoined(uid, {});
+    }
+    emit hub.SgnMaxMemberPerPageChanged(2);
+    manager->onReLayoutUserVideo();
+    ASSERT_EQ(manager->videoContainers().size(), 2);
+    const QString shown = manager->videoContainers().value(0)->userId();
+    manager->onUserVideoAdded(shown, "cam-2");
+    manager->onReLayoutUserVideo();
+    VideoContainer* tile = nullptr;
+    for (VideoContainer* t : manager->videoContainers())
+        if (t->deviceId() == "cam-2") tile = t;
+    ASSERT_TRUE(tile);
+    manager->onUserVideoRemoved(shown.toUpper(), "CAM-2", 0);
+    EXPECT_TRUE(tile->userId().isEmpty()) << "the tile let go of the camera that went";
+    manager->onReLayoutUserVideo();
+    ASSERT_FALSE(manager->isReLayoutPending());
+    manager->onUserOffline(manager->videoContainers().value(0)->userId().toUpper());
+    EXPECT_TRUE(manager->isReLayoutPending()) << "a shown user left";
+}
+
 TEST_F(VideoManagerTest, TheShowGalleryButtonHidesTheStripOrTheClassArea)
 {
     QSignalSpy gallery(&hub, &QUIService::showGalleryBtnClicked);

@@ -111,13 +111,20 @@ function register(ctx) {
     res.on('close', () => clearTimeout(timer));
   });
 
-  // /httptest/redirect/3 -> .../2 -> .../1 -> .../0 (200); ?to=<url> redirects there once.
+  // /httptest/redirect/3 -> .../2 -> .../1 -> .../0 (200); ?to=<url> redirects there once;
+  // ?ms=<n> makes every hop answer n ms late.
   app.get('/httptest/redirect/:n', (req, res) => {
-    if (typeof req.query.to === 'string') return res.redirect(302, req.query.to);
-    const n = intParam(req.params.n, 0, 1000);
-    if (n === 0) return res.type('text/plain').send('arrived');
-    const rest = req.originalUrl.includes('?') ? req.originalUrl.slice(req.originalUrl.indexOf('?')) : '';
-    res.redirect(302, `/httptest/redirect/${n - 1}${rest}`);
+    const answer = () => {
+      if (typeof req.query.to === 'string') return res.redirect(302, req.query.to);
+      const n = intParam(req.params.n, 0, 1000);
+      if (n === 0) return res.type('text/plain').send('arrived');
+      const rest = req.originalUrl.includes('?') ? req.originalUrl.slice(req.originalUrl.indexOf('?')) : '';
+      res.redirect(302, `/httptest/redirect/${n - 1}${rest}`);
+    };
+    const ms = intParam(req.query.ms, 0, 120000);
+    if (!ms) return answer();
+    const timer = setTimeout(answer, ms);
+    res.on('close', () => clearTimeout(timer));
   });
 
   // /httptest/image.png?w=&h=&r=&g=&b= (the preview appends "&size=960", which is ignored)

@@ -142,7 +142,7 @@ void PayloadTypeNotes::install(GstElement* payloader, std::shared_ptr<PayloadTyp
 
 AudioSendStream::AudioSendStream(GstElement* appsrc, int bitrateBps, int payloadType, int redPayloadType,
                                  const RedEncoderFactory& redFactory, std::shared_ptr<PayloadTypeNotes> notes)
-    : m_notes(std::move(notes)), m_bitrateBps(bitrateBps), m_pusher(appsrc)
+    : m_notes(std::move(notes)), m_bitrateBps(bitrateBps), m_targetBps(bitrateBps), m_pusher(appsrc)
 {
     std::unique_ptr<AudioEncoder> speech = OpusSpeechEncoder::create(payloadType, bitrateBps);
     if (speech && redPayloadType >= 0 && redFactory) {
@@ -162,6 +162,9 @@ void AudioSendStream::onNetworkFeedback(float lossFraction, int rttMs)
     if (!m_encoder) return;
     m_encoder->OnReceivedRtt(rttMs);
     m_encoder->OnReceivedUplinkPacketLossFraction(lossFraction);
+    // The allocation again with every report: the redundant encoder smooths its bitrate per
+    // copy over these, so it follows the copies the loss adds and the target as it moves.
+    m_encoder->OnReceivedUplinkAllocation({m_targetBps, m_targetBps});
 }
 
 AudioSendStream::~AudioSendStream() { setTrack(nullptr); }
@@ -184,6 +187,7 @@ void AudioSendStream::setMaxBitrate(std::optional<int> bps)
 {
     std::lock_guard lock(m_encoderMutex);
     const int target = bps && *bps > 0 ? std::min(*bps, m_bitrateBps) : m_bitrateBps;
+    m_targetBps = target;
     if (m_encoder) m_encoder->OnReceivedUplinkAllocation({target, target});
     m_counters.targetBitrateBps = target;
 }

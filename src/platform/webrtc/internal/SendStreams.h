@@ -101,7 +101,8 @@ public:
     void setSending(bool sending) { m_sending = sending; }
     void setMaxBitrate(std::optional<int> bps);
     void onAudioFrame(const media::AudioFrame& frame) override;
-    // The receiver's reports: loss fraction (0..1) and round-trip time, for the encoder.
+    // The receiver's reports: loss fraction (0..1) and round-trip time, for the encoder, which
+    // gets the bitrate allocation again with each.
     void onNetworkFeedback(float lossFraction, int rttMs);
     const SendCounters& counters() const { return m_counters; }
 
@@ -123,6 +124,7 @@ private:
     }
     std::shared_ptr<PayloadTypeNotes> m_notes;
     int m_bitrateBps;
+    int m_targetBps;  // the last allocation, under m_encoderMutex
     AppSrcPusher m_pusher;
     std::atomic<bool> m_sending{false};
     SendCounters m_counters;

@@ -173,7 +173,7 @@ void ConferenceSocketSignalingChannel::OnMessageEvent(const sio::message::ptr& m
     if (!isObject(data)) return;
     if (kind == "resource") {
         Notify([&](Observer& o) { o.OnResourceUpdated(data); });
-    } else if (kind.find("group") != std::string::npos) {
+    } else if (kind.rfind("group", 0) == 0) {  // a kind holding "group" further on is not one
         Notify([&](Observer& o) { o.OnGroupMessage(kind, data); });
     }
 }

@@ -7,6 +7,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusReply>
 #include <QElapsedTimer>
 #include <QThread>
 #include <algorithm>
@@ -284,7 +285,55 @@ TEST(DisplaySleep, TheMachineGoingToSleepIsTheScreensFallingAsleep)
     QDBusConnection::disconnectFromBus("login-service");
 }
 
+// The engine manager's display watch follows the machine's sleep on the system bus (here a bus of
+// the test's own): logind's announcement is the screens falling asleep, which ends the meeting
+// (the engine's own test follows it from there).
+TEST_F(EngineManagerTest, TheDisplayWatchFollowsTheMachinesSleepOnTheSystemBus)
+{
+    QDBusConnection system = QDBusConnection::systemBus();
+    ASSERT_TRUE(system.isConnected()) << "the test runs on a system bus of its own";
+    const auto busId = [](QDBusConnection bus) {
+        return QDBusReply<QString>(bus.call(QDBusMessage::createMethodCall(
+                                       "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId")))
+            .value();
+    };
+    ASSERT_NE(busId(system), busId(QDBusConnection::sessionBus())) << "two buses, not one";
+    QDBusConnection login = QDBusConnection::connectToBus(QDBusConnection::SystemBus, "login-system");
+    ASSERT_TRUE(login.registerService("org.freedesktop.login1"));
+    manager->newEngine();
+    QCoreApplication::processEvents();  // the watch installs itself on the application's thread
+    SignalHeard done;
+    ASSERT_TRUE(system.connect("org.freedesktop.login1", "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
+                               "Done", &done, SLOT(heard())));
+    // A call answered: the bus has taken the watch's and the marker's subscriptions before it.
+    ASSERT_TRUE(system.interface()->isServiceRegistered("org.freedesktop.login1").value());
+    std::atomic<int> slept{0};
+    auto token = NotificationCenter::defaultCenter().addObserver(
+        zuv::platform::kScreensDidSleepNotification, [&](const QString&, const QVariantMap&) { ++slept; });
+    for (const char* name : {"PrepareForSleep", "Done"}) {
+        QDBusMessage m = QDBusMessage::createSignal("/org/freedesktop/login1", "org.freedesktop.login1.Manager", name);
+        if (std::string(name) == "PrepareForSleep") m << true;
+        login.send(m);
+    }
+    EXPECT_TRUE(waitFor([&] { return done.count > 0; }, 10000));
+    EXPECT_EQ(slept.load(), 1);
+    NotificationCenter::defaultCenter().removeObserver(token);
+    login.unregisterService("org.freedesktop.login1");
+    QDBusConnection::disconnectFromBus("login-system");
+}
+
 }  // namespace
+
+// Runs this test again on a bus of its own; false when that could not start.
+bool rerunOnOwnBus(char** argv, int argc)
+{
+    std::vector<char*> args{const_cast<char*>("dbus-run-session"), const_cast<char*>("--")};
+    args.insert(args.end(), argv, argv + argc);
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    std::perror("dbus-run-session");
+    return false;
+}
 
 int main(int argc, char** argv)
 {
@@ -293,12 +342,14 @@ int main(int argc, char** argv)
     // engine of the other tests.
     if (!qEnvironmentVariableIsSet("ZUV_OWN_SESSION_BUS")) {
         qputenv("ZUV_OWN_SESSION_BUS", "1");
-        std::vector<char*> args{const_cast<char*>("dbus-run-session"), const_cast<char*>("--")};
-        args.insert(args.end(), argv, argv + argc);
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        std::perror("dbus-run-session");
-        return 1;
+        return rerunOnOwnBus(argv, argc) ? 0 : 1;
+    }
+    // That bus then becomes the system bus, and one more is the session's: logind is played on
+    // the system bus the display watch follows.
+    if (!qEnvironmentVariableIsSet("ZUV_OWN_SYSTEM_BUS")) {
+        qputenv("ZUV_OWN_SYSTEM_BUS", "1");
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", qgetenv("DBUS_SESSION_BUS_ADDRESS"));
+        return rerunOnOwnBus(argv, argc) ? 0 : 1;
     }
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -557,11 +557,11 @@ TEST_F(WorkflowServiceTest, AnExtensionUpdateSetsTheConferenceExtension)
 // fields only: what the channel wrote while the request was under way stays.
 TEST_F(WorkflowServiceTest, TheConferenceFetchedForTheLinkStatusKeepsTheChannelStateWrittenMeanwhile)
 {
-    const std::string id = object(svc.controlPost("/meeting/conferences", R"({"name":"Refetched"})"))
-                               .value("conference_id")
-                               .toString()
-                               .toStdString();
+    const QJsonObject made = object(svc.controlPost("/meeting/conferences", R"({"name":"Refetched"})"));
+    const std::string id = made.value("conference_id").toString().toStdString();
+    const std::string recordId = made.value("id").toString().toStdString();
     ASSERT_FALSE(id.empty());
+    ASSERT_FALSE(recordId.empty());
     WorkFlowMgrPort port;
     port.setConferenceId(wide(id));
     port.setMeetingLocked(false);
@@ -587,7 +587,8 @@ TEST_F(WorkflowServiceTest, TheConferenceFetchedForTheLinkStatusKeepsTheChannelS
     ASSERT_TRUE(asked);
     EXPECT_TRUE(refetched);
     const MeetingData data = wf->meetingData();
-    EXPECT_EQ(data.name, L"Refetched");  // the conference's fields are in
+    EXPECT_EQ(data.name, L"Refetched");  // the conference's fields are in, its id among them
+    EXPECT_EQ(data.id, recordId);
     EXPECT_TRUE(port.isMeetingLocked());
     EXPECT_TRUE(data.chat_white_list);
     EXPECT_EQ(port.boardId(), 7);
