@@ -91,6 +91,8 @@ public:
     virtual void onJoined(const zuv::rtc::ChannelInfo&) {}
     virtual void syncConferenceInfo() {}
     virtual std::string displayName() { return {}; }
+    // One's own name renamed in the meeting: the name the next join (a breakout room's too) asks for.
+    virtual void setDisplayName(const std::string&) {}
     virtual bool forcedMode() { return false; }
     virtual void updateInviteTeamplate() {}
 
