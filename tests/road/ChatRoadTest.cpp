@@ -3,7 +3,8 @@
 // is closed: the chat overlay shows his message over her meeting. Alice writes, Bob's chat shows
 // it and he answers, Alice's shows the answer; what he then sends from his chat overlay shows in
 // both chats and over her meeting. Alice mutes the whole chat and Bob's overlay input closes, then
-// she unmutes it; a muted participant cannot write, and the mute follows the host role. Alice takes a snip from her chat and both chats show it. Every action is X input; the chat pages are only read.
+// she unmutes it; a muted participant cannot write, keeps what he was typing in his overlay for when he may
+// write again, and the mute follows the host role. After the host renames Bob his messages carry his new name. Alice takes a snip from her chat and both chats show it. Every action is X input; the chat pages are only read.
 // Screenshots go to <build>/test-artifacts/road_chat/.
 
 #include "RoadDriver.h"
@@ -59,6 +60,20 @@ QString openChatPage(Desk& desk, Client& c, PageProbe& chat)
         return c.name() + ": the chat page did not load";
     if (!waitUntil([&] { return chat.read("!!window.chat && document.readyState === 'complete'").toBool(); }, kStepMs))
         return c.name() + ": the chat page is not ready";
+    return QString();
+}
+
+// The pair meets and each opens the chat, placed below the meeting windows; "" when both chats are
+// ready, else what failed.
+QString meetWithChatsOpen(Pair& pair, PageProbe (&chatOf)[2])
+{
+    const QString met = pair.meet(false);
+    if (!met.isEmpty()) return met;
+    for (Client* c : {&pair.a, &pair.b}) {
+        const QString why = openChatPage(pair.desk, *c, chatOf[c == &pair.a ? 0 : 1]);
+        if (!why.isEmpty()) return why;
+        pair.desk.moveTo(chatWindowOf(pair.desk, *c), c == &pair.a ? 0 : 960, 500);
+    }
     return QString();
 }
 
@@ -443,15 +458,10 @@ TEST(ChatMuteRoad, AMutedParticipantCannotChatAndTheMuteFollowsTheHostRole)
     Artifacts artifacts{"road_chat/mute"};
     Desk& desk = pair.desk;
     Client &a = pair.a, &b = pair.b;
-    const QString met = pair.meet(false);
-    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
     PageProbe chatOf[2];
+    const QString ready = meetWithChatsOpen(pair, chatOf);
+    ASSERT_TRUE(ready.isEmpty()) << ready.toStdString();
     const auto chatWindow = [&](Client& c) { return chatWindowOf(desk, c); };
-    for (Client* c : {&a, &b}) {
-        const QString why = openChatPage(desk, *c, chatOf[c == &a ? 0 : 1]);
-        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
-        desk.moveTo(chatWindow(*c), c == &a ? 0 : 960, 500);
-    }
     const QString muteAll = "MeetingChatView/toolButtonChatMuteAll";
     const auto buttonSays = [&](Client& c, const char* mute) {
         const QJsonObject button = c.widgetState(muteAll);
@@ -476,9 +486,18 @@ TEST(ChatMuteRoad, AMutedParticipantCannotChatAndTheMuteFollowsTheHostRole)
                " page " + chatOf[&c == &a ? 0 : 1].read("JSON.stringify(window.chat.muted)").toString().toStdString();
     };
 
+    // Bob is writing in his overlay when the mute comes: what he typed stays there, greyed.
+    const QString overlayInput = "ChatOverlayViewClass/lineEdit";
+    const auto overlayText = [&] { return b.widgetState(overlayInput).value("text").toString(); };
+    ASSERT_TRUE(b.clickWidget(desk, overlayInput)) << "no chat overlay input in Bob's meeting";
+    ASSERT_TRUE(b.takesKeys(overlayInput, kStepMs)) << "Bob's overlay input took no focus";
+    desk.type("half a thought");
+    ASSERT_TRUE(waitUntil([&] { return overlayText() == "half a thought"; }, kStepMs)) << overlayText().toStdString();
+
     ASSERT_TRUE(a.clickWidget(desk, muteAll)) << "no mute-all button in Alice's chat";
     EXPECT_TRUE(waitUntil([&] { return buttonSays(a, "1"); }, kStepMs));
     EXPECT_TRUE(mayWrite(b, false)) << state(b);
+    EXPECT_EQ(overlayText(), "half a thought") << "the mute threw away what Bob was typing";
     EXPECT_TRUE(mayWrite(a, true)) << "the host is held: " << state(a);
     pair.shoot(artifacts, "muted");
 
@@ -504,6 +523,14 @@ TEST(ChatMuteRoad, AMutedParticipantCannotChatAndTheMuteFollowsTheHostRole)
     ASSERT_TRUE(sayInChat(desk, b, chatOf[1], [&] { return chatWindow(b); }, "new host here")) << "Bob could not write";
     EXPECT_TRUE(waitUntil([&] { return chatOf[0].read(shows("Bob", "new host here", false)).toBool(); }, kStepMs))
         << "Alice's chat: " << chatOf[0].read("JSON.stringify(window.chat.shown)").toString().toStdString();
+    // Free to write again, he sends what he had typed before the mute from his overlay.
+    EXPECT_EQ(overlayText(), "half a thought");
+    ASSERT_TRUE(b.clickWidget(desk, overlayInput));
+    ASSERT_TRUE(b.takesKeys(overlayInput, kStepMs)) << "Bob's overlay input took no focus";
+    desk.key("Return");
+    EXPECT_TRUE(waitUntil([&] { return overlayText().isEmpty(); }, kStepMs)) << overlayText().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return chatOf[0].read(shows("Bob", "half a thought", false)).toBool(); }, kStepMs))
+        << "Alice's chat: " << chatOf[0].read("JSON.stringify(window.chat.shown)").toString().toStdString();
 
     // He unmutes the chat: her inputs open, and what she writes reaches him.
     ASSERT_TRUE(b.clickWidget(desk, muteAll)) << "no mute-all button in Bob's chat";
@@ -515,6 +542,45 @@ TEST(ChatMuteRoad, AMutedParticipantCannotChatAndTheMuteFollowsTheHostRole)
     EXPECT_TRUE(waitUntil([&] { return chatOf[1].read(shows("Alice", "free again", false)).toBool(); }, kStepMs));
     EXPECT_FALSE(chatOf[0].read("window.chat.shown.some(function (m) { return m.content === 'muted msg'; })").toBool())
         << "Alice got the refused message";
+}
+
+// Alice, the host, renames Bob from his row of her participant list. Once his window shows his new
+// name, what he writes in his chat carries it in both chats.
+TEST(RenameRoad, AfterTheHostRenamesBobHisMessagesCarryTheNewName)
+{
+    Pair pair{zuv::test::ServiceInfo::shared(), "rename"};
+    Artifacts artifacts{"road_chat/rename"};
+    Desk& desk = pair.desk;
+    Client &a = pair.a, &b = pair.b;
+    PageProbe chatOf[2];
+    const QString ready = meetWithChatsOpen(pair, chatOf);
+    ASSERT_TRUE(ready.isEmpty()) << ready.toStdString();
+    ASSERT_TRUE(sayInChat(desk, b, chatOf[1], [&] { return chatWindowOf(desk, b); }, "still bob")) << "Bob could not write";
+    EXPECT_TRUE(waitUntil([&] { return chatOf[0].read(shows("Bob", "still bob", false)).toBool(); }, kStepMs));
+
+    const Desk::Window list = pair.aliceList();
+    ASSERT_TRUE(list.id) << "Alice's participant list did not open";
+    const QString field = "RosterListView/lineEditName";
+    const QString picked = pair.pickOnBobsRow(
+        list, "@Modify nickname", [&] { return a.widgetRect(field, 0).has_value(); }, artifacts, "rename-menu");
+    ASSERT_TRUE(picked.isEmpty()) << picked.toStdString();
+    ASSERT_TRUE(a.takesKeys(field)) << "Bob's name field in Alice's list does not get the keys";
+    desk.key("a", true);  // the field holds his name: the typing replaces it
+    desk.type("Robert");
+    desk.key("Return");
+    EXPECT_TRUE(waitUntil([&] { return pair.participant("ubob").value("nickname").toString() == "Robert"; }, kStepMs))
+        << "the service holds Bob as " << pair.participant("ubob").value("nickname").toString().toStdString();
+    desk.close(list.id);
+    EXPECT_TRUE(b.widgetRect("videoInfoView/@Robert(me)", kStepMs)) << "Bob's tile does not show his new name";
+    pair.shoot(artifacts, "renamed");
+
+    ASSERT_TRUE(sayInChat(desk, b, chatOf[1], [&] { return chatWindowOf(desk, b); }, "new name here"))
+        << "Bob could not write";
+    EXPECT_TRUE(waitUntil([&] { return chatOf[1].read(shows("Robert", "new name here", true)).toBool(); }, kStepMs))
+        << "Bob's own chat: " << chatOf[1].read("JSON.stringify(window.chat.shown)").toString().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return chatOf[0].read(shows("Robert", "new name here", false)).toBool(); }, kStepMs))
+        << "Alice's chat: " << chatOf[0].read("JSON.stringify(window.chat.shown)").toString().toStdString();
+    pair.shoot(artifacts, "renamed-chat");
 }
 
 // In a class the chat window has a Question tab, the local service's question page. Bob asks
