@@ -36,31 +36,7 @@ constexpr Person kBob{"bob", "bob-pass", "Bob"};
 // A message of the chat page's list, as the page itself shows it.
 QString shows(const char* name, const char* content, bool mine)
 {
-    return QString("window.chat && window.chat.shown.some(function (m) { return m.name === '%1' && m.content === '%2'"
-                   " && m.mine === %3; })")
-        .arg(name, content, mine ? "true" : "false");
-}
-
-// A client's chat window, titled "Chat"; 0 while it has none.
-unsigned long chatWindowOf(Desk& desk, Client& c)
-{
-    for (const Desk::Window& w : desk.windowsOf(c.pid()))
-        if (w.title == QLatin1String("Chat")) return w.id;
-    return 0;
-}
-
-// Opens a client's chat from the bottom bar (again while no window comes) and attaches `chat` to
-// its loaded page; "" when done, else what failed.
-QString openChatPage(Desk& desk, Client& c, PageProbe& chat)
-{
-    for (int attempt = 0; attempt < 4 && !chatWindowOf(desk, c); ++attempt)
-        if (c.clickWidget(desk, "BottomBar/toolButtonChat")) waitUntil([&] { return chatWindowOf(desk, c) != 0; }, kStepMs / 4);
-    if (!chatWindowOf(desk, c)) return c.name() + ": no chat window";
-    if (!waitUntil([&] { return chat.attached() || chat.attach(c.devtoolsPort(), "/toolpages/chat/"); }, kStepMs))
-        return c.name() + ": the chat page did not load";
-    if (!waitUntil([&] { return chat.read("!!window.chat && document.readyState === 'complete'").toBool(); }, kStepMs))
-        return c.name() + ": the chat page is not ready";
-    return QString();
+    return chatShows(QString::fromUtf8(name), QString::fromUtf8(content), mine);
 }
 
 // The pair meets and each opens the chat, placed below the meeting windows; "" when both chats are
@@ -551,27 +527,15 @@ TEST(RenameRoad, AfterTheHostRenamesBobHisMessagesCarryTheNewName)
     Pair pair{zuv::test::ServiceInfo::shared(), "rename"};
     Artifacts artifacts{"road_chat/rename"};
     Desk& desk = pair.desk;
-    Client &a = pair.a, &b = pair.b;
+    Client& b = pair.b;
     PageProbe chatOf[2];
     const QString ready = meetWithChatsOpen(pair, chatOf);
     ASSERT_TRUE(ready.isEmpty()) << ready.toStdString();
     ASSERT_TRUE(sayInChat(desk, b, chatOf[1], [&] { return chatWindowOf(desk, b); }, "still bob")) << "Bob could not write";
     EXPECT_TRUE(waitUntil([&] { return chatOf[0].read(shows("Bob", "still bob", false)).toBool(); }, kStepMs));
 
-    const Desk::Window list = pair.aliceList();
-    ASSERT_TRUE(list.id) << "Alice's participant list did not open";
-    const QString field = "RosterListView/lineEditName";
-    const QString picked = pair.pickOnBobsRow(
-        list, "@Modify nickname", [&] { return a.widgetRect(field, 0).has_value(); }, artifacts, "rename-menu");
-    ASSERT_TRUE(picked.isEmpty()) << picked.toStdString();
-    ASSERT_TRUE(a.takesKeys(field)) << "Bob's name field in Alice's list does not get the keys";
-    desk.key("a", true);  // the field holds his name: the typing replaces it
-    desk.type("Robert");
-    desk.key("Return");
-    EXPECT_TRUE(waitUntil([&] { return pair.participant("ubob").value("nickname").toString() == "Robert"; }, kStepMs))
-        << "the service holds Bob as " << pair.participant("ubob").value("nickname").toString().toStdString();
-    desk.close(list.id);
-    EXPECT_TRUE(b.widgetRect("videoInfoView/@Robert(me)", kStepMs)) << "Bob's tile does not show his new name";
+    const QString renamed = pair.renameBob(artifacts, "Robert");
+    ASSERT_TRUE(renamed.isEmpty()) << renamed.toStdString();
     pair.shoot(artifacts, "renamed");
 
     ASSERT_TRUE(sayInChat(desk, b, chatOf[1], [&] { return chatWindowOf(desk, b); }, "new name here"))
