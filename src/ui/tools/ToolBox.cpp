@@ -85,13 +85,10 @@ MoreToolPanel::~MoreToolPanel()
     log(3, QStringLiteral("[%1]").arg(QStringLiteral("~MoreToolPanel")));
     if (ToolPanelHub::getInstance() == this) ToolPanelHub::setInstance(nullptr);
     // A window that may move out of the meeting window is a window of its own, no child of it: it
-    // goes with the panel (a view handed in goes back to its owner first).
+    // goes with the panel, with what it shows, as a class's windows go with the meeting window.
     const QMap<QString, QPointer<ToolFrame>> frames = std::exchange(m_toolWidgets, {});
-    for (const QPointer<ToolFrame>& frame : frames) {
-        if (!frame || frame->parent()) continue;
-        if (frame->m_contentHandedIn) frame->removeCenterWidget();
-        delete frame.data();
-    }
+    for (const QPointer<ToolFrame>& frame : frames)
+        if (frame && !frame->parent()) delete frame.data();
     // Plug-ins outlive the panel (a library's root object is the same for every load): none keeps
     // it as its host, and the next meeting window's panel connects them again.
     for (const auto& plugin : m_registry->plugins()) {

@@ -1067,7 +1067,8 @@ TEST_F(ToolPanel, BulkOperationsSpareTheShareWindowAndTellNobody)
 }
 
 // In a meeting the tool windows are windows of their own: the ones still open, the share window
-// that closing them all spares included, go with the panel, and a view handed in goes back to its owner.
+// that closing them all spares included, go with the panel and what they show with them, as a
+// class's windows, children of the meeting window, do.
 TEST_F(ToolPanel, WindowsOfTheirOwnGoWithThePanel)
 {
     start(baseTools());
@@ -1083,9 +1084,7 @@ TEST_F(ToolPanel, WindowsOfTheirOwnGoWithThePanel)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(share) << "the share window outlived its panel";
     EXPECT_FALSE(page) << "the tool window outlived its panel";
-    ASSERT_TRUE(view);
-    EXPECT_FALSE(view->parentWidget());
-    delete view.data();
+    EXPECT_FALSE(view) << "the view shown in the share window outlived it";
 }
 
 // The mouse moves and resizes an embedded frame inside the operate area (100, 50, 1000, 500).
