@@ -85,7 +85,7 @@ struct MeetingFixture : ::testing::Test {
     }
 };
 
-// Renamed in the meeting (by the host too), one's next join, a breakout room's, asks for the new name.
+// Renamed in the meeting (by the host too), one's later join and live ask for the new name.
 TEST_F(MeetingFixture, ARenameOfOneselfIsTheNameTheNextJoinAsksFor)
 {
     startAndJoin();
