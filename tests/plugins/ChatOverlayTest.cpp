@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeyEvent>
@@ -357,6 +358,42 @@ TEST_F(Overlay, SendingFromEachBarNamesThatBar)
     input()->setText("x");
     QApplication::sendEvent(input(), &enter);
     EXPECT_EQ(requested.count(), 1);
+}
+
+// The brightest text of the input, drawn over black.
+int brightestText(QLineEdit* input)
+{
+    QImage picture(input->size(), QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    input->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    int most = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) most = qMax(most, qGray(picture.pixel(x, y)));
+    return most;
+}
+
+// A mute keeps what the user was typing, greyed; once he may write again it is sent as typed.
+TEST_F(Overlay, AMuteKeepsTheDraftGreyedForLater)
+{
+    ASSERT_TRUE(tool && bar);
+    showBar();
+    QSignalSpy requested(tool, &IToolPlugin::dataRequested);
+    input()->setText("half a thought");
+    const int typed = brightestText(input());
+    tool->recvData(bar, QJsonObject{{"chatMute", true}});
+    EXPECT_EQ(input()->text(), "half a thought");
+    EXPECT_FALSE(input()->isEnabled());
+    EXPECT_LT(brightestText(input()), typed - 60) << "the kept draft is not greyed";
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(input(), &enter);
+    EXPECT_EQ(requested.count(), 0);
+
+    tool->recvData(bar, QJsonObject{{"chatMute", false}});
+    EXPECT_EQ(brightestText(input()), typed);
+    QApplication::sendEvent(input(), &enter);
+    ASSERT_EQ(requested.count(), 1);
+    EXPECT_EQ(requested[0][1].toJsonObject().value("content").toString(), "half a thought");
+    EXPECT_TRUE(input()->text().isEmpty());
 }
 
 TEST_F(Overlay, TheLengthTipAndTheBarsWidths)

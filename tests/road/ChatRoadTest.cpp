@@ -3,7 +3,8 @@
 // is closed: the chat overlay shows his message over her meeting. Alice writes, Bob's chat shows
 // it and he answers, Alice's shows the answer; what he then sends from his chat overlay shows in
 // both chats and over her meeting. Alice mutes the whole chat and Bob's overlay input closes, then
-// she unmutes it; a muted participant cannot write, and the mute follows the host role. Alice takes a snip from her chat and both chats show it. Every action is X input; the chat pages are only read.
+// she unmutes it; a muted participant cannot write, keeps what he was typing in his overlay for when he may
+// write again, and the mute follows the host role. After the host renames Bob his messages carry his new name. Alice takes a snip from her chat and both chats show it. Every action is X input; the chat pages are only read.
 // Screenshots go to <build>/test-artifacts/road_chat/.
 
 #include "RoadDriver.h"
@@ -35,30 +36,20 @@ constexpr Person kBob{"bob", "bob-pass", "Bob"};
 // A message of the chat page's list, as the page itself shows it.
 QString shows(const char* name, const char* content, bool mine)
 {
-    return QString("window.chat && window.chat.shown.some(function (m) { return m.name === '%1' && m.content === '%2'"
-                   " && m.mine === %3; })")
-        .arg(name, content, mine ? "true" : "false");
+    return chatShows(QString::fromUtf8(name), QString::fromUtf8(content), mine);
 }
 
-// A client's chat window, titled "Chat"; 0 while it has none.
-unsigned long chatWindowOf(Desk& desk, Client& c)
+// The pair meets and each opens the chat, placed below the meeting windows; "" when both chats are
+// ready, else what failed.
+QString meetWithChatsOpen(Pair& pair, PageProbe (&chatOf)[2])
 {
-    for (const Desk::Window& w : desk.windowsOf(c.pid()))
-        if (w.title == QLatin1String("Chat")) return w.id;
-    return 0;
-}
-
-// Opens a client's chat from the bottom bar (again while no window comes) and attaches `chat` to
-// its loaded page; "" when done, else what failed.
-QString openChatPage(Desk& desk, Client& c, PageProbe& chat)
-{
-    for (int attempt = 0; attempt < 4 && !chatWindowOf(desk, c); ++attempt)
-        if (c.clickWidget(desk, "BottomBar/toolButtonChat")) waitUntil([&] { return chatWindowOf(desk, c) != 0; }, kStepMs / 4);
-    if (!chatWindowOf(desk, c)) return c.name() + ": no chat window";
-    if (!waitUntil([&] { return chat.attached() || chat.attach(c.devtoolsPort(), "/toolpages/chat/"); }, kStepMs))
-        return c.name() + ": the chat page did not load";
-    if (!waitUntil([&] { return chat.read("!!window.chat && document.readyState === 'complete'").toBool(); }, kStepMs))
-        return c.name() + ": the chat page is not ready";
+    const QString met = pair.meet(false);
+    if (!met.isEmpty()) return met;
+    for (Client* c : {&pair.a, &pair.b}) {
+        const QString why = openChatPage(pair.desk, *c, chatOf[c == &pair.a ? 0 : 1]);
+        if (!why.isEmpty()) return why;
+        pair.desk.moveTo(chatWindowOf(pair.desk, *c), c == &pair.a ? 0 : 960, 500);
+    }
     return QString();
 }
 
@@ -443,15 +434,10 @@ TEST(ChatMuteRoad, AMutedParticipantCannotChatAndTheMuteFollowsTheHostRole)
     Artifacts artifacts{"road_chat/mute"};
     Desk& desk = pair.desk;
     Client &a = pair.a, &b = pair.b;
-    const QString met = pair.meet(false);
-    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
     PageProbe chatOf[2];
+    const QString ready = meetWithChatsOpen(pair, chatOf);
+    ASSERT_TRUE(ready.isEmpty()) << ready.toStdString();
     const auto chatWindow = [&](Client& c) { return chatWindowOf(desk, c); };
-    for (Client* c : {&a, &b}) {
-        const QString why = openChatPage(desk, *c, chatOf[c == &a ? 0 : 1]);
-        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
-        desk.moveTo(chatWindow(*c), c == &a ? 0 : 960, 500);
-    }
     const QString muteAll = "MeetingChatView/toolButtonChatMuteAll";
     const auto buttonSays = [&](Client& c, const char* mute) {
         const QJsonObject button = c.widgetState(muteAll);
@@ -476,9 +462,18 @@ TEST(ChatMuteRoad, AMutedParticipantCannotChatAndTheMuteFollowsTheHostRole)
                " page " + chatOf[&c == &a ? 0 : 1].read("JSON.stringify(window.chat.muted)").toString().toStdString();
     };
 
+    // Bob is writing in his overlay when the mute comes: what he typed stays there, greyed.
+    const QString overlayInput = "ChatOverlayViewClass/lineEdit";
+    const auto overlayText = [&] { return b.widgetState(overlayInput).value("text").toString(); };
+    ASSERT_TRUE(b.clickWidget(desk, overlayInput)) << "no chat overlay input in Bob's meeting";
+    ASSERT_TRUE(b.takesKeys(overlayInput, kStepMs)) << "Bob's overlay input took no focus";
+    desk.type("half a thought");
+    ASSERT_TRUE(waitUntil([&] { return overlayText() == "half a thought"; }, kStepMs)) << overlayText().toStdString();
+
     ASSERT_TRUE(a.clickWidget(desk, muteAll)) << "no mute-all button in Alice's chat";
     EXPECT_TRUE(waitUntil([&] { return buttonSays(a, "1"); }, kStepMs));
     EXPECT_TRUE(mayWrite(b, false)) << state(b);
+    EXPECT_EQ(overlayText(), "half a thought") << "the mute threw away what Bob was typing";
     EXPECT_TRUE(mayWrite(a, true)) << "the host is held: " << state(a);
     pair.shoot(artifacts, "muted");
 
@@ -504,6 +499,14 @@ TEST(ChatMuteRoad, AMutedParticipantCannotChatAndTheMuteFollowsTheHostRole)
     ASSERT_TRUE(sayInChat(desk, b, chatOf[1], [&] { return chatWindow(b); }, "new host here")) << "Bob could not write";
     EXPECT_TRUE(waitUntil([&] { return chatOf[0].read(shows("Bob", "new host here", false)).toBool(); }, kStepMs))
         << "Alice's chat: " << chatOf[0].read("JSON.stringify(window.chat.shown)").toString().toStdString();
+    // Free to write again, he sends what he had typed before the mute from his overlay.
+    EXPECT_EQ(overlayText(), "half a thought");
+    ASSERT_TRUE(b.clickWidget(desk, overlayInput));
+    ASSERT_TRUE(b.takesKeys(overlayInput, kStepMs)) << "Bob's overlay input took no focus";
+    desk.key("Return");
+    EXPECT_TRUE(waitUntil([&] { return overlayText().isEmpty(); }, kStepMs)) << overlayText().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return chatOf[0].read(shows("Bob", "half a thought", false)).toBool(); }, kStepMs))
+        << "Alice's chat: " << chatOf[0].read("JSON.stringify(window.chat.shown)").toString().toStdString();
 
     // He unmutes the chat: her inputs open, and what she writes reaches him.
     ASSERT_TRUE(b.clickWidget(desk, muteAll)) << "no mute-all button in Bob's chat";
@@ -515,6 +518,33 @@ TEST(ChatMuteRoad, AMutedParticipantCannotChatAndTheMuteFollowsTheHostRole)
     EXPECT_TRUE(waitUntil([&] { return chatOf[1].read(shows("Alice", "free again", false)).toBool(); }, kStepMs));
     EXPECT_FALSE(chatOf[0].read("window.chat.shown.some(function (m) { return m.content === 'muted msg'; })").toBool())
         << "Alice got the refused message";
+}
+
+// Alice, the host, renames Bob from his row of her participant list. Once his window shows his new
+// name, what he writes in his chat carries it in both chats.
+TEST(RenameRoad, AfterTheHostRenamesBobHisMessagesCarryTheNewName)
+{
+    Pair pair{zuv::test::ServiceInfo::shared(), "rename"};
+    Artifacts artifacts{"road_chat/rename"};
+    Desk& desk = pair.desk;
+    Client& b = pair.b;
+    PageProbe chatOf[2];
+    const QString ready = meetWithChatsOpen(pair, chatOf);
+    ASSERT_TRUE(ready.isEmpty()) << ready.toStdString();
+    ASSERT_TRUE(sayInChat(desk, b, chatOf[1], [&] { return chatWindowOf(desk, b); }, "still bob")) << "Bob could not write";
+    EXPECT_TRUE(waitUntil([&] { return chatOf[0].read(shows("Bob", "still bob", false)).toBool(); }, kStepMs));
+
+    const QString renamed = pair.renameBob(artifacts, "Robert");
+    ASSERT_TRUE(renamed.isEmpty()) << renamed.toStdString();
+    pair.shoot(artifacts, "renamed");
+
+    ASSERT_TRUE(sayInChat(desk, b, chatOf[1], [&] { return chatWindowOf(desk, b); }, "new name here"))
+        << "Bob could not write";
+    EXPECT_TRUE(waitUntil([&] { return chatOf[1].read(shows("Robert", "new name here", true)).toBool(); }, kStepMs))
+        << "Bob's own chat: " << chatOf[1].read("JSON.stringify(window.chat.shown)").toString().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return chatOf[0].read(shows("Robert", "new name here", false)).toBool(); }, kStepMs))
+        << "Alice's chat: " << chatOf[0].read("JSON.stringify(window.chat.shown)").toString().toStdString();
+    pair.shoot(artifacts, "renamed-chat");
 }
 
 // In a class the chat window has a Question tab, the local service's question page. Bob asks

@@ -596,7 +596,8 @@ TEST_F(OnlineClass, TheTeachersBarHidesAndComesBackByItsTab)
 }
 
 // The same rooms in a meeting: its host has Breakout on her bar and everyone is back in the
-// meeting when she closes them.
+// meeting when she closes them. Back in the meeting they chat, Alice renames Bob and his next message
+// carries the new name in both chats, and her mute of the chat closes his inputs.
 TEST_F(OnlineClass, AMeetingBreaksOutAndComesBack)
 {
     const QString met = pair.meet(false);
@@ -605,6 +606,36 @@ TEST_F(OnlineClass, AMeetingBreaksOutAndComesBack)
     breakOutAndBack();
     if (HasFatalFailure()) return;
     shoot("meeting-after-rooms");
+
+    PageProbe chatOf[2];
+    for (Client* c : {&a, &b}) {
+        const QString why = openChatPage(desk, *c, chatOf[c == &a ? 0 : 1]);
+        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+        desk.moveTo(chatWindowOf(desk, *c), c == &a ? 0 : 960, 500);
+    }
+    const auto say = [&](const QString& text) {
+        return sayInChat(desk, b, chatOf[1], [&] { return chatWindowOf(desk, b); }, text);
+    };
+    const auto bothShow = [&](const QString& name, const QString& text) {
+        for (const int i : {0, 1})
+            if (!waitUntil([&] { return chatOf[i].read(chatShows(name, text, i == 1)).toBool(); }, kStepMs)) return false;
+        return true;
+    };
+    ASSERT_TRUE(say("back from my room")) << "Bob could not write after the rooms";
+    EXPECT_TRUE(bothShow("Bob", "back from my room"))
+        << "Alice's chat: " << chatOf[0].read("JSON.stringify(window.chat.shown)").toString().toStdString();
+    const QString renamed = pair.renameBob(artifacts, "Robert");
+    ASSERT_TRUE(renamed.isEmpty()) << renamed.toStdString();
+    ASSERT_TRUE(say("renamed after the rooms")) << "Bob could not write after his rename";
+    EXPECT_TRUE(bothShow("Robert", "renamed after the rooms"))
+        << "Bob's chat: " << chatOf[1].read("JSON.stringify(window.chat.shown)").toString().toStdString()
+        << " Alice's: " << chatOf[0].read("JSON.stringify(window.chat.shown)").toString().toStdString();
+    ASSERT_TRUE(a.clickWidget(desk, "MeetingChatView/toolButtonChatMuteAll")) << "no mute-all button in Alice's chat";
+    EXPECT_TRUE(waitUntil([&] {
+        return !b.widgetState("ChatOverlayViewClass/lineEdit").value("enabled").toBool() &&
+               chatOf[1].read("window.chat.muted === true").toBool();
+    }, kStepMs)) << "Bob may still write after Alice muted the chat";
+    shoot("chat-after-rooms");
 }
 
 // A meeting's rooms with a time limit: the time runs out, Alice finishes the rooms from the box that

@@ -1512,6 +1512,32 @@ bool sayInChat(Desk& desk, Client& who, PageProbe& chat, const std::function<uns
     return false;
 }
 
+unsigned long chatWindowOf(Desk& desk, Client& c)
+{
+    for (const Desk::Window& w : desk.windowsOf(c.pid()))
+        if (w.title == QLatin1String("Chat")) return w.id;
+    return 0;
+}
+
+QString openChatPage(Desk& desk, Client& c, PageProbe& chat, int stepMs)
+{
+    for (int attempt = 0; attempt < 4 && !chatWindowOf(desk, c); ++attempt)
+        if (c.clickWidget(desk, "BottomBar/toolButtonChat")) waitUntil([&] { return chatWindowOf(desk, c) != 0; }, stepMs / 4);
+    if (!chatWindowOf(desk, c)) return c.name() + ": no chat window";
+    if (!waitUntil([&] { return chat.attached() || chat.attach(c.devtoolsPort(), "/toolpages/chat/"); }, stepMs))
+        return c.name() + ": the chat page did not load";
+    if (!waitUntil([&] { return chat.read("!!window.chat && document.readyState === 'complete'").toBool(); }, stepMs))
+        return c.name() + ": the chat page is not ready";
+    return QString();
+}
+
+QString chatShows(const QString& name, const QString& content, bool mine)
+{
+    return QString("window.chat && window.chat.shown.some(function (m) { return m.name === '%1' && m.content === '%2'"
+                   " && m.mine === %3; })")
+        .arg(name, content, mine ? "true" : "false");
+}
+
 bool pressBarButton(Desk& desk, Client& who, const QString& button)
 {
     const std::optional<QRect> face = who.widgetRect(barButton(button), kPairStepMs / 4);
@@ -1614,6 +1640,25 @@ QString Pair::makeBobHost(Artifacts& artifacts)
     desk.close(list.id);
     if (!waitUntil([&] { return a.windowTitled(desk, "Participants").id == 0; }, kPairStepMs))
         return "Alice's participant list did not close";
+    return {};
+}
+
+QString Pair::renameBob(Artifacts& artifacts, const QString& name)
+{
+    const Desk::Window list = aliceList();
+    if (!list.id) return "Alice's participant list did not open";
+    const QString field = "RosterListView/lineEditName";
+    const QString picked =
+        pickOnBobsRow(list, "@Modify nickname", [&] { return a.widgetRect(field, 0).has_value(); }, artifacts, "rename-menu");
+    if (!picked.isEmpty()) return picked;
+    if (!a.takesKeys(field)) return "Bob's name field in Alice's list does not get the keys";
+    desk.key("a", true);  // the field holds his name: the typing replaces it
+    desk.type(name);
+    desk.key("Return");
+    const auto held = [&] { return participant("ubob").value("nickname").toString(); };
+    if (!waitUntil([&] { return held() == name; }, kPairStepMs)) return "the service holds Bob as " + held();
+    desk.close(list.id);
+    if (!b.widgetRect("videoInfoView/@" + name + "(me)", kPairStepMs)) return "Bob's tile does not show his new name";
     return {};
 }
 

@@ -69,6 +69,14 @@ bool pressBarButton(Desk& desk, Client& who, const QString& button);
 // the input is empty again (the page sent it).
 bool sayInChat(Desk& desk, Client& who, PageProbe& chat, const std::function<unsigned long()>& window,
                const QString& text);
+// A client's chat window, titled "Chat"; 0 while it has none.
+unsigned long chatWindowOf(Desk& desk, Client& c);
+// Opens a client's chat from the bottom bar (again while no window comes) and attaches `chat` to
+// its loaded page; "" when done, else what failed.
+QString openChatPage(Desk& desk, Client& c, PageProbe& chat, int stepMs = 60000);
+// A script for a chat page: whether its list shows `content` from `name`, as sent by its own
+// client (`mine`) or by another.
+QString chatShows(const QString& name, const QString& content, bool mine);
 
 // The host's bar's Live opens the live settings, whose page's `button` ("#start" or "#stop") asks
 // the meeting server for the change; again while `done` does not hold. True once it holds. The
@@ -460,6 +468,9 @@ public:
     // In a meeting, Alice hands the host role to Bob: his row's menu in her participant list, "Set as
     // host", until the server has him host; her list then closes. "" when done, else what went wrong.
     QString makeBobHost(Artifacts& artifacts);
+    // In a meeting, Alice renames Bob: his row's menu in her participant list, "Modify nickname", the
+    // name typed over his. "" once the service holds him under it and his tile says it, else what failed.
+    QString renameBob(Artifacts& artifacts, const QString& name);
     // Alice picks `entry` ("@Set as host") from the menu of Bob's row in her open participant list,
     // again while `done` does not hold (a lost click); "" once it holds.
     QString pickOnBobsRow(const Desk::Window& list, const QString& entry, const std::function<bool()>& done,

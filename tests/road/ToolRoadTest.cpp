@@ -533,14 +533,6 @@ TEST_F(ClassTools, ASharedBrowserShowsItsPageInBobsWindow)
     ASSERT_TRUE(closeTool([&] { return !hasPage(alice(), "/toolpages/webpage/"); })) << "it stayed open in Alice's window";
 }
 
-// The chat window of a person: opened with the bottom bar's Chat when it is not open.
-unsigned long chatWindowOf(Desk& desk, Client& c)
-{
-    for (const Desk::Window& w : desk.windowsOf(c.pid()))
-        if (w.title == QLatin1String("Chat")) return w.id;
-    return 0;
-}
-
 TEST_F(ClassTools, ChatOverlayShowsBobsMessageOverAlicesClass)
 {
     // Neither has opened the chat yet: the overlay's input is on each class window from the start.

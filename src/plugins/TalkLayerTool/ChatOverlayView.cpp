@@ -140,9 +140,9 @@ void ChatOverlayView::handleReceivedData(const QJsonObject& event)
     const bool muted = event.value(QLatin1String("chatMute")).toBool();
     ui.lineEdit->setEnabled(!muted);
     ui.toolButtonSend->setEnabled(!muted);
+    // What the user was typing stays, greyed, to be sent once he may write again.
     if (muted) {
         ui.lineEdit->setPlaceholderText(text("You have been muted"));
-        ui.lineEdit->clear();
     } else {
         ui.lineEdit->setPlaceholderText(text("Say something..."));
     }

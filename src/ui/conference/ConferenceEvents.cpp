@@ -395,6 +395,8 @@ void ConferenceManager::onUserNameChanged(const wchar_t* userId, const wchar_t* 
 {
     if (!isInMeeting() || !userId || !name) return;
     onMain([this, id = std::wstring(userId), newName = std::wstring(name)] {
+        // One's own name, renamed by the host too, is the one a rejoin asks for.
+        if (id == ownUserId()) m_ownUserName = QString::fromStdWString(newName);
         fanOut([&](ISDKMeetingEventWrapper* sink) { sink->onUserNameChanged(id.c_str(), newName.c_str()); });
         if (RosterService* roster = RosterService::getInstance())
             roster->notifyNameChanged(QString::fromStdWString(id), QString::fromStdWString(newName));

@@ -25,6 +25,13 @@ MeetingToastManager::MeetingToastManager(std::shared_ptr<ToastRoad> road)
 void MeetingToastManager::setParent(QRect, QWidget* widget)
 {
     if (m_reference) m_reference->removeEventFilter(this);
+    // The tools' open tips, a window of their own, belong to the meeting window they were shown over:
+    // they go with it, their queued ones too, rather than show over the next one.
+    if (widget != m_reference && m_pluginTip) {
+        m_pluginTip->hide();
+        m_pluginTip->deleteLater();
+        m_pluginTip = nullptr;
+    }
     m_reference = widget;
     if (m_reference) m_reference->installEventFilter(this);
 }

@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <QToolButton>
 #include <QUrl>
+#include <utility>
 
 #include "ApplyJoinService.h"
 #include "AppConfig.h"
@@ -83,6 +84,11 @@ MoreToolPanel::~MoreToolPanel()
 {
     log(3, QStringLiteral("[%1]").arg(QStringLiteral("~MoreToolPanel")));
     if (ToolPanelHub::getInstance() == this) ToolPanelHub::setInstance(nullptr);
+    // A window that may move out of the meeting window is a window of its own, no child of it: it
+    // goes with the panel, with what it shows, as a class's windows go with the meeting window.
+    const QMap<QString, QPointer<ToolFrame>> frames = std::exchange(m_toolWidgets, {});
+    for (const QPointer<ToolFrame>& frame : frames)
+        if (frame && !frame->parent()) delete frame.data();
     // Plug-ins outlive the panel (a library's root object is the same for every load): none keeps
     // it as its host, and the next meeting window's panel connects them again.
     for (const auto& plugin : m_registry->plugins()) {

@@ -268,6 +268,17 @@ TEST_F(ConferenceFixture, RejoinCarriesTheAttendeeKeyWhichNeverReachesTheLog)
     EXPECT_EQ(logService.all().find("secret-attendee-key"), std::string::npos);
 }
 
+TEST_F(ConferenceFixture, ARejoinAfterARenameOfOneselfAsksForTheNewName)
+{
+    cm->onJoinedSuccess();
+    cm->onUserNameChanged(L"me-pc", L"Robert");
+    cm->onUserNameChanged(L"ann", L"Annie");
+    drainMain();
+    cm->ReJoinMeeting();
+    ASSERT_FALSE(meeting.sent.empty());
+    EXPECT_EQ(meeting.sent.back(), "join(conf-9,Robert)");
+}
+
 TEST_F(ConferenceFixture, InMeetingFollowsTheStatusAndTheEndedFlag)
 {
     const struct {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -148,6 +149,22 @@ TEST(MeetingDialogTest, PopOutAndDockBack)
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_FALSE(content->isWindow());
     EXPECT_GT(dialog.verticalLayout->indexOf(content), dialog.verticalLayout->indexOf(dialog.titleBarWidget));
+}
+
+// Docked or popped out, the content goes with its dialog.
+TEST(MeetingDialogTest, TheContentGoesWithItsDialogPoppedOutOrNot)
+{
+    for (const bool poppedOut : {false, true}) {
+        QPointer<QWidget> content = new Content;
+        {
+            MeetingDialog dialog(content, "Chat");
+            dialog.show();
+            if (poppedOut) dialog.onSetAlwaysOnTop(true);
+            ASSERT_EQ(content->isWindow(), poppedOut);
+        }
+        EXPECT_FALSE(content) << "popped out: " << poppedOut;
+        delete content.data();
+    }
 }
 
 }  // namespace

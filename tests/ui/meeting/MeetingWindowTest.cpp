@@ -1720,6 +1720,36 @@ TEST_F(MeetingWindowTest, TheChatOpensInItsWindowWhoseExtendButtonIsTheHosts)
     ChatPanel::setRoad(nullptr);
 }
 
+// Popped out on top the chat is a window of its own; it still goes with its meeting, and the next
+// meeting's chat is a new one in that meeting's window.
+TEST_F(MeetingWindowTest, APoppedOutChatGoesWithItsMeeting)
+{
+    ChatPanelRoad road = ChatPanelRoad::conference();
+    road.chatEnabled = [] { return true; };
+    road.allowedOrigins = [] { return QSet<QString>(); };
+    ChatPanel::setRoad(&road);
+    start();
+    QPointer<MeetingChatView> first = ChatPanel::view();
+    ASSERT_TRUE(first);
+    window->onChatPanelBtnClicked();
+    emit first->sig_popup(true);
+    ASSERT_TRUE(first->isWindow());
+    ASSERT_NE(first->window(), window->chatDialog());
+
+    delete window;
+    window = nullptr;
+    EXPECT_FALSE(first) << "the popped-out chat outlived its meeting";
+    EXPECT_FALSE(ChatPanel::view());
+
+    window = new MeetingMainWindow(std::make_unique<FakeMeetingServices>(&st));
+    start();
+    MeetingChatView* next = ChatPanel::view();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->window(), window->chatDialog());
+    EXPECT_FALSE(next->isWindow());
+    ChatPanel::setRoad(nullptr);
+}
+
 // The join's wait for the tool list ran out: the list that comes later brings the chat, made
 // hidden as at the start.
 TEST_F(MeetingWindowTest, AChatThatComesWithALateToolListIsMadeThen)

@@ -185,6 +185,29 @@ TEST_F(ChatPage, TypedMessagesGoOutAndReceivedOnesShowUnderTheMeetingsName)
     EXPECT_EQ(shown(page).size(), 2);
 }
 
+// Renamed (by the host as by himself), Bob's next message carries his new name in his own chat.
+TEST_F(ChatPage, ARenameOfOneselfNamesOnesNextMessage)
+{
+    ChatPanelRoad road = panelRoad();
+    road.participantJson = ChatPanelRoad::conference().participantJson;
+    MeetingChatView panel(nullptr, road, bridge(), WebProfile::create("chat-page-test"), &hub, &roster);
+    panel.onMeetingStarted();
+    ZUVWebWidget* page = panel.chatPage();
+    ASSERT_TRUE(ready(page));
+    // Once the page knows who he is.
+    ASSERT_TRUE(waitFor([&] { return evaluate(page, "!!window.chat.self && window.chat.self.name").toString() == "Bob"; }));
+
+    me->setUserName(L"Robert");
+    panel.onNameChangeNotification("me", "Robert");
+    // Someone else's rename leaves his name alone.
+    alice->setUserName(L"Alicia");
+    panel.onNameChangeNotification("a", "Alicia");
+    evaluate(page, "document.getElementById('input').value = 'still me';"
+                   "document.getElementById('send').click(); 0");
+    ASSERT_TRUE(waitFor([&] { return shown(page).size() == 1; }));
+    EXPECT_EQ(shown(page)[0].toObject().value("name").toString(), "Robert");
+}
+
 // The chat and question pages hear of joins and host changes in the form every page reads.
 TEST_F(ChatPage, ParticipantChangesCarryTheParticipantForm)
 {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -186,6 +187,39 @@ TEST_F(ToastTest, PluginTipsQueueThreeSecondsApartAndShortenLongTexts)
     EXPECT_EQ(opened.at(0).at(0).toString(), "{\"id\":\"t1\"}");
     EXPECT_EQ(tip.currentTipId(), "t3");
     EXPECT_EQ(tip.queueTimer()->interval(), 3000);
+}
+
+// The tools' open tips go with the meeting window they showed over, the queued ones too: the next
+// meeting's window shows only its own.
+TEST_F(ToastTest, OpenToolTipsGoWithTheirMeetingWindow)
+{
+    const auto tips = [] {
+        QList<CommonToastWidget*> out;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* t = qobject_cast<CommonToastWidget*>(w); t && (t->queuedTips() > 0 || !t->currentTipId().isEmpty()))
+                out << t;
+        return out;
+    };
+    manager->showOpenPluginTip("old1", "", "Vote", QJsonObject{{"id", "old1"}});
+    road->clock += 1000;
+    manager->showOpenPluginTip("old2", "", "Dice", QJsonObject{{"id", "old2"}});
+    ASSERT_EQ(tips().size(), 1);
+    ASSERT_EQ(tips()[0]->queuedTips(), 1);
+
+    manager->setParent(QRect(), nullptr);  // the meeting window goes
+    EXPECT_TRUE(tips().isEmpty()) << "the old meeting's tips outlived its window";
+
+    QWidget next;
+    next.setGeometry(100, 50, 1280, 720);
+    next.show();
+    manager->setParent(QRect(), &next);
+    road->clock += 10000;
+    manager->showOpenPluginTip("new", "", "Timer", QJsonObject{{"id", "new"}});
+    ASSERT_EQ(tips().size(), 1);
+    EXPECT_EQ(tips()[0]->currentTipId(), "new");
+    EXPECT_EQ(tips()[0]->queuedTips(), 0);
+    manager->setParent(QRect(), nullptr);
 }
 
 TEST_F(ToastTest, StandaloneAndSyncingToastsSitOnTheTopLine)

@@ -1066,6 +1066,27 @@ TEST_F(ToolPanel, BulkOperationsSpareTheShareWindowAndTellNobody)
     EXPECT_EQ(toasts, QStringList({"time up"}));
 }
 
+// In a meeting the tool windows are windows of their own: the ones still open, the share window
+// that closing them all spares included, go with the panel and what they show with them, as a
+// class's windows, children of the meeting window, do.
+TEST_F(ToolPanel, WindowsOfTheirOwnGoWithThePanel)
+{
+    start(baseTools());
+    m.mode = 1;
+    QPointer<QWidget> view = new QWidget;
+    QPointer<ToolFrame> share = panel->createFrame("sharevideo", "share", view, nullptr, {});
+    QPointer<ToolFrame> page = panel->createFrame("page", "browser", nullptr, nullptr, {});
+    ASSERT_TRUE(share && page);
+    ASSERT_TRUE(share->isWindow() && !share->parent());
+    share->show();
+    page->show();
+    panel.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(share) << "the share window outlived its panel";
+    EXPECT_FALSE(page) << "the tool window outlived its panel";
+    EXPECT_FALSE(view) << "the view shown in the share window outlived it";
+}
+
 // The mouse moves and resizes an embedded frame inside the operate area (100, 50, 1000, 500).
 TEST_F(ToolPanel, TheMouseMovesAndResizesAnEmbeddedFrameInsideTheArea)
 {

@@ -95,6 +95,14 @@ std::wstring MeetingWorkFlowMgr::displayName() const
     return m_displayName;
 }
 
+void MeetingWorkFlowMgr::setDisplayName(std::wstring name)
+{
+    if (name.empty())
+        return;
+    std::lock_guard lock(m_recordMutex);
+    m_displayName = std::move(name);
+}
+
 void MeetingWorkFlowMgr::withRecords(const std::function<void(MeetingInfo&, TenantInfo&, ZUVUser&)>& fn)
 {
     std::lock_guard lock(m_recordMutex);

@@ -311,6 +311,7 @@ public:
     ZUVSDK::Ticket ticket() const;
     ZUVSDK::OtherConfig other() const;
     std::wstring displayName() const;
+    void setDisplayName(std::wstring name);
     bool directToken() const { return m_directToken.load(); }
     // Runs fn with the records under the lock.
     void withRecords(

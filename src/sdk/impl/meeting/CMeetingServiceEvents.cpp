@@ -317,6 +317,8 @@ void CMeetingServiceImpl::onUserInfoUpdatedBy(std::string userId, std::string ke
         return;
     auto* roster = m_participants.get();
     if (key == "nickname") {
+        if (!userId.empty() && userId == wf()->accountRtcUserId())
+            wf()->setDisplayName(value);
         roster->notifyUserNameChanged(userId.c_str(), value.c_str());
         notifyMyNameChanged2App(userId, value);
     } else if (key == "role") {

@@ -91,6 +91,8 @@ public:
     virtual void onJoined(const zuv::rtc::ChannelInfo&) {}
     virtual void syncConferenceInfo() {}
     virtual std::string displayName() { return {}; }
+    // One's own name renamed in the meeting: the name a later join and the live ask for.
+    virtual void setDisplayName(const std::string&) {}
     virtual bool forcedMode() { return false; }
     virtual void updateInviteTeamplate() {}
 

@@ -132,7 +132,10 @@ MeetingDialog::MeetingDialog(QWidget* content, QString title, QWidget* parent, b
 
 MeetingDialog::~MeetingDialog()
 {
-    if (m_content) m_content->close();
+    if (!m_content) return;
+    m_content->close();
+    // Popped out, the content is a window of its own, no child of ours: it goes with us all the same.
+    if (!m_content->parent()) delete m_content.data();
 }
 
 void MeetingDialog::resize(int w, int h)

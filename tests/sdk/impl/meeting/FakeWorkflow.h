@@ -161,6 +161,7 @@ public:
     void onJoined(const zuv::rtc::ChannelInfo&) override { record("onJoined"); }
     void playRing(int kind) override { record("playRing(" + std::to_string(kind) + ")"); }
     std::string displayName() override { return displayNameText; }
+    void setDisplayName(const std::string& name) override { record("setDisplayName(" + name + ")"); }
     std::string accountRtcUserId() override { return rtcUserId; }
     std::string accountParticipantId() override { return participantId; }
     bool postErrorLog(std::string tag, std::string detail, std::string) override

@@ -85,6 +85,18 @@ struct MeetingFixture : ::testing::Test {
     }
 };
 
+// Renamed in the meeting (by the host too), one's later join and live ask for the new name.
+TEST_F(MeetingFixture, ARenameOfOneselfIsTheNameTheNextJoinAsksFor)
+{
+    startAndJoin();
+    adapter.fire([](ZUVSDK::IRtcSDKEventHandler& h) { h.onUserJoined(makeUser("u2-pc", "guest", "Bob", 100), 0); });
+    adapter.fire([](ZUVSDK::IRtcSDKEventHandler& h) { h.onUserInfoUpdate("u2-pc", "nickname", "Bobby", false); });
+    adapter.fire([](ZUVSDK::IRtcSDKEventHandler& h) { h.onUserInfoUpdate("u1-pc", "nickname", "Alicia", false); });
+    adapter.drain();
+    EXPECT_EQ(workflow.count("setDisplayName("), 1);
+    EXPECT_EQ(workflow.count("setDisplayName(Alicia)"), 1);
+}
+
 TEST_F(MeetingFixture, StartJoinRosterAndSelfLeave)
 {
     ZUVSDK::tagMeetingStartParam start;

@@ -134,6 +134,10 @@ void WorkFlowMgrPort::playRing(int kind) { mgr()->playRing(kind); }
 void WorkFlowMgrPort::onJoined(const zuv::rtc::ChannelInfo& channel) { mgr()->onJoined(channel); }
 void WorkFlowMgrPort::syncConferenceInfo() { mgr()->syncConferenceInfo(); }
 std::string WorkFlowMgrPort::displayName() { return util::unicode_to_utf8(mgr()->displayName().c_str()); }
+void WorkFlowMgrPort::setDisplayName(const std::string& name)
+{
+    mgr()->setDisplayName(util::utf8_to_unicode(name.c_str()));
+}
 bool WorkFlowMgrPort::forcedMode()
 {
     return withMeeting([](ZUVSDK::MeetingInfo& m) { return m.forced_mode; });

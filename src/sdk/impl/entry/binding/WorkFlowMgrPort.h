@@ -36,6 +36,7 @@ public:
     void onJoined(const zuv::rtc::ChannelInfo& channel) override;
     void syncConferenceInfo() override;
     std::string displayName() override;
+    void setDisplayName(const std::string& name) override;
     bool forcedMode() override;
     void updateInviteTeamplate() override;
 
