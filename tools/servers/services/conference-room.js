@@ -150,6 +150,14 @@ function register(ctx) {
     return p.id === room.owner || HOST_ROLES.has(p.role);
   }
 
+  // Whether user `uid` hosts the running room `roomId` (one of his participants there is its host);
+  // null when the room does not run or nobody in it hosts, and only the meeting's record can say.
+  function userHosts(roomId, uid) {
+    const room = rooms.get(roomId);
+    const hosts = room ? [...room.participants.values()].filter((q) => isHost(room, q)) : [];
+    return hosts.length ? hosts.some((q) => q.user === uid) : null;
+  }
+
   function removeParticipant(room, p) {
     clearTimeout(p.awayTimer);
     room.participants.delete(p.id);
@@ -371,7 +379,10 @@ function register(ctx) {
         return ok({ id });
       }
       case 'unrecord': {
-        if (!room.records.has(body.id)) return refuse('No such recording');
+        const record = room.records.get(body.id);
+        if (!record) return refuse('No such recording');
+        // Its recorder stops it, or the host.
+        if (record.owner !== p.id && !isHost(room, p)) return refuse('Not allowed');
         room.records.delete(body.id);
         broadcast(room, 'message', { t: 'record', data: { id: body.id, status: 'remove', reason: 'stopped' } });
         return ok();
@@ -577,7 +588,7 @@ function register(ctx) {
   }
 
   ctx.conferenceRoom = { login, relogin, dropped, handle, answered, recordStarted, recordEnded, liveChanged, chatModeChanged, isRunning, dropUser, closeRoom, toHosts,
-    streamHidden, chatMessage };
+    streamHidden, chatMessage, userHosts };
 
   // Test controls: room state, group messages, the whiteboard's stored snapshot (a file made by
   // the whiteboard library, standing for the batches up to "lastDataID") and the stored layouts.

@@ -143,7 +143,12 @@ function register(ctx) {
     }
     return b;
   }
-  const isHost = (conf, user) => conf.host === user.uid || conf.uid === user.uid;
+  // One host for every check: the room's while the meeting runs (a hand-over moves it there); the
+  // meeting's record names him only before the room opens or while nobody in it hosts.
+  const isHost = (conf, user) => {
+    const inRoom = ctx.conferenceRoom ? ctx.conferenceRoom.userHosts(conf.room_id, user.uid) : null;
+    return inRoom === null ? conf.host === user.uid || conf.uid === user.uid : inRoom;
+  };
 
   // ---- join and conference record
   function join(req, res) {
@@ -303,6 +308,7 @@ function register(ctx) {
     const b = jsonObject(req, res);
     if (!b) return;
     if (!isStr(b.participantId)) return fail(res, 400, 'INVALID_ARGUMENT', 'participantId is required');
+    if (!isHost(conf, req.user)) return fail(res, 403, 'NO_PERMISSION', 'only the host may stop the live broadcast');
     if (!conf.live) return fail(res, 409, 'LIVE_NOT_STARTED', 'the conference is not live');
     conf.live = false;
     res.json({});
@@ -357,6 +363,10 @@ function register(ctx) {
     } else if (!isStr(z.participantId)) {
       return fail(res, 400, 'INVALID_ARGUMENT', 'participantId is required');
     }
+    // Anyone may record on his own computer; the cloud records for the host.
+    if (z.type === 'server' && !isHost(conf, req.user)) {
+      return fail(res, 403, 'NO_PERMISSION', 'only the host may record in the cloud');
+    }
     const id = `rec-${crypto.randomBytes(6).toString('hex')}`;
     conf.recordings.set(id, { type: z.type, started: Date.now(), by: req.user.uid });
     res.json({ id });
@@ -373,6 +383,8 @@ function register(ctx) {
     const id = b.zrtc && b.zrtc.id;
     const rec = isStr(id) && conf.recordings.get(id);
     if (!rec) return fail(res, 404, 'RECORDING_NOT_EXIST', 'no such recording');
+    const mayStop = rec.type === 'server' ? isHost(conf, req.user) : rec.by === req.user.uid || isHost(conf, req.user);
+    if (!mayStop) return fail(res, 403, 'NO_PERMISSION', 'only the host or its recorder may stop the recording');
     conf.recordings.delete(id);
     if (rec.type === 'server') conf.cloud_record = 0;
     res.json({});
@@ -405,6 +417,7 @@ function register(ctx) {
         return fail(res, 400, 'INVALID_ARGUMENT', 'list fields have the wrong types');
       }
       if (b.operator_id !== req.user.user_id) return fail(res, 403, 'NO_PERMISSION', 'operator is not the caller');
+      if (!isHost(conf, req.user)) return fail(res, 403, 'NO_PERMISSION', 'only the host may mute the chat');
       const list = conf.chat[kind];
       for (const u of users) {
         if (req.method === 'POST') list.set(u.uid, u);
