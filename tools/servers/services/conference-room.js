@@ -158,6 +158,18 @@ function register(ctx) {
     return hosts.length ? hosts.some((q) => q.user === uid) : null;
   }
 
+  // Whether user `uid` may record the running room `roomId` on his computer, as its clients read the
+  // room's record permission: "all" anybody, "assign" whom the room lets record, else the host. null
+  // when the room does not run.
+  function mayRecordLocally(roomId, uid) {
+    const room = rooms.get(roomId);
+    if (!room) return null;
+    const mine = [...room.participants.values()].filter((q) => q.user === uid);
+    if (room.settings.recordPermission === 'all') return true;
+    if (room.settings.recordPermission === 'assign' && mine.some((q) => q.permission.record.local)) return true;
+    return mine.some((q) => isHost(room, q));
+  }
+
   function removeParticipant(room, p) {
     clearTimeout(p.awayTimer);
     room.participants.delete(p.id);
@@ -588,7 +600,7 @@ function register(ctx) {
   }
 
   ctx.conferenceRoom = { login, relogin, dropped, handle, answered, recordStarted, recordEnded, liveChanged, chatModeChanged, isRunning, dropUser, closeRoom, toHosts,
-    streamHidden, chatMessage, userHosts };
+    streamHidden, chatMessage, userHosts, mayRecordLocally };
 
   // Test controls: room state, group messages, the whiteboard's stored snapshot (a file made by
   // the whiteboard library, standing for the batches up to "lastDataID") and the stored layouts.

@@ -363,9 +363,12 @@ function register(ctx) {
     } else if (!isStr(z.participantId)) {
       return fail(res, 400, 'INVALID_ARGUMENT', 'participantId is required');
     }
-    // Anyone may record on his own computer; the cloud records for the host.
+    // The cloud records for the host; on one's own computer as the room's record permission says.
     if (z.type === 'server' && !isHost(conf, req.user)) {
       return fail(res, 403, 'NO_PERMISSION', 'only the host may record in the cloud');
+    }
+    if (z.type === 'local' && ctx.conferenceRoom && ctx.conferenceRoom.mayRecordLocally(conf.room_id, req.user.uid) === false) {
+      return fail(res, 403, 'NO_PERMISSION', 'the meeting does not let this participant record');
     }
     const id = `rec-${crypto.randomBytes(6).toString('hex')}`;
     conf.recordings.set(id, { type: z.type, started: Date.now(), by: req.user.uid });
@@ -461,6 +464,8 @@ function register(ctx) {
     const text = JSON.stringify({ type: 'signaling', data: { action: 'chat', to,
       data: { id: 'chat_id', component: 'chat', data: { type: b.type, content: b.content, time: `${Date.now()}-${id}` } } } });
     if (!conf.participants.has(req.user.uid) && !isHost(conf, req.user)) return fail(res, 403, 'NOT_IN_CHATROOM', 'sender is not in the meeting');
+    // The breakout rooms' message (the group route) is the host's, as is their management page.
+    if (group !== undefined && !isHost(conf, req.user)) return fail(res, 403, 'NO_PERMISSION', 'only the host may message the breakout rooms');
     // A participant of the meeting whose client is not (yet) in its room still has his message kept.
     const reached = ctx.conferenceRoom ? ctx.conferenceRoom.chatMessage(conf.room_id, req.user.uid, b.pid, text, to, group) : 0;
     if (reached === -1) return fail(res, 404, 'RECEIVER_NOT_FOUND', 'no such receiver in the meeting');

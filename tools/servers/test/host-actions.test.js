@@ -60,6 +60,9 @@ const restOk = (answer) => answer.status === 200;
 
 const cloud = { type: 'server', mixStreams: true, connection: { container: 'mp4' },
   media: { audio: { format: { codec: 'aac', sampleRate: 48000, channelNum: 2 } }, video: { format: { codec: 'h264' } } } };
+const chat = (who, content) => ({ platform: 'linux', deviceId: 'd', pid: who.participantId, id: 'm', uid: who.uid,
+  thirdPartyUid: '', name: who.uid, avatar: '', role: '', 'uc-uid': '', 'mox-app-id': DEFAULT_APP_ID, tag: '', content,
+  type: 'text', scene_id: '' });
 const live = (who) => ({ participantId: who.participantId, nick_name: who.uid, name: 'Live', summary: '',
   business_extension: { if_link: 0 } });
 
@@ -94,6 +97,9 @@ function hostActions(svc, targets) {
     ['the live link switch', async (who) => restOk(await rest(svc, who, 'PATCH', `/v2/api/conferences/${CONF}`,
       { extend_json: { if_link: 1 } }))],
     ['mute all', (who) => roomOk(inRoom(svc, who, 'updateConference', { audioMuted: true, allowUnmuteBySelf: false }))],
+    // Before the chat's mute, which would refuse the old host's message for that.
+    ['a message to every breakout room', async (who) => restOk(await rest(svc, who, 'POST',
+      `/v2/api/group/chatroom/${CONF}/${ROOM}/ualice/messages`, chat(who, 'to every room')))],
     ['muting the chat', async (who) => restOk(await rest(svc, who, 'POST', `/v2/api/chatroom/${CONF}/${ROOM}/ualice/white`,
       { users: [], operator_id: who.userId, operator_name: who.uid, whole: true }))],
     ['breakout rooms', (who) => roomOk(inRoom(svc, who, 'startGroup', layout))],
@@ -135,7 +141,7 @@ test('a host made by hand-over may do every host action, the old host none of th
   }
 });
 
-test('a local recording is anybody\'s: its recorder or the host stops it, nobody else', async () => {
+test('a local recording is whom the room\'s record permission lets; its recorder or the host stops it', async () => {
   const svc = await service();
   try {
     const alice = await participant(svc, 'ualice', '100001', 'p-alice');
@@ -150,6 +156,16 @@ test('a local recording is anybody\'s: its recorder or the host stops it, nobody
     assert.strictEqual((await stop(carol, bobs)).status, 403, 'another guest stopped his recording');
     assert.strictEqual((await stop(bob, bobs)).status, 200);
     assert.strictEqual((await stop(alice, carols)).status, 200, 'the host may stop it');
+
+    // The host narrows the record permission to herself and opens it again ("assign": whom the room
+    // lets record, which is everybody in it here).
+    const permitted = async (permission) => {
+      assert.strictEqual(inRoom(svc, alice, 'updateConference', { recordPermission: permission })[0], 'ok');
+      return Promise.all([alice, bob, carol].map(async (who) => (await local(who)).status));
+    };
+    assert.deepStrictEqual(await permitted('host'), [200, 403, 403]);
+    assert.deepStrictEqual(await permitted('assign'), [200, 200, 200]);
+    assert.deepStrictEqual(await permitted('all'), [200, 200, 200]);
 
     // The room's own recordings likewise.
     const mine = inRoom(svc, bob, 'record', { type: 'local' });
