@@ -1,7 +1,8 @@
 // A meeting goes live and back: Alice, its host, starts the live broadcast from her bar's Live
 // through the live settings page, the meeting server marks the conference live and the room is told;
 // her Live reads "Stop live" and both title bars show the live mark. She stops it the same way and
-// both marks go. The local meeting service has no streaming server: nothing is streamed anywhere.
+// both marks go. A host made by hand-over does the same. The local meeting service has no streaming
+// server: nothing is streamed anywhere.
 // Screenshots go to <build>/test-artifacts/road_live/.
 
 #include "RoadDriver.h"
@@ -60,6 +61,36 @@ TEST_F(LiveRoad, TheHostGoesLiveAndStopsAndBothWindowsShowIt)
     for (Client* who : {&a, &b})
         EXPECT_TRUE(waitUntil([&] { return !marked(*who); }, kStepMs)) << who->name().toStdString() << ": the live mark stayed";
     shoot("live-stopped");
+}
+
+// A host made by hand-over goes live: Alice makes Bob host from her participant list; Live leaves
+// her bar for his, he starts the broadcast through his live settings and stops it, and both title
+// bars follow the room's live flag.
+TEST_F(LiveRoad, AHostMadeByHandOverGoesLiveAndStops)
+{
+    const QString met = pair.meet();
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    const QString handed = pair.makeBobHost(artifacts);
+    ASSERT_TRUE(handed.isEmpty()) << handed.toStdString();
+    ASSERT_TRUE(b.widgetRect("BottomBar/toolButtonLive", kStepMs)) << "Bob, host now, has no Live on his bar";
+    EXPECT_TRUE(waitUntil([&] { return !a.widgetRect("BottomBar/toolButtonLive", 0); }, kStepMs))
+        << "Alice, no longer host, keeps Live on her bar";
+    shoot("bob-host");
+
+    const auto bobAsks = [&](const QString& button, bool live) {
+        return askLive(desk, b, button, [&] { return roomLive() == live; }, &artifacts, kStepMs);
+    };
+    ASSERT_TRUE(bobAsks("#start", true)) << "the room never went live for the new host";
+    EXPECT_TRUE(waitUntil([&] { return liveText(b) == "Stop live"; }, kStepMs)) << liveText(b).toStdString();
+    for (Client* who : {&a, &b})
+        EXPECT_TRUE(waitUntil([&] { return marked(*who); }, kStepMs)) << who->name().toStdString() << ": no live mark";
+    shoot("bob-live");
+
+    ASSERT_TRUE(bobAsks("#stop", false)) << "the room stayed live";
+    EXPECT_TRUE(waitUntil([&] { return liveText(b) == "Live"; }, kStepMs)) << liveText(b).toStdString();
+    for (Client* who : {&a, &b})
+        EXPECT_TRUE(waitUntil([&] { return !marked(*who); }, kStepMs)) << who->name().toStdString() << ": the live mark stayed";
+    shoot("bob-live-stopped");
 }
 
 }  // namespace
