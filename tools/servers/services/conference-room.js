@@ -198,14 +198,17 @@ function register(ctx) {
   }
 
   // The host role moves: the one giving it up steps down first, then the other is promoted, both
-  // by the author, so every client sees one host at a time. setPresenter hands it to the target;
-  // recyclePresenter takes it from the target (the current host) for the author.
+  // by the author, so every client sees one host at a time. setPresenter hands it to the target
+  // (from the author, or for the creator who no longer hosts from whoever does); recyclePresenter
+  // takes it from the target (the current host) for the author.
   function handOver(room, author, target, operation) {
     const from = operation === 'setPresenter' ? author : target;
     const to = operation === 'setPresenter' ? target : author;
     if (from === to) return HOST_ROLES.has(to.role);
     if (operation === 'recyclePresenter' && !isHost(room, target)) return false;
-    setRole(room, from, 'guest', author);
+    const stepping = operation === 'setPresenter' && !isHost(room, author)
+      ? [...room.participants.values()].filter((q) => q !== to && isHost(room, q)) : [from];
+    for (const q of stepping) setRole(room, q, 'guest', author);
     setRole(room, to, 'presenter', author);
     room.owner = to.id;
     return true;
@@ -353,8 +356,9 @@ function register(ctx) {
         return ok(data);
       }
       case 'participant-control': {
-        // The creator may take the host role back from whoever holds it.
-        const reclaim = body.operation === 'recyclePresenter' && p.userId && p.userId === room.creatorUserId;
+        // The creator may take the host role back from whoever holds it, or hand it on.
+        const creator = Boolean(p.userId) && p.userId === room.creatorUserId;
+        const reclaim = creator && (body.operation === 'recyclePresenter' || body.operation === 'setPresenter');
         if (!isHost(room, p) && !reclaim) return refuse('Not allowed');
         const target = room.participants.get(body.id);
         if (!target) return refuse('No such participant');

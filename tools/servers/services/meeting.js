@@ -276,6 +276,8 @@ function register(ctx) {
     if (!b) return;
     if (!isInt(b.type) || !isStr(b.uid) || !b.uid) return fail(res, 400, 'INVALID_ARGUMENT', 'type and uid are required');
     if (!isHost(conf, req.user)) return fail(res, 403, 'NO_PERMISSION', 'only the host may remove participants');
+    // The meeting's creator stays in it, whoever hosts now.
+    if (b.uid === conf.uid) return fail(res, 403, 'CANNOT_REMOVE_CREATOR', 'Unable to remove creator');
     conf.participants.delete(b.uid);
     if (b.type === 1) conf.kicked.set(b.uid, Date.now());
     // Removed from the meeting is out of its room too, as a meeting server tells its conference.

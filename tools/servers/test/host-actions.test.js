@@ -128,6 +128,9 @@ test('a host made by hand-over may do every host action, the old host none of th
 
     assert.deepStrictEqual(inRoom(svc, alice, 'participant-control', { operation: 'setPresenter', id: 'p-bob' }),
       ['ok', { id: 'p-bob' }]);
+    // Her meeting still cannot lose its creator.
+    const creator = await rest(svc, bob, 'POST', `/v2/api/conferences/${CONF}/actions/kickout`, { type: 1, uid: 'ualice' });
+    assert.deepStrictEqual([creator.status, creator.body.code], [403, 'CANNOT_REMOVE_CREATOR']);
     for (const [name, act] of actions) {
       assert.strictEqual(await act(alice), false, `the old host was let through: ${name}`);
       assert.strictEqual(await act(bob), true, `the new host was refused: ${name}`);
