@@ -4,56 +4,10 @@
 // what is anybody's (a local recording of one's own) stays so.
 const test = require('node:test');
 const assert = require('node:assert');
-const http = require('http');
-const express = require('express');
-const frame = require('../lib/frame');
-const meeting = require('../services/meeting');
-const conferenceRoom = require('../services/conference-room');
 const { DEFAULT_APP_ID } = require('../lib/accounts');
+const { CONFERENCE: CONF, ROOM, service, rest: request, participant } = require('../testing/meeting-service');
 
-const CONF = '123456789';
-const ROOM = `room-${CONF}`;
-
-async function service() {
-  const app = express();
-  app.use(frame.bodyReader);
-  const ctx = { app, control: { get() {}, post() {} }, store: {}, config: {}, hosts: [], conferencePort: 1,
-    onReset() {}, log() {} };
-  meeting.register(ctx);
-  conferenceRoom.register(ctx);
-  const server = http.createServer(app);
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const base = `http://127.0.0.1:${server.address().port}`;
-  ctx.hosts.push({ port: server.address().port, base });
-  return { ctx, base, stop: () => server.close() };
-}
-
-function rest(svc, who, method, route, body) {
-  return new Promise((resolve, reject) => {
-    const req = http.request(`${svc.base}${route}`, { method, headers: { 'content-type': 'application/json',
-      'mox-app-id': DEFAULT_APP_ID, 'zuv-meeting-token': who.token } }, (res) => {
-      let text = '';
-      res.on('data', (d) => { text += d; });
-      res.on('end', () => resolve({ status: res.statusCode, body: text ? JSON.parse(text) : null }));
-    });
-    req.on('error', reject);
-    req.end(JSON.stringify(body || {}));
-  });
-}
-
-// A user in the seeded meeting (joined over REST) and logged into its room.
-async function participant(svc, uid, userId, participantId) {
-  const who = { uid, userId, participantId, token: `token-${uid}` };
-  svc.ctx.store.meetingTokens.set(who.token, { uid, userId, expireTime: Date.now() + 3600000 });
-  const joined = await rest(svc, who, 'POST', `/v2/api/conferences/${CONF}/adds`,
-    { plat: 'linux', from_device_detail: 'test', mute: 0, video: 0, if_v4: 1 });
-  assert.strictEqual(joined.status, 200, JSON.stringify(joined.body));
-  const socket = { connected: true, emit() {}, disconnect() {} };
-  who.session = { socket, participantId, roomId: ROOM, uid };
-  svc.ctx.conferenceRoom.login(who.session, { roomId: ROOM, uid }, { participant: { nickname: uid } });
-  return who;
-}
-
+const rest = (svc, who, method, route, body) => request(svc, who.token, method, route, body);
 const inRoom = (svc, who, event, body) => svc.ctx.conferenceRoom.handle(who.session, event, [body || {}]);
 const roomOk = (answer) => answer[0] === 'ok';
 const restOk = (answer) => answer.status === 200;
