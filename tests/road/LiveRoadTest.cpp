@@ -65,7 +65,7 @@ TEST_F(LiveRoad, TheHostGoesLiveAndStopsAndBothWindowsShowIt)
 
 // A host made by hand-over goes live: Alice makes Bob host from her participant list; Live leaves
 // her bar for his, he starts the broadcast through his live settings and stops it, and both title
-// bars follow the room's live flag.
+// bars follow the room's live flag. Then he ends the meeting for both.
 TEST_F(LiveRoad, AHostMadeByHandOverGoesLiveAndStops)
 {
     const QString met = pair.meet();
@@ -91,6 +91,23 @@ TEST_F(LiveRoad, AHostMadeByHandOverGoesLiveAndStops)
     for (Client* who : {&a, &b})
         EXPECT_TRUE(waitUntil([&] { return !marked(*who); }, kStepMs)) << who->name().toStdString() << ": the live mark stayed";
     shoot("bob-live-stopped");
+
+    // He ends the meeting for everybody from his window's leave dialog: both are home, Alice told so.
+    for (int attempt = 0; attempt < 3 && !b.widgetRect("MeetingLeaveDialog/btnFinishMeeting", 0); ++attempt) {
+        desk.activate(b.meetingWindow(desk));
+        desk.close(b.meetingWindow(desk));
+        b.widgetRect("MeetingLeaveDialog/btnFinishMeeting", kStepMs / 4);
+    }
+    ASSERT_TRUE(b.clickWidget(desk, "MeetingLeaveDialog/btnFinishMeeting")) << "Bob's window asked him nothing";
+    EXPECT_TRUE(waitUntil([&] { return pair.room().isEmpty(); }, kStepMs)) << "the meeting still runs at the server";
+    // Alice's box says the host closed it; its Confirm takes her home.
+    EXPECT_TRUE(waitUntil([&] { return a.windowTitled(desk, "Warning").id != 0; }, kStepMs)) << "Alice is not told";
+    EXPECT_TRUE(a.answerBox(desk, "Warning", "btnConfirm")) << "Alice's box stayed";
+    EXPECT_TRUE(waitUntil([&] { return a.homeWindow(desk) != 0 && a.banner() == "The meeting has ended."; }, kStepMs))
+        << "Alice reads: " << a.banner().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return b.homeWindow(desk) != 0 && b.meetingWindow(desk) == 0; }, kStepMs))
+        << "Bob is not home";
+    shoot("bob-ended");
 }
 
 }  // namespace
