@@ -797,10 +797,10 @@ void Client::kill()
     m_process.waitForFinished(20000);
 }
 
-QString Client::log() const
+QString Client::log(const QString& kind) const
 {
     QString text;
-    QDirIterator it(m_root + "/home/.local/share/ZUVMeeting/log/main", {"*.log"}, QDir::Files,
+    QDirIterator it(m_root + "/home/.local/share/ZUVMeeting/log/" + kind, {"*.log"}, QDir::Files,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QFile f(it.next());

@@ -262,7 +262,8 @@ public:
     int devtoolsPort() const { return m_devtoolsPort; }
     // The program's time marks ("<ms since the epoch> <name> [detail]" lines), written while it runs.
     QString marksFile() const { return m_root + "/marks.txt"; }
-    QString log() const;
+    // The program's log of that kind: "main", or "webrtc", which holds the meeting's own lines.
+    QString log(const QString& kind = QStringLiteral("main")) const;
 
     // Processes of the program named `name` (its file name) that run with this client's home,
     // such as the transcoder it starts on its own.

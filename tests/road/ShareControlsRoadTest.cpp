@@ -2,7 +2,8 @@
 // Share and the picker; on the toolbar that stands in for her meeting window she pauses (Bob's
 // window says so and the conference server marks her screen's video inactive), resumes and stops
 // (the screen goes from the room and from Bob's window). On another share she uses the toolbar's
-// other buttons: microphone, More's chat, invitation and live, Record, computer sound.
+// other buttons: microphone, More's chat, invitation and live, Record, computer sound. In a class, a
+// student's share comes forward for the teacher.
 // Screenshots go to <build>/test-artifacts/road_share_controls/.
 
 #include "RoadDriver.h"
@@ -309,6 +310,50 @@ TEST(ShareControls, TheOtherButtonsActOnTheMeeting)
         << m.a.pactl({"get-default-sink"}).toStdString();
     EXPECT_TRUE(waitUntil([&] { return imageOf(m, "desktopAudioBtn") == "images/toolbar_ShareAudioOff"; }, kStepMs));
     EXPECT_EQ(screenStatus(m), "active") << compact(m.room());
+}
+
+// In a class the share of a student on stage comes forward for the teacher: Bob shares his screen,
+// his client brings the shared screen to the front for everybody, the service keeps and relays
+// that from him, and Alice's program takes it from him (her share window then stands in front,
+// showing his screen); his own window is his share toolbar. Two clients: the road drives no third.
+TEST(ShareControls, AStudentsShareInAClassComesForwardForTheTeacher)
+{
+    Pair m(zuv::test::ServiceInfo::shared(), "scs");
+    Artifacts artifacts("road_share_controls");
+    const QString met = m.meet(true);
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    const QString staged = m.bringBobOnStage(artifacts);
+    ASSERT_TRUE(staged.isEmpty()) << staged.toStdString();
+    ASSERT_TRUE(shareFromPicker(m, m.b, artifacts));
+
+    const auto stored = [&] {
+        const std::string path = "/conference/room/layouts?roomId=" + m.room().value("id").toString().toStdString();
+        return QJsonDocument::fromJson(QByteArray::fromStdString(m.service.controlGet(path))).object();
+    };
+    const auto castShown = [&] {
+        for (const QJsonValue& v : stored().value("result").toArray()) {
+            const QJsonObject o = v.toObject();
+            if (o.value("id") == "layer_screen_cast_id" && o.value("type") == "layoutChange")
+                return o.value("layout").toObject().value("visible").toBool();
+        }
+        return false;
+    };
+    EXPECT_TRUE(awaits(m, artifacts, "cast-at-service", "the screen-cast layer shown, kept by the service",
+                       castShown, [&] { return compact(stored()); }));
+    // Her program took it from him, not refusing it as not the host's.
+    const QString taken = QStringLiteral("[onRecvLayoutChanged] widget id:layer_screen_cast_id.");
+    EXPECT_TRUE(awaits(m, artifacts, "alice-takes-it", "Alice's program bringing the shared screen forward",
+                       [&] { return m.a.log("webrtc").contains(taken); },
+                       [&] { return "her log ends " + m.a.log("webrtc").right(3000).toStdString(); }));
+    for (const QString& line : m.a.log("webrtc").split('\n'))
+        EXPECT_FALSE(line.contains("not from the host") && line.contains("layer_screen_cast_id")) << line.toStdString();
+    EXPECT_TRUE(awaits(m, artifacts, "alice-sees-it", "his screen in the share window of Alice's class",
+                       [&] { return m.a.widgetRect("ShareContainer/widgetVideo", 0).has_value(); },
+                       [&] { return compact(m.a.widgetState("ShareContainer")); }));
+    EXPECT_TRUE(awaits(m, artifacts, "bob-shares", "Bob's share toolbar",
+                       [&] { return m.b.widgetRect("ShareToolbarVC/infoContainer", 0).has_value(); },
+                       [&] { return compact(m.b.widgetState("ShareToolbarVC")); }));
+    m.shoot(artifacts, "student-shares");
 }
 
 }  // namespace

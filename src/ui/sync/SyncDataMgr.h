@@ -146,7 +146,7 @@ private:
     void analytics(const QString& event, const QList<std::pair<QString, QString>>& properties) const;
     qint64 now() const;
     bool fromHost(const QString& senderId) const;
-    bool hostOnly(const QString& type, const QString& id, const QString& component) const;
+    bool hostOnly(const QJsonObject& message) const;
     void recvFullList(const QJsonObject& message);
     void sendBrushData(const QJsonArray& items);
     void applyBoardItem(const QJsonObject& item);

@@ -33,16 +33,19 @@ bool SyncDataMgr::fromHost(const QString& senderId) const
 }
 
 // The meeting area's layers, its video area and layer type, the layered camera windows and every
-// layout are the host's to set; tool windows, the whiteboard and the screen-cast layer's showing
-// are everybody's.
-bool SyncDataMgr::hostOnly(const QString& type, const QString& id, const QString& component) const
+// layout are the host's to set; tool windows and the whiteboard are everybody's. A participant who
+// starts sharing in a class brings the shared screen to the front for everybody: that layout, shown,
+// is his too; hiding it stays the host's, or anybody could take the share from the whole class.
+bool SyncDataMgr::hostOnly(const QJsonObject& message) const
 {
+    const QString type = message.value("type").toString(), id = message.value("id").toString();
     if (id == ToolLayerIds::kBoardId) return false;
-    // A student who starts sharing in a class brings the shared screen to the front for everybody.
-    if (type == QLatin1String("layoutChange") && id == QLatin1String("layer_screen_cast_id")) return false;
+    if (type == QLatin1String("layoutChange") && id == QLatin1String("layer_screen_cast_id") &&
+        message.value("layout").toObject().value("visible") == QJsonValue(true))
+        return false;
     if (type == QLatin1String("layoutChange")) return true;
     if (ToolLayerIds::isLayerId(id) || ToolLayerIds::hasLayerZ(id)) return true;
-    return component == QLatin1String("camera");
+    return message.value("component").toString() == QLatin1String("camera");
 }
 
 void SyncDataMgr::recvData(const QString& senderId, const QJsonObject& message)
@@ -56,12 +59,11 @@ void SyncDataMgr::recvData(const QString& senderId, const QJsonObject& message)
         return;
     }
     const QString type = message.value("type").toString(), id = message.value("id").toString();
-    const QString component = message.value("component").toString();
     if (id != ToolLayerIds::kBoardId && m_road.selfUserId && senderId == m_road.selfUserId()) {
         log(2, QStringLiteral("[%1],uid:%2, id:%3.").arg("recvData", senderId, id));
         return;
     }
-    if (hostOnly(type, id, component) && !fromHost(senderId)) {
+    if (hostOnly(message) && !fromHost(senderId)) {
         log(2, QStringLiteral("[%1],not from the host, uid:%2, id:%3.").arg("recvData", senderId, id));
         return;
     }

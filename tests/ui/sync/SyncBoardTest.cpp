@@ -231,13 +231,18 @@ TEST(SyncBoard, LayersLayoutsAndTheFullListAreTheHostsToChange)
         const char* id;
         const char* component;
         bool fromParticipant;
+        QJsonObject layout = {};
     };
+    const QJsonObject shown{{"z", 300500}, {"visible", true}}, hidden{{"z", 300500}, {"visible", false}};
     const std::vector<Row> rows{
         {"add", "w1", "clock", true},           {"change", "w1", "clock", true},
         {"remove", "w1", "clock", true},        {"layoutChange", "w1", "clock", false},
-        // A participant who shares brings the shared screen to the front; only that layout is theirs.
-        {"layoutChange", "layer_screen_cast_id", "layer_screen_cast", true},
-        {"change", "layer_screen_cast_id", "layer_screen_cast", false},
+        // A participant who shares brings the shared screen to the front; only that layout is theirs,
+        // hiding it is the host's.
+        {"layoutChange", "layer_screen_cast_id", "layer_screen_cast", true, shown},
+        {"layoutChange", "layer_screen_cast_id", "layer_screen_cast", false, hidden},
+        {"layoutChange", "layer_screen_cast_id", "layer_screen_cast", false},
+        {"change", "layer_screen_cast_id", "layer_screen_cast", false, shown},
         {"add", "alice_0", "camera", false},    {"remove", "alice_0", "camera", false},
         {"add", "layer_default_id", "layer_default", false},
         {"change", "layer_documents_id", "layer_documents", false},
@@ -245,7 +250,7 @@ TEST(SyncBoard, LayersLayoutsAndTheFullListAreTheHostsToChange)
         {"add", "layer_video_list_id", "layer_video_list", false},
     };
     for (const Row& row : rows) {
-        const QJsonObject m{{"type", row.type}, {"id", row.id}, {"component", row.component}};
+        const QJsonObject m{{"type", row.type}, {"id", row.id}, {"component", row.component}, {"layout", row.layout}};
         applied = 0;
         sync.recvData("alice", m);
         EXPECT_EQ(applied, row.fromParticipant ? 1 : 0) << row.type << " " << row.id;

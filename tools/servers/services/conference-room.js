@@ -150,6 +150,26 @@ function register(ctx) {
     return p.id === room.owner || HOST_ROLES.has(p.role);
   }
 
+  // Whether user `uid` hosts the running room `roomId` (one of his participants there is its host);
+  // null when the room does not run or nobody in it hosts, and only the meeting's record can say.
+  function userHosts(roomId, uid) {
+    const room = rooms.get(roomId);
+    const hosts = room ? [...room.participants.values()].filter((q) => isHost(room, q)) : [];
+    return hosts.length ? hosts.some((q) => q.user === uid) : null;
+  }
+
+  // Whether user `uid` may record the running room `roomId` on his computer, as its clients read the
+  // room's record permission: "all" anybody, "assign" whom the room lets record, else the host. null
+  // when the room does not run.
+  function mayRecordLocally(roomId, uid) {
+    const room = rooms.get(roomId);
+    if (!room) return null;
+    const mine = [...room.participants.values()].filter((q) => q.user === uid);
+    if (room.settings.recordPermission === 'all') return true;
+    if (room.settings.recordPermission === 'assign' && mine.some((q) => q.permission.record.local)) return true;
+    return mine.some((q) => isHost(room, q));
+  }
+
   function removeParticipant(room, p) {
     clearTimeout(p.awayTimer);
     room.participants.delete(p.id);
@@ -178,14 +198,17 @@ function register(ctx) {
   }
 
   // The host role moves: the one giving it up steps down first, then the other is promoted, both
-  // by the author, so every client sees one host at a time. setPresenter hands it to the target;
-  // recyclePresenter takes it from the target (the current host) for the author.
+  // by the author, so every client sees one host at a time. setPresenter hands it to the target
+  // (from the author, or for the creator who no longer hosts from whoever does); recyclePresenter
+  // takes it from the target (the current host) for the author.
   function handOver(room, author, target, operation) {
     const from = operation === 'setPresenter' ? author : target;
     const to = operation === 'setPresenter' ? target : author;
     if (from === to) return HOST_ROLES.has(to.role);
     if (operation === 'recyclePresenter' && !isHost(room, target)) return false;
-    setRole(room, from, 'guest', author);
+    const stepping = operation === 'setPresenter' && !isHost(room, author)
+      ? [...room.participants.values()].filter((q) => q !== to && isHost(room, q)) : [from];
+    for (const q of stepping) setRole(room, q, 'guest', author);
     setRole(room, to, 'presenter', author);
     room.owner = to.id;
     return true;
@@ -333,8 +356,9 @@ function register(ctx) {
         return ok(data);
       }
       case 'participant-control': {
-        // The creator may take the host role back from whoever holds it.
-        const reclaim = body.operation === 'recyclePresenter' && p.userId && p.userId === room.creatorUserId;
+        // The creator may take the host role back from whoever holds it, or hand it on.
+        const creator = Boolean(p.userId) && p.userId === room.creatorUserId;
+        const reclaim = creator && (body.operation === 'recyclePresenter' || body.operation === 'setPresenter');
         if (!isHost(room, p) && !reclaim) return refuse('Not allowed');
         const target = room.participants.get(body.id);
         if (!target) return refuse('No such participant');
@@ -371,7 +395,10 @@ function register(ctx) {
         return ok({ id });
       }
       case 'unrecord': {
-        if (!room.records.has(body.id)) return refuse('No such recording');
+        const record = room.records.get(body.id);
+        if (!record) return refuse('No such recording');
+        // Its recorder stops it, or the host.
+        if (record.owner !== p.id && !isHost(room, p)) return refuse('Not allowed');
         room.records.delete(body.id);
         broadcast(room, 'message', { t: 'record', data: { id: body.id, status: 'remove', reason: 'stopped' } });
         return ok();
@@ -577,7 +604,7 @@ function register(ctx) {
   }
 
   ctx.conferenceRoom = { login, relogin, dropped, handle, answered, recordStarted, recordEnded, liveChanged, chatModeChanged, isRunning, dropUser, closeRoom, toHosts,
-    streamHidden, chatMessage };
+    streamHidden, chatMessage, userHosts, mayRecordLocally };
 
   // Test controls: room state, group messages, the whiteboard's stored snapshot (a file made by
   // the whiteboard library, standing for the batches up to "lastDataID") and the stored layouts.

@@ -143,7 +143,12 @@ function register(ctx) {
     }
     return b;
   }
-  const isHost = (conf, user) => conf.host === user.uid || conf.uid === user.uid;
+  // One host for every check: the room's while the meeting runs (a hand-over moves it there); the
+  // meeting's record names him only before the room opens or while nobody in it hosts.
+  const isHost = (conf, user) => {
+    const inRoom = ctx.conferenceRoom ? ctx.conferenceRoom.userHosts(conf.room_id, user.uid) : null;
+    return inRoom === null ? conf.host === user.uid || conf.uid === user.uid : inRoom;
+  };
 
   // ---- join and conference record
   function join(req, res) {
@@ -271,6 +276,8 @@ function register(ctx) {
     if (!b) return;
     if (!isInt(b.type) || !isStr(b.uid) || !b.uid) return fail(res, 400, 'INVALID_ARGUMENT', 'type and uid are required');
     if (!isHost(conf, req.user)) return fail(res, 403, 'NO_PERMISSION', 'only the host may remove participants');
+    // The meeting's creator stays in it, whoever hosts now.
+    if (b.uid === conf.uid) return fail(res, 403, 'CANNOT_REMOVE_CREATOR', 'Unable to remove creator');
     conf.participants.delete(b.uid);
     if (b.type === 1) conf.kicked.set(b.uid, Date.now());
     // Removed from the meeting is out of its room too, as a meeting server tells its conference.
@@ -303,6 +310,7 @@ function register(ctx) {
     const b = jsonObject(req, res);
     if (!b) return;
     if (!isStr(b.participantId)) return fail(res, 400, 'INVALID_ARGUMENT', 'participantId is required');
+    if (!isHost(conf, req.user)) return fail(res, 403, 'NO_PERMISSION', 'only the host may stop the live broadcast');
     if (!conf.live) return fail(res, 409, 'LIVE_NOT_STARTED', 'the conference is not live');
     conf.live = false;
     res.json({});
@@ -357,6 +365,13 @@ function register(ctx) {
     } else if (!isStr(z.participantId)) {
       return fail(res, 400, 'INVALID_ARGUMENT', 'participantId is required');
     }
+    // The cloud records for the host; on one's own computer as the room's record permission says.
+    if (z.type === 'server' && !isHost(conf, req.user)) {
+      return fail(res, 403, 'NO_PERMISSION', 'only the host may record in the cloud');
+    }
+    if (z.type === 'local' && ctx.conferenceRoom && ctx.conferenceRoom.mayRecordLocally(conf.room_id, req.user.uid) === false) {
+      return fail(res, 403, 'NO_PERMISSION', 'the meeting does not let this participant record');
+    }
     const id = `rec-${crypto.randomBytes(6).toString('hex')}`;
     conf.recordings.set(id, { type: z.type, started: Date.now(), by: req.user.uid });
     res.json({ id });
@@ -373,6 +388,8 @@ function register(ctx) {
     const id = b.zrtc && b.zrtc.id;
     const rec = isStr(id) && conf.recordings.get(id);
     if (!rec) return fail(res, 404, 'RECORDING_NOT_EXIST', 'no such recording');
+    const mayStop = rec.type === 'server' ? isHost(conf, req.user) : rec.by === req.user.uid || isHost(conf, req.user);
+    if (!mayStop) return fail(res, 403, 'NO_PERMISSION', 'only the host or its recorder may stop the recording');
     conf.recordings.delete(id);
     if (rec.type === 'server') conf.cloud_record = 0;
     res.json({});
@@ -405,6 +422,7 @@ function register(ctx) {
         return fail(res, 400, 'INVALID_ARGUMENT', 'list fields have the wrong types');
       }
       if (b.operator_id !== req.user.user_id) return fail(res, 403, 'NO_PERMISSION', 'operator is not the caller');
+      if (!isHost(conf, req.user)) return fail(res, 403, 'NO_PERMISSION', 'only the host may mute the chat');
       const list = conf.chat[kind];
       for (const u of users) {
         if (req.method === 'POST') list.set(u.uid, u);
@@ -448,6 +466,8 @@ function register(ctx) {
     const text = JSON.stringify({ type: 'signaling', data: { action: 'chat', to,
       data: { id: 'chat_id', component: 'chat', data: { type: b.type, content: b.content, time: `${Date.now()}-${id}` } } } });
     if (!conf.participants.has(req.user.uid) && !isHost(conf, req.user)) return fail(res, 403, 'NOT_IN_CHATROOM', 'sender is not in the meeting');
+    // The breakout rooms' message (the group route) is the host's, as is their management page.
+    if (group !== undefined && !isHost(conf, req.user)) return fail(res, 403, 'NO_PERMISSION', 'only the host may message the breakout rooms');
     // A participant of the meeting whose client is not (yet) in its room still has his message kept.
     const reached = ctx.conferenceRoom ? ctx.conferenceRoom.chatMessage(conf.room_id, req.user.uid, b.pid, text, to, group) : 0;
     if (reached === -1) return fail(res, 404, 'RECEIVER_NOT_FOUND', 'no such receiver in the meeting');

@@ -6,53 +6,10 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const http = require('http');
-const express = require('express');
-const frame = require('../lib/frame');
-const meeting = require('../services/meeting');
-const conferenceRoom = require('../services/conference-room');
 const { DEFAULT_APP_ID } = require('../lib/accounts');
+const { service, rest, participant } = require('../testing/meeting-service');
 
-async function service() {
-  const app = express();
-  app.use(frame.bodyReader);
-  const ctx = { app, control: { get() {}, post() {} }, store: {}, config: {}, hosts: [], conferencePort: 1,
-    onReset() {}, log() {} };
-  meeting.register(ctx);
-  conferenceRoom.register(ctx);
-  const server = http.createServer(app);
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const base = `http://127.0.0.1:${server.address().port}`;
-  ctx.hosts.push({ port: server.address().port, base });
-  return { ctx, base, stop: () => server.close() };
-}
-
-// A user who joined the seeded conference over REST and whose client is logged into its room with
-// a socket that records what it is sent.
-async function participant(svc, uid, userId, participantId) {
-  const token = `token-${uid}`;
-  svc.ctx.store.meetingTokens.set(token, { uid, userId, expireTime: Date.now() + 3600000 });
-  const joined = await post(svc, token, '/v2/api/conferences/123456789/adds',
-    { plat: 'linux', from_device_detail: 'test', mute: 0, video: 0, if_v4: 1 });
-  assert.strictEqual(joined.status, 200, JSON.stringify(joined.body));
-  const sent = [];
-  const socket = { connected: true, emit: (event, data) => sent.push([event, data]), disconnect() {} };
-  const session = { socket, participantId, roomId: 'room-123456789', uid };
-  svc.ctx.conferenceRoom.login(session, { roomId: 'room-123456789', uid }, { participant: { nickname: uid } });
-  return { token, participantId, session, texts: () => sent.filter(([e]) => e === 'text').map(([, d]) => d), sent };
-}
-
-function post(svc, token, route, body) {
-  return new Promise((resolve, reject) => {
-    const req = http.request(`${svc.base}${route}`, { method: 'POST', headers: { 'content-type': 'application/json',
-      'mox-app-id': DEFAULT_APP_ID, 'zuv-meeting-token': token } }, (res) => {
-      let text = '';
-      res.on('data', (d) => { text += d; });
-      res.on('end', () => resolve({ status: res.statusCode, body: text ? JSON.parse(text) : null }));
-    });
-    req.on('error', reject);
-    req.end(JSON.stringify(body));
-  });
-}
+const post = (svc, token, route, body) => rest(svc, token, 'POST', route, body);
 
 function message(from, tag, content) {
   return { platform: 'linux', deviceId: 'd', pid: from.participantId, id: 'm', uid: from.uid || '', thirdPartyUid: '',

@@ -86,6 +86,15 @@ test('the host role handed over: the giver steps down first, then the other is p
     { id: 'p-b', role: 'guest', updateBy: 'p-a2' },
     { id: 'p-a2', role: 'presenter', updateBy: 'p-a2' },
   ]);
+  // The creator, no longer host, may also hand it on: whoever holds it steps down; nobody else may.
+  assert.strictEqual(ask(rooms, again, 'participant-control', { id: 'p-b', operation: 'setPresenter' })[0], 'ok');
+  assert.strictEqual(ask(rooms, carol, 'participant-control', { id: 'p-d', operation: 'setPresenter' })[0], 'error');
+  carol.sent.length = 0;
+  assert.strictEqual(ask(rooms, again, 'participant-control', { id: 'p-c', operation: 'setPresenter' })[0], 'ok');
+  assert.deepStrictEqual(updates(carol), [
+    { id: 'p-b', role: 'guest', updateBy: 'p-a2' },
+    { id: 'p-c', role: 'presenter', updateBy: 'p-a2' },
+  ]);
 });
 
 test('a closed conference tells everyone it closed before their links go; a dropped one is told why', async () => {

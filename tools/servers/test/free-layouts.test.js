@@ -33,7 +33,7 @@ const batch = (...names) => message('change', 'main-big-blackboard', 'big-blackb
   { changeMode: 'append' });
 const itemNames = (entry) => entry.data.items.map((i) => Buffer.from(i.data, 'base64').toString());
 
-test('tool windows and the whiteboard are everybody\'s; layers, camera windows and layouts the host\'s', () => {
+test('tool windows, the whiteboard and the shared screen brought forward are everybody\'s; layers, camera windows and layouts the host\'s', () => {
   const { rooms } = service();
   const alice = connect(rooms, 'ualice', 'p-a');
   const bob = connect(rooms, 'ubob', 'p-b');
@@ -48,7 +48,11 @@ test('tool windows and the whiteboard are everybody\'s; layers, camera windows a
     [message('add', 'layer_default_id', 'layer_default'), false],
     [message('change', 'layer_video_list_id', 'layer_video_list', { videoAreaEnabled: false }), false],
     [message('change', 'layer_video_id', 'layer_video', { type: 'grid' }), false],
+    // Whoever shares brings the shared screen to the front; hiding it is the host's.
+    [message('layoutChange', 'layer_screen_cast_id', 'layer_screen_cast', {}, { layout: { z: 300500, visible: true } }), true],
+    [message('layoutChange', 'layer_screen_cast_id', 'layer_screen_cast', {}, { layout: { z: 300500, visible: false } }), false],
     [message('layoutChange', 'layer_screen_cast_id', 'layer_screen_cast'), false],
+    [message('change', 'layer_screen_cast_id', 'layer_screen_cast', {}, { layout: { visible: true } }), false],
     [message('add', 'cam-1', 'camera'), false],
     [{ cells: 2 }, false],
   ];
