@@ -220,6 +220,11 @@ TEST_F(LocalStreamTest, ACameraPublishedWhileRecordingIsFiledUnderItsStreamId)
     expectACameraPublishedWhileRecordingIsNamed();
 }
 
+TEST_F(LocalStreamTest, APublicationAnsweredToAnEngineEndingMeanwhileIsStopped)
+{
+    expectAPublicationAnsweredToAnEngineEndingMeanwhileIsStopped();
+}
+
 TEST_F(LocalStreamTest, MixedStreamGoesOutMutedThenTakesTheWantedStates)
 {
     core->publishRefusals = 0;

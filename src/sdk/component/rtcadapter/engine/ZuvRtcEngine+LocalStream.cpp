@@ -157,7 +157,10 @@ void ZuvRtcEngine::publishBounded(std::shared_ptr<api::ZRTCLocalStream> stream, 
                 if (publication) publication->stop();
                 return;
             }
-            self->post([publication, stream, wanted, done](ZuvRtcEngine& e) {
+            // Held until it has run: this may be the last reference to an engine ending now, and
+            // the publication must still be stopped.
+            ZUVRTCManager::shareInstance()->engineWorkingQueue().post([self, publication, stream, wanted, done] {
+                ZuvRtcEngine& e = *self;
                 if (e.m_lifeEnded || !wanted(e)) {
                     rtcLog("[publish] no longer wanted: publication stopped");
                     if (publication) publication->stop();
