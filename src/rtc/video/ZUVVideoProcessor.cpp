@@ -195,7 +195,7 @@ bool ZUVVideoProcessor::switchReplaceMode(bool on)
     std::shared_ptr<ReplaceEngine> made = m_makers.makeReplace();
     bool ok = made && made->init(logs, models, bgImagePath());
     ZUV_VIDEO_LOG("bg processor init result:" << (ok ? 1 : 0));
-    if (!ok) return false;  // the half-made engine goes; frames keep passing unprocessed
+    if (!ok) return false;  // the half-made engine goes; frames are dropped until a switch-on succeeds
     m_droppedFrames = 0;
     std::lock_guard lock(m_engineMutex);
     m_bgProcessor = std::move(made);
@@ -286,12 +286,8 @@ void ZUVVideoProcessor::onBeautyResult(void* userData, const void* frameInfo, st
 
 void ZUVVideoProcessor::replaceProcess(const media::VideoFrame& frame)
 {
-    if (!m_replaceMode) return;
-    if (!replaceEngine()) {
-        // Replacement could not start: pass the picture on rather than darken the camera.
-        sendProcessedFrame(frame);
-        return;
-    }
+    // Without an engine (it could not start) the frame is dropped: the user asked to hide the room.
+    if (!m_replaceMode || !replaceEngine()) return;
     if (m_droppedFrames <= 1) {
         ++m_droppedFrames;
         return;
