@@ -314,18 +314,36 @@ TEST_F(Fixture, FailedReplacementInitialisationSendsNoCameraPictureAndRetriesOnT
     EXPECT_EQ(countLogs("bg processor init result:1"), 2);
 }
 
-TEST_F(Fixture, OddSizedFramesPassTheEffectsUnprocessed)
+// Frames of odd size cannot enter the engines: with beauty alone they pass unprocessed; with the
+// background replaced they lose their odd last row or column and are replaced, so the room the user
+// hides never goes out.
+TEST_F(Fixture, OddSizedFramesPassBeautyUnprocessedAndLoseTheirOddEdgeToBeReplaced)
 {
     auto processor = install();
     processor->switchBeautyMode(true);
-    processor->switchReplaceMode(true);
-    for (auto [w, h] : {std::pair{176, 99}, {175, 100}}) {
-        auto frame = media::TestPattern::movingBar(w, h, 0, 9);
-        for (int i = 0; i < 3; ++i) source->didCaptureVideoFrame(nullptr, frame);
+    const struct {
+        int w, h, evenW, evenH;
+    } cases[] = {{176, 99, 176, 98}, {175, 100, 174, 100}};
+    for (const auto& c : cases) {
+        auto frame = media::TestPattern::movingBar(c.w, c.h, 0, 9);
+        source->didCaptureVideoFrame(nullptr, frame);
+        ASSERT_EQ(sink.frames.back().buffer, frame.buffer);
     }
-    ASSERT_EQ(sink.count(), 6u);
     EXPECT_EQ(beauty->frames, 0);
-    EXPECT_EQ(replace->processed, 0);
+
+    processor->switchBeautyMode(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        processor->switchReplaceMode(true);  // two frames of warm-up again
+        const std::size_t before = sink.count();
+        for (int i = 0; i < 3; ++i) capture(c.w, c.h, i);
+        ASSERT_TRUE(sink.waitFor(before + 1));
+        const media::VideoFrame& out = sink.frames[before];
+        EXPECT_EQ(out.width(), c.evenW);
+        EXPECT_EQ(out.height(), c.evenH);
+        EXPECT_EQ(out.buffer->dataY()[0], 200);
+    }
+    EXPECT_EQ(replace->processed, 2);
 }
 
 TEST_F(Fixture, BeautyRunsBeforeReplacementAndIsMadeOnce)
