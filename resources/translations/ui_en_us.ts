@@ -2866,6 +2866,18 @@ Meeting number: %4</translation>
         <translation>Speaker Test</translation>
     </message>
     <message>
+        <source>The virtual background could not start on this computer and was turned off.</source>
+        <translation>The virtual background could not start on this computer and was turned off.</translation>
+    </message>
+    <message>
+        <source>The virtual background took too long to start and was turned off.</source>
+        <translation>The virtual background took too long to start and was turned off.</translation>
+    </message>
+    <message>
+        <source>The virtual background was turned off: the processor is too busy.</source>
+        <translation>The virtual background was turned off: the processor is too busy.</translation>
+    </message>
+    <message>
         <source>Turn off Windows 7 Aero mode in screen sharing</source>
         <translation>Turn off Windows 7 Aero mode in screen sharing</translation>
     </message>

@@ -2866,6 +2866,18 @@
         <translation>扬声器测试</translation>
     </message>
     <message>
+        <source>The virtual background could not start on this computer and was turned off.</source>
+        <translation>虚拟背景无法在此电脑上启动，已关闭。</translation>
+    </message>
+    <message>
+        <source>The virtual background took too long to start and was turned off.</source>
+        <translation>虚拟背景启动超时，已关闭。</translation>
+    </message>
+    <message>
+        <source>The virtual background was turned off: the processor is too busy.</source>
+        <translation>处理器负载过高，虚拟背景已关闭。</translation>
+    </message>
+    <message>
         <source>Turn off Windows 7 Aero mode in screen sharing</source>
         <translation>共享屏幕时关闭 Windows 7 Aero 效果</translation>
     </message>

@@ -1,6 +1,7 @@
 // The camera's effects as a person uses them in a meeting: Alice opens her settings from her tool
-// box, is refused a file that is no picture and a picture too large on the virtual background page,
-// adds a picture of her own there and picks it, picks none again,
+// box, picks the dusk that comes with the program and none again, is refused a file that is no
+// picture and a picture too large on the virtual background page, adds a picture of her own there
+// and picks it, picks none again,
 // turns the beauty filter on on the video page, and picks her picture once more. The camera here is
 // the test pattern: a dark grey room with a white bar moving across it and no face. The matte
 // follows what moves, so the picture takes the still room and the bar stays; the beauty filter finds
@@ -43,6 +44,20 @@ double redShare(const QImage& look)
     return all ? double(reds) / all : 0;
 }
 
+// The share of a look in colour: none of the test pattern, which is grey, and most of the dusk
+// that comes with the program (navy to orange); none at all while the look still shows the room.
+double tintedShare(const QImage& look)
+{
+    if (showsTestCamera(look)) return 0;
+    int tinted = 0, all = 0;
+    for (int y = 0; y < look.height(); y += 3)
+        for (int x = 0; x < look.width(); x += 3, ++all) {
+            const QRgb p = look.pixel(x, y);
+            tinted += std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)}) > 20;
+        }
+    return all ? double(tinted) / all : 0;
+}
+
 // The middle grey of a look: the test pattern's room, as its bar takes a small part of it.
 int groundGrey(const QImage& look)
 {
@@ -78,7 +93,7 @@ protected:
 
     // Both views show her picture in place of the room, the test pattern's bar still moving in it.
     // (In her own tile of her window in place of her preview once her settings are closed.)
-    void expectPicture(const QString& step, bool settingsOpen = true)
+    void expectPicture(const QString& step, bool settingsOpen = true, double (*shareOf)(const QImage&) = redShare)
     {
         for (auto [where, view] : {settingsOpen ? std::pair{"her preview", &CameraEffectsRoad::preview}
                                                 : std::pair{"her own tile", &CameraEffectsRoad::ownTile},
@@ -87,7 +102,7 @@ protected:
             double share = 0;
             EXPECT_TRUE(waitUntil([&] {
                 const QImage now = (this->*view)();
-                share = redShare(now);
+                share = shareOf(now);
                 const bool moving = !last.isNull() && now != last;
                 last = now;
                 return share > 0.4 && moving;
@@ -195,6 +210,13 @@ TEST_F(CameraEffectsRoad, APictureTakesTheRoomAndGoesAgainAndTheBeautyFilterKeep
     EXPECT_GT(builtIn, 0) << "the page offers no built-in backgrounds";
     EXPECT_TRUE(a.widgetRect("@dusk", 0)) << "no built-in dusk picture";
     artifacts.save(a.screenshot(desk()), "virtual-background-page", "a");
+
+    // A picture that comes with the program, as a person picks first: it takes the room in both
+    // views, the bar still moving in it; none brings the room back.
+    ASSERT_TRUE(press("@dusk", true)) << "the dusk picture cannot be picked";
+    expectPicture("dusk", true, tintedShare);
+    ASSERT_TRUE(press("CameraBgSelectNoneButton", true)) << "'none' cannot be picked";
+    expectRoom("none-after-dusk");
 
     // A file named as a picture that is none, and a picture larger than the page takes: each is
     // refused with a box and leaves the page as it was.

@@ -36,6 +36,16 @@ bool effectsCanTake(const media::VideoFrame& frame)
            frame.height() % 2 == 0;
 }
 
+// The frame's largest even-sized part from its top left corner: an odd last row or column dropped.
+media::VideoFrame evenPart(const media::VideoFrame& frame)
+{
+    const media::I420Buffer& b = *frame.buffer;
+    media::VideoFrame part = frame;
+    part.buffer = media::I420Buffer::copy(frame.width() & ~1, frame.height() & ~1, b.dataY(), b.strideY(), b.dataU(),
+                                          b.strideU(), b.dataV(), b.strideV());
+    return part;
+}
+
 std::string makeLogFolder(const std::string& root, const char* leaf)
 {
     std::filesystem::path dir = std::filesystem::path(root) / leaf;
@@ -195,7 +205,7 @@ bool ZUVVideoProcessor::switchReplaceMode(bool on)
     std::shared_ptr<ReplaceEngine> made = m_makers.makeReplace();
     bool ok = made && made->init(logs, models, bgImagePath());
     ZUV_VIDEO_LOG("bg processor init result:" << (ok ? 1 : 0));
-    if (!ok) return false;  // the half-made engine goes; frames keep passing unprocessed
+    if (!ok) return false;  // the half-made engine goes; frames are dropped until a switch-on succeeds
     m_droppedFrames = 0;
     std::lock_guard lock(m_engineMutex);
     m_bgProcessor = std::move(made);
@@ -217,7 +227,10 @@ void ZUVVideoProcessor::onVideoFrame(const media::VideoFrame& frame)
     const bool beauty = m_beautyMode;
     const bool replace = m_replaceMode;
     if ((beauty || replace) && !effectsCanTake(frame)) {
-        sendProcessedFrame(frame);
+        // With the background replaced the room must not go out: the effects take the frame
+        // without its odd edge (a frame too small for that goes nowhere).
+        if (!replace) return sendProcessedFrame(frame);
+        if (frame.buffer && frame.width() > 1 && frame.height() > 1) onVideoFrame(evenPart(frame));
         return;
     }
     auto bg = replace ? replaceEngine() : nullptr;
@@ -286,12 +299,8 @@ void ZUVVideoProcessor::onBeautyResult(void* userData, const void* frameInfo, st
 
 void ZUVVideoProcessor::replaceProcess(const media::VideoFrame& frame)
 {
-    if (!m_replaceMode) return;
-    if (!replaceEngine()) {
-        // Replacement could not start: pass the picture on rather than darken the camera.
-        sendProcessedFrame(frame);
-        return;
-    }
+    // Without an engine (it could not start) the frame is dropped: the user asked to hide the room.
+    if (!m_replaceMode || !replaceEngine()) return;
     if (m_droppedFrames <= 1) {
         ++m_droppedFrames;
         return;

@@ -56,7 +56,7 @@ public:
 
     void switchBeautyMode(bool on);
     // True when replacement is on with a ready engine; false when the engine failed to
-    // initialise (frames then pass unprocessed, and the next switch-on tries again).
+    // initialise (frames are then dropped, and the next switch-on tries again).
     bool switchReplaceMode(bool on);
     void setBgImagePath(const std::string& path);
 

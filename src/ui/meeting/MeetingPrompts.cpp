@@ -303,6 +303,9 @@ void MeetingMainWindow::onVirtualBGPlayEvent(int status)
     }
     // The overload question is answered first; its own answer decides.
     if (IsDialogExist(QStringLiteral("cpu_too_high"))) return;
+    // The background did not start: the camera goes off before the effect does, so the room the
+    // user hid never goes out unasked; the camera button turns it on again.
+    m_services->muteLocalVideo(true);
     m_services->disableFaceReplace();
     CustomMessageBox(parent, QStringLiteral("vbg_err"), QApplication::tr("Warning"),
                      status == 8 ? tr("VirtualBGTimeout") : tr("FailedStartVirtualBG"), QMessageBox::Ok,

@@ -364,6 +364,10 @@ void SettingsDialog::buildForm()
     listWidgetBg->setSelectionMode(QAbstractItemView::ExtendedSelection);
     listWidgetBg->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     bl->addWidget(listWidgetBg);
+    labelVirtualBgOff = named<QLabel>(pageVirtualBg, "labelVirtualBgOff");
+    labelVirtualBgOff->setWordWrap(true);
+    labelVirtualBgOff->hide();
+    bl->addWidget(labelVirtualBgOff);
     stackedWidget_2->addWidget(pageVirtualBg);
     vl->addWidget(stackedWidget_2);
     vl->addStretch();
@@ -727,7 +731,19 @@ void SettingsDialog::on_radioButtonGroup_buttonClicked(QAbstractButton* button)
     emit ui->SgnMaxMemberPerPageChanged(button == radioButton9Member ? 9 : meeting().maxVideoNumPerPage());
 }
 
-void SettingsDialog::onVirtualBGVideoPlayEvent(int) {}
+void SettingsDialog::onVirtualBGVideoPlayEvent(int code)
+{
+    // 0 is no failure; an overloaded processor (7) is the meeting window's question first, and its
+    // "turn it off" comes as 6.
+    if (code == 0 || code == 7) return;
+    // A background that did not start sends no camera picture: it goes off, and the page says why.
+    ConferenceManager::getInstance()->enableFaceReplaceEffect(false, QString());
+    if (cameraBgNone) cameraBgNone->setChecked(true);
+    labelVirtualBgOff->setText(code == 6   ? tr("The virtual background was turned off: the processor is too busy.")
+                               : code == 8 ? tr("The virtual background took too long to start and was turned off.")
+                                           : tr("The virtual background could not start on this computer and was turned off."));
+    labelVirtualBgOff->show();
+}
 
 bool SettingsDialog::eventFilter(QObject* watched, QEvent* event)
 {
@@ -1411,6 +1427,7 @@ void SettingsDialog::onCameraBgClicked(ZUVSkinButton* button)
         return;
     }
     const QString image = button->property("image").toString();
+    labelVirtualBgOff->hide();
     ConferenceManager::getInstance()->enableFaceReplaceEffect(!image.isEmpty(), image);
 }
 

@@ -163,6 +163,7 @@ public:
     QButtonGroup* radioButtonGroup = nullptr;
     QRadioButton *radioButton9Member = nullptr, *radioButton25Member = nullptr;
     QListWidget* listWidgetBg = nullptr;
+    QLabel* labelVirtualBgOff = nullptr;  // why the background went off; hidden until then
     QScrollArea* scrollArea_2 = nullptr;
     QLineEdit* lineEditSavePath = nullptr;
     QPushButton* btnChangePath = nullptr;

@@ -290,37 +290,60 @@ TEST_F(Fixture, TheReplacementRecordTakesNoMemoryUntilAReplacementFillsIt)
     EXPECT_EQ(sink.frames.back().width(), 1920);
 }
 
-TEST_F(Fixture, FailedReplacementInitialisationKeepsTheCameraPictureAndRetriesOnTheNextSwitch)
+// The user asked to hide the room: a replacement that cannot start sends no camera picture (also
+// with beauty asked for and no beauty engine to make) until a later switch-on starts it.
+TEST_F(Fixture, FailedReplacementInitialisationSendsNoCameraPictureAndRetriesOnTheNextSwitch)
 {
-    nextInitResult = false;
-    auto processor = install();
-    EXPECT_FALSE(processor->switchReplaceMode(true));
-    EXPECT_EQ(countLogs("bg processor init result:0"), 1);
-    auto frame = media::TestPattern::movingBar(64, 48, 0, 5);
-    source->didCaptureVideoFrame(nullptr, frame);
-    ASSERT_EQ(sink.count(), 1u);
-    EXPECT_EQ(sink.frames[0].buffer, frame.buffer);
+    for (bool beautyAskedFor : {false, true}) {
+        SCOPED_TRACE(beautyAskedFor ? "beauty asked for, none to make" : "replacement alone");
+        const std::size_t before = sink.count();
+        nextInitResult = false;
+        auto processor = install(/*withBeauty=*/false);
+        if (beautyAskedFor) processor->switchBeautyMode(true);
+        EXPECT_FALSE(processor->switchReplaceMode(true));
+        for (int i = 0; i < 4; ++i) capture(64, 48, i);
+        EXPECT_EQ(sink.count(), before) << "the room went out unreplaced";
 
-    nextInitResult = true;
-    EXPECT_TRUE(processor->switchReplaceMode(true));
-    EXPECT_EQ(countLogs("bg processor init result:1"), 1);
-    for (int i = 0; i < 3; ++i) capture(64, 48, i);
-    ASSERT_TRUE(sink.waitFor(2));
-    EXPECT_EQ(sink.frames[1].buffer->dataY()[0], 200);
+        nextInitResult = true;
+        EXPECT_TRUE(processor->switchReplaceMode(true));
+        for (int i = 0; i < 3; ++i) capture(64, 48, i);
+        ASSERT_TRUE(sink.waitFor(before + 1));
+        EXPECT_EQ(sink.frames[before].buffer->dataY()[0], 200);
+    }
+    EXPECT_EQ(countLogs("bg processor init result:0"), 2);
+    EXPECT_EQ(countLogs("bg processor init result:1"), 2);
 }
 
-TEST_F(Fixture, OddSizedFramesPassTheEffectsUnprocessed)
+// Frames of odd size cannot enter the engines: with beauty alone they pass unprocessed; with the
+// background replaced they lose their odd last row or column and are replaced, so the room the user
+// hides never goes out.
+TEST_F(Fixture, OddSizedFramesPassBeautyUnprocessedAndLoseTheirOddEdgeToBeReplaced)
 {
     auto processor = install();
     processor->switchBeautyMode(true);
-    processor->switchReplaceMode(true);
-    for (auto [w, h] : {std::pair{176, 99}, {175, 100}}) {
-        auto frame = media::TestPattern::movingBar(w, h, 0, 9);
-        for (int i = 0; i < 3; ++i) source->didCaptureVideoFrame(nullptr, frame);
+    const struct {
+        int w, h, evenW, evenH;
+    } cases[] = {{176, 99, 176, 98}, {175, 100, 174, 100}};
+    for (const auto& c : cases) {
+        auto frame = media::TestPattern::movingBar(c.w, c.h, 0, 9);
+        source->didCaptureVideoFrame(nullptr, frame);
+        ASSERT_EQ(sink.frames.back().buffer, frame.buffer);
     }
-    ASSERT_EQ(sink.count(), 6u);
     EXPECT_EQ(beauty->frames, 0);
-    EXPECT_EQ(replace->processed, 0);
+
+    processor->switchBeautyMode(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        processor->switchReplaceMode(true);  // two frames of warm-up again
+        const std::size_t before = sink.count();
+        for (int i = 0; i < 3; ++i) capture(c.w, c.h, i);
+        ASSERT_TRUE(sink.waitFor(before + 1));
+        const media::VideoFrame& out = sink.frames[before];
+        EXPECT_EQ(out.width(), c.evenW);
+        EXPECT_EQ(out.height(), c.evenH);
+        EXPECT_EQ(out.buffer->dataY()[0], 200);
+    }
+    EXPECT_EQ(replace->processed, 2);
 }
 
 TEST_F(Fixture, BeautyRunsBeforeReplacementAndIsMadeOnce)

@@ -526,6 +526,7 @@ TEST_F(MeetingPromptsTest, VirtualBackgroundFailuresTurnTheEffectOffAndSayWhy)
     EXPECT_EQ(extra.faceOff, 1);
     ASSERT_EQ(turnedOff.count(), 1);
     EXPECT_EQ(turnedOff.at(0).at(0).toInt(), 6);
+    EXPECT_TRUE(st.devices.isEmpty()) << "the camera stays on when the user turned the effect off";
 
     for (const auto& [status, text] : {std::pair{8, "VirtualBGTimeout"}, std::pair{3, "FailedStartVirtualBG"}}) {
         seen = {};
@@ -537,6 +538,8 @@ TEST_F(MeetingPromptsTest, VirtualBackgroundFailuresTurnTheEffectOffAndSayWhy)
         EXPECT_EQ(seen.text, QString(text));
     }
     EXPECT_EQ(extra.faceOff, 3);
+    // A background that did not start turns the camera off first: the room is not sent unasked.
+    EXPECT_EQ(st.devices, QStringList({"camera off", "camera off"}));
 
     QWidget open;  // the overload question still open
     open.setProperty("DlgId", "cpu_too_high");

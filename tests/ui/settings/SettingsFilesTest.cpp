@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -155,6 +156,33 @@ TEST_F(CameraBackgroundTest, ChoosingStoresTheBackgroundUnlessSeveralCamerasRun)
     EXPECT_TRUE(dialog.cameraBgNone->isChecked());
     EXPECT_EQ(Singleton<AppConfig>::instance()->cameraBgImage(), QString());
     Singleton<AppData>::instance()->multiCameraEnabled = false;
+}
+
+// A background that could not start goes off in the settings, with the reason under the list; the
+// busy processor's question (7) waits for the user's answer; a new choice takes the reason away.
+TEST_F(CameraBackgroundTest, ABackgroundThatCouldNotStartShowsOffWithTheReason)
+{
+    SettingsDialog dialog;
+    dialog.initCameraBackgroundList();
+    ZUVSkinButton* a = entry(dialog, 1);
+    a->click();
+    dialog.onVirtualBGVideoPlayEvent(7);
+    EXPECT_TRUE(a->isChecked());
+    EXPECT_TRUE(dialog.labelVirtualBgOff->isHidden());
+    const struct {
+        int code;
+        const char* reason;
+    } cases[] = {{5, "could not start"}, {8, "too long"}, {6, "too busy"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        a->click();
+        EXPECT_TRUE(dialog.labelVirtualBgOff->isHidden());
+        dialog.onVirtualBGVideoPlayEvent(c.code);
+        EXPECT_TRUE(dialog.cameraBgNone->isChecked());
+        EXPECT_EQ(Singleton<AppConfig>::instance()->cameraBgImage(), QString());
+        EXPECT_FALSE(dialog.labelVirtualBgOff->isHidden());
+        EXPECT_TRUE(dialog.labelVirtualBgOff->text().contains(c.reason)) << dialog.labelVirtualBgOff->text().toStdString();
+    }
 }
 
 TEST_F(CameraBackgroundTest, TheChosenPictureIsNotDeleted)

@@ -31,6 +31,15 @@ cv::Mat MattingBackend::stillBackground() const
     return median;
 }
 
+// Nobody found is a matte too, all room: the picture takes the whole frame. Without it the room the
+// user hides would pass unchanged whenever nothing moves and no face is seen.
+void MattingBackend::nobody(const cv::Mat& bgr, MattingContent& content)
+{
+    content.pha_mat = cv::Mat::zeros(bgr.size(), CV_32F);
+    content.fgr_mat = bgr;
+    content.flag = true;
+}
+
 void MattingBackend::detect(const cv::Mat& bgr, MattingContent& content)
 {
     content = {};
@@ -86,9 +95,13 @@ void MattingBackend::detect(const cv::Mat& bgr, MattingContent& content)
         }
     }
     const bool hasBackground = cv::countNonZero(mask == cv::GC_BGD) + cv::countNonZero(mask == cv::GC_PR_BGD) > 0;
-    if (!seeded || !hasBackground) {
+    if (!hasBackground) {  // it may all be the person: no usable matte, the frame stays
         m_previousMatte.release();
         return;
+    }
+    if (!seeded) {
+        m_previousMatte.release();
+        return nobody(bgr, content);
     }
     cv::Mat bgModel, fgModel;
     try {
@@ -99,7 +112,7 @@ void MattingBackend::detect(const cv::Mat& bgr, MattingContent& content)
     cv::Mat person = (mask == cv::GC_FGD) | (mask == cv::GC_PR_FGD);
     cv::morphologyEx(person, person, cv::MORPH_OPEN, cv::Mat());
     m_previousMatte = person;
-    if (cv::countNonZero(person) == 0) return;
+    if (cv::countNonZero(person) == 0) return nobody(bgr, content);
 
     cv::Mat alpha;
     person.convertTo(alpha, CV_32F, 1.0 / 255);

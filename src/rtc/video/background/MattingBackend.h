@@ -33,6 +33,7 @@ public:
 
 private:
     cv::Mat stillBackground() const;
+    static void nobody(const cv::Mat& bgr, MattingContent& content);
 
     cv::CascadeClassifier m_cascade;
     bool m_hasCascade = false;

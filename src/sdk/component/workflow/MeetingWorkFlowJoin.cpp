@@ -126,7 +126,7 @@ void MeetingWorkFlowMgr::initRTCDeviceSetting()
     selectSpeaker(settings->getPlaybackSelected().c_str(), L"");
 }
 
-void MeetingWorkFlowMgr::applyEncoderAndBeauty(bool withReplace)
+void MeetingWorkFlowMgr::applyEncoderAndBeauty()
 {
     auto* settings = m_settingService.load();
     IVideoSettingContext* video = settings ? settings->getVideoSettings() : nullptr;
@@ -151,7 +151,8 @@ void MeetingWorkFlowMgr::applyEncoderAndBeauty(bool withReplace)
     }
     if (video->isFaceBeautyEffectEnabled())
         m_adapter->setBeautyEffectOptions(true);
-    if (withReplace && video->isFaceReplaceEffectEnabled())
+    // A join again (its engine new) takes the background too: the user asked for the room hidden.
+    if (video->isFaceReplaceEffectEnabled())
         m_adapter->setReplaceEffectOptions(true, replacementImagePath().c_str());
 }
 
@@ -235,7 +236,7 @@ ZUVSDK::SDKError MeetingWorkFlowMgr::start(tagMeetingStartParam& param)
             m_adapter->setSuppressBackgroundNoiseLevel(audio->getSuppressBackgroundNoiseLevel());
     }
     m_adapter->enableAudioHowingDetect(howling);
-    applyEncoderAndBeauty(true);
+    applyEncoderAndBeauty();
     CodecConfig codec;
     {
         std::lock_guard lock(m_recordMutex);
@@ -302,7 +303,7 @@ ZUVSDK::SDKError MeetingWorkFlowMgr::join(tagMeetingJoinParam& param)
     m_adapter->reInitialize();
     m_adapter->enableLocalVideo(!param.videoOff);
     m_adapter->enableLocalAudio(!param.audioOff);
-    applyEncoderAndBeauty(false);
+    applyEncoderAndBeauty();
     applyNoiseModels();
     noteJoinTarget("join", param.meetingId, param.userName);
     if (!m_serverApi)

@@ -336,7 +336,7 @@ private:
     ~MeetingWorkFlowMgr() override;
 
     std::string localUserId() const;
-    void applyEncoderAndBeauty(bool withReplace);
+    void applyEncoderAndBeauty();
     void applyNoiseModels();
     ZUVSDK::SDKError changeChatList(bool mute, const wchar_t* userId, const wchar_t* usersJson, const wchar_t* groupId);
     ZUVSDK::SDKError changeAllChat(bool mute, const std::string& groupId);

@@ -194,6 +194,28 @@ TEST(BackgroundReplace, TheMovingPersonKeepsTheirPixelsAndThePictureShowsElsewhe
     EXPECT_LT(outside[2], 60);
 }
 
+// A room where nothing moves and no face is seen holds nobody: the picture takes the whole frame from
+// the first one on, and the room the user hides never passes unchanged.
+TEST(BackgroundReplace, AStillRoomWithNobodyInItShowsOnlyThePicture)
+{
+    const int w = 320, h = 240;
+    Folder folder("bg_nobody");
+    const std::string picture = (folder.path / "green.png").string();
+    cv::imwrite(picture, cv::Mat(h, w, CV_8UC3, cv::Scalar(0, 255, 0)));
+    BGChange engine;
+    ASSERT_TRUE(engine.init(folder.path.string(), folder.path.string(), picture));
+    for (int frame = 0; frame < 20; ++frame) {
+        SCOPED_TRACE(frame);
+        auto record = recordOf(scene(w, h, 0, nullptr));
+        engine.processYUVData(record.data(), sizeOf(record));
+        const cv::Mat out = pictureOf(record, w, h);
+        for (const cv::Point at : {cv::Point(10, 10), cv::Point(w / 2, h / 2), cv::Point(w - 10, h - 10)}) {
+            const cv::Vec3b p = out.at<cv::Vec3b>(at);
+            EXPECT_TRUE(p[1] > 200 && p[0] < 60 && p[2] < 60) << "the room shows at " << at;
+        }
+    }
+}
+
 TEST(BackgroundLog, OneCappedLogPerStartAndTheLastSevenKept)
 {
     Folder folder("bg_logs");

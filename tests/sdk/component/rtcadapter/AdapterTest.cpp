@@ -252,12 +252,13 @@ TEST_F(AdapterTest, RelaysReachTheHandlerOnTheCallbackQueueInOrder)
         adapter->onFreeLayoutDataReceived("u-3", "{}");
         adapter->onChannelLocked(true);
         adapter->onUserMuteVideo(nullptr, "cam", false);
+        adapter->onVirtualBackgroundSourceEnabled(false, 1);  // a background that could not start
     });
     release.set_value();
     auto e = events();
     EXPECT_EQ(e, (std::vector<std::string>{"onJoinChannelSuccess(,,0)", "onUserMuteAudio(u-2,1)",
                                            "onChannelLocked(1)", "onUserMuteVideo(,cam,0)",
-                                           "onFreeLayoutDataReceived(u-3,{})"}));
+                                           "onVirtualBackgroundSourceEnabled(0,1)", "onFreeLayoutDataReceived(u-3,{})"}));
     EXPECT_EQ(handler.queues, std::vector<std::string>{"webrtc.callback"});
 }
 

@@ -15,6 +15,7 @@
 #include <thread>
 #include <mutex>
 
+#include "ManagedEngineClass.h"
 #include "RecordingRtcEventHandler.h"
 #include "ScriptedConferenceClient.h"
 #include "platform/power/DisplayPower.h"
@@ -981,6 +982,78 @@ TEST_F(EngineTest, EndingTwiceReleasesOnceAndEmptiesTheRegistry)
     core->fire([](auto& o) { o.OnServerDisconnected(base::Exception(2101, "gone")); });
     settle();
     EXPECT_TRUE(handler.events().empty());
+}
+
+// A local recording of the current engine into `folder`.
+void recordInto(ZuvRtcEngine& engine, const QTemporaryDir& folder)
+{
+    ASSERT_EQ(engine.startRecording(false, "", folder.path().toStdString() + "/",
+                                    R"({"resolution_x":1280,"resolution_y":720,"layout":[{"stream_id":"s-cam",)"
+                                    R"("nickname":"n","left":0,"top":0,"width":1,"height":1}]})"),
+              0);
+}
+
+// A new engine while the last one is still held (a join again within the leave's time-out, the
+// last meeting still recording): the manager drops its only reference to the old engine at once,
+// and the old one is ended all the same, its recording stopped and its conference client released.
+TEST_F(EngineTest, AnEngineReplacedWhileHeldIsEndedThoughItsLastReferenceGoes)
+{
+    namespace RecorderApi = zuv::recorder::RecorderApi;
+    auto* manager = zuv::rtc::engine::ZUVRTCEngineManager::shareInstance();
+    auto engines = std::make_shared<ManagedEngineClass>();
+    engines->make = [this] { return engine; };
+    manager->setEngineClass(engines);
+    manager->newEngine();
+    ASSERT_EQ(manager->currentEngine(), engine);
+    join(false);
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    recordInto(*engine, tmp);
+    settle();
+    ASSERT_TRUE(RecorderApi::IsRecording());
+
+    const auto firstCore = core;
+    std::weak_ptr<ZuvRtcEngine> first = engine;
+    makeEngine();          // the manager holds the old engine alone now
+    manager->newEngine();  // off the working queue, as the adapter's join does
+    EXPECT_EQ(manager->currentEngine(), engine);
+    settle();
+    firstCore->queue.postSync([] {});
+    EXPECT_TRUE(first.expired());
+    EXPECT_FALSE(RecorderApi::IsRecording()) << "the replaced engine's recording runs on";
+    EXPECT_EQ(only(firstCore->calls(), "ClearEventQueueTask").size(), 1u);
+    manager->releaseEngine();
+    manager->setEngineClass(nullptr);
+    ZuvRtcEngine::resetRecording();
+}
+
+// Only an engine's first end stops the local recording: a late second end of the last meeting's
+// engine leaves the next meeting's recording running.
+TEST_F(EngineTest, OnlyTheFirstEndOfAnEngineStopsTheRecording)
+{
+    namespace RecorderApi = zuv::recorder::RecorderApi;
+    join(false);
+    QTemporaryDir last, next;
+    ASSERT_TRUE(last.isValid() && next.isValid());
+    recordInto(*engine, last);
+    settle();
+    engine->endEngine();
+    settle();
+    ASSERT_FALSE(RecorderApi::IsRecording());
+
+    const auto ended = engine;
+    const auto endedCore = core;
+    makeEngine();
+    join(false);
+    recordInto(*engine, next);
+    settle();
+    ASSERT_TRUE(RecorderApi::IsRecording());
+    ended->endEngine();
+    settle();
+    endedCore->queue.postSync([] {});
+    EXPECT_TRUE(RecorderApi::IsRecording()) << "the last meeting's second end stopped this one's recording";
+    EXPECT_EQ(engine->stopRecordind(), 0);
+    ZuvRtcEngine::resetRecording();
 }
 
 TEST_F(EngineTest, SleepingScreensLeaveTheMeetingOnce)

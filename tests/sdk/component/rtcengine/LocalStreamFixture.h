@@ -14,8 +14,10 @@
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <map>
 
+#include "ManagedEngineClass.h"
 #include "RecordingRtcEventHandler.h"
 #include "ScriptedConferenceClient.h"
 #include "platform/webrtc/MediaStream.h"
@@ -170,6 +172,37 @@ protected:
         EXPECT_EQ(RecorderApi::VideoTrackName(track), stream);
         EXPECT_EQ(engine->stopRecordind(), 0);
         ZuvRtcEngine::resetRecording();
+    }
+    // The camera's publication is answered while the manager ends its engine, replaced by the next
+    // one: the answer's is the engine's last reference, and the publication is stopped all the same.
+    void expectAPublicationAnsweredToAnEngineEndingMeanwhileIsStopped()
+    {
+        auto* manager = zuv::rtc::engine::ZUVRTCEngineManager::shareInstance();
+        auto engines = std::make_shared<zuv::test::ManagedEngineClass>();
+        engines->make = [this] { return engine; };
+        manager->setEngineClass(engines);
+        manager->newEngine();
+        join(true);
+        core->publishRefusals = 0;
+        core->holdPublishes = true;
+        onQueue([&] { engine->publishLocalVideoStream({}); });
+        ASSERT_TRUE(waitUntil([&] { return !only(core->calls(), "Publish ").empty(); }));
+        const std::string publication = only(core->calls(), "Publish ").front().substr(std::string("Publish ").size());
+        std::promise<void> gate;
+        std::shared_future<void> opened = gate.get_future().share();
+        ZUVRTCManager::shareInstance()->engineWorkingQueue().post([opened] { opened.wait(); });
+        const auto firstCore = core;
+        std::weak_ptr<ZuvRtcEngine> first = engine;
+        makeEngine();          // the manager holds the old engine alone now
+        manager->newEngine();  // its end waits behind the gate
+        firstCore->releaseHeldPublishes();
+        firstCore->queue.postSync([] {});  // answered: the answer's work waits behind the end
+        gate.set_value();
+        settle();
+        firstCore->queue.postSync([] {});
+        EXPECT_TRUE(first.expired());
+        EXPECT_EQ(only(firstCore->calls(), "UnPublish ").size(), 1u) << "publication " << publication << " left running";
+        manager->setEngineClass(nullptr);
     }
     // Settles until the condition holds; on a loaded machine captures and answers take a while,
     // so the bound is generous.

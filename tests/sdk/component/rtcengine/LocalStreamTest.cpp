@@ -220,6 +220,11 @@ TEST_F(LocalStreamTest, ACameraPublishedWhileRecordingIsFiledUnderItsStreamId)
     expectACameraPublishedWhileRecordingIsNamed();
 }
 
+TEST_F(LocalStreamTest, APublicationAnsweredToAnEngineEndingMeanwhileIsStopped)
+{
+    expectAPublicationAnsweredToAnEngineEndingMeanwhileIsStopped();
+}
+
 TEST_F(LocalStreamTest, MixedStreamGoesOutMutedThenTakesTheWantedStates)
 {
     core->publishRefusals = 0;
@@ -690,6 +695,44 @@ TEST_F(LocalStreamTest, CamerasTakeTheEffectSwitchesNowAndLater)
         EXPECT_FALSE(p->beautyMode());
         EXPECT_EQ(p->bgImagePath(), "/backgrounds/beach.png");
     });
+}
+
+// A background replacement that cannot start is told, at a switch-on and when a camera starts with it
+// on, so the user sees it go off (its camera sends no picture meanwhile); one that starts tells nothing.
+TEST_F(LocalStreamTest, ABackgroundReplacementThatCannotStartIsTold)
+{
+    struct Replace : zuv::rtc::ReplaceEngine {
+        explicit Replace(bool starts) : starts(starts) {}
+        bool init(const std::string&, const std::string&, const std::string&) override { return starts; }
+        void processYUVData(std::uint8_t*, unsigned) override {}
+        int changeBGImage(const std::string&) override { return 0; }
+        bool isReplacing() const override { return false; }
+        void deinit() override {}
+        bool starts;
+    };
+    std::atomic<bool> starts{false};
+    const zuv::rtc::VideoEffectEngineMakers kept = zuv::rtc::defaultVideoEffectEngineMakers();
+    zuv::rtc::VideoEffectEngineMakers makers;
+    makers.makeReplace = [&starts] { return std::make_unique<Replace>(starts.load()); };
+    zuv::rtc::setDefaultVideoEffectEngineMakers(makers);
+    const auto told = [&] { return only(handler.events(), "onVirtualBackgroundSourceEnabled"); };
+
+    join(true);
+    core->publishRefusals = 0;
+    onQueue([&] { engine->switchReplaceMode(true, "/backgrounds/beach.png"); });  // no camera yet
+    settle();
+    EXPECT_TRUE(told().empty());
+    onQueue([&] { engine->publishLocalVideoStream({}); });
+    ASSERT_TRUE(waitFor("onVirtualBackgroundSourceEnabled(0,1)"));
+    onQueue([&] { engine->switchReplaceMode(true, "/backgrounds/beach.png"); });
+    settle();
+    EXPECT_EQ(told().size(), 2u);
+    onQueue([&] { engine->switchReplaceMode(false, ""); });
+    starts = true;
+    onQueue([&] { engine->switchReplaceMode(true, "/backgrounds/beach.png"); });
+    settle();
+    EXPECT_EQ(told().size(), 2u);
+    zuv::rtc::setDefaultVideoEffectEngineMakers(kept);
 }
 
 TEST(ShareBitrate, FollowsTheDisplaysHeightAtFullHdWidth)

@@ -428,6 +428,12 @@ TEST_F(SpcEngineTest, ACameraPublishedWhileRecordingIsFiledUnderItsStreamId)
     expectACameraPublishedWhileRecordingIsNamed();
 }
 
+TEST_F(SpcEngineTest, APublicationAnsweredToAnEngineEndingMeanwhileIsStopped)
+{
+    spc.reset();  // the manager's is to be the engine's only reference
+    expectAPublicationAnsweredToAnEngineEndingMeanwhileIsStopped();
+}
+
 TEST_F(SpcEngineTest, TheRecorderFollowsTheStreamOfTheUserItIsGiven)
 {
     publishMicrophoneAndCameras({""}, {{"p-2", "u-2"}});

@@ -353,6 +353,24 @@ TEST_F(WorkflowTest, LeaveIsIssuedOnce)
     wf->setSettingService(nullptr);
 }
 
+// A join again (after a lost meeting, on a new engine) takes the camera's effects up again, the
+// background among them: the room the user chose to hide stays hidden.
+TEST_F(WorkflowTest, AJoinAgainTakesTheCameraEffectsUpAgain)
+{
+    ZUVSDK::CSettingServiceImpl settings;
+    settings.getVideoSettings()->enableFaceBeautyEffect(true, true);
+    settings.getVideoSettings()->enableFaceReplaceEffect(true, "/pictures/dusk.png", true);
+    wf->setSettingService(&settings);
+    tagMeetingJoinParam join;
+    join.meetingId = L"1";
+    ASSERT_EQ(wf->join(join), SDKERR_SUCCESS);
+    wf->waitForWorkers();
+    EXPECT_EQ(adapter->callsNamed("setBeautyEffectOptions"), std::vector<std::string>{"setBeautyEffectOptions(true)"});
+    EXPECT_EQ(adapter->callsNamed("setReplaceEffectOptions"),
+              std::vector<std::string>{"setReplaceEffectOptions(true,/pictures/dusk.png)"});
+    wf->setSettingService(nullptr);
+}
+
 TEST_F(WorkflowTest, StartWithAReadyTokenJoinsAtOnce)
 {
     ZUVSDK::CSettingServiceImpl settings;

@@ -1045,6 +1045,11 @@ void ZuvrtcEngineAdapter::onError(int code, const char* message)
     relay([code, m = str(message)](auto& h) { h.onError(code, m.c_str()); });
 }
 
+void ZuvrtcEngineAdapter::onVirtualBackgroundSourceEnabled(bool enabled, int reason)
+{
+    relay([=](auto& h) { h.onVirtualBackgroundSourceEnabled(enabled, reason); });
+}
+
 void ZuvrtcEngineAdapter::onWarning(int code, const char* message)
 {
     relay([code, m = str(message)](auto& h) { h.onWarning(code, m.c_str()); });

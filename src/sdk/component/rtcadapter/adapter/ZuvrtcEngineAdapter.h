@@ -266,7 +266,7 @@ public:
     void onCameraStreamStarted() override {}
     void onChannelRecordPrivilegeChanged(const char* permission) override;
     void onExternalVideoCaptureStateChanged(const char* captureId, int state) override;
-    void onVirtualBackgroundSourceEnabled(bool, int) override {}
+    void onVirtualBackgroundSourceEnabled(bool enabled, int reason) override;
     void onGroupDiscussionMessage(const char* kind, const char* data) override;
     void onReceiveListParticipantData(const char* request, const char* data) override;
     void onSwitchTo2D(bool) override {}

@@ -471,10 +471,15 @@ void ZUVRTCEngineSPC::p_checkCachedPublish()
                 });
         };
         auto added = [weak, generation](std::shared_ptr<api::ZRTCConferencePublication> publication) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->post([generation, publication](ZuvRtcEngine& e) {
-                auto& spc = static_cast<ZUVRTCEngineSPC&>(e);
+            auto self = std::static_pointer_cast<ZUVRTCEngineSPC>(weak.lock());
+            if (!self) {
+                if (publication) publication->stop();
+                return;
+            }
+            // Held until it has run: this may be the last reference to an engine ending now, and
+            // the publication must still be stopped.
+            ZUVRTCManager::shareInstance()->engineWorkingQueue().post([self, generation, publication] {
+                ZUVRTCEngineSPC& spc = *self;
                 if (generation != spc.m_publishGeneration || !spc.m_inFlight) {
                     if (publication) publication->stop();
                     return;

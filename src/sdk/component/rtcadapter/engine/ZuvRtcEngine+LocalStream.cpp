@@ -157,7 +157,10 @@ void ZuvRtcEngine::publishBounded(std::shared_ptr<api::ZRTCLocalStream> stream, 
                 if (publication) publication->stop();
                 return;
             }
-            self->post([publication, stream, wanted, done](ZuvRtcEngine& e) {
+            // Held until it has run: this may be the last reference to an engine ending now, and
+            // the publication must still be stopped.
+            ZUVRTCManager::shareInstance()->engineWorkingQueue().post([self, publication, stream, wanted, done] {
+                ZuvRtcEngine& e = *self;
                 if (e.m_lifeEnded || !wanted(e)) {
                     rtcLog("[publish] no longer wanted: publication stopped");
                     if (publication) publication->stop();
@@ -445,8 +448,14 @@ void ZuvRtcEngine::makeCameraPath(LocalStreamEntity& entity)
     entity.capturer = std::make_shared<RTCCameraVideoCapturer>(entity.source);
     entity.videoProcessor = ZUVVideoProcessor::videoProcessorWithSource(entity.source);
     entity.videoProcessor->setBgImagePath(m_replaceImage);
-    if (m_replaceMode) entity.videoProcessor->switchReplaceMode(true);
+    if (m_replaceMode && !entity.videoProcessor->switchReplaceMode(true)) tellReplaceCouldNotStart();
     if (m_beautyMode) entity.videoProcessor->switchBeautyMode(true);
+}
+
+void ZuvRtcEngine::tellReplaceCouldNotStart()
+{
+    rtcLog("[switchReplaceMode] the background replacement could not start: the camera sends no picture");
+    if (auto* a = adapter()) a->onVirtualBackgroundSourceEnabled(false, kReplaceCouldNotStart);
 }
 
 LocalStreamEntity ZuvRtcEngine::createLocalVideoStreamEntity()
@@ -481,14 +490,16 @@ void ZuvRtcEngine::switchReplaceMode(bool on, const std::string& image)
 {
     m_replaceMode = on;
     m_replaceImage = image;
+    bool failed = false;
     auto apply = [&](const std::shared_ptr<ZUVVideoProcessor>& p) {
         if (!p) return;
         p->setBgImagePath(image);
-        p->switchReplaceMode(on);
+        if (!p->switchReplaceMode(on) && on) failed = true;
     };
     apply(m_testEntity.videoProcessor);
     apply(m_localMixedEntity.videoProcessor);
     for (auto& v : m_videoEntities) apply(v.videoProcessor);
+    if (failed) tellReplaceCouldNotStart();
 }
 
 void ZuvRtcEngine::publishLocalVideoStream(const std::string& cameraId)

@@ -183,7 +183,10 @@ void ZuvRtcEngine::post(std::function<void(ZuvRtcEngine&)> work)
 void ZuvRtcEngine::endEngine()
 {
     if (onWorkingQueue()) return doEndEngine();
-    post([](ZuvRtcEngine& e) { e.doEndEngine(); });
+    // The caller may be dropping the last reference (the manager replacing a held engine): the
+    // posted end keeps the engine until it has run, so its recording, devices and capturers stop.
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().post(
+        [self = shared_from_this()] { self->doEndEngine(); });
 }
 
 void ZuvRtcEngine::doEndEngine()

@@ -457,6 +457,10 @@ protected:
     void destroyTestCameraEntity();
     // A camera entity's video path: source, capturer, and the processor with the current effects.
     void makeCameraPath(LocalStreamEntity& entity);
+    // A background replacement that could not start is told once per switch-on: its camera sends
+    // no picture, and the user is to see the effect off with the reason.
+    static constexpr int kReplaceCouldNotStart = 1;
+    void tellReplaceCouldNotStart();
     void stopCameraCapture(const std::shared_ptr<RTCCameraVideoCapturer>& capturer);
     void initScreenShareStream(bool isApp);
     void startShare(bool isApp, std::uint64_t target, api::ZRTCPublishOptions options);
