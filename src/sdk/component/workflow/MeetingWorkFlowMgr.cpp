@@ -55,7 +55,16 @@ MeetingWorkFlowMgr::~MeetingWorkFlowMgr()
 
 void MeetingWorkFlowMgr::runDetached(std::function<void()> task) { m_workers->run(std::move(task)); }
 
-void MeetingWorkFlowMgr::waitForWorkers() { m_workers->waitAll(); }
+void MeetingWorkFlowMgr::waitForWorkers()
+{
+    // An audio dump waits minutes before its upload: the one waiting here must not wait with it.
+    {
+        std::lock_guard lock(m_dumpLock);
+        m_dumpCutShort = true;
+    }
+    m_dumpWake.notify_all();
+    m_workers->waitAll();
+}
 
 // --- records ---------------------------------------------------------------------------------------
 

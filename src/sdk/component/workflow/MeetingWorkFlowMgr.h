@@ -28,6 +28,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -324,7 +325,8 @@ public:
     ZUVSDK::IMeetingParticipantsControllerExt* participantsController() const { return m_participants.load(); }
     ZUVSDK::IAuthServiceExt* authService() const { return m_authService.load(); }
 
-    // Waits until the worker threads started so far have finished (tests and shutdown).
+    // Waits until the worker threads started so far have finished (tests and shutdown); a running
+    // audio dump stops at once and uploads what it has.
     void waitForWorkers();
 
 signals:
@@ -373,6 +375,10 @@ private:
     std::atomic<bool> m_meetingEnded{false};
     std::atomic<bool> m_directToken{false};
     std::atomic<bool> m_audioDumping{false};
+    // Cuts a running audio dump's wait short when the workflow's workers are awaited (shutdown).
+    std::mutex m_dumpLock;
+    std::condition_variable m_dumpWake;
+    bool m_dumpCutShort = false;
     QStringList m_trailpostArgs;  // guarded by m_recordMutex
 
     std::atomic<ZUVSDK::IAuthServiceExt*> m_authService{nullptr};

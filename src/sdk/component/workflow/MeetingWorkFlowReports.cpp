@@ -432,6 +432,10 @@ void MeetingWorkFlowMgr::startTrailpost(const char* json)
     if (dump.isDouble() && dump.toInt() == 1 && m_adapter) {
         const bool wasDumping = m_audioDumping.exchange(true);
         DbgPrint("[%s]:audio dumping:%d.", "startTrailpost", wasDumping ? 1 : 0);
+        {
+            std::lock_guard lock(m_dumpLock);
+            m_dumpCutShort = false;
+        }
         m_adapter->startAudioDataDump();
         runDetached([this, arguments] { runDumpAndUpload(arguments); });
         return;
@@ -442,7 +446,10 @@ void MeetingWorkFlowMgr::startTrailpost(const char* json)
 void MeetingWorkFlowMgr::runDumpAndUpload(QStringList arguments)
 {
     DbgPrint("[%s]:start to dump audio data.", "runDumpAndUpload");
-    std::this_thread::sleep_for(std::chrono::milliseconds(dumpDurationMs()));
+    {
+        std::unique_lock lock(m_dumpLock);
+        m_dumpWake.wait_for(lock, std::chrono::milliseconds(dumpDurationMs()), [this] { return m_dumpCutShort; });
+    }
     if (m_adapter)
         m_adapter->stopAudioDataDump();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));

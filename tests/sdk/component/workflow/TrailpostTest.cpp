@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 using namespace ZUVSDK;
@@ -113,4 +114,17 @@ TEST_F(TrailpostTest, AudioDumpDelaysTheUploadAndHoldsOffOtherCommands)
     const auto all = launches(2);
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[1][5], QStringLiteral("SN-next"));
+}
+
+TEST_F(TrailpostTest, ShutdownCutsARunningAudioDumpShort)
+{
+    // A dump asked for by the conference runs minutes; quitting must not wait that long for it.
+    MeetingWorkFlowMgr::setAudioDumpDurationForTests(120000);
+    wf->startTrailpost(R"({"serial_number":"SN-quit","dump":1})");
+    auto waited = std::async(std::launch::async, [this] { wf->waitForWorkers(); });
+    EXPECT_EQ(waited.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_TRUE(adapter->wasCalled("stopAudioDataDump"));
+    const auto all = launches(1);
+    ASSERT_EQ(all.size(), 1u);  // what was dumped still goes up
+    EXPECT_EQ(all[0][5], QStringLiteral("SN-quit"));
 }
