@@ -360,8 +360,10 @@ function register(ctx) {
     const id = `rec-${crypto.randomBytes(6).toString('hex')}`;
     conf.recordings.set(id, { type: z.type, started: Date.now(), by: req.user.uid });
     res.json({ id });
-    if (z.type === 'local' && ctx.conferenceRoom) {
-      ctx.conferenceRoom.recordStarted(conf.room_id, { id, owner: z.participantId, type: 'local' });
+    // Announced in the room, a cloud recording too: its clients learn the recording's id there (a
+    // cloud stop names it) and show that the meeting is recorded.
+    if (ctx.conferenceRoom) {
+      ctx.conferenceRoom.recordStarted(conf.room_id, { id, owner: isStr(z.participantId) ? z.participantId : '', type: z.type });
     }
   });
 
@@ -376,7 +378,7 @@ function register(ctx) {
     conf.recordings.delete(id);
     if (rec.type === 'server') conf.cloud_record = 0;
     res.json({});
-    if (rec.type === 'local' && ctx.conferenceRoom) ctx.conferenceRoom.recordEnded(conf.room_id, id);
+    if (ctx.conferenceRoom) ctx.conferenceRoom.recordEnded(conf.room_id, id);
   });
 
   app.get('/v2/api/resources', ...pre, (req, res) => res.json({ items: [] }));
