@@ -100,6 +100,12 @@ function conferenceJson(conf) {
   return out;
 }
 
+// The conference as the meeting server answers its join and its reading: "extend_json" as the object
+// it is, whose "if_link" a client reads for the link switch (a text there carries none to it).
+function conferenceAnswer(conf) {
+  return Object.assign(conferenceJson(conf), { extend_json: { ...conf.extend_json } });
+}
+
 function channelToken(ctx, conf, user) {
   const tokenId = crypto.randomBytes(12).toString('hex');
   ctx.store.channelTokens = ctx.store.channelTokens || new Map();
@@ -160,7 +166,7 @@ function register(ctx) {
     if (b.attendee_key !== undefined && !isStr(b.attendee_key)) return fail(res, 400, 'INVALID_ARGUMENT', 'attendee_key');
     const hid = crypto.randomBytes(8).toString('hex');
     conf.participants.set(req.user.uid, { hid, joined: Date.now(), nick: isStr(b.nick_name) ? b.nick_name : req.user.nick_name });
-    res.json(Object.assign(conferenceJson(conf), {
+    res.json(Object.assign(conferenceAnswer(conf), {
       hid,
       aid: conf.aid,
       join_url: `${ctx.hosts[0].base}/j/${conf.conference_id}`,
@@ -177,7 +183,7 @@ function register(ctx) {
 
   app.get('/v2/api/conferences/:id', ...pre, (req, res) => {
     const conf = conferenceOf(req, res);
-    if (conf) res.json(conferenceJson(conf));
+    if (conf) res.json(conferenceAnswer(conf));
   });
 
   // ---- creation, update, types
