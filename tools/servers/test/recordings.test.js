@@ -4,35 +4,7 @@
 // and show from it that the meeting is recorded.
 const test = require('node:test');
 const assert = require('node:assert');
-const meeting = require('../services/meeting');
-const room = require('../services/conference-room');
-
-function service() {
-  const routes = new Map();
-  const router = (kind) => ['get', 'post', 'patch', 'put', 'delete'].reduce((r, m) => {
-    r[m] = (path, ...handlers) => routes.set(`${kind} ${m} ${path}`, handlers[handlers.length - 1]);
-    return r;
-  }, {});
-  const ctx = { app: router('app'), control: router('control'), store: {}, config: {}, hosts: [{ base: 'https://h' }],
-    conferencePort: 1, onReset() {} };
-  meeting.register(ctx);
-  room.register(ctx);
-  const call = (kind, method, path, { params = {}, body, user } = {}) => {
-    let status = 200;
-    let answer;
-    const res = { status(s) { status = s; return res; }, json(v) { answer = v; return res; } };
-    routes.get(`${kind} ${method} ${path}`)({ params, query: {}, jsonBody: body, headers: {}, user }, res);
-    return { status, body: answer };
-  };
-  return { ctx, call };
-}
-
-function joined(ctx, uid, participantId, roomId) {
-  const sent = [];
-  const socket = { connected: true, emit: (event, data) => sent.push([event, data]), disconnect() {} };
-  ctx.conferenceRoom.login({ socket, participantId, roomId, uid }, { roomId, uid }, { participant: { nickname: uid } });
-  return { records: () => sent.filter(([e, d]) => e === 'message' && d.t === 'record').map(([, d]) => d.data) };
-}
+const { service, joined } = require('../testing/meeting-routes');
 
 const cloud = { type: 'server', mixStreams: true, connection: { container: 'mp4' },
   media: { audio: { format: { codec: 'aac', sampleRate: 48000, channelNum: 2 } }, video: { format: { codec: 'h264', profile: 'CB' } } } };
@@ -45,16 +17,16 @@ test('a cloud and a local recording are each told to the room when they start an
   const guest = joined(s.ctx, 'ucarol', 'p-c', roomId);
   for (const [zrtc, type, owner] of [[{ ...cloud, participantId: 'p-a' }, 'server', 'p-a'], [cloud, 'server', ''],
     [{ type: 'local', participantId: 'p-a' }, 'local', 'p-a']]) {
-    const before = guest.records().length;
+    const before = guest.news('record').length;
     const started = s.call('app', 'post', '/v2/api/cloud/recording/start',
       { user: alice, body: { conference_id: id, room_id: roomId, name: 'Rec', from_id: 0, zrtc } });
     assert.strictEqual(started.status, 200);
     const rec = started.body.id;
-    assert.deepStrictEqual(guest.records().slice(before),
+    assert.deepStrictEqual(guest.news('record').slice(before),
       [{ id: rec, status: 'add', data: { id: rec, info: { owner, type } } }], type);
     const stopped = s.call('app', 'post', '/v2/api/cloud/recording/stop',
       { user: alice, body: { conference_id: id, room_id: roomId, zrtc: { id: rec } } });
     assert.strictEqual(stopped.status, 200);
-    assert.deepStrictEqual(guest.records().slice(before + 1), [{ id: rec, status: 'remove', reason: 'stopped' }], type);
+    assert.deepStrictEqual(guest.news('record').slice(before + 1), [{ id: rec, status: 'remove', reason: 'stopped' }], type);
   }
 });
