@@ -100,6 +100,12 @@ function conferenceJson(conf) {
   return out;
 }
 
+// The conference as the meeting server answers its join and its reading: "extend_json" as the object
+// it is, whose "if_link" a client reads for the link switch (a text there carries none to it).
+function conferenceAnswer(conf) {
+  return Object.assign(conferenceJson(conf), { extend_json: { ...conf.extend_json } });
+}
+
 function channelToken(ctx, conf, user) {
   const tokenId = crypto.randomBytes(12).toString('hex');
   ctx.store.channelTokens = ctx.store.channelTokens || new Map();
@@ -165,7 +171,7 @@ function register(ctx) {
     if (b.attendee_key !== undefined && !isStr(b.attendee_key)) return fail(res, 400, 'INVALID_ARGUMENT', 'attendee_key');
     const hid = crypto.randomBytes(8).toString('hex');
     conf.participants.set(req.user.uid, { hid, joined: Date.now(), nick: isStr(b.nick_name) ? b.nick_name : req.user.nick_name });
-    res.json(Object.assign(conferenceJson(conf), {
+    res.json(Object.assign(conferenceAnswer(conf), {
       hid,
       aid: conf.aid,
       join_url: `${ctx.hosts[0].base}/j/${conf.conference_id}`,
@@ -182,7 +188,7 @@ function register(ctx) {
 
   app.get('/v2/api/conferences/:id', ...pre, (req, res) => {
     const conf = conferenceOf(req, res);
-    if (conf) res.json(conferenceJson(conf));
+    if (conf) res.json(conferenceAnswer(conf));
   });
 
   // ---- creation, update, types
@@ -375,8 +381,10 @@ function register(ctx) {
     const id = `rec-${crypto.randomBytes(6).toString('hex')}`;
     conf.recordings.set(id, { type: z.type, started: Date.now(), by: req.user.uid });
     res.json({ id });
-    if (z.type === 'local' && ctx.conferenceRoom) {
-      ctx.conferenceRoom.recordStarted(conf.room_id, { id, owner: z.participantId, type: 'local' });
+    // Announced in the room, a cloud recording too: its clients learn the recording's id there (a
+    // cloud stop names it) and show that the meeting is recorded.
+    if (ctx.conferenceRoom) {
+      ctx.conferenceRoom.recordStarted(conf.room_id, { id, owner: isStr(z.participantId) ? z.participantId : '', type: z.type });
     }
   });
 
@@ -393,7 +401,7 @@ function register(ctx) {
     conf.recordings.delete(id);
     if (rec.type === 'server') conf.cloud_record = 0;
     res.json({});
-    if (rec.type === 'local' && ctx.conferenceRoom) ctx.conferenceRoom.recordEnded(conf.room_id, id);
+    if (ctx.conferenceRoom) ctx.conferenceRoom.recordEnded(conf.room_id, id);
   });
 
   app.get('/v2/api/resources', ...pre, (req, res) => res.json({ items: [] }));

@@ -553,6 +553,30 @@ TEST_F(WorkflowServiceTest, AnExtensionUpdateSetsTheConferenceExtension)
     EXPECT_EQ(link(), QStringLiteral("1"));
 }
 
+// The link switch one host sets reaches the record of a host who fetches the conference (the new host
+// of a hand-over; a join reads the same conference object).
+TEST_F(WorkflowServiceTest, AHostFetchingTheConferenceLearnsTheLinkSwitch)
+{
+    const std::string id = object(svc.controlPost("/meeting/conferences", R"({"name":"Switch"})"))
+                               .value("conference_id")
+                               .toString()
+                               .toStdString();
+    WorkFlowMgrPort port;
+    port.setConferenceId(wide(id));
+    auto fetched = [&] {
+        MeetingInfo unused;
+        EXPECT_TRUE(wf->updateMeetingLinkStatus(unused));
+        int status = -1;
+        wf->withRecords([&](MeetingInfo& m, TenantInfo&, ZUVUser&) { status = m.getLinkStatus(); });
+        return status;
+    };
+    for (const int value : {1, 0}) {
+        ASSERT_TRUE(port.updateMeetingLink(value));
+        wf->withRecords([&](MeetingInfo& m, TenantInfo&, ZUVUser&) { m.setLinkStatus(1 - value); });
+        EXPECT_EQ(fetched(), value);
+    }
+}
+
 // The conference fetched again when the local user becomes host replaces the conference's own
 // fields only: what the channel wrote while the request was under way stays.
 TEST_F(WorkflowServiceTest, TheConferenceFetchedForTheLinkStatusKeepsTheChannelStateWrittenMeanwhile)
