@@ -14,6 +14,7 @@ test('a cloud and a local recording are each told to the room when they start an
   const alice = s.ctx.store.users.get('ualice');
   const id = s.call('control', 'post', '/meeting/conferences', { body: { host_uid: 'ualice', name: 'Rec' } }).body.conference_id;
   const roomId = `room-${id}`;
+  joined(s.ctx, 'ualice', 'p-a', roomId);
   const guest = joined(s.ctx, 'ucarol', 'p-c', roomId);
   for (const [zrtc, type, owner] of [[{ ...cloud, participantId: 'p-a' }, 'server', 'p-a'], [cloud, 'server', ''],
     [{ type: 'local', participantId: 'p-a' }, 'local', 'p-a']]) {
