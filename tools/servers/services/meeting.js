@@ -464,7 +464,11 @@ function register(ctx) {
     const keys = ['platform', 'deviceId', 'pid', 'id', 'uid', 'thirdPartyUid', 'name', 'avatar', 'role', 'uc-uid',
       'mox-app-id', 'tag', 'content', 'type', 'scene_id'];
     if (!keys.every((k) => isStr(b[k]))) return fail(res, 400, 'INVALID_ARGUMENT', 'message fields are strings');
-    if (conf.chat.black.has(b.uid) || (conf.chat.whole && !conf.chat.white.has(b.uid) && !isHost(conf, req.user))) {
+    // The caller's own account decides, not only the uid the body names: a muted sender naming
+    // someone on the white list is still muted.
+    const senders = [b.uid, req.user.uid];
+    if (senders.some((uid) => conf.chat.black.has(uid)) ||
+        (conf.chat.whole && senders.some((uid) => !conf.chat.white.has(uid)) && !isHost(conf, req.user))) {
       return fail(res, 403, 'CHAT_MUTED', 'sender is muted');
     }
     const id = crypto.randomBytes(6).toString('hex');

@@ -121,6 +121,9 @@ test('a muted participant is refused in the room as on the chat route, the host 
       const rest = await post(svc, bob.token, `${chatroom}/messages`, message(bob, '', 'muted rest'));
       assert.strictEqual(rest.status, 403);
       assert.strictEqual(rest.body.code, 'CHAT_MUTED');
+      // Nor by naming the white-listed host as the sender.
+      const named = await post(svc, bob.token, `${chatroom}/messages`, message(alice, '', 'muted as alice'));
+      assert.strictEqual(named.status, 403);
       assert.deepStrictEqual(heard(alice), []);
       // Texts that are not chat (the free layouts, the tools) still go; so does the host's chat.
       const other = JSON.stringify({ type: 'signaling', data: { action: 'freeLayout', to: 'others', data: {} } });
