@@ -542,7 +542,7 @@ void MeetingServices::resetForRejoin()
         record->setIsLocalRecording(true, 1);
     }
     // The link is the host's to close, and the server's answer is waited for: on a worker, as the
-    // admission list's switch does. A participant's request would only be refused, with a toast.
+    // admission list's switch does. A participant's request would only be refused, with an error toast.
     ConferenceManager* manager = ConferenceManager::getInstance();
     if (manager->isMeHost()) std::thread([manager] { manager->enableLiveLink(false); }).detach();
     if (ApplyJoinService* admission = ApplyJoinService::getInstance()) admission->updateLinkSwitcher(0);
