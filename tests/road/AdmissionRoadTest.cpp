@@ -225,6 +225,19 @@ protected:
                         QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())};
 
     QJsonArray events() const { return jsonArray(own.controlGet("/conference/events")); }
+    // The service's request log from `since` on: the changes made to a conference (PATCH).
+    int logSize() const { return jsonArray(own.controlGet("/log")).size(); }
+    QStringList conferenceChangesSince(int since) const
+    {
+        QStringList changes;
+        for (const QJsonValue& e : jsonArray(own.controlGet("/log?since=" + std::to_string(since)))) {
+            const QJsonObject o = e.toObject();
+            if (o.value("kind").toString() == "http" && o.value("method").toString() == "PATCH" &&
+                o.value("url").toString().contains("/api/conferences/"))
+                changes << o.value("url").toString() + " " + QJsonDocument(o.value("body").toObject()).toJson(QJsonDocument::Compact);
+        }
+        return changes;
+    }
     void dropBobsLink()
     {
         const QString sid = m->linkOf("ubob");
@@ -249,6 +262,7 @@ TEST_F(Rejoin, AnUnknownClientJoinsTheSameMeetingAgainInItsWindow)
     ASSERT_TRUE(met.isEmpty()) << tellWhy(met);
     EXPECT_TRUE(waitUntil([&] { return m->tilesAcross(m->bobWindow) == 2; }, kStepMs)) << m->tilesAcross(m->bobWindow);
     const QString before = m->participant("ubob").value("id").toString();
+    const int logBefore = logSize();
 
     // The link drops and the server answers his relogin that it knows him no more.
     own.controlPost("/conference/ack",
@@ -272,6 +286,11 @@ TEST_F(Rejoin, AnUnknownClientJoinsTheSameMeetingAgainInItsWindow)
         const QJsonObject got = m->receivedFrom("ubob");
         return got.value("videoFrames").toInt() > 0 && got.value("audioFrames").toInt() > 0;
     }, kStepMs)) << "his camera or microphone came back closed: " << text(m->receivedFrom("ubob"));
+    // Joining again, he (no host) leaves the meeting's live link alone: no change of the
+    // conference went to the server, which would refuse it and show him its refusal.
+    const QStringList changes = conferenceChangesSince(logBefore);
+    EXPECT_TRUE(changes.isEmpty()) << "a participant's rejoin changed the conference: "
+                                   << changes.join("; ").toStdString();
     m->shoot(artifacts, "joined-again");
 }
 

@@ -100,8 +100,8 @@ void BreakoutInvitedTip::recvInvited(int groupId, const QString& groupName, cons
 {
     m_timer.stop();
     if (!m_invitations.contains(inviterId)) m_invitations.insert(inviterId, {groupId, groupName});
+    // A listed inviter keeps the group Join takes the host to, so the balloon names that one.
     rebuild();
-    if (m_invitations.size() == 1) m_label->setText(boxText("%1 is inviting you to join").arg(groupName));
     if (!m_timer.isActive()) m_timer.start();
 }
 

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
+#include <thread>
 
 #include "AppConfig.h"
 #include "ConferenceManager.h"
@@ -540,7 +541,10 @@ void MeetingServices::resetForRejoin()
         record->stopLocalRecord(false);
         record->setIsLocalRecording(true, 1);
     }
-    ConferenceManager::getInstance()->enableLiveLink(false);
+    // The link is the host's to close, and the server's answer is waited for: on a worker, as the
+    // admission list's switch does. A participant's request would only be refused, with an error toast.
+    ConferenceManager* manager = ConferenceManager::getInstance();
+    if (manager->isMeHost()) std::thread([manager] { manager->enableLiveLink(false); }).detach();
     if (ApplyJoinService* admission = ApplyJoinService::getInstance()) admission->updateLinkSwitcher(0);
 }
 

@@ -46,6 +46,18 @@ TEST_F(Fixture, ListOfInvitations)
     EXPECT_TRUE(tip.isNull());
 }
 
+// The balloon names the group its Join goes to, also when the one inviter calls again from another.
+TEST_F(Fixture, ARepeatedInviterIsNamedByTheGroupJoinTakesTheHostTo)
+{
+    tip->show();
+    tip->recvInvited(3, "Blue", "p2");
+    tip->recvInvited(5, "Red", "p2");
+    EXPECT_EQ(tip->invitationCount(), 1);
+    EXPECT_EQ(label(), "Blue is inviting you to join");
+    tip->on_pushButtonJoin_clicked();
+    EXPECT_EQ(joined, QList<int>{3});
+}
+
 TEST_F(Fixture, SeveralOpenTheManagementPage)
 {
     tip->show();
