@@ -32,29 +32,81 @@ std::string RecorderVideoTaps::RecorderId(VideoStreamTap::Direction direction, c
     return streamId.substr(0, streamId.find('-'));
 }
 
+void RecorderVideoTaps::Hold(VideoStreamTap& tap, Entry& entry)
+{
+    // Only the tap that holds an id answers the recorder's key-frame requests for it.
+    RecorderObserver observer;
+    observer.type = tap.direction() == VideoStreamTap::Direction::Send ? 0 : 1;
+    observer.stream_id = entry.id;
+    observer.handle = &tap;
+    observer.request_key_frame = [&tap] { tap.requestKeyFrame(); };
+    Recorder::GetInstance()->AddObserver(std::move(observer));
+    entry.recorded = true;
+}
+
+void RecorderVideoTaps::Release(VideoStreamTap& tap, Entry& entry)
+{
+    Recorder::GetInstance()->RemoveObserver(&tap);
+    entry.recorded = false;
+}
+
+RecorderVideoTaps::Entry* RecorderVideoTaps::Holder(const std::string& id, const VideoStreamTap** tap)
+{
+    for (auto& [t, e] : m_entries)
+        if (e.recorded && e.id == id) {
+            if (tap) *tap = t;
+            return &e;
+        }
+    return nullptr;
+}
+
+void RecorderVideoTaps::HandOn(const std::string& id)
+{
+    // The stream goes on in another subscription (a second subscription of a remote stream,
+    // the camera's own stand-in for a send stream): the recording follows it there. A tap that
+    // carries the stream is preferred to a stand-in.
+    std::pair<const VideoStreamTap* const, Entry>* next = nullptr;
+    for (auto& item : m_entries) {
+        if (item.second.id != id || item.second.recorded) continue;
+        if (!next || (next->second.standIn && !item.second.standIn)) next = &item;
+    }
+    if (!next || !Recorder::GetInstance()->AddRecordedStream(id)) return;
+    auto& tap = const_cast<VideoStreamTap&>(*next->first);
+    Hold(tap, next->second);
+    ZUV_RTC_LOG(Info, "RecorderVideoTaps: stream " << id << " is recorded from its other tap");
+    // Its pictures refer to what its own decoder or encoder saw: a key frame first.
+    tap.requestKeyFrame();
+}
+
 void RecorderVideoTaps::Register(VideoStreamTap& tap, Entry& entry, const std::string& id)
 {
     Recorder* recorder = Recorder::GetInstance();
-    if (!entry.id.empty()) {
-        recorder->RemoveObserver(&tap);
-        if (entry.recorded) recorder->RemoveRecordedStream(entry.id);
-    }
     const bool removing = entry.id.empty() == false && id.empty();
+    const std::string old = entry.id;
+    if (entry.recorded) {
+        Release(tap, entry);
+        recorder->RemoveRecordedStream(old);
+    }
     entry.id = id;
-    entry.recorded = false;
+    if (!old.empty() && old != id) HandOn(old);
     if (id.empty()) {
         if (!removing) ZUV_RTC_LOG(Error, "RecorderVideoTaps: observered recorded stream id is null");
         return;
     }
-    RecorderObserver observer;
-    observer.type = tap.direction() == VideoStreamTap::Direction::Send ? 0 : 1;
-    observer.stream_id = id;
-    observer.handle = &tap;
-    observer.request_key_frame = [&tap] { tap.requestKeyFrame(); };
-    recorder->AddObserver(std::move(observer));
-    entry.recorded = recorder->AddRecordedStream(id);
-    if (!entry.recorded)
+    const VideoStreamTap* heldBy = nullptr;
+    if (Entry* holder = Holder(id, &heldBy)) {
+        // A stand-in gives its id up to a tap that carries the stream.
+        if (holder->standIn && !entry.standIn) {
+            Release(const_cast<VideoStreamTap&>(*heldBy), *holder);
+            Hold(tap, entry);
+            tap.requestKeyFrame();
+            return;
+        }
         ZUV_RTC_LOG(Warning, "RecorderVideoTaps: a second stream with id " << id << " is not recorded");
+        return;
+    }
+    if (recorder->AddRecordedStream(id)) Hold(tap, entry);
+    else ZUV_RTC_LOG(Warning, "RecorderVideoTaps: a second stream with id " << id << " is not recorded");
 }
 
 void RecorderVideoTaps::onTapAdded(VideoStreamTap& tap)
@@ -62,6 +114,25 @@ void RecorderVideoTaps::onTapAdded(VideoStreamTap& tap)
     const std::string id = IdOf(tap);
     std::lock_guard lock(m_mutex);
     Register(tap, m_entries[&tap], id);
+}
+
+void RecorderVideoTaps::AddStandIn(VideoStreamTap& tap)
+{
+    const std::string id = IdOf(tap);
+    std::lock_guard lock(m_mutex);
+    Entry& entry = m_entries[&tap];
+    entry.standIn = true;
+    Register(tap, entry, id);
+}
+
+bool RecorderVideoTaps::Holds(const VideoStreamTap& tap)
+{
+    const std::string current = IdOf(tap);
+    std::lock_guard lock(m_mutex);
+    auto it = m_entries.find(&tap);
+    if (it == m_entries.end()) return false;
+    if (it->second.id != current) Register(const_cast<VideoStreamTap&>(tap), it->second, current);
+    return it->second.recorded;
 }
 
 void RecorderVideoTaps::onTapRemoved(VideoStreamTap& tap)

@@ -463,6 +463,7 @@ LocalStreamEntity ZuvRtcEngine::createLocalVideoStreamEntity()
     makeCameraPath(entity);
     entity.stream = videoStream(entity.source, api::ZRTCStreamSourceInfo{0, 1}, false);
     if (entity.stream) entity.stream->capturer = entity.capturer;
+    recordCameraLocally(entity);
     return entity;
 }
 
@@ -688,6 +689,7 @@ void ZuvRtcEngine::publishMixedStream()
             return rtcLog("[publishMixedStream] the media engine is unavailable");
         }
         entity.stream->capturer = entity.capturer;
+        recordCameraLocally(entity);
     }
     api::ZRTCPublishOptions options;
     options.audio.push_back(opus());
