@@ -216,34 +216,51 @@ constexpr const char* kEmptyLayout = R"({"resolution_x":640,"resolution_y":360,"
 }  // namespace
 
 // A stream subscribed twice (a breakout room's subscription beside the main one): the second tap
-// is not recorded while the first carries the stream; when the first goes, the recording follows
-// the one that remains, from a key frame it is asked for, in the same stream's files.
+// is not recorded while the first carries the stream; when the first goes, or stays without a
+// picture for a second (its subscription went, its tap did not), the recording follows the one
+// that remains, from the key frame it is asked for, in the same stream's files.
 TEST(RecorderTaps, ARecordingFollowsItsStreamIntoTheSubscriptionThatRemains)
 {
-    TmpFolder folder("zuv_twice_taps");
-    RecorderGuard stopped;
-    using D = webrtc::VideoStreamTap::Direction;
-    RecorderVideoTaps taps;
-    FakeTap first(D::Receive, "bob-main", "H264"), second(D::Receive, "bob-room", "H264");
-    taps.onTapAdded(first);
-    taps.onTapAdded(second);
-    Recorder* recorder = Recorder::GetInstance();
-    ASSERT_EQ(recorder->Start(false, "", folder.tmp(), kEmptyLayout), 0);
-    test::H264Source a(64, 64), b(64, 64);
-    for (int i = 0; i < 3; ++i) {
-        taps.onTapFrame(first, CodedFrame(a, i == 0, 64));
-        taps.onTapFrame(second, CodedFrame(b, i == 0, 64));
+    for (const bool removed : {true, false}) {
+        SCOPED_TRACE(removed ? "the first tap removed" : "the first tap quiet");
+        TmpFolder folder("zuv_twice_taps");
+        RecorderGuard stopped;
+        using D = webrtc::VideoStreamTap::Direction;
+        RecorderVideoTaps taps;
+        auto now = std::chrono::steady_clock::now();
+        taps.SetClock([&] { return now; });
+        FakeTap first(D::Receive, "bob-main", "H264"), second(D::Receive, "bob-room", "H264");
+        taps.onTapAdded(first);
+        taps.onTapAdded(second);
+        Recorder* recorder = Recorder::GetInstance();
+        ASSERT_EQ(recorder->Start(false, "", folder.tmp(), kEmptyLayout), 0);
+        test::H264Source a(64, 64), b(64, 64);
+        for (int i = 0; i < 3; ++i) {
+            taps.onTapFrame(first, CodedFrame(a, i == 0, 64));
+            taps.onTapFrame(second, CodedFrame(b, i == 0, 64));
+            now += 100ms;
+        }
+        EXPECT_EQ(second.keyRequests, 0);
+        if (removed) {
+            taps.onTapRemoved(first);
+        } else {
+            // Within the second the first may yet come back: the second's pictures stay out.
+            now += 500ms;
+            taps.onTapFrame(second, CodedFrame(b, false, 64));
+            EXPECT_EQ(second.keyRequests, 0);
+            now += 1s;
+            taps.onTapFrame(second, CodedFrame(b, false, 64));  // taken over, not yet kept
+        }
+        EXPECT_GE(second.keyRequests, 1);  // asked as the recording came to it
+        for (int i = 0; i < 3; ++i) taps.onTapFrame(second, CodedFrame(b, i == 0, 64));
+        ASSERT_EQ(recorder->Stop(), 0);
+        if (!removed) taps.onTapRemoved(first);
+        taps.onTapRemoved(second);
+        Recorder::DestroyInstance();
+        const std::string info = Read(folder.tmp() + "video_info_0_0.bin");
+        EXPECT_EQ(std::count(info.begin(), info.end(), '\n'), 6 * 10) << info;  // three of each tap, one stream
+        EXPECT_FALSE(fs::exists(folder.tmp() + "video_info_0_1.bin"));
     }
-    EXPECT_EQ(second.keyRequests, 0);
-    taps.onTapRemoved(first);
-    EXPECT_GE(second.keyRequests, 1);  // asked as the recording came to it
-    for (int i = 0; i < 3; ++i) taps.onTapFrame(second, CodedFrame(b, i == 0, 64));
-    ASSERT_EQ(recorder->Stop(), 0);
-    taps.onTapRemoved(second);
-    Recorder::DestroyInstance();
-    const std::string info = Read(folder.tmp() + "video_info_0_0.bin");
-    EXPECT_EQ(std::count(info.begin(), info.end(), '\n'), 6 * 10) << info;  // three of each tap, one stream
-    EXPECT_FALSE(fs::exists(folder.tmp() + "video_info_0_1.bin"));
 }
 
 // The camera's own stand-in records nothing while its send stream is recorded; once the send

@@ -30,7 +30,8 @@ private:
 };
 
 CameraRecordingTap::CameraRecordingTap(std::shared_ptr<webrtc::VideoTrack> track)
-    : m_trackId(track ? track->id() : std::string()), m_track(std::move(track)),
+    : m_trackId(track ? track->id() : std::string()),
+      m_track(std::move(track)),
       m_source(m_track ? m_track->source() : nullptr),
       m_taps(std::dynamic_pointer_cast<RecorderVideoTaps>(webrtc::videoTapObserver())),
       m_output(std::make_unique<Output>(*this)),
@@ -82,7 +83,8 @@ void CameraRecordingTap::Encode(const media::VideoFrame& frame)
         settings.startBitrateKbps = kStartKbps;
         settings.maxBitrateKbps = kMaxKbps;
         if (m_encoder->initEncode(settings) != webrtc::codec_result::kOk) {
-            ZUV_RTC_LOG(Error, "CameraRecordingTap: the encoder refused " << frame.width() << "x" << frame.height());
+            ZUV_RTC_LOG(Error,
+                        "CameraRecordingTap: the encoder refused " << frame.width() << "x" << frame.height());
             m_encoder.reset();
             return;
         }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/media/MediaSink.h"
-#include "platform/webrtc/VideoRecordingTap.h"
-
 #include <atomic>
 #include <memory>
 #include <string>
+
+#include "platform/media/MediaSink.h"
+#include "platform/webrtc/VideoRecordingTap.h"
 
 namespace zuv::platform {
 class SerialQueue;

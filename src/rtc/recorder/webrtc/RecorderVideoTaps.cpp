@@ -10,7 +10,16 @@ namespace zuv::recorder {
 
 using webrtc::VideoStreamTap;
 
-RecorderVideoTaps::RecorderVideoTaps(StreamIdOf streamIdOf) : m_streamIdOf(std::move(streamIdOf)) {}
+RecorderVideoTaps::RecorderVideoTaps(StreamIdOf streamIdOf)
+    : m_streamIdOf(std::move(streamIdOf)), m_now(Clock::now)
+{
+}
+
+void RecorderVideoTaps::SetClock(std::function<Clock::time_point()> now)
+{
+    std::lock_guard lock(m_mutex);
+    m_now = std::move(now);
+}
 
 std::string RecorderVideoTaps::RawId(const VideoStreamTap& tap) const
 {
@@ -32,7 +41,13 @@ std::string RecorderVideoTaps::RecorderId(VideoStreamTap::Direction direction, c
     return streamId.substr(0, streamId.find('-'));
 }
 
-void RecorderVideoTaps::Hold(VideoStreamTap& tap, Entry& entry)
+namespace {
+// A holder that handed over no picture for this long has lost its stream (a subscription that went
+// while its tap stayed, a send stream that no longer sends): another tap that carries it takes over.
+constexpr auto kQuietFor = std::chrono::seconds(1);
+}  // namespace
+
+void RecorderVideoTaps::Hold(VideoStreamTap& tap, Entry& entry, bool handedOver)
 {
     // Only the tap that holds an id answers the recorder's key-frame requests for it.
     RecorderObserver observer;
@@ -42,6 +57,27 @@ void RecorderVideoTaps::Hold(VideoStreamTap& tap, Entry& entry)
     observer.request_key_frame = [&tap] { tap.requestKeyFrame(); };
     Recorder::GetInstance()->AddObserver(std::move(observer));
     entry.recorded = true;
+    entry.heldSince = m_now();
+    // Taken over mid-stream, its pictures refer to what its own decoder or encoder saw: they are
+    // kept from its next key frame on, which it is asked for.
+    entry.awaitingKey = handedOver;
+    if (handedOver) tap.requestKeyFrame();
+}
+
+bool RecorderVideoTaps::TakeOver(VideoStreamTap& tap, Entry& entry, Clock::time_point now)
+{
+    if (entry.recorded || entry.id.empty()) return entry.recorded;
+    const VideoStreamTap* heldBy = nullptr;
+    Entry* holder = Holder(entry.id, &heldBy);
+    if (!holder) return false;  // the recorder refused the id: not the taps' to hand over
+    const bool quiet = now - std::max(holder->lastFrame, holder->heldSince) > kQuietFor;
+    // A tap that carries the stream is preferred to the camera's stand-in.
+    if (!quiet && !(holder->standIn && !entry.standIn)) return false;
+    Release(const_cast<VideoStreamTap&>(*heldBy), *holder);
+    Hold(tap, entry, true);
+    ZUV_RTC_LOG(Info, "RecorderVideoTaps: stream " << entry.id << " is recorded from another tap"
+                                                   << (quiet ? ", the one before went quiet" : ""));
+    return true;
 }
 
 void RecorderVideoTaps::Release(VideoStreamTap& tap, Entry& entry)
@@ -71,11 +107,8 @@ void RecorderVideoTaps::HandOn(const std::string& id)
         if (!next || (next->second.standIn && !item.second.standIn)) next = &item;
     }
     if (!next || !Recorder::GetInstance()->AddRecordedStream(id)) return;
-    auto& tap = const_cast<VideoStreamTap&>(*next->first);
-    Hold(tap, next->second);
+    Hold(const_cast<VideoStreamTap&>(*next->first), next->second, true);
     ZUV_RTC_LOG(Info, "RecorderVideoTaps: stream " << id << " is recorded from its other tap");
-    // Its pictures refer to what its own decoder or encoder saw: a key frame first.
-    tap.requestKeyFrame();
 }
 
 void RecorderVideoTaps::Register(VideoStreamTap& tap, Entry& entry, const std::string& id)
@@ -98,15 +131,17 @@ void RecorderVideoTaps::Register(VideoStreamTap& tap, Entry& entry, const std::s
         // A stand-in gives its id up to a tap that carries the stream.
         if (holder->standIn && !entry.standIn) {
             Release(const_cast<VideoStreamTap&>(*heldBy), *holder);
-            Hold(tap, entry);
-            tap.requestKeyFrame();
+            Hold(tap, entry, true);
             return;
         }
-        ZUV_RTC_LOG(Warning, "RecorderVideoTaps: a second stream with id " << id << " is not recorded");
+        ZUV_RTC_LOG(Warning, "RecorderVideoTaps: a second stream with id "
+                                 << id << " is not recorded while the first comes");
         return;
     }
-    if (recorder->AddRecordedStream(id)) Hold(tap, entry);
-    else ZUV_RTC_LOG(Warning, "RecorderVideoTaps: a second stream with id " << id << " is not recorded");
+    if (recorder->AddRecordedStream(id))
+        Hold(tap, entry, false);
+    else
+        ZUV_RTC_LOG(Warning, "RecorderVideoTaps: a second stream with id " << id << " is not recorded");
 }
 
 void RecorderVideoTaps::onTapAdded(VideoStreamTap& tap)
@@ -132,7 +167,7 @@ bool RecorderVideoTaps::Holds(const VideoStreamTap& tap)
     auto it = m_entries.find(&tap);
     if (it == m_entries.end()) return false;
     if (it->second.id != current) Register(const_cast<VideoStreamTap&>(tap), it->second, current);
-    return it->second.recorded;
+    return TakeOver(const_cast<VideoStreamTap&>(tap), it->second, m_now());
 }
 
 void RecorderVideoTaps::onTapRemoved(VideoStreamTap& tap)
@@ -159,23 +194,30 @@ void RecorderVideoTaps::onTapFrame(VideoStreamTap& tap, const webrtc::EncodedIma
         // A stream without an id (a sender's stands in as "00") is not recorded.
         if (RawId(tap).empty()) {
             if (!it->second.nullLogged && Recorder::GetInstance()->IsRecording()) {
-                ZUV_RTC_LOG(Error, "RecorderVideoTaps: " << (tap.direction() == VideoStreamTap::Direction::Send
-                                                                 ? "recorded stream id is null"
-                                                                 : "added recorded stream id is null"));
+                ZUV_RTC_LOG(Error,
+                            "RecorderVideoTaps: " << (tap.direction() == VideoStreamTap::Direction::Send
+                                                          ? "recorded stream id is null"
+                                                          : "added recorded stream id is null"));
                 it->second.nullLogged = true;
             }
             return;
         }
-        if (!it->second.recorded) return;
+        const Clock::time_point now = m_now();
+        it->second.lastFrame = now;
+        if (!TakeOver(tap, it->second, now)) return;
         // Of a sender's simulcast streams only the largest is recorded: one stream, one size.
         if (tap.direction() == VideoStreamTap::Direction::Send &&
             image.spatialIndex != std::max(tap.layerCount(), 1) - 1)
             return;
+        if (it->second.awaitingKey) {
+            if (image.frameType != webrtc::VideoFrameType::Key) return;
+            it->second.awaitingKey = false;
+        }
         if (tap.codecName() != "H264" && tap.codecName() != "VP8") {
             // H.264 and VP8 are stored as they come and converted.
             if (!it->second.codecLogged)
-                ZUV_RTC_LOG(Warning, "RecorderVideoTaps: stream " << it->second.id << " sends " << tap.codecName()
-                                                                  << ", not recorded");
+                ZUV_RTC_LOG(Warning, "RecorderVideoTaps: stream " << it->second.id << " sends "
+                                                                  << tap.codecName() << ", not recorded");
             it->second.codecLogged = true;
             return;
         }
@@ -183,7 +225,8 @@ void RecorderVideoTaps::onTapFrame(VideoStreamTap& tap, const webrtc::EncodedIma
     }
     Recorder* recorder = Recorder::GetInstance();
     if (!recorder->IsRecording()) return;
-    RecordedImage recorded{image.data.data(), image.data.size(), image.frameType == webrtc::VideoFrameType::Key,
+    RecordedImage recorded{image.data.data(), image.data.size(),
+                           image.frameType == webrtc::VideoFrameType::Key,
                            static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height)};
     recorder->AddEncodedFrame(recorded, id);
 }
