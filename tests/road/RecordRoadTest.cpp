@@ -15,6 +15,7 @@
 #include "RoadDriver.h"
 #include "RoadMain.h"
 #include "RoadRecording.h"
+#include "RoadShare.h"
 
 #include <gtest/gtest.h>
 
@@ -709,13 +710,7 @@ TEST_F(RecordRoad, AMeetingRecordingKeepsItsSoundWholeAfterHerLinkIsTakenUpAgain
     if (HasFatalFailure()) return;
     ASSERT_TRUE(waitUntil([&] { return recordedMs() >= 5000; }, kStepMs)) << recordedMs();
     const zuv::test::ServiceInfo& service = pair.service;
-    const auto herLink = [&] {
-        const QString participant = pair.participant("ualice").value("id").toString();
-        for (const QJsonValue& s : QJsonDocument::fromJson(QByteArray::fromStdString(service.controlGet("/conference/sessions"))).array())
-            if (s.toObject().value("participantId").toString() == participant && s.toObject().value("loggedIn").toBool())
-                return s.toObject().value("sid").toString();
-        return QString();
-    };
+    const auto herLink = [&] { return pair.linkOf("ualice"); };
     const QString sid = herLink();
     ASSERT_FALSE(sid.isEmpty()) << service.controlGet("/conference/sessions");
     service.controlPost("/conference/fault", QStringLiteral("{\"kind\":\"reset\",\"sid\":\"%1\"}").arg(sid).toStdString());
@@ -743,6 +738,55 @@ TEST_F(RecordRoad, AMeetingRecordingKeepsItsSoundWholeAfterHerLinkIsTakenUpAgain
         EXPECT_TRUE(silentAtS.empty()) << silentAtS.size() << " tenths of a second of silence after the link came back, "
                                        << "from " << (silentAtS.empty() ? 0 : silentAtS.front()) << " s of the sound file";
     }
+    aliceEndsRecordingAndMeeting();
+}
+
+// Bob shares his screen and stops before Alice records: her recording shows both cameras, moving.
+TEST_F(RecordRoad, AMeetingRecordedAfterAShareShowsBothCameras)
+{
+    meetingOfTwo();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(shareFromPicker(pair, b, artifacts));
+    ASSERT_TRUE(clickOnToolbar(pair, b, artifacts, "stopShareBtn"));
+    EXPECT_TRUE(waitUntil([&] { return screenStatus(pair).isEmpty(); }, kStepMs)) << compact(pair.room());
+    EXPECT_TRUE(waitUntil([&] { return b.meetingWindow(desk) == bobWindow; }, kStepMs)) << "Bob's meeting window";
+    for (unsigned long w : {aliceWindow, bobWindow})
+        EXPECT_TRUE(waitUntil([&] { return pair.tilesAcross(w) == 2; }, kStepMs)) << pair.tilesAcross(w);
+    shoot("share-ended");
+    aliceStartsRecording();
+    if (HasFatalFailure()) return;
+    aliceEndsRecordingAndMeeting();
+}
+
+// Bob leaves and joins again before Alice records: her recording shows both cameras, moving.
+TEST_F(RecordRoad, AMeetingRecordedAfterBobJoinedAgainShowsBothCameras)
+{
+    meetingOfTwo();
+    if (HasFatalFailure()) return;
+    desk.close(bobWindow);
+    Desk::Window box;
+    waitUntil([&] {
+        box = leaveQuestion(desk, b.pid(), bobWindow);
+        return box.id != 0 || b.meetingWindow(desk) == 0;
+    }, kStepMs);
+    if (box.id) b.answerBox(desk, box.title, kLeaveQuestionConfirm);
+    ASSERT_TRUE(waitUntil([&] { return b.homeWindow(desk) != 0 && b.meetingWindow(desk) == 0; }, kStepMs))
+        << "Bob is not home";
+    ASSERT_TRUE(waitUntil([&] { return pair.room().value("connected").toArray().size() == 1; }, kStepMs))
+        << compact(pair.room());
+    const QString asked = b.joinByNumber(desk, pair.number, kStepMs);
+    ASSERT_TRUE(asked.isEmpty()) << asked.toStdString();
+    const QString in = pair.joined(b);
+    ASSERT_TRUE(in.isEmpty()) << in.toStdString();
+    const QString placed = pair.arrange();
+    ASSERT_TRUE(placed.isEmpty()) << placed.toStdString();
+    aliceWindow = pair.aliceWindow;
+    bobWindow = pair.bobWindow;
+    for (unsigned long w : {aliceWindow, bobWindow})
+        EXPECT_TRUE(waitUntil([&] { return pair.tilesAcross(w) == 2; }, kStepMs)) << pair.tilesAcross(w);
+    shoot("bob-joined-again");
+    aliceStartsRecording();
+    if (HasFatalFailure()) return;
     aliceEndsRecordingAndMeeting();
 }
 
