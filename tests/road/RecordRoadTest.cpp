@@ -763,15 +763,7 @@ TEST_F(RecordRoad, AMeetingRecordedAfterBobJoinedAgainShowsBothCameras)
 {
     meetingOfTwo();
     if (HasFatalFailure()) return;
-    desk.close(bobWindow);
-    Desk::Window box;
-    waitUntil([&] {
-        box = leaveQuestion(desk, b.pid(), bobWindow);
-        return box.id != 0 || b.meetingWindow(desk) == 0;
-    }, kStepMs);
-    if (box.id) b.answerBox(desk, box.title, kLeaveQuestionConfirm);
-    ASSERT_TRUE(waitUntil([&] { return b.homeWindow(desk) != 0 && b.meetingWindow(desk) == 0; }, kStepMs))
-        << "Bob is not home";
+    ASSERT_TRUE(leaveByClosing(desk, b, bobWindow, kStepMs)) << "Bob is not home";
     ASSERT_TRUE(waitUntil([&] { return pair.room().value("connected").toArray().size() == 1; }, kStepMs))
         << compact(pair.room());
     const QString asked = b.joinByNumber(desk, pair.number, kStepMs);
