@@ -782,6 +782,58 @@ TEST_F(RecordRoad, AMeetingRecordedAfterBobJoinedAgainShowsBothCameras)
     aliceEndsRecordingAndMeeting();
 }
 
+// The service holds Alice's publication (its path dies, as on a network that went away) and refuses
+// her publishing again until her client gives sending up ("could not be sent again"): her camera goes
+// on, and the recording shows it moving, and Bob's, to its end, as before the publication was lost.
+TEST_F(RecordRoad, AMeetingRecordingKeepsHerCameraAfterSendingItIsGivenUp)
+{
+    meetingOfTwo();
+    if (HasFatalFailure()) return;
+    aliceStartsRecording();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitUntil([&] { return recordedMs() >= 5000; }, kStepMs)) << recordedMs();
+    const zuv::test::ServiceInfo& service = pair.service;
+    const QString bobs = publicationOf(service, pair.room(), "ubob");
+    ASSERT_FALSE(bobs.isEmpty()) << service.controlGet("/conference/media");
+    // Every held path is let go whatever the test does.
+    struct Holds {
+        const zuv::test::ServiceInfo& service;
+        QStringList held;
+        ~Holds()
+        {
+            for (const QString& id : held)
+                service.controlPost("/conference/media/hold",
+                                    QStringLiteral("{\"session\":\"%1\",\"on\":false}").arg(id).toStdString());
+        }
+    } holds{service, {}};
+    // Her next three publications are refused: the last try of the one that follows the lost path.
+    service.controlPost("/conference/ack",
+                        R"({"event":"publish","policy":{"kind":"error","text":"refused"},"times":3})");
+    const QString givenUp = QStringLiteral(
+        "@Your camera and microphone could not be sent again. Others see your avatar; the meeting goes on.");
+    const bool told = waitUntil([&] {
+        const QJsonObject media =
+            QJsonDocument::fromJson(QByteArray::fromStdString(service.controlGet("/conference/media"))).object();
+        for (const QJsonValue& v : media.value("sessions").toArray()) {
+            const QString id = v.toObject().value("id").toString();
+            if (v.toObject().value("kind") != "publish" || id == bobs || holds.held.contains(id)) continue;
+            const QString held = QString::fromStdString(service.controlPost(
+                "/conference/media/hold", QStringLiteral("{\"session\":\"%1\"}").arg(id).toStdString()));
+            if (held.contains("\"held\":true")) holds.held << id;
+        }
+        return a.widgetRect(givenUp, 0).has_value();
+    }, 5 * kStepMs, 300);
+    ASSERT_TRUE(told) << "Alice was not told her camera and microphone could not be sent again; held "
+                      << holds.held.join(", ").toStdString();
+    shoot("sending-given-up");
+    std::cout << "given up after " << holds.held.size() << " lost publications, at " << recordedMs() << " ms recorded"
+              << std::endl;
+    // Recorded on for as long again, so that the half and three quarters lie after the give-up.
+    const qint64 givenUpAtMs = recordedMs();
+    ASSERT_TRUE(waitUntil([&] { return recordedMs() >= givenUpAtMs * 2 + 4000; }, 2 * kStepMs)) << recordedMs();
+    aliceEndsRecordingAndMeeting();
+}
+
 TEST_F(RecordRoad, AMeetingRecordingPausedAndResumedOnTheRecordBarLeavesThePauseOut)
 {
     meetingOfTwo();

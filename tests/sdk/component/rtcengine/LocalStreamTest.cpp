@@ -371,14 +371,17 @@ TEST_F(LocalStreamTest, AConnectionErrorPublishesThatStreamAgainAndGivesUpAfterE
 // local recording and the user's own view, until the user turns it off.
 TEST_F(LocalStreamTest, AnOwnStreamThatCannotBePublishedAgainIsToldOnceAsNotSentAgain)
 {
+    // `refused`: lost once, its next publications are refused to the last try.
     const struct {
         bool split;
+        bool refused;
         const char* told;
         std::vector<std::string> videoStates;
-    } cases[] = {{true, "onError(1808,camera)", {"onLocalVideoStateChanged(0,0,0)"}},
-                 {false, "onError(1808,media)", {}}};
+    } cases[] = {{true, false, "onError(1808,camera)", {"onLocalVideoStateChanged(0,0,0)"}},
+                 {false, false, "onError(1808,media)", {}},
+                 {false, true, "onError(1808,media)", {}}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.told);
+        SCOPED_TRACE(std::string(c.told) + (c.refused ? ", publishing again refused" : ""));
         if (&c != cases) nextEngine();
         core->publishRefusals = 0;
         onQueue([&] { engine->setShouldMuteVideo(false); });
@@ -395,10 +398,15 @@ TEST_F(LocalStreamTest, AnOwnStreamThatCannotBePublishedAgainIsToldOnceAsNotSent
             capturing = capturer && capturer->willBeRunning();
         });
         handler.clear();
-        core->holdPublishes = true;
-        for (int i = 0; i <= ZuvRtcEngine::kPublishAttempts; ++i) {
+        if (c.refused) {
+            core->publishRefusals = ZuvRtcEngine::kPublishAttempts;
             engine->conferenceClientDidPcChannelError({}, "pub-1", id, 3001);
-            settle();
+        } else {
+            core->holdPublishes = true;
+            for (int i = 0; i <= ZuvRtcEngine::kPublishAttempts; ++i) {
+                engine->conferenceClientDidPcChannelError({}, "pub-1", id, 3001);
+                settle();
+            }
         }
         ASSERT_TRUE(waitFor(c.told));
         settle();

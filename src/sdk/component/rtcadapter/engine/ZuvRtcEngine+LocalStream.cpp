@@ -708,8 +708,9 @@ void ZuvRtcEngine::publishMixedStream()
                 x.m_isMixPublishing = false;
                 if (auto* a = x.adapter()) {
                     a->onLocalAudioStateChanged(3, 5);
-                    const int state = x.lostForGood(stream, kLocalVideoGivenUp, "media") ? 0 : 3;
-                    a->onLocalVideoStateChanged(stream->videoDeviceID(), state, state);
+                    // Given up after it was lost: the camera goes on, as for any give-up.
+                    if (!x.lostForGood(stream, kLocalVideoGivenUp, "media"))
+                        a->onLocalVideoStateChanged(stream->videoDeviceID(), 3, 3);
                 }
                 return;
             }
