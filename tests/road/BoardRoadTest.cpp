@@ -325,15 +325,7 @@ TEST_F(Board, StrokeReachesTheOtherBoardAndARejoinRestoresIt)
     EXPECT_GT(board.value("data").toObject().value("lastDataID").toInt(), 0);
 
     // Bob leaves by closing his meeting window and confirming.
-    desk.close(bobWindow);
-    Desk::Window box;
-    waitUntil([&] {
-        box = leaveQuestion(desk, b.pid(), bobWindow);
-        return box.id != 0 || b.meetingWindow(desk) == 0;
-    }, kStepMs);
-    if (box.id) b.answerBox(desk, box.title, kLeaveQuestionConfirm);
-    ASSERT_TRUE(waitUntil([&] { return b.homeWindow(desk) != 0 && b.meetingWindow(desk) == 0; }, kStepMs))
-        << "Bob's home window did not come back";
+    ASSERT_TRUE(leaveByClosing(desk, b, bobWindow, kStepMs)) << "Bob's home window did not come back";
     auto connected = [&] {
         for (const QJsonValue& r : QJsonDocument::fromJson(QByteArray::fromStdString(service.controlGet("/conference/rooms"))).array())
             if (r.toObject().value("id").toString() == roomId) return r.toObject().value("connected").toArray().size();

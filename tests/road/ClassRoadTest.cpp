@@ -6,6 +6,7 @@
 // conference server's own account. Screenshots go to <build>/test-artifacts/road_online_class/.
 
 #include "RoadDriver.h"
+#include "RoadRecording.h"
 
 #include <gtest/gtest.h>
 
@@ -658,6 +659,20 @@ TEST_F(OnlineClass, AMeetingsHostIsCalledIntoARoom)
     breakOutAndBack(Rooms::HostInvited);
     if (HasFatalFailure()) return;
     shoot("meeting-after-host-came-in");
+}
+
+// After breakout rooms the host went into, a recording of one video still shows the camera it
+// follows: Bob's stream, subscribed a second time in the room, is recorded through the
+// subscription that remains. Alice makes Bob the host, both record one video, Bob ends the
+// meeting: both MP4s hold his moving picture.
+TEST_F(OnlineClass, OneVideoRecordedAfterBreakoutRoomsShowsTheCamera)
+{
+    const QString met = pair.meet(false);
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    breakOutAndBack(Rooms::HostInvited);
+    if (HasFatalFailure()) return;
+    shoot("meeting-after-host-came-in");
+    oneVideoEachAfterHandOver(pair, artifacts);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 
 #include "RoadDriver.h"
 #include "RoadMain.h"
+#include "RoadRecording.h"
+#include "RoadShare.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QImage>
 #include <QProcess>
 #include <QThread>
@@ -50,53 +55,6 @@ constexpr int kStartMs = 120000;  // a client's start
 constexpr int kStepMs = 60000;
 constexpr int kToneA = kToneAlice;
 constexpr int kToneB = kToneBob;
-constexpr int kPcmBytesPerMs = 96;  // the recorder's sound file: 48 kHz, 16-bit mono
-
-// What a program prints, run to its end.
-QByteArray output(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForStarted(10000)) return {};
-    QByteArray out;
-    while (!p.waitForFinished(200)) out += p.readAllStandardOutput();
-    return out + p.readAllStandardOutput();
-}
-
-// The MP4 as a player reads it (ffprobe and ffmpeg of the system, a player's own decoders).
-struct Mp4 {
-    QString file;
-    double seconds() const
-    {
-        return output("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "default=nw=1:nk=1", file})
-            .trimmed()
-            .toDouble();
-    }
-    QImage pictureAt(double s, const QString& keepAs) const
-    {
-        if (QProcess::execute("ffmpeg", {"-v", "error", "-y", "-ss", QString::number(s, 'f', 2), "-i", file, "-frames:v",
-                                         "1", keepAs}) != 0)
-            return {};
-        return QImage(keepAs);
-    }
-    // The length of one of its tracks ("v:0", "a:0").
-    double trackSeconds(const QString& track) const
-    {
-        return output("ffprobe", {"-v", "error", "-select_streams", track, "-show_entries", "stream=duration", "-of",
-                                  "default=nw=1:nk=1", file})
-            .trimmed()
-            .toDouble();
-    }
-    // The sound between from and to (seconds), mono at 48 kHz.
-    std::vector<qint16> sound(double from, double to) const
-    {
-        const QByteArray pcm = output("ffmpeg", {"-v", "error", "-ss", QString::number(from, 'f', 2), "-t",
-                                                 QString::number(to - from, 'f', 2), "-i", file, "-f", "s16le", "-ac",
-                                                 "1", "-ar", "48000", "-"});
-        const auto* s = reinterpret_cast<const qint16*>(pcm.constData());
-        return {s, s + pcm.size() / 2};
-    }
-};
 
 // The RMS a sine at hz carries in the samples (Goertzel).
 double rmsAt(const std::vector<qint16>& pcm, double hz)
@@ -148,67 +106,6 @@ double toneShare(const std::vector<qint16>& pcm, double hzA, double hzB)
         all += r * r;
     }
     return all > 0 ? tones / all : 0;
-}
-
-// The test camera's pictures in a decoded picture of the recording: blocks of cells (4 by 4
-// pixels) in the camera's greys, at least `minCells` of them and mostly of its dark ground (the
-// names written in white on the black around the pictures are none of them, nor is an avatar).
-std::vector<QRect> cameraPictures(const QImage& picture, int minCells = 200)
-{
-    enum Cell : char { Other, Grey, Ground };
-    const int cw = picture.width() / 4, ch = picture.height() / 4;
-    std::vector<char> cell(static_cast<std::size_t>(cw * ch), Other);
-    for (int cy = 0; cy < ch; ++cy)
-        for (int cx = 0; cx < cw; ++cx) {
-            int ground = 0, grey = 0;
-            for (int y = 0; y < 4; ++y)
-                for (int x = 0; x < 4; ++x) {
-                    const QRgb p = picture.pixel(cx * 4 + x, cy * 4 + y);
-                    const int lo = std::min({qRed(p), qGreen(p), qBlue(p)}), hi = std::max({qRed(p), qGreen(p), qBlue(p)});
-                    ground += lo >= 20 && hi <= 36;  // luma 40 of the camera, through the encoder
-                    grey += lo >= 20 && hi - lo <= 12;  // the ground, the bar and the blur between them
-                }
-            cell[static_cast<std::size_t>(cy * cw + cx)] = ground >= 10 ? Ground : grey >= 14 ? Grey : Other;
-        }
-    std::vector<QRect> out;
-    std::vector<int> stack;
-    for (int start = 0; start < cw * ch; ++start) {
-        if (cell[static_cast<std::size_t>(start)] != Ground) continue;
-        QRect box(start % cw, start / cw, 1, 1);
-        int count = 0, grounds = 0;
-        stack.push_back(start);
-        grounds += 1;
-        cell[static_cast<std::size_t>(start)] = Other;
-        while (!stack.empty()) {
-            const int at = stack.back();
-            stack.pop_back();
-            ++count;
-            const int x = at % cw, y = at / cw;
-            box = box.united(QRect(x, y, 1, 1));
-            for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
-                const int nx = x + dx, ny = y + dy;
-                if (nx < 0 || ny < 0 || nx >= cw || ny >= ch) continue;
-                char& c = cell[static_cast<std::size_t>(ny * cw + nx)];
-                if (c == Other) continue;
-                grounds += c == Ground;
-                c = Other;
-                stack.push_back(ny * cw + nx);
-            }
-        }
-        if (count >= minCells && grounds * 2 >= count)
-            out.push_back(QRect(box.x() * 4, box.y() * 4, box.width() * 4, box.height() * 4));
-    }
-    return out;
-}
-
-// Whether a camera block shows the same in every look. The test camera's bar comes back to the
-// same column once a cycle, so two looks a whole number of cycles apart (a pause between them
-// shifts the camera's time against the recording's) show one picture of a live camera: only a
-// block alike in all of three looks is still.
-bool stillIn(const std::vector<QImage>& looks, const QRect& block)
-{
-    const QImage first = looks.front().copy(block);
-    return std::all_of(looks.begin() + 1, looks.end(), [&](const QImage& look) { return look.copy(block) == first; });
 }
 
 // A client's own sound server held still (SIGSTOP) as a stalled feed is, and let go `forMs`
@@ -801,6 +698,142 @@ TEST_F(RecordRoad, AMeetingRecordingKeepsHerCameraAcrossHerLostPublication)
 // Paused on her record bar, a meeting's local recording keeps nothing of the pause: the sound
 // file stands still until she resumes, and the MP4 is as long as what was recorded, with both
 // pictures and both tones.
+// Her link to the meeting is reset while she records: her client takes the meeting up again on a
+// new link and her media flows again. The recorder's sound file holds her tone whole from then on:
+// not one tenth of a second of it is silence (silence is what the recorder writes for sound that
+// did not come).
+TEST_F(RecordRoad, AMeetingRecordingKeepsItsSoundWholeAfterHerLinkIsTakenUpAgain)
+{
+    meetingOfTwo();
+    if (HasFatalFailure()) return;
+    aliceStartsRecording();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitUntil([&] { return recordedMs() >= 5000; }, kStepMs)) << recordedMs();
+    const zuv::test::ServiceInfo& service = pair.service;
+    const auto herLink = [&] { return pair.linkOf("ualice"); };
+    const QString sid = herLink();
+    ASSERT_FALSE(sid.isEmpty()) << service.controlGet("/conference/sessions");
+    service.controlPost("/conference/fault", QStringLiteral("{\"kind\":\"reset\",\"sid\":\"%1\"}").arg(sid).toStdString());
+    ASSERT_TRUE(waitUntil([&] { const QString now = herLink(); return !now.isEmpty() && now != sid; }, kStepMs))
+        << "Alice's client did not take the meeting up again\n" << service.controlGet("/conference/sessions");
+    const int frames = pair.receivedFrom("ualice").value("videoFrames").toInt();
+    EXPECT_TRUE(waitUntil([&] { return pair.receivedFrom("ualice").value("videoFrames").toInt() >= frames + 30; }, kStepMs))
+        << "her pictures do not reach the service again";
+    for (unsigned long w : {aliceWindow, bobWindow})
+        EXPECT_TRUE(waitUntil([&] { return pair.tilesAcross(w) == 2; }, kStepMs)) << pair.tilesAcross(w);
+    shoot("link-taken-up-again");
+    const qint64 fromMs = recordedMs();
+    ASSERT_TRUE(waitUntil([&] { return recordedMs() >= fromMs + 25000; }, 2 * kStepMs)) << recordedMs();
+    {
+        QFile f(pcm);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << pcm.toStdString();
+        ASSERT_TRUE(f.seek(fromMs * kPcmBytesPerMs));
+        const QByteArray bytes = f.read(25000 * kPcmBytesPerMs);
+        const auto* samples = reinterpret_cast<const qint16*>(bytes.constData());
+        const std::size_t count = static_cast<std::size_t>(bytes.size()) / 2, window = 4800;  // 100 ms
+        std::vector<double> silentAtS;
+        for (std::size_t at = 0; at + window <= count; at += window)
+            if (std::all_of(samples + at, samples + at + window, [](qint16 v) { return v == 0; }))
+                silentAtS.push_back(double(fromMs) / 1000 + double(at) / 48000);
+        EXPECT_TRUE(silentAtS.empty()) << silentAtS.size() << " tenths of a second of silence after the link came back, "
+                                       << "from " << (silentAtS.empty() ? 0 : silentAtS.front()) << " s of the sound file";
+    }
+    aliceEndsRecordingAndMeeting();
+}
+
+// Bob shares his screen and stops before Alice records: her recording shows both cameras, moving.
+TEST_F(RecordRoad, AMeetingRecordedAfterAShareShowsBothCameras)
+{
+    meetingOfTwo();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(shareFromPicker(pair, b, artifacts));
+    ASSERT_TRUE(clickOnToolbar(pair, b, artifacts, "stopShareBtn"));
+    EXPECT_TRUE(waitUntil([&] { return screenStatus(pair).isEmpty(); }, kStepMs)) << compact(pair.room());
+    EXPECT_TRUE(waitUntil([&] { return b.meetingWindow(desk) == bobWindow; }, kStepMs)) << "Bob's meeting window";
+    for (unsigned long w : {aliceWindow, bobWindow})
+        EXPECT_TRUE(waitUntil([&] { return pair.tilesAcross(w) == 2; }, kStepMs)) << pair.tilesAcross(w);
+    shoot("share-ended");
+    aliceStartsRecording();
+    if (HasFatalFailure()) return;
+    aliceEndsRecordingAndMeeting();
+}
+
+// Bob leaves and joins again before Alice records: her recording shows both cameras, moving.
+TEST_F(RecordRoad, AMeetingRecordedAfterBobJoinedAgainShowsBothCameras)
+{
+    meetingOfTwo();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(leaveByClosing(desk, b, bobWindow, kStepMs)) << "Bob is not home";
+    ASSERT_TRUE(waitUntil([&] { return pair.room().value("connected").toArray().size() == 1; }, kStepMs))
+        << compact(pair.room());
+    const QString asked = b.joinByNumber(desk, pair.number, kStepMs);
+    ASSERT_TRUE(asked.isEmpty()) << asked.toStdString();
+    const QString in = pair.joined(b);
+    ASSERT_TRUE(in.isEmpty()) << in.toStdString();
+    const QString placed = pair.arrange();
+    ASSERT_TRUE(placed.isEmpty()) << placed.toStdString();
+    aliceWindow = pair.aliceWindow;
+    bobWindow = pair.bobWindow;
+    for (unsigned long w : {aliceWindow, bobWindow})
+        EXPECT_TRUE(waitUntil([&] { return pair.tilesAcross(w) == 2; }, kStepMs)) << pair.tilesAcross(w);
+    shoot("bob-joined-again");
+    aliceStartsRecording();
+    if (HasFatalFailure()) return;
+    aliceEndsRecordingAndMeeting();
+}
+
+// The service holds Alice's publication (its path dies, as on a network that went away) and refuses
+// her publishing again until her client gives sending up ("could not be sent again"): her camera goes
+// on, and the recording shows it moving, and Bob's, to its end, as before the publication was lost.
+TEST_F(RecordRoad, AMeetingRecordingKeepsHerCameraAfterSendingItIsGivenUp)
+{
+    meetingOfTwo();
+    if (HasFatalFailure()) return;
+    aliceStartsRecording();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitUntil([&] { return recordedMs() >= 5000; }, kStepMs)) << recordedMs();
+    const zuv::test::ServiceInfo& service = pair.service;
+    const QString bobs = publicationOf(service, pair.room(), "ubob");
+    ASSERT_FALSE(bobs.isEmpty()) << service.controlGet("/conference/media");
+    // Every held path is let go whatever the test does.
+    struct Holds {
+        const zuv::test::ServiceInfo& service;
+        QStringList held;
+        ~Holds()
+        {
+            for (const QString& id : held)
+                service.controlPost("/conference/media/hold",
+                                    QStringLiteral("{\"session\":\"%1\",\"on\":false}").arg(id).toStdString());
+        }
+    } holds{service, {}};
+    // Her next three publications are refused: the last try of the one that follows the lost path.
+    service.controlPost("/conference/ack",
+                        R"({"event":"publish","policy":{"kind":"error","text":"refused"},"times":3})");
+    const QString givenUp = QStringLiteral(
+        "@Your camera and microphone could not be sent again. Others see your avatar; the meeting goes on.");
+    const bool told = waitUntil([&] {
+        const QJsonObject media =
+            QJsonDocument::fromJson(QByteArray::fromStdString(service.controlGet("/conference/media"))).object();
+        for (const QJsonValue& v : media.value("sessions").toArray()) {
+            const QString id = v.toObject().value("id").toString();
+            if (v.toObject().value("kind") != "publish" || id == bobs || holds.held.contains(id)) continue;
+            const QString held = QString::fromStdString(service.controlPost(
+                "/conference/media/hold", QStringLiteral("{\"session\":\"%1\"}").arg(id).toStdString()));
+            if (held.contains("\"held\":true")) holds.held << id;
+        }
+        return a.widgetRect(givenUp, 0).has_value();
+    }, 5 * kStepMs, 300);
+    ASSERT_TRUE(told) << "Alice was not told her camera and microphone could not be sent again; held "
+                      << holds.held.join(", ").toStdString();
+    shoot("sending-given-up");
+    std::cout << "given up after " << holds.held.size() << " lost publications, at " << recordedMs() << " ms recorded"
+              << std::endl;
+    // Recorded on for as long again, so that the half and three quarters lie after the give-up.
+    const qint64 givenUpAtMs = recordedMs();
+    ASSERT_TRUE(waitUntil([&] { return recordedMs() >= givenUpAtMs * 2 + 4000; }, 2 * kStepMs)) << recordedMs();
+    aliceEndsRecordingAndMeeting();
+}
+
 TEST_F(RecordRoad, AMeetingRecordingPausedAndResumedOnTheRecordBarLeavesThePauseOut)
 {
     meetingOfTwo();
@@ -1100,220 +1133,12 @@ TEST_F(RecordRoad, OneOfTwoRecordingsDeletedBeforeTheirConversionIsNeverConverte
     shoot("second-converted");
 }
 
-// One person's recording of one video ("Record One Video"), and its conversion once his meeting
-// has ended, whoever ended it.
-class OneVideoRecording {
-public:
-    OneVideoRecording(Desk& desk, Client& who, Artifacts& artifacts) : m_desk(desk), m_who(who), m_artifacts(artifacts) {}
-
-    QString pcm() const
-    {
-        const QStringList found = m_who.filesEndingIn("/tmp/audio_stream_0.pcm");
-        return found.isEmpty() ? QString() : found.first();
-    }
-    qint64 recordedMs() const { return QFileInfo(pcm()).size() / kPcmBytesPerMs; }
-
-    // Record > Local record > Record One Video in his window, until his sound file comes.
-    bool start(unsigned long window)
-    {
-        for (int attempt = 0; attempt < 3 && pcm().isEmpty(); ++attempt) {
-            m_desk.activate(window);
-            if (!m_who.clickWidget(m_desk, "BottomBar/toolButtonRecord")) continue;
-            if (!m_who.clickWidget(m_desk, "@Local record", 5000) || !m_who.widgetRect("@Record One Video", 5000) ||
-                !m_who.clickWidget(m_desk, "@Record One Video", 5000)) {
-                m_artifacts.save(m_desk.grab(QRect(0, 0, 1920, 1080)), "no-record-menu", m_who.name());
-                m_who.closeMenus(m_desk);
-                continue;
-            }
-            waitUntil([&] { return !pcm().isEmpty(); }, kStepMs / 3);
-        }
-        return !pcm().isEmpty();
-    }
-
-    // The user whose video his recording follows, as his engine was asked for it; "" if never.
-    QString followed() const
-    {
-        QString uid;
-        QDirIterator it(m_who.root() + "/home/.local/share/ZUVMeeting/log", {"*.log"}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            QFile f(it.next());
-            if (!f.open(QIODevice::ReadOnly)) continue;
-            for (const QByteArray& line : f.readAll().split('\n')) {
-                const qsizetype at = line.indexOf("[startRecording] single:1 uid:");
-                if (at >= 0) uid = QString::fromUtf8(line.mid(at + 30).split(' ').first());
-            }
-        }
-        return uid;
-    }
-
-    // The recorder's pause file holds the segment's start and its stop; the seconds between them.
-    double recordedS() const
-    {
-        QFile f(QFileInfo(pcm()).dir().filePath("pauseInfo.bin"));
-        if (!f.open(QIODevice::ReadOnly)) return -1;
-        qint64 start = -1, stop = -1;
-        for (const QByteArray& line : f.readAll().split('\n')) {
-            const QList<QByteArray> kv = line.simplified().split(' ');
-            if (kv.size() != 2) continue;
-            if (kv[0] == "time_start:" && start < 0) start = kv[1].toLongLong();
-            if (kv[0] == "time_stop:" && stop < 0) stop = kv[1].toLongLong();
-        }
-        return start < 0 || stop < start ? -1 : double(stop - start) / 1000;
-    }
-
-    // His transcoder's MP4 once it has ended, its notes answered; `cutOff` tells whether one
-    // of them said the recording was cut off or damaged.
-    QString converted(bool& cutOff)
-    {
-        QString mp4;
-        cutOff = false;
-        waitUntil([&] {
-            for (const QJsonValue& v : m_who.widgets("MessageDialog/lbText", false, "zuvtranscode")) {
-                const QString text = v.toObject().value("text").toString();
-                if (text.contains("cut off")) cutOff = true;
-                m_who.clickWidget(m_desk, "MessageDialog/btnConfirm", 2000, "zuvtranscode");
-            }
-            const QStringList found = m_who.filesEndingIn(".mp4");
-            if (found.isEmpty() || !m_who.helpersNamed("zuvtranscode").empty()) return false;
-            mp4 = found.first();
-            return true;
-        }, kStepMs * 2, 200);
-        return mp4;
-    }
-
-    // The whole recording converted, and a camera picture that moves in it from its first
-    // quarter to its last.
-    void check(const QString& file)
-    {
-        const double expectS = recordedS();
-        ASSERT_GT(expectS, 10) << m_who.name().toStdString() << ": the recorder wrote no stop of the recording";
-        const Mp4 mp4{file};
-        const double seconds = mp4.seconds();
-        std::cout << m_who.name().toStdString() << ": " << file.toStdString() << ": " << seconds << " s, " << expectS
-                  << " s recorded" << std::endl;
-        EXPECT_NEAR(seconds, expectS, 0.5) << m_who.name().toStdString();
-        std::vector<QImage> pictures;
-        std::vector<std::vector<QRect>> seen;
-        for (int quarter : {1, 2, 3}) {
-            pictures.push_back(mp4.pictureAt(seconds * quarter / 4, QStringLiteral("%1/%2-decoded-%3.png")
-                                                                         .arg(m_artifacts.folder(), m_who.name())
-                                                                         .arg(quarter)));
-            seen.push_back(cameraPictures(pictures.back()));
-            EXPECT_EQ(seen.back().size(), 1u) << m_who.name().toStdString() << ": camera pictures at " << quarter
-                                              << "/4 of the recording";
-        }
-        if (seen.front().size() == 1 && seen.back().size() == 1) {
-            EXPECT_FALSE(stillIn(pictures, seen.front().front())) << m_who.name().toStdString() << ": a still picture";
-        }
-    }
-
-private:
-    Desk& m_desk;
-    Client& m_who;
-    Artifacts& m_artifacts;
-};
-
-// Alice makes Bob the host from her participant list; in the gallery the meeting starts in, both
-// cameras on, he records one video, and so does she, now a participant: both follow the host's
-// video, his own camera. While both record, Bob ends the meeting for everyone. His recording holds
-// his camera, moving; hers is whole (its stop written as her meeting ended, not cut off) and holds
-// his moving picture too.
+// Alice makes Bob the host and both record one video until Bob ends the meeting.
 TEST_F(RecordRoad, OneVideoRecordedAfterTheHostChangedAndEndedByTheHost)
 {
     meetingOfTwo();
     if (HasFatalFailure()) return;
-    const Desk::Window list = pair.aliceList();
-    ASSERT_TRUE(list.id) << "Alice's participant list did not open";
-    const QString row = QStringLiteral("RosterListView/@Bob/nameContainer");
-    const auto bobHosts = [&] { return pair.participant("ubob").value("role").toString() == "presenter"; };
-    for (int attempt = 0; attempt < 3 && !bobHosts(); ++attempt) {
-        const std::optional<QRect> at = a.widgetRect(row, 15000);
-        if (!at) continue;
-        desk.activate(list.id);
-        desk.pointerTo(at->center().x(), at->center().y());
-        if (!a.clickWidget(desk, row + "/moreBtn", 5000)) continue;
-        if (!a.clickWidget(desk, "@Set as host", 5000)) {
-            a.closeMenus(desk);
-            continue;
-        }
-        waitUntil(bobHosts, kStepMs / 3);
-    }
-    ASSERT_TRUE(bobHosts()) << "Bob is no host at the server";
-    desk.close(list.id);
-    EXPECT_TRUE(waitUntil([&] { return !pair.participant("ualice").value("role").toString().contains("presenter"); },
-                          kStepMs))
-        << "Alice is still a host";
-    shoot("bob-hosts");
-
-    // Bob's window shows the gallery the meeting starts in, as he leaves it: both tiles side by side.
-    EXPECT_TRUE(waitUntil([&] { return pair.tilesAcross(bobWindow) == 2; }, kStepMs)) << pair.tilesAcross(bobWindow);
-
-    OneVideoRecording his(desk, b, artifacts), hers(desk, a, artifacts);
-    // Each is told the other records and stays.
-    const auto stay = [&](Client& who, unsigned long window) {
-        waitUntil([&] {
-            for (const Desk::Window& w : desk.windowsOf(who.pid()))
-                if (w.id != window && w.title == QLatin1String("hint")) return true;
-            return false;
-        }, kStepMs / 2);
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            bool told = false;
-            for (const Desk::Window& w : desk.windowsOf(who.pid()))
-                told = told || (w.id != window && w.title == QLatin1String("hint"));
-            if (!told) return true;
-            who.clickWidget(desk, "MeetingCloseDialog/btnCancel", 5000);  // "Stay"
-            waitUntil([] { return false; }, 1000);
-        }
-        return false;
-    };
-    ASSERT_TRUE(his.start(bobWindow)) << "Bob's recording did not start";
-    // The gallery's one video is the host's: his own now, not Alice's any more.
-    EXPECT_TRUE(waitUntil([&] { return his.followed() == "ubob"; }, kStepMs / 4))
-        << "Bob's recording follows " << his.followed().toStdString();
-    EXPECT_TRUE(stay(a, aliceWindow)) << "Alice's note that Bob records stayed";
-    ASSERT_TRUE(hers.start(aliceWindow)) << "Alice's recording did not start";
-    EXPECT_TRUE(waitUntil([&] { return hers.followed() == "ubob"; }, kStepMs / 4))
-        << "Alice's recording follows " << hers.followed().toStdString();
-    EXPECT_TRUE(stay(b, bobWindow)) << "Bob's note that Alice records stayed";
-    EXPECT_TRUE(waitUntil([&] {
-        return a.widgetRect("frameRecording", 0).has_value() && b.widgetRect("frameRecording", 0).has_value();
-    }, kStepMs)) << "a title bar does not say that it is recorded";
-    ASSERT_TRUE(waitUntil([&] { return his.recordedMs() >= 15000 && hers.recordedMs() >= 15000; }, kStepMs))
-        << his.recordedMs() << " / " << hers.recordedMs();
-    shoot("both-record");
-
-    // Bob ends the meeting for everyone while both record.
-    Desk::Window leave;
-    const auto leaveShown = [&] {
-        leave = {};
-        for (const Desk::Window& w : desk.windowsOf(b.pid()))
-            if (w.title == QLatin1String("Exit meeting")) leave = w;
-        return leave.id != 0;
-    };
-    for (int attempt = 0; attempt < 3 && !leaveShown(); ++attempt)
-        if (b.clickWidget(desk, "BottomBar/pushButtonExit")) waitUntil(leaveShown, kStepMs / 3);
-    ASSERT_TRUE(leaveShown()) << "Bob's Exit opened no leave dialog";
-    desk.activate(leave.id);
-    for (int attempt = 0; attempt < 3 && leaveShown(); ++attempt)
-        if (b.clickWidget(desk, "btnFinishMeeting")) waitUntil([&] { return !leaveShown(); }, kStepMs / 3);
-    EXPECT_TRUE(waitUntil([&] { return b.meetingWindow(desk) == 0 && b.homeWindow(desk) != 0; }, kStepMs))
-        << "Bob is not back home";
-    EXPECT_TRUE(waitUntil([&] {
-        for (const Desk::Window& w : desk.windowsOf(a.pid()))
-            if (w.title == QLatin1String("Warning") || w.title == QLatin1String("hint")) a.answerBox(desk, w.title, "btnConfirm");
-        return a.meetingWindow(desk) == 0 && a.homeWindow(desk) != 0;
-    }, kStepMs)) << "Alice is not back home after it ended";
-    shoot("ended");
-
-    for (auto [who, recording] : {std::pair{&b, &his}, std::pair{&a, &hers}}) {
-        SCOPED_TRACE(who->name().toStdString());
-        bool cutOff = false;
-        const QString mp4 = recording->converted(cutOff);
-        ASSERT_FALSE(mp4.isEmpty()) << "no MP4 of the recording";
-        EXPECT_FALSE(cutOff) << "the transcoder took the recording for cut off";
-        recording->check(mp4);
-    }
+    oneVideoEachAfterHandOver(pair, artifacts);
 }
 
 }  // namespace

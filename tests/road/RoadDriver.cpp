@@ -1680,4 +1680,16 @@ void Pair::shoot(Artifacts& artifacts, const QString& step)
     }
 }
 
+bool leaveByClosing(Desk& desk, Client& who, unsigned long window, int ms)
+{
+    desk.close(window);
+    Desk::Window box;
+    waitUntil([&] {
+        box = leaveQuestion(desk, who.pid(), window);
+        return box.id != 0 || who.meetingWindow(desk) == 0;
+    }, ms);
+    if (box.id) who.answerBox(desk, box.title, kLeaveQuestionConfirm);
+    return waitUntil([&] { return who.homeWindow(desk) != 0 && who.meetingWindow(desk) == 0; }, ms);
+}
+
 }  // namespace zuv::road

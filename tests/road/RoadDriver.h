@@ -415,6 +415,10 @@ inline bool hearsTone(const Client::Level& l, int hz)
     return l.rms > 100 && std::abs(l.loudestHz - hz) <= 10 && l.atTone * 2 > l.rms;
 }
 
+// `who` leaves by closing his meeting window and confirming the leave question it asks; true once
+// his meeting window is gone and his home window back.
+bool leaveByClosing(Desk& desk, Client& who, unsigned long window, int ms);
+
 // Two people of a service in one meeting or class: Alice makes it on her home page and hosts,
 // Bob joins by its number; their meeting windows overlap on the screen, Alice's at the top left.
 // Starts both clients, puts their home windows side by side and signs Alice and Bob in; "" when

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <thread>
 
+#include "CameraRecordingTap.h"
 #include "PeerHarness.h"
 #include "Recorder.h"
 #include "RecorderApi.h"
@@ -14,6 +15,11 @@
 #include "RecordingFixture.h"
 #include "Transcoder.h"
 #include "platform/media/TestPattern.h"
+#include "platform/webrtc/H264EncoderImpl.h"
+#include "platform/webrtc/internal/SendStreams.h"
+#include "platform/webrtc/internal/SteadyTime.h"
+
+#include <gst/gst.h>
 
 using namespace zuv;
 using namespace zuv::recorder;
@@ -160,6 +166,267 @@ TEST(RecorderTaps, ASenderRecordsOnlyItsHighestLayer)
     EXPECT_EQ(count("width:          128\n"), 4u) << highest;  // every record is of the 128x128 stream
     EXPECT_EQ(std::count(infoOf["s1"].begin(), infoOf["s1"].end(), '\n'), 4 * 10);
     fs::remove_all(root);
+}
+
+namespace {
+
+// A recording folder of the test's own, removed at its end whatever the test did.
+struct TmpFolder {
+    fs::path root;
+    explicit TmpFolder(const std::string& name)
+        : root(fs::temp_directory_path() / (name + "_" + std::to_string(::getpid())))
+    {
+        fs::remove_all(root);
+        fs::create_directories(root);
+    }
+    ~TmpFolder() { fs::remove_all(root); }
+    std::string tmp() const { return root.string() + "/"; }
+};
+
+webrtc::EncodedImage CodedFrame(test::H264Source& source, bool key, int side)
+{
+    webrtc::EncodedImage image;
+    bool isKey = false;
+    image.data = source.next(key, &isKey);
+    image.frameType = isKey ? webrtc::VideoFrameType::Key : webrtc::VideoFrameType::Delta;
+    image.width = image.height = side;
+    return image;
+}
+
+// The widths of a stream's records in the order they were recorded.
+std::vector<int> RecordedWidths(const std::string& info)
+{
+    std::vector<int> widths;
+    for (auto at = info.find("width:"); at != std::string::npos; at = info.find("width:", at + 1))
+        widths.push_back(std::stoi(info.substr(at + 6, info.find('\n', at) - at - 6)));
+    return widths;
+}
+
+// Stops and drops the recorder whatever the test did, so that no segment runs into the next test.
+struct RecorderGuard {
+    ~RecorderGuard()
+    {
+        Recorder::GetInstance()->Stop();
+        Recorder::DestroyInstance();
+    }
+};
+
+constexpr const char* kEmptyLayout = R"({"resolution_x":640,"resolution_y":360,"layout":[]})";
+
+}  // namespace
+
+// A stream subscribed twice (a breakout room's subscription beside the main one): the second tap
+// is not recorded while the first carries the stream; when the first goes, or stays without a
+// picture for a second (its subscription went, its tap did not), the recording follows the one
+// that remains, from the key frame it is asked for, in the same stream's files.
+TEST(RecorderTaps, ARecordingFollowsItsStreamIntoTheSubscriptionThatRemains)
+{
+    for (const bool removed : {true, false}) {
+        SCOPED_TRACE(removed ? "the first tap removed" : "the first tap quiet");
+        TmpFolder folder("zuv_twice_taps");
+        RecorderGuard stopped;
+        using D = webrtc::VideoStreamTap::Direction;
+        RecorderVideoTaps taps;
+        auto now = std::chrono::steady_clock::now();
+        taps.SetClock([&] { return now; });
+        FakeTap first(D::Receive, "bob-main", "H264"), second(D::Receive, "bob-room", "H264");
+        taps.onTapAdded(first);
+        taps.onTapAdded(second);
+        Recorder* recorder = Recorder::GetInstance();
+        ASSERT_EQ(recorder->Start(false, "", folder.tmp(), kEmptyLayout), 0);
+        test::H264Source a(64, 64), b(64, 64);
+        for (int i = 0; i < 3; ++i) {
+            taps.onTapFrame(first, CodedFrame(a, i == 0, 64));
+            taps.onTapFrame(second, CodedFrame(b, i == 0, 64));
+            now += 100ms;
+        }
+        EXPECT_EQ(second.keyRequests, 0);
+        if (removed) {
+            taps.onTapRemoved(first);
+        } else {
+            // Within the second the first may yet come back: the second's pictures stay out.
+            now += 500ms;
+            taps.onTapFrame(second, CodedFrame(b, false, 64));
+            EXPECT_EQ(second.keyRequests, 0);
+            now += 1s;
+            taps.onTapFrame(second, CodedFrame(b, false, 64));  // taken over, not yet kept
+        }
+        EXPECT_GE(second.keyRequests, 1);  // asked as the recording came to it
+        for (int i = 0; i < 3; ++i) taps.onTapFrame(second, CodedFrame(b, i == 0, 64));
+        ASSERT_EQ(recorder->Stop(), 0);
+        if (!removed) taps.onTapRemoved(first);
+        taps.onTapRemoved(second);
+        Recorder::DestroyInstance();
+        const std::string info = Read(folder.tmp() + "video_info_0_0.bin");
+        EXPECT_EQ(std::count(info.begin(), info.end(), '\n'), 6 * 10) << info;  // three of each tap, one stream
+        EXPECT_FALSE(fs::exists(folder.tmp() + "video_info_0_1.bin"));
+    }
+}
+
+// The camera's own stand-in records nothing while its send stream is recorded; once the send
+// stream is gone (the publication given up) it codes the camera's pictures into the same stream,
+// and gives the stream back to the next send stream of that track.
+TEST(RecorderTaps, TheCameraIsRecordedWhileNoSendStreamCarriesIt)
+{
+    TmpFolder folder("zuv_camera_taps");
+    RecorderGuard stopped;
+    using D = webrtc::VideoStreamTap::Direction;
+    auto taps = std::make_shared<RecorderVideoTaps>();
+    webrtc::setVideoTapObserver(taps);
+    struct Uninstall {
+        ~Uninstall() { webrtc::setVideoTapObserver(nullptr); }
+    } uninstall;
+    webrtc::PeerConnectionFactoryOptions options;
+    auto factory = webrtc::PeerConnectionFactory::Create(options);
+    auto camera = webrtc::VideoSource::create();
+    auto track = factory->CreateVideoTrack("cam", camera);
+    auto sent = std::make_unique<FakeTap>(D::Send, "cam", "H264");
+    taps->onTapAdded(*sent);
+    auto standIn = std::make_unique<CameraRecordingTap>(track);
+    Recorder* recorder = Recorder::GetInstance();
+    ASSERT_EQ(recorder->Start(false, "", folder.tmp(), kEmptyLayout), 0);
+    int picture = 0;
+    auto showCamera = [&] {
+        camera->pushFrame(media::TestPattern::movingBar(320, 240, picture, webrtc::internal::steadyNowUs()));
+        ++picture;
+    };
+    test::H264Source small(64, 64);
+    for (int i = 0; i < 3; ++i) {
+        showCamera();
+        taps->onTapFrame(*sent, CodedFrame(small, i == 0, 64));
+    }
+    EXPECT_EQ(standIn->framesCoded(), 0);
+
+    // Given up: nothing is sent, the camera goes on.
+    taps->onTapRemoved(*sent);
+    sent.reset();
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (standIn->framesCoded() < 5 && std::chrono::steady_clock::now() < until) {
+        showCamera();
+        std::this_thread::sleep_for(33ms);  // the camera's pace
+    }
+    ASSERT_GE(standIn->framesCoded(), 5);
+    while (standIn->coding() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    ASSERT_FALSE(standIn->coding());
+
+    // Published again: the new send stream is recorded, the stand-in's pictures no more.
+    FakeTap again(D::Send, "cam", "H264");
+    taps->onTapAdded(again);
+    EXPECT_GE(again.keyRequests, 1);
+    for (int i = 0; i < 3; ++i) {
+        showCamera();
+        taps->onTapFrame(again, CodedFrame(small, i == 0, 64));
+    }
+    ASSERT_EQ(recorder->Stop(), 0);
+    standIn.reset();
+    taps->onTapRemoved(again);
+    Recorder::DestroyInstance();
+    EXPECT_FALSE(fs::exists(folder.tmp() + "video_info_0_1.bin"));
+    const std::vector<int> widths = RecordedWidths(Read(folder.tmp() + "video_info_0_0.bin"));
+    ASSERT_GE(widths.size(), 3u + 5u + 3u) << ::testing::PrintToString(widths);
+    const std::vector<int> sentBefore(widths.begin(), widths.begin() + 3), sentAfter(widths.end() - 3, widths.end());
+    EXPECT_EQ(sentBefore, std::vector<int>(3, 64));
+    EXPECT_EQ(sentAfter, std::vector<int>(3, 64));
+    EXPECT_EQ(std::vector<int>(widths.begin() + 3, widths.end() - 3), std::vector<int>(widths.size() - 6, 320))
+        << ::testing::PrintToString(widths);
+}
+
+namespace {
+
+// The real encoder coding three simulcast streams, a quarter, half and the whole of the size it
+// is given, as a send stream uses it.
+class ThreeLayerEncoder final : public webrtc::VideoEncoder {
+public:
+    int initEncode(const webrtc::VideoEncoderSettings& s) override
+    {
+        webrtc::H264EncoderImpl::CodecSettings c;
+        c.width = s.width;
+        c.height = s.height;
+        c.maxFramerate = s.maxFramerate;
+        c.startBitrateKbps = 3000;
+        c.maxBitrateKbps = 0;
+        c.frameDroppingOn = false;
+        for (int d : {4, 2, 1}) {
+            webrtc::H264EncoderImpl::SimulcastStream layer;
+            layer.width = s.width / d;
+            layer.height = s.height / d;
+            layer.minBitrateKbps = 30;
+            layer.targetBitrateKbps = 1200 / d;
+            layer.maxBitrateKbps = 1500 / d;
+            c.simulcastStreams.push_back(layer);
+        }
+        return m_impl.initEncode(c);
+    }
+    int registerEncodeCompleteCallback(webrtc::EncodedImageCallback* c) override
+    {
+        return m_impl.registerEncodeCompleteCallback(c);
+    }
+    int encode(const media::VideoFrame& frame, bool key) override { return m_impl.encode(frame, key); }
+    void setRates(int bps, double fps) override { m_impl.setRates(bps, fps); }
+    int release() override { return m_impl.release(); }
+    std::string implementationName() const override { return m_impl.implementationName(); }
+    int layerCount() const override { return m_impl.layerCount(); }
+
+private:
+    webrtc::H264EncoderImpl m_impl;
+};
+
+}  // namespace
+
+// A send stream whose encoder codes three simulcast streams tells its tap so: the recording
+// keeps only the whole picture, never the quarter or half streams beside it.
+TEST(RecorderTaps, ASendStreamOfThreeLayersRecordsItsWholePicture)
+{
+    TmpFolder folder("zuv_send_layers");
+    RecorderGuard stopped;
+    auto taps = std::make_shared<RecorderVideoTaps>();
+    webrtc::setVideoTapObserver(taps);
+    struct Uninstall {
+        ~Uninstall() { webrtc::setVideoTapObserver(nullptr); }
+    } uninstall;
+    gst_init(nullptr, nullptr);
+    // The send stream hands its images on once its pipeline took them: a live one that drops them.
+    GstElement* pipeline = gst_parse_launch("appsrc name=src format=time is-live=true ! fakesink sync=false", nullptr);
+    ASSERT_TRUE(pipeline);
+    GstElement* appsrc = gst_bin_get_by_name(GST_BIN(pipeline), "src");
+    struct Release {
+        GstElement* pipeline;
+        GstElement* appsrc;
+        ~Release()
+        {
+            gst_element_set_state(pipeline, GST_STATE_NULL);
+            gst_object_unref(appsrc);
+            gst_object_unref(pipeline);
+        }
+    } release{pipeline, appsrc};
+    ASSERT_NE(gst_element_set_state(pipeline, GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE);
+    webrtc::PeerConnectionFactoryOptions options;
+    auto factory = webrtc::PeerConnectionFactory::Create(options);
+    auto camera = webrtc::VideoSource::create();
+    webrtc::internal::NegotiatedCodec codec;
+    codec.kind = webrtc::MediaKind::Video;
+    codec.name = "H264";
+    codec.payloadType = 102;
+    Recorder* recorder = Recorder::GetInstance();
+    ASSERT_EQ(recorder->Start(false, "", folder.tmp(), kEmptyLayout), 0);
+    {
+        webrtc::internal::VideoSendStream stream(appsrc, std::make_unique<ThreeLayerEncoder>(), codec, 3000000);
+        stream.setSending(true);
+        stream.setTrack(factory->CreateVideoTrack("layered", camera));
+        const auto until = std::chrono::steady_clock::now() + 20s;
+        for (int i = 0; stream.counters().framesEncoded < 3 * 6 && std::chrono::steady_clock::now() < until; ++i) {
+            camera->pushFrame(media::TestPattern::movingBar(320, 240, i, webrtc::internal::steadyNowUs()));
+            std::this_thread::sleep_for(33ms);  // the camera's pace
+        }
+        ASSERT_GE(stream.counters().framesEncoded, 3 * 6);
+        ASSERT_EQ(recorder->Stop(), 0);
+        stream.setTrack(nullptr);
+    }
+    Recorder::DestroyInstance();
+    const std::vector<int> widths = RecordedWidths(Read(folder.tmp() + "video_info_0_0.bin"));
+    ASSERT_GE(widths.size(), 3u) << "too few records";
+    EXPECT_EQ(widths, std::vector<int>(widths.size(), 320)) << ::testing::PrintToString(widths);
+    EXPECT_FALSE(fs::exists(folder.tmp() + "video_info_0_1.bin"));
 }
 
 // Without a naming of its own the taps take the engine's names: a sender's and a receiver's

@@ -370,16 +370,23 @@ TEST_F(LocalStreamTest, AConnectionErrorPublishesThatStreamAgainAndGivesUpAfterE
     EXPECT_TRUE(only(handler.events(), "onLocalAudioStateChanged(2,0)").empty());
 }
 
-// An own stream whose connection keeps failing is told given up once, as what no longer goes out;
-// its camera is told stopped, not failed to start (the camera works: the path does not).
+// An own stream whose connection keeps failing is told given up once, as what no longer goes out.
+// A camera of its own that goes with it is told stopped, not failed to start (the camera works: the
+// path does not); the meeting's one camera and microphone stream keeps its camera capturing, for the
+// local recording and the user's own view, until the user turns it off.
 TEST_F(LocalStreamTest, AnOwnStreamThatCannotBePublishedAgainIsToldOnceAsNotSentAgain)
 {
+    // `refused`: lost once, its next publications are refused to the last try.
     const struct {
         bool split;
+        bool refused;
         const char* told;
-    } cases[] = {{true, "onError(1808,camera)"}, {false, "onError(1808,media)"}};
+        std::vector<std::string> videoStates;
+    } cases[] = {{true, false, "onError(1808,camera)", {"onLocalVideoStateChanged(0,0,0)"}},
+                 {false, false, "onError(1808,media)", {}},
+                 {false, true, "onError(1808,media)", {}}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.told);
+        SCOPED_TRACE(std::string(c.told) + (c.refused ? ", publishing again refused" : ""));
         if (&c != cases) nextEngine();
         core->publishRefusals = 0;
         onQueue([&] { engine->setShouldMuteVideo(false); });
@@ -390,17 +397,28 @@ TEST_F(LocalStreamTest, AnOwnStreamThatCannotBePublishedAgainIsToldOnceAsNotSent
         onQueue([&] {
             id = c.split ? engine->videoEntities()[0].stream->streamId() : engine->localMixedEntity().stream->streamId();
         });
+        bool capturing = false;
+        onQueue([&] {
+            const auto& capturer = engine->localMixedEntity().capturer;
+            capturing = capturer && capturer->willBeRunning();
+        });
         handler.clear();
-        core->holdPublishes = true;
-        for (int i = 0; i <= ZuvRtcEngine::kPublishAttempts; ++i) {
+        if (c.refused) {
+            core->publishRefusals = ZuvRtcEngine::kPublishAttempts;
             engine->conferenceClientDidPcChannelError({}, "pub-1", id, 3001);
-            settle();
+        } else {
+            core->holdPublishes = true;
+            for (int i = 0; i <= ZuvRtcEngine::kPublishAttempts; ++i) {
+                engine->conferenceClientDidPcChannelError({}, "pub-1", id, 3001);
+                settle();
+            }
         }
         ASSERT_TRUE(waitFor(c.told));
         settle();
         EXPECT_EQ(only(handler.events(), "onError"), std::vector<std::string>{c.told});
-        EXPECT_EQ(only(handler.events(), "onLocalVideoStateChanged"),
-                  std::vector<std::string>{"onLocalVideoStateChanged(0,0,0)"});
+        EXPECT_EQ(only(handler.events(), "onLocalVideoStateChanged"), c.videoStates);
+        if (!c.split)
+            onQueue([&] { EXPECT_EQ(engine->localMixedEntity().capturer->willBeRunning(), capturing); });
         core->releaseHeldPublishes();
         settle();
     }

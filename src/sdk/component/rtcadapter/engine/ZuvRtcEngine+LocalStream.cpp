@@ -472,6 +472,7 @@ LocalStreamEntity ZuvRtcEngine::createLocalVideoStreamEntity()
     makeCameraPath(entity);
     entity.stream = videoStream(entity.source, api::ZRTCStreamSourceInfo{0, 1}, false);
     if (entity.stream) entity.stream->capturer = entity.capturer;
+    recordCameraLocally(entity);
     return entity;
 }
 
@@ -699,6 +700,7 @@ void ZuvRtcEngine::publishMixedStream()
             return rtcLog("[publishMixedStream] the media engine is unavailable");
         }
         entity.stream->capturer = entity.capturer;
+        recordCameraLocally(entity);
     }
     api::ZRTCPublishOptions options;
     options.audio.push_back(opus());
@@ -717,8 +719,9 @@ void ZuvRtcEngine::publishMixedStream()
                 x.m_isMixPublishing = false;
                 if (auto* a = x.adapter()) {
                     a->onLocalAudioStateChanged(3, 5);
-                    const int state = x.lostForGood(stream, kLocalVideoGivenUp, "media") ? 0 : 3;
-                    a->onLocalVideoStateChanged(stream->videoDeviceID(), state, state);
+                    // Given up after it was lost: the camera goes on, as for any give-up.
+                    if (!x.lostForGood(stream, kLocalVideoGivenUp, "media"))
+                        a->onLocalVideoStateChanged(stream->videoDeviceID(), 3, 3);
                 }
                 return;
             }

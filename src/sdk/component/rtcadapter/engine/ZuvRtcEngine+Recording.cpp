@@ -14,6 +14,7 @@
 #include "ZuvRtcEngine.h"
 #include "ZuvRtcEngineDeviceDetect.h"
 #include "rtc/recorder/RecorderApi.h"
+#include "rtc/recorder/webrtc/CameraRecordingTap.h"
 #include "rtc/sdk/base/ZuvAdmManager.h"
 #include "rtcadapter/manager/ZUVRTCManager.h"
 
@@ -40,6 +41,13 @@ void ZuvRtcEngine::nameRecordedTracks() const
     for (const auto& v : m_videoEntities) add(v.stream);
     for (const auto& r : m_remoteEntities) add(r.stream);
     RecorderApi::NameVideoTracks(std::move(names));
+}
+
+void recordCameraLocally(LocalStreamEntity& entity)
+{
+    const auto media = entity.stream ? entity.stream->mediaStream() : nullptr;
+    if (!media || media->videoTracks().empty()) return;
+    entity.recordingTap = std::make_shared<zuv::recorder::CameraRecordingTap>(media->videoTracks().front());
 }
 
 int ZuvRtcEngine::startRecording(bool single, const std::string& rtcUid, const std::string& tmp,

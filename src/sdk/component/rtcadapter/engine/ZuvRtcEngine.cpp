@@ -775,12 +775,12 @@ void ZuvRtcEngine::p_recover(const std::string& streamId, bool giveUp)
         }
     } else if (same(m_localMixedEntity)) {
         if (giveUp) {
-            if (m_localMixedEntity.capturer) m_localMixedEntity.capturer->stopCapture();
+            // The camera goes on: the local recording keeps what it sees, and only the user
+            // turns it off.
             withdrawPublication(m_localMixedEntity);
             m_isMixPublishing = false;
             if (a) {
                 a->onLocalAudioStateChanged(3, 5);
-                a->onLocalVideoStateChanged(m_localMixedEntity.stream->videoDeviceID(), 0, 0);
                 a->onError(kLocalVideoGivenUp, "media");
             }
             return;

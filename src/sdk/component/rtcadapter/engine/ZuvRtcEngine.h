@@ -30,6 +30,10 @@ class RTCVideoSource;
 class ZUVVideoProcessor;
 }  // namespace zuv::rtc
 
+namespace zuv::recorder {
+class CameraRecordingTap;
+}
+
 namespace zuv::rtc::native {
 
 class CameraNodeWatcher;
@@ -47,8 +51,12 @@ struct LocalStreamEntity {
     std::shared_ptr<RTCCameraVideoCapturer> capturer;
     std::shared_ptr<RTCVideoSource> source;
     std::shared_ptr<ZUVVideoProcessor> videoProcessor;  // beauty and background of a camera
+    std::shared_ptr<zuv::recorder::CameraRecordingTap> recordingTap;  // the camera recorded while not sent
     std::string guid;
 };
+
+// A camera's stream is recorded as the camera sees it, also while no publication carries it.
+void recordCameraLocally(LocalStreamEntity& entity);
 
 // The cap of a display share: the display's height scaled to a 1920 wide picture, times 2.5.
 std::uint64_t shareMaxBitrateKbps(double width, double height);
