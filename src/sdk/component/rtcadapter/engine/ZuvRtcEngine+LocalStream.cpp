@@ -187,6 +187,11 @@ void ZuvRtcEngine::publishBounded(std::shared_ptr<api::ZRTCLocalStream> stream, 
                 e.m_publishRetries[id] = [stream, options, wanted, done, attempt](ZuvRtcEngine& x) {
                     if (!x.m_lifeEnded && wanted(x)) x.publishBounded(stream, options, wanted, done, attempt + 1);
                 };
+                if (e.m_isReconnecting) {
+                    rtcLog("[publish] stream:" + stream->streamId() + " waits for the link");
+                    e.m_retriesOnLink.push_back(id);
+                    return;
+                }
                 const auto delay = e.publishRetryDelay * (1 << (attempt - 1));
                 ZUVRTCManager::shareInstance()->engineWorkingQueue().postDelayed(delay, [weak, id] {
                     auto s = weak.lock();
