@@ -440,6 +440,23 @@ TEST_F(LocalStreamTest, StreamsLostWhileTheLinkIsDownGoOutAgainOnceItIsBack)
     onQueue([&] { EXPECT_EQ(engine->recoveriesInARow(camera), 0); });
 }
 
+// A publish that could not be delivered (the link is down before the client knows it) uses up no
+// try: the microphone is not given up however many such refusals come, and goes out once one is
+// delivered.
+TEST_F(LocalStreamTest, APublishNotDeliveredIsNotGivenUp)
+{
+    join(true);
+    core->publishRefusals = 3 * ZuvRtcEngine::kPublishAttempts;
+    core->publishRefusalCode = zuv::rtc::base::kConferenceNotConnected;
+    onQueue([&] {
+        engine->setShouldMuteAudio(false);
+        engine->publishLocalAudioStream();
+    });
+    ASSERT_TRUE(waitFor("onLocalAudioStateChanged(2,0)"));
+    EXPECT_EQ(only(core->calls(), "Publish").size(), 3u * ZuvRtcEngine::kPublishAttempts + 1);
+    EXPECT_TRUE(only(handler.events(), "onLocalAudioStateChanged(3,5)").empty());
+}
+
 // The newest of two cameras that cannot go out again is taken out alone. Its id is as long as the
 // older camera's and past the short-string size, so the withdrawal, which erases the newest entry
 // first, compares the older camera's id with the characters of the id it was given.
