@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// SIGTRAP: GLib's fatal errors (g_error, a failed g_assert) end the process with a breakpoint.
+constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP};
 constexpr size_t kPathMax = 4096;
 constexpr int kMaxFrames = 64;
 
@@ -20,6 +21,8 @@ constexpr int kMaxFrames = 64;
 char g_prefix[kPathMax];
 size_t g_prefixLength = 0;
 char g_executable[256];
+// Held open for the report: a process that dies of running out of open files has none left.
+int g_spareFd = -1;
 
 // What the handler may use: plain memory, write(2), open(2) and backtrace_symbols_fd.
 size_t appendText(char* out, size_t at, size_t capacity, const char* text)
@@ -66,6 +69,8 @@ const char* signalName(int sig)
             return "SIGILL";
         case SIGABRT:
             return "SIGABRT";
+        case SIGTRAP:
+            return "SIGTRAP";
         default:
             return "signal";
     }
@@ -83,6 +88,8 @@ void onFatalSignal(int sig)
     at = appendNumber(path, at, sizeof path, static_cast<unsigned long long>(::getpid()));
     appendText(path, at, sizeof path, ".crash");
 
+    if (g_spareFd >= 0) ::close(g_spareFd);
+    g_spareFd = -1;
     const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd >= 0) {
         char line[512];
@@ -123,6 +130,8 @@ bool CrashReporter::install(const QString& folder, const QString& executableName
     std::memcpy(g_prefix, prefix.constData(), static_cast<size_t>(prefix.size()) + 1);
     g_prefixLength = static_cast<size_t>(prefix.size());
     std::memcpy(g_executable, name.constData(), static_cast<size_t>(name.size()) + 1);
+
+    if (g_spareFd < 0) g_spareFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
 
     // The first backtrace loads the unwinder; a signal handler must not be the one to do that.
     void* warmUp[2];

@@ -456,3 +456,32 @@ TEST(Connection, ThreadsAConnectionBrings)
     sinks.clear();
     pairs.clear();
 }
+
+namespace {
+
+int entriesOf(const char* folder)
+{
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder)) ++n;
+    return n;
+}
+
+}  // namespace
+
+// A connection made and let go, closed or not, gives back every file and thread it held: the
+// ones a failed publish or subscribe attempt makes and drops, again and again on a bad network.
+TEST(Connection, AConnectionLetGoGivesBackItsFilesAndThreads)
+{
+    auto factory = PeerConnectionFactory::Create();
+    RecordingObserver observer;
+    auto makeAndDrop = [&](bool close) {
+        auto pc = factory->CreatePeerConnection(LocalPair::defaultConfig(), &observer);
+        ASSERT_TRUE(pc);
+        if (close) pc->Close();
+    };
+    makeAndDrop(true);  // starts what every connection shares
+    const int files = entriesOf("/proc/self/fd"), threads = lastingThreads();
+    for (int i = 0; i < 6; ++i) makeAndDrop(i % 2 == 0);
+    EXPECT_LE(entriesOf("/proc/self/fd"), files + 2);
+    EXPECT_LE(lastingThreads(), threads + 2);
+}

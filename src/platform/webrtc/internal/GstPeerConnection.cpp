@@ -273,6 +273,9 @@ bool GstPeerConnection::init()
                     if (auto pc = weak.lock(); pc && !pc->m_closed) gst_bin_recalculate_latency(GST_BIN(pc->m_pipeline));
                 });
             }
+            // A dropped message is the handler's to free: each holds its source, and with it the
+            // pipeline, its ICE thread and its sockets.
+            gst_message_unref(message);
             return GST_BUS_DROP;
         },
         this, nullptr);

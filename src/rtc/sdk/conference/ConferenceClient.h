@@ -362,6 +362,11 @@ private:
                                    const std::string& ssrc, bool audio);
     void NotifyConferenceError(const std::string& session_id, const std::string& stream_id,
                                std::shared_ptr<base::Exception> exception);
+    // A publish or subscribe attempt that failed gives back its connection: its channel leaves
+    // its list and closes, on the event queue (the channel may be reporting under its own lock).
+    void EndFailedAttempt(std::weak_ptr<ConferencePeerConnectionChannel> channel);
+    // Takes the channel out of whichever list holds it; true when one did.
+    bool TakeOutChannel(const std::shared_ptr<ConferencePeerConnectionChannel>& channel);
     // Ends a session of the given kind only: an id of the other kind is refused.
     void EndSession(bool publish, const std::string& session_id, Done on_success, Failed on_failure);
     // The channel of a session of the given kind, or none.

@@ -529,10 +529,12 @@ void ConferenceClient::Publish(const std::vector<std::shared_ptr<base::LocalStre
                 },
                 on_failure);
         },
-        [weak, first_id, on_failure](std::unique_ptr<Exception> e) {
+        [weak, weak_pc = std::weak_ptr(pc), first_id, on_failure](std::unique_ptr<Exception> e) {
             ZUV_RTC_LOG(Warning, " publish failed. stream_id:" << first_id << ",exception:" << e->Message());
             auto self = weak.lock();
-            if (self) self->PostFailure(on_failure, e->Type(), e->Message());
+            if (!self) return;
+            self->PostFailure(on_failure, e->Type(), e->Message());
+            self->EndFailedAttempt(weak_pc);
         });
 }
 
@@ -607,11 +609,13 @@ void ConferenceClient::Subscribe(const std::vector<std::shared_ptr<base::RemoteS
                 },
                 on_failure);
         },
-        [weak, first_id, on_failure](std::unique_ptr<Exception> e) {
+        [weak, weak_pc = std::weak_ptr(pc), first_id, on_failure](std::unique_ptr<Exception> e) {
             ZUV_RTC_LOG(Warning,
                         " subscribe failed. stream_id:" << first_id << ",exception:" << e->Message());
             auto self = weak.lock();
-            if (self) self->PostFailure(on_failure, e->Type(), e->Message());
+            if (!self) return;
+            self->PostFailure(on_failure, e->Type(), e->Message());
+            self->EndFailedAttempt(weak_pc);
         });
 }
 
@@ -651,6 +655,31 @@ void ConferenceClient::UpdateSubscribeInfo(const std::string& session_id, const 
     }
     pc->UpdateSubscribeInfo(track_id, static_cast<std::int64_t>(width), static_cast<std::int64_t>(height),
                             std::move(on_success), std::move(on_failure));
+}
+
+void ConferenceClient::EndFailedAttempt(std::weak_ptr<ConferencePeerConnectionChannel> channel)
+{
+    std::weak_ptr<ConferenceClient> weak = weak_from_this();
+    Post([weak, channel] {
+        auto self = weak.lock();
+        auto pc = channel.lock();
+        if (!self || !pc) return;
+        if (self->TakeOutChannel(pc)) ZUV_RTC_LOG(Info, "failed attempt removed, pcc_uid:" << pc->GetPccUid());
+        pc->RemoveObserver(self.get());
+        pc->ClosePeerConnection();
+    });
+}
+
+bool ConferenceClient::TakeOutChannel(const std::shared_ptr<ConferencePeerConnectionChannel>& channel)
+{
+    auto take_out = [&](std::mutex& mutex, std::vector<std::shared_ptr<ConferencePeerConnectionChannel>>& list) {
+        std::lock_guard lock(mutex);
+        auto it = std::find(list.begin(), list.end(), channel);
+        if (it == list.end()) return false;
+        list.erase(it);
+        return true;
+    };
+    return take_out(publish_pcs_mutex_, publish_pcs_) || take_out(subscribe_pcs_mutex_, subscribe_pcs_);
 }
 
 std::shared_ptr<ConferencePeerConnectionChannel> ConferenceClient::SessionChannel(

@@ -4,8 +4,15 @@
 // connection reset that the room re-synchronises after the relogin.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <map>
+
 #include "../../SignalingTestSupport.h"
 #include "ConferenceClientLog.h"
+#include "HangWatchdog.h"
 #include "platform/webrtc/MediaSource.h"
 #include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
 #include "rtc/sdk/conference/ConferenceClient.h"
@@ -17,6 +24,39 @@ using namespace zuv::rtc::conference;
 using zuv::rtc::base::Exception;
 using zuv::rtc::conference::test::Log;
 using zuv::test::waitFor;
+
+// Entries of a folder of /proc/self: the process's open files or its threads.
+int entriesOf(const char* folder)
+{
+    DIR* dir = ::opendir(folder);
+    if (!dir) return -1;
+    int n = 0;
+    while (const dirent* e = ::readdir(dir))
+        if (e->d_name[0] != '.') ++n;
+    ::closedir(dir);
+    return n - (std::string(folder) == "/proc/self/fd" ? 1 : 0);  // the folder's own
+}
+
+// What the open files are, by kind ("socket" 12, "pipe" 4, ...), for a failure to name.
+std::string openFileKinds()
+{
+    std::map<std::string, int> kinds;
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir) return {};
+    while (const dirent* e = ::readdir(dir)) {
+        if (e->d_name[0] == '.') continue;
+        char target[256] = {};
+        const std::string link = std::string("/proc/self/fd/") + e->d_name;
+        if (::readlink(link.c_str(), target, sizeof target - 1) <= 0) continue;
+        std::string kind = target;
+        kind = kind.substr(0, kind.find_first_of(":["));
+        ++kinds[kind];
+    }
+    ::closedir(dir);
+    std::string out;
+    for (const auto& [kind, n] : kinds) out += kind + " " + std::to_string(n) + "; ";
+    return out;
+}
 
 struct Member {
     std::shared_ptr<ConferenceClient> client = ConferenceClient::Create({});
@@ -414,6 +454,100 @@ TEST_F(ConferenceRoom, AStreamAddedToOneConnectionIsConfirmedOnlyAfterItsTrackNo
     EXPECT_EQ(added.successes, 1) << added.text;
     std::lock_guard lock(mutex);
     EXPECT_TRUE(announcedWhenAdded);
+}
+
+// Attempts the server never answers, and attempts cut off by a dropped link: each one fails and
+// gives back its peer connection with every thread and file it held.
+TEST_F(ConferenceRoom, FailedAttemptsGiveBackTheirConnectionsThreadsAndFiles)
+{
+    zuv::test::HangWatchdog watchdog(150s, "the failed attempts");
+    // The service answers again however the test ends.
+    struct Answering {
+        ~Answering() { control->reset(); }
+    } answering;
+    Member host, guest;
+    ASSERT_TRUE(join(host, "room-attempts"));
+    ASSERT_TRUE(join(guest, "room-attempts"));
+    auto factory = zuv::rtc::base::PeerConnectionDependencyFactory::GetInstance();
+    auto localStream = [&](const std::string& id) {
+        auto media = factory->CreateLocalMediaStream(id);
+        media->addTrack(factory->CreateLocalAudioTrack(id + "-audio", zuv::webrtc::AudioSource::create()));
+        return std::make_shared<zuv::rtc::base::LocalStream>(
+            media, zuv::rtc::base::StreamSourceInfo{zuv::rtc::base::AudioSourceInfo::kMic,
+                                                    zuv::rtc::base::VideoSourceInfo::kUnknown});
+    };
+    std::mutex mutex;
+    std::shared_ptr<ConferencePublication> guestPublication;
+    Result guestPublished;
+    guest.client->Publish(
+        {localStream("guest-mic")}, {zuv::rtc::base::PublishOptions{}},
+        [&](std::shared_ptr<ConferencePublication> p) {
+            std::lock_guard lock(mutex);
+            guestPublication = p;
+        },
+        guestPublished.fail());
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard lock(mutex);
+        return guestPublication != nullptr || guestPublished.count() > 0;
+    }));
+    ASSERT_TRUE(guestPublication) << guestPublished.text;
+    const std::string guestSession = guestPublication->Id();
+    ASSERT_TRUE(waitFor([&] { return host.log.has("stream+ " + guestSession); }));
+    auto remote = host.client->RemoteStreamById(guestSession);
+    ASSERT_TRUE(remote);
+
+    // A round of attempts at once; each ends in its failure callback, none succeeds. A publish of
+    // one stream twice over is answered and then fails in the client itself.
+    enum class Kind { kAlternate, kTwice };
+    auto round = [&](int attempts, Kind kind, const std::function<void()>& meanwhile) {
+        std::vector<std::unique_ptr<Result>> results;
+        for (int i = 0; i < attempts; ++i) {
+            results.push_back(std::make_unique<Result>());
+            auto* r = results.back().get();
+            auto published = [r](std::shared_ptr<ConferencePublication>) { r->ok()(); };
+            auto stream = localStream("host-mic-" + std::to_string(results.size()) + "-" + std::to_string(i));
+            if (kind == Kind::kTwice)
+                host.client->Publish({stream, stream}, {{}, {}}, published, r->fail());
+            else if (i % 2 == 0)
+                host.client->Publish({stream}, {zuv::rtc::base::PublishOptions{}}, published, r->fail());
+            else
+                host.client->Subscribe(
+                    {remote}, {zuv::rtc::base::SubscribeOptions{}},
+                    [r](std::shared_ptr<ConferenceSubscription>) { r->ok()(); }, r->fail());
+        }
+        meanwhile();
+        int successes = 0;
+        for (auto& r : results) {
+            EXPECT_TRUE(waitFor([&] { return r->count() > 0; }, 40s)) << "an attempt never ended";
+            successes += r->successes;
+        }
+        EXPECT_EQ(successes, 0);
+    };
+    // The first attempt starts the media engine's own threads, which stay for the process.
+    round(2, Kind::kTwice, [] {});
+    const int files = entriesOf("/proc/self/fd"), threads = entriesOf("/proc/self/task");
+    const std::string kinds = openFileKinds();
+    auto givenBack = [&] {
+        return entriesOf("/proc/self/fd") <= files + 8 && entriesOf("/proc/self/task") <= threads + 4;
+    };
+    round(6, Kind::kTwice, [] {});
+    control->ack("publish", R"({"kind":"never"})");
+    control->ack("subscribe", R"({"kind":"never"})");
+    round(8, Kind::kAlternate, [] {});
+    // Cut off by a dropped link: the client logs in again while they wait.
+    round(8, Kind::kAlternate, [&] {
+        ASSERT_TRUE(waitFor([&] { return !sidOf(host.id).empty(); }));
+        host.log.take();
+        control->fault("{\"kind\":\"reset\",\"sid\":\"" + sidOf(host.id) + "\"}");
+        ASSERT_TRUE(waitFor([&] {
+            for (const auto& l : host.log.lines())
+                if (l.rfind("relogin \"", 0) == 0) return true;
+            return false;
+        }, 30s)) << "no relogin";
+    });
+    EXPECT_TRUE(waitFor(givenBack, 30s))
+        << "files " << files << " -> " << entriesOf("/proc/self/fd") << ", threads " << threads << " -> "
+        << entriesOf("/proc/self/task") << "\nopen files: " << kinds << " -> " << openFileKinds();
 }
 
 }  // namespace

@@ -424,6 +424,62 @@ TEST_F(LocalStreamTest, AnOwnStreamThatCannotBePublishedAgainIsToldOnceAsNotSent
     }
 }
 
+// While the link is down nothing can go out: a stream's connection errors publish nothing and
+// give nothing up, and a refused publish waits too. Once the relogin is in, each goes out again.
+TEST_F(LocalStreamTest, StreamsLostWhileTheLinkIsDownGoOutAgainOnceItIsBack)
+{
+    join(true);
+    core->publishRefusals = 0;
+    onQueue([&] {
+        engine->setShouldMuteVideo(false);
+        engine->setShouldMuteAudio(false);
+        engine->publishLocalVideoStream({});
+    });
+    ASSERT_TRUE(waitFor("onLocalVideoStateChanged(0,2,0)"));
+    std::string camera;
+    onQueue([&] { camera = engine->videoEntities()[0].stream->streamId(); });
+    handler.clear();
+    const auto before = only(core->calls(), "Publish").size();
+    // The microphone's publish, asked just before the link goes, is refused once it is down.
+    core->publishRefusals = 1;
+    onQueue([&] { engine->publishLocalAudioStream(); });
+    core->fire([](auto& o) { o.OnServerReconnect(base::Exception(0, "reconnecting")); });
+    ASSERT_TRUE(waitFor("onConnectionStateChanged(4,2)"));
+    ASSERT_TRUE(waitUntil([&] { return only(core->calls(), "Publish").size() == before + 1; }));
+    for (int i = 0; i < 3 * ZuvRtcEngine::kPublishAttempts; ++i) {
+        engine->conferenceClientDidPcChannelError({}, "pub-1", camera, 3001);
+        settle();
+    }
+    EXPECT_EQ(only(core->calls(), "Publish").size(), before + 1) << "published into a link that is down";
+    EXPECT_TRUE(only(handler.events(), "onError").empty());
+
+    core->fire([](auto& o) { o.OnRelogin(R"({"id":"room-1"})"); });
+    ASSERT_TRUE(waitFor("onConnectionStateChanged(4,1)"));
+    ASSERT_TRUE(waitFor("onLocalVideoStateChanged(0,2,0)"));
+    ASSERT_TRUE(waitFor("onLocalAudioStateChanged(2,0)"));
+    settle();
+    EXPECT_EQ(only(core->calls(), "Publish").size(), before + 3);
+    EXPECT_TRUE(only(handler.events(), "onError").empty());
+    onQueue([&] { EXPECT_EQ(engine->recoveriesInARow(camera), 0); });
+}
+
+// A publish that could not be delivered (the link is down before the client knows it) uses up no
+// try: the microphone is not given up however many such refusals come, and goes out once one is
+// delivered.
+TEST_F(LocalStreamTest, APublishNotDeliveredIsNotGivenUp)
+{
+    join(true);
+    core->publishRefusals = 3 * ZuvRtcEngine::kPublishAttempts;
+    core->publishRefusalCode = zuv::rtc::base::kConferenceNotConnected;
+    onQueue([&] {
+        engine->setShouldMuteAudio(false);
+        engine->publishLocalAudioStream();
+    });
+    ASSERT_TRUE(waitFor("onLocalAudioStateChanged(2,0)"));
+    EXPECT_EQ(only(core->calls(), "Publish").size(), 3u * ZuvRtcEngine::kPublishAttempts + 1);
+    EXPECT_TRUE(only(handler.events(), "onLocalAudioStateChanged(3,5)").empty());
+}
+
 // The newest of two cameras that cannot go out again is taken out alone. Its id is as long as the
 // older camera's and past the short-string size, so the withdrawal, which erases the newest entry
 // first, compares the older camera's id with the characters of the id it was given.

@@ -64,6 +64,7 @@ public:
 
     // Publishes refused before the next ones are answered with a publication; -1 refuses all.
     int publishRefusals = -1;
+    int publishRefusalCode = 0;  // 3006: the request was not delivered
     // When each publish was asked for (read under `mutex`, or once the engine is quiet).
     std::vector<std::chrono::steady_clock::time_point> publishTimes;
     // Publishes held unanswered until releaseHeldPublishes.
@@ -167,7 +168,8 @@ public:
         if (publishRefusals != 0) {
             if (publishRefusals > 0) --publishRefusals;
             m_calls.push_back("Publish " + id + " refused");
-            queue.post([f] { f(std::make_unique<base::Exception>(0, "not scripted")); });
+            const int code = publishRefusalCode;
+            queue.post([f, code] { f(std::make_unique<base::Exception>(code, "not scripted")); });
             return;
         }
         const std::string pub = "pub-" + std::to_string(++m_publications);

@@ -8,6 +8,7 @@
 
 #include "ZuvRtcEngine.h"
 #include "ZuvRtcEngineDeviceDetect.h"
+#include "rtc/sdk/base/Exception.h"
 #include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
 #include "rtc/recorder/RecorderApi.h"
 #include "rtc/sdk/base/ZuvAdmManager.h"
@@ -178,18 +179,27 @@ void ZuvRtcEngine::publishBounded(std::shared_ptr<api::ZRTCLocalStream> stream, 
             if (!self) return;
             rtcLog("[publish] stream:" + stream->streamId() + " attempt " + std::to_string(attempt) +
                    " refused: " + error.message);
-            if (attempt >= kPublishAttempts) {
+            // Not delivered: the link is down, though perhaps not yet known to be. Such a refusal
+            // says nothing of the stream and uses up no try.
+            const bool undelivered = error.code == zuv::rtc::base::kConferenceNotConnected;
+            if (attempt >= kPublishAttempts && !undelivered && !self->m_isReconnecting) {
                 self->post([wanted, done](ZuvRtcEngine& e) {
                     if (!e.m_lifeEnded && wanted(e)) done(e, nullptr);
                 });
                 return;
             }
-            self->post([weak, stream, options, wanted, done, attempt](ZuvRtcEngine& e) {
+            const int next = undelivered ? attempt : attempt + 1;
+            self->post([weak, stream, options, wanted, done, attempt, next](ZuvRtcEngine& e) {
                 if (e.m_lifeEnded) return;
                 const auto id = ++e.m_lastPublishRetry;
-                e.m_publishRetries[id] = [stream, options, wanted, done, attempt](ZuvRtcEngine& x) {
-                    if (!x.m_lifeEnded && wanted(x)) x.publishBounded(stream, options, wanted, done, attempt + 1);
+                e.m_publishRetries[id] = [stream, options, wanted, done, next](ZuvRtcEngine& x) {
+                    if (!x.m_lifeEnded && wanted(x)) x.publishBounded(stream, options, wanted, done, next);
                 };
+                if (e.m_isReconnecting) {
+                    rtcLog("[publish] stream:" + stream->streamId() + " waits for the link");
+                    e.m_retriesOnLink.push_back(id);
+                    return;
+                }
                 const auto delay = e.publishRetryDelay * (1 << (attempt - 1));
                 ZUVRTCManager::shareInstance()->engineWorkingQueue().postDelayed(delay, [weak, id] {
                     auto s = weak.lock();

@@ -507,6 +507,7 @@ void ZuvRtcEngine::conferenceClientDidRelogin(Client client, const api::ZRTCJson
         }
         e.m_isReconnecting = false;
         e.adapter()->onConnectionStateChanged(4, 1);
+        e.recoverOnLink();
     });
 }
 
@@ -707,6 +708,11 @@ void ZuvRtcEngine::conferenceClientDidConferenceError(Client, const std::string&
 void ZuvRtcEngine::recoverStream(const std::string& streamId)
 {
     requireWorkingQueue("recoverStream");
+    if (m_isReconnecting) {
+        rtcLog("[recoverStream] " + streamId + " waits for the link");
+        m_recoverOnLink.insert(streamId);
+        return;
+    }
     const int inARow = ++m_recoveries[streamId];
     if (inARow > kPublishAttempts) {
         rtcLog("[recoverStream] " + streamId + " failed " + std::to_string(inARow - 1) + " times: given up");
@@ -720,6 +726,17 @@ void ZuvRtcEngine::recoverStream(const std::string& streamId)
             auto self = weak.lock();
             if (self && !self->m_lifeEnded && self->adapter()) self->p_recover(streamId, false);
         });
+}
+
+void ZuvRtcEngine::recoverOnLink()
+{
+    requireWorkingQueue("recoverOnLink");
+    for (const auto id : std::exchange(m_retriesOnLink, {}))
+        if (auto retry = m_publishRetries.extract(id)) retry.mapped()(*this);
+    for (const auto& streamId : std::exchange(m_recoverOnLink, {})) {
+        m_recoveries.erase(streamId);
+        recoverStream(streamId);
+    }
 }
 
 bool ZuvRtcEngine::lostForGood(const std::shared_ptr<api::ZRTCLocalStream>& stream, int code, const char* what)

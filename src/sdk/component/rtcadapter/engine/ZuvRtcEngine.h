@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -377,8 +378,10 @@ public:
 
     // Recovery after a connection error of one stream (engine.working): a publish or subscribe
     // again, after a pause that doubles with each error in a row; past kPublishAttempts errors in
-    // a row without a success the stream is given up.
+    // a row without a success the stream is given up. While the link is down nothing can go out:
+    // the recovery waits for the relogin and starts afresh then.
     void recoverStream(const std::string& streamId);
+    void recoverOnLink();
     virtual void p_recover(const std::string& streamId, bool giveUp);
     // A stream given up is told once, as an error naming what no longer goes out ("camera",
     // "microphone", "screen", or "media" for a stream carrying both) or whose stream no longer
@@ -505,12 +508,15 @@ protected:
         m_shareAnnounced{false}, m_whiteboardAnnounced{false};
     DisplaySizes m_displaySizes;
     std::map<std::string, int> m_recoveries;  // stream id -> connection errors in a row
+    std::set<std::string> m_recoverOnLink;     // streams whose recovery waits for the link
     // A lost publication's streams are being told their end: stopped, not failed to start.
     bool m_publicationLost = false;
     // Refused publishes waiting for their next try, by number: the pause's timer holds only the
     // number, so a waiting stream goes when the engine ends, never on the timer's thread later.
     std::map<std::uint64_t, std::function<void(ZuvRtcEngine&)>> m_publishRetries;
     std::uint64_t m_lastPublishRetry = 0;
+    // The numbers of those waiting for the link rather than for their pause.
+    std::vector<std::uint64_t> m_retriesOnLink;
     std::atomic<bool> m_isSplitStreamMode{false}, m_isSinglePC{false};
     std::atomic<bool> m_shouldMuteAudio{true}, m_shouldMuteVideo{true},
         m_shouldReportRecordingNoDataError{false};
