@@ -443,7 +443,7 @@ QRect pictureIn(const QImage& look)
 // Alice shares her browser with its "Share Window": the room has her share, and Bob's view of it
 // shows her browser (its size is hers, not her class window's nor his own copy's) with the page's
 // text where the page is, not a white page; again once she has narrowed the browser by its right
-// edge. She turns the share off again.
+// edge. She turns the share off again. Bob's switch in his copy is refused and goes back off.
 TEST_F(ClassTools, ASharedBrowserShowsItsPageInBobsWindow)
 {
     const QString page = "/toolpages/webpage/?tool=browser";
@@ -530,6 +530,23 @@ TEST_F(ClassTools, ASharedBrowserShowsItsPageInBobsWindow)
         waitUntil([&] { return screenStatus(pair()) != "active"; }, kStepMs / 3, 500);
     }
     EXPECT_NE(screenStatus(pair()), "active") << "her share did not end";
+
+    // Bob's copy of her browser has the switch too, but a student is not on the stage: he is
+    // told so, and once he has read it his switch is off again and nothing is shared.
+    bool told = false;
+    for (int attempt = 0; attempt < 3 && !told; ++attempt) {
+        bringUp(bob());
+        bob().clickWidget(desk(), "BrowserDialogClass/toolButtonShare");
+        told = waitUntil([&] { return bob().windowTitled(desk(), "start to share").id != 0; }, kStepMs / 3, 300);
+    }
+    ASSERT_TRUE(told) << "Bob was not told why he may not share: "
+                      << compact(bob().widgetState("BrowserDialogClass/toolButtonShare"));
+    shoot("student-share-refused");
+    EXPECT_TRUE(bob().answerBox(desk(), "start to share", "btnConfirm"));
+    EXPECT_TRUE(waitUntil([&] {
+        return !bob().widgetState("BrowserDialogClass/toolButtonShare").value("checked").toBool();
+    }, 5000, 200)) << "his refused switch stayed on";
+    EXPECT_NE(screenStatus(pair()), "active") << "a share started from Bob's refused switch";
     ASSERT_TRUE(closeTool([&] { return !hasPage(alice(), "/toolpages/webpage/"); })) << "it stayed open in Alice's window";
 }
 

@@ -609,8 +609,11 @@ void ToolFrame::removeCenterWidget()
 
 void ToolFrame::initBrowserWidget()
 {
-    if (!m_content || m_config.type != 4 || !m_centerWidget) return;
+    if (!m_content || !m_centerWidget) return;
+    // Every browser's switch is known, also in a copy opened for another's browser (of its
+    // plug-in's kind): a share refused there turns it back off.
     m_shareBtn = m_centerWidget->findChild<QToolButton*>(QStringLiteral("toolButtonShare"));
+    if (m_config.type != 4) return;
     if (!m_shareTimer) m_shareTimer = new QTimer(this);
     m_contentLayout->setContentsMargins(0, 0, 0, 0);
     const auto& bb = m_config.browserbar;

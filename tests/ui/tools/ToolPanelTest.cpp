@@ -416,6 +416,22 @@ TEST_F(ToolPanel, SharingAToolWindowBuildsTheSharersToolbar)
     EXPECT_NE(source.id, quint64(quint32(frame->window()->winId())));
 }
 
+// A share the switch cannot start (here: the window is not on the screen yet; for a student, his
+// role) turns the switch back off, in the browser opened from the box and in a copy of another's
+// browser, which is framed by its plug-in's kind.
+TEST_F(ToolPanel, ARefusedBrowserShareTurnsItsSwitchOff)
+{
+    start(baseTools());
+    ToolFrame* copy = panel->createFrame("w-copy", "browser", nullptr, nullptr, {});
+    ASSERT_TRUE(copy);
+    auto* share = copy->centerWidget()->findChild<QToolButton*>("toolButtonShare");
+    ASSERT_TRUE(share);
+    ASSERT_EQ(copy->shareWindowId(), 0u);
+    share->click();
+    EXPECT_FALSE(share->isChecked()) << "the refused switch stayed on";
+    EXPECT_FALSE(copy->getBrowserCheckBtnStatus());
+}
+
 TEST_F(ToolPanel, TheResourceCentreOpensInADialogOfItsOwn)
 {
     QJsonArray tools = baseTools();
