@@ -432,6 +432,29 @@ TEST_F(ToolPanel, ARefusedBrowserShareTurnsItsSwitchOff)
     EXPECT_FALSE(copy->getBrowserCheckBtnStatus());
 }
 
+// A tool window's title bar is light grey under its black title, the frame with it when it is
+// movable; a colour given to the frame is its own.
+TEST_F(ToolPanel, AToolWindowsFramePaintsItsColour)
+{
+    start(baseTools());
+    ToolFrame* frame = openWebPage();
+    ASSERT_TRUE(frame);
+    auto* title = frame->findChild<QWidget*>("ToolTitle");
+    ASSERT_TRUE(title);
+    frame->setTitleBarVisible(true);
+    const auto titleShows = [&] {
+        frame->show();
+        QCoreApplication::processEvents();
+        return frame->grab().toImage().pixelColor(title->geometry().topLeft() + QPoint(title->width() / 3, 4));
+    };
+    frame->setMovable(true);
+    EXPECT_EQ(titleShows().name(), "#d3d3d3");
+    frame->setMovable(false);  // a participant's copy: the frame see-through, its title bar not
+    EXPECT_EQ(titleShows().name(), "#d3d3d3");
+    frame->setBackgroundColor(QColor(0x20, 0x80, 0x40));
+    EXPECT_EQ(titleShows().name(), "#208040");
+}
+
 TEST_F(ToolPanel, TheResourceCentreOpensInADialogOfItsOwn)
 {
     QJsonArray tools = baseTools();
