@@ -247,6 +247,7 @@ protected:
     }
 };
 
+// The exercise's question and its four choices, each with its text, in both windows.
 TEST_F(ClassTools, ExerciseAskedAnsweredAndClosed)
 {
     const QString teacherPage = "/toolpages/exercise/teacher", studentPage = "/toolpages/exercise/student/quick-join/";
@@ -262,9 +263,16 @@ TEST_F(ClassTools, ExerciseAskedAnsweredAndClosed)
     ASSERT_TRUE(clickUntil(alice(), teacher, 0, "#ask", "!!window.exercise.question"));
     ASSERT_TRUE(reads(student, "window.exercise.question && window.exercise.question.text === '2 + 3 = ?'"))
         << "Bob's page has no question: " << dump(student, "exercise").toStdString();
+    // Each choice shows its own text beside its letter.
+    EXPECT_TRUE(reads(student, "['A. 4', 'B. 5', 'C. 6', 'D. 7'].every(function (l, i) {"
+                               " return document.getElementById('choice-' + 'ABCD'[i]).textContent === l; })"))
+        << "Bob's choices: " << dump(student, "exercise").toStdString();
     ASSERT_TRUE(clickUntil(bob(), student, 0, "#choice-B", "window.exercise.answered === 'B'"));
     EXPECT_TRUE(reads(teacher, "window.exercise.answers.some(function (a) { return a.name === 'Bob' && a.choice === 'B'; })"))
         << "Bob's answer did not reach Alice: " << dump(teacher, "exercise").toStdString();
+    EXPECT_TRUE(reads(teacher, "Array.prototype.some.call(document.querySelectorAll('#answers li'),"
+                               " function (li) { return li.textContent === 'Bob: B. 5'; })"))
+        << "Alice's list: " << dump(teacher, "exercise").toStdString();
     shoot("exercise-answered");
 
     ASSERT_TRUE(closeTool([&] { return !hasPage(alice(), teacherPage); })) << "the exercise stayed open in Alice's window";
