@@ -461,7 +461,7 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
                             kStepMs))
         << a.banner().toStdString();
     signIn(a, kAlice);
-    EXPECT_EQ(a.banner(), "") << "the ended meeting's banner came back";
+    EXPECT_EQ(a.banner().toStdString(), "") << "the ended meeting's banner came back";
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
 }
 
