@@ -593,6 +593,18 @@ TEST_F(ClassTools, ChatOverlayShowsBobsMessageOverAlicesClass)
     // Alice's overlay: a message bubble on her meeting window, and her chat page keeps the message.
     EXPECT_TRUE(waitUntil([&] { return alice().widgetRect("ChatMsgItemClass", 1000).has_value(); }, kStepMs, 500))
         << "no chat bubble over Alice's class";
+    // The bubble is as wide as the widest message; beside Bob's short text what lies under it
+    // shows (her class), not black, on a desktop without a compositor too. Read before it fades.
+    bringUp(alice());
+    QImage beside;
+    EXPECT_TRUE(waitUntil([&] {
+        const std::optional<QRect> bubble = alice().widgetRect("ChatMsgItemClass", 1000);
+        const std::optional<QRect> text = alice().widgetRect("ChatMsgItemClass/textEdit", 1000);
+        if (!bubble || !text || text->right() + 12 >= bubble->right()) return false;
+        beside = desk().grab(QRect(QPoint(text->right() + 6, text->top() + 4), QPoint(bubble->right() - 2, text->bottom() - 4)));
+        return !beside.isNull() && partWhere(beside, [](QRgb p) { return qRed(p) < 6 && qGreen(p) < 6 && qBlue(p) < 6; }) < 0.5;
+    }, 4000, 200)) << "beside Bob's text the bubble shows black";
+    artifacts().save(beside, "chat-bubble-beside", alice().name());
     PageProbe aliceChat;
     EXPECT_TRUE(attachWhen(aliceChat, alice(), "/toolpages/chat/",
                            "!!window.chat && window.chat.shown.some(function (m) { return m.name === 'Bob' && m.content === 'look at the board'; })"));
