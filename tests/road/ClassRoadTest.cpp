@@ -524,6 +524,11 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
             if (w.id != bobWindow && (w.title == QLatin1String("Warning") || w.title == QLatin1String("hint"))) {
                 told = true;
                 artifacts.save(desk.grab(w.frame), "told-class-ended", "cb");
+                // Behind the box the ended class offers nothing: no hand to raise, no bar to unfold.
+                for (const char* gone : {"HandBar", "BottomBarCtlBtn"})
+                    EXPECT_FALSE(b.widgetState(gone).value("visible").toBool())
+                        << gone << " shows in Bob's ended class";
+                artifacts.save(desk.grab(desk.geometry(bobWindow)), "ended-class-behind-the-box", "cb");
                 b.answerBox(desk, w.title, "btnConfirm");
             }
         return b.meetingWindow(desk) == 0 && b.homeWindow(desk) != 0;

@@ -12,6 +12,7 @@
 // she starts the recording: the sound keeps step with the pictures.
 // Screenshots and the decoded pictures go to <build>/test-artifacts/road_local_recording/.
 
+#include "HeldProcess.h"
 #include "RoadDriver.h"
 #include "RoadMain.h"
 #include "RoadRecording.h"
@@ -108,44 +109,6 @@ double toneShare(const std::vector<qint16>& pcm, double hzA, double hzB)
     return all > 0 ? tones / all : 0;
 }
 
-// A client's own sound server held still (SIGSTOP) as a stalled feed is, and let go `forMs`
-// later from a thread of its own, whatever the road does meanwhile: her client may wait on it.
-// Let go at the latest when the stall goes, so that no test leaves a stopped server behind.
-class SoundServerStall {
-public:
-    SoundServerStall(qint64 pid, int forMs) : m_pid(static_cast<pid_t>(pid))
-    {
-        stoppedAtMs = QDateTime::currentMSecsSinceEpoch();
-        ::kill(m_pid, SIGSTOP);
-        m_thread = std::thread([this, forMs] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(forMs));
-            letGo();
-        });
-    }
-    ~SoundServerStall() { over(); }
-    SoundServerStall(const SoundServerStall&) = delete;
-    SoundServerStall& operator=(const SoundServerStall&) = delete;
-
-    // When (wall-clock ms) it was let go, once it is.
-    qint64 over()
-    {
-        if (m_thread.joinable()) m_thread.join();
-        letGo();
-        return m_resumedAtMs;
-    }
-    qint64 stoppedAtMs = 0;
-
-private:
-    void letGo()
-    {
-        if (m_resumedAtMs) return;
-        ::kill(m_pid, SIGCONT);
-        m_resumedAtMs = QDateTime::currentMSecsSinceEpoch();
-    }
-    pid_t m_pid;
-    std::atomic<qint64> m_resumedAtMs{0};
-    std::thread m_thread;
-};
 
 class RecordRoad : public ::testing::Test {
 protected:
@@ -921,11 +884,20 @@ TEST_F(RecordRoad, ARecordingStartedInASoundStallKeepsItsSoundWithThePictures)
     // Her own server, which her client alone uses: the environment's serves the tests beside this one.
     const qint64 server = a.soundServerProcess();
     ASSERT_GT(server, 0) << "Alice's client has no sound server of its own";
-    std::unique_ptr<SoundServerStall> stall;
-    aliceStartsRecording(0, [&] { stall = std::make_unique<SoundServerStall>(server, kStallMs); });
+    // Held still as a stalled feed is and let go kStallMs later, whatever the road does meanwhile:
+    // her client may wait on it.
+    std::unique_ptr<zuv::test::HeldProcess> stall;
+    aliceStartsRecording(0, [&] {
+        stall = std::make_unique<zuv::test::HeldProcess>(static_cast<pid_t>(server), std::chrono::milliseconds(kStallMs));
+    });
     if (HasFatalFailure()) return;
     ASSERT_TRUE(stall) << "her recording started without the stall";
-    const qint64 resumedAtMs = stall->over();
+    stall->waitReleased();
+    const auto msOf = [](zuv::test::HeldProcess::Clock::time_point t) {
+        return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count());
+    };
+    const qint64 stoppedAtMs = msOf(stall->heldAt());
+    const qint64 resumedAtMs = msOf(stall->releasedAt());
     ASSERT_TRUE(waitUntil([&] { return recordedMs() >= 4000; }, kStepMs)) << recordedMs();
     const qint64 gapAskedMs = QDateTime::currentMSecsSinceEpoch();
     ASSERT_TRUE(a.speak(QString()));
@@ -943,8 +915,8 @@ TEST_F(RecordRoad, ARecordingStartedInASoundStallKeepsItsSoundWithThePictures)
     aliceEndsRecording(&recordedS);
     if (HasFatalFailure()) return;
     const Times times = recorderTimes();  // read before the conversion takes the recorder's files
-    EXPECT_TRUE(times.start > stall->stoppedAtMs && times.start < resumedAtMs)
-        << "the recording did not start in the stall: " << times.start - stall->stoppedAtMs << " ms after it began";
+    EXPECT_TRUE(times.start > stoppedAtMs && times.start < resumedAtMs)
+        << "the recording did not start in the stall: " << times.start - stoppedAtMs << " ms after it began";
     aliceEndsMeeting({});
     if (HasFatalFailure()) return;
     const QString file = converted();
@@ -976,7 +948,7 @@ TEST_F(RecordRoad, ARecordingStartedInASoundStallKeepsItsSoundWithThePictures)
     const auto back = std::find_if(gap, tone.end(), [&](double l) { return l > kHeard; });
     const double onsetS = double(onset - tone.begin()) * windowS, gapS = double(gap - tone.begin()) * windowS,
                  backS = double(back - tone.begin()) * windowS;
-    std::cout << "stall " << inMp4(stall->stoppedAtMs) << " to " << inMp4(resumedAtMs) << " s, her tone from " << onsetS
+    std::cout << "stall " << inMp4(stoppedAtMs) << " to " << inMp4(resumedAtMs) << " s, her tone from " << onsetS
               << " s; gap cut " << inMp4(gapAskedMs) << "-" << inMp4(gapFromMs) << " to " << inMp4(gapToMs)
               << " s, heard " << gapS << " to " << backS << " s" << std::endl;
     const std::vector<qint16> stalled(sound.begin(),

@@ -454,6 +454,14 @@ TEST_F(Road, TwoPeopleSignInAndMeetByNumber)
     EXPECT_TRUE(a.pageShows("document.getElementById('banner').textContent === 'The meeting has ended.'", kStepMs))
         << a.banner().toStdString();
     shoot("alice-left");
+
+    // Signed out, the page says nothing of her meeting any more, nor once she is signed in again.
+    ASSERT_TRUE(a.clickElement(desk, "#logout"));
+    EXPECT_TRUE(a.pageShows("!document.getElementById('view-signin').hidden && document.getElementById('banner').hidden",
+                            kStepMs))
+        << a.banner().toStdString();
+    signIn(a, kAlice);
+    EXPECT_EQ(a.banner().toStdString(), "") << "the ended meeting's banner came back";
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
 }
 

@@ -247,6 +247,7 @@ protected:
     }
 };
 
+// The exercise's question and its four choices, each with its text, in both windows.
 TEST_F(ClassTools, ExerciseAskedAnsweredAndClosed)
 {
     const QString teacherPage = "/toolpages/exercise/teacher", studentPage = "/toolpages/exercise/student/quick-join/";
@@ -262,9 +263,16 @@ TEST_F(ClassTools, ExerciseAskedAnsweredAndClosed)
     ASSERT_TRUE(clickUntil(alice(), teacher, 0, "#ask", "!!window.exercise.question"));
     ASSERT_TRUE(reads(student, "window.exercise.question && window.exercise.question.text === '2 + 3 = ?'"))
         << "Bob's page has no question: " << dump(student, "exercise").toStdString();
+    // Each choice shows its own text beside its letter.
+    EXPECT_TRUE(reads(student, "['A. 4', 'B. 5', 'C. 6', 'D. 7'].every(function (l, i) {"
+                               " return document.getElementById('choice-' + 'ABCD'[i]).textContent === l; })"))
+        << "Bob's choices: " << dump(student, "exercise").toStdString();
     ASSERT_TRUE(clickUntil(bob(), student, 0, "#choice-B", "window.exercise.answered === 'B'"));
     EXPECT_TRUE(reads(teacher, "window.exercise.answers.some(function (a) { return a.name === 'Bob' && a.choice === 'B'; })"))
         << "Bob's answer did not reach Alice: " << dump(teacher, "exercise").toStdString();
+    EXPECT_TRUE(reads(teacher, "Array.prototype.some.call(document.querySelectorAll('#answers li'),"
+                               " function (li) { return li.textContent === 'Bob: B. 5'; })"))
+        << "Alice's list: " << dump(teacher, "exercise").toStdString();
     shoot("exercise-answered");
 
     ASSERT_TRUE(closeTool([&] { return !hasPage(alice(), teacherPage); })) << "the exercise stayed open in Alice's window";
@@ -443,7 +451,7 @@ QRect pictureIn(const QImage& look)
 // Alice shares her browser with its "Share Window": the room has her share, and Bob's view of it
 // shows her browser (its size is hers, not her class window's nor his own copy's) with the page's
 // text where the page is, not a white page; again once she has narrowed the browser by its right
-// edge. She turns the share off again.
+// edge. She turns the share off again. Bob's switch in his copy is refused and goes back off.
 TEST_F(ClassTools, ASharedBrowserShowsItsPageInBobsWindow)
 {
     const QString page = "/toolpages/webpage/?tool=browser";
@@ -530,6 +538,23 @@ TEST_F(ClassTools, ASharedBrowserShowsItsPageInBobsWindow)
         waitUntil([&] { return screenStatus(pair()) != "active"; }, kStepMs / 3, 500);
     }
     EXPECT_NE(screenStatus(pair()), "active") << "her share did not end";
+
+    // Bob's copy of her browser has the switch too, but a student is not on the stage: he is
+    // told so, and once he has read it his switch is off again and nothing is shared.
+    bool told = false;
+    for (int attempt = 0; attempt < 3 && !told; ++attempt) {
+        bringUp(bob());
+        bob().clickWidget(desk(), "BrowserDialogClass/toolButtonShare");
+        told = waitUntil([&] { return bob().windowTitled(desk(), "start to share").id != 0; }, kStepMs / 3, 300);
+    }
+    ASSERT_TRUE(told) << "Bob was not told why he may not share: "
+                      << compact(bob().widgetState("BrowserDialogClass/toolButtonShare"));
+    shoot("student-share-refused");
+    EXPECT_TRUE(bob().answerBox(desk(), "start to share", "btnConfirm"));
+    EXPECT_TRUE(waitUntil([&] {
+        return !bob().widgetState("BrowserDialogClass/toolButtonShare").value("checked").toBool();
+    }, 5000, 200)) << "his refused switch stayed on";
+    EXPECT_NE(screenStatus(pair()), "active") << "a share started from Bob's refused switch";
     ASSERT_TRUE(closeTool([&] { return !hasPage(alice(), "/toolpages/webpage/"); })) << "it stayed open in Alice's window";
 }
 
@@ -560,6 +585,18 @@ TEST_F(ClassTools, ChatOverlayShowsBobsMessageOverAlicesClass)
     // Alice's overlay: a message bubble on her meeting window, and her chat page keeps the message.
     EXPECT_TRUE(waitUntil([&] { return alice().widgetRect("ChatMsgItemClass", 1000).has_value(); }, kStepMs, 500))
         << "no chat bubble over Alice's class";
+    // The bubble is as wide as the widest message; beside Bob's short text what lies under it
+    // shows (her class), not black, on a desktop without a compositor too. Read before it fades.
+    bringUp(alice());
+    QImage beside;
+    EXPECT_TRUE(waitUntil([&] {
+        const std::optional<QRect> bubble = alice().widgetRect("ChatMsgItemClass", 1000);
+        const std::optional<QRect> text = alice().widgetRect("ChatMsgItemClass/textEdit", 1000);
+        if (!bubble || !text || text->right() + 12 >= bubble->right()) return false;
+        beside = desk().grab(QRect(QPoint(text->right() + 6, text->top() + 4), QPoint(bubble->right() - 2, text->bottom() - 4)));
+        return !beside.isNull() && partWhere(beside, [](QRgb p) { return qRed(p) < 6 && qGreen(p) < 6 && qBlue(p) < 6; }) < 0.5;
+    }, 4000, 200)) << "beside Bob's text the bubble shows black";
+    artifacts().save(beside, "chat-bubble-beside", alice().name());
     PageProbe aliceChat;
     EXPECT_TRUE(attachWhen(aliceChat, alice(), "/toolpages/chat/",
                            "!!window.chat && window.chat.shown.some(function (m) { return m.name === 'Bob' && m.content === 'look at the board'; })"));

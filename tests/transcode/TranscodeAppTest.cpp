@@ -2,7 +2,7 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
+#include "SmallDisk.h"
 
 #include <QApplication>
 #include <QDir>
@@ -229,8 +229,8 @@ TEST(TranscodeApp, NoArgumentsLooksForTmpInTheWorkingFolder)
 TEST(TranscodeApp, TooLittleSpaceShowsTheSpaceMessage)
 {
     Folder f;
-    fs::create_directories(f.root / "disk");
-    if (::mount("tmpfs", (f.root / "disk").c_str(), "tmpfs", 0, "size=1m") != 0)
+    zuv::test::SmallDisk small((f.root / "disk").string(), "1m");
+    if (!small.mounted())
         GTEST_SKIP() << "cannot mount a small tmpfs here";
     const QString disk = QString::fromStdString((f.root / "disk").string() + "/");
     fs::create_directories(f.root / "disk" / "tmp");
@@ -246,7 +246,6 @@ TEST(TranscodeApp, TooLittleSpaceShowsTheSpaceMessage)
         EXPECT_TRUE(answers.texts[0].contains(QDir::homePath())) << answers.texts[0].toStdString();
         EXPECT_TRUE(fs::exists(f.root / "disk" / "Talk_0.mp4"));
     }
-    ::umount((f.root / "disk").c_str());
 }
 
 TEST(TranscodeApp, AbandonDuringTheConversionRemovesThisRunsOutputs)

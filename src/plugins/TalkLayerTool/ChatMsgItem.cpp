@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDebug>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QPropertyAnimation>
 #include <QScrollBar>
@@ -11,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "ReloadStyleSheet.h"
+#include "ToolWindowLook.h"
 
 namespace {
 const char* const kNameProbe = "<font color=#85B3B6></font>";
@@ -61,6 +63,35 @@ ChatMsgItem::ChatMsgItem(QWidget* parent) : QWidget(parent)
 }
 
 ChatMsgItem::~ChatMsgItem() { m_fadeTimer.stop(); }
+
+void ChatMsgItem::showOnlyTheText()
+{
+    m_shaped = true;
+    m_textEdit->installEventFilter(this);
+    shapeToText();
+}
+
+void ChatMsgItem::shapeToText()
+{
+    // The plate the style sheet gives the text area, in its colour (rgba(30, 32, 38, 200) made whole).
+    QPointer<QTextEdit> area = m_textEdit;
+    makeToolTranslucentWindow(
+        this,
+        [area] {
+            QPainterPath plate;
+            if (area) plate.addRoundedRect(QRectF(area->geometry()), 4, 4);
+            return plate;
+        },
+        QColor(30, 32, 38));
+}
+
+bool ChatMsgItem::eventFilter(QObject* watched, QEvent* event)
+{
+    // The area narrows to its text within the bubble's fixed width: the shape follows it.
+    if (m_shaped && watched == m_textEdit && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        shapeToText();
+    return QWidget::eventFilter(watched, event);
+}
 
 void ChatMsgItem::setMaxWidth(int width)
 {

@@ -21,6 +21,9 @@ public:
     void setMaxWidth(int width);
     QString getMsgId() const { return m_msgId; }
     bool isFading() const;
+    // Makes the bubble a translucent window that, without a compositor, shows its text's plate
+    // alone: the rest of its width would be black over the windows beside it.
+    void showOnlyTheText();
 
 signals:
     void closed();
@@ -29,8 +32,12 @@ private slots:
     void on_slot_rangeChanged(int min, int max);
     void on_slot_textAreaChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void startFade();
+    void shapeToText();
     QSize textChrome() const;
 
     QVBoxLayout* m_layout = nullptr;
@@ -38,6 +45,7 @@ private:
     QString m_msgId;
     int m_maxWidth = 0;
     int m_minTextHeight = 32;
+    bool m_shaped = false;
     QTimer m_fadeTimer;
     QPointer<QPropertyAnimation> m_fade;
 };

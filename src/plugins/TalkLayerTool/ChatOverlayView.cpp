@@ -19,7 +19,6 @@
 #include "ChatMsgItem.h"
 #include "ChatTooltip.h"
 #include "ReloadStyleSheet.h"
-#include "ToolWindowLook.h"
 
 namespace {
 QString text(const char* source) { return QApplication::translate("QApplication", source); }
@@ -185,7 +184,7 @@ void ChatOverlayView::showChatMsg(const QString& key, const QString& name, const
         }
         item = new ChatMsgItem(nullptr);
         item->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-        makeToolTranslucentWindow(item, 8);
+        item->showOnlyTheText();
         item->setAttribute(Qt::WA_ShowWithoutActivating);
         ReloadStyleSheet(item, QStringLiteral(":/resource/ChatMsgItem.qss"));
         m_messages.append(item);

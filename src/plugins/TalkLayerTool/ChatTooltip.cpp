@@ -12,7 +12,8 @@ ChatTooltip::ChatTooltip(QWidget* parent) : QWidget(parent)
     // A child of a 32-pixel bar masked to its own shape could not be seen: a window of its own,
     // owned by the bar, placed in screen coordinates.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
-    makeToolTranslucentWindow(this, 8);
+    // Without a compositor the window is cut to its balloon, arrow and all.
+    makeToolTranslucentWindow(this, [this] { return balloon(); }, Qt::white);
     setAttribute(Qt::WA_ShowWithoutActivating);
     m_hideTimer.setObjectName(QStringLiteral("hideTimer"));
     m_hideTimer.setSingleShot(true);
@@ -51,6 +52,11 @@ void ChatTooltip::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0xFF, 0xFF, 0xFF));
+    p.drawPath(balloon());
+}
+
+QPainterPath ChatTooltip::balloon() const
+{
     const int w = width(), h = height();
     QPainterPath path;
     path.addRoundedRect(QRectF(6, 6, w - 12, h - 22), 4, 4);
@@ -60,5 +66,5 @@ void ChatTooltip::paintEvent(QPaintEvent*)
     arrow.lineTo(mid, h - 10);
     arrow.lineTo(mid + 7, h - 16);
     arrow.closeSubpath();
-    p.drawPath(path.united(arrow));
+    return path.united(arrow);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPainterPath>
 #include <QTimer>
 #include <QWidget>
 
@@ -22,6 +23,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The box with its arrow, in the tip's coordinates.
+    QPainterPath balloon() const;
+
     QTimer m_hideTimer{this};
     QLabel* m_label = nullptr;
 };

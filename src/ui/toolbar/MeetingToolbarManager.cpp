@@ -418,6 +418,11 @@ void MeetingToolbarManager::onUpdateVisible(bool visible)
     setBottomBarVisible(visible);
     p_updateHandBarVisibility(false);
     p_updateSideBarVisibility(visible);
+    // The meeting's views hidden (the class ended, its box up): no hand to raise, no bar to unfold.
+    if (!visible) {
+        if (QWidget* hand = m_pPanelData ? m_pPanelData->m_pHandBar.data() : nullptr) hand->hide();
+        if (m_pBottomSideCtrl) m_pBottomSideCtrl->hide();
+    }
     if (!m_pPanelData) return;
     bool m = visible;
     if (QWidget* main = Singleton<AppData>::instance()->mainWindow()) m = m && main->isVisible();

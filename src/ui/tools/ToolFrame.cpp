@@ -112,6 +112,7 @@ void ToolFrame::initWidgets()
 
     m_titleBar = new QWidget(this);
     m_titleBar->setObjectName(QStringLiteral("ToolTitle"));
+    m_titleBar->setAttribute(Qt::WA_StyledBackground);
     m_titleBar->setFixedHeight(30);
     m_titleBar->setCursor(Qt::ArrowCursor);
     m_titleBar->setMouseTracking(true);
@@ -571,13 +572,18 @@ void ToolFrame::updateTitle(bool show)
 void ToolFrame::setMovable(bool movable)
 {
     m_layout.movable = movable;
-    setStyleSheet(movable ? QStringLiteral("ToolWidget{background-color:#D3D3D3}")
-                          : QStringLiteral("ToolWidget{background-color:transparent}"));
+    // By its object name: the frame's class is not called so, and a class selector left the frame
+    // and its title bar unpainted, the title's black over whatever lay under the window. A frame
+    // left see-through keeps its title bar grey: under it lies the class's navy, not the board,
+    // which is a window of its own.
+    setStyleSheet(movable ? QStringLiteral("#ToolWidget{background-color:#D3D3D3}")
+                          : QStringLiteral("#ToolWidget{background-color:transparent}"
+                                           " #ToolTitle{background-color:#D3D3D3}"));
 }
 
 void ToolFrame::setBackgroundColor(const QColor& color)
 {
-    setStyleSheet(QStringLiteral("ToolWidget{background-color: #%1;}")
+    setStyleSheet(QStringLiteral("#ToolWidget{background-color: #%1;}")
                       .arg(QString::number(color.rgb() & 0xFFFFFF, 16).rightJustified(6, QLatin1Char('0'))));
 }
 
@@ -609,8 +615,11 @@ void ToolFrame::removeCenterWidget()
 
 void ToolFrame::initBrowserWidget()
 {
-    if (!m_content || m_config.type != 4 || !m_centerWidget) return;
+    if (!m_content || !m_centerWidget) return;
+    // Every browser's switch is known, also in a copy opened for another's browser (of its
+    // plug-in's kind): a share refused there turns it back off.
     m_shareBtn = m_centerWidget->findChild<QToolButton*>(QStringLiteral("toolButtonShare"));
+    if (m_config.type != 4) return;
     if (!m_shareTimer) m_shareTimer = new QTimer(this);
     m_contentLayout->setContentsMargins(0, 0, 0, 0);
     const auto& bb = m_config.browserbar;

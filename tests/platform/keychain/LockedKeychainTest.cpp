@@ -1,6 +1,7 @@
 // The credential store on a desktop whose keyring is locked or was never made: the store must
 // not wait for a prompt and must not lose the secret. Runs in a D-Bus session of its own.
 #include "Keychain.h"
+#include "HeldProcess.h"
 #include "LockedKeyring.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <algorithm>
-#include <future>
 #include <mutex>
 #include <vector>
 #include <thread>
@@ -71,13 +71,9 @@ protected:
 TEST_F(StoppingService, AServiceThatStopsAnsweringCostsOnlyTheTimeLimit)
 {
 
-    ASSERT_EQ(::kill(daemon, SIGSTOP), 0);
     static constexpr int kResumeAfterMs = 15000;
-    std::promise<void> done;
-    std::thread resume([daemon = daemon, finished = done.get_future()] {
-        finished.wait_for(std::chrono::milliseconds(kResumeAfterMs));
-        ::kill(daemon, SIGCONT);
-    });
+    zuv::test::HeldProcess held(daemon, std::chrono::milliseconds(kResumeAfterMs));
+    ASSERT_TRUE(held.held());
     QElapsedTimer clock;
     clock.start();
     const bool stored = keychain.setSecret("UC_TOKEN", "token-3");
@@ -85,8 +81,7 @@ TEST_F(StoppingService, AServiceThatStopsAnsweringCostsOnlyTheTimeLimit)
     const auto backend = keychain.lastBackend();
     const auto readBack = keychain.secret("UC_TOKEN");
     const qint64 tookBoth = clock.elapsed();
-    done.set_value();
-    resume.join();
+    held.release();
 
     EXPECT_TRUE(stored);
     EXPECT_EQ(backend, Keychain::Backend::File);
@@ -120,9 +115,11 @@ TEST_F(StoppingService, ACallGivenUpOnSaysNothingWhenItEndsLater)
 {
     const QtMessageHandler previous = qInstallMessageHandler(recordKeychainLine);
 
-    ASSERT_EQ(::kill(daemon, SIGSTOP), 0);
-    EXPECT_TRUE(keychain.setSecret("UC_TOKEN", "token-4"));
-    ::kill(daemon, SIGCONT);
+    {
+        zuv::test::HeldProcess held(daemon, std::chrono::milliseconds(15000));
+        ASSERT_TRUE(held.held());
+        EXPECT_TRUE(keychain.setSecret("UC_TOKEN", "token-4"));
+    }
     // The given-up call ends once the service answers again; until then a call skips the service.
     bool stillBusy = true;
     QElapsedTimer clock;

@@ -1,8 +1,10 @@
+#include "HangWatchdog.h"
 #include "NodePeer.h"
 #include "PeerHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
@@ -68,11 +70,14 @@ struct NamespacePair {
             why = "nftables refused inside the namespace (is nft installed?)";
         }
     }
-    ~NamespacePair()
+    ~NamespacePair() { remove(); }
+    void remove()
     {
+        if (removed.exchange(true)) return;
         run({"ip", "netns", "del", a});
         run({"ip", "netns", "del", b});
     }
+    std::atomic<bool> removed{false};
 
     // Incoming UDP loss in a namespace, percent (0 removes it, 100 cuts the link).
     bool setLoss(const std::string& ns, int percent)
@@ -99,6 +104,8 @@ TEST(NetnsLoss, MediaFlowsUnderLossAndRecoversAfterACut)
     if (geteuid() != 0) GTEST_SKIP() << "network namespace test needs root; skipped";
     NamespacePair ns;
     if (!ns.ready) GTEST_SKIP() << "network namespace test skipped: " << ns.why;
+    // Within the runner's limit: a wait that hangs still takes the namespaces away.
+    zuv::test::HangWatchdog watchdog(std::chrono::seconds(80), "the network namespace test", [&ns] { ns.remove(); });
 
     // Everything this process makes from here on (GStreamer and ICE threads, sockets)
     // lives in namespace A.

@@ -11,14 +11,16 @@
 #include <QtGui/qguiapplication_platform.h>
 
 #include <algorithm>
-#include <csignal>
+#include <chrono>
 #include <cstdlib>
 
+#include "HeldProcess.h"
 #include "PrivateXServer.h"
 #include "window/OwnedWindows.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace {
 
@@ -186,14 +188,21 @@ TEST(OwnedWindows, AWindowKeptAboveShownAgainWhileTheWindowManagerIsBusyStaysAbo
 
     const pid_t windowManager = gScreen->lastClient();
     ASSERT_GT(windowManager, 0);
-    ASSERT_EQ(kill(windowManager, SIGSTOP), 0);
-    panel.hide();
-    plain.hide();
-    panel.show();
-    plain.show();
-    QCoreApplication::processEvents();  // the queued requests made after the map
-    XSync(display(), False);
-    ASSERT_EQ(kill(windowManager, SIGCONT), 0);
+    {
+        // Stopped, it may be holding the server (it does so while it takes a window in): this
+        // test's own connection goes past a hold, and the bound lets it go should a call still wait.
+        XTestGrabControl(display(), True);
+        zuv::test::HeldProcess busy(windowManager, std::chrono::seconds(10));
+        ASSERT_TRUE(busy.held());
+        panel.hide();
+        plain.hide();
+        panel.show();
+        plain.show();
+        QCoreApplication::processEvents();  // the queued requests made after the map
+        XSync(display(), False);
+        EXPECT_FALSE(busy.releasedByBound()) << "a call waited on the stopped window manager";
+    }
+    XTestGrabControl(display(), False);
     ASSERT_TRUE(exposed(panel));
     ASSERT_TRUE(exposed(plain));
     EXPECT_TRUE(QTest::qWaitFor(above, 30000)) << "panel above " << hasState(panel, "_NET_WM_STATE_ABOVE")

@@ -2,7 +2,7 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
+#include "SmallDisk.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -359,8 +359,8 @@ TEST_F(Transcode, AudioOnlyRecordings)
 TEST_F(Transcode, AFullOutputDiskFailsTheAudioOnlyConversion)
 {
     const fs::path disk = root / "disk";
-    fs::create_directories(disk);
-    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+    zuv::test::SmallDisk small(disk.string(), "64k");
+    if (!small.mounted())
         GTEST_SKIP() << "cannot mount a small tmpfs here";
     RecordingFixture fx(tmp);
     fx.text("record.info", "uid: alice\n");
@@ -370,7 +370,7 @@ TEST_F(Transcode, AFullOutputDiskFailsTheAudioOnlyConversion)
     const int result = t.Transcode(tmp, disk.string() + "/", "talk", [&](int code, const std::string&) {
         if (code) final = code;
     });
-    ::umount(disk.c_str());
+    small.unmount();
     EXPECT_EQ(result, -1);
     EXPECT_EQ(final, -1);
 }

@@ -15,25 +15,12 @@
 #include <QJsonObject>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <sys/mount.h>
+
+#include "SmallDisk.h"
 
 namespace {
 
 constexpr qint64 MiB = 1 << 20;
-
-struct SmallDisk {
-    explicit SmallDisk(const QString& at) : path(at)
-    {
-        QDir().mkpath(path);
-        mounted = ::mount("tmpfs", path.toUtf8().constData(), "tmpfs", 0, "size=160m") == 0;
-    }
-    ~SmallDisk()
-    {
-        if (mounted) ::umount(path.toUtf8().constData());
-    }
-    QString path;
-    bool mounted = false;
-};
 
 bool write(const QString& file, qint64 bytes)
 {
@@ -48,8 +35,8 @@ bool write(const QString& file, qint64 bytes)
 TEST(RecordDisk, TheSpaceWatchStopsTheRecordingAndItsRowKeepsItsDuration)
 {
     QTemporaryDir root;
-    SmallDisk disk(root.path() + "/disk");
-    if (!disk.mounted) GTEST_SKIP() << "cannot mount a small tmpfs here";
+    zuv::test::SmallDisk disk((root.path() + "/disk").toStdString(), "160m");
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here";
     ASSERT_TRUE(DBManager::shareInstance()->initWithDBFolder(root.path() + "/db", "u1"));
     DBRecordStore::install();
 
@@ -59,7 +46,7 @@ TEST(RecordDisk, TheSpaceWatchStopsTheRecordingAndItsRowKeepsItsDuration)
     int stops = 0;
     road.canStartRecording = [] { return true; };
     road.allAudioMuted = [] { return false; };
-    road.recordPath = [&] { return disk.path + "/records/"; };  // made by the first recording
+    road.recordPath = [&] { return QString::fromStdString(disk.path()) + "/records/"; };  // made by the first recording
     road.meeting = [] { return std::optional<RecordRoad::Meeting>({"Weekly", "c42", "rtc42"}); };
     road.singleStreamUid = [](int) { return QStringLiteral("me"); };
     road.start = [&](bool, const QString&, const QString& tmp, const QString&) {

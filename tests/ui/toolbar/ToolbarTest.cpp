@@ -238,6 +238,27 @@ TEST_F(ToolbarTest, SideAndHandBarsByRoleInTeachingMode)
     }
 }
 
+// The views hidden as a class ends (its box up over the window), a student's window keeps neither
+// the hand to raise nor the collapse button; shown again, the hand is back.
+TEST_F(ToolbarTest, HiddenMeetingViewsTakeTheHandAndTheCollapseButton)
+{
+    auto* hand = new QWidget(parent);
+    data.m_pHandBar = hand;
+    parent->show();
+    road->mode = 2;
+    road->host = false;
+    manager->onUserPermissionChanged();
+    ASSERT_TRUE(hand->isVisible());
+    QPushButton* button = manager->collapseButton();
+    ASSERT_TRUE(button);
+    button->show();  // as the pointer over the bottom bar shows it
+    manager->onUpdateVisible(false);
+    EXPECT_FALSE(hand->isVisible()) << "the hand stayed over the ended class";
+    EXPECT_FALSE(button->isVisible()) << "the collapse button stayed over the ended class";
+    manager->onUpdateVisible(true);
+    EXPECT_TRUE(hand->isVisible());
+}
+
 }  // namespace
 
 #include <QLabel>

@@ -416,6 +416,45 @@ TEST_F(ToolPanel, SharingAToolWindowBuildsTheSharersToolbar)
     EXPECT_NE(source.id, quint64(quint32(frame->window()->winId())));
 }
 
+// A share the switch cannot start (here: the window is not on the screen yet; for a student, his
+// role) turns the switch back off, in the browser opened from the box and in a copy of another's
+// browser, which is framed by its plug-in's kind.
+TEST_F(ToolPanel, ARefusedBrowserShareTurnsItsSwitchOff)
+{
+    start(baseTools());
+    ToolFrame* copy = panel->createFrame("w-copy", "browser", nullptr, nullptr, {});
+    ASSERT_TRUE(copy);
+    auto* share = copy->centerWidget()->findChild<QToolButton*>("toolButtonShare");
+    ASSERT_TRUE(share);
+    ASSERT_EQ(copy->shareWindowId(), 0u);
+    share->click();
+    EXPECT_FALSE(share->isChecked()) << "the refused switch stayed on";
+    EXPECT_FALSE(copy->getBrowserCheckBtnStatus());
+}
+
+// A tool window's title bar is light grey under its black title, the frame with it when it is
+// movable; a colour given to the frame is its own.
+TEST_F(ToolPanel, AToolWindowsFramePaintsItsColour)
+{
+    start(baseTools());
+    ToolFrame* frame = openWebPage();
+    ASSERT_TRUE(frame);
+    auto* title = frame->findChild<QWidget*>("ToolTitle");
+    ASSERT_TRUE(title);
+    frame->setTitleBarVisible(true);
+    const auto titleShows = [&] {
+        frame->show();
+        QCoreApplication::processEvents();
+        return frame->grab().toImage().pixelColor(title->geometry().topLeft() + QPoint(title->width() / 3, 4));
+    };
+    frame->setMovable(true);
+    EXPECT_EQ(titleShows().name(), "#d3d3d3");
+    frame->setMovable(false);  // a participant's copy: the frame see-through, its title bar not
+    EXPECT_EQ(titleShows().name(), "#d3d3d3");
+    frame->setBackgroundColor(QColor(0x20, 0x80, 0x40));
+    EXPECT_EQ(titleShows().name(), "#208040");
+}
+
 TEST_F(ToolPanel, TheResourceCentreOpensInADialogOfItsOwn)
 {
     QJsonArray tools = baseTools();

@@ -163,6 +163,9 @@
     post('setLocalStorage', { key: 'UC_TOKEN', data: '' });
     state.login = null;
     state.meetingToken = '';
+    // What the page said of a meeting belonged to the user signed out: it goes with him (and a
+    // late answer about that meeting finds a newer word).
+    banner('');
     show('signin');
   }
   $('logout').addEventListener('click', signOut);
