@@ -150,6 +150,9 @@ void BreakoutCoordinator::onBreakoutRoomContinuedNotification()
 void BreakoutCoordinator::onBreakoutRoomJoinedNotification(int roomId, ZUVSDK::IBreakoutRoomData* room)
 {
     if (!enabled.load() || !room) return;
+    // The room joined holds the user now, also a host's or a free choice no group data names; a
+    // join of the main session (0 or below) leaves none.
+    breakoutId = roomId > 0 ? roomId : -1;
     inBreakoutRoom = true;
     emit SgnBreakoutRoomJoined(roomId, wide(room->getCurrentBoName()));
 }
@@ -157,6 +160,7 @@ void BreakoutCoordinator::onBreakoutRoomJoinedNotification(int roomId, ZUVSDK::I
 void BreakoutCoordinator::onBreakoutRoomLeftNotification()
 {
     if (!enabled.load()) return;
+    breakoutId = -1;
     inBreakoutRoom = false;
     emit SgnBreakoutRoomLeft();
 }

@@ -69,9 +69,10 @@ void ConferenceManager::listParticipant(const QString& request)
 void ConferenceManager::setChatMute(bool mute, const QString* userId, const QString* userName)
 {
     if (!m_chatController) return;
-    // Inside a breakout room a chat mute covers that room's group only.
+    // Inside a breakout room a chat mute covers that room's group only; back in the main session
+    // (the rooms closed, the user left) the group the user was given no longer scopes it.
     BreakoutHelper* breakout = BreakoutHelper::getInstance();
-    const int room = breakout ? breakout->currentRoomId() : -1;
+    const int room = breakout && breakout->isInBreakoutRoom() ? breakout->currentRoomId() : -1;
     const std::wstring group = room >= 1 ? std::to_wstring(room) : std::wstring();
     const wchar_t* groupId = room >= 1 ? group.c_str() : nullptr;
     if (userId) {

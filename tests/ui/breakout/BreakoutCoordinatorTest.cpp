@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <functional>
 
 namespace {
 
@@ -117,6 +118,34 @@ TEST(Breakout, StartedSetsInRoomOnlyForARealGroup)
     }
     EXPECT_EQ(c.breakoutRoomName(), "Room");
     EXPECT_FALSE(c.goMain.load());
+}
+
+// The room id follows the user into a room no group data named (a host's, a free choice) and out of it.
+TEST(Breakout, RoomIdFollowsJoinsAndLeaves)
+{
+    Meeting meeting;
+    BreakoutCoordinator c(meeting.road());
+    c.Init();
+    Info info;
+    info.bid = 3;
+    c.onBreakoutRoomDataNotification(&info);
+    Room room;
+    const struct {
+        const char* step;
+        std::function<void()> fire;
+        int roomId;
+        bool inRoom;
+    } rows[] = {
+        {"joined 7", [&] { c.onBreakoutRoomJoinedNotification(7, &room); }, 7, true},
+        {"left", [&] { c.onBreakoutRoomLeftNotification(); }, -1, false},
+        {"joined 7 again", [&] { c.onBreakoutRoomJoinedNotification(7, &room); }, 7, true},
+        {"joined main", [&] { c.onBreakoutRoomJoinedNotification(0, &room); }, -1, true},
+    };
+    for (const auto& row : rows) {
+        row.fire();
+        EXPECT_EQ(c.currentRoomId(), row.roomId) << row.step;
+        EXPECT_EQ(c.isInBreakoutRoom(), row.inRoom) << row.step;
+    }
 }
 
 TEST(Breakout, DelayRemainingForMembersOnly)

@@ -399,14 +399,20 @@ TEST_F(ConferenceFixture, AcceptingARequestToSpeakRaisesTheHandOnce)
 
 TEST_F(ConferenceFixture, ChatMuteIsScopedToTheBreakoutRoomAndLockFailuresAreShown)
 {
+    breakout.inRoom = true;
     breakout.roomId = 3;
     cm->muteUserChat(QStringLiteral("bob-pc"), QStringLiteral("Bob"));
     breakout.roomId = -1;
     cm->unmuteAllChat();
     breakout.roomId = 0;
     cm->muteAllChat();
-    EXPECT_EQ(log.take(), (std::vector<std::string>{"disableAttendeeChat(1,bob-pc,3)",
-                                                    "disableAllChat(0,(null))", "disableAllChat(1,(null))"}));
+    // Back in the main session the group still given to the user scopes nothing.
+    breakout.inRoom = false;
+    breakout.roomId = 3;
+    cm->muteAllChat();
+    breakout.roomId = -1;
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"disableAttendeeChat(1,bob-pc,3)", "disableAllChat(0,(null))",
+                                                    "disableAllChat(1,(null))", "disableAllChat(1,(null))"}));
 
     meeting.lockResult = ZUVSDK::SDKERR_NO_PERMISSION;
     cm->lockMeeting(false);
