@@ -550,6 +550,11 @@ TEST(TranscodeApp, OneConversionARecordingAndItsEndMarked)
     EXPECT_FALSE(markedBeforeTheEnd);
     EXPECT_TRUE(RecordingConversion::finished(f.path));
     EXPECT_TRUE(test::Probe(f.root.string() + "/Talk_0.mp4").opened);
+    // The stand-in file browser writes into the folder: the folder goes only once it has.
+    QElapsedTimer noted;
+    noted.start();
+    while (OpenedFolder(f).empty() && noted.elapsed() < 30000) QThread::msleep(50);
+    EXPECT_FALSE(OpenedFolder(f).empty()) << "the folder was not opened";
 }
 
 // Where the desktop has no file manager for folders, the desktop's opener is not run: the user
