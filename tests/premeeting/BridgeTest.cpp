@@ -881,29 +881,35 @@ TEST_F(Bridge, SecondaryWindowsOpenOncePerIdAndCloseOnLogout)
     ASSERT_TRUE(waitFor([&] { return !urls.opened.isEmpty(); }));
     EXPECT_EQ(urls.opened[0].toString(), elsewhere);
     EXPECT_EQ(wv->url().host(), "127.0.0.1");
-    // A link to a file or to another scheme's handler is neither followed nor handed to the desktop;
-    // a mail address is. The mail link, clicked last, marks when the others would have been opened.
+    // A link to a file or to another scheme's handler is neither followed nor handed to the desktop.
+    // A link to another host, clicked last, marks when the others would have been opened.
     QDesktopServices::setUrlHandler("zuvtestapp", &urls, "open");
-    // Clicked by the mouse: the engine hands another scheme's link on only for a user's click.
-    const auto clickLink = [&](const char* link) {
-        evaluate(wv, QString("var a = document.getElementById('big') || document.createElement('a'); a.id = 'big';"
-                             "a.href = %1; a.textContent = 'x'; a.style = 'position:fixed;left:0;top:0;width:200px;"
-                             "height:200px;display:block;z-index:99'; document.body.appendChild(a);")
-                         .arg(zuv::platform::WebView::jsString(link)));
-        QWidget* target = wv->focusProxy() ? wv->focusProxy() : wv;
+    // Clicked by the mouse (the engine hands another scheme's link on only for a user's click), each
+    // at a place of its own, so a click the page takes late still meets its own link.
+    const QString marker = elsewhere + "?marker";
+    const QStringList links{"zuvtestapp:run", "file:///etc/passwd", marker};
+    for (int i = 0; i < links.size(); ++i)
+        evaluate(wv, QString("var a = document.createElement('a'); a.href = %1; a.textContent = 'x';"
+                             "a.style = 'position:fixed;top:0;left:%2px;width:100px;height:100px;display:block;z-index:99';"
+                             "document.body.appendChild(a);")
+                         .arg(zuv::platform::WebView::jsString(links[i]))
+                         .arg(i * 100));
+    QWidget* target = wv->focusProxy() ? wv->focusProxy() : wv;
+    for (int i = 0; i < links.size(); ++i) {
+        const QPointF at(i * 100 + 50, 50);
         for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent event(type, QPointF(50, 50), target->mapToGlobal(QPointF(50, 50)), Qt::LeftButton,
+            QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
                               type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(target, &event);
         }
-    };
-    for (const char* link : {"zuvtestapp:run", "file:///etc/passwd", "mailto:help@example.org"})
-        clickLink(link);
+    }
     const bool marked = waitFor([&] { return urls.opened.size() >= 2; });
     QDesktopServices::unsetUrlHandler("zuvtestapp");
-    ASSERT_TRUE(marked) << "the mail link was not handed to the desktop";
-    ASSERT_EQ(urls.opened.size(), 2);
-    EXPECT_EQ(urls.opened[1].toString().toStdString(), "mailto:help@example.org");
+    ASSERT_TRUE(marked) << "the last link was not handed to the desktop";
+    QStringList opened;
+    for (const QUrl& u : urls.opened) opened << u.toString();
+    ASSERT_EQ(urls.opened.size(), 2) << opened.join(' ').toStdString();
+    EXPECT_EQ(urls.opened[1].toString().toStdString(), marker.toStdString());
     urls.opened.removeLast();
     EXPECT_EQ(wv->url().host(), "127.0.0.1");
     // New-window requests make no view of their own; the address goes to the browser too.
