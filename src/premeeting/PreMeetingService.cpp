@@ -135,6 +135,12 @@ QStringList PreMeetingService::allowedOrigins()
     return origins;
 }
 
+bool PreMeetingService::opensOutside(const QUrl& url, bool mail)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || (mail && scheme == QLatin1String("mailto"));
+}
+
 bool PreMeetingService::isAllowedPage(const QUrl& pageUrl)
 {
     const QString origin = originOf(pageUrl);
@@ -809,10 +815,8 @@ void PreMeetingService::p_openSystemApp(const QJsonObject& message)
     if (text.isEmpty())
         return;
     const QUrl url(text, QUrl::TolerantMode);
-    const QString scheme = url.scheme().toLower();
-    // Local files and programs are not the page's to open.
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("mailto")) {
-        qWarning().noquote() << "openSystemApp refused scheme" << scheme.left(32);
+    if (!opensOutside(url, true)) {
+        qWarning().noquote() << "openSystemApp refused scheme" << url.scheme().left(32);
         return;
     }
     QDesktopServices::openUrl(url);

@@ -54,6 +54,9 @@ public:
     static QStringList allowedOrigins();
     static bool isAllowedPage(const QUrl& pageUrl);
     static QString originOf(const QUrl& url);
+    // What a page may hand to the desktop: web addresses, and mail addresses where `mail` is true.
+    // Local files, programs and other schemes' handlers are not a page's to open.
+    static bool opensOutside(const QUrl& url, bool mail);
 
     // A copy of a page message fit for the log: no credentials.
     static QJsonValue redactedForLog(const QJsonValue& body);

@@ -64,9 +64,16 @@ WebviewVC::WebviewVC(QWidget* parent)
     webview->setNavigationPolicy([this](const zuv::platform::WebView::NavigationAction& action) {
         if (action.type != zuv::platform::WebView::NavigationType::LinkClicked || action.url.isEmpty())
             return true;
-        if (action.url.host() == webview->url().host())
+        const QUrl shown = webview->url();
+        if (action.url.host() == shown.host() &&
+            (action.url.scheme() == shown.scheme() || PreMeetingService::opensOutside(action.url, false)))
             return true;
-        QDesktopServices::openUrl(action.url);
+        // Another host's page goes to the browser; a link to a file, a program or another scheme's
+        // handler is neither followed nor opened.
+        if (PreMeetingService::opensOutside(action.url, true))
+            QDesktopServices::openUrl(action.url);
+        else
+            qWarning().noquote() << "link refused scheme" << action.url.scheme().left(32);
         return false;
     });
     webview->setFileChooser([this](QWebEnginePage::FileSelectionMode, const QStringList&) {
@@ -74,8 +81,7 @@ WebviewVC::WebviewVC(QWidget* parent)
         return file.isEmpty() ? QStringList() : QStringList{file};
     });
     connect(webview, &zuv::platform::WebView::newWindowRequested, this, [](const QUrl& target) {
-        const QString scheme = target.scheme().toLower();
-        if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        if (PreMeetingService::opensOutside(target, false))
             QDesktopServices::openUrl(target);
     });
     auto stopSpinner = [this] {
@@ -275,11 +281,10 @@ void WebviewVC::p_business(const QString& methodName, const QString& json, const
         p_callback(callbackId, QJsonObject{{QStringLiteral("data"), QApplication::clipboard()->text()}}, true);
     } else if (method == QLatin1String("opensystemapp")) {
         const QUrl target(params.value(QStringLiteral("url")).toString(), QUrl::TolerantMode);
-        const QString scheme = target.scheme().toLower();
-        if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto"))
+        if (PreMeetingService::opensOutside(target, true))
             QDesktopServices::openUrl(target);
         else if (!target.isEmpty())
-            qWarning().noquote() << "opensystemapp refused scheme" << scheme.left(32);
+            qWarning().noquote() << "opensystemapp refused scheme" << target.scheme().left(32);
         p_sendBridgeResult(true, callbackId);
     } else if (method == QLatin1String("getdevice")) {
         p_callback(callbackId, QJsonObject{{QStringLiteral("platform"), 1},

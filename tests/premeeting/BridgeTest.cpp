@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWebEngineProfile>
 
@@ -879,6 +880,37 @@ TEST_F(Bridge, SecondaryWindowsOpenOncePerIdAndCloseOnLogout)
                          "document.getElementById('out').click();").arg(zuv::platform::WebView::jsString(elsewhere)));
     ASSERT_TRUE(waitFor([&] { return !urls.opened.isEmpty(); }));
     EXPECT_EQ(urls.opened[0].toString(), elsewhere);
+    EXPECT_EQ(wv->url().host(), "127.0.0.1");
+    // A link to a file or to another scheme's handler is neither followed nor handed to the desktop.
+    // A link to another host, clicked last, marks when the others would have been opened.
+    QDesktopServices::setUrlHandler("zuvtestapp", &urls, "open");
+    // Clicked by the mouse (the engine hands another scheme's link on only for a user's click), each
+    // at a place of its own, so a click the page takes late still meets its own link.
+    const QString marker = elsewhere + "?marker";
+    const QStringList links{"zuvtestapp:run", "file:///etc/passwd", marker};
+    for (int i = 0; i < links.size(); ++i)
+        evaluate(wv, QString("var a = document.createElement('a'); a.href = %1; a.textContent = 'x';"
+                             "a.style = 'position:fixed;top:0;left:%2px;width:100px;height:100px;display:block;z-index:99';"
+                             "document.body.appendChild(a);")
+                         .arg(zuv::platform::WebView::jsString(links[i]))
+                         .arg(i * 100));
+    QWidget* target = wv->focusProxy() ? wv->focusProxy() : wv;
+    for (int i = 0; i < links.size(); ++i) {
+        const QPointF at(i * 100 + 50, 50);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &event);
+        }
+    }
+    const bool marked = waitFor([&] { return urls.opened.size() >= 2; });
+    QDesktopServices::unsetUrlHandler("zuvtestapp");
+    ASSERT_TRUE(marked) << "the last link was not handed to the desktop";
+    QStringList opened;
+    for (const QUrl& u : urls.opened) opened << u.toString();
+    ASSERT_EQ(urls.opened.size(), 2) << opened.join(' ').toStdString();
+    EXPECT_EQ(urls.opened[1].toString().toStdString(), marker.toStdString());
+    urls.opened.removeLast();
     EXPECT_EQ(wv->url().host(), "127.0.0.1");
     // New-window requests make no view of their own; the address goes to the browser too.
     evaluate(wv, QString("window.open(%1)").arg(zuv::platform::WebView::jsString(server->base() + "/popup")));

@@ -144,6 +144,14 @@ TEST(Portal, SignInJoinHideAndComeBack)
         return evaluate(view, "document.getElementById('banner').textContent").toString() == "The meeting has ended.";
     })) << evaluate(view, "document.getElementById('banner').textContent").toString().toStdString();
 
+    // A class made on the page is joined as a class: the client opens its window by the app mode.
+    evaluate(view, "document.getElementById('join-number').value = ''; document.getElementById('create-class').click();");
+    ASSERT_TRUE(waitFor([&] { return !evaluate(view, "document.getElementById('join-number').value").toString().isEmpty(); }));
+    evaluate(view, "document.getElementById('join-submit').click();");
+    ASSERT_TRUE(waitFor([&] { return bus.count("JOINMEETING") == 2; }));
+    EXPECT_EQ(QJsonDocument::fromJson(bus.last("JOINMEETING").toUtf8()).object().value("app_mode").toInt(), 2);
+    ZUVApp::notify("JOINMEETINGRESULT", R"({"result": false})");
+
     // The portal recorded what it heard, and the sign-in asked for a log-upload command.
     std::string events;
     EXPECT_TRUE(waitFor([&] {

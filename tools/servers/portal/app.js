@@ -214,6 +214,8 @@
   }
 
   // ---- joining
+  // The client opens its window by the conference's app mode (a class as a class), which the
+  // service's conference answer gives; one it cannot read is joined as a meeting.
   function join(number) {
     var data = { conferenceId: String(number).replace(/\s+/g, ''), nickName: $('join-nick').value,
       enableCamera: $('join-camera').checked, enableMicrophone: $('join-mic').checked,
@@ -222,7 +224,10 @@
     if (!data.conferenceId) return;
     state.joined = data.conferenceId;
     $('join-submit').disabled = true;
-    post('joinConference', data);
+    api('GET', '/v2/api/conferences/' + encodeURIComponent(data.conferenceId))
+      .then(function (c) { if (c && c.app_mode === 2) data.response = { app_mode: 2 }; })
+      .catch(function () {})
+      .then(function () { post('joinConference', data); });
   }
   $('join-form').addEventListener('submit', function (e) { e.preventDefault(); join($('join-number').value); });
   on('joinConferenceCallback', function (v) {
