@@ -1021,6 +1021,22 @@ TEST_F(ToolPanel, ARemovedWindowTakesItsToolsPageAndGivesBackAHandedInView)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(view);
     EXPECT_EQ(view->parentWidget(), area);
+
+    // The host closes the share window by its title bar's close button: the view is the video
+    // area's still and outlives the window.
+    for (int mode : {1, 2}) {
+        m.mode = mode;
+        ToolFrame* share = panel->createFrame("sharevideo", "share", view, nullptr, {});
+        ASSERT_TRUE(share);
+        ASSERT_TRUE(share->button("toolButtonClose"));
+        EXPECT_FALSE(share->button("toolButtonClose")->isHidden()) << "the host may close it";
+        share->show();
+        share->button("toolButtonClose")->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(panel->findFrame("sharevideo", "share")) << mode;
+        ASSERT_TRUE(view) << "room mode " << mode << ": the view went with its window";
+        EXPECT_FALSE(view->parentWidget());
+    }
     delete view.data();
 }
 
