@@ -1248,6 +1248,23 @@ TEST_F(UserSelector, AConfirmInvitesTheOthersOnceAndClosesTheSelector)
     EXPECT_TRUE(QTest::qWaitFor([&] { return gone.size() == 1; }, 30000)) << "the selector closes";
 }
 
+// The page's users are outside input: an id that names nobody is never invited nor registered; a
+// large id given as text (a page's number would lose its digits) is invited as it is.
+TEST_F(UserSelector, UsersWithoutAnIdAreNotInvited)
+{
+    auto* page = new QWidget;  // the selector closes and goes
+    const QJsonArray users{QJsonObject{{"name", "no id"}},
+                           QJsonObject{{"uid", "x1"}, {"name", "text"}},
+                           QJsonObject{{"uid", -4}, {"name", "negative"}},
+                           QJsonObject{{"uid", 2.5}, {"name", "fraction"}},
+                           QJsonObject{{"uid", "9007199254740993"}, {"name", "large"}},
+                           QJsonObject{{"uid", 8}, {"name", "A"}}};
+    post(QJsonObject{{"key", "@selector/confirm"}, {"users", users}}, page);
+    EXPECT_EQ(answers.last(), "cb:true");
+    EXPECT_EQ(invited, QList<qint64>({9007199254740993LL, 8}));
+    EXPECT_EQ(register_, QSet<QString>({"9007199254740993", "8"}));
+}
+
 TEST_F(UserSelector, AFullMeetingInvitesNobodyAndABadResultIsRefused)
 {
     QWidget page;
