@@ -127,6 +127,9 @@ void MoreToolPanel::onWidgetClosed(QWidget* widget)
     const auto it = m_toolWidgets.find(frame->widgetId());
     if (it != m_toolWidgets.end() && it->data() == frame) m_toolWidgets.erase(it);
     updateTaskBarStatus();
+    // A view its owner handed in (a camera tile, the share view) is the owner's still: closing the
+    // window by its button gives it back instead of deleting it under the video area.
+    if (frame->m_contentHandedIn) frame->removeCenterWidget();
     frame->deleteLater();
 }
 

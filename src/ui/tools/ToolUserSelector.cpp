@@ -16,6 +16,16 @@ QString compact(const QJsonObject& o)
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
+// A chosen user's id: a positive whole number, or its decimal text (a page's number loses the
+// digits of a large 64-bit id); 0 for anything else, which names nobody.
+qint64 uidOf(const QJsonValue& user)
+{
+    const QJsonValue v = user.toObject().value(QLatin1String("uid"));
+    bool ok = false;
+    const qint64 uid = v.isString() ? v.toString().toLongLong(&ok) : v.toInteger(0);
+    return (v.isString() && !ok) || uid < 0 ? 0 : uid;
+}
+
 }  // namespace
 
 void MoreToolPanel::showUserSelector()
@@ -92,18 +102,24 @@ QString MoreToolPanel::inviteSelected(const QJsonArray& users)
     const QString self = m_road.selfUserId ? m_road.selfUserId() : QString();
     const qint64 selfId = self.toLongLong();
     QList<qint64> list;
+    int skipped = 0;
     for (const QJsonValue& u : users) {
-        const qint64 uid = u.toObject().value(QLatin1String("uid")).toInteger();
-        if (uid != selfId) list.append(uid);
+        const qint64 uid = uidOf(u);
+        if (uid == 0)
+            ++skipped;
+        else if (uid != selfId)
+            list.append(uid);
     }
+    if (skipped > 0)
+        log(2, QStringLiteral("[%1],users without an id skipped:%2.").arg(QStringLiteral("run")).arg(skipped));
     auto count = [](const std::function<int()>& f, int otherwise) { return f ? f() : otherwise; };
     if (count(m_road.participantCount, 0) + count(m_road.callingCount, 0) + list.size() >
         count(m_road.maxMembers, 32))
         return QStringLiteral("memberfull");
     for (const QJsonValue& u : users) {
         const QJsonObject user = u.toObject();
-        const qint64 uid = user.value(QLatin1String("uid")).toInteger();
-        if (uid == selfId) continue;
+        const qint64 uid = uidOf(u);
+        if (uid == 0 || uid == selfId) continue;
         const QString key = QString::number(uid);
         if (m_road.isCalling && !m_road.isCalling(key) && m_road.addCalling)
             m_road.addCalling(key, user.value(QLatin1String("name")).toString(),

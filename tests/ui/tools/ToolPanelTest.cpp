@@ -1060,6 +1060,22 @@ TEST_F(ToolPanel, ARemovedWindowTakesItsToolsPageAndGivesBackAHandedInView)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(view);
     EXPECT_EQ(view->parentWidget(), area);
+
+    // The host closes the share window by its title bar's close button: the view is the video
+    // area's still and outlives the window.
+    for (int mode : {1, 2}) {
+        m.mode = mode;
+        ToolFrame* share = panel->createFrame("sharevideo", "share", view, nullptr, {});
+        ASSERT_TRUE(share);
+        ASSERT_TRUE(share->button("toolButtonClose"));
+        EXPECT_FALSE(share->button("toolButtonClose")->isHidden()) << "the host may close it";
+        share->show();
+        share->button("toolButtonClose")->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(panel->findFrame("sharevideo", "share")) << mode;
+        ASSERT_TRUE(view) << "room mode " << mode << ": the view went with its window";
+        EXPECT_FALSE(view->parentWidget());
+    }
     delete view.data();
 }
 
@@ -1269,6 +1285,23 @@ TEST_F(UserSelector, AConfirmInvitesTheOthersOnceAndClosesTheSelector)
     EXPECT_EQ(invited, QList<qint64>({8, 9}));
     EXPECT_EQ(register_, QSet<QString>({"8", "9"}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return gone.size() == 1; }, 30000)) << "the selector closes";
+}
+
+// The page's users are outside input: an id that names nobody is never invited nor registered; a
+// large id given as text (a page's number would lose its digits) is invited as it is.
+TEST_F(UserSelector, UsersWithoutAnIdAreNotInvited)
+{
+    auto* page = new QWidget;  // the selector closes and goes
+    const QJsonArray users{QJsonObject{{"name", "no id"}},
+                           QJsonObject{{"uid", "x1"}, {"name", "text"}},
+                           QJsonObject{{"uid", -4}, {"name", "negative"}},
+                           QJsonObject{{"uid", 2.5}, {"name", "fraction"}},
+                           QJsonObject{{"uid", "9007199254740993"}, {"name", "large"}},
+                           QJsonObject{{"uid", 8}, {"name", "A"}}};
+    post(QJsonObject{{"key", "@selector/confirm"}, {"users", users}}, page);
+    EXPECT_EQ(answers.last(), "cb:true");
+    EXPECT_EQ(invited, QList<qint64>({9007199254740993LL, 8}));
+    EXPECT_EQ(register_, QSet<QString>({"9007199254740993", "8"}));
 }
 
 TEST_F(UserSelector, AFullMeetingInvitesNobodyAndABadResultIsRefused)

@@ -1,9 +1,9 @@
 'use strict';
 // The free-layout store of one room: the synchronised-data messages of the meeting area, kept as
-// the latest message per id ("items" of an "append" message add to those stored), the whiteboard's
-// batches numbered with "dataID", a stored whiteboard snapshot, and the full list a joining client
-// asks for. Only the host may set the meeting area's layers, its video area and layer type, the
-// camera windows and layouts; tool windows and the whiteboard are everybody's, and so is bringing
+// the window's opening per id with its latest data and layout ("items" of an "append" message add
+// to those stored), the whiteboard's batches numbered with "dataID", a stored whiteboard snapshot,
+// and the full list a joining client asks for. Only the host may set the meeting area's layers,
+// its video area and layer type, the camera windows and layouts; tool windows and the whiteboard are everybody's, and so is bringing
 // the shared screen to the front (whoever starts sharing in a class does), not hiding it.
 
 const BOARD_ID = 'main-big-blackboard';
@@ -54,11 +54,17 @@ class FreeLayoutStore {
     }
     if (message.id === BOARD_ID) return this.takeBoard(message, data);
     const before = this.entries.get(message.id);
-    if (message.changeMode === 'append' && Array.isArray(data.items) && before) {
+    // A change or a move of a stored window keeps the window's opening: a joiner opens the window
+    // from the stored message, and a change carries no layout (it would open at no size and no z).
+    // A move changes the layout alone, as it does for those who receive it.
+    const base = before && message.type !== 'add' ? { ...before, timestamp: message.timestamp } : message;
+    if (before && message.type === 'layoutChange') {
+      this.entries.set(message.id, { ...base, layout: isObject(message.layout) ? message.layout : before.layout });
+    } else if (message.changeMode === 'append' && Array.isArray(data.items) && before) {
       const items = Array.isArray(before.data.items) ? before.data.items : [];
-      this.entries.set(message.id, withData(message, { ...data, items: items.concat(data.items) }));
+      this.entries.set(message.id, withData(base, { ...data, items: items.concat(data.items) }));
     } else {
-      this.entries.set(message.id, withData(message, data));
+      this.entries.set(message.id, withData(base, data));
     }
     return { relay: message };
   }

@@ -1,5 +1,5 @@
 'use strict';
-// The room's free-layout store as clients use it: who may send what, the latest message per id
+// The room's free-layout store as clients use it: who may send what, the latest state per id
 // with appended items, the whiteboard's numbered batches, the full list and the snapshot file.
 const test = require('node:test');
 const assert = require('node:assert');
@@ -92,6 +92,32 @@ test('the full list: the latest message per id, appended items, removed windows 
   assert.deepStrictEqual(byId.w1.data.items, ['a', 'b', 'c']);
   assert.deepStrictEqual(byId.w2.data, { t: 2 });
   assert.deepStrictEqual(byId.layer_default_id.layout, { z: 300100 });
+});
+
+// A joiner opens every window from its stored message: a change (which carries no layout) or a
+// move of an open window keeps the window's opening, its layout and, for a move, its data.
+test('a window changed or moved after it opened reaches a joiner with its layout and latest data', () => {
+  const { rooms } = service();
+  const alice = connect(rooms, 'ualice', 'p-a');
+  const send = (m) => assert.strictEqual(ask(rooms, alice, 'freeLayout', m)[0], 'ok');
+  const opened = { left: 0.2, top: 0.1, width: 0.5, height: 0.4, z: 300001, layer: 'layer_tools_id' };
+  const moved = { ...opened, left: 0.3, z: 300002 };
+  send(message('add', 'quiz', 'h5', { q: 1 }, { layout: opened }));
+  send(message('change', 'quiz', 'h5', { q: 2 }, { timestamp: '1700000000500' }));
+  send(message('add', 'clock', 'h5', { t: 1 }, { layout: opened }));
+  send(message('layoutChange', 'clock', 'h5', { modes: [] }, { layout: moved }));
+  send(message('change', 'clock', 'h5', { t: 2 }));
+  const byId = Object.fromEntries(ask(rooms, alice, 'getFreeLayouts', {})[1].result.map((m) => [m.id, m]));
+  const cases = [
+    ['quiz', 'add', opened, { q: 2 }],
+    ['clock', 'add', moved, { t: 2 }],
+  ];
+  for (const [id, type, layout, data] of cases) {
+    assert.strictEqual(byId[id].type, type, id);
+    assert.deepStrictEqual(byId[id].layout, layout, id);
+    assert.deepStrictEqual(byId[id].data, data, id);
+  }
+  assert.strictEqual(byId.quiz.timestamp, '1700000000500');
 });
 
 test('whiteboard batches are numbered; the full list holds the batches after the snapshot', () => {
