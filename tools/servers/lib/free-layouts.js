@@ -3,8 +3,9 @@
 // the latest message per id ("items" of an "append" message add to those stored), the whiteboard's
 // batches numbered with "dataID", a stored whiteboard snapshot, and the full list a joining client
 // asks for. Only the host may set the meeting area's layers, its video area and layer type, the
-// camera windows and layouts; tool windows and the whiteboard are everybody's, and so is bringing
-// the shared screen to the front (whoever starts sharing in a class does), not hiding it.
+// camera windows and layouts, or remove the whiteboard; tool windows and drawing on the whiteboard
+// are everybody's, and so is bringing the shared screen to the front (whoever starts sharing in a
+// class does), not hiding it.
 
 const BOARD_ID = 'main-big-blackboard';
 const LAYER_IDS = new Set(['layer_blackboard_id', 'layer_default_id', 'layer_documents_id', 'layer_screen_cast_id',
@@ -18,7 +19,8 @@ function isSyncMessage(m) {
 }
 
 function hostOnly(m) {
-  if (m.id === BOARD_ID) return false;
+  // The board is everybody's to draw on; removing it (which empties what a late joiner gets) is not.
+  if (m.id === BOARD_ID) return m.type === 'remove';
   if (m.type === 'layoutChange' && m.id === 'layer_screen_cast_id' && isObject(m.layout) && m.layout.visible === true) {
     return false;
   }

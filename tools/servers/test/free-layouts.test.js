@@ -54,6 +54,8 @@ test('tool windows, the whiteboard and the shared screen brought forward are eve
     [message('layoutChange', 'layer_screen_cast_id', 'layer_screen_cast'), false],
     [message('change', 'layer_screen_cast_id', 'layer_screen_cast', {}, { layout: { visible: true } }), false],
     [message('add', 'cam-1', 'camera'), false],
+    // Removing the board would empty what every late joiner gets.
+    [message('remove', 'main-big-blackboard', 'big-blackboard'), false],
     [{ cells: 2 }, false],
   ];
   for (const [m, byAnybody] of cases) {
