@@ -1,6 +1,7 @@
 'use strict';
 // The free-layout store of one room: the synchronised-data messages of the meeting area, kept as
-// the latest message per id ("items" of an "append" message add to those stored), the whiteboard's
+// the latest message per id ("items" of an "append" message add to those stored; the data or the
+// layout a change or a move leaves empty stays as stored), the whiteboard's
 // batches numbered with "dataID", a stored whiteboard snapshot, and the full list a joining client
 // asks for. Only the host may set the meeting area's layers, its video area and layer type, the
 // camera windows and layouts, or remove the whiteboard; tool windows and drawing on the whiteboard
@@ -32,6 +33,16 @@ function withData(m, data) {
   return { ...m, data };
 }
 
+const isEmpty = (o) => !isObject(o) || Object.keys(o).length === 0;
+
+// A window's latest message as stored: a change carries its data and a layout change its layout,
+// so what a later message leaves empty stays as it was; a late joiner then gets the window where
+// it stands, showing what it shows (a camera window moved by the host keeps whose camera it is).
+function merged(before, m, data) {
+  if (!before || m.type === 'add') return withData(m, data);
+  return { ...m, data: isEmpty(data) ? before.data : data, layout: isEmpty(m.layout) ? before.layout : m.layout };
+}
+
 class FreeLayoutStore {
   constructor() {
     this.entries = new Map(); // id -> latest message (the whiteboard's without its items)
@@ -58,9 +69,9 @@ class FreeLayoutStore {
     const before = this.entries.get(message.id);
     if (message.changeMode === 'append' && Array.isArray(data.items) && before) {
       const items = Array.isArray(before.data.items) ? before.data.items : [];
-      this.entries.set(message.id, withData(message, { ...data, items: items.concat(data.items) }));
+      this.entries.set(message.id, merged(before, message, { ...data, items: items.concat(data.items) }));
     } else {
-      this.entries.set(message.id, withData(message, data));
+      this.entries.set(message.id, merged(before, message, data));
     }
     return { relay: message };
   }
