@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QJsonDocument>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -182,7 +183,9 @@ QJsonObject SyncDataMgr::jsonToLayout(const QJsonObject& layout)
     QJsonObject out = layout;
     out.insert("closable", m_road.isMeHost && m_road.isMeHost());
     if (stacksOnCounter(layout.value("layer").toString())) {
-        const int z = layout.value("z").toInt();
+        // A participant's z is outside input: raised to at most the ceiling, the counter never
+        // wraps round to put every later window at the bottom.
+        const int z = std::min(layout.value("z").toInt(), kZCeiling);
         int seen = m_z.load();
         while (seen < z && !m_z.compare_exchange_weak(seen, z)) {
         }

@@ -70,6 +70,8 @@ public:
     static constexpr qint64 kRestoreMs = 20000;
     static constexpr int kSnapWaitMs = 3000;
     static constexpr int kBoardShapeFrameEvent = 8001;
+    // The highest z a received layout raises the stacking counter to.
+    static constexpr int kZCeiling = 1 << 30;
 
     explicit SyncDataMgr(QObject* parent = nullptr, SyncDataRoad road = makeDefaultSyncDataRoad());
     ~SyncDataMgr() override;

@@ -32,14 +32,15 @@ bool SyncDataMgr::fromHost(const QString& senderId) const
     return m_road.isUserHost && m_road.isUserHost(senderId);
 }
 
-// The meeting area's layers, its video area and layer type, the layered camera windows and every
-// layout are the host's to set; tool windows and the whiteboard are everybody's. A participant who
+// The meeting area's layers, its video area and layer type, the layered camera windows, every
+// layout and the whiteboard's removal are the host's; tool windows and drawing on the whiteboard
+// are everybody's. A participant who
 // starts sharing in a class brings the shared screen to the front for everybody: that layout, shown,
 // is his too; hiding it stays the host's, or anybody could take the share from the whole class.
 bool SyncDataMgr::hostOnly(const QJsonObject& message) const
 {
     const QString type = message.value("type").toString(), id = message.value("id").toString();
-    if (id == ToolLayerIds::kBoardId) return false;
+    if (id == ToolLayerIds::kBoardId) return type == QLatin1String("remove");
     if (type == QLatin1String("layoutChange") && id == QLatin1String("layer_screen_cast_id") &&
         message.value("layout").toObject().value("visible") == QJsonValue(true))
         return false;

@@ -22,6 +22,7 @@
 #include <QtDebug>
 
 #include <exception>
+#include <limits>
 
 QMap<QString, QPointer<QWidget>> g_mapWebWindows;
 
@@ -123,9 +124,11 @@ void updateParticipant(const QJsonObject& data)
         if (!p) fail();
         QJsonObject current;
         makeParticipantJson(p, current);
-        if (road.reward)
-            road.reward(uid, current.value(QLatin1String("reward")).toInt() +
-                                 data.value(QLatin1String("reward")).toInt(0));
+        // The page gives an increment; a total past the int range is a bad argument, not a wrap.
+        const qint64 total = qint64(current.value(QLatin1String("reward")).toInt()) +
+                             qint64(data.value(QLatin1String("reward")).toInt(0));
+        if (total < std::numeric_limits<int>::min() || total > std::numeric_limits<int>::max()) fail();
+        if (road.reward) road.reward(uid, int(total));
     }
     if (data.contains(QLatin1String("onStage")) && road.downstage) road.downstage(uid, flagOf("onStage"));
 }

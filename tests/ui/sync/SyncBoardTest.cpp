@@ -248,6 +248,8 @@ TEST(SyncBoard, LayersLayoutsAndTheFullListAreTheHostsToChange)
         {"change", "layer_documents_id", "layer_documents", false},
         {"change", "layer_video_list_id", "layer_video_list", false},
         {"add", "layer_video_list_id", "layer_video_list", false},
+        // Everybody draws on the board; removing it is the host's, as the service stores it.
+        {"remove", "main-big-blackboard", "big-blackboard", false},
     };
     for (const Row& row : rows) {
         const QJsonObject m{{"type", row.type}, {"id", row.id}, {"component", row.component}, {"layout", row.layout}};

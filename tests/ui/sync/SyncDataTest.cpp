@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <future>
+#include <limits>
 #include <mutex>
 #include <utility>
 
@@ -92,6 +93,12 @@ TEST_F(SyncDataTest, ToolAndVideoWindowsStackAboveEverythingSentOrSeen)
     sync.jsonToLayout(QJsonObject{{"layer", "layer_video_id"}, {"z", 300310}});
     EXPECT_EQ(sync.layoutToJson(tools).value("z").toInt(), 300310);
     EXPECT_EQ(sync.zCounter(), 300311);
+
+    // A participant's highest z raises the counter only so far: later windows still go on top of
+    // each other instead of wrapping round to the bottom.
+    sync.jsonToLayout(QJsonObject{{"layer", "layer_tools_id"}, {"z", std::numeric_limits<int>::max()}});
+    const int first = sync.layoutToJson(tools).value("z").toInt();
+    EXPECT_GT(sync.layoutToJson(tools).value("z").toInt(), first);
 }
 
 // Camera windows and layers are the host's: our own messages and anybody else's are dropped; the

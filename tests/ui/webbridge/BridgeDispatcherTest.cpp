@@ -341,6 +341,8 @@ TEST_F(Dispatcher, MessagesAndParticipantChanges)
         {{{"id", "a"}, {"reward", 2}}, true, {"reward a 5"}},
         {{{"id", "a"}, {"name", "B"}, {"reward", 1}, {"onStage", 1}}, true, {"name a B", "reward a 4", "stage a 1"}},
         {{{"id", "nobody"}, {"name", "X"}, {"reward", 1}, {"onStage", 1}}, false, {"name nobody X"}},
+        // An increment that would carry the total past the int range is refused, never wrapped.
+        {{{"id", "a"}, {"reward", 2147483647}, {"onStage", 1}}, false, {}},
         {{{"name", "X"}}, false, {}},
     };
     for (const Case& c : cases) {

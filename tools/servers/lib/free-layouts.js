@@ -1,10 +1,12 @@
 'use strict';
 // The free-layout store of one room: the synchronised-data messages of the meeting area, kept as
-// the window's opening per id with its latest data and layout ("items" of an "append" message add
-// to those stored), the whiteboard's batches numbered with "dataID", a stored whiteboard snapshot,
-// and the full list a joining client asks for. Only the host may set the meeting area's layers,
-// its video area and layer type, the camera windows and layouts; tool windows and the whiteboard are everybody's, and so is bringing
-// the shared screen to the front (whoever starts sharing in a class does), not hiding it.
+// the latest message per id ("items" of an "append" message add to those stored; the data or the
+// layout a change or a move leaves empty stays as stored), the whiteboard's
+// batches numbered with "dataID", a stored whiteboard snapshot, and the full list a joining client
+// asks for. Only the host may set the meeting area's layers, its video area and layer type, the
+// camera windows and layouts, or remove the whiteboard; tool windows and drawing on the whiteboard
+// are everybody's, and so is bringing the shared screen to the front (whoever starts sharing in a
+// class does), not hiding it.
 
 const BOARD_ID = 'main-big-blackboard';
 const LAYER_IDS = new Set(['layer_blackboard_id', 'layer_default_id', 'layer_documents_id', 'layer_screen_cast_id',
@@ -18,7 +20,8 @@ function isSyncMessage(m) {
 }
 
 function hostOnly(m) {
-  if (m.id === BOARD_ID) return false;
+  // The board is everybody's to draw on; removing it (which empties what a late joiner gets) is not.
+  if (m.id === BOARD_ID) return m.type === 'remove';
   if (m.type === 'layoutChange' && m.id === 'layer_screen_cast_id' && isObject(m.layout) && m.layout.visible === true) {
     return false;
   }
@@ -28,6 +31,21 @@ function hostOnly(m) {
 
 function withData(m, data) {
   return { ...m, data };
+}
+
+const isEmpty = (o) => !isObject(o) || Object.keys(o).length === 0;
+
+// A window's latest message as stored: a change carries its data and a layout change its layout,
+// so what a later message leaves empty stays as it was; a late joiner then gets the window where
+// it stands, showing what it shows (a camera window moved by the host keeps whose camera it is).
+// The stored message keeps the window's opening (a joiner opens the window from it); a move changes
+// the layout alone, as it does for those who receive it.
+function merged(before, m, data) {
+  if (!before || m.type === 'add') return withData(m, data);
+  const base = { ...before, timestamp: m.timestamp };
+  const layout = isEmpty(m.layout) ? before.layout : m.layout;
+  if (m.type === 'layoutChange') return { ...base, layout };
+  return { ...base, data: isEmpty(data) ? before.data : data, layout };
 }
 
 class FreeLayoutStore {
@@ -54,17 +72,11 @@ class FreeLayoutStore {
     }
     if (message.id === BOARD_ID) return this.takeBoard(message, data);
     const before = this.entries.get(message.id);
-    // A change or a move of a stored window keeps the window's opening: a joiner opens the window
-    // from the stored message, and a change carries no layout (it would open at no size and no z).
-    // A move changes the layout alone, as it does for those who receive it.
-    const base = before && message.type !== 'add' ? { ...before, timestamp: message.timestamp } : message;
-    if (before && message.type === 'layoutChange') {
-      this.entries.set(message.id, { ...base, layout: isObject(message.layout) ? message.layout : before.layout });
-    } else if (message.changeMode === 'append' && Array.isArray(data.items) && before) {
+    if (message.changeMode === 'append' && Array.isArray(data.items) && before) {
       const items = Array.isArray(before.data.items) ? before.data.items : [];
-      this.entries.set(message.id, withData(base, { ...data, items: items.concat(data.items) }));
+      this.entries.set(message.id, merged(before, message, { ...data, items: items.concat(data.items) }));
     } else {
-      this.entries.set(message.id, withData(base, data));
+      this.entries.set(message.id, merged(before, message, data));
     }
     return { relay: message };
   }

@@ -54,6 +54,8 @@ test('tool windows, the whiteboard and the shared screen brought forward are eve
     [message('layoutChange', 'layer_screen_cast_id', 'layer_screen_cast'), false],
     [message('change', 'layer_screen_cast_id', 'layer_screen_cast', {}, { layout: { visible: true } }), false],
     [message('add', 'cam-1', 'camera'), false],
+    // Removing the board would empty what every late joiner gets.
+    [message('remove', 'main-big-blackboard', 'big-blackboard'), false],
     [{ cells: 2 }, false],
   ];
   for (const [m, byAnybody] of cases) {
@@ -118,6 +120,30 @@ test('a window changed or moved after it opened reaches a joiner with its layout
     assert.deepStrictEqual(byId[id].data, data, id);
   }
   assert.strictEqual(byId.quiz.timestamp, '1700000000500');
+});
+
+test('a late joiner gets a window where it stands with what it shows: a change keeps its layout, a move its data', () => {
+  const { rooms } = service();
+  const alice = connect(rooms, 'ualice', 'p-a');
+  const bob = connect(rooms, 'ubob', 'p-b');
+  const send = (who, m) => assert.strictEqual(ask(rooms, who, 'freeLayout', m)[0], 'ok');
+  const placed = { z: 300301, layer: 'layer_tools_id', left: 0.2, top: 0.1, width: 0.5, height: 0.5, visible: true };
+  send(alice, message('add', 'w1', 'h5', { url: 'https://tools/a', title: 'A' }, { layout: { ...placed, z: 300300 } }));
+  send(alice, message('layoutChange', 'w1', 'h5', { url: 'https://tools/a', title: 'A' }, { layout: placed }));
+  send(bob, message('change', 'w1', 'h5', { url: 'https://tools/a', title: 'A', step: 2 }));
+  send(bob, message('change', 'w1', 'h5', { url: 'https://tools/a', items: ['x'] }, { changeMode: 'append' }));
+  const camera = { z: 300400, layer: 'layer_video_id', left: 0.6, top: 0, width: 0.3, height: 0.3 };
+  send(alice, message('add', 'cam-1', 'camera', { uid: 'ubob', did: '0' }, { layout: camera }));
+  send(alice, message('layoutChange', 'cam-1', 'camera', {}, { layout: { ...camera, left: 0.1, z: 300402 } }));
+  // Opened again: the new message is the window.
+  send(bob, message('add', 'w2', 'clock', { t: 1 }, { layout: { z: 300303 } }));
+  send(bob, message('add', 'w2', 'clock', { t: 9 }));
+  const byId = Object.fromEntries(ask(rooms, bob, 'getFreeLayouts', {})[1].result.map((m) => [m.id, m]));
+  assert.deepStrictEqual(byId.w1.layout, placed);
+  assert.deepStrictEqual(byId.w1.data, { url: 'https://tools/a', items: ['x'] });
+  assert.deepStrictEqual(byId['cam-1'].data, { uid: 'ubob', did: '0' });
+  assert.deepStrictEqual(byId['cam-1'].layout, { ...camera, left: 0.1, z: 300402 });
+  assert.deepStrictEqual([byId.w2.data, byId.w2.layout], [{ t: 9 }, {}]);
 });
 
 test('whiteboard batches are numbered; the full list holds the batches after the snapshot', () => {
