@@ -40,6 +40,8 @@ function register(ctx) {
     return conferences && conferences.get(conferenceId || String(roomId).replace(/^room-/, ''));
   }
 
+  const lockedRecord = (conference) => Boolean(conference && conference.conf_lock === 1);
+
   function roomFor(id, conferenceId, appMode) {
     if (!rooms.has(id)) {
       const conference = conferenceOf(id, conferenceId);
@@ -47,7 +49,7 @@ function register(ctx) {
       rooms.set(id, { id, confId: `conf-${id}`, owner: '', createtime: String(Date.now()),
         settings: { audioMuted: false, allowUnmuteBySelf: true, recordPermission: 'all',
           mode: isClass ? 'class' : 'meeting',
-          lock: Boolean(conference && conference.conf_lock === 1), inlivecast: false, ifStage: isClass, linkNum: isClass ? CLASS_STAGE_LINKS : 0,
+          lock: lockedRecord(conference), inlivecast: false, ifStage: isClass, linkNum: isClass ? CLASS_STAGE_LINKS : 0,
           extension: {} },
         participants: new Map(), streams: new Map(), records: new Map(), resources: new Map(),
         layouts: new FreeLayoutStore(), whiteboardStreamIds: [] });
@@ -234,8 +236,7 @@ function register(ctx) {
   // read as "the meeting is locked".
   function refusesLogin(issued) {
     const room = rooms.get(issued.roomId);
-    const conference = conferenceOf(issued.roomId, issued.conferenceId);
-    const locked = room ? room.settings.lock : Boolean(conference && conference.conf_lock === 1);
+    const locked = room ? room.settings.lock : lockedRecord(conferenceOf(issued.roomId, issued.conferenceId));
     if (!locked) return null;
     if (room && [...room.participants.values()].some((q) => q.user === issued.uid)) return null;
     if (ctx.hostsMeeting && ctx.hostsMeeting(issued.roomId, issued.uid)) return null;
