@@ -63,6 +63,15 @@ protected:
         return out.join("; ");
     }
     Desk::Window windowTitled(Client& c, const QString& title) { return c.windowTitled(desk, title); }
+    // A toast on the window's screen says that somebody left the meeting.
+    bool toldSomeoneLeft(Client& c)
+    {
+        for (const QJsonValue& v : c.widgets("CommonToastWidget/labelText"))
+            if (v.toObject().value("visible").toBool() && v.toObject().value("text").toString().contains("leave the meeting"))
+                return true;
+        return false;
+    }
+    QString memberCount(Client& c) { return c.widgetState("BottomBar/toolButtonMember").value("text").toString(); }
 
     // The class layout: right of the whiteboard the side bar's drawing tools, found by their names.
     int sideButtons(Client& who)
@@ -153,6 +162,12 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return bobExit() == "Leave Breakout"; }, kStepMs))
             << "Bob's bar does not show him in a room: " << bobExit().toStdString();
         shoot("bob-in-his-room");
+        // The move is no leave: once each window has counted the other gone from its room, neither
+        // says the other left the meeting.
+        for (Client* c : {&a, &b}) {
+            EXPECT_TRUE(waitUntil([&] { return memberCount(*c).endsWith("(1)"); }, kStepMs)) << memberCount(*c).toStdString();
+            EXPECT_FALSE(toldSomeoneLeft(*c)) << (c == &a ? "Alice" : "Bob") << "'s window says someone left who moved";
+        }
         if (kind == Rooms::HostInvited) {
             // She moves her page below her window, where it does not hide her bar's tip.
             const int below = std::min(desk.geometry(a.meetingWindow(desk)).bottom() + 1, desk.screen().height() - 320);
@@ -321,6 +336,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return alicesRoom() == 0; }, kStepMs)) << "Alice is not back in the main room at the server";
         EXPECT_TRUE(waitUntil([&] { return aliceExit() == "Exit"; }, kStepMs)) << aliceExit().toStdString();
         EXPECT_TRUE(waitUntil([&] { return bobMembers() == "Participants(1)"; }, kStepMs)) << bobMembers().toStdString();
+        EXPECT_FALSE(toldSomeoneLeft(b)) << "Bob's window says Alice left the meeting when she went back to the main room";
         EXPECT_TRUE(waitUntil(canInvite, kStepMs)) << "Bob's Invite Host did not open again once Alice left";
         EXPECT_TRUE(waitUntil([&] { return b.widgets("VideoContainer@Alice").isEmpty(); }, kStepMs))
             << "Alice's tile stayed in Bob's room";

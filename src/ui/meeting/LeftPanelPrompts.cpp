@@ -196,7 +196,7 @@ void LeftPanelView::onUserJoinNotification(const QString& userId, const QString&
                               .arg(name.isEmpty() ? userId : name));
 }
 
-void LeftPanelView::onUserLeaveNotification(const QString& userId, QSharedPointer<StudentInfo> info)
+void LeftPanelView::onUserLeaveNotification(const QString& userId, QSharedPointer<StudentInfo> info, bool mayHaveMoved)
 {
     emit sgnPopupToast(2, userId);  // off the raise-hand list, record or not
     if (!info) return;
@@ -207,6 +207,7 @@ void LeftPanelView::onUserLeaveNotification(const QString& userId, QSharedPointe
         m_toolbar->raiseToolbar();
     }
     if (RecordService* record = RecordService::getInstance()) record->participantChanged();
+    if (mayHaveMoved) return;
     emit sgnPopupToast(5, (m_services->roomMode() == 2 ? tr("%1 leave the class") : tr("%1 leave the meeting"))
                               .arg(info->userName));
 }

@@ -103,7 +103,9 @@ public slots:
     void onUserStageStatusChanged(const QString& userId, bool onStage);
     // Arrivals, departures, a new host and the host's mute-all: the bars and the toasts.
     void onUserJoinNotification(const QString& userId, const QString& externalUid, bool notify);
-    void onUserLeaveNotification(const QString& userId, QSharedPointer<StudentInfo> info);
+    // `mayHaveMoved`: the breakout rooms are open, so the participant may only have gone to another
+    // room; he is not said to have left the meeting.
+    void onUserLeaveNotification(const QString& userId, QSharedPointer<StudentInfo> info, bool mayHaveMoved = false);
     void onHostChangeNotification(const QString& userId);
     void onHostMuteAllAudio(bool allMuted, bool second);
     // Someone asks to be admitted: the host hears of it.

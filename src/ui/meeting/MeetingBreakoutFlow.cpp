@@ -144,6 +144,7 @@ void MeetingBreakoutFlow::join(int roomId, const QString& roomName, bool delayed
 
 void MeetingBreakoutFlow::onRoomsStarted(int roomId, const QString& roomName, const QString&)
 {
+    m_roomsOpen = true;
     if (m_road.isMeHost()) {
         m_road.windowToast(wtr("Create breakout rooms success"), m_window);
         return;
@@ -196,6 +197,7 @@ void MeetingBreakoutFlow::onOwnRoleChanged()
 
 void MeetingBreakoutFlow::onRoomsFinished(int)
 {
+    m_roomsOpen = false;
     closeBox();
     if (!m_road.isMeHost()) emit m_helper->SgnCloseBreakoutRoomDlg();
     if (m_helper->inBreakoutRoom.load()) {
@@ -242,6 +244,7 @@ void MeetingBreakoutFlow::onDelayed(int added, int remaining)
 
 void MeetingBreakoutFlow::onRoomJoined(int roomId, const QString& roomName)
 {
+    m_roomsOpen = true;
     if (m_window) m_window->setLoadingWidgetVisible(false, QString());
     syncBreakoutRoomData(-1, roomName, true);
     if (roomId <= 0)

@@ -64,6 +64,9 @@ public:
     void onRoomJoined(int roomId, const QString& roomName);
     void onRoomLeft();
     void onRoomsData(bool updated, const QString& data);
+    // From the rooms' start until they finish: a participant gone from the room we see may only
+    // have moved to another room (ours or his).
+    bool roomsOpen() const { return m_roomsOpen; }
 
 private:
     BreakoutMessageBoxDlg* box();
@@ -77,5 +80,6 @@ private:
     BreakoutFlowRoad m_road;
     QString m_roleWord;
     QPointer<BreakoutMessageBoxDlg> m_pBreakoutMsgDlg;
+    bool m_roomsOpen = false;
     int m_boxKind = -1;  // the question the reused box asks now: its Cancel means something only at time up
 };

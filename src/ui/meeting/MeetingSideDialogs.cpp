@@ -293,7 +293,9 @@ void MeetingMainWindow::onUserJoinNotification(QSharedPointer<StudentInfo> recor
 void MeetingMainWindow::onUserLeaveNotification(const QString& userId, QSharedPointer<StudentInfo> info)
 {
     log(3, QStringLiteral("[%1],user leave[%2].").arg(QStringLiteral("onUserLeaveNotification"), userId));
-    if (m_pLeftPanelView) m_pLeftPanelView->onUserLeaveNotification(userId, info);
+    // The rooms' moves look like leaves to the room we are in.
+    const bool mayHaveMoved = m_pBreakoutFlow && m_pBreakoutFlow->roomsOpen();
+    if (m_pLeftPanelView) m_pLeftPanelView->onUserLeaveNotification(userId, info, mayHaveMoved);
     // The host's going may end the live stream.
     if (info && info->host) m_services->updateLiveStreamStatus();
 }

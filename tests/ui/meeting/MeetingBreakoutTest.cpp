@@ -11,6 +11,8 @@
 
 #include "AppData.h"
 #include "BreakoutCoordinator.h"
+#include "LeftPanelView.h"
+#include "StudentInfo.h"
 #include "MeetingBreakoutFlow.h"
 #include "MeetingFakes.h"
 #include "MeetingMainWindow.h"
@@ -350,6 +352,36 @@ TEST_F(MeetingBreakoutTest, FinishClosesTheOpenBoxAndBringsTheRoomBack)
     ASSERT_TRUE(waitFor([&] { return !log.joined().isEmpty(); }));
     EXPECT_EQ(log.joined().first(), -1);
     EXPECT_FALSE(helper->inBreakoutRoom.load());
+}
+
+// While the rooms are open a participant gone from our room may only have moved to another: his
+// leave updates the window but is not told as leaving the meeting; once they finish it is again.
+// The events come in the SDK's order from its thread: the rooms' moves before their finish.
+TEST_F(MeetingBreakoutTest, AMoveBetweenRoomsIsNotToldAsLeavingTheMeeting)
+{
+    LeftPanelView* panel = window->leftPanel();
+    ASSERT_TRUE(panel);
+    auto ann = QSharedPointer<StudentInfo>::create(QString(), QStringLiteral("Ann"), QString());
+    const auto leaves = [&] {
+        QMetaObject::invokeMethod(window, [w = window, ann] { w->onUserLeaveNotification("ann", ann); },
+                                  Qt::QueuedConnection);
+    };
+    for (const bool host : {false, true}) {
+        log.host = host;
+        st.toasts.clear();
+        std::thread([&] {
+            emit helper->SgnBreakoutRoomStarted(host ? 0 : 2, "Room 2", "{}");
+            leaves();
+            emit helper->SgnBreakoutRoomExited(0);
+            leaves();
+            emit helper->SgnBreakoutRoomFinished(0);
+            leaves();
+        }).join();
+        ASSERT_TRUE(waitFor([&] { return st.toasts.count("2 ann") == 3; })) << st.toasts.join('|').toStdString();
+        QTest::qWait(20);
+        EXPECT_EQ(st.toasts.count("5 Ann leave the meeting"), 1) << host << st.toasts.join('|').toStdString();
+        EXPECT_FALSE(window->breakoutFlow()->roomsOpen());
+    }
 }
 
 // The window's own road: entering or leaving a room closes the participants window.

@@ -40,6 +40,8 @@ function register(ctx) {
     return conferences && conferences.get(conferenceId || String(roomId).replace(/^room-/, ''));
   }
 
+  const lockedRecord = (conference) => Boolean(conference && conference.conf_lock === 1);
+
   function roomFor(id, conferenceId, appMode) {
     if (!rooms.has(id)) {
       const conference = conferenceOf(id, conferenceId);
@@ -47,7 +49,7 @@ function register(ctx) {
       rooms.set(id, { id, confId: `conf-${id}`, owner: '', createtime: String(Date.now()),
         settings: { audioMuted: false, allowUnmuteBySelf: true, recordPermission: 'all',
           mode: isClass ? 'class' : 'meeting',
-          lock: false, inlivecast: false, ifStage: isClass, linkNum: isClass ? CLASS_STAGE_LINKS : 0,
+          lock: lockedRecord(conference), inlivecast: false, ifStage: isClass, linkNum: isClass ? CLASS_STAGE_LINKS : 0,
           extension: {} },
         participants: new Map(), streams: new Map(), records: new Map(), resources: new Map(),
         layouts: new FreeLayoutStore(), whiteboardStreamIds: [] });
@@ -183,6 +185,21 @@ function register(ctx) {
     broadcastAround(room, p, 'participant', { action: 'leave', data: p.id });
   }
 
+  // The rights a participant update changes, as {kind: {right: bool}} of the participant's own
+  // kinds and rights; null when the update names anything else or a right that is not true or false.
+  function permissionChange(held, asked) {
+    if (!asked || typeof asked !== 'object' || Array.isArray(asked)) return null;
+    const change = {};
+    for (const [kind, rights] of Object.entries(asked)) {
+      if (!held[kind] || !rights || typeof rights !== 'object' || Array.isArray(rights)) return null;
+      for (const [right, value] of Object.entries(rights)) {
+        if (!(right in held[kind]) || typeof value !== 'boolean') return null;
+      }
+      change[kind] = { ...rights };
+    }
+    return change;
+  }
+
   // The publish right follows the role.
   function takeRole(target, role) {
     target.role = role;
@@ -212,6 +229,26 @@ function register(ctx) {
     setRole(room, to, 'presenter', author);
     room.owner = to.id;
     return true;
+  }
+
+  // A locked meeting takes in nobody new: its host (by the meeting server's word) and whoever is in
+  // it already (back after a dropped link) still come in. The refusal's text is the one clients
+  // read as "the meeting is locked".
+  function refusesLogin(issued) {
+    const room = rooms.get(issued.roomId);
+    const locked = room ? room.settings.lock : lockedRecord(conferenceOf(issued.roomId, issued.conferenceId));
+    if (!locked) return null;
+    if (room && [...room.participants.values()].some((q) => q.user === issued.uid)) return null;
+    if (ctx.hostsMeeting && ctx.hostsMeeting(issued.roomId, issued.uid)) return null;
+    return 'room is locked';
+  }
+
+  // The meeting's lock set over the meeting server: the room's, told to everyone as a conference update.
+  function lockChanged(roomId, locked) {
+    const room = rooms.get(roomId);
+    if (!room || room.settings.lock === locked) return;
+    room.settings.lock = locked;
+    broadcast(room, 'conference', { action: 'update', data: { lock: locked } });
   }
 
   // The login reply in the client's form: the participant's own fields and the room.
@@ -322,12 +359,16 @@ function register(ctx) {
       }
       case 'updateConference': {
         if (!isHost(room, p)) return refuse('Not allowed');
+        if (body.lock !== undefined && typeof body.lock !== 'boolean') return refuse('Bad lock');
         const update = { ...body };
         for (const key of ['id', 'owner', 'participants', 'streams', 'records']) delete update[key];
         if (update.extension && typeof update.extension === 'object') {
           update.extension = { ...room.settings.extension, ...update.extension };
         }
         Object.assign(room.settings, update);
+        // One lock: the meeting server's record follows the room's.
+        const conference = update.lock !== undefined && conferenceOf(room.id);
+        if (conference) conference.conf_lock = room.settings.lock ? 1 : 0;
         const data = { ...update, updateBy: p.id };
         broadcast(room, 'conference', { action: 'update', data });
         return ok(data);
@@ -342,9 +383,20 @@ function register(ctx) {
           if (!isHost(room, p) || isHost(room, target)) return refuse('Not allowed');
           if (body.role !== 'guest' && body.role !== 'viewer') return refuse('Unknown role');
         }
+        let permission;
+        if (body.permission !== undefined) {
+          // What one may do is the host's to give (the free-layout right, say), not one's own to take.
+          if (!isHost(room, p)) return refuse('Not allowed');
+          permission = permissionChange(target.permission, body.permission);
+          if (!permission) return refuse('Bad permission');
+        }
         const data = { id: targetId, updateBy: p.id };
         for (const key of ['nickname', 'handL', 'extension', 'extraInfo', 'pExtension']) {
           if (body[key] !== undefined) data[key] = target[key] = body[key];
+        }
+        if (permission) {
+          for (const [kind, rights] of Object.entries(permission)) Object.assign(target.permission[kind], rights);
+          data.permission = permission;
         }
         if (body.role !== undefined) {
           takeRole(target, body.role);
@@ -603,7 +655,7 @@ function register(ctx) {
     return sent;
   }
 
-  ctx.conferenceRoom = { login, relogin, dropped, handle, answered, recordStarted, recordEnded, liveChanged, chatModeChanged, isRunning, dropUser, closeRoom, toHosts,
+  ctx.conferenceRoom = { login, refusesLogin, lockChanged, relogin, dropped, handle, answered, recordStarted, recordEnded, liveChanged, chatModeChanged, isRunning, dropUser, closeRoom, toHosts,
     streamHidden, chatMessage, userHosts, mayRecordLocally };
 
   // Test controls: room state, group messages, the whiteboard's stored snapshot (a file made by

@@ -85,6 +85,8 @@ function register(ctx) {
         const issued = token && typeof token.tokenId === 'string' && store.channelTokens.get(token.tokenId);
         const expected = issued && crypto.createHash('sha256').update(token.tokenId + issued.roomId).digest('base64');
         if (!issued || body.protocol !== '1.1' || token.signature !== expected) return ['error', 'Invalid token'];
+        const refused = ctx.conferenceRoom.refusesLogin(issued);
+        if (refused) return ['error', refused];
         Object.assign(session, { loggedIn: true, participantId: `p-${crypto.randomBytes(4).toString('hex')}`,
           roomId: issued.roomId, uid: issued.uid });
         const reply = ctx.conferenceRoom.login(session, issued, body);

@@ -166,7 +166,7 @@ function register(ctx) {
       return fail(res, 400, 'INVALID_ARGUMENT', 'plat, from_device_detail, mute, video and if_v4 are required');
     }
     if (conf.kicked.has(req.user.uid)) return fail(res, 403, 'CONFERENCE_KICKED_OUT', 'removed from this conference');
-    if (conf.conf_lock === 1 && !isHost(conf, req.user)) return fail(res, 403, 'CONFERENCE_LOCKED', 'conference is locked');
+    // A locked meeting is refused by its conference, whose refusal clients show as the meeting's lock.
     if (conf.conference_status === 3) return fail(res, 403, 'CONFERENCE_ENDED', 'conference has ended');
     if (b.attendee_key !== undefined && !isStr(b.attendee_key)) return fail(res, 400, 'INVALID_ARGUMENT', 'attendee_key');
     const hid = crypto.randomBytes(8).toString('hex');
@@ -230,6 +230,7 @@ function register(ctx) {
         for (const r of conf.linkRequests.values()) if (r.state === 'waiting') r.state = 'closed';
       }
     }
+    if (b.conf_lock !== undefined && ctx.conferenceRoom) ctx.conferenceRoom.lockChanged(conf.room_id, conf.conf_lock === 1);
     res.json({ conference_id: conf.conference_id });
   });
 
@@ -432,6 +433,9 @@ function register(ctx) {
       if (b.operator_id !== req.user.user_id) return fail(res, 403, 'NO_PERMISSION', 'operator is not the caller');
       if (!isHost(conf, req.user)) return fail(res, 403, 'NO_PERMISSION', 'only the host may mute the chat');
       const list = conf.chat[kind];
+      // Muting the whole room starts its white list afresh: only those it names (the host) may write,
+      // not whoever was let write one by one before.
+      if (kind === 'white' && b.whole && req.method === 'POST') list.clear();
       for (const u of users) {
         if (req.method === 'POST') list.set(u.uid, u);
         else list.delete(u.uid);
@@ -451,10 +455,16 @@ function register(ctx) {
   }
   // The chat room's mutes: the black list, and while the whole room is muted everyone off the white list.
   const chatMutedIn = (conf, uid) => conf.chat.black.has(uid) || (conf.chat.whole && !conf.chat.white.has(uid));
+  const conferenceByRoom = (roomId) => [...store.conferences.values()].find((conf) => conf.room_id === roomId);
   // For the conference room, whose hosts it knows itself.
   ctx.chatMuted = (roomId, uid) => {
-    for (const conf of store.conferences.values()) if (conf.room_id === roomId) return chatMutedIn(conf, uid);
-    return false;
+    const conf = conferenceByRoom(roomId);
+    return Boolean(conf) && chatMutedIn(conf, uid);
+  };
+  // Whether user `uid` hosts the meeting of room `roomId`, by the one host check.
+  ctx.hostsMeeting = (roomId, uid) => {
+    const conf = conferenceByRoom(roomId);
+    return Boolean(conf) && isHost(conf, { uid });
   };
   function message(req, res) {
     const conf = chatRoom(req, res);

@@ -159,3 +159,35 @@ test('a muted participant is refused in the room as on the chat route, the host 
       svc.stop();
     }
   });
+
+test('muting the whole chat again leaves only the host to write: whom the host let write one by one before is muted too',
+  async () => {
+    const svc = await service();
+    try {
+      const alice = await participant(svc, 'ualice', '100001', 'p-alice');
+      const bob = await participant(svc, 'ubob', '100002', 'p-bob');
+      const carol = await participant(svc, 'ucarol', '100003', 'p-carol');
+      const chatroom = '/v2/api/chatroom/123456789/room-123456789/ualice';
+      const user = (who, name) => ({ uid: who.uid, user_id: who.userId, username: name });
+      const white = (method, users, whole) => rest(svc, alice.token, method, `${chatroom}/white`,
+        { users, operator_id: '100001', operator_name: 'Alice', whole });
+      const writes = async (who) => (await post(svc, who.token, `${chatroom}/messages`,
+        { ...message(who, '', 'hello'), uid: who.uid })).status === 200;
+
+      assert.strictEqual((await white('POST', [user(alice, 'Alice')], true)).status, 200);
+      assert.strictEqual((await white('POST', [user(bob, 'Bob')], false)).status, 200, 'Bob let write alone');
+      assert.deepStrictEqual([await writes(alice), await writes(bob), await writes(carol)], [true, true, false]);
+      // Unmuted and muted again: Bob's old permission is gone with the old white list.
+      assert.strictEqual((await white('PUT', [], true)).status, 200);
+      assert.deepStrictEqual([await writes(bob), await writes(carol)], [true, true]);
+      assert.strictEqual((await white('POST', [user(alice, 'Alice')], true)).status, 200);
+      assert.deepStrictEqual([await writes(alice), await writes(bob), await writes(carol)], [true, false, false]);
+      // Mute all straight after letting one write, without an unmute between, likewise.
+      assert.strictEqual((await white('POST', [user(carol, 'Carol')], false)).status, 200);
+      assert.strictEqual((await white('POST', [user(alice, 'Alice')], true)).status, 200);
+      assert.deepStrictEqual([await writes(bob), await writes(carol)], [false, false]);
+      assert.deepStrictEqual([...svc.ctx.store.conferences.get('123456789').chat.white.keys()], ['ualice']);
+    } finally {
+      svc.stop();
+    }
+  });

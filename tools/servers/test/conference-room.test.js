@@ -247,3 +247,33 @@ test('a chat message the meeting server took goes to the room as its sender\'s t
     }
   }
 });
+
+test('the host gives and takes a right with a participant update, and everyone sees it; nobody else may', () => {
+  const rooms = service();
+  const alice = connect(rooms, 'ualice', 'p-a');
+  const bob = connect(rooms, 'ubob', 'p-b');
+  const carol = connect(rooms, 'ucarol', 'p-c');
+  const freeLayout = (allow) => ({ id: 'p-b', permission: { publish: { freeLayout: allow } } });
+  const cases = [
+    // [asker, body, answer status, Bob's free-layout right after]
+    [alice, freeLayout(true), 'ok', true],
+    [bob, { permission: { publish: { freeLayout: false } } }, 'error', true],
+    [carol, freeLayout(false), 'error', true],
+    [alice, { id: 'p-b', permission: { publish: { freeLayout: 'no' } } }, 'error', true],
+    [alice, { id: 'p-b', permission: { publish: { everything: true } } }, 'error', true],
+    [alice, { id: 'p-b', permission: ['publish'] }, 'error', true],
+    [alice, freeLayout(false), 'ok', false],
+  ];
+  const rightOf = () => rooms.handle(carol.session, 'conferenceInfo', [{}])[1].room.participants
+    .find((q) => q.id === 'p-b').permission.publish;
+  for (const [asker, body, status, allowed] of cases) {
+    for (const who of [alice, bob, carol]) who.sent.length = 0;
+    const label = JSON.stringify(body);
+    assert.strictEqual(ask(rooms, asker, 'updateParticipant', body)[0], status, label);
+    assert.strictEqual(rightOf().freeLayout, allowed, label);
+    // A refusal changes nothing else either.
+    assert.deepStrictEqual(rightOf().audio, true, label);
+    const told = status === 'ok' ? [{ id: 'p-b', updateBy: 'p-a', permission: { publish: { freeLayout: allowed } } }] : [];
+    for (const who of [alice, bob, carol]) assert.deepStrictEqual(updates(who), told, `${label} to ${who.session.uid}`);
+  }
+});

@@ -41,17 +41,28 @@ function rest(svc, token, method, route, body) {
   });
 }
 
-async function participant(svc, uid, userId, participantId) {
+// A user joined over REST and logged into the room as the conference's login does it: refused
+// ({ refused: why }) when the room does not take him in.
+async function join(svc, uid, userId, participantId) {
   const token = `token-${uid}`;
   svc.ctx.store.meetingTokens.set(token, { uid, userId, expireTime: Date.now() + 3600000 });
   const joined = await rest(svc, token, 'POST', `/v2/api/conferences/${CONFERENCE}/adds`,
     { plat: 'linux', from_device_detail: 'test', mute: 0, video: 0, if_v4: 1 });
   assert.strictEqual(joined.status, 200, JSON.stringify(joined.body));
+  const issued = { roomId: ROOM, conferenceId: CONFERENCE, uid };
+  const refused = svc.ctx.conferenceRoom.refusesLogin(issued);
+  if (refused) return { refused };
   const sent = [];
   const socket = { connected: true, emit: (event, data) => sent.push([event, data]), disconnect() {} };
   const session = { socket, participantId, roomId: ROOM, uid };
-  svc.ctx.conferenceRoom.login(session, { roomId: ROOM, uid }, { participant: { nickname: uid } });
+  svc.ctx.conferenceRoom.login(session, issued, { participant: { nickname: uid } });
   return { uid, userId, token, participantId, session, texts: () => sent.filter(([e]) => e === 'text').map(([, d]) => d), sent };
 }
 
-module.exports = { CONFERENCE, ROOM, service, rest, participant };
+async function participant(svc, uid, userId, participantId) {
+  const joined = await join(svc, uid, userId, participantId);
+  assert.ok(!joined.refused, joined.refused);
+  return joined;
+}
+
+module.exports = { CONFERENCE, ROOM, service, rest, join, participant };
