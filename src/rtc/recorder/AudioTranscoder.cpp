@@ -128,11 +128,12 @@ std::int64_t AudioTranscoder::TranscodeAudioFileInfoPrepare(const std::vector<Se
         while (consumed < words) {
             AudioPacketPlan pk;
             if (!ReadWord(m_info, pk.start)) break;
-            if (consumed + 1 == words) {
-                // A packet that was never closed: its length is what the sample file holds.
+            if (words - consumed < 3) {
+                // A packet that was never closed, or whose close was cut short (a full disk
+                // took its duration word): its length is what the sample file holds.
                 pk.duration = std::max<std::int64_t>(0, pcmSize / 96 - doneMs);
                 pk.end = pk.start > INT64_MAX - pk.duration ? INT64_MAX : pk.start + pk.duration;
-                consumed += 1;
+                consumed = words;
             } else {
                 if (!ReadWord(m_info, pk.end) || !ReadWord(m_info, pk.duration)) break;
                 // The end is start + duration as written; a duration the sample file cannot
@@ -191,9 +192,9 @@ bool AudioTranscoder::RecordedSpan(const std::string& folder, int segment, std::
     while (consumed < words && doneMs < pcmMs) {
         std::int64_t start = 0, stop = 0, duration = 0;
         if (!ReadWord(reader.m_info, start) || start < 0 || start > INT64_MAX - kMaxSegmentMs) break;
-        if (consumed + 1 == words) {
+        if (words - consumed < 3) {
             duration = pcmMs - doneMs;
-            consumed += 1;
+            consumed = words;
         } else {
             if (!ReadWord(reader.m_info, stop) || !ReadWord(reader.m_info, duration)) break;
             duration = std::clamp<std::int64_t>(duration, 0, pcmMs - doneMs);

@@ -418,6 +418,9 @@ TEST_F(AudioFiles, PlanTable)
         {"clipped at the period end", {T, T + 3000, {{T + 500, T + 2000}}}, {T, T + 1000, 1000}, 48000,
          {{T, T + 1000, 1000, 22, 0, 24000, 2048, 1}}},
         {"lone start word", {T, T + 1000, {}}, {T}, 48000, {{T, T + 1000, 1000, 45, 0, 48000, 2048, 1}}},
+        // The close was cut short after its end word: the packet's sound is still placed.
+        {"start and end without duration", {T, T + 1000, {}}, {T, T + 1000}, 48000,
+         {{T, T + 1000, 1000, 45, 0, 48000, 2048, 1}}},
     };
     for (const Case& c : cases) {
         WriteAudio(folder, 0, c.words, c.samples);
