@@ -485,3 +485,25 @@ TEST_F(AudioFiles, NoAudioAndClockSteppingBack)
     EXPECT_GE(packets[1].pcm_frames, 0);
     EXPECT_EQ(AudioStreamName(10), "audio_stream_10.pcm");
 }
+
+TEST_F(AudioFiles, RecordedSpanOfACutOffSegment)
+{
+    const std::int64_t T = 1700000000000;
+    struct Case {
+        const char* name;
+        std::vector<std::int64_t> words;
+        std::int64_t last;
+    };
+    const Case cases[] = {
+        {"closed packet", {T, T + 1000, 1000}, T + 1000},
+        {"lone start word", {T}, T + 1000},
+        {"start and end without duration", {T, T + 1000}, T + 1000},
+    };
+    for (const Case& c : cases) {
+        WriteAudio(folder, 0, c.words, 48000);
+        std::int64_t first = -1, last = -1;
+        ASSERT_TRUE(AudioTranscoder::RecordedSpan(folder, 0, &first, &last)) << c.name;
+        EXPECT_EQ(first, T) << c.name;
+        EXPECT_EQ(last, c.last) << c.name;
+    }
+}
