@@ -3,25 +3,35 @@
 // comes through and nothing is refused), then the network is back. Both windows say they
 // reconnect, then that they are back; both come back into the meeting with both cameras, the
 // service receives both cameras and microphones again, and neither client holds more open files
-// or threads than a few dozen over what it held before. The same while Alice shares her screen,
-// and with a link that comes and goes every five seconds for two minutes.
+// or threads than a few dozen over what it held before. The same with a link that comes and goes
+// every five seconds for two minutes. And a class whose teacher shares her screen over its board
+// and records it: her share toolbar says she reconnects, her share and the board reach Bob again,
+// and her recording keeps her moving camera and her sound through the cut.
 // Screenshots go to <build>/test-artifacts/road_network_cut/.
 
 #include "RoadDriver.h"
 #include "RoadMain.h"
+#include "RoadRecording.h"
+#include "RoadShare.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <condition_variable>
 #include <iostream>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace zuv::road;
 using namespace std::chrono_literals;
@@ -93,6 +103,14 @@ protected:
     Client* clients[2] = {&m.a, &m.b};
     unsigned long window(int i) const { return i == 0 ? m.aliceWindow : m.bobWindow; }
     bool boardShown(Client& c) { return c.widgetState("WarningBoardClass").value("visible").toBool(); }
+    // While Alice shares, her meeting window is hidden: her share toolbar's strip tells her.
+    bool aliceShares = false;
+    bool saysItReconnects(Client& c)
+    {
+        if (&c == &m.a && aliceShares)
+            return c.widgetState("ShareToolbarVC/infoLabel").value("text").toString() == kReconnecting;
+        return boardShown(c) && c.widgetState("WarningBoardClass/labelText").value("text").toString() == kReconnecting;
+    }
 
     void meet()
     {
@@ -176,18 +194,23 @@ protected:
             HeldService held(own.pid(), 120s);
             const auto until = Clock::now() + 60s;
             for (Client* c : clients)
-                EXPECT_TRUE(waitUntil([&] { return boardShown(*c); }, 58000))
-                    << c->name().toStdString() << "'s window does not say it reconnects";
-            for (Client* c : clients)
-                EXPECT_EQ(c->widgetState("WarningBoardClass/labelText").value("text").toString(), kReconnecting);
+                EXPECT_TRUE(waitUntil([&] { return saysItReconnects(*c); }, 58000))
+                    << c->name().toStdString() << " is not told the link is down";
             m.shoot(artifacts, "cut");
             std::this_thread::sleep_until(until);  // the cut's length is the case, not a wait for an event
         }
+        // Both told at once, each for a few seconds: looked for in both windows together.
+        bool toldBack[2] = {false, false};
+        waitUntil([&] {
+            for (int i = 0; i < 2; ++i)
+                toldBack[i] = toldBack[i] || clients[i]->widgetRect("@Network reconnect successfully", 0).has_value();
+            return toldBack[0] && toldBack[1];
+        }, kStepMs, 200);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_TRUE(toldBack[i]) << clients[i]->name().toStdString() << " is not told the network is back";
         for (Client* c : clients) {
-            EXPECT_TRUE(c->widgetRect("@Network reconnect successfully", kStepMs))
-                << c->name().toStdString() << " is not told the network is back";
-            EXPECT_TRUE(waitUntil([&] { return !boardShown(*c); }, kStepMs))
-                << c->name().toStdString() << "'s window still says it reconnects";
+            EXPECT_TRUE(waitUntil([&] { return !saysItReconnects(*c) && !boardShown(*c); }, kStepMs))
+                << c->name().toStdString() << " is still told it reconnects";
         }
     }
 };
@@ -216,6 +239,196 @@ TEST_F(NetworkCut, ALinkThatComesAndGoesForTwoMinutesKeepsTheMeeting)
     bothSeeBoth("after-flapping");
     for (Client* c : clients) EXPECT_FALSE(boardShown(*c)) << c->name().toStdString() << "'s window still says it reconnects";
     nothingGrew("after the flapping link");
+}
+
+// The last "board-lines" mark of a client's board: its lines; -1 while it marked none.
+int boardLines(const Client& c)
+{
+    QFile in(c.marksFile());
+    if (!in.open(QIODevice::ReadOnly)) return -1;
+    int last = -1;
+    for (const QByteArray& line : in.readAll().split('\n')) {
+        const QList<QByteArray> f = line.trimmed().split(' ');
+        if (f.size() == 4 && f[1] == "board-lines") last = f[2].toInt();
+    }
+    return last;
+}
+
+// The longest run of 40 ms windows of the sound below a whisper, in seconds.
+double longestSilenceS(const std::vector<qint16>& pcm)
+{
+    constexpr std::size_t kWindow = 1920;
+    int run = 0, longest = 0;
+    for (std::size_t at = 0; at + kWindow <= pcm.size(); at += kWindow) {
+        double sum = 0;
+        for (std::size_t k = at; k < at + kWindow; ++k) sum += double(pcm[k]) * pcm[k];
+        run = std::sqrt(sum / kWindow) < 100 ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest * 0.04;
+}
+
+// A class: Bob on stage with his camera, a stroke on the board; Alice records every video and
+// shares her screen; the minute's cut; then her share, the board and both cameras come back,
+// she stops sharing and recording and ends the class, and the MP4 keeps her live camera and her
+// sound through the cut.
+TEST_F(NetworkCut, AClassSharedAndRecordedComesBackWholeAfterAMinutesCut)
+{
+    const QString met = m.meet(true);
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    const QString staged = m.bringBobOnStage(artifacts);
+    ASSERT_TRUE(staged.isEmpty()) << staged.toStdString();
+    const int framesBefore = m.receivedFrom("ubob").value("videoFrames").toInt();
+    EXPECT_TRUE(m.clickBarUntil(m.b, "toolButtonCamera", [&] {
+        return m.receivedFrom("ubob").value("videoFrames").toInt() >= framesBefore + 30;
+    })) << "Bob's pictures do not reach the service";
+    EXPECT_TRUE(m.pressBarButton(m.b, "toolButtonAudio")) << "Bob's Audio button did not change";
+
+    // A stroke across the middle of her board reaches his.
+    const auto stroke = [&](int row) {
+        m.desk.activate(m.aliceWindow);
+        const QRect f = m.desk.geometry(m.aliceWindow);
+        std::vector<QPoint> points;
+        for (int i = 0; i <= 20; ++i) points.emplace_back(f.x() + f.width() / 3 + i * 12, f.y() + f.height() * row / 10);
+        m.desk.drag(points);
+    };
+    stroke(5);
+    ASSERT_TRUE(waitUntil([&] { return boardLines(m.a) >= 1 && boardLines(m.b) == boardLines(m.a); }, kStepMs))
+        << "boards before the cut: Alice's " << boardLines(m.a) << " lines, Bob's " << boardLines(m.b);
+    const int linesBefore = boardLines(m.a);
+
+    // Her class's one kind of local recording: every video.
+    const auto pcm = [&] {
+        const QStringList found = m.a.filesEndingIn("/tmp/audio_stream_0.pcm");
+        return found.isEmpty() ? QString() : found.first();
+    };
+    const auto recordedMs = [&] { return QFileInfo(pcm()).size() / kPcmBytesPerMs; };
+    for (int attempt = 0; attempt < 3 && pcm().isEmpty(); ++attempt) {
+        m.desk.activate(m.aliceWindow);
+        if (!m.a.clickWidget(m.desk, "BottomBar/toolButtonRecord") || !m.a.clickWidget(m.desk, "@Local record", 5000) ||
+            !m.a.clickWidget(m.desk, "@Record Every Video", 5000)) {
+            m.a.closeMenus(m.desk);
+            continue;
+        }
+        waitUntil([&] { return !pcm().isEmpty(); }, kStepMs / 3);
+    }
+    ASSERT_FALSE(pcm().isEmpty()) << "no local recording started";
+    // Bob is told that she records, and stays.
+    const auto toldOfRecording = [&] {
+        for (const Desk::Window& w : m.desk.windowsOf(m.b.pid()))
+            if (w.id != m.bobWindow && w.title == QLatin1String("hint")) return true;
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(toldOfRecording, kStepMs)) << "Bob is not told that Alice records";
+    for (int attempt = 0; attempt < 3 && toldOfRecording(); ++attempt) {
+        m.b.clickWidget(m.desk, "MeetingCloseDialog/btnCancel", 5000);  // "Stay"
+        waitUntil([&] { return !toldOfRecording(); }, kStepMs / 3);
+    }
+
+    ASSERT_TRUE(shareFromPicker(m, m.a, artifacts));
+    aliceShares = true;
+    // The screen stream's subscription the service serves Bob, and what it sent him on it.
+    const auto sentToBob = [&] {
+        QString screen;
+        for (const QJsonValue& st : m.room().value("streams").toArray())
+            if (st.toObject().value("media").toObject().value("video").toObject().value("source").toString().contains("screen"))
+                screen = st.toObject().value("id").toString();
+        int out = 0;
+        const QJsonObject media = QJsonDocument::fromJson(QByteArray::fromStdString(own.controlGet("/conference/media"))).object();
+        for (const QJsonValue& v : media.value("sessions").toArray())
+            if (v.toObject().value("kind") == "subscribe" && !screen.isEmpty() && v.toObject().value("from") == screen)
+                out += v.toObject().value("packets").toObject().value("out").toInt();
+        return out;
+    };
+    ASSERT_TRUE(waitUntil([&] { return sentToBob() > 100; }, kStepMs)) << own.controlGet("/conference/media");
+    ASSERT_TRUE(waitUntil([&] { return recordedMs() >= 10000; }, kStepMs)) << recordedMs();
+    countBefore();
+
+    cutForAMinute();
+    const qint64 cutEndMs = recordedMs();
+
+    // Her share reaches Bob again, and the service receives both cameras and microphones.
+    const int sentAfterCut = sentToBob();
+    EXPECT_TRUE(waitUntil([&] { return screenStatus(m) == "active" && sentToBob() > sentAfterCut + 100; }, kStepMs))
+        << "her share does not reach Bob again: " << own.controlGet("/conference/media");
+    for (const char* user : {"ualice", "ubob"}) {
+        const Sent was = sentBy(QString::fromLatin1(user));
+        EXPECT_TRUE(waitUntil([&] {
+            const Sent now = sentBy(QString::fromLatin1(user));
+            return now.videoFrames > was.videoFrames + 30 && now.audioFrames > was.audioFrames + 50;
+        }, kStepMs)) << "the service does not receive " << user << "'s camera and microphone again";
+    }
+    m.shoot(artifacts, "back-sharing");
+
+    // She stops sharing: her meeting window is back with the board, and a stroke reaches Bob's.
+    ASSERT_TRUE(clickOnToolbar(m, m.a, artifacts, "stopShareBtn"));
+    aliceShares = false;
+    ASSERT_TRUE(waitUntil([&] { return m.a.meetingWindow(m.desk) != 0; }, kStepMs)) << "her meeting window is not back";
+    m.aliceWindow = m.a.meetingWindow(m.desk);
+    stroke(6);
+    EXPECT_TRUE(waitUntil([&] { return boardLines(m.a) > linesBefore && boardLines(m.b) == boardLines(m.a); }, kStepMs))
+        << "boards after the cut: Alice's " << boardLines(m.a) << " lines, Bob's " << boardLines(m.b) << " (" << linesBefore
+        << " before)";
+    for (unsigned long w : {m.aliceWindow, m.bobWindow})
+        EXPECT_TRUE(waitUntil([&] { return m.tilesAcross(w, 80) == 2; }, kStepMs)) << m.tilesAcross(w, 80);
+    m.shoot(artifacts, "back-board");
+    // Her meeting window may be made anew as the share ends: the one she has now is hers.
+    m.aliceWindow = m.a.meetingWindow(m.desk);
+    ASSERT_NE(m.aliceWindow, 0u) << "her meeting window is not back";
+    nothingGrew("after the cut");
+
+    // Recorded on after the cut as long as before it, so that three quarters lie after the cut.
+    ASSERT_TRUE(waitUntil([&] { return recordedMs() >= cutEndMs + 15000; }, kStepMs)) << recordedMs();
+    m.desk.activate(m.aliceWindow);
+    ASSERT_TRUE(m.a.clickWidget(m.desk, "BottomBar/toolButtonRecord")) << "Alice's Record button is not on her bar";
+    qint64 last = -1;
+    ASSERT_TRUE(waitUntil([&] {
+        const qint64 now = recordedMs();
+        return std::exchange(last, now) == now;
+    }, kStepMs, 1500)) << "the recording goes on";
+    const qint64 recorded = recordedMs();
+
+    // She ends the class for everyone; the transcoder converts her recording.
+    const auto leave = [&] {
+        for (const Desk::Window& w : m.desk.windowsOf(m.a.pid()))
+            if (w.title == QLatin1String("Exit class")) return w;
+        return Desk::Window{};
+    };
+    for (int attempt = 0; attempt < 3 && !leave().id; ++attempt)
+        if (m.a.clickWidget(m.desk, "BottomBar/pushButtonExit")) waitUntil([&] { return leave().id != 0; }, kStepMs / 3);
+    ASSERT_TRUE(leave().id) << "Alice's Exit opened no leave dialog";
+    m.desk.activate(leave().id);
+    for (int attempt = 0; attempt < 3 && leave().id; ++attempt)
+        if (m.a.clickWidget(m.desk, "btnFinishMeeting")) waitUntil([&] { return !leave().id; }, kStepMs / 3);
+    EXPECT_TRUE(waitUntil([&] {
+        for (const Desk::Window& w : m.desk.windowsOf(m.b.pid()))
+            if (w.title == QLatin1String("Warning") || w.title == QLatin1String("hint")) m.b.answerBox(m.desk, w.title, "btnConfirm");
+        return m.a.homeWindow(m.desk) != 0 && m.b.homeWindow(m.desk) != 0;
+    }, kStepMs)) << "both are not home after the class ended";
+    OneVideoRecording recording(m.desk, m.a, artifacts);
+    bool cutOff = false;
+    const QString file = recording.converted(cutOff);
+    ASSERT_FALSE(file.isEmpty()) << "no MP4 of the recording";
+    EXPECT_FALSE(cutOff) << "the transcoder took the recording for cut off";
+
+    // Her camera moves at a quarter, half and three quarters (through and after the cut, when
+    // only her own camera can move), and no silence in its sound is as long as the cut.
+    const Mp4 mp4{file};
+    const double seconds = mp4.seconds();
+    std::cout << file.toStdString() << ": " << seconds << " s, " << recorded << " ms of sound recorded" << std::endl;
+    std::vector<QImage> looks;
+    std::vector<std::vector<QRect>> seen;
+    for (int quarter : {1, 2, 3}) {
+        looks.push_back(mp4.pictureAt(seconds * quarter / 4, QStringLiteral("%1/decoded-%2.png").arg(artifacts.folder()).arg(quarter)));
+        seen.push_back(cameraPictures(looks.back()));
+        EXPECT_FALSE(seen.back().empty()) << "no camera picture at " << quarter << "/4 of the recording";
+    }
+    const bool moving = std::any_of(seen.front().begin(), seen.front().end(), [&](const QRect& b) { return !stillIn(looks, b); });
+    EXPECT_TRUE(moving) << "no moving camera picture across the recording";
+    const double silence = longestSilenceS(mp4.sound(0, seconds));
+    std::cout << "the longest silence: " << silence << " s" << std::endl;
+    RecordProperty("longest_silence_s", std::to_string(silence));
+    EXPECT_LT(silence, 60.0) << "the recording's sound has a gap as long as the cut";
 }
 
 }  // namespace

@@ -106,6 +106,12 @@ ShareToolbarWidget::ShareToolbarWidget(QWidget* parent) : ZUVWidgetExt(parent)
     if (QMeetingService* meeting = QMeetingService::getInstance()) {
         connect(meeting, &QMeetingService::PCSoundStatusChanged, this, &ShareToolbarWidget::onPCSoundStatusChanged);
         connect(meeting, &QMeetingService::liveStatusChanged, this, &ShareToolbarWidget::onLiveStatusChanged);
+        // The link down (5) until the meeting is back (3) or lost (6, 7): the meeting window, which
+        // says so, is hidden while sharing.
+        connect(meeting, &QMeetingService::meetingStatusChanged, this, [](int status, const QString&, int) {
+            if (status == 5 || status == 3 || status == 6 || status == 7)
+                MeetingShareManagerMac::updateReconnecting(status == 5);
+        });
     }
     if (LocalRecordService* record = recorder()) {
         connect(record, &LocalRecordService::sig_otherRecording, this, &ShareToolbarWidget::onSlotRecordStatusChanged);

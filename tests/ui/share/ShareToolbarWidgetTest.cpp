@@ -26,6 +26,7 @@
 #include "labels/ZUVAduioLabel.h"
 #include "native/MeetingShareManagerMac.h"
 #include "native/ShareToolbarVC.h"
+#include "MeetingStatusHub.h"
 #include "ZUVFlatButton.h"
 #include "util/Singleton.h"
 
@@ -327,6 +328,29 @@ TEST_F(ShareToolbarWidgetTest, TheMeetingsOwnStatesReachItByName)
     EXPECT_TRUE(QMetaObject::invokeMethod(&frame, "updateShareStatus", Q_ARG(bool, true)));
     EXPECT_TRUE(frame.paused());
     EXPECT_TRUE(QMetaObject::invokeMethod(&frame, "setRecordToolbarRect", Q_ARG(QRect, QRect())));
+}
+
+// While she shares her meeting window is hidden: the native toolbar's strip says the link is down
+// from the meeting's reconnecting (5) until it is back (3).
+TEST_F(ShareToolbarWidgetTest, TheStripSaysTheLinkIsDownUntilTheMeetingIsBack)
+{
+    MeetingStatusHub hub;
+    QMeetingService::setInstance(&hub);
+    toolbar = std::make_unique<ShareToolbarWidget>();  // built again so that it hears the hub
+    QLabel* strip = MacShareManager::shareInstance()->shareToolbarVC()->infoLabel;
+    const QString down = QCoreApplication::translate("WarningBoardClass", "当前您的网络连接异常，正在重连...");
+    hub.notifyMeetingStatusChanged(5, QString(), 0);
+    EXPECT_EQ(strip->text(), down);
+    // The share's own states do not hide it while the link is down.
+    MacShareManager::shareInstance()->shareToolbarVC()->updateShareState();
+    EXPECT_EQ(strip->text(), down);
+    hub.notifyMeetingStatusChanged(3, QString(), 0);
+    EXPECT_NE(strip->text(), down);
+    hub.notifyMeetingStatusChanged(5, QString(), 0);
+    hub.notifyMeetingStatusChanged(7, QString(), 0);  // lost: it tries no more
+    EXPECT_NE(strip->text(), down);
+    toolbar.reset();
+    QMeetingService::setInstance(nullptr);
 }
 
 TEST_F(ShareToolbarWidgetTest, CentredOnTheAreaJustBelowItsLastRow)

@@ -229,6 +229,11 @@ void MeetingShareManagerMac::resumeShare(bool byUser)
     if (toolbar->shouldStartDesktopAudioWhileResumeShare) toolbar->startDesktopAudio();
 }
 
+void MeetingShareManagerMac::updateReconnecting(bool reconnecting)
+{
+    MacShareManager::shareInstance()->shareToolbarVC()->updateReconnecting(reconnecting);
+}
+
 void MeetingShareManagerMac::updateDesktopAudioState(bool on)
 {
     MacShareManager::shareInstance()->shareToolbarVC()->updateDesktopAudioState(on);

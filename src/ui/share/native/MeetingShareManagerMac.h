@@ -56,6 +56,7 @@ public:
     static void updateRecordingState(bool recording);
     static void updateMemberCount();
     static void updateLivingState(bool living);
+    static void updateReconnecting(bool reconnecting);
     static void updateDesktopAudioState(bool on);
     static void updatePCAudioConnected(bool connected);
     static void startDesktopAudio();

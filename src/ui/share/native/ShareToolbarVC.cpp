@@ -336,8 +336,19 @@ void ShareToolbarVC::updateShareState()
     p_updateHintInfo();
 }
 
+void ShareToolbarVC::updateReconnecting(bool reconnecting)
+{
+    isReconnecting = reconnecting;
+    p_updateHintInfo();
+}
+
 void ShareToolbarVC::p_updateHintInfo()
 {
+    if (isReconnecting) {
+        infoLabel->setText(QCoreApplication::translate("WarningBoardClass", "当前您的网络连接异常，正在重连..."));
+        applyStripColour(pausedStripColour());
+        return;
+    }
     if (isShareOn) {
         infoLabel->setText(meetingText("Share Hint"));
         // Our choice: the strip takes its own colour back when the share runs again.

@@ -48,6 +48,8 @@ public:
     void updateShareState();
     void p_updateHintInfo();
     void updateRecordingState(bool recording);
+    // While the link is down the strip says so: the meeting window, which would, is hidden.
+    void updateReconnecting(bool reconnecting);
     void updateLivingState(bool live);
     void p_updateRecordviewAndLiveviewConstraint();
     // The icon of a tool: our per-user icon folder first, else the bundled plug-in icons. A name
@@ -120,6 +122,7 @@ public:
     bool isVideoOn = false;
     bool isRecording = false;
     bool stopBecauseInvalid = false;
+    bool isReconnecting = false;
     bool isCollapsed = false;
     unsigned shareWid = 0;
     QRect windowPosition;
