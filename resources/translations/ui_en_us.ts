@@ -2402,11 +2402,11 @@ Meeting number: %4</translation>
     </message>
     <message>
         <source>Are you sure to reclaim host?</source>
-        <translation>Are you sure to reclaim host?</translation>
+        <translation>Are you sure to take the host role back from %1?</translation>
     </message>
     <message>
         <source>Are you sure to reclaim lecturer?</source>
-        <translation>Are you sure to reclaim lecturer?</translation>
+        <translation>Are you sure to take the lecturer role back from %1?</translation>
     </message>
     <message>
         <source>Dialog</source>

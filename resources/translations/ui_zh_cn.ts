@@ -2402,11 +2402,11 @@
     </message>
     <message>
         <source>Are you sure to reclaim host?</source>
-        <translation>确定要收回主持人吗？</translation>
+        <translation>确定要从 %1 收回主持人吗？</translation>
     </message>
     <message>
         <source>Are you sure to reclaim lecturer?</source>
-        <translation>确定要收回主讲人吗？</translation>
+        <translation>确定要从 %1 收回主讲人吗？</translation>
     </message>
     <message>
         <source>Dialog</source>

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTranslator>
+#include <QDateTime>
 
 #include "ConferenceManager.h"
 #include "AppConfig.h"
@@ -61,6 +63,37 @@ TEST(InvitationTest, LocalTextAndCopy)
     v.joinUrl = "https://meet.example/j/1";
     EXPECT_EQ(MeetingInvitationDialog::invitationText(v), "invitation content\r\ninvite url:https://meet.example/j/1");
     ToastManager::setInstance(nullptr);
+}
+
+// A catalogue giving the invitation template its four places.
+struct InvitationTemplate : QTranslator {
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        return QByteArray(context) == "QApplication" && QByteArray(source) == "invitation content"
+                   ? QStringLiteral("%1 invites you to %2 at %3, number %4")
+                   : QString();
+    }
+    bool isEmpty() const override { return false; }
+};
+
+TEST(InvitationTest, PlaceholdersInNamesStayAsTyped)
+{
+    InvitationTemplate catalogue;
+    QCoreApplication::installTranslator(&catalogue);
+    struct Case {
+        const char *me, *meeting, *out;
+    } cases[] = {
+        {"Ann", "Weekly", "Ann invites you to Weekly at 1970-01-01 00:00, number 123-456-7"},
+        {"Ann%2", "Weekly%4", "Ann%2 invites you to Weekly%4 at 1970-01-01 00:00, number 123-456-7"},
+        {"100%", "%3%1", "100% invites you to %3%1 at 1970-01-01 00:00, number 123-456-7"},
+    };
+    for (const auto& c : cases) {
+        MeetingInvitationDialog::Invitation v{c.me, c.meeting, "0", "1234567", "", ""};
+        QString expected = QString::fromUtf8(c.out);
+        expected.replace("1970-01-01 00:00", QDateTime::fromMSecsSinceEpoch(0).toString("yyyy-MM-dd hh:mm"));
+        EXPECT_EQ(MeetingInvitationDialog::invitationText(v), expected) << c.me << " " << c.meeting;
+    }
+    QCoreApplication::removeTranslator(&catalogue);
 }
 
 TEST(InvitationTest, ServerHtmlIsFormattingOnly)
@@ -119,6 +152,24 @@ TEST(ReclaimTest, TextsByRoomModeAndConfirm)
     meeting->btnConfirm->click();
     EXPECT_EQ(wanted.count(), 1);
     delete meeting;
+}
+
+TEST(ReclaimTest, EachCatalogueNamesTheHostAsTyped)
+{
+    ConferenceManager* cm = ConferenceManager::getInstance();
+    for (const char* language : {"ui_en_us", "ui_zh_cn"}) {
+        QTranslator catalogue;
+        ASSERT_TRUE(catalogue.load(QStringLiteral(ZUV_BINARY_DIR "/Resources/translations/%1.qm").arg(language)));
+        QCoreApplication::installTranslator(&catalogue);
+        for (int mode : {1, 2}) {
+            cm->changeRoomMode(mode, false, false);
+            ReclaimDialog dialog(nullptr, "<b>Bob</b>");
+            EXPECT_TRUE(dialog.lbText->text().contains("<b>Bob</b>")) << language << " " << mode;
+            EXPECT_EQ(dialog.lbText->textFormat(), Qt::PlainText);
+        }
+        QCoreApplication::removeTranslator(&catalogue);
+    }
+    cm->changeRoomMode(1, false, false);
 }
 
 TEST(MeetingCloseTest, KindsAndTheNoPromptSetting)

@@ -195,6 +195,15 @@ TEST(MemberTileTest, LongNameIsElidedAndWholeInTheToolTip)
     EXPECT_TRUE(QTest::qWaitFor([&] { return tile.labelName->text().size() > shown; }, 30000));
 }
 
+TEST(MemberTileTest, NameIsShownAsTyped)
+{
+    MemberListItem tile;
+    tile.resize(400, 119);
+    tile.setMemberInfo("m1", "<b>Bob</b>", "");
+    EXPECT_EQ(tile.labelName->text(), "<b>Bob</b>");
+    EXPECT_EQ(tile.labelName->textFormat(), Qt::PlainText);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)

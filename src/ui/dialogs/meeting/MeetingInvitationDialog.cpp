@@ -81,9 +81,19 @@ QString MeetingInvitationDialog::invitationText(const Invitation& v)
     bool ok = false;
     const quint64 ms = v.createTime.toULongLong(&ok);
     const QString time = QDateTime::fromMSecsSinceEpoch(qint64(ok ? ms : 0)).toString("yyyy-MM-dd hh:mm");
-    QString text = QCoreApplication::translate("QApplication", "invitation content");
-    text.replace("%1", v.myName).replace("%2", v.meetingName).replace("%3", time);
-    text.replace("%4", formatMeeingNumber(v.number, "-"));
+    const QString pattern = QCoreApplication::translate("QApplication", "invitation content");
+    const QString values[] = {v.myName, v.meetingName, time, formatMeeingNumber(v.number, "-")};
+    // One pass over the template: a name holding "%2" keeps it, rather than taking the meeting's name.
+    QString text;
+    for (int i = 0; i < pattern.size(); ++i) {
+        const QChar next = i + 1 < pattern.size() ? pattern[i + 1] : QChar();
+        if (pattern[i] == QLatin1Char('%') && next >= QLatin1Char('1') && next <= QLatin1Char('4')) {
+            text += values[next.unicode() - '1'];
+            ++i;
+        } else {
+            text += pattern[i];
+        }
+    }
     if (!v.joinUrl.isEmpty())
         text += QStringLiteral("\r\n") + QCoreApplication::translate("QApplication", "invite url:") + v.joinUrl;
     return text;

@@ -74,6 +74,8 @@ MemberListItem::MemberListItem(QWidget* parent) : QWidget(parent)
     inner->addLayout(row, 1);
     labelName = new QLabel(this);
     labelName->setObjectName("labelName");
+    // A participant's name as typed: never markup.
+    labelName->setTextFormat(Qt::PlainText);
     labelName->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     labelName->setAlignment(Qt::AlignCenter);
     inner->addWidget(labelName);

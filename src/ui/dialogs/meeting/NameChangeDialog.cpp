@@ -78,6 +78,8 @@ ReclaimDialog::ReclaimDialog(QWidget* parent, QString hostName) : ZUVDialogExt(p
     auto* texts = new QVBoxLayout;
     lbText = new QLabel(bgFrame);
     lbText->setObjectName("lbText");
+    // It carries the host's name as typed: never markup.
+    lbText->setTextFormat(Qt::PlainText);
     lbText->setAlignment(Qt::AlignCenter);
     lbText->setWordWrap(true);
     lbDetail = new QLabel(bgFrame);
