@@ -69,6 +69,16 @@ MeetingBreakoutFlow::MeetingBreakoutFlow(MeetingMainWindow* window, BreakoutCoor
     : QObject(window), m_window(window), m_helper(helper), m_road(std::move(road))
 {
     m_helper->Init();
+    // The pause before a placed join runs here, not on the worker: what ends the rooms meanwhile
+    // can still take the join back.
+    m_joinPause.setSingleShot(true);
+    connect(&m_joinPause, &QTimer::timeout, this, [this] {
+        if (m_road.meetingEnded && m_road.meetingEnded()) {
+            if (m_window) m_window->setLoadingWidgetVisible(false, QString());
+            return;
+        }
+        startJoin(m_pendingRoom);
+    });
     m_roleWord = m_road.roomMode() == 2 ? QApplication::tr("teacher") : QApplication::tr("host");
     auto q = Qt::QueuedConnection;
     connect(helper, &BreakoutCoordinator::SgnBreakoutRoomStarted, this, &MeetingBreakoutFlow::onRoomsStarted, q);
@@ -135,11 +145,25 @@ void MeetingBreakoutFlow::syncBreakoutRoomData(int roomId, const QString& roomNa
 void MeetingBreakoutFlow::join(int roomId, const QString& roomName, bool delayed)
 {
     if (m_window) m_window->setLoadingWidgetVisible(true, wtr("Joining %1").arg(roomName));
-    const int pause = delayed ? m_road.joinDelayMs() : 0;
-    std::thread([pause, roomId, joinRoom = m_road.joinRoom] {
-        if (pause > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pause));
-        joinRoom(roomId);
-    }).detach();
+    m_joinPause.stop();
+    if (!delayed) {
+        startJoin(roomId);
+        return;
+    }
+    m_pendingRoom = roomId;
+    m_joinPause.start(m_road.joinDelayMs());
+}
+
+void MeetingBreakoutFlow::startJoin(int roomId)
+{
+    std::thread([roomId, joinRoom = m_road.joinRoom] { joinRoom(roomId); }).detach();
+}
+
+void MeetingBreakoutFlow::dropPendingJoin()
+{
+    if (!m_joinPause.isActive()) return;
+    m_joinPause.stop();
+    if (m_window) m_window->setLoadingWidgetVisible(false, QString());
 }
 
 void MeetingBreakoutFlow::onRoomsStarted(int roomId, const QString& roomName, const QString&)
@@ -175,6 +199,7 @@ void MeetingBreakoutFlow::onRoomsStarted(int roomId, const QString& roomName, co
 void MeetingBreakoutFlow::onRoomsExited(int)
 {
     if (m_road.isMeHost()) return;
+    dropPendingJoin();
     if (m_helper->inBreakoutRoom.load()) {
         if (const int seconds = m_helper->autoGoMainTime.load(); seconds != 0) {
             BreakoutMessageBoxDlg* dlg = box();
@@ -198,6 +223,7 @@ void MeetingBreakoutFlow::onOwnRoleChanged()
 void MeetingBreakoutFlow::onRoomsFinished(int)
 {
     m_roomsOpen = false;
+    dropPendingJoin();
     closeBox();
     if (!m_road.isMeHost()) emit m_helper->SgnCloseBreakoutRoomDlg();
     if (m_helper->inBreakoutRoom.load()) {
@@ -211,6 +237,7 @@ void MeetingBreakoutFlow::onRoomsFinished(int)
 void MeetingBreakoutFlow::onRoomAssigned(int roomId, const QString& roomName)
 {
     closeBox();
+    dropPendingJoin();
     if (roomId <= 0) {
         m_road.toast(wtr("You have returned to the main session"));
         m_helper->inBreakoutRoom = false;
@@ -245,6 +272,7 @@ void MeetingBreakoutFlow::onDelayed(int added, int remaining)
 void MeetingBreakoutFlow::onRoomJoined(int roomId, const QString& roomName)
 {
     m_roomsOpen = true;
+    m_joinPause.stop();
     if (m_window) m_window->setLoadingWidgetVisible(false, QString());
     syncBreakoutRoomData(-1, roomName, true);
     if (roomId <= 0)

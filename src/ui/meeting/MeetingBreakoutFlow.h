@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <functional>
 
 #include "BreakoutMessageBoxDlg.h"
@@ -67,6 +68,8 @@ public:
     // From the rooms' start until they finish: a participant gone from the room we see may only
     // have moved to another room (ours or his).
     bool roomsOpen() const { return m_roomsOpen; }
+    // A placed join still waiting for its pause to end.
+    bool joinPending() const { return m_joinPause.isActive(); }
 
 private:
     BreakoutMessageBoxDlg* box();
@@ -74,6 +77,9 @@ private:
     // Returns the box's result, or -1 when the flow went away while it was open.
     int runBox();
     void join(int roomId, const QString& roomName, bool delayed);
+    void startJoin(int roomId);
+    // Rooms gone or moved before the pause ended: no join, and no "Joining" left over the window.
+    void dropPendingJoin();
 
     QPointer<MeetingMainWindow> m_window;
     BreakoutCoordinator* m_helper;
@@ -81,5 +87,7 @@ private:
     QString m_roleWord;
     QPointer<BreakoutMessageBoxDlg> m_pBreakoutMsgDlg;
     bool m_roomsOpen = false;
+    QTimer m_joinPause;
+    int m_pendingRoom = 0;
     int m_boxKind = -1;  // the question the reused box asks now: its Cancel means something only at time up
 };

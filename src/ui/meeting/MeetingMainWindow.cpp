@@ -300,6 +300,7 @@ void MeetingMainWindow::onMeetingStarted()
 {
     Singleton<AppData>::instance()->reset();
     m_bJoined = true;
+    m_bRejoining = false;
     m_services->onJoinedSuccess();
     // Never more per page than the meeting allows.
     const int g = m_services->configuredMaxPerPage();
@@ -457,7 +458,11 @@ void MeetingMainWindow::rejoinMeeting()
     if (QDialog* roster = RosterPanel::dialog()) roster->hide();
     if (m_pApplyJoinDlg) m_pApplyJoinDlg->hide();
     if (m_pLiveSettingDialog) m_pLiveSettingDialog->close();
-    QTimer::singleShot(1000, this, [this] { m_services->rejoin(); });
+    m_bRejoining = true;
+    // A close meanwhile has left the meeting: nothing to join again.
+    QTimer::singleShot(1000, this, [this] {
+        if (!m_bMeetingFinished) m_services->rejoin();
+    });
 }
 
 void MeetingMainWindow::setLoadingWidgetVisible(bool visible, const QString& text)
@@ -492,8 +497,8 @@ void MeetingMainWindow::closeEvent(QCloseEvent* event)
         if (!checkIfLeaveMeeting()) event->ignore();
     } else if (m_services->isReconnecting()) {
         if (!checkIfLeaveMeeting()) event->ignore();
-    } else if (isJoining() && !appData->meetingLeft) {
-        // The join may hang: closing cancels it rather than being ignored for good.
+    } else if ((isJoining() || m_bRejoining) && !appData->meetingLeft) {
+        // The join, or the rejoin, may hang: closing cancels it rather than being ignored for good.
         log(3, "[closeEvent]:cancel the join.");
         m_bMeetingFinished = true;
         leaveMeeting(0, tr("Leave meeting"));

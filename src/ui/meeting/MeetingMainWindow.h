@@ -174,6 +174,8 @@ private:
     bool m_bWasHost = false;
     bool m_bForcedQuit = false;
     bool m_bJoined = false;
+    // From a rejoin's request until its start.
+    bool m_bRejoining = false;
     // As applyFullScreen last set it.
     bool m_bFullScreen = false;
     bool m_bKeepRatio = false;

@@ -39,6 +39,7 @@ struct BreakoutLog {
     bool joinedOffMain = false;
     QStringList calls, toasts, boxes;
     int delayAsked = 0;
+    int delay = 5;  // the pause before a placed join
     bool host = false, ended = false;
     int mode = 1;
     std::function<int(BreakoutMessageBoxDlg*)> answer = [](BreakoutMessageBoxDlg*) { return 1; };
@@ -79,7 +80,7 @@ public:
         };
         r.joinDelayMs = [log] {
             ++log->delayAsked;
-            return 5;
+            return log->delay;
         };
         r.closeRosterDialog = [log] { log->calls << "roster"; };
         r.chatRoomEntered = [log] { log->calls << "chat"; };
@@ -161,6 +162,52 @@ TEST_F(MeetingBreakoutTest, PlacedInARoomToastsWithTheRoleWordAndJoinsFromAWorke
     const QImage shot = window->screen()->grabWindow(0).toImage();
     ASSERT_FALSE(shot.isNull());
     shot.save(QStringLiteral("%1/meeting-breakout-joined.png").arg(QDir::tempPath()));
+}
+
+// Rooms that finish, close or move us during the pause before a placed join take that join back,
+// and its "Joining" overlay with it: the participant is not sent into a room that is gone, nor left
+// under the overlay with no join to end it. A meeting left meanwhile joins nothing either.
+TEST_F(MeetingBreakoutTest, RoomsEndingDuringThePauseTakeThePlacedJoinBack)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> end;
+        QString told;  // what the flow asks of the conference once it has handled the end
+    };
+    const QList<Case> cases = {
+        {"finished", [this] { emit helper->SgnBreakoutRoomFinished(0); }, "join -1"},
+        {"exited", [this] { emit helper->SgnBreakoutRoomExited(0); }, "leave"},
+        {"assigned", [this] { emit helper->SgnBreakoutRoomAssigned(5, "Room 5"); }, "rooms"},
+    };
+    for (const Case& c : cases) {
+        log.delay = 600000;
+        log.joins.clear();
+        log.calls.clear();
+        helper->autoGoMainTime = 0;
+        build();
+        // The coordinator marks the room the start names.
+        helper->inBreakoutRoom = true;
+        emit helper->SgnBreakoutRoomStarted(3, "Room 3", "{}");
+        ASSERT_TRUE(waitFor([&] { return window->breakoutFlow()->joinPending(); })) << c.name;
+        EXPECT_TRUE(window->loadingWidget()->isVisible()) << c.name;
+        c.end();
+        ASSERT_TRUE(waitFor([&] {
+            return c.told == "join -1" ? log.joined().contains(-1) : log.calls.contains(c.told);
+        })) << c.name;
+        EXPECT_FALSE(window->breakoutFlow()->joinPending()) << c.name;
+        EXPECT_FALSE(log.joined().contains(3)) << c.name;
+        EXPECT_FALSE(window->loadingWidget()->isVisible()) << c.name;
+    }
+
+    log.delay = 5;
+    log.joins.clear();
+    build();
+    log.ended = true;
+    const int asked = log.delayAsked;
+    emit helper->SgnBreakoutRoomStarted(3, "Room 3", "{}");
+    ASSERT_TRUE(waitFor([&] { return log.delayAsked > asked && !window->breakoutFlow()->joinPending(); }));
+    EXPECT_FALSE(window->loadingWidget()->isVisible());
+    EXPECT_TRUE(log.joined().isEmpty());
 }
 
 TEST_F(MeetingBreakoutTest, FreeChoiceAsksFirstAndADeclineOnlyShowsTheBreakoutButton)

@@ -752,6 +752,22 @@ TEST_F(MeetingWindowTest, ClosingWhileJoiningCancelsTheJoin)
     EXPECT_TRUE(st.asked.isEmpty());
 }
 
+// A rejoin that hangs is cancelled by a close as the first join is: the window never stays open
+// for good under its loading overlay.
+TEST_F(MeetingWindowTest, ClosingWhileRejoiningCancelsTheRejoin)
+{
+    window->show();
+    window->onSlotMeetingStatusChanged(3, {}, 0);
+    st.inMeeting = false;
+    window->onSlotMeetingStatusChanged(7, {}, 10);
+    window->close();
+    EXPECT_EQ(st.leaves, (QStringList{"0 Leave meeting"}));
+    EXPECT_TRUE(st.asked.isEmpty());
+    // The finished meeting is what keeps the pending request back.
+    EXPECT_TRUE(window->meetingFinished());
+    EXPECT_EQ(st.rejoins, 0);
+}
+
 // Also when the window has gone before the recorder reports its files closed (the program closed
 // it meanwhile): the conversion starts in this run, not at the next start.
 TEST_F(MeetingWindowTest, TranscoderStartsOnceTheRecorderHasStopped)
