@@ -324,19 +324,22 @@ TEST(ShareControls, AStudentsShareInAClassComesForwardForTheTeacher)
     ASSERT_TRUE(met.isEmpty()) << met.toStdString();
     const QString staged = m.bringBobOnStage(artifacts);
     ASSERT_TRUE(staged.isEmpty()) << staged.toStdString();
-    ASSERT_TRUE(shareFromPicker(m, m.b, artifacts));
 
     const auto stored = [&] {
         const std::string path = "/conference/room/layouts?roomId=" + m.room().value("id").toString().toStdString();
         return QJsonDocument::fromJson(QByteArray::fromStdString(m.service.controlGet(path))).object();
     };
+    // The service keeps the layer's opening with the latest layout: his message shows as a newer one.
+    const auto castLayer = [&] {
+        for (const QJsonValue& v : stored().value("result").toArray())
+            if (v.toObject().value("id") == "layer_screen_cast_id") return v.toObject();
+        return QJsonObject();
+    };
+    const QJsonValue before = castLayer().value("timestamp");
+    ASSERT_TRUE(shareFromPicker(m, m.b, artifacts));
     const auto castShown = [&] {
-        for (const QJsonValue& v : stored().value("result").toArray()) {
-            const QJsonObject o = v.toObject();
-            if (o.value("id") == "layer_screen_cast_id" && o.value("type") == "layoutChange")
-                return o.value("layout").toObject().value("visible").toBool();
-        }
-        return false;
+        const QJsonObject o = castLayer();
+        return o.value("timestamp") != before && o.value("layout").toObject().value("visible").toBool();
     };
     EXPECT_TRUE(awaits(m, artifacts, "cast-at-service", "the screen-cast layer shown, kept by the service",
                        castShown, [&] { return compact(stored()); }));
