@@ -219,12 +219,7 @@ void LeftPanelView::onMeetingStarted()
 
 void LeftPanelView::onMeetingReconnected()
 {
-    if (auto* bar = qobject_cast<BottomBar*>(m_d.m_pBottomBar.data())) {
-        AppData* appData = Singleton<AppData>::instance();
-        appData->unreadChatCount = bar->getChatUnreadNum();
-        ConferenceManager::getInstance()->outputLog(
-            3, QStringLiteral("[%1]chat unread num:%2.").arg(QStringLiteral("onMeetingReconnected")).arg(appData->unreadChatCount));
-    }
+    // The chat page stays loaded through a reconnect and goes on counting: nothing is carried.
     if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->clearToolWidgets();
     if (m_video) m_video->resetGalleryVideoLayout();
     if (m_video) m_video->onMeetingReconnected();

@@ -76,6 +76,14 @@ QString ChatBridgeRouter::badgeText(qint64 total)
     return total > 99 ? QStringLiteral("99+") : QString::number(total);
 }
 
+int ChatBridgeRouter::badgeCount(const QString& text)
+{
+    if (text == QLatin1String("99+")) return 100;
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    return ok && n > 0 ? n : 0;
+}
+
 QStringList ChatBridgeRouter::previewableUrls(const QJsonArray& urls)
 {
     QStringList out;

@@ -39,6 +39,8 @@ public:
     static QString installDeviceId();
     // "", "99" or "99+" for a count.
     static QString badgeText(qint64 total);
+    // The count a badge text stands for ("99+" for 100).
+    static int badgeCount(const QString& text);
     // Only web and data addresses; local paths and file addresses are not for pages to open.
     static QStringList previewableUrls(const QJsonArray& urls);
     // Where the page's chosen picture sits among the previewable ones.

@@ -126,6 +126,7 @@ ChatPanelRoad ChatPanelRoad::conference()
     r.showNotification = [](const QJsonObject& message) { handleCustomMessage(message); };
     r.toCloudDrive = CustomMessageTargets::toCloudDrive;
     r.toTool = CustomMessageTargets::toTool;
+    r.carryUnread = [](int count) { Singleton<AppData>::instance()->unreadChatCount = count; };
     r.log = [m](int level, const QString& text) { m->outputLog(level, text); };
     return r;
 }
@@ -299,6 +300,9 @@ void MeetingChatView::onBreakoutRoomEntered()
 
 void MeetingChatView::loginChatroom()
 {
+    // The page loaded before counts its unread messages from none once reloaded: what the badge
+    // shows stays added to its counts.
+    if (m_loggedIn && m_road.carryUnread) m_road.carryUnread(ChatBridgeRouter::badgeCount(m_hub->unreadBadge));
     m_loggedIn = true;
     loadChatPage(m_road.toolConfig(QStringLiteral("chat_id")));
     // Its tab opens only in a class: in a meeting the page would be a renderer nobody sees. Once

@@ -49,6 +49,8 @@ struct ChatPanelRoad {
     std::function<void(const QJsonObject& message)> showNotification;
     std::function<void(const QString& event, const QString& json)> toCloudDrive;
     std::function<void(const QString& id, const QString& component, const QJsonObject& message)> toTool;
+    // The unread count a reloaded chat page, counting from none again, does not know of.
+    std::function<void(int count)> carryUnread;
     std::function<void(int level, const QString& text)> log;
 
     static ChatPanelRoad conference();

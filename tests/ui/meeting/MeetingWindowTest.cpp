@@ -1524,6 +1524,17 @@ TEST_F(MeetingWindowTest, TheToolPanelHearsTheMeetingsLife)
     ToolPanelHub::setInstance(nullptr);
 }
 
+TEST_F(MeetingWindowTest, AReconnectCarriesNoChatUnreadCount)
+{
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    panel->toolbarManager()->onRefreshChatUnreadBadge(QStringLiteral("3"));
+    Singleton<AppData>::instance()->unreadChatCount = 0;
+    panel->onMeetingReconnected();
+    // The chat page stays loaded and goes on counting: a carried count would be added twice.
+    EXPECT_EQ(Singleton<AppData>::instance()->unreadChatCount, 0);
+}
+
 TEST_F(MeetingWindowTest, MovedToTheAudienceTheOpenRequestGoesAndOneHintSaysSo)
 {
     start();

@@ -68,6 +68,7 @@ struct Meeting {
     bool selfMuted = false;  // the local user may not write
     QList<QJsonObject> notifications;
     QStringList tools;
+    int carried = 0;  // the unread count kept for a reloaded chat page
 
     ChatPanelRoad road()
     {
@@ -94,6 +95,7 @@ struct Meeting {
         r.showNotification = [this](const QJsonObject& m) { notifications << m; };
         r.toCloudDrive = [](const QString&, const QString&) {};
         r.toTool = [this](const QString& id, const QString&, const QJsonObject&) { tools << id; };
+        r.carryUnread = [this](int n) { carried = n; };
         r.log = [](int, const QString&) {};
         return r;
     }
@@ -104,7 +106,7 @@ struct Meeting {
         r.isMeHost = [this] { return host; };
         r.muteUserChat = [](const QString&) {};
         r.unmuteUserChat = [](const QString&) {};
-        r.carriedUnread = [] { return 0; };
+        r.carriedUnread = [this] { return carried; };
         r.log = [](int, const QString&) {};
         return r;
     }
@@ -415,6 +417,23 @@ TEST_F(Fixture, UnreadCountsReachTheHub)
     start();
     evaluate(panel->chatPage(), "window.call('1', 'onMessage', {count: 100}); 0");
     EXPECT_TRUE(waitFor([&] { return hub.unreadBadge == "99+"; }));
+}
+
+TEST_F(Fixture, AReloadedChatPageCountsOnFromTheBadge)
+{
+    start();
+    ZUVWebWidget* page = panel->chatPage();
+    evaluate(page, "window.call('1', 'updateUnreadMessagesCount', {count: 3}); 0");
+    ASSERT_TRUE(waitFor([&] { return hub.unreadBadge == "3"; }));
+    // Entering a breakout room reloads the page, which counts from none again.
+    evaluate(page, "window.before = true; 0");
+    panel->onBreakoutRoomEntered();
+    ASSERT_TRUE(waitFor([&] {
+        return evaluate(page, "typeof window.before + typeof window.events").toString() == "undefinedobject";
+    }));
+    evaluate(page, "window.call('2', 'updateUnreadMessagesCount', {count: 1}); 0");
+    ASSERT_TRUE(waitFor([&] { return hub.unreadBadge != "3"; }));
+    EXPECT_EQ(hub.unreadBadge, "4");
 }
 
 TEST_F(Fixture, CustomMessagesCarryTheConferenceSenderId)
