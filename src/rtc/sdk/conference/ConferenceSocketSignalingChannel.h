@@ -155,6 +155,8 @@ private:
     void MarkQueuedMessageUnsent(int id);
     // A ticket is held and the connection has not ended: a lost link is to be logged in again.
     bool WillRelogin();
+    zuv::platform::DelayedTask ArmTimeLimit(int id);
+    void OnTimeLimit(int id);
     void DropQueuedMessages();
     void DrainQueuedMessages();
 

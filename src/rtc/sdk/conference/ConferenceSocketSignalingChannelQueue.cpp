@@ -24,13 +24,8 @@ void ConferenceSocketSignalingChannel::Emit(const std::string& name, const sio::
     {
         std::lock_guard lock(outgoing_mutex_);
         id = next_message_id_++;
-        // No caller waits forever: an unanswered request fails after the time limit.
-        auto limit = queue_.postDelayed(std::chrono::milliseconds(ack_timeout_ms_.load()), [weak, id] {
-            if (auto self = weak.lock())
-                self->FailQueuedMessage(id, base::kConferenceNotConnected, "No acknowledgement from server.");
-        });
-        outgoing_messages_.push_back(
-            {id, name, arguments, std::move(on_success), std::move(on_failure), limit, link_generation_});
+        outgoing_messages_.push_back({id, name, arguments, std::move(on_success), std::move(on_failure),
+                                      ArmTimeLimit(id), link_generation_});
     }
     CHANNEL_LOG(Info, "Emit",
                 "ConferenceSocketSignalingChannel::Emit send message ID: " << id << "name: " << name);
@@ -64,6 +59,33 @@ void ConferenceSocketSignalingChannel::Emit(const std::string& name, const sio::
                 });
             }
         });
+}
+
+zuv::platform::DelayedTask ConferenceSocketSignalingChannel::ArmTimeLimit(int id)
+{
+    std::weak_ptr<ConferenceSocketSignalingChannel> weak = weak_from_this();
+    // No caller waits forever: an unanswered request fails after the time limit.
+    return queue_.postDelayed(std::chrono::milliseconds(ack_timeout_ms_.load()), [weak, id] {
+        if (auto self = weak.lock()) self->OnTimeLimit(id);
+    });
+}
+
+void ConferenceSocketSignalingChannel::OnTimeLimit(int id)
+{
+    const bool relogin = WillRelogin();
+    {
+        std::lock_guard lock(outgoing_mutex_);
+        for (auto& message : outgoing_messages_) {
+            if (message.id != id) continue;
+            // Its link is gone and the relogin sends it again: it waits for that relogin (a
+            // long outage outlasts the limit), and fails only once no relogin is to come.
+            const bool lost = !message.on_wire || message.link != link_generation_;
+            if (!(relogin && lost && IsResentAfterRelogin(message.name, message.arguments))) break;
+            message.time_limit = ArmTimeLimit(id);
+            return;
+        }
+    }
+    FailQueuedMessage(id, base::kConferenceNotConnected, "No acknowledgement from server.");
 }
 
 void ConferenceSocketSignalingChannel::MarkQueuedMessageUnsent(int id)

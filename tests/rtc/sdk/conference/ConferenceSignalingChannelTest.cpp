@@ -538,6 +538,24 @@ TEST_F(ConferenceSignaling, ARequestMadeWhileTheLinkIsDownGoesOutAfterTheRelogin
     EXPECT_TRUE(control->eventsNamed("publish").empty());
 }
 
+TEST_F(ConferenceSignaling, AStopMadeWhileTheLinkIsDownOutlastsItsTimeLimitAndGoesOutOnce)
+{
+    channel->SetAckTimeout(1s);
+    join();
+    // An outage of two attempts (1 s and 1.5 s) outlasts the request's time limit.
+    sio::client::set_reconnect_time_scale_for_testing(0.5);
+    control->fault(R"({"kind":"refuseUpgrades","count":1})");
+    control->fault(R"({"kind":"reset"})");
+    ASSERT_TRUE(waitFor([&] { return recorder.count("OnServerReconnect {\"code\":0") >= 1; }));
+    Outcome stop;
+    channel->SendStreamEvent("unpublish", "p1", stop.ok(), stop.fail());
+    ASSERT_TRUE(waitFor([&] { return recorder.count("OnRelogin") == 1; }));
+    ASSERT_TRUE(waitFor([&] { return stop.done() == 1; }));
+    EXPECT_EQ(stop.successes, 1) << stop.code << " " << stop.text;
+    ASSERT_EQ(control->eventsNamed("unpublish").size(), 1u);
+    EXPECT_EQ(control->eventsNamed("unpublish")[0]["args"][0]["id"].asString(), "p1");
+}
+
 TEST_F(ConferenceSignaling, EveryLossGetsItsFullSetOfAttempts)
 {
     join();
