@@ -774,12 +774,19 @@ TEST_F(RecordRoad, AMeetingRecordingKeepsHerCameraAfterSendingItIsGivenUp)
                         R"({"event":"publish","policy":{"kind":"error","text":"refused"},"times":3})");
     const QString givenUp = QStringLiteral(
         "@Your camera and microphone could not be sent again. Others see your avatar; the meeting goes on.");
+    // Only Alice's: a publication Bob makes again on a loaded machine is his to keep.
+    QString alice;
+    for (const QJsonValue& p : pair.room().value("participants").toArray())
+        if (p.toObject().value("user").toString() == "ualice") alice = p.toObject().value("id").toString();
+    ASSERT_FALSE(alice.isEmpty()) << "Alice is not in the room";
     const bool told = waitUntil([&] {
         const QJsonObject media =
             QJsonDocument::fromJson(QByteArray::fromStdString(service.controlGet("/conference/media"))).object();
         for (const QJsonValue& v : media.value("sessions").toArray()) {
             const QString id = v.toObject().value("id").toString();
-            if (v.toObject().value("kind") != "publish" || id == bobs || holds.held.contains(id)) continue;
+            if (v.toObject().value("kind") != "publish" || id == bobs || holds.held.contains(id) ||
+                v.toObject().value("participantId").toString() != alice)
+                continue;
             const QString held = QString::fromStdString(service.controlPost(
                 "/conference/media/hold", QStringLiteral("{\"session\":\"%1\"}").arg(id).toStdString()));
             if (held.contains("\"held\":true")) holds.held << id;

@@ -391,6 +391,7 @@ async function register(ctx) {
     // The forwarder's own counts: packets in and out, and the dropped ones by cause.
     res.json({ scriptedStreamId: SCRIPTED_STREAM, forwarding, forwarder: stats.counters || {},
       sessions: [...sessions.values()].filter((s) => s !== scripted).map((s) => ({ id: s.id, kind: s.kind, from: s.from,
+        participantId: s.participantId,
         streamIds: s.streamIds, received: received(s), candidates: s.candidates,
         ice: (transports.get(s.id) || {}).state || s.state, held: !!(transports.get(s.id) || {}).held,
         packets: { in: (transports.get(s.id) || {}).received || 0, out: (transports.get(s.id) || {}).sent || 0 },
