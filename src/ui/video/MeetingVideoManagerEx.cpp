@@ -378,6 +378,10 @@ void MeetingVideoManagerEx::unInit()
 void MeetingVideoManagerEx::reInit()
 {
     if (m_pReLayoutTimer) m_pReLayoutTimer->stop();
+    // The panel keeps camera windows open when it clears the tool windows, and the pool lets a
+    // tile in one live on: the rejoined meeting would find the old window and leave its new tile
+    // loose in the area. Ours close without telling the others; the service's list brings them back.
+    onResetAllLayerVideos(false, true);
     m_layerList.clear();
     if (m_pCurrLayout) m_pCurrLayout->resetElements();
     setActivePair(QString(), QString());

@@ -1498,29 +1498,41 @@ TEST_F(VideoManagerTest, LeavingTakesOurOwnCameraWindowOffTheBoard)
     ToolPanelHub::setInstance(nullptr);
 }
 
-// After a reconnection nobody's camera windows are left: ours close without telling the others
-// (they lost theirs too) and their videos are back in the strip.
-TEST_F(VideoManagerTest, AReconnectionClosesTheCameraWindowsAndPutsTheirVideosBackInTheStrip)
+// After a reconnection or a rejoin nobody's camera windows are left: ours close without telling
+// the others (they lost theirs too) and their videos are back in the strip. The panel's clearing
+// keeps camera windows, so a rejoin that left them found the old window for its new tile.
+TEST_F(VideoManagerTest, AReconnectionOrRejoinClosesTheCameraWindowsAndPutsTheirVideosBackInTheStrip)
 {
-    FakeToolPanel panel;
-    ToolPanelHub::setInstance(&panel);
-    manager.reset();
-    manager = std::make_unique<MeetingVideoManagerEx>(meeting.road());
-    manager->init(area, &d);
-    meeting.roomMode = 2;
-    meeting.host = true;
-    addCamera("alice", "0");
-    manager->onReLayoutUserVideo();
-    Singleton<AppData>::instance()->setVideoLayerType("custom");
-    manager->setVideoVidewLayer(true, "alice", "0", "custom", QPoint());
-    ASSERT_EQ(panel.created, QStringList{"alice_0"});
-    QWidget* tile = panel.windows["alice_0"]->content;
-    ASSERT_NE(tile, nullptr);
-    manager->onMeetingReconnected();
-    EXPECT_EQ(panel.removed, QStringList{"alice_0"});
-    EXPECT_EQ(tile->parentWidget(), d.m_pVideoDockArea.data());
-    EXPECT_EQ(manager->layerList().getLayerItemCount(), 0);
-    ToolPanelHub::setInstance(nullptr);
+    const struct {
+        const char* name;
+        std::function<void(MeetingVideoManagerEx&)> step;
+    } cases[] = {
+        {"reconnected", [](MeetingVideoManagerEx& m) { m.onMeetingReconnected(); }},
+        {"rejoined", [](MeetingVideoManagerEx& m) { m.reInit(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeToolPanel panel;
+        ToolPanelHub::setInstance(&panel);
+        manager.reset();
+        manager = std::make_unique<MeetingVideoManagerEx>(meeting.road());
+        manager->init(area, &d);
+        meeting.roomMode = 2;
+        meeting.host = true;
+        addCamera("alice", "0");
+        manager->onReLayoutUserVideo();
+        Singleton<AppData>::instance()->setVideoLayerType("custom");
+        manager->setVideoVidewLayer(true, "alice", "0", "custom", QPoint());
+        ASSERT_EQ(panel.created, QStringList{"alice_0"});
+        QPointer<QWidget> tile = panel.windows["alice_0"]->content;
+        ASSERT_NE(tile, nullptr);
+        c.step(*manager);
+        EXPECT_EQ(panel.removed, QStringList{"alice_0"});
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(tile->parentWidget(), d.m_pVideoDockArea.data());
+        EXPECT_EQ(manager->layerList().getLayerItemCount(), 0);
+        ToolPanelHub::setInstance(nullptr);
+    }
 }
 
 // A video the host layers while no window can take it (no tool panel, or the panel makes none)
