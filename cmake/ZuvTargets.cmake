@@ -61,13 +61,13 @@ function(zuv_target_defaults target)
 endfunction()
 
 # zuv_add_test(NAME n LABELS l... SOURCES s... [LIBS l...] [SERVICE] [SANITIZE] [TSAN]
-#              [TIMEOUT sec] [ENVIRONMENT K=V...] [ARGS a...])
-# One ctest test per executable; SERVICE needs the shared local meeting service;
+#              [TIMEOUT sec] [ENVIRONMENT K=V...] [ARGS a...] [SHARDS suffix=filter...])
+# One ctest test per executable (or per shard); SERVICE needs the shared local meeting service;
 # SANITIZE puts the test into the ASan+UBSan run, TSAN into the ThreadSanitizer run (tests of
 # code with threads of its own). Each test runs with HOME and XDG folders
 # of its own under test-tmp/<name> (scripts/test-isolate).
 function(zuv_add_test)
-    cmake_parse_arguments(T "SERVICE;SANITIZE;TSAN" "NAME;TIMEOUT" "LABELS;SOURCES;LIBS;ENVIRONMENT;ARGS" ${ARGN})
+    cmake_parse_arguments(T "SERVICE;SANITIZE;TSAN" "NAME;TIMEOUT" "LABELS;SOURCES;LIBS;ENVIRONMENT;ARGS;SHARDS" ${ARGN})
     if(NOT T_NAME OR NOT T_SOURCES OR NOT T_LABELS)
         message(FATAL_ERROR "zuv_add_test needs NAME, LABELS and SOURCES")
     endif()
@@ -86,10 +86,22 @@ function(zuv_add_test)
     target_compile_definitions(${T_NAME} PRIVATE
         ZUV_SOURCE_DIR="${ZUV_SOURCE_DIR}" ZUV_BINARY_DIR="${CMAKE_BINARY_DIR}")
     set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZUV_TESTBIN_DIR})
-    add_test(NAME ${T_NAME}
-        COMMAND ${ZUV_SOURCE_DIR}/scripts/test-isolate ${CMAKE_BINARY_DIR}/test-tmp/${T_NAME}
-                $<TARGET_FILE:${T_NAME}> ${T_ARGS}
-        WORKING_DIRECTORY ${ZUV_TESTBIN_DIR})
+    # SHARDS <suffix>=<gtest filter> ...: one program run as several ctest entries, so a long road's
+    # cases run side by side in a parallel run; each entry is <NAME>_<suffix> with a folder of its own.
+    set(runs)
+    set(filters)
+    if(T_SHARDS)
+        foreach(shard IN LISTS T_SHARDS)
+            string(REGEX MATCH "^([^=]+)=(.+)$" matched "${shard}")
+            if(NOT matched)
+                message(FATAL_ERROR "zuv_add_test ${T_NAME}: a shard is <suffix>=<filter>, not '${shard}'")
+            endif()
+            list(APPEND runs "${T_NAME}_${CMAKE_MATCH_1}")
+            list(APPEND filters "--gtest_filter=${CMAKE_MATCH_2}")
+        endforeach()
+    else()
+        list(APPEND runs "${T_NAME}")
+    endif()
     set(labels ${T_LABELS})
     if(T_SANITIZE)
         list(APPEND labels asan)
@@ -103,18 +115,33 @@ function(zuv_add_test)
         set(T_TIMEOUT 120)
     endif()
     set(env ${T_ENVIRONMENT})
-    set_tests_properties(${T_NAME} PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT})
-    if(T_SERVICE AND "road" IN_LIST labels)
-        # Two whole clients with their web pages, media and the service: ctest counts a road as the
-        # cores it keeps busy, so a run never starts more roads at once than the machine can drive.
-        set_tests_properties(${T_NAME} PROPERTIES PROCESSORS ${ZUV_ROAD_PROCESSORS})
-    endif()
     if(T_SERVICE)
         list(APPEND env "ZUV_TEST_SERVICE_INFO=${ZUV_SERVICE_STATE_DIR}/info.json"
                         "ZUV_CA_FILE=${ZUV_SERVICE_STATE_DIR}/ca.pem")
-        set_tests_properties(${T_NAME} PROPERTIES FIXTURES_REQUIRED meeting_service)
     endif()
-    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}")
+    list(LENGTH runs run_count)
+    math(EXPR last_run "${run_count} - 1")
+    foreach(i RANGE ${last_run})
+        list(GET runs ${i} test_name)
+        set(filter_arg)
+        if(filters)
+            list(GET filters ${i} filter_arg)
+        endif()
+        add_test(NAME ${test_name}
+            COMMAND ${ZUV_SOURCE_DIR}/scripts/test-isolate ${CMAKE_BINARY_DIR}/test-tmp/${test_name}
+                    $<TARGET_FILE:${T_NAME}> ${T_ARGS} ${filter_arg}
+            WORKING_DIRECTORY ${ZUV_TESTBIN_DIR})
+        set_tests_properties(${test_name} PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT})
+        if(T_SERVICE AND "road" IN_LIST labels)
+            # Two whole clients with their web pages, media and the service: ctest counts a road as the
+            # cores it keeps busy, so a run never starts more roads at once than the machine can drive.
+            set_tests_properties(${test_name} PROPERTIES PROCESSORS ${ZUV_ROAD_PROCESSORS})
+        endif()
+        if(T_SERVICE)
+            set_tests_properties(${test_name} PROPERTIES FIXTURES_REQUIRED meeting_service)
+        endif()
+        set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "${env}")
+    endforeach()
 endfunction()
 
 # zuv_install(<target> [DESTINATION dir]): executables go to bin/, shared libraries to lib/,

@@ -286,6 +286,8 @@ QString ShareSelectDialog::captureThumb(int screenIndex)
 void ShareSelectDialog::addScreensItem()
 {
     const auto screens = QGuiApplication::screens();
+    // Markers tell screens apart; a lone screen's would only cover the meeting's title for 10 s.
+    const bool markScreens = screens.size() > 1;
     for (int i = 0; i < screens.size(); ++i) {
         const QRect g = screens[i]->geometry();
         ConferenceManager::getInstance()->outputLog(
@@ -296,6 +298,7 @@ void ShareSelectDialog::addScreensItem()
         if (!label.contains(QLatin1String("%1"))) label += QStringLiteral(" %1");
         label = label.arg(i + 1);
         onSourceItemAdd(2, quint64(i), label, screens[i]->name(), g, captureThumb(i), QString());
+        if (!markScreens) continue;
         auto* marker = new ScreenMarkDlg(QString::number(i + 1), this);
         connect(this, &ShareSelectDialog::sgnClose, marker, &QDialog::close);
         marker->move(g.topLeft() + QPoint(15, 15));

@@ -1,4 +1,5 @@
 // The share selection dialog under Xvfb: screens, windows found by the worker, markers, confirming.
+// The server is one of the test's own, so it may split its root into two screens.
 #include <PrivateXServer.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QCheckBox>
@@ -35,9 +37,51 @@
 #include "util/Singleton.h"
 #include "window/CompositorWatch.h"
 
+// Last: Xlib's macros would clash with the names above.
+#include <RandrMonitors.h>
+
 namespace {
 
 zuv::test::PrivateXServer* g_server = nullptr;
+constexpr QSize kRoot(1920, 1080);
+
+// The private server's root split into two screens side by side for as long as it lives, then
+// one screen over the whole root again.
+class TwoScreens {
+public:
+    TwoScreens() : m_display(XOpenDisplay(g_server->display().c_str()))
+    {
+        if (!m_display) return;
+        zuv::test::setMonitor(m_display, "left", QRect(0, 0, kRoot.width() / 2, kRoot.height()), true);
+        zuv::test::setMonitor(m_display, "right", QRect(kRoot.width() / 2, 0, kRoot.width() / 2, kRoot.height()),
+                              false);
+        m_ready = QTest::qWaitFor([] { return QGuiApplication::screens().size() == 2; }, 20000);
+    }
+    ~TwoScreens()
+    {
+        if (!m_display) return;
+        zuv::test::removeMonitor(m_display, "right");
+        zuv::test::removeMonitor(m_display, "left");
+        XCloseDisplay(m_display);
+        const bool restored = QTest::qWaitFor(
+            [] {
+                const auto screens = QGuiApplication::screens();
+                return screens.size() == 1 && screens[0]->geometry().size() == kRoot;
+            },
+            20000);
+        if (!restored) {
+            ADD_FAILURE() << "the private server's one screen did not come back";
+            for (QScreen* screen : QGuiApplication::screens())
+                ADD_FAILURE() << qPrintable(screen->name()) << " " << screen->geometry().width() << "x"
+                              << screen->geometry().height();
+        }
+    }
+    bool ready() const { return m_ready; }
+
+private:
+    Display* m_display;
+    bool m_ready = false;
+};
 
 class TestSettings : public ZUVSDK::ISettingService {
 public:
@@ -133,18 +177,37 @@ TEST_F(ShareSelectDialogTest, ScreensOnlyWithMarkersWhenWindowsAreNotAllowed)
     EXPECT_TRUE(picture.width() == room.width() || picture.height() == room.height())
         << picture.width() << "x" << picture.height() << " in " << room.width() << "x" << room.height();
 
-    const auto markers = dialog.findChildren<ScreenMarkDlg*>();
-    ASSERT_EQ(markers.size(), screens.size());
-    EXPECT_EQ(markers[0]->findChild<QLabel*>("lbCtlText")->text(), "1");
-    // The marker closes itself after 10 s: it is looked at only while it lives.
-    QPointer<ScreenMarkDlg> marker = markers[0];
-    const QPoint corner = screens[0]->geometry().topLeft() + QPoint(15, 15);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return marker && marker->pos() == corner; }, 30000))
-        << (marker ? marker->pos().x() : -1) << "," << (marker ? marker->pos().y() : -1);
-    ASSERT_TRUE(marker);
-    EXPECT_TRUE(marker->isVisible());
+    // One screen needs no telling apart: its marker would only cover the meeting's title.
+    EXPECT_TRUE(dialog.findChildren<ScreenMarkDlg*>().isEmpty());
+}
+
+// Two screens: a marker on each, "1" and "2" at 15 px from its screen's top-left corner, gone when
+// the dialog hides.
+TEST_F(ShareSelectDialogTest, EachOfTwoScreensIsMarkedWhileTheDialogShows)
+{
+    TwoScreens two;
+    ASSERT_TRUE(two.ready());
+    settings.general.enableShareApplication(false);
+    ShareSelectDialog dialog;
+    dialog.updateItemList();
+    dialog.show();
+    const auto screens = QGuiApplication::screens();
+    ASSERT_EQ(dialog.listWidget->count(), 2);
+    const auto made = dialog.findChildren<ScreenMarkDlg*>();
+    ASSERT_EQ(made.size(), 2);
+    std::vector<QPointer<ScreenMarkDlg>> markers(made.begin(), made.end());
+    for (int i = 0; i < 2; ++i) {
+        QPointer<ScreenMarkDlg>& marker = markers[i];
+        EXPECT_EQ(marker->findChild<QLabel*>("lbCtlText")->text(), QString::number(i + 1));
+        // The marker closes itself after 10 s: it is looked at only while it lives.
+        const QPoint corner = screens[i]->geometry().topLeft() + QPoint(15, 15);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return marker && marker->pos() == corner; }, 30000))
+            << i << ": " << (marker ? marker->pos().x() : -1) << "," << (marker ? marker->pos().y() : -1);
+        ASSERT_TRUE(marker);
+        EXPECT_TRUE(marker->isVisible());
+    }
     dialog.hide();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return marker.isNull(); }, 30000));  // closed and deleted
+    EXPECT_TRUE(QTest::qWaitFor([&] { return markers[0].isNull() && markers[1].isNull(); }, 30000));
 }
 
 // Under a compositor the marker's box is its own painting: the translucent window gets no
@@ -155,6 +218,8 @@ TEST_F(ShareSelectDialogTest, TheScreenMarkerShowsItsBoxUnderACompositor)
     ASSERT_FALSE(watch->isRunning());
     ASSERT_TRUE(g_server->startClient({"xcompmgr"}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return watch->isRunning(); }, 20000)) << "xcompmgr's start was not seen";
+    TwoScreens two;
+    ASSERT_TRUE(two.ready());
     settings.general.enableShareApplication(false);
     {
         ShareSelectDialog dialog;

@@ -5,13 +5,13 @@
 #include "SnipPerson.h"
 
 #include <PrivateXServer.h>
+#include <RandrMonitors.h>
 #include <SnipManager.h>
 #include <SnipViews.h>
 #include <gtest/gtest.h>
 #include "platform/system/NotificationCenter.h"
 
 #include <QScreen>
-#include <X11/extensions/Xrandr.h>
 #include <cstdio>
 
 namespace {
@@ -20,31 +20,8 @@ using namespace sniptest;
 
 const QRect kLeft(0, 0, 800, 600), kRight(800, 0, 800, 600);
 
-void setMonitor(Display* d, const char* name, QRect r, bool withOutput)
-{
-    const Window root = DefaultRootWindow(d);
-    XRRScreenResources* res = XRRGetScreenResources(d, root);
-    XRRMonitorInfo* m = XRRAllocateMonitor(d, withOutput && res && res->noutput > 0 ? 1 : 0);
-    m->name = XInternAtom(d, name, False);
-    m->primary = withOutput;
-    m->x = r.x();
-    m->y = r.y();
-    m->width = r.width();
-    m->height = r.height();
-    m->mwidth = r.width() / 4;
-    m->mheight = r.height() / 4;
-    if (m->noutput) m->outputs[0] = res->outputs[0];
-    XRRSetMonitor(d, root, m);
-    XSync(d, False);
-    XRRFreeMonitors(m);
-    if (res) XRRFreeScreenResources(res);
-}
-
-void removeMonitor(Display* d, const char* name)
-{
-    XRRDeleteMonitor(d, DefaultRootWindow(d), XInternAtom(d, name, False));
-    XSync(d, False);
-}
+using zuv::test::removeMonitor;
+using zuv::test::setMonitor;
 
 class SnipTwoScreens : public testing::Test {
 protected:
