@@ -340,6 +340,18 @@ async function register(ctx) {
 
   // Called by the signaling module after it answered a request.
   ctx.conferenceMedia = {
+    // The answer to a request about a media session, or null when the request is not one. A
+    // subscription's resolution: the forwarder sends what the publisher sends, so only the
+    // subscription is named back, as the client's reader expects ("ok" and an object with its id).
+    answer(session, event, args) {
+      if (event !== 'updateSubscribeInfo') return null;
+      const body = args[0] && typeof args[0] === 'object' ? args[0] : {};
+      const video = body.media && typeof body.media === 'object' ? body.media.video : null;
+      const id = video && typeof video === 'object' && video.parameters ? video.parameters.subSessionId : null;
+      const s = typeof id === 'string' ? sessions.get(id) : null;
+      if (!s || s.kind !== 'subscribe' || s.socket !== session.socket) return ['error', 'No such subscription'];
+      return ['ok', { id }];
+    },
     onRequest(session, event, args, reply) {
       const body = args[0] || {};
       if ((event === 'publish' || event === 'subscribe') && reply[0] === 'ok' && reply[1] && reply[1].id) {

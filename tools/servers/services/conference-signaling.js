@@ -117,6 +117,8 @@ function register(ctx) {
       case 'publish':
         return ['ok', { id: crypto.randomBytes(6).toString('hex') }];
       default: {
+        const own = session.loggedIn && ctx.conferenceMedia ? ctx.conferenceMedia.answer(session, event, args) : null;
+        if (own) return own;
         const room = session.loggedIn ? ctx.conferenceRoom.handle(session, event, args) : null;
         if (room) return room;
         return session.loggedIn ? ['ok'] : ['error', 'Not logged in'];

@@ -97,6 +97,15 @@ test('a publication and a subscription on the forwarder, from the real client\'s
     assert.deepStrictEqual(report.sessions.find((s) => s.id === 'sub1').transceivers, [{ mid: '0', direction: 'inactive' },
       { mid: '1', direction: 'sendonly' }]);
 
+    // A subscription's resolution asked: its own subscription is named back, nobody else's, and no publication.
+    const asked = (who, id) => side.ctx.conferenceMedia.answer(who.session, 'updateSubscribeInfo',
+      [{ media: { video: { parameters: { subSessionId: id, trackId: 't', isUpdateSubscribeInfo: true,
+        resolution: { width: 160, height: 120 } } } } }]);
+    assert.deepStrictEqual([asked(bob, 'sub1'), asked(alice, 'sub1'), asked(alice, 'pub1'), asked(bob, undefined)],
+      [['ok', { id: 'sub1' }], ['error', 'No such subscription'], ['error', 'No such subscription'],
+        ['error', 'No such subscription']]);
+    assert.strictEqual(side.ctx.conferenceMedia.answer(bob.session, 'text', [{}]), null, 'not a media request');
+
     onRequest(alice.session, 'unpublish', [{ id: 'pub1' }], ['ok']);
     assert.deepStrictEqual(alice.sent.map(([, d]) => d).pop().extensionInfo.sessionType, 'track-removed');
     await until('the close', () => side.requests().some((r) => r.op === 'close' && r.session === 'pub1'));

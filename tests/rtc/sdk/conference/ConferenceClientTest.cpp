@@ -71,7 +71,13 @@ public:
     }
     std::vector<TextCallback> publish_answers;
     void SendSoac(sio::message::ptr, SuccessCallback, FailureCallback) override {}
-    void SendStreamEvent(const std::string&, const std::string&, SuccessCallback, FailureCallback) override {}
+    void SendStreamEvent(const std::string& event, const std::string& id, SuccessCallback,
+                         FailureCallback) override
+    {
+        std::lock_guard lock(mutex);
+        stream_events.push_back(event + " " + id);
+    }
+    std::vector<std::string> stream_events;
     void GetConferenceInfo(const std::string& id, MessageCallback on_success, FailureCallback) override
     {
         std::lock_guard lock(mutex);
@@ -923,6 +929,20 @@ TEST_F(ConferenceClientSessions, EachConfirmationCountsItsOwnChecks)
               (std::vector<std::string>{"pcError pub-1 mic-a 3001 CheckPccOperationSuccess failed.",
                                         "pcError pub-2 mic-b 3001 CheckPccOperationSuccess failed."}));
     EXPECT_EQ(client->GetConferencePeerConnectionChannel("pub-1"), nullptr);  // the failed session left
+}
+
+// A session the server accepted but never confirmed is ended with the server too: it would
+// otherwise stay announced to the room while the caller publishes or subscribes again.
+TEST_F(ConferenceClientSessions, AnUnconfirmedSessionIsEndedWithTheServer)
+{
+    loggedIn();
+    Publishing out;
+    publish(out, "mic-a");
+    checks(31);
+    ASSERT_TRUE(settle([&] { return out.failures == 1; }));
+    EXPECT_EQ(client->GetConferencePeerConnectionChannel("pub-1"), nullptr);
+    std::lock_guard lock(channel->mutex);
+    EXPECT_EQ(channel->stream_events, (std::vector<std::string>{"unpublish pub-1"}));
 }
 
 TEST_F(ConferenceClientSessions, ProgressMessagesBuildTrackRecords)

@@ -378,6 +378,13 @@ TEST_F(ConferenceRoom, APublishedStreamIsSeenSubscribedAndEndedByItsOwnKind)
     })) << "no subscribe outcome";
     ASSERT_TRUE(subscription) << subscribed.text;
 
+    // A smaller picture asked for the subscription: the server names it back.
+    Result resized;
+    guest.client->UpdateSubscribeInfo(subscription->Id(), session, 160, 120, resized.okText(), resized.fail());
+    ASSERT_TRUE(waitFor([&] { return resized.count() == 1; }));
+    EXPECT_EQ(resized.successes, 1) << resized.text;
+    EXPECT_EQ(resized.text, subscription->Id());
+
     // Ending a publication with a subscription's id leaves the subscription alone.
     Result wrongKind;
     guest.client->UnPublish(subscription->Id(), wrongKind.ok(), wrongKind.fail());
