@@ -47,6 +47,23 @@ void BreakoutCoordinator::Init()
     enabled = m_road.isToolEnabled(QStringLiteral("group_discussion_id"));
 }
 
+void BreakoutCoordinator::resetMeeting()
+{
+    breakoutId = -1;
+    distributionType = 0;
+    freeChoice = false;
+    goMain = true;
+    autoEndTime = 0;
+    autoEndDelay = 0;
+    endNotice = false;
+    autoGoMainTime = 60;
+    discussionStatus = 0;
+    startedTime = 0;
+    inBreakoutRoom = false;
+    QMutexLocker lock(&m_nameLock);
+    m_roomName.clear();
+}
+
 QString BreakoutCoordinator::breakoutRoomName() const
 {
     QMutexLocker lock(&m_nameLock);

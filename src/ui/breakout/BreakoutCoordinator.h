@@ -30,6 +30,9 @@ public:
     static BreakoutCoordinator* instance();
 
     void Init();
+    // Back to the state before any breakout event: the hub outlives the meeting, a room of the last
+    // one is not the user's in the next.
+    void resetMeeting();
     void parseBreakoutRoomsInfo(ZUVSDK::IBreakoutRoomsInfo* info);
     QString breakoutRoomName() const;
 

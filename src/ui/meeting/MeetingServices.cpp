@@ -531,6 +531,10 @@ void MeetingServices::resetMeetingServices()
     if (RosterService* roster = RosterService::getInstance()) roster->reset();
     if (auto* record = dynamic_cast<LocalRecordService*>(RecordService::getInstance())) record->reset();
     if (auto* admission = dynamic_cast<AdmissionService*>(ApplyJoinService::getInstance())) admission->reset();
+    // A meeting ended while the user was in a breakout room left him "in" it: the hand, the chat's
+    // group and the bars would follow that room in this meeting.
+    if (auto* breakout = dynamic_cast<BreakoutCoordinator*>(BreakoutHelper::getInstance()))
+        breakout->resetMeeting();
 }
 
 void MeetingServices::resetForRejoin()

@@ -256,9 +256,10 @@ struct DiscussionTools : PluginMgr {
 TEST_F(MeetingBreakoutTest, AToolListAfterTheStartBringsTheBreakoutRooms)
 {
     DiscussionTools tools;
+    build();
+    // Rooms under way that she may choose, as the meeting's group data told.
     helper->freeChoice = true;
     helper->discussionStatus = 1;
-    build();
     QToolButton* breakout = window->findChild<QToolButton*>("toolButtonBreakout");
     ASSERT_TRUE(breakout);
     QCoreApplication::processEvents();  // the start's own look at the role
@@ -362,6 +363,21 @@ TEST_F(MeetingBreakoutTest, AssignmentsMoveTheInRoomFlagAndTheTitle)
     ASSERT_TRUE(waitFor([&] { return log.toasts.size() >= 4; }));
     EXPECT_TRUE(log.toasts.contains("The host extends the time by 10 minutes, with 25 minutes remaining"));
     EXPECT_TRUE(log.toasts.contains("The time limit has been lifted by host and the discussion can continue"));
+}
+
+// The hub outlives the meeting: one that ended with the user in a room (the host ended it for all)
+// must not leave him in that room in the next meeting's window.
+TEST_F(MeetingBreakoutTest, ANewMeetingStartsOutsideTheLastMeetingsRoom)
+{
+    BreakoutHelper::setInstance(helper);
+    emit helper->SgnBreakoutRoomAssigned(5, "Green");
+    ASSERT_TRUE(waitFor([&] { return helper->inBreakoutRoom.load(); }));
+    helper->breakoutId = 5;
+    helper->discussionStatus = 1;
+    build();
+    EXPECT_FALSE(helper->isInBreakoutRoom());
+    EXPECT_EQ(helper->currentRoomId(), -1);
+    EXPECT_EQ(helper->discussionStatus.load(), 0);
 }
 
 TEST_F(MeetingBreakoutTest, RoleWordStaysTheOneOfConstructionAndLeavingDuringTheEndDoesNothing)

@@ -276,6 +276,63 @@ TEST(RosterOnTheCallbackQueue, BecomingHostUnmutesChatOnAWorkerNotTheCaller)
     EXPECT_TRUE(workflow.waitFor("updateMeetingLinkStatus"));
 }
 
+// The local user made host: the own raised hand comes down (record and request), and one who was off
+// stage is told on stage before the host change itself.
+TEST_F(Roster, BecomingHostLowersTheOwnHandAndTellsTheStageFirst)
+{
+    struct Listener : ParticipantsListener {
+        std::vector<std::wstring> events;
+        void onIsOnStageChanged(const wchar_t* uid, bool on) override
+        {
+            events.push_back(L"stage:" + std::wstring(uid) + (on ? L"=1" : L"=0"));
+        }
+        void onHostChangeNotification(const wchar_t* uid) override { events.push_back(L"host:" + std::wstring(uid)); }
+    };
+    static Listener listener;  // the pool keeps it for good
+    listener.events.clear();
+    roster.setEvent(&listener);
+    auto info = makeUser("u1-pc", "viewer", "Me");
+    zuv::rtc::copyText(info.handUp, "up");
+    info.onStage = false;
+    roster.addParticipant(info, true);
+    join("u2-pc", "guest");
+    ASSERT_TRUE(roster.getMyself()->isHandUp());
+    workflow.clear();
+
+    roster.notifyHostChanged("u1-pc", "presenter");
+
+    EXPECT_FALSE(roster.getMyself()->isHandUp());
+    EXPECT_EQ(workflow.count("lowerHand"), 1);
+    EXPECT_TRUE(roster.amITheHost());
+    EXPECT_EQ(roster.getMyself()->getRole(), 1);
+    EXPECT_EQ(listener.events, (std::vector<std::wstring>{L"stage:u1-pc=1", L"host:u1-pc"}));
+    listener.events.clear();
+    roster.notifyHostChanged("nobody-pc", "presenter");
+    EXPECT_TRUE(listener.events.empty()) << "an unknown user's host change tells nothing";
+}
+
+// The audio state kept per record: the host's hand counts only for the local user.
+TEST_F(Roster, AudioStatesOfLocalAndRemoteUsers)
+{
+    join("u1-pc", "guest", true);
+    join("u2-pc", "guest");
+    struct Row {
+        const char* id;
+        bool muted, byHost, failed;
+        int state;
+    } rows[] = {
+        {"u1-pc", true, true, false, 3},  {"u1-pc", false, true, false, 4}, {"u1-pc", true, false, false, 1},
+        {"u1-pc", false, false, false, 2}, {"u2-pc", true, true, false, 1}, {"u2-pc", false, true, false, 2},
+        {"u1-pc", false, false, true, 0},
+    };
+    for (const Row& r : rows) {
+        roster.notifyUserAudioStatusChanged(r.id, r.muted, r.byHost, r.failed);
+        auto* p = roster.getByUserID(util::utf8_to_unicode(r.id).c_str());
+        EXPECT_EQ(p->getAudioState(), r.state) << r.id << r.muted << r.byHost << r.failed;
+        EXPECT_EQ(p->isAudioMuted(), r.muted || r.failed) << r.id;
+    }
+}
+
 TEST_F(Roster, SpeakingReports)
 {
     join("u2-pc", "guest");
