@@ -408,7 +408,9 @@ QString VideoContainer::speakingMark() const
 
 void VideoContainer::onUserNameChanged(const QString& uid, const QString& name)
 {
-    if (uid != m_uid) return;
+    // That user in any letter case, as the active view hears a rename; never one whose id only
+    // contains it.
+    if (m_uid.isEmpty() || !sameId(uid, m_uid)) return;
     updateNameLabel(name, m_record && m_record->m_bIsSelf);
     if (!m_bIsInvite) m_userName = name;
     updateShareLabel();
@@ -436,7 +438,7 @@ void VideoContainer::onUserAudioStatusChange(const QString& uid, bool muted)
 
 void VideoContainer::onUserVideoStatusChange(const QString& uid, const QString& deviceId, bool muted)
 {
-    if (uid != m_uid || deviceId != m_streamId) return;
+    if (m_uid.isEmpty() || !sameId(uid, m_uid) || !sameId(deviceId, m_streamId)) return;
     m_videoOff = muted;
     // Each "on" hands the stream to the render element again: a tile made while the camera was off
     // has none yet, and a remote stream gets its media only once the subscription answered (the

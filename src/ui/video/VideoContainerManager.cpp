@@ -99,8 +99,10 @@ void VideoContainerManager::onUserAudioStatusChange(const QString& uid, bool mut
 void VideoContainerManager::onUserVideoStatusChange(const QString& uid, const QString& deviceId, bool muted)
 {
     log(3, QStringLiteral("[onUserVideoStatusChange],userId:%1, devId:%2").arg(uid, deviceId));
+    // In any letter case, as the registry's record hears it: else the tile kept the avatar while the
+    // record's stream was on.
     for (VideoContainer* tile : m_totalList) {
-        if (tile->userId() != uid || tile->deviceId() != deviceId) continue;
+        if (!sameId(tile->userId(), uid) || !sameId(tile->deviceId(), deviceId)) continue;
         log(3, QStringLiteral("[onUserVideoStatusChange] find, userId:%1, devId:%2").arg(uid, deviceId));
         tile->onUserVideoStatusChange(uid, deviceId, muted);
     }

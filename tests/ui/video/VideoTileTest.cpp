@@ -431,9 +431,36 @@ TEST_F(TileTest, EventsReachOnlyTheTileOfThatExactUser)
     pool.onUserNameChanged("a", "Ann");
     EXPECT_EQ(a->label()->text(), "Ann");
     EXPECT_NE(ab->label()->text(), "Ann");
+    // The same user in another letter case is still that user.
+    pool.onUserNameChanged("AB", "Abe");
+    EXPECT_EQ(ab->label()->text(), "Abe");
+    EXPECT_EQ(a->label()->text(), "Ann");
     pool.onUserAudioStatusChange("ab", false);
     EXPECT_FALSE(ab->label()->audioMuted());
     EXPECT_TRUE(a->label()->audioMuted());
+}
+
+// A camera's status reaches the tile that shows that stream whatever letter case the event uses, as
+// it reaches the record; another camera or another user changes nothing.
+TEST_F(TileTest, ACamerasStatusReachesItsTileInAnyLetterCase)
+{
+    fake->participants["b"] = ParticipantFacts{false, false, true, 20, "uc-b"};
+    registry.onUserJoined("b", {});
+    registry.onVideoAdded("b", "cam");
+    VideoContainer* tile = pool.getNormalContainer();
+    tile->subscribe(registry.getByDeviceId("a", "cam"));
+    ASSERT_FALSE(tile->isShowingAvatar());
+    const struct {
+        const char *uid, *did;
+        bool reaches;
+    } events[] = {{"a", "cam2", false}, {"b", "cam", false}, {"A", "CAM", true}, {"a", "Cam", true}};
+    for (const auto& e : events) {
+        for (bool off : {true, false}) {
+            registry.onUserVideoStatusChanged(e.uid, e.did, off);
+            pool.onUserVideoStatusChange(e.uid, e.did, off);
+            EXPECT_EQ(tile->isShowingAvatar(), e.reaches && off) << e.uid << "/" << e.did << " off:" << off;
+        }
+    }
 }
 
 // The local user's tile says "(me)" after the name, on the name bar and where the element draws it;
