@@ -769,16 +769,20 @@ TEST_F(RecordRoad, AMeetingRecordingKeepsHerCameraAfterSendingItIsGivenUp)
                                     QStringLiteral("{\"session\":\"%1\",\"on\":false}").arg(id).toStdString());
         }
     } holds{service, {}};
-    // Her next three publications are refused: the last try of the one that follows the lost path.
-    service.controlPost("/conference/ack",
-                        R"({"event":"publish","policy":{"kind":"error","text":"refused"},"times":3})");
-    const QString givenUp = QStringLiteral(
-        "@Your camera and microphone could not be sent again. Others see your avatar; the meeting goes on.");
-    // Only Alice's: a publication Bob makes again on a loaded machine is his to keep.
+    // Only Alice's: a publication Bob makes again on a loaded machine is his to keep, and the roads
+    // beside this one publish on the same service.
     QString alice;
     for (const QJsonValue& p : pair.room().value("participants").toArray())
         if (p.toObject().value("user").toString() == "ualice") alice = p.toObject().value("id").toString();
     ASSERT_FALSE(alice.isEmpty()) << "Alice is not in the room";
+    // Her next three publications are refused: the last try of the one that follows the lost path.
+    service.controlPost("/conference/ack",
+                        QStringLiteral(R"({"event":"publish","policy":{"kind":"error","text":"refused"},"times":3,)"
+                                       R"("participantId":"%1"})")
+                            .arg(alice)
+                            .toStdString());
+    const QString givenUp = QStringLiteral(
+        "@Your camera and microphone could not be sent again. Others see your avatar; the meeting goes on.");
     const bool told = waitUntil([&] {
         const QJsonObject media =
             QJsonDocument::fromJson(QByteArray::fromStdString(service.controlGet("/conference/media"))).object();

@@ -126,12 +126,15 @@ function register(ctx) {
     }
   }
 
-  function takePolicy(event) {
+  // A policy naming a participant meets only that participant's requests: roads share one service.
+  function takePolicy(event, session) {
     const list = state.policies.get(event);
-    if (!list || list.length === 0) return null;
-    const first = list[0];
-    if (first.times > 0 && --first.times === 0) list.shift();
-    return first.policy;
+    if (!list) return null;
+    const i = list.findIndex((p) => p.participantId === null || p.participantId === session.participantId);
+    if (i < 0) return null;
+    const entry = list[i];
+    if (entry.times > 0 && --entry.times === 0) list.splice(i, 1);
+    return entry.policy;
   }
 
   function policyArgs(policy, fallback) {
@@ -153,7 +156,7 @@ function register(ctx) {
       if (ctx.conferenceMedia) ctx.conferenceMedia.onRequest(session, event, args, reply);
     };
     const fallback = () => defaultAnswer(session, event, args);
-    const policy = takePolicy(event);
+    const policy = takePolicy(event, session);
     if (!policy) return ack(...fallback());
     if (policy.kind === 'never') return undefined;
     const reply = policy.kind === 'default' || policy.kind === 'hold' ? fallback() : policyArgs(policy, null);
@@ -232,12 +235,16 @@ function register(ctx) {
     applyPing();
     res.json(settings);
   });
-  // { event, policy: { kind, ... , delayMs }, times } — times 0 or absent: until reset.
+  // { event, policy: { kind, ... , delayMs }, times, participantId } — times 0 or absent: until
+  // reset; participantId absent: every participant's requests.
   r.post('/conference/ack', (req, res) => {
-    const { event, policy, times } = req.body || {};
+    const { event, policy, times, participantId } = req.body || {};
     if (typeof event !== 'string' || !policy) return res.status(400).json({ message: 'event and policy needed' });
+    if (participantId !== undefined && (typeof participantId !== 'string' || participantId === '')) {
+      return res.status(400).json({ message: 'participantId must be a participant id' });
+    }
     if (!state.policies.has(event)) state.policies.set(event, []);
-    state.policies.get(event).push({ policy, times: times | 0 });
+    state.policies.get(event).push({ policy, times: times | 0, participantId: participantId || null });
     return res.json({ ok: true });
   });
   r.post('/conference/release', (req, res) => {

@@ -136,6 +136,26 @@ test('fault controls of the conference service', async (t) => {
     assert.deepStrictEqual(answers, ['error', 'error', 'ok']);
   });
 
+  await t.test('a policy naming a participant meets only that participant, other policies everyone', async () => {
+    const a = await loggedIn(service, 'r-scoped');
+    const b = await loggedIn(service, 'r-scoped');
+    await controlCall(service.controlBase, 'POST', '/conference/ack',
+      { event: 'probe', policy: { kind: 'error', text: 'refused' }, times: 2, participantId: a.participantId });
+    const answers = [];
+    for (const [who, link] of [['b', b.link], ['a', a.link], ['b', b.link], ['a', a.link], ['a', a.link]]) {
+      answers.push(`${who}:${(await link.request('probe', {}))[0]}`);
+    }
+    assert.deepStrictEqual(answers, ['b:ok', 'a:error', 'b:ok', 'a:error', 'a:ok']);
+    const bad = await controlCall(service.controlBase, 'POST', '/conference/ack',
+      { event: 'probe', policy: { kind: 'error', text: 'x' }, participantId: 7 });
+    assert.match(bad.message, /participantId/);
+    await controlCall(service.controlBase, 'POST', '/conference/ack',
+      { event: 'probe', policy: { kind: 'error', text: 'refused' }, times: 1 });
+    assert.strictEqual((await b.link.request('probe', {}))[0], 'error');
+    a.link.ws.close();
+    b.link.ws.close();
+  });
+
   await t.test('a server exception reaches the one connection it is pushed to', async () => {
     const a = await loggedIn(service, 'r-exception');
     const b = await loggedIn(service, 'r-exception');
