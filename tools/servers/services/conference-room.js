@@ -277,7 +277,8 @@ function register(ctx) {
     const room = roomFor(session.roomId);
     const p = room.participants.get(session.participantId);
     if (!p) {
-      login(session, { roomId: session.roomId, uid: session.uid }, { participant: { role: 'guest' } });
+      const identity = session.identity || { issued: { roomId: session.roomId, uid: session.uid }, nickname: '' };
+      login(session, identity.issued, { participant: { nickname: identity.nickname } });
       return true;
     }
     clearTimeout(p.awayTimer);
@@ -290,6 +291,7 @@ function register(ctx) {
     if (!found) return;
     const { room, p } = found;
     if (loggedOut) return removeParticipant(room, p);
+    if (session.identity) session.identity.nickname = p.nickname;  // as the others last saw it
     p.session = null;
     p.awayTimer = setTimeout(() => removeParticipant(room, p), AWAY_GRACE_MS);
     return undefined;

@@ -7,7 +7,9 @@ const crypto = require('crypto');
 const { WebSocketServer } = require('ws');
 const { channelToken } = require('./meeting');
 
-const DEFAULTS = { pingInterval: 25000, pingTimeout: 20000, ticketLifetimeMs: 600000 };
+// eventLogLimit: the log of received events keeps this many, the newest (a long meeting on the
+// local service would otherwise grow it without end).
+const DEFAULTS = { pingInterval: 25000, pingTimeout: 20000, ticketLifetimeMs: 600000, eventLogLimit: 50000 };
 
 function decodeJsonBase64(text) {
   if (typeof text !== 'string' || !/^[A-Za-z0-9+/]*={0,2}$/.test(text) || text.length % 4 !== 0) return null;
@@ -53,12 +55,12 @@ function register(ctx) {
   server.on('upgrade', (req, sock, head) => {
     if (state.refuseUpgrades > 0) {
       state.refuseUpgrades--;
-      state.events.push(entry(null, '(refused upgrade)', [], null));
+      logEvent(entry(null, '(refused upgrade)', [], null));
       return sock.destroy();
     }
     if (state.badOpens > 0) {
       state.badOpens--;
-      state.events.push(entry(null, '(bad open)', [], null));
+      logEvent(entry(null, '(bad open)', [], null));
       return faultWss.handleUpgrade(req, sock, head, (ws) => ws.send('0{"upgrades":[]}'));
     }
     for (const listener of upgradeListeners) listener.call(server, req, sock, head);
@@ -68,11 +70,22 @@ function register(ctx) {
   function entry(sid, event, args, ackId) {
     return { seq: ++seq, time: Date.now(), sid, event, args, ackId };
   }
+  function logEvent(e) {
+    state.events.push(e);
+    const over = state.events.length - Math.max(1, settings.eventLogLimit);
+    if (over > 0) state.events.splice(0, over);
+  }
 
   function issueTicket(session) {
     const id = crypto.randomBytes(9).toString('hex');
-    const notAfter = Date.now() + settings.ticketLifetimeMs;
-    state.tickets.set(id, { participantId: session.participantId, roomId: session.roomId, notAfter });
+    const now = Date.now();
+    const notAfter = now + settings.ticketLifetimeMs;
+    // Expired tickets are refused anyway: only live ones are kept.
+    for (const [key, known] of state.tickets) if (known.notAfter < now) state.tickets.delete(key);
+    // The identity goes with the ticket: a relogin that must take the participant in again
+    // (its grace ran out) brings back the same user under the same name.
+    state.tickets.set(id, { participantId: session.participantId, roomId: session.roomId, identity: session.identity,
+      notAfter });
     return Buffer.from(JSON.stringify({ id, notAfter })).toString('base64');
   }
 
@@ -87,8 +100,10 @@ function register(ctx) {
         if (!issued || body.protocol !== '1.1' || token.signature !== expected) return ['error', 'Invalid token'];
         const refused = ctx.conferenceRoom.refusesLogin(issued);
         if (refused) return ['error', refused];
+        const asked = body.participant && typeof body.participant === 'object' ? body.participant : {};
         Object.assign(session, { loggedIn: true, participantId: `p-${crypto.randomBytes(4).toString('hex')}`,
-          roomId: issued.roomId, uid: issued.uid });
+          roomId: issued.roomId, uid: issued.uid,
+          identity: { issued, nickname: typeof asked.nickname === 'string' ? asked.nickname : '' } });
         const reply = ctx.conferenceRoom.login(session, issued, body);
         return ['ok', { ...reply, reconnectionTicket: issueTicket(session) }];
       }
@@ -97,7 +112,8 @@ function register(ctx) {
         const known = ticket && state.tickets.get(ticket.id);
         if (!known || known.notAfter < Date.now()) return ['error', 'Invalid reconnection ticket'];
         state.tickets.delete(ticket.id);
-        Object.assign(session, { loggedIn: true, participantId: known.participantId, roomId: known.roomId });
+        Object.assign(session, { loggedIn: true, participantId: known.participantId, roomId: known.roomId,
+          uid: known.identity && known.identity.issued.uid, identity: known.identity });
         if (!ctx.conferenceRoom.relogin(session)) return ['error', 'No longer in the room'];
         return ['ok', issueTicket(session)];
       }
@@ -179,11 +195,11 @@ function register(ctx) {
     socket.onAny((event, ...args) => {
       const ack = typeof args[args.length - 1] === 'function' ? args.pop() : null;
       const ackId = ackIds.length ? ackIds.shift() : null;
-      state.events.push(entry(socket.id, event, args, ackId));
+      logEvent(entry(socket.id, event, args, ackId));
       if (ack) answer(session, event, args, ack);
     });
     socket.on('disconnect', (reason) => {
-      state.events.push(entry(socket.id, '(disconnect)', [reason], null));
+      logEvent(entry(socket.id, '(disconnect)', [reason], null));
       ctx.conferenceRoom.dropped(session, false);
       sessions.delete(socket.id);
     });

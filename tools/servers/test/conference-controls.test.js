@@ -86,11 +86,11 @@ class Link {
   }
 }
 
-async function loggedIn(service, roomId) {
+async function loggedIn(service, roomId, participant) {
   const { token } = await controlCall(service.controlBase, 'POST', '/conference/token', { roomId, uid: `u-${roomId}` });
   const link = new Link(service);
   await link.connected;
-  const reply = await link.request('login', { token, protocol: '1.1', userAgent: {} });
+  const reply = await link.request('login', { token, protocol: '1.1', userAgent: {}, participant });
   assert.strictEqual(reply[0], 'ok');
   const sessions = await controlCall(service.controlBase, 'GET', '/conference/sessions');
   const sid = sessions.find((s) => s.participantId === reply[1].id).sid;
@@ -114,6 +114,31 @@ test('fault controls of the conference service', async (t) => {
     const room = rooms.find((r) => r.id === 'r-drop');
     assert.deepStrictEqual(room.connected, [first.participantId]);
     again.ws.close();
+  });
+
+  await t.test('a relogin that must take the participant in again keeps who it was', async () => {
+    const first = await loggedIn(service, 'r-again', { nickname: 'Ann' });
+    first.link.ws.terminate();
+    // The room forgot the participant (as when its grace ran out); the ticket is still good.
+    await controlCall(service.controlBase, 'POST', '/reset');
+    const again = new Link(service);
+    await again.connected;
+    assert.strictEqual((await again.request('relogin', first.ticket))[0], 'ok');
+    const rooms = await controlCall(service.controlBase, 'GET', '/conference/rooms');
+    const back = rooms.find((r) => r.id === 'r-again').participants.find((p) => p.id === first.participantId);
+    assert.deepStrictEqual([back.user, back.userId, back.nickname], ['u-r-again', 'u-r-again', 'Ann']);
+    again.ws.close();
+  });
+
+  await t.test('the log of received events keeps only the newest', async () => {
+    await controlCall(service.controlBase, 'POST', '/conference/settings', { eventLogLimit: 3 });
+    const { link } = await loggedIn(service, 'r-log');
+    for (const message of ['a', 'b', 'c', 'd']) await link.request('text', { message, to: 'all' });
+    const events = await controlCall(service.controlBase, 'GET', '/conference/events');
+    assert.strictEqual(events.length, 3);
+    assert.deepStrictEqual([events[2].event, events[2].args[0].message], ['text', 'd']);
+    await controlCall(service.controlBase, 'POST', '/reset');
+    link.ws.close();
   });
 
   await t.test('a relogin refused a given number of times, then taken', async () => {

@@ -108,6 +108,7 @@ void ConferenceSocketSignalingChannel::Connect(const std::string& token, const s
         ticket_refresh_.cancel();
     }
     relogin_pending_ = false;
+    HoldForRelogin(false);
     switch (error) {
         case TokenError::NotJson:
             CHANNEL_LOG(Error, "Connect", "Parsing token failed.");
@@ -198,6 +199,7 @@ void ConferenceSocketSignalingChannel::InstallConnectionListeners(const std::str
         if (!self) return;
         ZUV_RTC_LOG(Info, self.get() << " Socket.IO reconnect attempt:" << attempts << " delay:" << delay);
         ++self->link_generation_;
+        if (self->WillRelogin()) self->HoldForRelogin(true);
         self->TriggerOnServerReconnect(false);
     });
 }
@@ -310,6 +312,7 @@ void ConferenceSocketSignalingChannel::ReportDisconnection(ConstMessage state)
 {
     if (disconnect_reported_.exchange(true)) return;
     RemoveConnectionListeners();
+    HoldForRelogin(false);
     SuccessCallback handler;
     {
         std::lock_guard lock(state_mutex_);

@@ -146,6 +146,10 @@ private:
     // Queue (ConferenceSocketSignalingChannelQueue.cpp)
     void Emit(const std::string& name, const sio::message::list& arguments, AckHandler on_success,
               FailureCallback on_failure);
+    void SendQueued(int id, const std::string& name, const sio::message::list& arguments);
+    // From a lost link until its relogin is answered new requests wait in the queue; ending the
+    // wait without a relogin fails whatever waits.
+    void HoldForRelogin(bool hold);
     void EmitDirect(const std::string& name, const sio::message::list& arguments,
                     void (ConferenceSocketSignalingChannel::*reply)(const sio::message::list&));
     void OnQueuedAck(int id, const std::string& name, const sio::message::list& ack);
@@ -191,6 +195,7 @@ private:
     std::deque<OutgoingMessage> outgoing_messages_;
     int next_message_id_ = 1;
     int outgoing_message_id_last_ack_ = 0;
+    bool hold_for_relogin_ = false;
 
     // Declared last: destroyed first, so no queued task outlives the members it uses.
     zuv::platform::SerialQueue queue_{"ConferenceSignalingChannel"};

@@ -19,14 +19,39 @@ void ConferenceSocketSignalingChannel::Emit(const std::string& name, const sio::
         CHANNEL_LOG(Info, "Emit", "ConferenceSocketSignalingChannel::Emit outgoing_messages_droping_");
         return;
     }
-    std::weak_ptr<ConferenceSocketSignalingChannel> weak = shared_from_this();
+    // Takes a strong reference: a channel not owned by a shared pointer fails here.
+    (void)shared_from_this();
+    const bool resent = IsResentAfterRelogin(name, arguments);
     int id = 0;
+    bool held = false;
     {
         std::lock_guard lock(outgoing_mutex_);
-        id = next_message_id_++;
-        outgoing_messages_.push_back({id, name, arguments, std::move(on_success), std::move(on_failure),
-                                      ArmTimeLimit(id), link_generation_});
+        held = hold_for_relogin_;
+        // Until the relogin is answered the server does not know this link: what the relogin
+        // sends again waits for it; the rest fails at once, as it would on a link that is down.
+        if (!held || resent) {
+            id = next_message_id_++;
+            outgoing_messages_.push_back({id, name, arguments, std::move(on_success), std::move(on_failure),
+                                          ArmTimeLimit(id), link_generation_, !held});
+        }
     }
+    if (held && !resent) {
+        CHANNEL_LOG(Info, "Emit", name << " is not sent again by the coming relogin: failed.");
+        if (on_failure)
+            on_failure(std::make_unique<Exception>(base::kConferenceNotConnected, "Failed to delivery message."));
+        return;
+    }
+    if (held) {
+        CHANNEL_LOG(Info, "Emit", "message ID " << id << " name: " << name << " held for the relogin.");
+        return;
+    }
+    SendQueued(id, name, arguments);
+}
+
+void ConferenceSocketSignalingChannel::SendQueued(int id, const std::string& name,
+                                                  const sio::message::list& arguments)
+{
+    std::weak_ptr<ConferenceSocketSignalingChannel> weak = weak_from_this();
     CHANNEL_LOG(Info, "Emit",
                 "ConferenceSocketSignalingChannel::Emit send message ID: " << id << "name: " << name);
     platform::timeMark("sio-emit", name);
@@ -59,6 +84,20 @@ void ConferenceSocketSignalingChannel::Emit(const std::string& name, const sio::
                 });
             }
         });
+}
+
+void ConferenceSocketSignalingChannel::HoldForRelogin(bool hold)
+{
+    std::vector<int> released;
+    {
+        std::lock_guard lock(outgoing_mutex_);
+        hold_for_relogin_ = hold;
+        if (hold) return;
+        for (const auto& message : outgoing_messages_)
+            if (!message.on_wire) released.push_back(message.id);
+    }
+    // No relogin is to come: what waited for one fails, as on a link that is down.
+    for (int id : released) FailQueuedMessage(id, base::kConferenceNotConnected, "Failed to delivery message.");
 }
 
 zuv::platform::DelayedTask ConferenceSocketSignalingChannel::ArmTimeLimit(int id)
@@ -197,6 +236,7 @@ void ConferenceSocketSignalingChannel::DrainQueuedMessages()
     {
         std::lock_guard lock(outgoing_mutex_);
         pending.swap(outgoing_messages_);
+        hold_for_relogin_ = false;
         lastAck = outgoing_message_id_last_ack_;
         // What went out on the link now up (after its open, before the relogin's answer) is
         // answered on it: sent again, the server would carry it out twice.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -100,15 +101,23 @@ public:
         std::lock_guard lock(m_mutex);
         m_calls.clear();
     }
+    // Runs inside every call, after it is recorded (as a conference client acting on it would).
+    void setHook(std::function<void(const std::string&)> hook)
+    {
+        std::lock_guard lock(m_mutex);
+        m_hook = std::move(hook);
+    }
 
 private:
     void add(std::string call)
     {
         std::lock_guard lock(m_mutex);
-        m_calls.push_back(std::move(call));
+        m_calls.push_back(call);
+        if (m_hook) m_hook(call);
     }
     std::mutex m_mutex;
     std::vector<std::string> m_calls;
+    std::function<void(const std::string&)> m_hook;
 };
 
 // Collects one request's outcome.
@@ -515,6 +524,31 @@ TEST_F(ConferenceSignaling, ARequestSentBeforeTheReloginIsAnsweredGoesOutOnce)
     EXPECT_EQ(recorder.count("OnRelogin"), 1);
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(control->eventsNamed("text").size(), 1u);
+}
+
+// The link is up again but the relogin is not out yet: a request made then (here by an observer
+// of the reopening) must not reach the server ahead of the relogin, which would refuse it.
+TEST_F(ConferenceSignaling, ARequestMadeAsTheLinkReopensGoesOutAfterTheRelogin)
+{
+    join();
+    Outcome text, publish;
+    recorder.setHook([&](const std::string& call) {
+        if (call != R"(OnServerReconnect {"code":1,"reason":"connected"})" || text.done() || publish.done()) return;
+        channel->SendCustomMessage("on reopen", "", false, text.ok(), text.fail());
+        channel->SendPublishOrSubscribe(sio::object_message::create(), "local", "", publish.okText(),
+                                        publish.fail());
+    });
+    control->fault(R"({"kind":"reset"})");
+    ASSERT_TRUE(waitFor([&] { return text.done() == 1 && publish.done() == 1; }));
+    recorder.setHook(nullptr);
+    EXPECT_EQ(text.successes, 1) << text.code << " " << text.text;
+    EXPECT_EQ(publish.code, 3006) << "a publish the relogin would not send again";
+    std::vector<std::string> order;
+    for (const auto& e : control->events())
+        if (e["event"].asString() == "relogin" || e["event"].asString() == "text")
+            order.push_back(e["event"].asString());
+    EXPECT_EQ(order, (std::vector<std::string>{"relogin", "text"}));
+    EXPECT_TRUE(control->eventsNamed("publish").empty());
 }
 
 TEST_F(ConferenceSignaling, ARequestMadeWhileTheLinkIsDownGoesOutAfterTheRelogin)
