@@ -141,6 +141,9 @@ void QBrushHelper::create(const QString& boardId, bool, QWidget* parent, int, in
     }
     // A new board refuses drawing until it is enabled, whatever the board before it allowed.
     QBrushTouchDelegate::shareInstance()->setIsTouchAllowed(false);
+    // Nor does it inherit the last board's selection: after a history replay the same shape id
+    // can be back, and Delete would remove a shape nobody selected.
+    QBrushShapeCallback::shareInstance()->setSelectedShapeId(QString());
     d->window->setBrushV2TouchesDelegate(QBrushTouchDelegate::shareInstance());
     QBrushEventCallbackBridge* bridge = QBrushEventCallback::shareInstance()->getCallbackBridge();
     connect(bridge, &QBrushEventCallbackBridge::modeChanged, this, &QBrushHelper::modeChanged);

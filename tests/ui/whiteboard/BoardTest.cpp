@@ -178,6 +178,19 @@ TEST_F(BoardFixture, DeleteTwiceReportsNoSelectionTheSecondTime)
     EXPECT_EQ(errors[0][0].value<QBrushHelper::Error>(), QBrushHelper::NoSelection);
 }
 
+TEST_F(BoardFixture, ANewBoardDeletesNothingTheBoardBeforeItHadSelected)
+{
+    QBrushShapeCallback::shareInstance()->setSelectedShapeId("shape-7");
+    delete board;
+    board = new RecordingBoard(parent.get());
+    board->create("local-user", true, parent.get());
+    board->posted.clear();
+    QSignalSpy errors(board, &QBrushHelper::brushError);
+    board->del();
+    EXPECT_TRUE(board->posted.empty());
+    EXPECT_EQ(errors.count(), 1);
+}
+
 TEST_F(BoardFixture, TemplatesPostTheirSvgAndAnIndexOutsideTheTableNothing)
 {
     for (int i = 0; i < QBrushHelper::kTemplateCount; ++i) {
