@@ -81,8 +81,10 @@ function register(ctx) {
 
   function roomObject(room, p) {
     const groups = room.groups;
+    // The breakout state sits in "discussion", where clients read it on joining (a joiner in a
+    // started discussion fetches the rooms); "gid" is the asker's breakout room, 0 the main room.
     return { id: room.id, confId: room.confId, owner: room.owner, ...room.settings, createtime: room.createtime,
-      discussionStatus: groups ? groups.discussionStatus : 'none', discussionGid: (p && p.groupId) || 0,
+      discussion: { status: groups ? groups.discussionStatus : 'none', gid: (p && p.groupId) || 0 },
       participants: [...room.participants.values()].filter((q) => !p || together(p, q)).map(participantRecord),
       streams: [...room.streams.values()].filter((s) => !p || seesOwner(room, p, s)).map((s) => s.description),
       records: [...room.records.values()].map((r) => ({ id: r.id, info: { owner: r.owner, type: r.type } })),
@@ -664,6 +666,7 @@ function register(ctx) {
   // the whiteboard library, standing for the batches up to "lastDataID") and the stored layouts.
   control.get('/conference/rooms', (req, res) => res.json([...rooms.values()].map((r) => ({
     ...roomObject(r), iceServers: undefined,
+    discussionStatus: r.groups ? r.groups.discussionStatus : 'none',
     connected: [...r.participants.values()].filter((p) => p.session).map((p) => p.id),
     // Who is in which breakout room now (0: the main room).
     inGroups: Object.fromEntries([...r.participants.values()].map((p) => [p.id, p.groupId || 0])) }))));

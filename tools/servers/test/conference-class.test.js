@@ -126,11 +126,13 @@ test('breakout rooms: laid out, started, joined, left and finished; the host is 
   assert.strictEqual(started.data.discussionStatus, 'started');
   assert.deepStrictEqual(started.data.items[0].member, [{ pid: 'p-b' }]);
   assert.deepStrictEqual(ask(rooms, carol, 'getGroup', {})[1].items.map((i) => i.name), ['Room 1', 'Room 2']);
+  // One who comes in meanwhile reads it from his login reply, where clients look on joining.
+  assert.deepStrictEqual(connect(rooms, 'udave', 'p-d', 2).reply.room.discussion, { status: 'started', gid: 0 });
 
   // Bob joins his room, not another one; Carol, in none, joins none until she is assigned.
   assert.strictEqual(ask(rooms, bob, 'joinGroup', { gid: 2 })[0], 'error');
   assert.strictEqual(ask(rooms, bob, 'joinGroup', { gid: 1 })[0], 'ok');
-  assert.strictEqual(roomNow(rooms, bob).discussionGid, 1);
+  assert.strictEqual(roomNow(rooms, bob).discussion.gid, 1);
   assert.strictEqual(ask(rooms, carol, 'joinGroup', { gid: 2 })[0], 'error');
   assert.strictEqual(ask(rooms, carol, 'assignGroup', { gid: 2, pid: 'p-c' })[0], 'error');
   assert.strictEqual(ask(rooms, alice, 'assignGroup', { gid: 2, pid: 'p-c' })[0], 'ok');
@@ -144,7 +146,7 @@ test('breakout rooms: laid out, started, joined, left and finished; the host is 
 
   // Bob goes back to the main room; the host finishes, and Carol is back in it too.
   assert.strictEqual(ask(rooms, bob, 'leaveGroup', {})[0], 'ok');
-  assert.strictEqual(roomNow(rooms, bob).discussionGid, 0);
+  assert.strictEqual(roomNow(rooms, bob).discussion.gid, 0);
   assert.strictEqual(ask(rooms, bob, 'leaveGroup', {})[0], 'error');
   assert.strictEqual(ask(rooms, bob, 'finishGroup', {})[0], 'error');
   assert.strictEqual(ask(rooms, alice, 'finishGroup', {})[0], 'ok');
@@ -152,8 +154,8 @@ test('breakout rooms: laid out, started, joined, left and finished; the host is 
   assert.strictEqual(finished.t, 'groupFinished');
   assert.strictEqual(finished.data.discussionStatus, 'finished');
   assert.ok(Number.isInteger(finished.data.finishedTime));
-  assert.strictEqual(roomNow(rooms, carol).discussionGid, 0);
-  assert.strictEqual(roomNow(rooms, carol).discussionStatus, 'finished');
+  assert.strictEqual(roomNow(rooms, carol).discussion.gid, 0);
+  assert.strictEqual(roomNow(rooms, carol).discussion.status, 'finished');
   assert.strictEqual(ask(rooms, carol, 'joinGroup', { gid: 2 })[0], 'error');
 });
 
@@ -173,7 +175,7 @@ test('breakout time: the hosts are told when the limit is reached, closing gives
   t.mock.timers.tick(1000);
   assert.strictEqual(timeUps(alice), 1, 'the host hears the time is up');
   assert.strictEqual(timeUps(bob), 0, 'the members do not');
-  assert.strictEqual(roomNow(rooms, bob).discussionStatus, 'started', 'the rooms stay open until the host decides');
+  assert.strictEqual(roomNow(rooms, bob).discussion.status, 'started', 'the rooms stay open until the host decides');
 
   // Closed with Bob and Carol in the room: exited, then finished when the last is back.
   for (const who of [bob, carol]) assert.strictEqual(ask(rooms, who, 'joinGroup', { gid: 1 })[0], 'ok');
@@ -184,10 +186,10 @@ test('breakout time: the hosts are told when the limit is reached, closing gives
   assert.ok(Number.isInteger(exited.data.exitedTime));
   assert.strictEqual(ask(rooms, alice, 'finishGroup', {})[0], 'error', 'already closing');
   assert.strictEqual(ask(rooms, bob, 'leaveGroup', {})[0], 'ok');
-  assert.strictEqual(roomNow(rooms, bob).discussionStatus, 'exited');
+  assert.strictEqual(roomNow(rooms, bob).discussion.status, 'exited');
   assert.strictEqual(ask(rooms, carol, 'leaveGroup', {})[0], 'ok');
   assert.strictEqual(groupNews(bob).at(-1).t, 'groupFinished');
-  assert.strictEqual(roomNow(rooms, bob).discussionStatus, 'finished');
+  assert.strictEqual(roomNow(rooms, bob).discussion.status, 'finished');
 
   // Again, with Bob staying in his room: finished once his return time is over; continued rooms have no limit.
   assert.strictEqual(ask(rooms, alice, 'startGroup', layout)[0], 'ok');
@@ -197,10 +199,10 @@ test('breakout time: the hosts are told when the limit is reached, closing gives
   assert.strictEqual(ask(rooms, bob, 'joinGroup', { gid: 1 })[0], 'ok');
   assert.strictEqual(ask(rooms, alice, 'finishGroup', {})[0], 'ok');
   t.mock.timers.tick(10000);
-  assert.strictEqual(roomNow(rooms, bob).discussionStatus, 'exited');
+  assert.strictEqual(roomNow(rooms, bob).discussion.status, 'exited');
   t.mock.timers.tick(2000);
-  assert.strictEqual(roomNow(rooms, bob).discussionStatus, 'finished');
-  assert.strictEqual(roomNow(rooms, bob).discussionGid, 0);
+  assert.strictEqual(roomNow(rooms, bob).discussion.status, 'finished');
+  assert.strictEqual(roomNow(rooms, bob).discussion.gid, 0);
 });
 
 test('a breakout room is a room of its own: its members see only it, a visiting host, and the main room again after', () => {

@@ -1288,6 +1288,24 @@ TEST_F(EngineTest, SilenceForAllKeepsTheMicrophoneClosedUnlessSpeakingUpIsAllowe
     }
 }
 
+// The room read again answers with a model of its own, which the client merges into the room it
+// keeps current; the engine goes on reading that one, so what changes afterwards still counts.
+TEST_F(EngineTest, TheRoomReadAgainLeavesTheEngineOnTheRoomKeptCurrent)
+{
+    join(false);
+    core->roomAnswer = room(false);
+    engine->syncConferenceInfo();
+    settle();
+    ASSERT_FALSE(only(core->calls(), "GetConferenceInfo").empty());
+    conference::RoomSettings settings = core->joinInfo->Settings();
+    settings.audio_muted = true;
+    settings.allow_unmute_by_self = false;
+    core->joinInfo->SetSettings(settings);
+    EXPECT_FALSE(engine->isLocalAudioPublishAllowed()) << "the host's silence after the re-read was missed";
+    core->joinInfo->InsertParticipant(participant("p-late", "u-late"));
+    EXPECT_EQ(engine->getClientRole("u-late"), 2);
+}
+
 TEST_F(EngineTest, RefusedLiveRequestsAndHowlingAreTold)
 {
     join(false);

@@ -107,6 +107,8 @@ public:
     int holdControlAnswers = 0;  // this many participant controls get no answer until released
     std::map<std::string, std::string> commandAnswers;  // name -> answer; absent: failure "refused"
     std::string liveRefusal = "not scripted";  // the server's text refusing every live request
+    // The room a room-information request is answered with (a model of its own); null refuses it.
+    std::shared_ptr<conference::ConferenceInfo> roomAnswer;
 
     std::vector<std::string> calls() const
     {
@@ -269,9 +271,11 @@ public:
             return later([f, text = updateRefusal] { f(std::make_unique<base::Exception>(0, text)); });
         later(ok);
     }
-    void GetConferenceInfo(const std::string& participant, InfoDone, Failure f) override
+    void GetConferenceInfo(const std::string& participant, InfoDone ok, Failure f) override
     {
-        refuse("GetConferenceInfo " + participant, f);
+        if (!roomAnswer) return refuse("GetConferenceInfo " + participant, f);
+        note("GetConferenceInfo " + participant);
+        later([ok, answer = roomAnswer] { ok(answer); });
     }
     void DropPartitipant(const std::string& json, Done ok, Failure) override
     {

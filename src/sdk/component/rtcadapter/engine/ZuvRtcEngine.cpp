@@ -1335,17 +1335,12 @@ void ZuvRtcEngine::syncConferenceInfo()
     post([](ZuvRtcEngine& e) {
         auto client = e.conferenceClient();
         if (!client || !e.m_myselfParticipant || e.m_lifeEnded) return;
-        std::weak_ptr<ZuvRtcEngine> weak = e.weak_from_this();
+        // The answer is a snapshot: the client merges it into the room it keeps current, the one
+        // the engine holds since the join, which later notices go on changing. Keeping the snapshot
+        // would freeze the engine's view of the room (silence, recordings, participants).
         client->getConferenceInfoWithParticipantId(
             e.m_myselfParticipant->participantId(),
-            [weak](std::shared_ptr<api::ZRTCConferenceInfo> info) {
-                if (auto self = weak.lock())
-                    self->post([info](ZuvRtcEngine& x) {
-                        if (!info || x.m_lifeEnded) return;
-                        std::lock_guard lock(x.m_clientMutex);
-                        x.m_conferenceInfo = info;
-                    });
-            },
+            [](std::shared_ptr<api::ZRTCConferenceInfo>) { rtcLog("syncConferenceInfo succeeded"); },
             [](const api::ZRTCError& err) { rtcLog("syncConferenceInfo failed " + err.message); });
     });
 }
