@@ -737,17 +737,20 @@ TEST_F(EngineTest, AStreamSubscribedWhileRecordingIsFiledUnderItsStreamId)
 TEST_F(EngineTest, AStopOrPauseBeforeTheQueuedStartHasRunIsKept)
 {
     namespace RecorderApi = zuv::recorder::RecorderApi;
-    enum Op { Stop, Pause, Resume };
+    enum Op { Stop, Pause, Resume, Start };
     struct Case {
         const char* name;
         std::vector<Op> whileQueued;
         bool recordingAfter;
-        std::size_t pauses;  // of the segment once stopped
+        std::vector<std::size_t> pauses;  // of each segment once stopped
     } cases[] = {
-        {"stop", {Stop}, false, 0},
-        {"pause", {Pause}, true, 1},
-        {"pause then resume", {Pause, Resume}, true, 0},
-        {"pause then stop", {Pause, Stop}, false, 0},
+        {"stop", {Stop}, false, {0}},
+        {"pause", {Pause}, true, {1}},
+        {"pause then resume", {Pause, Resume}, true, {0}},
+        {"pause then stop", {Pause, Stop}, false, {0}},
+        // Each queued start keeps its own stop: the second start opens a second segment.
+        {"stop then start again", {Stop, Start}, true, {0, 0}},
+        {"stop, start again and pause", {Stop, Start, Pause}, true, {0, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -757,12 +760,18 @@ TEST_F(EngineTest, AStopOrPauseBeforeTheQueuedStartHasRunIsKept)
         std::promise<void> gate;
         std::shared_future<void> opened = gate.get_future().share();
         ZUVRTCManager::shareInstance()->engineWorkingQueue().post([opened] { opened.wait(); });
-        ASSERT_EQ(engine->startRecording(false, "", folder,
-                                         R"({"resolution_x":1280,"resolution_y":720,"layout":[{"stream_id":"s-cam",)"
-                                         R"("nickname":"n","left":0,"top":0,"width":1,"height":1}]})"),
-                  0);
+        auto start = [&] {
+            return engine->startRecording(false, "", folder,
+                                          R"({"resolution_x":1280,"resolution_y":720,"layout":[{"stream_id":"s-cam",)"
+                                          R"("nickname":"n","left":0,"top":0,"width":1,"height":1}]})");
+        };
+        ASSERT_EQ(start(), 0);
         for (Op op : c.whileQueued)
-            ASSERT_EQ(op == Stop ? engine->stopRecordind() : op == Pause ? engine->pauseRecord() : engine->resumeRecord(), 0);
+            ASSERT_EQ(op == Stop    ? engine->stopRecordind()
+                      : op == Pause ? engine->pauseRecord()
+                      : op == Start ? start()
+                                    : engine->resumeRecord(),
+                      0);
         gate.set_value();
         settle();
         EXPECT_EQ(RecorderApi::IsRecording(), c.recordingAfter);
@@ -772,8 +781,9 @@ TEST_F(EngineTest, AStopOrPauseBeforeTheQueuedStartHasRunIsKept)
         ASSERT_EQ(zuv::recorder::OpenSummaryFile(&file, folder, false), 0);
         EXPECT_EQ(zuv::recorder::ReadSummaries(file, summaries), 0);
         std::fclose(file);
-        ASSERT_EQ(summaries.size(), 1u);
-        EXPECT_EQ(summaries[0].pauses.size(), c.pauses);
+        std::vector<std::size_t> pauses;
+        for (const auto& s : summaries) pauses.push_back(s.pauses.size());
+        EXPECT_EQ(pauses, c.pauses);
         ZuvRtcEngine::resetRecording();
     }
 }

@@ -376,6 +376,25 @@ TEST_F(SpcEngineTest, AResetStartsANewSubscriptionAndKeepsUnwantedStreamsOut)
     EXPECT_FALSE(subscribing("s-cam"));
 }
 
+// A join again on the same engine starts the loop afresh: a subscription the old connection
+// answers late is not taken for the new one's.
+TEST_F(SpcEngineTest, ASubscriptionAnsweredAfterAJoinAgainIsNotTheNewOnes)
+{
+    join(true, {{"p-2", "u-2"}});
+    addRemote({remoteStream("s-1", true, false)});
+    core->holdSessions = true;
+    tick();
+    ASSERT_EQ(only(core->calls(), "Subscribe"), std::vector<std::string>{"Subscribe s-1 sub-1"});
+    join(true, {{"p-2", "u-2"}});
+    core->holdSessions = false;
+    core->releaseHeldSessions();
+    settle();
+    onQueue([&] { EXPECT_FALSE(spc->SPCSubscription()); });
+    addRemote({remoteStream("s-2", true, false)});
+    tick();
+    EXPECT_EQ(only(core->calls(), "Subscribe").back(), "Subscribe s-2 sub-2");
+}
+
 TEST_F(SpcEngineTest, TheSubscribeThreadRunsFromTheJoinToTheEnd)
 {
     spc->setManualTicks(false);

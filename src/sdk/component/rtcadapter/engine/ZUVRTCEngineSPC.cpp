@@ -48,9 +48,16 @@ void ZUVRTCEngineSPC::initJoinProperty()
 {
     ZuvRtcEngine::initJoinProperty();
     stopSubscribeThread();
-    m_SPCSubscription.reset();
-    m_SPCIsSubscribing = false;
-    m_subscriptionGivenUp = false;
+    // The loop's state belongs to the working queue; this runs on the joining thread. Queued
+    // ahead of the join's answer, and answers of the old connection still on their way are
+    // ignored: they must not pass for the new connection's subscription.
+    post([](ZuvRtcEngine& e) {
+        auto& spc = static_cast<ZUVRTCEngineSPC&>(e);
+        ++spc.m_subscribeGeneration;
+        spc.m_SPCSubscription.reset();
+        spc.m_SPCIsSubscribing = false;
+        spc.m_subscriptionGivenUp = false;
+    });
     if (m_manualTicks) return;
     {
         std::lock_guard lock(m_tickMutex);

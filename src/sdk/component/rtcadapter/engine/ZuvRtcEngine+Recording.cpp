@@ -58,7 +58,7 @@ int ZuvRtcEngine::startRecording(bool single, const std::string& rtcUid, const s
     if (tmp.empty() || (rtcUid.empty() && layout.empty())) return 0;
     {
         std::lock_guard lock(m_recordControlMutex);
-        m_queuedStart = {true, false, false};
+        m_queuedStarts.emplace_back();
     }
     std::weak_ptr<ZuvRtcEngine> weak = weak_from_this();
     adapter::ZUVRTCManager::shareInstance()->engineWorkingQueue().post([weak, single, rtcUid, tmp, layout] {
@@ -89,7 +89,11 @@ int ZuvRtcEngine::startRecording(bool single, const std::string& rtcUid, const s
         // A stop that came first still gets its segment, closed at once: the meeting already
         // counted it, and the next segment keeps the number its row names.
         std::lock_guard lock(self->m_recordControlMutex);
-        const QueuedStart asked = std::exchange(self->m_queuedStart, {});
+        QueuedStart asked;
+        if (!self->m_queuedStarts.empty()) {
+            asked = self->m_queuedStarts.front();
+            self->m_queuedStarts.pop_front();
+        }
         RecorderApi::Start(single, streamId, tmp, layout);
         if (asked.stop) {
             rtcLog("[startRecording] stopped before it began");
@@ -122,14 +126,14 @@ int ZuvRtcEngine::stopRecordind()
 {
     rtcLog("[stopRecordind] in");
     std::lock_guard lock(m_recordControlMutex);
-    if (m_queuedStart.queued) m_queuedStart.stop = true;
+    if (!m_queuedStarts.empty()) m_queuedStarts.back().stop = true;
     return RecorderApi::Stop();
 }
 
 void ZuvRtcEngine::stopRecordingAtEnd()
 {
     std::lock_guard lock(m_recordControlMutex);
-    if (m_queuedStart.queued) m_queuedStart.stop = true;
+    for (auto& queued : m_queuedStarts) queued.stop = true;
     if (!RecorderApi::IsRecording()) return;
     rtcLog("[stopRecordingAtEnd] the meeting ends: the local recording stops");
     RecorderApi::Stop();
@@ -139,7 +143,7 @@ int ZuvRtcEngine::pauseRecord()
 {
     rtcLog("[pauseRecord] in");
     std::lock_guard lock(m_recordControlMutex);
-    if (m_queuedStart.queued) m_queuedStart.pause = true;
+    if (!m_queuedStarts.empty()) m_queuedStarts.back().pause = true;
     return RecorderApi::Pause();
 }
 
@@ -147,7 +151,7 @@ int ZuvRtcEngine::resumeRecord()
 {
     rtcLog("[resumeRecord] in");
     std::lock_guard lock(m_recordControlMutex);
-    if (m_queuedStart.queued) m_queuedStart.pause = false;
+    if (!m_queuedStarts.empty()) m_queuedStarts.back().pause = false;
     return RecorderApi::Resume();
 }
 

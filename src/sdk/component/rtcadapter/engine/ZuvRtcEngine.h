@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 #include <memory>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -536,12 +537,13 @@ protected:
         m_lifeEnded{false};
     mutable std::mutex m_recordMutex;  // the record answer comes on the client's thread
     // The start waits on engine.working while stop, pause and resume reach the recorder at once:
-    // what comes before the queued start has run is kept here for it to do right after it.
+    // what comes before the queued start has run is kept here for it to do right after it. One
+    // entry per start still queued, oldest first: a start, stop and start again keep two segments.
     struct QueuedStart {
-        bool queued = false, stop = false, pause = false;
+        bool stop = false, pause = false;
     };
     std::mutex m_recordControlMutex;
-    QueuedStart m_queuedStart;
+    std::deque<QueuedStart> m_queuedStarts;
     std::string m_recordingId;
     std::unique_ptr<engine::BlackboardSnapReceiver> m_snap =
         std::make_unique<engine::BlackboardSnapReceiver>();
