@@ -647,10 +647,12 @@ void ConferenceClient::SyncConferenceInfo(const sio::message::ptr& reply,
     const RoomSettings after = fresh->Settings();
     auto update = sio::object_message::create();
     auto& u = update->get_map();
-    if (before.audio_muted != after.audio_muted)
+    // Mute-all and its allowance are one setting: a reader of either reads both, as the server
+    // sends them, so a change of one carries the other's current value.
+    if (before.audio_muted != after.audio_muted || before.allow_unmute_by_self != after.allow_unmute_by_self) {
         u["audioMuted"] = sio::bool_message::create(after.audio_muted);
-    if (before.allow_unmute_by_self != after.allow_unmute_by_self)
         u["allowUnmuteBySelf"] = sio::bool_message::create(after.allow_unmute_by_self);
+    }
     if (before.mode != after.mode) u["mode"] = sio::string_message::create(after.mode);
     if (before.locked != after.locked) u["lock"] = sio::bool_message::create(after.locked);
     if (before.record_permission != after.record_permission)

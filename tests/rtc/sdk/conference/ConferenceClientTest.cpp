@@ -608,7 +608,10 @@ TEST_F(ConferenceClientTest, ARoomInformationReplyTellsEachKindOfChangeOnce)
          {"record+ rec2 local", "update {}"},
          {}},
         {R"("records":[{"id":"rec","info":{"type":"server"}}])", R"("records":[])", {"record- rec ", "update {}"}, {}},
-        {R"("allowUnmuteBySelf":true)", R"("allowUnmuteBySelf":false)", {R"(update {"allowUnmuteBySelf":false})"}, {}},
+        // Mute-all and its allowance go together, whichever of the two changed.
+        {R"("allowUnmuteBySelf":true)", R"("allowUnmuteBySelf":false)",
+         {R"(update {"allowUnmuteBySelf":false,"audioMuted":false})"}, {}},
+        {R"("audioMuted":false)", R"("audioMuted":true)", {R"(update {"allowUnmuteBySelf":true,"audioMuted":true})"}, {}},
     };
     struct Heard : ParticipantLines {
         void ParticipantDidLeave() override { lines.push_back("left"); }
