@@ -225,13 +225,16 @@ CustomMenu* MeetingMenuManager::showRecordSettingMenu(QWidget* widget, QToolButt
         AddMenuAction(icon("IconRecordStop"), app("Complete"), 18, menu, true, false);
         controls = true;
     }
-    // Shown to everybody; the commands themselves are the host's.
+    // Everybody sees who may record; only the host may change it, as the meeting server holds.
     if (controls) menu->addSeparator();
     heading(menu, app("Local Recording Permissions"));
     const QString selected = icon("IconSelected");
     AddMenuAction(QString(), app("Only the host can record"), 22, menu, false, st.recordPrivilege == 0, selected);
     AddMenuAction(QString(), app("Allow all attendees to record"), 23, menu, false, st.recordPrivilege == 1,
                   selected);
+    if (!host)
+        for (QAction* action : menu->actions())
+            if (const int id = action->property("id").toInt(); id == 22 || id == 23) action->setEnabled(false);
     connect(menu, &QMenu::triggered, this, [this](QAction* action) {
         if (action) onMoreMenuClicked(action->property("id").toInt(), {}, nullptr);
     });

@@ -503,12 +503,19 @@ TEST_F(MenuTest, RecordMenus)
     CustomMenu* menu = manager->showRecordSettingMenu(parent, nullptr, QPoint(300, 500), Qt::AlignTop);
     menu->hide();
     EXPECT_EQ(ids(menu), QList<int>({18, 22, 23}));
-    // The permission entries show for everybody; only the host's choice takes effect.
+    auto enabled = [](QMenu* m, int id) {
+        for (QAction* a : m->actions())
+            if (a->property("id").toInt() == id) return a->isEnabled();
+        return false;
+    };
+    EXPECT_TRUE(enabled(menu, 22) && enabled(menu, 23));
+    // Everybody sees the permission; only the host may choose it (the meeting server refuses others).
     road->host = false;
     road->state.cloudRecording = false;
     menu = manager->showRecordSettingMenu(parent, nullptr, QPoint(300, 500), Qt::AlignTop);
     menu->hide();
     EXPECT_EQ(ids(menu), QList<int>({22, 23}));
+    EXPECT_FALSE(enabled(menu, 22) || enabled(menu, 23));
     road->state.localRecordStatus = 2;
     road->state.recordPaused = true;
     menu = manager->showRecordSettingMenu(parent, nullptr, QPoint(300, 500), Qt::AlignTop);

@@ -453,8 +453,11 @@ function register(ctx) {
       app[m](`/v2/api/group/chatroom/:c/:r/:u/:g/${kind}`, ...pre, listChange(kind));
     }
   }
-  // The chat room's mutes: the black list, and while the whole room is muted everyone off the white list.
-  const chatMutedIn = (conf, uid) => conf.chat.black.has(uid) || (conf.chat.whole && !conf.chat.white.has(uid));
+  // The chat room's mutes as the clients read them: while the whole room is muted, everyone off the
+  // white list (whom the host let write again is off the black list's reach); else the black list.
+  function chatMutedIn(conf, uid) {
+    return conf.chat.whole ? !conf.chat.white.has(uid) : conf.chat.black.has(uid);
+  }
   const conferenceByRoom = (roomId) => [...store.conferences.values()].find((conf) => conf.room_id === roomId);
   // For the conference room, whose hosts it knows itself.
   ctx.chatMuted = (roomId, uid) => {
@@ -477,8 +480,7 @@ function register(ctx) {
     // The caller's own account decides, not only the uid the body names: a muted sender naming
     // someone on the white list is still muted.
     const senders = [b.uid, req.user.uid];
-    if (senders.some((uid) => conf.chat.black.has(uid)) ||
-        (conf.chat.whole && senders.some((uid) => !conf.chat.white.has(uid)) && !isHost(conf, req.user))) {
+    if (!isHost(conf, req.user) && senders.some((uid) => chatMutedIn(conf, uid))) {
       return fail(res, 403, 'CHAT_MUTED', 'sender is muted');
     }
     const id = crypto.randomBytes(6).toString('hex');

@@ -191,3 +191,31 @@ test('muting the whole chat again leaves only the host to write: whom the host l
       svc.stop();
     }
   });
+
+test('while the whole room is muted the white list decides, also for one on the black list; after it the black list',
+  async () => {
+    const svc = await service();
+    try {
+      const alice = await participant(svc, 'ualice', '100001', 'p-alice');
+      const bob = await participant(svc, 'ubob', '100002', 'p-bob');
+      const chatroom = '/v2/api/chatroom/123456789/room-123456789/ualice';
+      const user = (who, name) => ({ uid: who.uid, user_id: who.userId, username: name });
+      const list = (kind, method, users, whole) => rest(svc, alice.token, method, `${chatroom}/${kind}`,
+        { users, operator_id: '100001', operator_name: 'Alice', whole });
+      const writes = async (who) => (await post(svc, who.token, `${chatroom}/messages`,
+        { ...message(who, '', 'hello'), uid: who.uid })).status === 200;
+      const chatText = JSON.stringify({ type: 'signaling', data: { action: 'chat', to: 'others',
+        data: { id: 'chat_id', component: 'chat', data: { type: 'text', content: 'hi', time: '1' } } } });
+      const says = (who) => svc.ctx.conferenceRoom.handle(who.session, 'text', [{ message: chatText, to: 'others' }])[0];
+
+      assert.strictEqual((await list('black', 'POST', [user(bob, 'Bob')])).status, 200);
+      assert.strictEqual((await list('white', 'POST', [user(alice, 'Alice')], true)).status, 200);
+      // Let write again in the muted room, as the client does it: onto the white list.
+      assert.strictEqual((await list('white', 'POST', [user(bob, 'Bob')], false)).status, 200);
+      assert.deepStrictEqual([await writes(bob), says(bob)], [true, 'ok']);
+      assert.strictEqual((await list('white', 'PUT', [], true)).status, 200);
+      assert.deepStrictEqual([await writes(bob), says(bob)], [false, 'error']);
+    } finally {
+      svc.stop();
+    }
+  });
