@@ -25,7 +25,6 @@ class QMenu;
 class QPushButton;
 class QToolButton;
 class QWidget;
-class VideoContainerManager;
 
 // Adds an entry carrying the command id in its property "id".
 void AddMenuAction(const QString& iconPath, const QString& text, int id, QMenu* menu, bool showIcon, bool selected,
@@ -36,7 +35,6 @@ class MeetingMenuManager : public QObject, public MenuManager {
 public:
     explicit MeetingMenuManager(std::shared_ptr<MenuRoad> road = {});
 
-    void setVideoViewManager(VideoContainerManager* manager) override { m_videoManager = manager; }
 
     // The menus; each returns the menu it popped up (null when none), for the callers' tests.
     CustomMenu* showVideoMoreMenu(std::wstring streamId, std::wstring userId, QWidget* tile, QPushButton* button,
@@ -114,7 +112,6 @@ private:
     std::shared_ptr<MenuRoad> m_road;
     std::mutex m_deviceLock;
     QList<QString> m_selectedCameras;
-    VideoContainerManager* m_videoManager = nullptr;
 };
 
 // Counts the real devices of a list: the "default" placeholder the setting service may add stands
