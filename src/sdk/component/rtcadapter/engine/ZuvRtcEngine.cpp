@@ -13,6 +13,7 @@
 #include "ZUVApp.h"
 #include "ZUVRTCEngineSPC.h"
 #include "ZuvRtcEngineDeviceDetect.h"
+#include "platform/dispatch/MainQueue.h"
 #include "platform/power/DisplayPower.h"
 #include "platform/system/TimeMarks.h"
 #include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
@@ -90,6 +91,12 @@ ZuvRtcEngine::~ZuvRtcEngine()
 {
     rtcLog("[~ZuvRtcEngine] deallocated");
     if (m_screenSleepToken) platform::NotificationCenter::defaultCenter().removeObserver(m_screenSleepToken);
+    // The preview's widget lives on the interface thread, which may be deleting its window right
+    // now; the last reference to an engine usually goes on "engine.working".
+    if (m_testVideoView && !platform::MainQueue::isMainThread()) {
+        auto* view = m_testVideoView.release();
+        if (!platform::MainQueue::post([view] { delete view; })) delete view;
+    }
 }
 
 int ZuvRtcEngine::initEngine()
