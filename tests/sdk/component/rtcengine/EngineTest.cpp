@@ -422,6 +422,24 @@ TEST_F(EngineTest, ConnectionStateTable)
     }
 }
 
+// The reconnection is marked on the working queue: a relogin reported while its report still
+// waits there is followed all the same.
+TEST_F(EngineTest, AReloginReportedBeforeTheQueueTookTheReconnectionIsFollowed)
+{
+    join(false);
+    handler.clear();
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().post([opened] { opened.wait(); });
+    core->fire([](auto& o) { o.OnServerReconnect(base::Exception(0, "reconnecting")); });
+    core->fire([](auto& o) { o.OnRelogin(R"({"id":"room-1"})"); });
+    gate.set_value();
+    settle();
+    EXPECT_EQ(only(handler.events(), "onConnectionStateChanged"),
+              (std::vector<std::string>{"onConnectionStateChanged(4,2)", "onConnectionStateChanged(4,1)"}));
+    EXPECT_FALSE(engine->isReconnecting());
+}
+
 // Every way the meeting ends for this engine (the user leaves, the host ends it or removes him,
 // the link is lost for good, a rejoin is refused) stops a local recording before the engine and
 // its streams go: the record service's own stop comes too late to reach the recorder, and the

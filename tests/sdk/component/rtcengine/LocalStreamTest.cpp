@@ -7,6 +7,7 @@
 #include "platform/system/UserDefaults.h"
 
 #include <QSettings>
+#include <QThread>
 #include <QTemporaryDir>
 
 using namespace zuv::test;
@@ -912,12 +913,41 @@ public:
         std::atomic<int> frames{0};
         void onFrame(const zuv::media::VideoFrame&) override { ++frames; }
     };
-    explicit CountingTestView(std::shared_ptr<Sink> s) : m_sink(std::move(s)) {}
+    explicit CountingTestView(std::shared_ptr<Sink> s, std::atomic<QThread*>* destroyedOn = nullptr)
+        : m_sink(std::move(s)), m_destroyedOn(destroyedOn)
+    {
+    }
+    ~CountingTestView() override
+    {
+        if (m_destroyedOn) *m_destroyedOn = QThread::currentThread();
+    }
     std::shared_ptr<zuv::media::VideoSinkInterface> sink() const override { return m_sink; }
 
 private:
     std::shared_ptr<Sink> m_sink;
+    std::atomic<QThread*>* m_destroyedOn;
 };
+
+// The preview's widget belongs to the interface thread, though an engine usually goes on
+// "engine.working" (its end there drops the last reference).
+TEST_F(LocalStreamTest, ThePreviewOfAnEngineThatGoesIsDestroyedOnTheInterfaceThread)
+{
+    std::atomic<QThread*> destroyedOn{nullptr};
+    zuv::rtc::engine::setCameraTestViewMaker([&](void*) -> std::unique_ptr<zuv::rtc::engine::ICameraTestView> {
+        return std::make_unique<CountingTestView>(std::make_shared<CountingTestView::Sink>(), &destroyedOn);
+    });
+    int parent = 0;
+    engine->attachCameraTestView(&parent);
+    settle();
+    onQueue([&] {
+        auto last = std::move(engine);
+        last->endEngine();
+    });
+    makeEngine();
+    ASSERT_TRUE(waitUntil([&] { return destroyedOn.load() != nullptr; }));
+    EXPECT_EQ(destroyedOn.load(), QCoreApplication::instance()->thread());
+    zuv::rtc::engine::setCameraTestViewMaker({});
+}
 
 TEST_F(LocalStreamTest, TheCameraPreviewShowsThePublishedCameraOrAnOwnCaptureThatStopsWithIt)
 {

@@ -13,6 +13,7 @@
 #include "ZUVApp.h"
 #include "ZUVRTCEngineSPC.h"
 #include "ZuvRtcEngineDeviceDetect.h"
+#include "platform/dispatch/MainQueue.h"
 #include "platform/power/DisplayPower.h"
 #include "platform/system/TimeMarks.h"
 #include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
@@ -90,6 +91,12 @@ ZuvRtcEngine::~ZuvRtcEngine()
 {
     rtcLog("[~ZuvRtcEngine] deallocated");
     if (m_screenSleepToken) platform::NotificationCenter::defaultCenter().removeObserver(m_screenSleepToken);
+    // The preview's widget lives on the interface thread, which may be deleting its window right
+    // now; the last reference to an engine usually goes on "engine.working".
+    if (m_testVideoView && !platform::MainQueue::isMainThread()) {
+        auto* view = m_testVideoView.release();
+        if (!platform::MainQueue::post([view] { delete view; })) delete view;
+    }
 }
 
 int ZuvRtcEngine::initEngine()
@@ -483,9 +490,12 @@ void ZuvRtcEngine::conferenceClientDidRelogin(Client client, const api::ZRTCJson
 {
     rtcLog("[relogin] reconnecting:" + std::to_string(m_isReconnecting) +
            " lifeEnded:" + std::to_string(m_lifeEnded));
-    if (!m_isReconnecting || m_lifeEnded) return;
+    if (m_lifeEnded) return;
+    // The reconnection is marked on the working queue, where its report may still wait: it is
+    // asked there, after it.
     post([client, info](ZuvRtcEngine& e) {
         if (!e.guardOk()) return;
+        if (!e.m_isReconnecting) return rtcLog("[relogin] no reconnection: ignored");
         const Json::Value v = info.value_or(Json::Value());
         // Only an unknown client ends it: any other answer (the new ticket as a JSON string, as a
         // server sends it) is a relogin that worked. A refusal the link cannot survive is the
