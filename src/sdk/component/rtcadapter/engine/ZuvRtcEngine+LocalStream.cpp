@@ -182,15 +182,15 @@ void ZuvRtcEngine::publishBounded(std::shared_ptr<api::ZRTCLocalStream> stream, 
             // Not delivered: the link is down, though perhaps not yet known to be. Such a refusal
             // says nothing of the stream and uses up no try.
             const bool undelivered = error.code == zuv::rtc::base::kConferenceNotConnected;
-            if (attempt >= kPublishAttempts && !undelivered && !self->m_isReconnecting) {
-                self->post([wanted, done](ZuvRtcEngine& e) {
-                    if (!e.m_lifeEnded && wanted(e)) done(e, nullptr);
-                });
-                return;
-            }
             const int next = undelivered ? attempt : attempt + 1;
-            self->post([weak, stream, options, wanted, done, attempt, next](ZuvRtcEngine& e) {
+            // Decided on the working queue, where the reconnection is set: a "reconnecting" report
+            // still queued when this refusal came would otherwise give the stream up.
+            self->post([weak, stream, options, wanted, done, attempt, next, undelivered](ZuvRtcEngine& e) {
                 if (e.m_lifeEnded) return;
+                if (attempt >= kPublishAttempts && !undelivered && !e.m_isReconnecting) {
+                    if (wanted(e)) done(e, nullptr);
+                    return;
+                }
                 const auto id = ++e.m_lastPublishRetry;
                 e.m_publishRetries[id] = [stream, options, wanted, done, next](ZuvRtcEngine& x) {
                     if (!x.m_lifeEnded && wanted(x)) x.publishBounded(stream, options, wanted, done, next);
