@@ -124,3 +124,27 @@ test('a session ended while its transport is being made takes the transport with
     process.emit('exit');
   }
 });
+
+test('a participant back on a new link after a relogin still owns its sessions; no one else does', { timeout: 20000 }, async () => {
+  const side = await mediaSide();
+  const { onRequest } = side.ctx.conferenceMedia;
+  try {
+    const before = side.client('p-d');
+    onRequest(before.session, 'publish', [{ media: { audio: { source: 'mic' } } }], ['ok', { id: 'pub-d' }]);
+    const after = side.client('p-d');
+    const other = side.client('p-e');
+    const offer = { id: 'pub-d', signaling: { type: 'offer', sdp: offers.publish, offer_type: 'new', stream_infos: [] } };
+    onRequest(other.session, 'soac', [offer]);
+    onRequest(after.session, 'soac', [offer]);
+    await until('the answer on the new link', () => answerOf(after));
+    assert.deepStrictEqual(before.sent, [], 'nothing goes to the lost link');
+    onRequest(other.session, 'unpublish', [{ id: 'pub-d' }], ['ok']);
+    assert.ok((await side.call('GET /conference/media')).sessions.some((x) => x.id === 'pub-d'), 'another participant ends nothing');
+    assert.deepStrictEqual(other.sent, []);
+    onRequest(after.session, 'unpublish', [{ id: 'pub-d' }], ['ok']);
+    await until('the close', () => side.requests().some((r) => r.op === 'close' && r.session === 'pub-d'));
+  } finally {
+    side.reset();
+    process.emit('exit');
+  }
+});
