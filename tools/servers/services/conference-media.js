@@ -358,6 +358,10 @@ async function register(ctx) {
         sessions.set(reply[1].id, newSession(reply[1].id, event, session.socket, session.participantId, from));
         return;
       }
+      if (event === 'relogin' && reply[0] === 'ok' && session.participantId) {
+        for (const s of sessions.values()) if (s.participantId === session.participantId) s.socket = session.socket;
+        return;
+      }
       if (event === 'unpublish' || event === 'unsubscribe') {
         const s = sessions.get(body.id);
         if (ownedBy(s, session)) close(s, true);
