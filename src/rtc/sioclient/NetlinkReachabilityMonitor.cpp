@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <thread>
 
 #include "ReachabilityListener.h"
+#include "platform/webrtc/WebRtcLog.h"
 
 namespace sio {
 
@@ -105,6 +107,35 @@ bool defaultRouteUp()
     return found;
 }
 
+}  // namespace
+
+void watchNetlinkChanges(int fd, int wake, const std::function<void()>& changed)
+{
+    pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
+    char buffer[8192];
+    for (;;) {
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (fds[1].revents) return;
+        if (!fds[0].revents) continue;
+        // Read on every event: a pending error (a full buffer) is reported by poll at once until
+        // it is read, and left unread it would keep this thread spinning.
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) {
+            changed();
+        } else if (n < 0 && errno == ENOBUFS) {
+            changed();  // changes were lost: the reachability is read afresh
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+            ZUV_RTC_LOG(Warning, "ReachabilityMonitor: the netlink socket failed; no more change notifications");
+            return;
+        }
+    }
+}
+
+namespace {
+
 class NetlinkReachabilityMonitor final : public ReachabilityMonitor {
 public:
     ~NetlinkReachabilityMonitor() override { stop(); }
@@ -121,15 +152,7 @@ public:
         m_wake.reset(::eventfd(0, EFD_CLOEXEC));
         if (m_wake.get() < 0) return false;
         m_thread = std::thread([fd = sock.get(), wake = m_wake.get(), changed = std::move(changed)] {
-            pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
-            char buffer[8192];
-            for (;;) {
-                if (::poll(fds, 2, -1) < 0) continue;
-                if (fds[1].revents) return;
-                if (fds[0].revents & POLLIN) {
-                    if (::recv(fd, buffer, sizeof buffer, 0) > 0) changed();
-                }
-            }
+            watchNetlinkChanges(fd, wake, changed);
         });
         m_sock.reset(sock.release());
         return true;

@@ -22,6 +22,9 @@ public:
 // rtnetlink: link and route changes; reachable = a default route through an up,
 // non-loopback interface.
 std::unique_ptr<ReachabilityMonitor> makeNetlinkReachabilityMonitor();
+// The netlink monitor's reading loop: `changed` for each message and for lost ones; returns when
+// `wake` is signalled or the socket fails.
+void watchNetlinkChanges(int fd, int wake, const std::function<void()>& changed);
 
 // Tells the socket.io engines that the network went from reachable to unreachable, so they
 // close their link at once instead of waiting for the ping time-out. Each engine has a slot

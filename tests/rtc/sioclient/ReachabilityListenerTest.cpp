@@ -2,7 +2,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
+
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "rtc/sioclient/ReachabilityListener.h"
 
@@ -145,6 +150,40 @@ TEST(NetlinkReachabilityMonitor, StartsAndStopsCleanly)
     (void)monitor->isReachable();  // answers without a running notification thread too
     if (monitor->start([] {})) monitor->stop();
     monitor->stop();
+}
+
+// A socket that fails ends the reading loop; left unread, its pending state would make poll
+// return at once, for ever, on a thread of its own.
+TEST(NetlinkReachabilityMonitor, ABrokenSocketEndsTheWatchInsteadOfSpinning)
+{
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    const int wake = ::eventfd(0, EFD_CLOEXEC);
+    ASSERT_GE(wake, 0);
+    std::atomic<int> changes{0};
+    std::promise<void> change;
+    std::promise<void> ended;
+    auto changed = change.get_future();
+    auto returned = ended.get_future();
+    std::thread watch([&] {
+        sio::watchNetlinkChanges(pair[0], wake, [&] {
+            if (++changes == 1) change.set_value();
+        });
+        ended.set_value();
+    });
+    ASSERT_EQ(::write(pair[1], "x", 1), 1);
+    ASSERT_EQ(changed.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    ::close(pair[1]);
+    const bool gone = returned.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!gone) {
+        const std::uint64_t one = 1;
+        (void)!::write(wake, &one, sizeof one);
+    }
+    watch.join();
+    EXPECT_TRUE(gone) << "the loop kept polling a socket that had failed";
+    EXPECT_EQ(changes.load(), 1);
+    ::close(pair[0]);
+    ::close(wake);
 }
 
 }  // namespace

@@ -191,6 +191,22 @@ TEST_F(SioEngine, ALostNetworkClosesTheLinkAtOnce)
     ASSERT_TRUE(waitFor([&] { return namespaceOpens >= 2; }));
 }
 
+TEST_F(SioEngine, ANetworkLossWhileWaitingToReconnectKeepsTheReconnect)
+{
+    // Slow enough that the loss surely lands while the reconnect waits.
+    sio::client::set_reconnect_time_scale_for_testing(0.4);
+    connectAndWait();
+    control->fault(R"({"kind":"reset"})");
+    ASSERT_TRUE(waitFor([&] { return !reconnectDelays().empty(); }));
+    monitor->up = false;
+    sio::ReachabilityListener::sharedInstance().reachabilityChanged();
+    sio::ReachabilityListener::sharedInstance().waitIdle();
+    monitor->up = true;
+    sio::ReachabilityListener::sharedInstance().reachabilityChanged();
+    ASSERT_TRUE(waitFor([&] { return namespaceOpens >= 2; })) << "the lost link was never restored";
+    EXPECT_EQ(closeCount(), 0u);
+}
+
 TEST_F(SioEngine, NamespacesAreNormalised)
 {
     auto& chat = client->socket("chat");

@@ -338,6 +338,16 @@ async function register(ctx) {
     }
   }
 
+  // A session is its participant's: after a relogin the same participant asks on a new link,
+  // which then carries the session's progress.
+  function ownedBy(s, session) {
+    if (!s) return false;
+    if (s.socket === session.socket) return true;
+    if (!session.participantId || s.participantId !== session.participantId) return false;
+    s.socket = session.socket;
+    return true;
+  }
+
   // Called by the signaling module after it answered a request.
   ctx.conferenceMedia = {
     // The answer to a request about a media session, or null when the request is not one. A
@@ -360,15 +370,19 @@ async function register(ctx) {
         sessions.set(reply[1].id, newSession(reply[1].id, event, session.socket, session.participantId, from));
         return;
       }
+      if (event === 'relogin' && reply[0] === 'ok' && session.participantId) {
+        for (const s of sessions.values()) if (s.participantId === session.participantId) s.socket = session.socket;
+        return;
+      }
       if (event === 'unpublish' || event === 'unsubscribe') {
         const s = sessions.get(body.id);
-        if (s && s.socket === session.socket) close(s, true);
+        if (ownedBy(s, session)) close(s, true);
         return;
       }
       if (event !== 'soac') return;
       const s = sessions.get(body.id);
       const signaling = body.signaling || {};
-      if (!s || s.socket !== session.socket) return;
+      if (!ownedBy(s, session)) return;
       s.chain = s.chain.then(async () => {
         try {
           if (signaling.type === 'offer' && typeof signaling.sdp === 'string') {

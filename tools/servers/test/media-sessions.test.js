@@ -133,3 +133,36 @@ test('a session ended while its transport is being made takes the transport with
     process.emit('exit');
   }
 });
+
+test('a participant back on a new link after a relogin still owns its sessions; no one else does', { timeout: 20000 }, async () => {
+  const side = await mediaSide();
+  const { onRequest } = side.ctx.conferenceMedia;
+  try {
+    // What the service tells of its own accord after the relogin (a held-back track notice) goes to the new link.
+    await side.call('POST /conference/media/notice-delay', { ms: 300 });
+    const before = side.client('p-d');
+    onRequest(before.session, 'publish', [{ media: { audio: { source: 'mic' } } }], ['ok', { id: 'pub-d' }]);
+    const infos = [{ stream_id: 'mic', audio_mid: 0, video_mid: -1, audio_num: 1, video_num: 0 }];
+    onRequest(before.session, 'soac', [{ id: 'pub-d', signaling: { type: 'offer', sdp: offers.publish, offer_type: 'new', stream_infos: infos } }]);
+    await until('the answer on the first link', () => answerOf(before));
+    const after = side.client('p-d');
+    onRequest(after.session, 'relogin', ['ticket'], ['ok', 'next-ticket']);
+    const notice = await until('the track notice on the new link', () => after.sent.find(([, d]) => d.extensionInfo));
+    assert.strictEqual(notice[1].extensionInfo.sessionType, 'track-added');
+    assert.ok(!before.sent.some(([, d]) => d.extensionInfo), 'nothing more goes to the lost link');
+
+    const other = side.client('p-e');
+    const offer = { id: 'pub-d', signaling: { type: 'offer', sdp: offers.publish, offer_type: 'restart', stream_infos: [] } };
+    onRequest(other.session, 'soac', [offer]);
+    onRequest(after.session, 'soac', [offer]);
+    await until('the answer on the new link', () => answerOf(after));
+    onRequest(other.session, 'unpublish', [{ id: 'pub-d' }], ['ok']);
+    assert.ok((await side.call('GET /conference/media')).sessions.some((x) => x.id === 'pub-d'), 'another participant ends nothing');
+    assert.deepStrictEqual(other.sent, []);
+    onRequest(after.session, 'unpublish', [{ id: 'pub-d' }], ['ok']);
+    await until('the close', () => side.requests().some((r) => r.op === 'close' && r.session === 'pub-d'));
+  } finally {
+    side.reset();
+    process.emit('exit');
+  }
+});

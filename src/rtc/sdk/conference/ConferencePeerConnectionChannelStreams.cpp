@@ -135,6 +135,16 @@ sio::message::ptr PublishOptionsMessage(const base::LocalStream& stream)
     return message;
 }
 
+// The server made a session for an attempt that was given up meanwhile (timed out, its channel
+// gone): it is ended there, or the others would keep a stream that no one sends.
+void endOrphanedSession(const std::weak_ptr<ConferenceSocketSignalingChannel>& signaling, const char* event,
+                        const std::string& session_id)
+{
+    ZUV_RTC_LOG(Error, "weak_this null, session_id: " << session_id);
+    if (session_id.empty()) return;
+    if (auto channel = signaling.lock()) channel->SendStreamEvent(event, session_id, nullptr, nullptr);
+}
+
 }  // namespace
 
 void ConferencePeerConnectionChannel::AddPlaceholderTransceiver()
@@ -186,12 +196,10 @@ void ConferencePeerConnectionChannel::Publish(const std::vector<std::shared_ptr<
     }
     const std::string label = first->MediaStream()->id();
     std::weak_ptr<ConferencePeerConnectionChannel> weak = weak_from_this();
-    auto on_ack = [weak, streams, options, label, on_failure](const std::string& session_id) {
+    std::weak_ptr<ConferenceSocketSignalingChannel> signaling = signaling_channel_;
+    auto on_ack = [weak, signaling, streams, options, label, on_failure](const std::string& session_id) {
         auto self = weak.lock();
-        if (!self) {
-            ZUV_RTC_LOG(Error, "weak_this null, session_id: " << session_id);
-            return;
-        }
+        if (!self) return endOrphanedSession(signaling, "unpublish", session_id);
         ZUV_RTC_LOG(Info, self.get() << " publish " << label << " success, session id:" << session_id);
         std::unique_lock<std::mutex> lock(self->streams_mutex_);
         if (self->enable_single_pc_) self->AddPlaceholderTransceiver();
@@ -345,12 +353,10 @@ void ConferencePeerConnectionChannel::Subscribe(
     }
     const std::string stream_id = first->Id();
     std::weak_ptr<ConferencePeerConnectionChannel> weak = weak_from_this();
-    auto on_ack = [weak, infos, stream_id](const std::string& session_id) {
+    std::weak_ptr<ConferenceSocketSignalingChannel> signaling = signaling_channel_;
+    auto on_ack = [weak, signaling, infos, stream_id](const std::string& session_id) {
         auto self = weak.lock();
-        if (!self) {
-            ZUV_RTC_LOG(Error, "weak_this null, session_id: " << session_id);
-            return;
-        }
+        if (!self) return endOrphanedSession(signaling, "unsubscribe", session_id);
         ZUV_RTC_LOG(Info, self.get() << " subscribe " << stream_id << " success, session id:" << session_id);
         self->SetSessionId(session_id);
         OfferInfo info;

@@ -317,6 +317,8 @@ void client_impl::on_close(ws::ConnectionId, int code)
     const int previous = m_connection_state.exchange(con_closed);
     m_connection = 0;
     clear_timers();
+    // Nothing is left for a network loss to close until the next handshake.
+    ReachabilityListener::sharedInstance().setUnreachableBlock(this, {});
     for (auto& [nsp, s] : sockets_copy()) s->on_disconnect();
     if (code == 1000 || previous == con_closing) {
         if (auto l = listener(m_close_listener)) l(client::close_reason_normal);
@@ -395,14 +397,17 @@ void client_impl::on_handshake(const message::ptr& handshake)
     auto& reachability = ReachabilityListener::sharedInstance();
     reachability.startMonitor();
     std::weak_ptr<client_impl> weak = weak_from_this();
-    reachability.setUnreachableBlock(this, [weak] {
+    const ws::ConnectionId link = m_connection;
+    reachability.setUnreachableBlock(this, [weak, link] {
         auto self = weak.lock();
         if (!self) return;
         ReachabilityListener::sharedInstance().setUnreachableBlock(self.get(), {});
         SIO_LOG("unreachable", "[ping-pong]:ping timeout");
         // The raw pointer is safe: the engine's destructor drains its event loop before it ends.
         client_impl* engine = self.get();
-        engine->m_transport->post([engine] {
+        engine->m_transport->post([engine, link] {
+            // The link may have gone meanwhile; closing then would cancel the reconnect it waits for.
+            if (engine->m_connection != link) return;
             SIO_LOG("timeout_ping", "[ping-pong]:ping timeout");
             engine->close_impl(1008, "Ping timeout");
         });

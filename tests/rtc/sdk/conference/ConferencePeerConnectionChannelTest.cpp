@@ -579,6 +579,29 @@ TEST_F(ConferenceChannelTest, PublishTimesOutAfterFifteenSecondsOnce)
     }
 }
 
+// An attempt given up before the server answered (its channel gone after the time-out): the
+// session the late answer names is ended on the server, not left for the others to see.
+TEST_F(ConferenceChannelTest, ALateAnswerToAGoneAttemptEndsItsSession)
+{
+    struct Case {
+        const char* request;
+        const char* end;
+    } cases[] = {{"publish", "unpublish"}, {"subscribe", "unsubscribe"}};
+    for (const auto& c : cases) {
+        signaling->sent.clear();
+        auto channel = make();
+        if (std::string(c.request) == "publish")
+            channel->Publish({localStream("A", 1, 0)}, {}, outcomes.success(), outcomes.failure());
+        else
+            channel->Subscribe({remoteStream("R")}, {SubscribeOptions{}}, outcomes.success(), outcomes.failure());
+        auto answer = signaling->last(c.request)->on_success;
+        channel.reset();
+        answer("late");
+        EXPECT_EQ(signaling->bodies(c.end), std::vector<std::string>{"late"}) << c.request;
+        EXPECT_TRUE(signaling->bodies("soac").empty()) << c.request;
+    }
+}
+
 TEST_F(ConferenceChannelTest, OperationTimeoutBelongsToTheLatestOperation)
 {
     auto channel = make(true);
