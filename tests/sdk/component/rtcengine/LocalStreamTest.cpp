@@ -464,6 +464,44 @@ TEST_F(LocalStreamTest, StreamsLostWhileTheLinkIsDownGoOutAgainOnceItIsBack)
     onQueue([&] { EXPECT_EQ(engine->recoveriesInARow(camera), 0); });
 }
 
+// The last refusal of a publish comes from the client's thread while the "reconnecting" report is
+// still queued on the working queue: the stream waits for the link instead of being given up.
+TEST_F(LocalStreamTest, ALastRefusalRacingAQueuedReconnectionWaitsForTheLink)
+{
+    join(true);
+    engine->publishRetryDelay = std::chrono::milliseconds(300);
+    core->publishRefusals = ZuvRtcEngine::kPublishAttempts;
+    onQueue([&] {
+        engine->setShouldMuteAudio(false);
+        engine->publishLocalAudioStream();
+    });
+    const auto publishes = [&] { return only(core->calls(), "Publish").size(); };
+    ASSERT_TRUE(waitUntil([&] { return publishes() == std::size_t(ZuvRtcEngine::kPublishAttempts) - 1; }));
+    // The client's thread holds the last refusal until the reconnection is queued behind a gate.
+    std::promise<void> clientGate, queueGate;
+    std::shared_future<void> clientOpen = clientGate.get_future().share(), queueOpen = queueGate.get_future().share();
+    core->queue.post([clientOpen] { clientOpen.wait(); });
+    // Not waitUntil: its settling goes through the client's queue, which the gate holds.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (publishes() < std::size_t(ZuvRtcEngine::kPublishAttempts) && std::chrono::steady_clock::now() < end)
+        std::this_thread::yield();
+    if (publishes() < std::size_t(ZuvRtcEngine::kPublishAttempts)) clientGate.set_value();
+    ASSERT_EQ(publishes(), std::size_t(ZuvRtcEngine::kPublishAttempts));
+    handler.clear();
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().post([queueOpen] { queueOpen.wait(); });
+    engine->conferenceClientDidReconnectServer({}, zuv::rtc::api::ZRTCConferenceError{0, "reconnecting"});
+    clientGate.set_value();
+    core->queue.postSync([] {});  // the last refusal has run
+    queueGate.set_value();
+    ASSERT_TRUE(waitFor("onConnectionStateChanged(4,2)"));
+    settle();
+    EXPECT_TRUE(only(handler.events(), "onLocalAudioStateChanged(3,5)").empty()) << "given up though the link was down";
+
+    core->fire([](auto& o) { o.OnRelogin(R"({"id":"room-1"})"); });
+    ASSERT_TRUE(waitFor("onConnectionStateChanged(4,1)"));
+    EXPECT_TRUE(waitFor("onLocalAudioStateChanged(2,0)"));
+}
+
 // A publish that could not be delivered (the link is down before the client knows it) uses up no
 // try: the microphone is not given up however many such refusals come, and goes out once one is
 // delivered.
