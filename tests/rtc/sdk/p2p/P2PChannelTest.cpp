@@ -209,16 +209,20 @@ TEST_F(P2PChannelTest, AnObserverLeavingInsideItsCallSkipsNoOther)
             channel->RemoveObserver(*this);
         }
     } leaving;
+    StopObserver last;
     leaving.channel = channel.get();
     channel->RemoveObserver(observer);
-    channel->AddObserver(leaving);
-    channel->AddObserver(observer);
+    for (StopObserver* o : {static_cast<StopObserver*>(&leaving), &observer, &last})
+        channel->AddObserver(*o);
     receive(R"({"type":"chat-closed"})");
     EXPECT_EQ(leaving.stopped, 1);
     EXPECT_EQ(observer.stopped, 1);
+    EXPECT_EQ(last.stopped, 1);
     receive(R"({"type":"chat-closed"})");
     EXPECT_EQ(leaving.stopped, 1);
     EXPECT_EQ(observer.stopped, 2);
+    EXPECT_EQ(last.stopped, 2);
+    channel->RemoveObserver(last);
 }
 
 TEST_F(P2PChannelTest, PublishAnnouncesThenOffers)
