@@ -166,9 +166,18 @@ PeerConnectionChannel::PeerConnectionChannel(const ChannelConfiguration& configu
 PeerConnectionChannel::~PeerConnectionChannel()
 {
     if (peer_connection_) peer_connection_->Close();
-    std::lock_guard lock(remote_audio_mutex_);
+    ReleaseRemoteAudio();
+}
+
+void PeerConnectionChannel::ReleaseRemoteAudio()
+{
+    std::vector<std::shared_ptr<zuv::webrtc::RtpReceiver>> receivers;
+    {
+        std::lock_guard lock(remote_audio_mutex_);
+        receivers.swap(remote_audio_);
+    }
     if (factory_)
-        for (const auto& receiver : remote_audio_) factory_->Audio().RemoveRemoteTrack(receiver);
+        for (const auto& receiver : receivers) factory_->Audio().RemoveRemoteTrack(receiver);
 }
 
 void PeerConnectionChannel::OnAddTrack(std::shared_ptr<zuv::webrtc::RtpReceiver> receiver,
@@ -196,7 +205,10 @@ bool PeerConnectionChannel::InitializePeerConnection()
     configuration_.enableDtlsSrtp = true;
     configuration_.audioJitterBufferMaxPackets = 400;
     configuration_.sdpSemantics = SdpSemantics::UnifiedPlan;
-    if (peer_connection_) peer_connection_->Close();
+    if (peer_connection_) {
+        peer_connection_->Close();
+        ReleaseRemoteAudio();  // a closed connection reports no track removal
+    }
     peer_connection_ = factory_->CreatePeerConnection(configuration_, this);
     if (!peer_connection_)
         ZUV_RTC_LOG(Error, "InitializePeerConnection: Failed to initialize PeerConnection.");

@@ -79,6 +79,9 @@ protected:
     // True when a peer connection exists afterwards; a later call replaces it.
     bool InitializePeerConnection();
     void ApplyBitrateSettings();
+    // Takes the remote audio of a closed connection out of the mix: once closed, the
+    // connection reports no track removal. Call after Close().
+    void ReleaseRemoteAudio();
     std::optional<zuv::webrtc::SessionDescription> LocalDescription() const;
     zuv::webrtc::SignalingState SignalingState() const;
 

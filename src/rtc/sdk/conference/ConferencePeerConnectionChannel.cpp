@@ -911,6 +911,7 @@ void ConferencePeerConnectionChannel::ClosePeerConnection()
 {
     PCC_LOG(Info, "ClosePeerConnection", "Close peer connection. 0");
     if (peer_connection_) peer_connection_->Close();
+    ReleaseRemoteAudio();
     PCC_LOG(Info, "ClosePeerConnection", "Close peer connection. 1");
 }
 

@@ -79,8 +79,15 @@ P2PClient::~P2PClient()
 
 void P2PClient::SetObserver(P2PClientObserver* observer)
 {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_observerMutex);
     m_observer = observer;
+}
+
+template <typename Call>
+void P2PClient::notify(Call&& call)
+{
+    std::lock_guard lock(m_observerMutex);
+    if (m_observer) call(*m_observer);
 }
 
 void P2PClient::SetAllowedRemoteIds(std::vector<std::string> ids)
@@ -279,35 +286,23 @@ void P2PClient::OnMessage(const std::string& message, const std::string& senderI
 void P2PClient::OnServerDisconnected()
 {
     ZUV_RTC_LOG(Info, "OnServerDisconnected: PeerClient received disconnect.");
-    P2PClientObserver* observer;
     {
         std::lock_guard lock(m_mutex);
         m_state = State::kDisconnected;
-        observer = m_observer;
     }
-    if (observer) observer->OnServerDisconnected();
+    notify([](P2PClientObserver& o) { o.OnServerDisconnected(); });
 }
 
 void P2PClient::OnDataReceived(const std::string& remoteId, const std::string& message)
 {
     ZUV_RTC_LOG(Info, "OnDataReceived: Received data from data channel.");
-    P2PClientObserver* observer;
-    {
-        std::lock_guard lock(m_mutex);
-        observer = m_observer;
-    }
-    if (observer) observer->OnMessageReceived(remoteId, message);
+    notify([&](P2PClientObserver& o) { o.OnMessageReceived(remoteId, message); });
 }
 
 void P2PClient::OnStreamAdded(std::shared_ptr<base::RemoteStream> stream)
 {
     ZUV_RTC_LOG(Info, "OnStreamAdded: PeerClient received stream add.");
-    P2PClientObserver* observer;
-    {
-        std::lock_guard lock(m_mutex);
-        observer = m_observer;
-    }
-    if (observer) observer->OnStreamAdded(std::move(stream));
+    notify([&](P2PClientObserver& o) { o.OnStreamAdded(std::move(stream)); });
 }
 
 void P2PClient::OnStopped(const std::string&)

@@ -65,6 +65,8 @@ public:
                                              std::shared_ptr<P2PSignalingChannelInterface> signaling);
     ~P2PClient() override;
 
+    // The observer is called with its lock held: once SetObserver returns, the previous one is
+    // not called any more, even by a call that was running (an observer may call it from inside).
     void SetObserver(P2PClientObserver* observer);
     // Unset: nobody is allowed.
     void SetAllowedRemoteIds(std::vector<std::string> ids);
@@ -99,6 +101,8 @@ private:
     std::shared_ptr<P2PPeerConnectionChannel> GetPeerConnectionChannel(const std::string& remoteId);
     bool connected() const;
     static FailureCallback sessionFailure(FailureCallback onFailure);
+    template <typename Call>
+    void notify(Call&& call);
 
     P2PClientConfiguration m_configuration;
     std::shared_ptr<P2PSignalingChannelInterface> m_signaling;
@@ -107,6 +111,7 @@ private:
     std::string m_localId;
     std::map<std::string, std::shared_ptr<P2PPeerConnectionChannel>> m_channels;
     std::optional<std::vector<std::string>> m_allowedRemoteIds;
+    std::recursive_mutex m_observerMutex;  // held while the observer runs
     P2PClientObserver* m_observer = nullptr;
 };
 

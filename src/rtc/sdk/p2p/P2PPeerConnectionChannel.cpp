@@ -299,6 +299,7 @@ void P2PPeerConnectionChannel::ClosePeerConnection()
     ZUV_RTC_LOG(Info, "ClosePeerConnection: Close peer connection.");
     if (m_dataChannel) m_dataChannel->UnregisterObserver();
     if (peer_connection_) peer_connection_->Close();
+    ReleaseRemoteAudio();
     m_peerConnectionClosed = true;
     ChangeSessionState(SessionState::kIdle);
 }
@@ -426,8 +427,19 @@ void P2PPeerConnectionChannel::OnRemoteStop()
 
 void P2PPeerConnectionChannel::TriggerOnStopped()
 {
+    NotifyObservers([this](P2PPeerConnectionChannelObserver& o) { o.OnStopped(m_remoteId); });
+}
+
+void P2PPeerConnectionChannel::NotifyObservers(
+    const std::function<void(P2PPeerConnectionChannelObserver&)>& call)
+{
     std::lock_guard lock(m_observerMutex);
-    for (auto* observer : m_observers) observer->OnStopped(m_remoteId);
+    // An observer may add or remove observers from inside its call: walk a copy, and call
+    // only those still registered.
+    const auto observers = m_observers;
+    for (auto* observer : observers)
+        if (std::find(m_observers.begin(), m_observers.end(), observer) != m_observers.end())
+            call(*observer);
 }
 
 // --- publishing --------------------------------------------------------------------------
@@ -689,8 +701,7 @@ void P2PPeerConnectionChannel::OnMessage(const DataBuffer& buffer)
     ack["type"] = "chat-data-received";
     ack["data"] = id;
     SendSignalingMessage(ack);
-    std::lock_guard lock(m_observerMutex);
-    for (auto* observer : m_observers) observer->OnDataReceived(m_remoteId, content);
+    NotifyObservers([&](P2PPeerConnectionChannelObserver& o) { o.OnDataReceived(m_remoteId, content); });
 }
 
 void P2PPeerConnectionChannel::OnDataAcknowledged(const std::string& id)

@@ -129,6 +129,7 @@ private:
     void CheckWaitedList();
     void ReconnectionCheck();
     void TriggerOnStopped();
+    void NotifyObservers(const std::function<void(P2PPeerConnectionChannelObserver&)>& call);
     std::vector<P2PPeerConnectionChannelObserver*> Observers();
 
     const std::string m_localId;

@@ -198,6 +198,33 @@ TEST_F(P2PChannelTest, AnswersUserAgentAndStops)
     EXPECT_EQ(channel->State(), SessionState::kIdle);
 }
 
+// An observer that takes itself off inside its call does not keep the next one from hearing.
+TEST_F(P2PChannelTest, AnObserverLeavingInsideItsCallSkipsNoOther)
+{
+    struct Leaving : StopObserver {
+        P2PPeerConnectionChannel* channel = nullptr;
+        void OnStopped(const std::string& id) override
+        {
+            StopObserver::OnStopped(id);
+            channel->RemoveObserver(*this);
+        }
+    } leaving;
+    StopObserver last;
+    leaving.channel = channel.get();
+    channel->RemoveObserver(observer);
+    for (StopObserver* o : {static_cast<StopObserver*>(&leaving), &observer, &last})
+        channel->AddObserver(*o);
+    receive(R"({"type":"chat-closed"})");
+    EXPECT_EQ(leaving.stopped, 1);
+    EXPECT_EQ(observer.stopped, 1);
+    EXPECT_EQ(last.stopped, 1);
+    receive(R"({"type":"chat-closed"})");
+    EXPECT_EQ(leaving.stopped, 1);
+    EXPECT_EQ(observer.stopped, 2);
+    EXPECT_EQ(last.stopped, 2);
+    channel->RemoveObserver(last);
+}
+
 TEST_F(P2PChannelTest, PublishAnnouncesThenOffers)
 {
     auto stream = videoStream();
@@ -606,4 +633,45 @@ TEST(P2PClientPublicationTest, StatisticsAfterTheSessionWasStoppedStillAnswer)
                           results.failure("later"));
     EXPECT_TRUE(results.waitFor("later:2000 Cannot get connection stats in this state. Please try it after "
                                 "connection is established."));
+}
+
+// An observer taken off while one of its calls runs is freed by its owner right after: the
+// removal waits for that call.
+TEST(P2PClientObserverTest, ReplacingTheObserverWaitsForItsRunningCall)
+{
+    struct Observer : P2PClientObserver {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool entered = false;
+        bool cleared = false;
+        bool clearedWhileRunning = false;
+        int calls = 0;
+        void OnMessageReceived(const std::string&, const std::string&) override
+        {
+            std::unique_lock lock(mutex);
+            ++calls;
+            entered = true;
+            changed.notify_all();
+            // Without the wait, the removal returns at once and the owner marks it freed.
+            clearedWhileRunning =
+                changed.wait_for(lock, std::chrono::seconds(1), [this] { return cleared; });
+        }
+    } observer;
+    auto client = P2PClient::Create({}, std::make_shared<SilentSignaling>());
+    client->SetObserver(&observer);
+    std::thread call([&] { client->OnDataReceived("bob", "hello"); });
+    {
+        std::unique_lock lock(observer.mutex);
+        observer.changed.wait(lock, [&] { return observer.entered; });
+    }
+    client->SetObserver(nullptr);
+    {
+        std::lock_guard lock(observer.mutex);
+        observer.cleared = true;  // the owner may free it now
+        observer.changed.notify_all();
+    }
+    call.join();
+    EXPECT_FALSE(observer.clearedWhileRunning);
+    client->OnDataReceived("bob", "again");
+    EXPECT_EQ(observer.calls, 1);
 }

@@ -8,6 +8,8 @@
 #include "RelaySignalingChannel.h"
 #include "TestService.h"
 #include "platform/capture/VideoCapture.h"
+#include "rtc/sdk/base/AudioEngine.h"
+#include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
 #include "rtc/sdk/base/Stream.h"
 #include "rtc/sdk/base/ZuvAdmManager.h"
 #include "platform/webrtc/WebRtcLog.h"
@@ -188,6 +190,32 @@ TEST(P2PRelayTest, StreamMessageStopAndAFreshSession)
     alice.client.reset();
     bob.client.reset();
     EXPECT_TRUE(waitFor([] { return !base::ZuvAdmManager::GetInstance()->Recording(); }));
+}
+
+// A closed session's remote audio leaves the mix at once, though its channel stays for the
+// next session: else the speaker keeps playing an ended track.
+TEST(P2PRelayTest, RemoteStopTakesTheAudioOutOfTheMix)
+{
+    Peer alice, bob;
+    connect(alice, "s12-frank", "s12-grace");
+    connect(bob, "s12-grace", "s12-frank");
+    auto& audio = base::PeerConnectionDependencyFactory::GetInstance()->Audio();
+    auto* device = base::ZuvAdmManager::GetInstance();
+
+    auto stream = cameraStream(true);
+    ASSERT_TRUE(stream);
+    alice.client->Publish("s12-grace", stream, {}, {});
+    ASSERT_TRUE(waitFor([&] { return bob.stream(0) != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return audio.RemoteTrackCount() == 1; }));
+    EXPECT_TRUE(waitFor([&] { return device->Playing(); }));
+
+    alice.client->Stop("s12-grace");
+    EXPECT_TRUE(waitFor([&] { return audio.RemoteTrackCount() == 0; }));
+    EXPECT_TRUE(waitFor([&] { return !device->Playing(); }));
+    EXPECT_TRUE(bob.client->HasChannel("s12-frank"));
+
+    alice.client->Disconnect({}, {});
+    bob.client->Disconnect({}, {});
 }
 
 TEST(P2PRelayTest, CloseFromAUserWithoutChannelMakesNone)
