@@ -11,6 +11,10 @@
 <context>
     <name>AboutDialogClass</name>
     <message>
+        <source>About Qt</source>
+        <translation>About Qt</translation>
+    </message>
+    <message>
         <source>AboutDialog</source>
         <translation>About</translation>
     </message>

@@ -11,6 +11,10 @@
 <context>
     <name>AboutDialogClass</name>
     <message>
+        <source>About Qt</source>
+        <translation>关于 Qt</translation>
+    </message>
+    <message>
         <source>AboutDialog</source>
         <translation>关于</translation>
     </message>

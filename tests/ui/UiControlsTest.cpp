@@ -9,12 +9,15 @@
 #include "buttons/ZUVSkinButton.h"
 #include "BundleInfo.h"
 #include "dialogs/AboutDialog.h"
+#include "dialogs/CustomMessageDialog.h"
 #include "dialogs/ExitOptionDlg.h"
+#include "dialogs/RosterKickDialog.h"
 #include "labels/ArrowWidget.h"
 #include "labels/AuthorLabel.h"
 #include "labels/AutoElideLabel.h"
 #include "labels/AvatarLabel.h"
 #include "labels/QEditLabel.h"
+#include "labels/WarningBoard.h"
 #include "labels/ZUVAduioLabel.h"
 #include "labels/ZUVLoadingWidget.h"
 #include "platform/system/NotificationCenter.h"
@@ -31,10 +34,16 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTranslator>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -257,6 +266,48 @@ TEST(Dialogs, ExitOptionScreenshotAndAbout)
     EXPECT_EQ(about.windowTitle(), "AboutDialog");
     EXPECT_EQ(about.versionLabel()->text(), "version:" + BundleInfo::version());
     EXPECT_FALSE(BundleInfo::version().isEmpty());
+}
+
+// A translator that marks whatever it is asked: a text shown without the mark never went through
+// tr(), so neither language's translation can reach it.
+class MarkingTranslator : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char*, const char* source, const char*, int) const override
+    {
+        return QStringLiteral("\u00a7") + QString::fromUtf8(source);
+    }
+};
+
+TEST(Dialogs, EveryTextTheyShowGoesThroughTranslation)
+{
+    MarkingTranslator marking;
+    QCoreApplication::installTranslator(&marking);
+    const auto removeTranslator = qScopeGuard([&] { QCoreApplication::removeTranslator(&marking); });
+    const std::pair<const char*, std::function<QWidget*()>> windows[] = {
+        {"about", [] { return new AboutDialog; }},
+        {"exit option", [] { return new ExitOptionDlg; }},
+        {"message", [] { return new CustomMessageDialog(nullptr); }},
+        {"roster kick", [] { return new RosterKickDialog; }},
+        {"warning board", [] { return new WarningBoard; }},
+        {"screenshot", [] { return new ScreenShotControl; }},
+    };
+    const auto hasLetter = [](const QString& text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
+    };
+    for (const auto& [name, make] : windows) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<QWidget> window(make());
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        QStringList untranslated;
+        const auto check = [&](const QString& what, const QString& text) {
+            if (hasLetter(text) && !text.startsWith(QChar(0xa7))) untranslated << what + ": " + text;
+        };
+        check("title", window->windowTitle());
+        for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) check(b->objectName(), b->text());
+        for (QLabel* l : window->findChildren<QLabel*>()) check(l->objectName(), l->text());
+        EXPECT_TRUE(untranslated.isEmpty()) << untranslated.join("; ").toStdString();
+    }
 }
 
 // The licence button opens the shipped folder with the file manager; where none takes folders,

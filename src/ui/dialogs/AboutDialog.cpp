@@ -95,7 +95,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
     auto* buttons = new QHBoxLayout();
     buttons->setObjectName("horizontalLayout_3");
     buttons->setContentsMargins(20, 0, 0, 0);
-    auto* aboutQt = new QPushButton("About Qt", frame);
+    auto* aboutQt = new QPushButton(QCoreApplication::translate("AboutDialogClass", "About Qt"), frame);
     aboutQt->setObjectName("pushButtonAboutQt");
     aboutQt->setFlat(true);
     aboutQt->setAutoDefault(false);
