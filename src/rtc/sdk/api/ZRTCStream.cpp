@@ -45,17 +45,31 @@ void ZRTCStream::setNativeStream(std::shared_ptr<base::Stream> native)
     // A subscription's answer hands the stream its own native stream again on the client's
     // thread while the engine reads it: the same one is not written again.
     if (native_stream_ != native) native_stream_ = native;
-    if (!native || !native->SharedMediaStream()) return;
+    auto media = native ? native->SharedMediaStream() : nullptr;
+    if (!media) return;
     // The media stream object is the native one; keep the held one when it is the same.
-    if (media_stream_ == native->SharedMediaStream()) return;
-    media_stream_ = native->SharedMediaStream();
+    std::lock_guard lock(media_mutex_);
+    if (media_stream_ != media) media_stream_ = std::move(media);
 }
 
 std::shared_ptr<zuv::webrtc::MediaStream> ZRTCStream::mediaStream() const
 {
-    if (!media_stream_ && !(native_stream_ && native_stream_->SharedMediaStream())) {
+    auto media = heldMediaStream();
+    if (!media && !(native_stream_ && native_stream_->SharedMediaStream())) {
         ZUV_RTC_LOG(Info, "Stream without media stream");
     }
+    return media;
+}
+
+void ZRTCStream::setMediaStream(std::shared_ptr<zuv::webrtc::MediaStream> media)
+{
+    std::lock_guard lock(media_mutex_);
+    media_stream_ = std::move(media);
+}
+
+std::shared_ptr<zuv::webrtc::MediaStream> ZRTCStream::heldMediaStream() const
+{
+    std::lock_guard lock(media_mutex_);
     return media_stream_;
 }
 
@@ -66,12 +80,18 @@ ZRTCStream::~ZRTCStream()
 
 void ZRTCStream::attach(ZRTCVideoRenderer* renderer)
 {
-    if (!native_stream_ || !native_stream_->SharedMediaStream()) {
+    auto native = native_stream_ ? native_stream_->SharedMediaStream() : nullptr;
+    if (!native) {
         ZUV_RTC_LOG(Info, "Attached stream without media stream");
         return;
     }
-    if (!media_stream_) media_stream_ = native_stream_->SharedMediaStream();
-    auto tracks = media_stream_->videoTracks();
+    std::shared_ptr<zuv::webrtc::MediaStream> media;
+    {
+        std::lock_guard lock(media_mutex_);
+        if (!media_stream_) media_stream_ = std::move(native);
+        media = media_stream_;
+    }
+    auto tracks = media->videoTracks();
     if (tracks.empty() || !renderer) return;
     detach(renderer);  // a renderer is on one track at a time
     tracks.front()->addOrUpdateSink(renderer, zuv::media::VideoSinkWants{});
@@ -93,8 +113,8 @@ void ZRTCStream::detach(ZRTCVideoRenderer* renderer)
         found = true;
     }
     // Attached through another object of the same media stream: off its first track, as always.
-    if (!found && media_stream_) {
-        auto tracks = media_stream_->videoTracks();
+    if (auto media = heldMediaStream(); !found && media) {
+        auto tracks = media->videoTracks();
         if (tracks.empty()) return;
         tracks.front()->removeSink(renderer);
     }

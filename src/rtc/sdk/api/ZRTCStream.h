@@ -46,7 +46,8 @@ public:
 };
 
 // One media stream: the shared native stream and the media stream renderers attach to.
-// No lock: the users of one stream object serialise their calls. Always shared-owned.
+// The users of one stream object serialise their calls, but for the media stream held (see
+// media_mutex_). Always shared-owned.
 class ZRTCStream : public std::enable_shared_from_this<ZRTCStream> {
 public:
     ZRTCStream() = default;
@@ -61,7 +62,7 @@ public:
     std::shared_ptr<base::Stream> nativeStream() const { return native_stream_; }
     void setNativeStream(std::shared_ptr<base::Stream> native);
     std::shared_ptr<zuv::webrtc::MediaStream> mediaStream() const;
-    void setMediaStream(std::shared_ptr<zuv::webrtc::MediaStream> media) { media_stream_ = std::move(media); }
+    void setMediaStream(std::shared_ptr<zuv::webrtc::MediaStream> media);
     // The renderer goes onto the first video track only; nothing happens without one. Detach takes
     // it off the track it went onto, and every renderer still on leaves when the stream goes: the
     // track calls them by plain pointer and its source (a shared camera) can outlive the stream.
@@ -84,10 +85,14 @@ public:
 
 protected:
     void initBase(std::shared_ptr<base::Stream> native);
+    std::shared_ptr<zuv::webrtc::MediaStream> heldMediaStream() const;
 
     std::shared_ptr<base::Stream> native_stream_;
     std::shared_ptr<zuv::webrtc::MediaStream> media_stream_;
     ZRTCStreamSourceInfo source_;
+    // A subscription's answer rebinds the stream on the client's thread while a view attaches on
+    // the engine's: the media stream held is read and written under this lock.
+    mutable std::mutex media_mutex_;
 
 private:
     std::vector<std::pair<ZRTCVideoRenderer*, std::shared_ptr<zuv::webrtc::VideoTrack>>> attached_;
