@@ -272,6 +272,9 @@ void ShareToolbarWidget::initWidgets()
     setCameraMute(true);
     setMicophoneMute(true);
     setRecordingState(false);
+    // The panel outlives the meeting: a live stream or a lost link of the last one is not this one's.
+    MeetingShareManagerMac::updateLivingState(false);
+    MeetingShareManagerMac::updateReconnecting(false);
     updateShareStatus(false);
     toolButtonSpeaker->setChecked(false);
     resetToolbar();
