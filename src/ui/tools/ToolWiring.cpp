@@ -198,6 +198,8 @@ void MoreToolPanel::shareButtonToggled(QPointer<ToolFrame> frame, QPointer<QWidg
     if (!cm->isSelfSharing()) MeetingShareManagerMac::setAppShareIndex(unsigned(window));
     app->shareSource.type = 1;
     app->shareSource.id = window;
+    // The computer's sound goes along only when the user ticked it for this share, in the selection.
+    app->shareSource.shareComputerSound = false;
     cm->startAppShare(reinterpret_cast<void*>(quintptr(window)));
     if (QUIService* ui = QUIService::getInstance()) emit ui->SgnUpdateShareInfo();
     if (QTimer* timer = frame->shareTimer()) {
