@@ -272,6 +272,9 @@ void ShareToolbarWidget::initWidgets()
     setCameraMute(true);
     setMicophoneMute(true);
     setRecordingState(false);
+    // The panel outlives the meeting: a live stream or a lost link of the last one is not this one's.
+    MeetingShareManagerMac::updateLivingState(false);
+    MeetingShareManagerMac::updateReconnecting(false);
     updateShareStatus(false);
     toolButtonSpeaker->setChecked(false);
     resetToolbar();
@@ -674,7 +677,9 @@ void ShareToolbarWidget::on_toolButtonSharePCAudio_clicked()
     if (answer != 1) return;
     cm->connectPCAudioDevice();
     if (QUIService* ui = QUIService::getInstance()) ui->notifyPCAudioConnected();
-    cm->enableSharePCSound(target);
+    // The share may have ended while the box was up: the conference would start computer sound
+    // without it, with no toolbar left to stop it.
+    if (!target || cm->isSelfSharing()) cm->enableSharePCSound(target);
     cm->muteLocalMicrophone(app->micMutedToRestore, false);
 }
 

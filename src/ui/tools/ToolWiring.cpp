@@ -8,6 +8,7 @@
 #include "ConferenceManager.h"
 #include "dialogs/CustomMessageDialog.h"
 #include "LayoutJson.h"
+#include "native/MacWindowPicker.h"
 #include "native/MeetingShareManagerMac.h"
 #include "MoreToolPanel.h"
 #include "QUIService.h"
@@ -198,6 +199,10 @@ void MoreToolPanel::shareButtonToggled(QPointer<ToolFrame> frame, QPointer<QWidg
     if (!cm->isSelfSharing()) MeetingShareManagerMac::setAppShareIndex(unsigned(window));
     app->shareSource.type = 1;
     app->shareSource.id = window;
+    // The computer's sound goes along only when the user ticked it for this share, in the selection;
+    // the frame goes round this window from the start, not round an earlier share's place.
+    app->shareSource.shareComputerSound = false;
+    app->shareSource.rect = MacWindowPicker::getWindowBounds(std::uint32_t(window));
     cm->startAppShare(reinterpret_cast<void*>(quintptr(window)));
     if (QUIService* ui = QUIService::getInstance()) emit ui->SgnUpdateShareInfo();
     if (QTimer* timer = frame->shareTimer()) {

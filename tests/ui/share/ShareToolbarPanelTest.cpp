@@ -212,6 +212,23 @@ TEST_F(ShareToolbarPanelTest, ShownAtTheBottomCentreOfTheFirstScreenWithTheStore
     EXPECT_EQ(manager->shareWid(), 0u);
 }
 
+// The panel lives for the process, the widget toolbar for one meeting: the next meeting's first
+// share shows none of the last meeting's marks.
+TEST_F(ShareToolbarPanelTest, TheNextMeetingStartsWithoutTheLastOnesMarks)
+{
+    beMe(false);
+    MeetingShareManagerMac::updateRecordingState(true);
+    MeetingShareManagerMac::updateLivingState(true);
+    MeetingShareManagerMac::updateReconnecting(true);
+    { ShareToolbarWidget nextMeeting; }
+    manager->initWindows(0);
+    manager->showShareToolbar();
+    EXPECT_FALSE(vc->isRecording);
+    EXPECT_TRUE(vc->liveView->isHidden());
+    EXPECT_FALSE(vc->isReconnecting);
+    EXPECT_EQ(vc->infoLabel->text(), "Share Hint");
+}
+
 TEST_F(ShareToolbarPanelTest, RaisedHandsToastForTheHostWhileShown)
 {
     participants.add(L"u1", L"Anna");

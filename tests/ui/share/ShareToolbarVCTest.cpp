@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -11,6 +12,7 @@
 #include "AudioTestSupport.h"
 #include "PrivatePulse.h"
 #include "native/DesktopAudio.h"
+#include "native/MeetingShareManagerMac.h"
 #include "ZUVFlatButton.h"
 #include "native/ShareToolbarVC.h"
 #include "rtcadapter/canvas/VideoCanvas.h"
@@ -182,6 +184,31 @@ TEST_F(ShareToolbarVCTest, GrantedStartsThenFollowsTheConferenceAndEnds)
     EXPECT_EQ(share.pcSound, (std::vector<bool>{true, false}));
     EXPECT_EQ(toolbar.desktopAudioBtn->property("image").toString(), "images/toolbar_ShareAudioOff");
     EXPECT_EQ(Shell("pactl get-default-sink"), "speakers");
+}
+
+// The conference starts computer sound with or without a share: an alert answered after the share
+// ended must not start it, and the alerts themselves go with the share.
+TEST_F(ShareToolbarVCTest, AnAlertAnsweredAfterTheShareEndedStartsNothing)
+{
+    ShareToolbarVC* panel = MacShareManager::shareInstance()->shareToolbarVC();
+    panel->desktopAudioClicked();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].message, "DesktopAudioShareHint");
+    MeetingShareManagerMac::hideShareToolbarWindow();
+    const auto ended = share.pcSound;  // the end tells the conference to stop
+    answer(true);
+    EXPECT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(share.pcSound, ended);
+    EXPECT_EQ(DesktopAudio::loopbackTarget(), "");  // our sink is not wired up for a start either
+
+    ShareToolbarVC::setAlertPresenter(nullptr);
+    Singleton<AppData>::instance()->pcAudioConnected = false;
+    panel->desktopAudioClicked();
+    ASSERT_EQ(panel->findChildren<QMessageBox*>().size(), 1);
+    MeetingShareManagerMac::hideShareToolbarWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->findChildren<QMessageBox*>().isEmpty(); }));
+    EXPECT_FALSE(panel->isShowingAlert);
+    EXPECT_FALSE(log.has("connectComputerAudio"));
 }
 
 TEST_F(ShareToolbarVCTest, PcAudioSwapsTheButtons)

@@ -266,10 +266,20 @@ TEST_F(ShareToolbarWithServices, ComputerSoundWithoutPcAudioJoinsItFirstWhenConf
     toolbar->on_toolButtonSharePCAudio_clicked();
     EXPECT_TRUE(log.take().empty());
     EXPECT_FALSE(app->pcAudioConnected);
-    clickInModal("btnConfirm");
-    toolbar->on_toolButtonSharePCAudio_clicked();
-    EXPECT_EQ(log.take(), (std::vector<std::string>{"connectComputerAudio", "sound on", "unMuteAudio(me)"}));
-    EXPECT_TRUE(app->pcAudioConnected);
+    // Confirmed while the own share runs, and after it ended (the box waits for the user).
+    struct Case {
+        const wchar_t* sharer;
+        std::vector<std::string> calls;
+    } cases[] = {{L"me", {"connectComputerAudio", "sound on", "unMuteAudio(me)"}},
+                 {L"", {"connectComputerAudio", "unMuteAudio(me)"}}};
+    for (const Case& c : cases) {
+        app->pcAudioConnected = false;
+        share.sharer = c.sharer;
+        clickInModal("btnConfirm");
+        toolbar->on_toolButtonSharePCAudio_clicked();
+        EXPECT_EQ(log.take(), c.calls);
+        EXPECT_TRUE(app->pcAudioConnected);
+    }
     app->micMutedToRestore = true;
 }
 

@@ -407,6 +407,8 @@ TEST_F(ToolPanel, SharingAToolWindowBuildsTheSharersToolbar)
     ToolFrame* frame = openWebPage();
     ASSERT_TRUE(frame);
     ASSERT_FALSE(MacShareManager::shareInstance()->window());
+    Singleton<AppData>::instance()->shareSource.shareComputerSound = true;  // chosen for an earlier share
+    Singleton<AppData>::instance()->shareSource.rect = QRect(0, 0, 1920, 1080);  // a screen shared before
     emit frame->toolPlugin()->sigShareBtnEvent(frame->centerWidget(), true);
     EXPECT_TRUE(MacShareManager::shareInstance()->window());
     // What is shared is the tool window itself, not the class window it sits in.
@@ -414,6 +416,8 @@ TEST_F(ToolPanel, SharingAToolWindowBuildsTheSharersToolbar)
     EXPECT_EQ(source.type, 1);
     EXPECT_EQ(source.id, quint64(quint32(frame->winId())));
     EXPECT_NE(source.id, quint64(quint32(frame->window()->winId())));
+    EXPECT_FALSE(source.shareComputerSound);
+    EXPECT_EQ(source.rect, QRect(frame->mapToGlobal(QPoint(0, 0)), frame->size()));
 }
 
 // A share the switch cannot start (here: the window is not on the screen yet; for a student, his

@@ -111,6 +111,7 @@ void MacShareManager::hideShareToolbar()
     if (m_window) m_window->hide();
     ShareToolbarVC* toolbar = shareToolbarVC();
     if (toolbar->isDesktopAudioOn) toolbar->endDesktopAudio();
+    toolbar->shareEnded();
 }
 
 void MacShareManager::onUserHandStatusChanged(const QString& userId, bool lowered)
@@ -167,6 +168,7 @@ void MeetingShareManagerMac::hideShareToolbarWindow()
     MacShareManager* manager = MacShareManager::shareInstance();
     if (manager->window()) manager->window()->hide();
     manager->shareToolbarVC()->endDesktopAudio();
+    manager->shareToolbarVC()->shareEnded();
     DesktopAudio::endCheckDefaultPlayout();
 }
 

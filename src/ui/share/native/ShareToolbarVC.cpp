@@ -832,10 +832,11 @@ void ShareToolbarVC::desktopAudioClicked(QObject*)
     auto& defaults = zuv::platform::UserDefaults::standard();
     const bool hinted = defaults.value(QStringLiteral("DesktopAudioShareHint"), false).toBool();
     TB_LOG("already showed hint to user: %d", hinted ? 1 : 0);
+    const int round = shareRound;
     if (!hinted) {
         showAlert(meetingText("DesktopAudioShareHint"), {meetingText("Ok"), meetingText("Cancel")},
-                  [self](bool confirmed) {
-                      if (confirmed && self) self->desktopAudioClicked(nullptr);
+                  [self, round](bool confirmed) {
+                      if (confirmed && self && self->shareRound == round) self->desktopAudioClicked(nullptr);
                   },
                   false);
         // Shown once, whatever the answer.
@@ -859,16 +860,25 @@ void ShareToolbarVC::desktopAudioClicked(QObject*)
     DesktopAudio::checkDefaultVolume();
     if (DesktopAudio::containsZUVDesktopOutput() || DesktopAudio::createZUVMeetingOutput()) {
         DesktopAudio::checkAudioList();
-        zuv::rtc::adapter::ZUVRTCPrivacyManager::hasMicrophonePrivacy([self](bool granted) {
+        zuv::rtc::adapter::ZUVRTCPrivacyManager::hasMicrophonePrivacy([self, round](bool granted) {
             if (!granted) return;
             // The answer arrives on the engine's queue; the start runs on the main thread.
-            QMetaObject::invokeMethod(qApp, [self] {
-                if (self) self->startDesktopAudio();
+            QMetaObject::invokeMethod(qApp, [self, round] {
+                if (self && self->shareRound == round) self->startDesktopAudio();
             });
         });
         return;
     }
     showAlert(meetingText("Create player failed"), {meetingText("Ok")}, nullptr, true);
+}
+
+void ShareToolbarVC::shareEnded()
+{
+    TB_LOG("in");
+    ++shareRound;
+    // The conference starts computer sound with or without a share: a late "Ok" would send the
+    // computer's sound to everyone with no toolbar left to stop it.
+    for (auto* box : findChildren<QMessageBox*>()) box->reject();
 }
 
 void ShareToolbarVC::startDesktopAudio()

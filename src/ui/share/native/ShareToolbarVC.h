@@ -59,6 +59,9 @@ public:
     static QImage p_imageResize(const QImage& image, QSize newSize);
 
     void desktopAudioClicked(QObject* sender = nullptr);
+    // The share is over: its open alerts close unconfirmed, and an answer still on its way (an
+    // alert, the microphone permission) starts no computer sound after it.
+    void shareEnded();
     void startDesktopAudio();
     void endDesktopAudio();
     void updateDesktopAudioState(bool on);
@@ -134,6 +137,8 @@ public:
     bool isAudioOn = false;
     bool isShowingAlert = false;
     int autohideStarts = 0;
+    // Counts the shares this toolbar served; an answer given for an earlier one is dropped.
+    int shareRound = 0;
 
     ZUVFlatButton *pcAudioBtn = nullptr, *audioBtn = nullptr, *audioSelectBtn = nullptr, *videoBtn = nullptr,
                   *videoSelectBtn = nullptr, *shareStatusBtn = nullptr, *participantBtn = nullptr,
