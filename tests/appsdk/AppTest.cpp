@@ -8,14 +8,20 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileOpenEvent>
+#include <QLocale>
 #include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 #include <QUrl>
 
 namespace {
@@ -191,6 +197,29 @@ TEST(ApplicationEvents, TheUsersQuitIsAskedAsACloseFirst)
     EXPECT_EQ(delegate.asked, 2);
     EXPECT_EQ(bus.names, (QStringList{"APPLICATIONACTIVE", "FORCEQUIT"}));
     application()->delegate = nullptr;
+}
+
+// The menu exists from the start, before any meeting brings the meeting UI's translations: the
+// framework's own translation has to cover every item of it.
+TEST(ApplicationMenu, ReadsChineseWithTheFrameworkTranslationAlone)
+{
+    QTranslator framework;
+    ASSERT_TRUE(framework.load(QCoreApplication::applicationDirPath() +
+                               "/../Resources/translations/zuvappsdk_zh_CN.qm"));
+    QCoreApplication::installTranslator(&framework);
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    std::unique_ptr<QMenuBar> bar(ZUVApp::getInstance()->menuBar());
+    ASSERT_EQ(bar->actions().size(), 1);
+    QMenu* menu = bar->actions().first()->menu();
+    application()->addQuitAction(menu);
+    QStringList texts{menu->title()};
+    for (QAction* action : menu->actions()) texts << action->text();
+    QLocale::setDefault(QLocale::c());
+    QCoreApplication::removeTranslator(&framework);
+
+    EXPECT_EQ(texts.size(), 5);
+    const QRegularExpression chinese(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
+    for (const QString& text : texts) EXPECT_TRUE(text.contains(chinese)) << text.toStdString();
 }
 
 TEST(ApplicationEvents, OpenUrlAndActivation)

@@ -113,16 +113,22 @@ TEST(ApplicationBound, RequestStillOutEndsWithTheApplication)
     QObject owner;  // stands for an owner that is never destroyed before the process ends
     QPointer<QNetworkAccessManager> manager;
     bool answered = false;
+    bool endedBeforeTheApplication = false;
     {
         QCoreApplication app(zuv::test::appArguments().argc, zuv::test::appArguments().argv);
         manager = new QNetworkAccessManager(&owner);
         ApplicationBound::endWithApplication(manager);
+        // Stopping the manager's network thread may still deliver events: the application must
+        // still be there to take them.
+        QObject::connect(new QObject(manager), &QObject::destroyed,
+                         [&] { endedBeforeTheApplication = QCoreApplication::instance() != nullptr; });
         QNetworkReply* reply = manager->get(QNetworkRequest(server.url("/feed")));
         QObject::connect(reply, &QNetworkReply::finished, &owner, [&] { answered = true; });
         ASSERT_TRUE(server.waitForRequest()) << "no request reached the server";
         ASSERT_TRUE(manager);
     }
     EXPECT_TRUE(manager.isNull()) << "the manager outlived the application";
+    EXPECT_TRUE(endedBeforeTheApplication) << "the manager ended after the application had gone";
     // Aborted without telling the owner, who may be in no state to hear it.
     EXPECT_FALSE(answered);
     EXPECT_FALSE(heardAfterTheEnd(server, answered)) << "the request went on after the application";

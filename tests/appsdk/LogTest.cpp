@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <sys/stat.h>
@@ -133,8 +134,18 @@ TEST(LogCleanup, RemovesOnlyLaunchFoldersOlderThanThirtyDays)
     QDir().mkpath(root + "/webrtc/fresh");
     touch(root + "/webrtc/fresh", now.addDays(-2));
 
+    // An old launch name that is a link to a folder elsewhere: the link goes, the folder's files stay.
+    const QString elsewhere = scratch("log_clean_elsewhere");
+    QFile kept(elsewhere + "/keep.txt");
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.close();
+    const QString linkName = now.addDays(-50).toString("yyyy-MM-dd-HH-mm-ss");
+    ASSERT_TRUE(QFile::link(elsewhere, root + "/main/" + linkName));
+
     const QStringList removed = MacLogger::cleanOldLog(root, now);
-    EXPECT_EQ(removed.size(), 3) << removed.join(',').toStdString();
+    EXPECT_EQ(removed.size(), 4) << removed.join(',').toStdString();
+    EXPECT_FALSE(QFileInfo(root + "/main/" + linkName).isSymLink());
+    EXPECT_TRUE(QFile::exists(elsewhere + "/keep.txt"));
     EXPECT_FALSE(QDir(root + "/main/" + oldName).exists());
     EXPECT_FALSE(QDir(root + "/webrtc/" + oldName).exists());
     EXPECT_FALSE(QDir(root + "/webrtc/stale").exists());

@@ -15,7 +15,9 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QThread>
+#include <QTranslator>
 #include <QWidget>
 
 namespace {
@@ -199,6 +201,41 @@ TEST_F(InMeetingManager, RefusedStartKeepsTheHomeWindow)
               "the media engine is unavailable");
     EXPECT_FALSE(bus.waitFor("HIDEPREMEETING", 300)) << "the home window hid for a meeting that never started";
     EXPECT_FALSE(manager()->isInMeeting());
+}
+
+// The home page shows why a join failed in the user's language: the messages come from the
+// framework's translation, the one installed before any meeting.
+TEST_F(InMeetingManager, JoinFailuresReadInChinese)
+{
+    QTranslator framework;
+    ASSERT_TRUE(framework.load(QCoreApplication::applicationDirPath() + "/../Resources/translations/zuvappsdk_zh_CN.qm"));
+    QCoreApplication::installTranslator(&framework);
+    const QRegularExpression chinese(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
+    struct Case {
+        const char* what;
+        ZUVSDK::SDKError init;
+        ZUVSDK::LOGINSTATUS login;
+        ZUVSDK::SDKError start;
+    } cases[] = {
+        {"engine not initialised", ZUVSDK::SDKERR_UNKNOWN, ZUVSDK::LOGIN_SUCCESS, ZUVSDK::SDKERR_SUCCESS},
+        {"login failed", ZUVSDK::SDKERR_SUCCESS, ZUVSDK::LOGIN_FAILED, ZUVSDK::SDKERR_SUCCESS},
+        {"start refused", ZUVSDK::SDKERR_SUCCESS, ZUVSDK::LOGIN_SUCCESS, ZUVSDK::SDKERR_INVALID_PARAMETER},
+        {"start refused, other error", ZUVSDK::SDKERR_SUCCESS, ZUVSDK::LOGIN_SUCCESS, ZUVSDK::SDKERR_UNKNOWN},
+    };
+    for (const Case& c : cases) {
+        BusRecorder bus;
+        initResult = c.init;
+        auth->answer = c.login;
+        meeting->startResult = c.start;
+        ZUVApp::notify("JOINMEETING", payload({{"conferenceId", "c-zh"}}));
+        ASSERT_TRUE(bus.waitFor("JOINMEETINGRESULT")) << c.what;
+        const QString message =
+            QJsonDocument::fromJson(bus.find("JOINMEETINGRESULT")->json.toUtf8()).object().value("errorMessage").toString();
+        EXPECT_TRUE(message.contains(chinese)) << c.what << ": " << message.toStdString();
+        auth->join();
+        meeting->join();
+    }
+    QCoreApplication::removeTranslator(&framework);
 }
 
 TEST_F(InMeetingManager, PayloadDefaultsAndBadPayloads)

@@ -138,8 +138,9 @@ QStringList MacLogger::cleanOldLog(const QString& root, const QDateTime& now)
             if (stamp.isValid() && stamp.secsTo(now) <= kMaxAgeSeconds) {
                 continue;
             }
-            const bool ok = item.isDir() ? QDir(item.absoluteFilePath()).removeRecursively()
-                                         : QFile::remove(item.absoluteFilePath());
+            // A link goes alone: emptying a folder through it would delete what lies outside the log.
+            const bool ok = item.isDir() && !item.isSymLink() ? QDir(item.absoluteFilePath()).removeRecursively()
+                                                              : QFile::remove(item.absoluteFilePath());
             if (ok) {
                 removed << item.absoluteFilePath();
             } else {

@@ -1,5 +1,6 @@
 #include "CItemConfigAPI.h"
 
+#include "ApplicationBound.h"
 #include "BundleInfo.h"
 #include "CSetting.h"
 #include "ItemConfigContext.h"
@@ -195,9 +196,10 @@ bool CItemConfigAPI::requestItemConfig(QString id, QString appId)
     requestUid = id;
     requestAppId = appId;
 
-    // The application owns it too: a request still out when the application ends goes with it,
-    // rather than finishing on the manager's thread after everything it needs has gone.
+    // A request still out when the application ends goes with it, while the application is still
+    // there, rather than finishing on the manager's thread after everything it needs has gone.
     auto* manager = new QNetworkAccessManager(QCoreApplication::instance());
+    ApplicationBound::endWithApplication(manager);
     connect(manager, &QNetworkAccessManager::finished, this, &CItemConfigAPI::OnGetItemConfigCompletely);
 
     QString base;

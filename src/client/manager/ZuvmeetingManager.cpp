@@ -112,16 +112,16 @@ QString ZuvmeetingManager::startRefusalMessage(int sdkError)
     switch (sdkError) {
     case ZUVSDK::SDKERR_NOT_INITIALIZED:
     case ZUVSDK::SDKERR_REFUSED:
-        return QStringLiteral("the media engine is unavailable");
+        return tr("the media engine is unavailable");
     case ZUVSDK::SDKERR_REQUEST_FAILED:
     case ZUVSDK::SDKERR_TIMEOUT:
-        return QStringLiteral("the meeting server could not be reached; check the network and retry");
+        return tr("the meeting server could not be reached; check the network and retry");
     case ZUVSDK::SDKERR_INVALID_PARAMETER:
-        return QStringLiteral("the meeting number is not valid");
+        return tr("the meeting number is not valid");
     case ZUVSDK::SDKERR_NO_PERMISSION:
-        return QStringLiteral("the server refused to let you in");
+        return tr("the server refused to let you in");
     default:
-        return QStringLiteral("the meeting could not be started (error %1)").arg(sdkError);
+        return tr("the meeting could not be started (error %1)").arg(sdkError);
     }
 }
 
@@ -164,12 +164,12 @@ void ZuvmeetingManager::p_joinMeeting(QString meetingServer, QString loginServer
 
     if (!sdk.initSDK || sdk.initSDK(init) != ZUVSDK::SDKERR_SUCCESS) {
         qInfo("initialize failed");
-        failJoin("the SDK layer did not initialise", QStringLiteral("the meeting engine is not available"));
+        failJoin("the SDK layer did not initialise", tr("the meeting engine is not available"));
         return;
     }
     ZUVSDK::IAuthServiceExt* auth = nullptr;
     if (!sdk.getAuthService || sdk.getAuthService(&auth) != ZUVSDK::SDKERR_SUCCESS || !auth) {
-        failJoin("no authentication service", QStringLiteral("the meeting engine is not available"));
+        failJoin("no authentication service", tr("the meeting engine is not available"));
         return;
     }
     auth->setEvent(this);
@@ -208,7 +208,7 @@ void ZuvmeetingManager::onLoginRet(ZUVSDK::LOGINSTATUS status, ZUVSDK::IAccountI
         // A failed login must not start the meeting.
         if (status != ZUVSDK::LOGIN_SUCCESS) {
             qWarning("login failed, status %d: %s", int(status), reason.c_str());
-            failJoin("login failed", QStringLiteral("you are not signed in; sign in again and retry"));
+            failJoin("login failed", tr("you are not signed in; sign in again and retry"));
             return;
         }
         startMeeting();
@@ -219,7 +219,7 @@ void ZuvmeetingManager::startMeeting()
 {
     ZUVSDK::IMeetingService* service = nullptr;
     if (!sdk.getMeetingService || sdk.getMeetingService(&service) != ZUVSDK::SDKERR_SUCCESS || !service) {
-        failJoin("no meeting service", QStringLiteral("the meeting engine is not available"));
+        failJoin("no meeting service", tr("the meeting engine is not available"));
         return;
     }
     service->setInMeetingServiceCallback(this);
