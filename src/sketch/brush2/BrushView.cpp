@@ -1586,6 +1586,12 @@ bool BrushView::screenNetUnit(const std::string& clientUuid, const BrushProto::E
                     clientUuid.c_str());
         return false;
     }
+    // An id is text: further on it is read up to its first NUL, where it could name this participant.
+    if (contextId.find('\0') != std::string::npos) {
+        BrushLog::e(kTag, "BrushView: event %d from %s with a NUL in its context id refused", code,
+                    clientUuid.c_str());
+        return false;
+    }
     std::lock_guard gate(m_netGateMutex);
     const int64_t now = getCurrentEventTime();
     if (replayStalled(now)) {

@@ -23,7 +23,7 @@ MotionEvent motion(EventType code, float x, float y, int pointId = 1)
     return MotionEvent(code, x, y, pointId, 0, 0.5f);
 }
 
-std::string unit(int business, int code, const char* contextId, int sceneId = 0)
+std::string unit(int business, int code, const std::string& contextId, int sceneId = 0)
 {
     BrushProto::Event e;
     e.set_versioncode(3);
@@ -224,6 +224,7 @@ TEST(SceneManagerRoutes, Refusals)
         {"null-free garbage", "B", std::string("\xff\xff\xff", 3), false},
         {"unknown whiteboard", "B", unit(7, 1027, "ctx-B"), false},
         {"in the view's own name", "B", unit(1, 1027, "uuid-A"), false},
+        {"in the view's own name cut by a NUL", "B", unit(1, 1027, std::string("uuid-A\0x", 8)), false},
         {"page screenshot to a peer's path", "B", unit(1, 1032, "ctx-B"), false},
         {"page information", "B", unit(1, 1030, "ctx-B"), false},
         {"page data query", "B", unit(1, 1022, "ctx-B"), false},
