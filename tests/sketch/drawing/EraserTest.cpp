@@ -452,3 +452,38 @@ TEST(Erasers, UndoWhileErasingEndsTheCut)
     EXPECT_EQ(b.ids(), stroke);
     EXPECT_EQ(peerIds(), stroke);
 }
+
+// An eraser pressed on one page and moved on after the page was turned erases nothing there: the
+// strokes the rest of the gesture passes over are another page's, and the page it began on may be
+// deleted meanwhile (its operation would then reach a freed page).
+TEST(Erasers, AGestureHeldAcrossAPageTurnErasesNothingOnEitherPage)
+{
+    const struct {
+        int model;
+        bool deleteFirstPage;
+    } cases[] = {{1, false}, {2, false}, {1, true}, {2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "model " << c.model << (c.deleteFirstPage ? ", page deleted" : ""));
+        Board b;
+        b.tool(1027, 2);
+        b.tool(1029, 2);
+        b.stroke(kAcross);  // on page 2
+        const std::set<std::string> onTwo = b.ids();
+        ASSERT_EQ(onTwo.size(), 1u);
+        b.tool(1029, 1);
+        b.stroke(kAcross);  // on page 1, where the gesture will begin
+        const std::set<std::string> onOne = b.ids();
+        b.tool(1009, 0, c.model);
+        b.motion(2001, 300, 150);
+        b.tool(1029, 2);
+        if (c.deleteFirstPage) b.tool(1028, 1);
+        b.motion(2002, 300, 200);
+        b.motion(2002, 300, 250);
+        b.motion(2003, 300, 250);
+        EXPECT_EQ(b.ids(), onTwo) << "the page shown had a stroke erased by a gesture of another page";
+        if (!c.deleteFirstPage) {
+            b.tool(1029, 1);
+            EXPECT_EQ(b.ids(), onOne);
+        }
+    }
+}

@@ -163,6 +163,9 @@ void FreeEraserState::doEraser2(BrushContext* context, MotionEvent* event)
     const std::string who = context->getContextId();
     const int pointer = event->getPointId();
     std::shared_ptr<DrawFreeEraserOperation2>& slot = m_operations2[who][pointer];
+    // A gesture begun on another page stays there: that page may be gone, and its strokes are not
+    // this event's. Only the address is compared.
+    if (code != 2001 && slot && slot->getContext() != context) slot.reset();
     if (code == 2001) {
         slot = std::make_shared<DrawFreeEraserOperation2>(
             context, PointF{event->getX(), event->getY(), event->getDt()});
@@ -195,6 +198,11 @@ void FreeEraserState::doEraser3(BrushContext* context, MotionEvent* event)
     }
     auto it = m_sessions.find(key);
     if (it == m_sessions.end() || (code != 2002 && code != 2003)) return;
+    // Begun on another page, which may be gone: this page's shapes are not that gesture's.
+    if (it->second.operation->getContext() != context) {
+        m_sessions.erase(it);
+        return;
+    }
     tagFreeEraserStateSessionInfo session = it->second;
     const bool alreadyHit = session.operation->hasEraserShape();
     const std::vector<std::shared_ptr<Shape>> hits = session.operation->addPoint(event);
