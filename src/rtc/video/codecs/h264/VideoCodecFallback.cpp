@@ -32,6 +32,9 @@ int SoftwareFallbackEncoder::initEncode(const webrtc::VideoEncoderSettings& sett
 {
     m_settings = settings;
     m_initialised = true;
+    // A set-up starts at its own rate: a fallback after it must not go back to an older one.
+    m_bitrateBps = settings.startBitrateKbps * 1000;
+    m_framerate = settings.maxFramerate;
     if (!m_useSoftware && m_hardware->initEncode(settings) == kOk) return kOk;
     if (m_useSoftware) {
         if (!m_software) return kError;

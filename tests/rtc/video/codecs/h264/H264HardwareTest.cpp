@@ -364,3 +364,50 @@ TEST(CombinedFactories, FormatsAndWhatEachMakes)
     EXPECT_EQ(encoders->createVideoEncoder({"AV1", {}}), nullptr);
     EXPECT_EQ(makeZuvVideoDecoderFactory()->createVideoDecoder({"AV1", {}}), nullptr);
 }
+
+namespace {
+// An encoder that only says what it was asked.
+struct RecordingEncoder : webrtc::VideoEncoder {
+    int initEncode(const webrtc::VideoEncoderSettings& s) override
+    {
+        inits.push_back(s.startBitrateKbps);
+        return cr::kOk;
+    }
+    int registerEncodeCompleteCallback(webrtc::EncodedImageCallback*) override { return cr::kOk; }
+    int encode(const media::VideoFrame&, bool) override { return answer; }
+    void setRates(int bps, double) override { rates.push_back(bps); }
+    int release() override { return cr::kOk; }
+    std::string implementationName() const override { return "Recording"; }
+    int answer = cr::kOk;
+    std::vector<int> inits, rates;
+};
+}  // namespace
+
+// A fallback goes on at the rate the encoder was last set to: a later set-up's start rate counts
+// over an older rate change, or the software encoder codes at a rate the sender no longer holds.
+TEST(SoftwareFallbackEncoder, FallsBackAtTheRateLastSet)
+{
+    struct Case {
+        const char* name;
+        bool rateAfterInit;
+        int expectedBps;
+    } cases[] = {{"a set-up after a rate change", false, 1500000}, {"a rate change after a set-up", true, 700000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto software = std::make_unique<RecordingEncoder>();
+        auto hardware = std::make_unique<RecordingEncoder>();
+        RecordingEncoder& sw = *software;
+        hardware->answer = cr::kFallbackSoftware;
+        SoftwareFallbackEncoder encoder(std::move(software), std::move(hardware));
+        auto s = settings();
+        ASSERT_EQ(encoder.initEncode(s), cr::kOk);
+        encoder.setRates(500000, 30);
+        s.startBitrateKbps = 1500;
+        ASSERT_EQ(encoder.initEncode(s), cr::kOk);  // a new size, say
+        if (c.rateAfterInit) encoder.setRates(700000, 30);
+        encoder.encode(bar(0), false);
+        ASSERT_EQ(sw.inits.size(), 1u);
+        const int applied = sw.rates.empty() ? sw.inits.back() * 1000 : sw.rates.back();
+        EXPECT_EQ(applied, c.expectedBps);
+    }
+}
