@@ -63,6 +63,8 @@ void endWithApplication(QNetworkAccessManager* manager)
         return;
     {
         std::lock_guard lock(boundLock());
+        // Managers already gone leave the list, or it would grow by one for every request made.
+        bound().removeIf([](const QPointer<QNetworkAccessManager>& held) { return held.isNull(); });
         bound().append(manager);
         // The application's end routines are its own: each application gets the routine once.
         if (routineFor() != app) {
