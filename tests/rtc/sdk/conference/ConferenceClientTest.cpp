@@ -942,7 +942,12 @@ TEST_F(ConferenceClientSessions, AnUnconfirmedSessionIsEndedWithTheServer)
     Publishing out;
     publish(out, "mic-a");
     checks(31);
-    ASSERT_TRUE(settle([&] { return out.failures == 1; }));
+    // The caller hears of the failure before the session's end is posted: wait for the end too.
+    const auto ended = [&] {
+        std::lock_guard lock(channel->mutex);
+        return !channel->stream_events.empty();
+    };
+    ASSERT_TRUE(settle([&] { return out.failures == 1 && ended(); }));
     EXPECT_EQ(client->GetConferencePeerConnectionChannel("pub-1"), nullptr);
     std::lock_guard lock(channel->mutex);
     EXPECT_EQ(channel->stream_events, (std::vector<std::string>{"unpublish pub-1"}));
