@@ -114,7 +114,9 @@ unsigned long BrushHttpDownloader::download(const char* ownerId, const char* url
     d->registry[target] = std::move(transfer);
     auto ticket = std::make_shared<TransferTicket>(d, target);
     lock.unlock();  // an unrun task tells its listeners at once, which takes the lock
-    BrushThreadManager::getHttpThread()->post([ticket] {
+    // Never waits for the http queue: the io worker asking for a board's pictures would stop with
+    // it, and the render thread behind the io worker.
+    BrushThreadManager::getHttpThread()->postWithoutWaiting([ticket] {
         ticket->ran = true;
         ticket->owner->runTransfer(ticket->target);
     });

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -388,4 +389,53 @@ TEST_F(Downloader, MorePicturesThanTheWorkerQueuesAreAllFetched) {
         ASSERT_TRUE(waiters[i].waitTold()) << i;
         EXPECT_EQ(waiters[i].successes, 1) << i;
     }
+}
+
+// The io worker asks for a board's pictures while the http worker is held (pictures this
+// participant cannot reach hold it for minutes each): asking never waits for the http queue, so
+// the io worker stays free for the render thread, and every picture is fetched later, in order.
+TEST_F(Downloader, TheIoWorkerNeverWaitsForAHeldHttpWorker) {
+    constexpr int kPictures = Brush2::BrushOperationThread::kQueueCapacity + 10;
+    std::mutex gateMutex;
+    std::condition_variable gateCv;
+    bool open = false;
+    auto release = [&] {
+        std::lock_guard l(gateMutex);
+        open = true;
+        gateCv.notify_all();
+    };
+    Brush2::BrushThreadManager::getHttpThread()->post([&] {
+        std::unique_lock l(gateMutex);
+        gateCv.wait(l, [&] { return open; });
+    });
+    std::vector<Waiter> waiters(kPictures);
+    std::mutex orderMutex;
+    std::vector<int> order;
+    for (int i = 0; i < kPictures; ++i) {
+        auto told = waiters[i].listener.onSuccess;
+        waiters[i].listener.onSuccess = [&, i, told](const char* p) {
+            {
+                std::lock_guard l(orderMutex);
+                order.push_back(i);
+            }
+            told(p);
+        };
+    }
+    Brush2::BrushOperationThread* io = Brush2::BrushThreadManager::getIoThread();
+    for (int i = 0; i < kPictures; ++i) io->post([&, i] { get(waiters[i], "/pic/held" + std::to_string(i)); });
+    std::promise<void> marker;
+    io->post([&] { marker.set_value(); });
+    std::future<void> markerRan = marker.get_future();
+    const bool ioFree = markerRan.wait_for(30s) == std::future_status::ready;
+    release();  // also unwinds a stuck io worker, so a failure does not hang the suite
+    if (!ioFree) markerRan.wait();
+    EXPECT_TRUE(ioFree) << "the io worker waits for room in the held http worker's queue";
+    for (int i = 0; i < kPictures; ++i) {
+        ASSERT_TRUE(waiters[i].waitTold()) << i;
+        EXPECT_EQ(waiters[i].successes, 1) << i;
+    }
+    std::vector<int> asked(kPictures);
+    for (int i = 0; i < kPictures; ++i) asked[i] = i;
+    std::lock_guard l(orderMutex);
+    EXPECT_EQ(order, asked);
 }

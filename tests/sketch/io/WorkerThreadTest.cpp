@@ -169,6 +169,9 @@ TEST(BrushOperationThread, StopDropsQueuedTasksUnrunAndRefusesNewOnes) {
     gate.release();
     stopper.join();
     worker.post([&] { ++ran; });
+    auto late = std::make_shared<int>(0);
+    worker.postWithoutWaiting([&, late] { ++ran; });
+    EXPECT_EQ(late.use_count(), 1);  // dropped at once, not kept for a worker that never runs again
     EXPECT_EQ(ran, 0);
 }
 

@@ -19,16 +19,32 @@ BrushOperationThread::BrushOperationThread(std::function<void()> startFunc, std:
 
 BrushOperationThread::~BrushOperationThread() {
     stop();
-    m_taskQueue.reset();  // queued tasks are destroyed unrun
+    m_taskQueue.reset();  // queued tasks are destroyed unrun, the overflow with the members
 }
 
 void BrushOperationThread::post(std::function<void()> task) {
-    if (isWorkerThread()) {
-        // Behind what it posted before, so its own tasks keep their order.
-        if (!m_own.empty() || !m_taskQueue->tryPush(std::move(task))) m_own.push_back(std::move(task));
-        return;
-    }
+    if (isWorkerThread()) return postWithoutWaiting(std::move(task));
     m_taskQueue->push(task);
+}
+
+void BrushOperationThread::postWithoutWaiting(std::function<void()> task) {
+    {
+        std::lock_guard lock(m_overflowMutex);
+        // Behind what overflowed before, so these posts keep their order.
+        if (m_overflow.empty() && m_taskQueue->tryPush(std::move(task))) return;
+        if (!m_taskQueue->isFinished()) {
+            m_overflow.push_back(std::move(task));
+            m_overflowCount.store(m_overflow.size());
+            return;
+        }
+    }
+    task = nullptr;  // stopped: dropped unrun, outside the lock (its captures may post again)
+}
+
+void BrushOperationThread::feedOverflow() {
+    std::lock_guard lock(m_overflowMutex);
+    while (!m_overflow.empty() && m_taskQueue->tryPush(std::move(m_overflow.front()))) m_overflow.pop_front();
+    m_overflowCount.store(m_overflow.size());
 }
 
 void BrushOperationThread::start() {
@@ -50,7 +66,7 @@ void BrushOperationThread::run() {
     t_onWorker = true;
     if (m_startFunc) m_startFunc();
     while (m_running.load()) {
-        while (!m_own.empty() && m_taskQueue->tryPush(std::move(m_own.front()))) m_own.pop_front();
+        feedOverflow();
         std::function<void()> task;
         if (!m_taskQueue->pop(task)) continue;
         if (!task) continue;

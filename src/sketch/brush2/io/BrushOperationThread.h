@@ -14,8 +14,8 @@ namespace Brush2 {
 
 // One worker thread running posted tasks one at a time in posting order from a bounded queue
 // (99 tasks; a poster waits while it is full, except the worker itself, which cannot wait for
-// itself: what it posts past a full queue waits in a list of its own). A task that throws is
-// logged and the next runs.
+// itself: what it posts past a full queue waits in an overflow list, fed into the queue in order
+// as tasks finish). A task that throws is logged and the next runs.
 class BrushOperationThread : public asset::ITaskHandler {
 public:
     static constexpr unsigned kQueueCapacity = 100;
@@ -24,11 +24,15 @@ public:
     ~BrushOperationThread() override;
 
     void post(std::function<void()> task) override;
+    // Never waits for room: past a full queue the task joins the overflow list. For a poster that
+    // another worker depends on (the io worker handing transfers to the http one); what it posts
+    // this way is bounded by what it is asked for. Dropped at once once the worker has stopped.
+    void postWithoutWaiting(std::function<void()> task);
     void start();
     void stop();
     bool isRunning() const { return m_running.load(); }
     // Tasks wait behind the one running; asked on the worker (the queue is read without its lock).
-    bool hasWaiting() const { return m_taskQueue->sizeUnlocked() > 0 || !m_own.empty(); }
+    bool hasWaiting() const { return m_taskQueue->sizeUnlocked() > 0 || m_overflowCount.load() > 0; }
     bool isWorkerThread() const { return std::this_thread::get_id() == m_workerId.load(); }
     // The calling thread is a worker's (the io or http one): the render thread may be waiting for
     // it, so it never waits for room in the render queue.
@@ -36,12 +40,17 @@ public:
 
 private:
     void run();
+    void feedOverflow();
 
     std::atomic<bool> m_running{false};
     std::thread m_thread;
     std::atomic<std::thread::id> m_workerId{};
-    // The worker's own posts that found the queue full, oldest first; touched by the worker only.
-    std::deque<std::function<void()>> m_own;
+    // Posts that must not wait and found the queue full (or others already waiting here), oldest
+    // first. Only ever filled while the queue is full, and fed before each pop, so the worker
+    // never waits on an empty queue while something waits here.
+    std::mutex m_overflowMutex;
+    std::deque<std::function<void()>> m_overflow;
+    std::atomic<size_t> m_overflowCount{0};
     std::unique_ptr<TaskQueue<std::function<void()>>> m_taskQueue;
     std::function<void()> m_startFunc;
     std::function<void()> m_exitFunc;
