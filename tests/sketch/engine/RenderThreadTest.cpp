@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -234,6 +235,39 @@ TEST_F(RenderThreadTest, UnbindDrawsTwoForcedFramesFirst)
     ASSERT_GE(view.calls.size(), 2u);
     EXPECT_EQ(view.calls.back(), "unbind");
     EXPECT_EQ(view.updates, 2);
+}
+
+// A frame that throws (the board's drawing running out of memory, say) costs that frame only:
+// later requests still draw, and an unbind still lets the window go.
+TEST_F(RenderThreadTest, AFrameThatThrowsStopsNeitherDrawingNorTheUnbind)
+{
+    RenderThread* rt = RenderThread::get();
+    std::atomic<int> throwsLeft{1};
+    view.onUpdate = [&](gfx::IWorld*) {
+        if (throwsLeft > 0) {
+            --throwsLeft;
+            throw std::runtime_error("frame failed");
+        }
+    };
+    rt->postCreateEngine(&view, &window);
+    rt->waitUntilReady();
+    drain();
+    const int handled = rt->handledCount();
+    rt->requestRender();
+    ASSERT_TRUE(eventually([&] { return rt->handledCount() > handled && throwsLeft == 0; }));
+    const int before = engine->frames;
+    rt->requestRender();
+    ASSERT_TRUE(eventually([&] { return engine->frames > before; }));
+
+    // A last frame of the teardown throws; the view is unbound and the engine let go anyway.
+    throwsLeft = 1;
+    rt->postDestroyEngine(false);
+    drain();
+    EXPECT_EQ(rt->contextState(), RenderContext::STATE_NONE);
+    EXPECT_EQ(engine->destroys, 1);
+    ASSERT_FALSE(view.calls.empty());
+    EXPECT_EQ(view.calls.back(), "unbind");
+    view.onUpdate = nullptr;
 }
 
 TEST_F(RenderThreadTest, IdlePauseAfter501FramesUntilAPost)
