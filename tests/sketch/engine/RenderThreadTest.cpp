@@ -319,10 +319,14 @@ TEST_F(RenderThreadTest, AQuietFrameRestsAndAPostDrawsWithoutARequest)
     };
     requestFrame();  // quiet: drawing rests from here
     int rested = engine->frames;
+    const int resumes = engine->resumes;
     const int handled = rt->handledCount();
     drain();  // a stroke's task, say: its frame follows without a request
     ASSERT_TRUE(eventually([&] { return rt->handledCount() >= handled + 2; }));
     EXPECT_EQ(engine->frames, rested + 1);
+    // No request came during that rest (as when a hidden window's display stops), yet the rest
+    // is no frame time: the frame after it is told so.
+    EXPECT_EQ(engine->resumes, resumes + 1);
     // The post's own wake-up may land during that frame, which then does not rest; the next does.
     requestFrame();
     rested = engine->frames;

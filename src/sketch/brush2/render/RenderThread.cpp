@@ -525,6 +525,9 @@ void RenderThread::drawFrame(bool force)
         int counted = idle;
         if (m_context.idleFrames.compare_exchange_strong(counted, m_context.idleLimit + 1)) {
             m_resting = true;
+            // The rest is no frame time either, also when no frame request came during it (the
+            // display stopped while the window is hidden) to mark it as a pause.
+            m_paused = true;
             giveBackFreeMemory();
         }
     }
