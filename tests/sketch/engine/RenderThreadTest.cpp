@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -236,6 +237,39 @@ TEST_F(RenderThreadTest, UnbindDrawsTwoForcedFramesFirst)
     EXPECT_EQ(view.updates, 2);
 }
 
+// A frame that throws (the board's drawing running out of memory, say) costs that frame only:
+// later requests still draw, and an unbind still lets the window go.
+TEST_F(RenderThreadTest, AFrameThatThrowsStopsNeitherDrawingNorTheUnbind)
+{
+    RenderThread* rt = RenderThread::get();
+    std::atomic<int> throwsLeft{1};
+    view.onUpdate = [&](gfx::IWorld*) {
+        if (throwsLeft > 0) {
+            --throwsLeft;
+            throw std::runtime_error("frame failed");
+        }
+    };
+    rt->postCreateEngine(&view, &window);
+    rt->waitUntilReady();
+    drain();
+    const int handled = rt->handledCount();
+    rt->requestRender();
+    ASSERT_TRUE(eventually([&] { return rt->handledCount() > handled && throwsLeft == 0; }));
+    const int before = engine->frames;
+    rt->requestRender();
+    ASSERT_TRUE(eventually([&] { return engine->frames > before; }));
+
+    // A last frame of the teardown throws; the view is unbound and the engine let go anyway.
+    throwsLeft = 1;
+    rt->postDestroyEngine(false);
+    drain();
+    EXPECT_EQ(rt->contextState(), RenderContext::STATE_NONE);
+    EXPECT_EQ(engine->destroys, 1);
+    ASSERT_FALSE(view.calls.empty());
+    EXPECT_EQ(view.calls.back(), "unbind");
+    view.onUpdate = nullptr;
+}
+
 TEST_F(RenderThreadTest, IdlePauseAfter501FramesUntilAPost)
 {
     RenderThread* rt = RenderThread::get();
@@ -285,10 +319,14 @@ TEST_F(RenderThreadTest, AQuietFrameRestsAndAPostDrawsWithoutARequest)
     };
     requestFrame();  // quiet: drawing rests from here
     int rested = engine->frames;
+    const int resumes = engine->resumes;
     const int handled = rt->handledCount();
     drain();  // a stroke's task, say: its frame follows without a request
     ASSERT_TRUE(eventually([&] { return rt->handledCount() >= handled + 2; }));
     EXPECT_EQ(engine->frames, rested + 1);
+    // No request came during that rest (as when a hidden window's display stops), yet the rest
+    // is no frame time: the frame after it is told so.
+    EXPECT_EQ(engine->resumes, resumes + 1);
     // The post's own wake-up may land during that frame, which then does not rest; the next does.
     requestFrame();
     rested = engine->frames;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <exception>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -435,8 +436,13 @@ void RenderThread::destroyEngineTask()
             BrushLog::d(kTag, "RenderThread::destroyEngine start");
             IBrushView* view = m_context.view;
             if (view && view->isBinding()) {
-                drawFrame(true);
-                drawFrame(true);
+                // A frame that throws must not keep the binding: its window goes once we return.
+                try {
+                    drawFrame(true);
+                    drawFrame(true);
+                } catch (const std::exception& ex) {
+                    BrushLog::e(kTag, "RenderThread::destroyEngine: a last frame threw: %s", ex.what());
+                }
                 view->unbindWindow();
             }
             if (m_engine) m_engine->destroy();
@@ -485,6 +491,11 @@ void RenderThread::drawFrame(bool force)
     IBrushView* view = m_context.view;
     if (!m_engine || !m_engine->isInited() || !view) return;
     m_drawing = true;
+    // Cleared however the frame ends: a frame that throws must not stop every later request.
+    struct Drawing {
+        std::atomic<bool>& flag;
+        ~Drawing() { flag = false; }
+    } drawing{m_drawing};
     m_resting = false;
     const int idle = ++m_context.idleFrames;
     if (m_paused) {
@@ -514,10 +525,12 @@ void RenderThread::drawFrame(bool force)
         int counted = idle;
         if (m_context.idleFrames.compare_exchange_strong(counted, m_context.idleLimit + 1)) {
             m_resting = true;
+            // The rest is no frame time either, also when no frame request came during it (the
+            // display stopped while the window is hidden) to mark it as a pause.
+            m_paused = true;
             giveBackFreeMemory();
         }
     }
-    m_drawing = false;
 }
 
 }  // namespace Brush2
