@@ -73,6 +73,7 @@ public:
     static EchoCanceller3Config CreateDefaultConfig(size_t num_render_channels, size_t num_capture_channels);
 
     size_t RenderQueueSizeForTest() const { return render_transfer_queue_.Size(); }
+    const EchoCanceller3Config& ConfigForTest() const { return config_; }
 
     // Render-call and capture-call run lengths, reported every 1000 capture calls.
     class ApiCallJitterMetrics {

@@ -103,7 +103,9 @@ AudioProcessingImpl::~AudioProcessingImpl() = default;
 void AudioProcessingImpl::ApplyConfig(const AudioProcessingConfig& config)
 {
     std::scoped_lock lock(capture_mutex_, render_mutex_);
-    const bool echo_changed = config.echo_canceller != config_.echo_canceller;
+    const bool echo_changed =
+        config.echo_canceller != config_.echo_canceller ||
+        config.echo_canceller_setup_specific_config != config_.echo_canceller_setup_specific_config;
     config_ = config;
     InitializeComponents();
     if (echo_changed) InitializeEchoCanceller();
@@ -164,9 +166,12 @@ void AudioProcessingImpl::InitializeEchoCanceller()
     echo_.reset();
     echo_statistics_ = {};
     if (!config_.echo_canceller || !capture_) return;
-    echo_ = std::make_unique<zuv::aec3::EchoCanceller3>(
-        zuv::aec3::EchoCanceller3::CreateDefaultConfig(render_channels_, capture_channels_), processing_rate_,
-        render_channels_, capture_channels_);
+    const zuv::aec3::EchoCanceller3Config echo_config =
+        config_.echo_canceller_setup_specific_config
+            ? zuv::aec3::EchoCanceller3::CreateDefaultConfig(render_channels_, capture_channels_)
+            : zuv::aec3::EchoCanceller3Config{};
+    echo_ = std::make_unique<zuv::aec3::EchoCanceller3>(echo_config, processing_rate_, render_channels_,
+                                                        capture_channels_);
 }
 
 // Both locks held.
@@ -373,6 +378,13 @@ EchoStatistics AudioProcessingImpl::echo_statistics() const
 {
     std::lock_guard lock(capture_mutex_);
     return echo_statistics_;
+}
+
+std::optional<zuv::aec3::EchoCanceller3Config> AudioProcessingImpl::EchoCancellerConfigForTest() const
+{
+    std::lock_guard lock(capture_mutex_);
+    if (!echo_) return std::nullopt;
+    return echo_->ConfigForTest();
 }
 
 float AudioProcessingImpl::noise_suppression_floor_db() const

@@ -13,9 +13,11 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "AudioProcessing.h"
+#include "rtc/audio/echo_canceller/EchoCanceller3Config.h"
 
 namespace zuv::audio {
 class AudioBuffer;
@@ -43,6 +45,9 @@ struct EchoStatistics {
 struct AudioProcessingConfig {
     bool high_pass_filter = true;
     bool echo_canceller = true;
+    // The canceller's set-up specific tuning (multi-channel render) in place of its plain
+    // defaults; off, as in the library's default module.
+    bool echo_canceller_setup_specific_config = false;
     struct GainController1 {
         bool enabled = true;
         bool enable_analog_gain_controller = true;
@@ -104,6 +109,8 @@ public:
     // The echo canceller's return loss, its enhancement (dB) and delay (ms) after the last
     // capture frame; zeros without a canceller.
     EchoStatistics echo_statistics() const;
+    // The configuration the current canceller runs with; empty without one.
+    std::optional<zuv::aec3::EchoCanceller3Config> EchoCancellerConfigForTest() const;
     // The suppressor's current floor (dB), or 0 when it is off.
     float noise_suppression_floor_db() const;
     float digital_gain_db() const;

@@ -13,6 +13,7 @@
 #include "NoiseSuppressor.h"
 #include "VoiceDetection.h"
 #include "rtc/audio/common_config/CommonConfig.h"
+#include "rtc/audio/echo_canceller/EchoCanceller3.h"
 #include "rtc/audio/support/Fixtures.h"
 
 using zuv::media::AudioFrame;
@@ -405,6 +406,53 @@ TEST(AudioProcessingModuleTest, RenderedSpeechReturningToTheMicrophoneIsCancelle
                                 std::to_string(stats.delay_ms));
     EXPECT_GT(stats.echo_return_loss_enhancement, 3.0);
     EXPECT_NEAR(stats.delay_ms, 40, 20);
+}
+
+// The canceller takes its plain defaults whatever the playout's channel count; its set-up
+// specific (multi-channel) tuning only when the module is asked for it, and a change of that
+// switch makes a new canceller.
+TEST(AudioProcessingModuleTest, EchoCancellerConfigurationFollowsTheModuleSwitch)
+{
+    const auto& speech = SpeechFixture();
+    const zuv::aec3::EchoCanceller3Config plain;
+    const auto tuned = zuv::aec3::EchoCanceller3::CreateDefaultConfig(2, 1);
+    ASSERT_NE(plain.filter.coarse.length_blocks, tuned.filter.coarse.length_blocks);
+    struct Case {
+        int render_channels;
+        bool setup_specific;
+        const zuv::aec3::EchoCanceller3Config& expected;
+    };
+    const Case cases[] = {{1, false, plain}, {2, false, plain}, {1, true, plain}, {2, true, tuned}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.render_channels << " render channels, set-up specific " << c.setup_specific);
+        std::vector<std::int16_t> render;
+        for (const auto v : speech)
+            for (int ch = 0; ch < c.render_channels; ++ch) render.push_back(v);
+        AudioProcessingImpl apm(Only(true, false, false));
+        AudioProcessingConfig config = apm.GetConfig();
+        config.echo_canceller = true;
+        apm.ApplyConfig(config);
+        const auto run = [&](size_t from, size_t frames) {
+            for (size_t f = from; f < from + frames; ++f) {
+                ASSERT_EQ(apm.ProcessReverseStream(Frame(render, f, kRate, c.render_channels)), 0);
+                AudioFrame m = Frame(speech, f);
+                ASSERT_EQ(apm.ProcessStream(m), 0);
+            }
+        };
+        run(0, 10);
+        config.echo_canceller_setup_specific_config = c.setup_specific;
+        apm.ApplyConfig(config);
+        run(10, 10);
+        const auto used = apm.EchoCancellerConfigForTest();
+        ASSERT_TRUE(used.has_value());
+        EXPECT_EQ(used->filter.coarse.length_blocks, c.expected.filter.coarse.length_blocks);
+        EXPECT_EQ(used->filter.coarse_initial.rate, c.expected.filter.coarse_initial.rate);
+        EXPECT_EQ(used->suppressor.normal_tuning.max_inc_factor,
+                  c.expected.suppressor.normal_tuning.max_inc_factor);
+        EXPECT_EQ(used->suppressor.normal_tuning.max_dec_factor_lf,
+                  c.expected.suppressor.normal_tuning.max_dec_factor_lf);
+    }
 }
 
 TEST(AudioProcessingModuleTest, TypingIsAKeyDownInAVoicedFrame)
