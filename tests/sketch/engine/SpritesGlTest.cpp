@@ -134,3 +134,37 @@ TEST_F(EngineGl, AFlipbookKeepsDrawingAwakeUntilItIsDeleted)
         view->onUpdate = nullptr;  // what it counted with is gone
     });
 }
+
+// A tween keeps drawing awake while it runs or owes its end call; a stopped one (which keeps
+// endPending set) waits for its owner and lets drawing rest.
+TEST_F(EngineGl, TweensKeepDrawingAwakeOnlyWhileTheyOweACall)
+{
+    test::HeadlessWindow& window = makeWindow(16, 16);
+    bind(window);
+    ASSERT_TRUE(test::pumpUntil([&] { return world->isQuiet(); }));
+    gfx::DB* db = world->getDB();
+    bool running = true, stopped = false, finished = true, ended = false;
+    onRender([&] {
+        const uint32_t e = world->newEntity();
+        gfx::anim::tween::TweenComp* t = db->getTweenTable()->newComp(e);
+        t->setDuration(0.1f);
+        t->setRepeat(-1, gfx::anim::tween::Restart);
+        t->forward();
+        running = world->isQuiet();
+        t->stop();
+        stopped = world->isQuiet();
+        t->forward();
+        gfx::anim::tween::TweenEngine tweens;
+        tweens.setTable(db->getTweenTable());
+        tweens.animate(t, 1.0f);  // past its one pass: finished, the end call still owed
+        finished = world->isQuiet();
+        tweens.update(0);  // makes the end call
+        ended = world->isQuiet();
+        db->getTweenTable()->deleteComp(e);
+        world->destroyEntity(e);
+    });
+    EXPECT_FALSE(running);
+    EXPECT_TRUE(stopped);
+    EXPECT_FALSE(finished);
+    EXPECT_TRUE(ended);
+}

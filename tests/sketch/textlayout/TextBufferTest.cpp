@@ -140,6 +140,32 @@ TEST_F(TextBuffers, EachCharacterDrawsInItsOwnRun)
     for (int j = 0; j < 4; ++j) EXPECT_EQ(out.vertices()[j * 4].rgba, colours[j]) << j;
 }
 
+TEST_F(TextBuffers, ManyTextsInAFrameShareOneBuffer)
+{
+    // Each buffer holds room for 8187 quads (some 0.8 MB): one kept per text until the frame's end
+    // made the pool as large as the board's count of texts, for good.
+    RenderText render(&manager);
+    TextMarker marker;
+    const short chars[] = {'a', 'b'};
+    marker.text = B16String(chars, 2);
+    TextStyleField run;
+    run.end = 2;
+    run.markup.fontSizeF = 20;
+    marker.styles.push_back(run);
+    TextLineDesc lines[1] = {{20, 0, 0, 2}};
+    TextLineLayoutDesc desc;
+    desc.lines = lines;
+    desc.lineCount = 1;
+    desc.lineCapacity = 1;
+    const float model[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (int frame = 0; frame < 2; ++frame) {
+        render.beginFrame();
+        for (int text = 0; text < 40; ++text) render.render(model, {0, text * 30}, 0, marker, desc);
+        render.endFrame();
+    }
+    EXPECT_EQ(render.bufferPoolSize(), 1u);
+}
+
 TEST_F(TextBuffers, PoolGrowsPastTheOldHandleTable)
 {
     TextBufferManager buffers(&manager);

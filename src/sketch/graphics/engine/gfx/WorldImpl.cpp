@@ -387,8 +387,10 @@ public:
         // The engine steps every flipbook until it is deleted, a pass that does not loop
         // included (it starts again at its first frame).
         if (m_db->getFlipbookTable()->count() > 0) quiet = false;
+        // A finished tween still owes its end call; a stopped one keeps endPending set but waits
+        // for its owner's forward(), which asks for frames itself.
         m_db->getTweenTable()->foreach([&](uint32_t, anim::tween::TweenComp* c) {
-            if (c->getState() == 1 || c->endPending) quiet = false;
+            if (c->getState() == 1 || (c->getState() == 2 && c->endPending)) quiet = false;
         });
         return quiet;
     }

@@ -79,17 +79,15 @@ void RenderText::layOut(TextBuffer& buffer, geom::PointI position, const TextMar
 bool RenderText::render(const float* transform, geom::PointI position, uint16_t viewId, const TextMarker& text,
                         const TextLineLayoutDesc& desc)
 {
+    // The kit copies the quads at submit, so the buffer goes back at once and every text of the
+    // frame reuses it: a buffer kept per text until the frame's end held some 0.8 MB for each text
+    // on the board, and the pool never gave that back.
     const TextBufferManager::Handle h = m_buffers.createTextBuffer(FONT_TYPE_DISTANCE);
-    m_frameBuffers.push_back(h);
     TextBuffer* buffer = m_buffers.get(h);
     layOut(*buffer, position, text, desc);
-    return m_buffers.submitTextBuffer(transform, h, viewId, 0);
-}
-
-void RenderText::endFrame()
-{
-    for (TextBufferManager::Handle h : m_frameBuffers) m_buffers.destroyTextBuffer(h);
-    m_frameBuffers.clear();
+    const bool drawn = m_buffers.submitTextBuffer(transform, h, viewId, 0);
+    m_buffers.destroyTextBuffer(h);
+    return drawn;
 }
 
 }  // namespace gfx

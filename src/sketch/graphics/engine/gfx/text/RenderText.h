@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "graphics/engine/gfx/text/TextBufferManager.h"
 #include "graphics/world/Geometry.h"
@@ -9,8 +8,8 @@
 
 namespace gfx {
 
-// Draws one laid-out rich text per call, line by line at the breaks its measuring made, into a
-// text buffer of the frame.
+// Draws one laid-out rich text per call, line by line at the breaks its measuring made, through
+// one text buffer that every call reuses.
 class RenderText {
 public:
     explicit RenderText(TextLayoutManager* manager);
@@ -18,7 +17,9 @@ public:
     // False when nothing was drawn (no line, no glyph, no program).
     bool render(const float* transform, geom::PointI position, uint16_t viewId, const TextMarker& text,
                 const TextLineLayoutDesc& desc);
-    void endFrame();
+    void endFrame() {}
+    // Text buffers made so far: one, however many texts a frame draws.
+    size_t bufferPoolSize() const { return m_buffers.poolSize(); }
     // Fills a buffer with the text without drawing it.
     void layOut(TextBuffer& buffer, geom::PointI position, const TextMarker& text, const TextLineLayoutDesc& desc);
 
@@ -28,7 +29,6 @@ private:
 
     TextLayoutManager* m_manager;
     TextBufferManager m_buffers;
-    std::vector<TextBufferManager::Handle> m_frameBuffers;
 };
 
 }  // namespace gfx
