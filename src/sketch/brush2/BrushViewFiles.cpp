@@ -290,6 +290,7 @@ int BrushView::openSnapshot(std::string snapshotPath, std::string eventPath)
         }
     }
     m_isOpeningProject = false;
+    m_stateNotifyBiz.setSuppressed(isSyncingHistory());
     BrushLog::w(kTag, "BrushView::openSnapshot deserialize end");
     callbackAllProperty();
     return 1;

@@ -133,7 +133,7 @@ public:
     void onClearChanged(const char*, bool, tagEventSource) override {}
     void onEraserChanged(const char*, bool, tagEventSource) override {}
     void onUnGroupChanged(const char*, bool, bool, tagEventSource) override {}
-    void onToolEventChanged(ToolEvent*, tagEventSource) override {}
+    void onToolEventChanged(ToolEvent* e, tagEventSource) override { tools.push_back(e->getEventType()); }
     void onMotionEventChanged(MotionEvent*, EventType, tagEventSource) override {}
     void onPageChanged(const char*, int, int, tagEventSource) override {}
     void onCanvasChanged(const char*, float, bool, tagEventSource) override {}
@@ -141,6 +141,7 @@ public:
     void onSyncHistoryState(tagSyncHistoryType) override {}
     void onRecvNetData() override {}
     std::map<std::string, float> seen;
+    std::vector<int> tools;
 };
 
 }  // namespace
@@ -482,6 +483,33 @@ TEST(Snapshot, EventsOfTheArchiveRegisterNoClient)
     onRender([&] { EXPECT_EQ(boards.b->openSnapshot(dir / "s.zuvi", dir / "event.zuvi"), 1); });
     EXPECT_TRUE(SceneManager::getInstance()->getClients(2).empty());
     EXPECT_EQ(Recorder::get().of("uuid-A").size(), 1u);
+}
+
+// The events of an archive are applied while the host hears nothing of them; the report that
+// follows the opening still tells the host every participant's tool, as without events.
+TEST(Snapshot, ToolsAreReportedAfterTheStoredEvents)
+{
+    Folder dir;
+    Boards boards(false);
+    BrushProto::EventHistory h;
+    BrushProto::Event* e = h.add_events();
+    e->set_eventtype(1027);
+    e->set_businessid(2);
+    e->set_contextid("uuid-A");
+    e->set_sceneid(0);
+    std::ofstream(dir / "event.zuvi", std::ios::binary) << h.SerializeAsString();
+    onRender([&] { ASSERT_EQ(boards.b->saveSnapshot(dir / "s.zuvi"), 1); });
+    Recorder::get().inState = std::make_shared<ToolEvent>(TOOL_STRAIGHT_LINE, 0, 0, 0, 0, nullptr, nullptr);
+    for (const std::string events : {"none.zuvi", "event.zuvi"}) {
+        SCOPED_TRACE(events);
+        Widths widths;
+        boards.b->setBrushEventCallback(&widths);
+        onRender([&] { EXPECT_EQ(boards.b->openSnapshot(dir / "s.zuvi", dir / events), 1); });
+        boards.b->setBrushEventCallback(nullptr);
+        EXPECT_FALSE(widths.tools.empty());
+        for (int code : widths.tools) EXPECT_EQ(code, TOOL_STRAIGHT_LINE);
+    }
+    Recorder::get().inState.reset();
 }
 
 // Sync and presence markers are never stored: in a file they are skipped. A begin marker left
