@@ -262,6 +262,12 @@ bool BrushView::delPage(int pageNo, tagEventSource source)
         return false;
     }
     Scene* page = m_pages[pageNo - 1];
+    // A page handling the event that asks for its own deletion (a peer's or a file's unit on
+    // that page) would be freed under the event's feet.
+    if (page->isHandlingEvent()) {
+        BrushLog::e(kTag, "Brush2::BrushView::delPage error pageNo = %d handles the event", pageNo);
+        return false;
+    }
     m_pages.erase(m_pages.begin() + (pageNo - 1));
     delete page;
     if (pageNo < m_curPage) --m_curPage;

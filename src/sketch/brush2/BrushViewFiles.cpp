@@ -1,10 +1,13 @@
 #include <unzip.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <thread>
+#include <unordered_set>
 
 #include "brush2/BrushContext.h"
 #include "brush2/BrushView.h"
@@ -134,6 +137,22 @@ int pageCountOf(const BrushProto::View& in, int most)
     if (in.scenecount() < 0 || in.scenecount() > most) return -1;
     return in.scenecount() == 0 ? 1 : in.scenecount();
 }
+
+// The ids the pages will have once opened: a page with a record takes the record's, the others
+// keep the one they are made with (their index). False when two pages would share one, or one
+// would take the background page's: an event, the texture cache and the page lookups name a page
+// by its id, so the second page's strokes would land on the first.
+bool pageIdsOf(int pages, const std::vector<BrushProto::Scene>& records, int backgroundId, int* highest)
+{
+    std::unordered_set<int> seen;
+    *highest = -1;
+    for (int i = 0; i < pages; ++i) {
+        const int id = i < static_cast<int>(records.size()) ? records[i].sceneid() : i;
+        if (id == backgroundId || !seen.insert(id).second) return false;
+        *highest = std::max(*highest, id);
+    }
+    return true;
+}
 }  // namespace
 
 bool BrushView::deserialize(BrushProto::View& in)
@@ -235,6 +254,14 @@ int BrushView::openSnapshot(std::string snapshotPath, std::string eventPath)
         BrushLog::e(kTag, "BrushView::openSnapshot error : file not exist or file data error");
         return 0;
     }
+    int highestId = -1;
+    if (!pageIdsOf(pageCountOf(view, kMaxPages), scenes, m_bgPage->getSceneId(), &highestId) ||
+        highestId == std::numeric_limits<int>::max()) {
+        BrushLog::e(kTag, "BrushView::openSnapshot error : page ids repeat or are out of range");
+        return 0;
+    }
+    // The next page's id must be new: a counter at or below a page's id would hand it out again.
+    if (view.sceneidbuilder() <= highestId) view.set_sceneidbuilder(highestId + 1);
     BrushProto::EventHistory history;
     bool haveEvents = false;
     if (!readHistory(eventPath, history, haveEvents)) {
@@ -263,6 +290,7 @@ int BrushView::openSnapshot(std::string snapshotPath, std::string eventPath)
         }
     }
     m_isOpeningProject = false;
+    m_stateNotifyBiz.setSuppressed(isSyncingHistory());
     BrushLog::w(kTag, "BrushView::openSnapshot deserialize end");
     callbackAllProperty();
     return 1;

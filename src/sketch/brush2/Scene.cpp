@@ -129,6 +129,11 @@ BrushContext* Scene::findContext(Event* event)
 void Scene::handleEvent(Event* event, tagEventSource source)
 {
     if (!event || !m_sceneCallback) return;
+    struct Handling {
+        int& depth;
+        explicit Handling(int& d) : depth(d) { ++depth; }
+        ~Handling() { --depth; }
+    } handling(m_handling);
     const int code = event->getEventType();
     BrushContext* context = findContext(event);
     m_eventSource = source;

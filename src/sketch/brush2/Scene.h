@@ -84,6 +84,8 @@ public:
     void refresh();
     void setVisible(bool visible);
     bool getVisible() const { return m_visible; }
+    // An event is being handled on this page (it may be nested): the page must outlive it.
+    bool isHandlingEvent() const { return m_handling > 0; }
     void updateViewSize(float w, float h, float ratio);
     float getViewWidth() const { return m_sceneCallback ? m_sceneCallback->getViewWidth() : 0; }
     float getViewHeight() const { return m_sceneCallback ? m_sceneCallback->getViewHeight() : 0; }
@@ -151,6 +153,7 @@ private:
     Shape* m_lastChangedShape = nullptr;
     tagEventSource m_eventSource = EVENT_SOURCE_LOCAL;
     std::string m_eventContextId;
+    int m_handling = 0;
     int m_curOptCntSmallImage = -1;
     int m_curOptCntBigImage = -1;
 

@@ -12,7 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <limits>
 #include <map>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -131,7 +133,7 @@ public:
     void onClearChanged(const char*, bool, tagEventSource) override {}
     void onEraserChanged(const char*, bool, tagEventSource) override {}
     void onUnGroupChanged(const char*, bool, bool, tagEventSource) override {}
-    void onToolEventChanged(ToolEvent*, tagEventSource) override {}
+    void onToolEventChanged(ToolEvent* e, tagEventSource) override { tools.push_back(e->getEventType()); }
     void onMotionEventChanged(MotionEvent*, EventType, tagEventSource) override {}
     void onPageChanged(const char*, int, int, tagEventSource) override {}
     void onCanvasChanged(const char*, float, bool, tagEventSource) override {}
@@ -139,6 +141,7 @@ public:
     void onSyncHistoryState(tagSyncHistoryType) override {}
     void onRecvNetData() override {}
     std::map<std::string, float> seen;
+    std::vector<int> tools;
 };
 
 }  // namespace
@@ -244,6 +247,59 @@ TEST(Snapshot, NoPageCountOpensOnePage)
             EXPECT_EQ(boards.b->openSnapshot(dir / "one.zuvi", ""), 1);
             EXPECT_EQ(boards.b->getPageCount(), 1);
             EXPECT_EQ(boards.b->getCurScene()->getSceneId(), 7);
+        });
+    }
+}
+
+// Pages are named by their ids (events, the texture cache, the lookups): a file whose pages would
+// share one, or take the background page's, is refused before the board changes; a page counter
+// at or below a page's id is raised, so a new page never takes an id already in use.
+TEST(Snapshot, PageIdsStayDistinct)
+{
+    Folder dir;
+    Boards boards(false);
+    struct Case {
+        const char* what;
+        int pages;
+        std::vector<int> ids;  // one record per entry
+        int counter;
+        int opened;
+    } cases[] = {
+        {"two records, one id", 2, {3, 3}, 9, 0},
+        {"the background page's id", 2, {-1, 4}, 9, 0},
+        {"a page without record takes its index", 3, {5, 2}, 9, 0},
+        {"the highest id", 1, {std::numeric_limits<int>::max()}, 0, 0},
+        {"a counter below the ids", 2, {0, 1}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        onRender([&] {
+            boards.b->reset(EVENT_SOURCE_LOCAL);
+            boards.b->addPage(2, EVENT_SOURCE_LOCAL);
+        });
+        BrushProto::View view;
+        view.set_scenecount(c.pages);
+        view.set_sceneidbuilder(c.counter);
+        view.set_canvaswidth(1000);
+        view.set_canvasheight(500);
+        ZuviSnapshoot writer;
+        writer.encodeBrushView(dir / "ids.zuvi", view);
+        for (size_t i = 0; i < c.ids.size(); ++i) {
+            BrushProto::Scene page;
+            page.set_sceneid(c.ids[i]);
+            writer.addEncodeScene(page, i + 1 == c.ids.size());
+        }
+        writer.close();
+        onRender([&] {
+            ASSERT_EQ(boards.b->openSnapshot(dir / "ids.zuvi", ""), c.opened);
+            if (!c.opened) {
+                EXPECT_EQ(boards.b->getPageCount(), 2);  // as it was
+                return;
+            }
+            ASSERT_TRUE(boards.b->addPage(3, EVENT_SOURCE_LOCAL));
+            std::set<int> ids{boards.b->getBgPage()->getSceneId()};
+            for (int p = 1; p <= boards.b->getPageCount(); ++p) ids.insert(boards.b->getPage(p)->getSceneId());
+            EXPECT_EQ(ids.size(), 4u);
         });
     }
 }
@@ -427,6 +483,33 @@ TEST(Snapshot, EventsOfTheArchiveRegisterNoClient)
     onRender([&] { EXPECT_EQ(boards.b->openSnapshot(dir / "s.zuvi", dir / "event.zuvi"), 1); });
     EXPECT_TRUE(SceneManager::getInstance()->getClients(2).empty());
     EXPECT_EQ(Recorder::get().of("uuid-A").size(), 1u);
+}
+
+// The events of an archive are applied while the host hears nothing of them; the report that
+// follows the opening still tells the host every participant's tool, as without events.
+TEST(Snapshot, ToolsAreReportedAfterTheStoredEvents)
+{
+    Folder dir;
+    Boards boards(false);
+    BrushProto::EventHistory h;
+    BrushProto::Event* e = h.add_events();
+    e->set_eventtype(1027);
+    e->set_businessid(2);
+    e->set_contextid("uuid-A");
+    e->set_sceneid(0);
+    std::ofstream(dir / "event.zuvi", std::ios::binary) << h.SerializeAsString();
+    onRender([&] { ASSERT_EQ(boards.b->saveSnapshot(dir / "s.zuvi"), 1); });
+    Recorder::get().inState = std::make_shared<ToolEvent>(TOOL_STRAIGHT_LINE, 0, 0, 0, 0, nullptr, nullptr);
+    for (const std::string events : {"none.zuvi", "event.zuvi"}) {
+        SCOPED_TRACE(events);
+        Widths widths;
+        boards.b->setBrushEventCallback(&widths);
+        onRender([&] { EXPECT_EQ(boards.b->openSnapshot(dir / "s.zuvi", dir / events), 1); });
+        boards.b->setBrushEventCallback(nullptr);
+        EXPECT_FALSE(widths.tools.empty());
+        for (int code : widths.tools) EXPECT_EQ(code, TOOL_STRAIGHT_LINE);
+    }
+    Recorder::get().inState.reset();
 }
 
 // Sync and presence markers are never stored: in a file they are skipped. A begin marker left

@@ -15,6 +15,7 @@
 #include "BrushEvent.pb.h"
 #include "BrushState.pb.h"
 #include "brush2/BrushView.h"
+#include "brush2/SceneManager.h"
 #include "brush2/callback/BrushCallback.h"
 #include "brush2/callback/BrushShapeCallback.h"
 #include "brush2/shape/ImageShape.h"
@@ -1917,4 +1918,47 @@ TEST(PressKeyState, ClearRedoneAfterANewBuilderWipesThroughTheNewOne)
         EXPECT_EQ(wipes(second), 1);
     }
     drain();
+}
+
+// A received page deletion is carried out on the page its unit names; a unit that asks a page to
+// delete itself is refused (the page was freed while it still handled the unit), the others are
+// done.
+TEST(PageState, APeerCannotDeleteThePageItsUnitIsOn)
+{
+    struct Case {
+        const char* what;
+        int onPage;  // the page the unit names
+        int count;   // pages after it
+    } cases[] = {
+        {"the page of the unit", 2, 3},
+        {"another page", 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pair p(false);
+        BrushView& b = p.b();
+        int pageId = 0;
+        Scene* second = nullptr;
+        onRender([&] {
+            b.addPage(2, EVENT_SOURCE_LOCAL);
+            b.addPage(3, EVENT_SOURCE_LOCAL);
+            pageId = b.getPage(c.onPage)->getSceneId();
+            second = b.getPage(2);
+        });
+        BrushProto::Event unit;
+        unit.set_eventtype(1028);
+        unit.set_businessid(b.getBusinessId());
+        unit.set_contextid("peer");
+        unit.set_sceneid(pageId);
+        unit.MutableExtension(BrushProto::toolEvent)->set_intdata1(2);
+        const std::string bytes = unit.SerializeAsString();
+        ASSERT_TRUE(SceneManager::getInstance()->recvData("client-x", bytes.data(), int(bytes.size())));
+        drain();
+        onRender([&] {
+            EXPECT_EQ(b.getPageCount(), c.count);
+            if (c.count == 3) {
+                EXPECT_EQ(b.getPage(2), second);
+            }
+        });
+    }
 }

@@ -17,6 +17,9 @@ public:
     tagEventSource getEventSource(const char* contextId, tagEventSource source) const;
     void setBrushEventCallback(BrushEventCallback* callback) { m_callback = callback; }
     BrushEventCallback* getBrushEventCallback() const { return m_callback; }
+    // The view ended its quiet spell (an opening) outside any event: the flag of the last event
+    // handled in it must not silence what follows.
+    void setSuppressed(bool suppressed) { m_suppressed = suppressed; }
 
     void onStateChanged(const char* contextId, EventType eventType, int intData1, int intData2,
                         float floatData1, float floatData2, tagEventSource source);
