@@ -1,6 +1,6 @@
 // Device choice against the test environment's PulseAudio and the machine's (or the synthetic)
 // camera: the capture format table, the microphone switch before and after the first join, and
-// the user's microphone kept across device changes.
+// the user's microphone and speaker kept across device changes.
 
 #include <gtest/gtest.h>
 
