@@ -282,6 +282,23 @@ bool AudioDevicePulse::resolve(bool input, std::uint16_t index, std::string& nam
     return true;
 }
 
+// A reloaded sink comes back with a new server index, listed after the others: the chosen
+// position would now name another sink, so the selection follows the name. The default entry
+// keeps following the server's default.
+void AudioDevicePulse::reselectOutput(const std::string& name)
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<Device> devices;
+    std::string def;
+    if (!listDevices(false, devices, &def)) return;
+    if (m_outputIndex == 0 && !def.empty()) return;
+    for (std::size_t i = def.empty() ? 0 : 1; i < devices.size(); ++i) {
+        if (devices[i].name != name) continue;
+        m_outputIndex = static_cast<std::uint16_t>(i);
+        return;
+    }
+}
+
 std::int32_t AudioDevicePulse::initSpeakerLocked()
 {
     if (m_playing) return -1;
@@ -1287,6 +1304,7 @@ void AudioDevicePulse::eventWorker()
                                    << info->channels << ") objectID:" << info->index);
         ZUV_RTC_LOG(Info, "DeviceChange: restart output " << info->index);
         StopPlayout();
+        reselectOutput(output);
         InitPlayout();
         StartPlayout();
     }

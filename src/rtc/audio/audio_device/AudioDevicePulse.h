@@ -143,6 +143,7 @@ private:
     bool listDevices(bool input, std::vector<Device>& out, std::string* defaultName);
     std::int32_t deviceName(bool input, std::uint16_t index, char* name, char* guid);
     bool resolve(bool input, std::uint16_t index, std::string& name);
+    void reselectOutput(const std::string& name);
     std::int32_t initSpeakerLocked();
     std::int32_t initMicrophoneLocked();
     bool speakerIsAvailableLocked();

@@ -396,6 +396,25 @@ TEST_F(AudioDevicePulseTest, OutputReloadedWithOtherChannelsRestartsPlayout)
     d.StopPlayout();
 }
 
+// Reloaded, the sink comes back listed after another one: playout stays on it, not on the sink
+// now standing at its old position.
+TEST_F(AudioDevicePulseTest, OutputReloadedBeforeAnotherSinkKeepsPlayingOnIt)
+{
+    m_extra.push_back(PrivatePulse::load("module-null-sink sink_name=s13_out channels=2"));
+    m_extra.push_back(PrivatePulse::load("module-null-sink sink_name=s13_after channels=2"));
+    auto& d = device();
+    startPlayout(d, "s13_out");
+    ASSERT_TRUE(waitFor([&] { return m_transport.played > 10; }));
+    PrivatePulse::unload(m_extra.front());
+    m_extra.front() = PrivatePulse::load("module-null-sink sink_name=s13_out channels=1");
+    EXPECT_TRUE(waitFor([&] { return m_transport.playChannels == 1u; }, 20000));
+    const int seen = m_transport.played;
+    EXPECT_TRUE(waitFor([&] { return m_transport.played > seen + 20; }));
+    EXPECT_GT(monitorLevel("s13_out", 400), 2000);
+    EXPECT_LT(monitorLevel("s13_after", 400), 50);
+    d.StopPlayout();
+}
+
 TEST_F(AudioDevicePulseTest, MutedMicrophoneDeliversSilenceAndLeavesTheSourceLive)
 {
     m_extra.push_back(

@@ -1,6 +1,6 @@
 // Device choice against the test environment's PulseAudio and the machine's (or the synthetic)
 // camera: the capture format table, the microphone switch before and after the first join, and
-// the user's microphone kept across device changes.
+// the user's microphone and speaker kept across device changes.
 
 #include <gtest/gtest.h>
 
@@ -148,6 +148,66 @@ TEST_F(MicrophoneTest, DeviceChangeKeepsTheUsersMicrophoneWhileItExists)
     EXPECT_NE(after, b);
     EXPECT_EQ(after, ZuvRtcEngineDeviceDetect::getDefautlMicrophone());
     EXPECT_EQ(ZuvRtcEngineDeviceDetect::currentMicIndex(), 0);
+}
+
+// Speakers coming and going before the chosen one shift its position in the list.
+class SpeakerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (run("pactl info >/dev/null 2>&1 && echo up") != "up")
+            GTEST_SKIP() << "no PulseAudio daemon (run inside scripts/test-env)";
+        for (const char* name : {"s8_out_a", "s8_out_b", "s8_out_c"})
+            modules.push_back(run(std::string("pactl load-module module-null-sink sink_name=") + name));
+        adm = std::make_unique<ZuvAdmManager>([] {
+            return zuv::rtc::audio::AudioDeviceModule::Create(
+                zuv::rtc::audio::AudioDeviceModule::kPlatformDefaultAudio);
+        });
+        ZuvRtcEngineDeviceDetect::setAdmManager(adm.get());
+        ZuvRtcEngineDeviceDetect::setCanManipulateAdm(true);
+    }
+    void TearDown() override
+    {
+        ZuvRtcEngineDeviceDetect::setCanManipulateAdm(false);
+        ZuvRtcEngineDeviceDetect::setAdmManager(nullptr);
+        adm.reset();
+        for (auto it = modules.rbegin(); it != modules.rend(); ++it)
+            if (!it->empty()) run("pactl unload-module " + *it);
+    }
+    // The guid at the engine's playout index, and the one the sound module plays on.
+    std::string chosen()
+    {
+        std::vector<zuv::rtc::base::AudioDeviceInfo> list;
+        adm->GetPlayoutDevicesInfo(&list);
+        const auto index = std::size_t(ZuvRtcEngineDeviceDetect::currentPlayoutIndex());
+        zuv::rtc::base::AudioDeviceInfo selected;
+        adm->GetSelectedPlayoutDeviceInfo(&selected);
+        EXPECT_STREQ(selected.guid, index < list.size() ? list[index].guid : "");
+        return index < list.size() ? list[index].guid : std::string();
+    }
+
+    std::vector<std::string> modules;
+    std::unique_ptr<ZuvAdmManager> adm;
+};
+
+TEST_F(SpeakerTest, DeviceChangeFindsTheChosenSpeakerByItsGuid)
+{
+    ZuvRtcEngineDeviceDetect::switchSpeaker("s8_out_c");
+    ASSERT_EQ(chosen(), "s8_out_c");
+
+    // One listed before it goes: the choice moves up with it.
+    run("pactl unload-module " + modules[0]);
+    modules[0].clear();
+    ZuvRtcEngineDeviceDetect::speakerAfterChange();
+    EXPECT_EQ(chosen(), "s8_out_c");
+
+    // It goes itself: the first one plays until it comes back, now listed last.
+    run("pactl unload-module " + modules[2]);
+    EXPECT_EQ(ZuvRtcEngineDeviceDetect::speakerAfterChange(), 0);
+    modules[2] = run("pactl load-module module-null-sink sink_name=s8_out_c");
+    modules.push_back(run("pactl load-module module-null-sink sink_name=s8_out_d"));
+    ZuvRtcEngineDeviceDetect::speakerAfterChange();
+    EXPECT_EQ(chosen(), "s8_out_c");
 }
 
 }  // namespace

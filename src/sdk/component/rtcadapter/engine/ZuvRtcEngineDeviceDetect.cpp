@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <mutex>
 
 #include "rtc/sdk/base/ZuvAdmManager.h"
 #include "rtc/video/RTCCameraVideoCapturer.h"
@@ -15,6 +16,8 @@ std::atomic<base::ZuvAdmManager*> g_adm{nullptr};
 std::atomic<bool> g_canManipulate{false};
 std::atomic<int> g_micIndex{0};
 std::atomic<int> g_playoutIndex{0};
+std::mutex g_speakerMutex;
+std::string g_speakerGuid;  // the speaker chosen last, kept while it is away
 
 std::vector<base::AudioDeviceInfo> recordingList()
 {
@@ -122,26 +125,60 @@ int ZuvRtcEngineDeviceDetect::currentMicIndex()
     return g_micIndex;
 }
 
+namespace {
+void switchSpeakerTo(int position)
+{
+    auto* adm = ZuvRtcEngineDeviceDetect::admManager();
+    const bool shared = adm->IsUsingSameHardware();
+    if (shared) {
+        adapter::rtcLog("should stop recording first");
+        adm->StopRecording();
+    }
+    adm->SwitchSpeaker(position);
+    if (shared) {
+        adapter::rtcLog("should restart recording first");
+        adm->InitRecording();
+        adm->StartRecording();
+    }
+    g_playoutIndex = position;
+}
+
+void rememberSpeaker(const std::string& guid)
+{
+    std::lock_guard lock(g_speakerMutex);
+    g_speakerGuid = guid;
+}
+}  // namespace
+
 void ZuvRtcEngineDeviceDetect::switchSpeaker(const std::string& guid)
 {
     if (!g_canManipulate) return;
     const auto list = playoutList();
-    auto* adm = admManager();
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (guid != list[i].guid) continue;
-        const bool shared = adm->IsUsingSameHardware();
-        if (shared) {
-            adapter::rtcLog("should stop recording first");
-            adm->StopRecording();
-        }
-        adm->SwitchSpeaker(int(i));
-        if (shared) {
-            adapter::rtcLog("should restart recording first");
-            adm->InitRecording();
-            adm->StartRecording();
-        }
-        g_playoutIndex = int(i);
+        switchSpeakerTo(int(i));
+        rememberSpeaker(guid);
     }
+}
+
+int ZuvRtcEngineDeviceDetect::speakerAfterChange()
+{
+    if (!g_canManipulate) return g_playoutIndex;
+    const auto list = playoutList();
+    if (list.empty()) return g_playoutIndex;
+    std::string chosen;
+    {
+        std::lock_guard lock(g_speakerMutex);
+        chosen = g_speakerGuid;
+    }
+    int position = 0;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (chosen == list[i].guid) position = int(i);
+    if (position != g_playoutIndex) {
+        adapter::rtcLog("speaker " + chosen + " now at " + std::to_string(position));
+        switchSpeakerTo(position);
+    }
+    return position;
 }
 
 int ZuvRtcEngineDeviceDetect::currentPlayoutIndex()
@@ -209,11 +246,13 @@ std::string ZuvRtcEngineDeviceDetect::doCaptureVideo(RTCCameraVideoCapturer* cap
 
 void ZUVRTCDeviceManager::resetPlayout()
 {
-    if (playoutList().empty()) return;
+    const auto list = playoutList();
+    if (list.empty()) return;
     auto* adm = ZuvRtcEngineDeviceDetect::admManager();
     adm->InitPlayout();
     g_playoutIndex = 0;
     adm->SwitchSpeaker(0);
+    rememberSpeaker(list.front().guid);
 }
 
 }  // namespace zuv::rtc::engine

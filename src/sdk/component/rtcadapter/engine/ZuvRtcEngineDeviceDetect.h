@@ -57,6 +57,9 @@ public:
     // The microphone to use after a device change: the user's choice while it is still listed,
     // else the first one.
     static std::string microphoneAfterChange(const std::string& current);
+    // The same for the speaker after speakers come or go: the one chosen last while it is listed,
+    // wherever it now stands, else the first one until it comes back. Returns the position in use.
+    static int speakerAfterChange();
 
     // The format for a capture: the first accepted format of the wanted size (1280 wide or 720 high
     // in HD, else 640 or 360), else the first format; the rate is the selected format's slowest.

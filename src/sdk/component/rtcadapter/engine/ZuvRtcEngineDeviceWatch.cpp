@@ -1,7 +1,7 @@
-// Follows the devices for the current engine: a microphone that comes or goes makes the engine
-// choose its microphone again, microphones and speakers that come or go are counted to the adapter,
-// a new default speaker of the sound server moves the playback, and a
-// camera node that comes or goes under /dev hands the engine the cameras now listed.
+// Follows the devices for the current engine: a microphone or speaker that comes or goes makes the
+// engine choose its microphone or speaker again, and both are counted to the adapter; a new
+// default speaker of the sound server moves the playback, and a camera node that comes or goes
+// under /dev hands the engine the cameras now listed.
 
 #include <atomic>
 #include <memory>
@@ -95,6 +95,7 @@ void ZuvRtcEngine::watchDevices()
             auto engine = currentNativeEngine();
             if (!engine || engine->lifeEnded() || !engine->adapter()) return;
             if (speakers) {
+                engine::ZuvRtcEngineDeviceDetect::speakerAfterChange();
                 std::vector<base::AudioDeviceInfo> list;
                 if (auto* adm = engine::ZuvRtcEngineDeviceDetect::admManager()) adm->GetPlayoutDevicesInfo(&list);
                 engine->adapter()->onComputerSpeakerDeviceChanged(static_cast<int>(list.size()));
