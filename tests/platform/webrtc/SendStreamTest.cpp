@@ -1,5 +1,6 @@
 #include "platform/webrtc/internal/SendStreams.h"
 #include "platform/webrtc/internal/SteadyTime.h"
+#include "platform/webrtc/internal/Tracks.h"
 
 #include <gst/app/gstappsink.h>
 #include <gtest/gtest.h>
@@ -24,7 +25,13 @@ public:
     std::condition_variable cv;
     int encoded = 0;
     bool held = false;
-    int initEncode(const VideoEncoderSettings&) override { return codec_result::kOk; }
+    std::vector<VideoEncoderSettings> inits;  // each set-up the sender asked for
+    int initEncode(const VideoEncoderSettings& settings) override
+    {
+        std::lock_guard lock(m);
+        inits.push_back(settings);
+        return codec_result::kOk;
+    }
     int registerEncodeCompleteCallback(EncodedImageCallback* c) override
     {
         callback = c;
@@ -179,6 +186,41 @@ TEST(VideoSendStream, DroppedFramesAreCountedByReason)
         EXPECT_EQ(f.dropped(DropReason::EncoderBusy), 3u);
         f.encoder->hold(false);
         EXPECT_TRUE(f.encoder->waitEncoded(2));
+    }
+}
+
+// Screen, application and whiteboard shares come from screencast sources: the sender sets its
+// encoder up for screen content for them, for camera content otherwise, and anew when the track
+// changes to the other kind at the same size.
+TEST(VideoSendStream, EncoderIsSetUpForTheKindOfItsSource)
+{
+    struct Case {
+        const char* name;
+        std::vector<bool> sources;  // screencast or not, one track after the other
+    };
+    const Case cases[] = {
+        {"camera", {false}},
+        {"share", {true}},
+        {"camera, then a share", {false, true}},
+        {"share, then the camera", {true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SendFixture f;
+        std::int64_t t = 1000000;
+        for (std::size_t i = 0; i < c.sources.size(); ++i) {
+            auto source = VideoSource::create(c.sources[i]);
+            f.stream->setTrack(std::make_shared<LocalVideoTrack>("v", source));
+            zuv::media::VideoFrame frame;
+            frame.buffer = f.picture;
+            frame.timestampUs = t += 100000;
+            source->pushFrame(frame);
+            ASSERT_TRUE(f.encoder->waitEncoded(static_cast<int>(i) + 1));
+        }
+        std::lock_guard lock(f.encoder->m);
+        ASSERT_EQ(f.encoder->inits.size(), c.sources.size());
+        for (std::size_t i = 0; i < c.sources.size(); ++i)
+            EXPECT_EQ(f.encoder->inits[i].screencast, c.sources[i]);
     }
 }
 

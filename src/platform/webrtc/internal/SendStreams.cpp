@@ -380,8 +380,15 @@ void VideoSendStream::encodeOnQueue(media::VideoFrame frame)
     }
     const int maxBitrate = m_maxBitrateBps.load();
     const int target = maxBitrate > 0 ? std::min(maxBitrate, m_startBitrateBps.load()) : m_startBitrateBps.load();
-    if (frame.width() != m_encWidth || frame.height() != m_encHeight) {
-        if (frame.width() == m_refusedWidth && frame.height() == m_refusedHeight) {
+    bool screencast = false;
+    {
+        std::lock_guard lock(m_trackMutex);
+        screencast = m_track && m_track->source() && m_track->source()->isScreencast();
+    }
+    // A track of another kind of source (a share after the camera) sets the encoder up anew.
+    if (frame.width() != m_encWidth || frame.height() != m_encHeight || screencast != m_encScreencast) {
+        if (frame.width() == m_refusedWidth && frame.height() == m_refusedHeight &&
+            screencast == m_refusedScreencast) {
             m_counters.drop(DropReason::SizeRefused);
             return;
         }
@@ -393,17 +400,21 @@ void VideoSendStream::encodeOnQueue(media::VideoFrame frame)
         settings.startBitrateKbps = target / 1000;
         settings.maxBitrateKbps = std::max(target / 1000, 100);
         settings.numberOfCores = 2;
+        // Shared screens code as screen content: sharp text, and a cut is a new scene.
+        settings.screencast = screencast;
         if (m_encoder->initEncode(settings) != codec_result::kOk) {
             ZUV_RTC_LOG(Error, "VideoSendStream: " << m_encoder->implementationName() << " init failed for "
                                                    << settings.width << "x" << settings.height);
             m_encWidth = m_encHeight = 0;
             m_refusedWidth = settings.width;
             m_refusedHeight = settings.height;
+            m_refusedScreencast = screencast;
             m_counters.drop(DropReason::SizeRefused);
             return;
         }
         m_encWidth = frame.width();
         m_encHeight = frame.height();
+        m_encScreencast = screencast;
         m_appliedBitrate = target;
         m_keyFrameWanted = true;
         m_counters.width = m_encWidth;

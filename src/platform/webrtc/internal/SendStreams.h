@@ -165,9 +165,11 @@ private:
     std::atomic<double> m_maxFramerate{30.0};
     int m_encWidth = 0;
     int m_encHeight = 0;
+    bool m_encScreencast = false;  // the encoder is set up for screen content
     // The size the encoder last refused: its frames are skipped, not retried each time.
     int m_refusedWidth = 0;
     int m_refusedHeight = 0;
+    bool m_refusedScreencast = false;
     int m_appliedBitrate = 0;
     std::int64_t m_nextDueUs = 0;  // the frame-rate cap's next slot
     std::int64_t m_fpsWindowStartUs = 0;

@@ -13,6 +13,7 @@
 #include "ZUVApp.h"
 #include "platform/webrtc/WebRtcLog.h"
 #include "rtc/common/RtcLog.h"
+#include "rtc/video/RTCVideoSource.h"
 #include "rtcadapter/manager/ZUVRTCManager.h"
 #include "rtcadapter/manager/ZUVRTCPrivacyManager.h"
 
@@ -103,6 +104,9 @@ TEST(RtcManager, WorkingQueueKnowsItself)
     EXPECT_TRUE(inside);
     EXPECT_TRUE(m->screenSource() && m->appSource() && m->whiteboardSource());
     EXPECT_TRUE(m->screenCapture() && m->appCapture() && m->whiteboardCapture());
+    // Shares are coded as screen content: their senders read it from the source.
+    for (const auto* source : {&m->screenSource(), &m->appSource(), &m->whiteboardSource()})
+        EXPECT_TRUE((*source)->nativeVideoSource()->isScreencast());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "LocalStreamFixture.h"
 #include "ZUVApp.h"
 #include "platform/system/UserDefaults.h"
+#include "rtc/video/RTCVideoSource.h"
 
 #include <QSettings>
 #include <QThread>
@@ -184,6 +185,8 @@ TEST_F(LocalStreamTest, CamerasGetIndexesAndARefusedCameraLeavesTheList)
         streamId = engine->videoEntities()[0].stream->streamId();
         guid = engine->videoEntities()[0].guid;
         EXPECT_TRUE(engine->videoEntities()[0].publication);
+        // A camera is coded as camera content, not as a share.
+        EXPECT_FALSE(engine->videoEntities()[0].source->nativeVideoSource()->isScreencast());
     });
     EXPECT_FALSE(guid.empty());
     EXPECT_EQ(only(handler.events(), "onLocalTrackAvailable"),
