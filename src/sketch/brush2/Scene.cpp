@@ -1,5 +1,6 @@
 #include "brush2/Scene.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "BrushView.pb.h"
@@ -385,11 +386,16 @@ void Scene::deserialize(const BrushProto::Scene& in)
         m_canvas.getMatrix()->setMatrix(m);
     else
         BrushLog::e("", "Scene::deserialize canvas matrix refused, not finite or not invertible");
+    // A counter the record leaves out keeps its value, and one past 16 bits is held there: read
+    // as 0 or wrapped, the strokes and lasers drawn next would lie under the page's content.
     const BrushProto::ZIndexManager& z = in.zindexmanager();
-    m_zOrderManager.setLevel(effects::LEVEL_BACKGROUND, static_cast<uint16_t>(z.bglevel()));
-    m_zOrderManager.setLevel(effects::LEVEL_MASK, static_cast<uint16_t>(z.masklevel()));
-    m_zOrderManager.setLevel(effects::LEVEL_BRUSH, static_cast<uint16_t>(z.brushlevel()));
-    m_zOrderManager.setLevel(effects::LEVEL_LASER, static_cast<uint16_t>(z.laserlevel()));
+    auto restore = [this](effects::LayerLevel level, bool given, int32_t value) {
+        if (given) m_zOrderManager.setLevel(level, static_cast<uint16_t>(std::clamp(value, 0, 0xFFFF)));
+    };
+    restore(effects::LEVEL_BACKGROUND, z.has_bglevel(), z.bglevel());
+    restore(effects::LEVEL_MASK, z.has_masklevel(), z.masklevel());
+    restore(effects::LEVEL_BRUSH, z.has_brushlevel(), z.brushlevel());
+    restore(effects::LEVEL_LASER, z.has_laserlevel(), z.laserlevel());
     for (const BrushProto::SelectionManager& entry : in.selectionmanager())
         if (BrushContext* context = getContext(entry.contextid()))
             context->getSelectionManager()->deserialize(entry);

@@ -298,6 +298,22 @@ TEST_F(LaserLooks, RainbowHeadPopsAtTheLastCurvePointAndItsStarsJoinInTurn)
     EXPECT_EQ(laser.system(2).config->size.end.value, 1);
 }
 
+// A peer's move may carry a time step below 0; the rainbow never clears its trail, so a dot
+// aged below new would stay, swollen, long after the stroke.
+TEST_F(LaserLooks, RainbowTrailOfAPeersBackwardTimeStepsFadesWithinItsLife)
+{
+    effects::Rainbow laser(&world, &zOrders);
+    laser.resize(40);
+    laser.touchDown(0, 0, 0);
+    for (int i = 1; i <= 6; ++i) laser.touchMove(40.0f * static_cast<float>(i), 0, -2147483647 - 1);
+    laser.touchUp(240, 0, 16);
+    gfx::particle::AbsSimulate* trail = laser.system(0).simulator;
+    ASSERT_GT(trail->size(), 0u);
+    for (const Born& b : live(trail)) EXPECT_LE(b.size, 40 * 1.5f);
+    run(0.3f);  // past the trail's life of 0.25 s
+    EXPECT_EQ(trail->size(), 0u);
+}
+
 TEST_F(LaserLooks, RainbowShowsNoFurtherSpritesWhileIdleHidden)
 {
     effects::Rainbow laser(&world, &zOrders);

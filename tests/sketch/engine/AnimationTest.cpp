@@ -270,6 +270,30 @@ TEST(Ease, UnitBezierAndLerps)
     EXPECT_FLOAT_EQ(math::toRad(180), 3.14159265f);
 }
 
+// A peer's stamp may lie, or be sized, past the int range: its quad stays a small square on its
+// own side, not one wrapped across the view.
+TEST(PartSprite, FarPartsKeepTheirQuadOnTheirSide)
+{
+    PartSpriteTable table(1);
+    PartSpriteComp* c = table.newComp(1);
+    const struct {
+        float x, width;
+        int left, right;
+    } rows[] = {
+        {3e9f, 50, (1 << 29) - 25, (1 << 29) + 25},
+        {-1e10f, 50, -(1 << 29) - 25, -(1 << 29) + 25},
+        {0, 1e10f, -(1 << 29), 1 << 29},
+    };
+    for (const auto& r : rows) c->addPartSprite({r.x, 100, r.width, 50, 0, 0, 1, 1});
+    PosTexColorVertex q[12];
+    fillPartQuads(*c, 3, q);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(q[4 * i].x, static_cast<float>(rows[i].left)) << i;
+        EXPECT_EQ(q[4 * i + 1].x, static_cast<float>(rows[i].right)) << i;
+        EXPECT_EQ(q[4 * i].y, 75) << i;
+    }
+}
+
 TEST(PartSprite, IntegerCornersSmileRegionsAndBigStrokes)
 {
     PartSpriteTable table(4);

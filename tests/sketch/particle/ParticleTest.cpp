@@ -481,6 +481,20 @@ TEST(PathEmitter, FarJumpsGiveABoundedNumberOfBursts)
     EXPECT_GE(curve.bursts.size(), most - 1);
 }
 
+// A received move carries the peer's time step as it came: one below 0 must not give the curve's
+// particles a negative age (a life past the configured one, and a size scaled up with it).
+TEST(PathEmitter, TimeStepsBelowZeroAgeNothing)
+{
+    for (int dt : {-16, -2147483647 - 1}) {
+        Recorder r;
+        r.setThreshold(10);
+        r.moveTo(0, 0, 0);
+        for (float x : {30.0f, 60.0f, 90.0f, 120.0f, 150.0f}) r.bezierTo(x, 0, dt);
+        ASSERT_FALSE(r.bursts.empty()) << dt;
+        for (const std::vector<float>& b : r.bursts) EXPECT_GE(b[3], 0.0f) << dt;
+    }
+}
+
 TEST(PathEmitter, ThresholdOfZeroEmitsNothing)
 {
     for (float threshold : {0.0f, -3.0f}) {

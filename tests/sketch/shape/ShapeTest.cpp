@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "BrushShape.pb.h"
+#include "BrushView.pb.h"
 #include "ShapeFixture.h"
 #include "ViewFixture.h"
 #include "brush2/shape/RectShape.h"
@@ -47,6 +48,29 @@ void expectNear(Point a, Point b)
 }
 
 }  // namespace
+
+// A page record from a peer or an older file: a counter it leaves out, or gives past 16 bits,
+// must not bring the next stroke's or laser's z order under what the page already shows.
+TEST(ShapeBase, PageRecordRestoresZOrderCountersHeldTo16Bits)
+{
+    test::Page page;
+    effects::ZOrderManager* z = page.scene.getZOrderManager();
+    for (int i = 0; i < 5; ++i) z->requestLevel(effects::LEVEL_BRUSH);
+    BrushProto::Scene rec;
+    page.scene.serialize(rec);
+    BrushProto::ZIndexManager* levels = rec.mutable_zindexmanager();
+    levels->clear_bglevel();
+    levels->set_masklevel(-4);
+    levels->set_laserlevel(70000);
+    test::Page back;
+    back.scene.getZOrderManager()->requestLevel(effects::LEVEL_BACKGROUND);
+    back.scene.deserialize(rec);
+    effects::ZOrderManager* r = back.scene.getZOrderManager();
+    EXPECT_EQ(r->getLevel(effects::LEVEL_BRUSH), 1015);
+    EXPECT_EQ(r->getLevel(effects::LEVEL_BACKGROUND), 11) << "left out: kept";
+    EXPECT_EQ(r->getLevel(effects::LEVEL_MASK), 0);
+    EXPECT_EQ(r->getLevel(effects::LEVEL_LASER), 65535);
+}
 
 TEST(ShapeBase, IdsTakeTheNextNumberAndACloneNeverKeepsItsSource)
 {

@@ -39,8 +39,10 @@ void fillPartQuads(const PartSpriteComp& comp, uint32_t count, PosTexColorVertex
     const uint32_t colour = comp.getColor();
     for (uint32_t j = 0; j < count; ++j, out += 4) {
         const PartSprite& p = parts[j];
-        const int cx = static_cast<int>(p.x), cy = static_cast<int>(p.y);
-        const int hw = static_cast<int>(p.width / 2), hh = static_cast<int>(p.height / 2);
+        // Held to +-2^29: a peer's far stamp past the int range would wrap its corners to both
+        // ends, a quad across the whole view.
+        const int cx = saturateCoordinate(p.x), cy = saturateCoordinate(p.y);
+        const int hw = saturateCoordinate(p.width / 2), hh = saturateCoordinate(p.height / 2);
         out[0].init(static_cast<float>(cx - hw), static_cast<float>(cy - hh), p.startU, p.endV, colour);
         out[1].init(static_cast<float>(cx + hw), static_cast<float>(cy - hh), p.endU, p.endV, colour);
         out[2].init(static_cast<float>(cx + hw), static_cast<float>(cy + hh), p.endU, p.startV, colour);

@@ -233,7 +233,9 @@ void Emitter::lineTo(float x, float y, int)
 void Emitter::bezierTo(float x, float y, int time)
 {
     if (!thresholdUsable()) return;
-    if (m_pointCount < 4) m_points[m_pointCount] = {x, y, static_cast<float>(time)};
+    // A step back in time (a peer's, or a clock that jumped) counts as none: it would make the
+    // curve's particles older than unborn, living and growing far past their life.
+    if (m_pointCount < 4) m_points[m_pointCount] = {x, y, static_cast<float>(std::max(time, 0))};
     ++m_pointCount;
     if (m_pointCount != 4) return;
     const glm::vec3 &p0 = m_points[0], &p1 = m_points[1], &p2 = m_points[2], &p3 = m_points[3];
