@@ -143,35 +143,46 @@ TEST(RectState, DragMakesOneUndoStep)
     EXPECT_NEAR(frameOf(Pair::shapes(p.a())[0]).x2, 250, 1e-3);
 }
 
-// A drag begun on page 2 stretches nothing once page 1 is shown: the rectangle stays as it was
-// at the turn (or goes with page 2 when that is deleted), page 1 gets nothing, on both boards,
-// and the next drag there makes one rectangle.
-TEST(RectState, ADragHeldAcrossAPageTurnStretchesNothing)
+// A drag of the rectangle or straight-line tool begun on page 2 stretches nothing once page 1
+// is shown: the shape stays as it was at the turn (or goes with page 2 when that is deleted),
+// page 1 gets nothing, on both boards, and the next drag there makes one shape.
+TEST(CreationTools, ADragHeldAcrossAPageTurnStretchesNothing)
 {
-    for (bool deletePage : {false, true}) {
-        SCOPED_TRACE(deletePage ? "page deleted" : "page kept");
-        Pair p;
-        p.tool(1027, 2);
-        p.tool(1029, 2);
-        p.tool(1004);
-        p.motion(2001, 100, 100);
-        p.motion(2002, 150, 150);
-        p.tool(1029, 1);
-        if (deletePage) p.tool(1028, 2);
-        p.motion(2002, 250, 250);
-        p.motion(2003, 250, 250);
-        for (BrushView* board : {&p.a(), &p.b()}) {
-            EXPECT_TRUE(idsOn(*board, 1).empty());
-            if (deletePage) continue;
-            Shapes kept;
-            onRender([&] { kept = *board->getPage(2)->getShapes(); });
-            ASSERT_EQ(kept.size(), 1u);
-            EXPECT_NEAR(frameOf(kept[0]).x2, 150, 1e-3);
+    for (int tool : {1004, 1003})
+        for (bool deletePage : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "tool " << tool << (deletePage ? ", page deleted" : ""));
+            Pair p;
+            p.tool(1027, 2);
+            p.tool(1029, 2);
+            p.tool(tool);
+            p.motion(2001, 100, 100);
+            p.motion(2002, 150, 150);
+            std::vector<Frame> atTheTurn;
+            for (BrushView* board : {&p.a(), &p.b()}) {
+                Shapes made;
+                onRender([&] { made = *board->getPage(2)->getShapes(); });
+                ASSERT_EQ(made.size(), 1u);
+                atTheTurn.push_back(frameOf(made[0]));
+            }
+            p.tool(1029, 1);
+            if (deletePage) p.tool(1028, 2);
+            p.motion(2002, 250, 250);
+            p.motion(2003, 250, 250);
+            for (size_t i = 0; i < 2; ++i) {
+                BrushView& board = i == 0 ? p.a() : p.b();
+                EXPECT_TRUE(idsOn(board, 1).empty());
+                if (deletePage) continue;
+                Shapes kept;
+                onRender([&] { kept = *board.getPage(2)->getShapes(); });
+                ASSERT_EQ(kept.size(), 1u);
+                EXPECT_NEAR(frameOf(kept[0]).x2, atTheTurn[i].x2, 1e-3);
+                EXPECT_NEAR(frameOf(kept[0]).y2, atTheTurn[i].y2, 1e-3);
+            }
+            p.tool(tool);
+            p.drag({{300, 300}, {350, 330}, {350, 330}});
+            EXPECT_EQ(idsOn(p.a(), 1).size(), 1u);
+            EXPECT_EQ(idsOn(p.b(), 1), idsOn(p.a(), 1));
         }
-        p.drag({{300, 300}, {350, 330}, {350, 330}});
-        EXPECT_EQ(idsOn(p.a(), 1).size(), 1u);
-        EXPECT_EQ(idsOn(p.b(), 1), idsOn(p.a(), 1));
-    }
 }
 
 TEST(RectState, EllipseAndCircleMakeNothing)
