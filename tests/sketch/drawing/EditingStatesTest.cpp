@@ -1651,6 +1651,48 @@ TEST(PressAnchorState, CornerDragWithAndWithoutPreview)
     }
 }
 
+// A handle drag begun on page 2 and let go after page 1 was turned to ends on page 2 while that
+// page is there: the rectangle keeps the size it had at the turn, is no longer being changed and
+// its preview is gone (the page holds the rectangle alone).
+// When page 2 was deleted meanwhile the drag just ends (its handle went with the page). Either
+// way the next drag on page 1 draws one rectangle, on both boards.
+TEST(PressAnchorState, AHandleHeldAcrossAPageTurnIsLetGoOnItsOwnPage)
+{
+    for (int shadow : {0, 1})
+        for (bool deletePage : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "preview " << shadow << (deletePage ? ", page deleted" : ""));
+            Pair p;
+            p.tool(1041, shadow);
+            p.tool(1027, 2);
+            p.tool(1029, 2);
+            p.tool(1004);
+            p.drag({{100, 100}, {200, 200}, {200, 200}});
+            p.tool(1001);
+            p.drag({{150, 150}, {150, 150}});  // select it
+            p.motion(2001, 200, 200);
+            p.motion(2002, 230, 230);
+            p.tool(1029, 1);
+            if (deletePage) p.tool(1028, 2);
+            p.motion(2002, 260, 260);
+            p.motion(2003, 260, 260);
+            if (!deletePage) {
+                Shapes kept;
+                onRender([&] { kept = *p.a().getPage(2)->getShapes(); });
+                ASSERT_EQ(kept.size(), 1u);
+                EXPECT_NEAR(frameOf(kept[0]).x2, 230, 1);
+                bool changing = true;
+                onRender([&] { changing = kept[0]->getIsChanging(); });
+                if (!shadow) {
+                    EXPECT_FALSE(changing);
+                }
+            }
+            p.tool(1004);
+            p.drag({{300, 300}, {350, 330}, {350, 330}});
+            EXPECT_EQ(idsOn(p.a(), 1).size(), 1u);
+            EXPECT_EQ(idsOn(p.b(), 1), idsOn(p.a(), 1));
+        }
+}
+
 // Letting go of a handle: the release goes out (once) before the gesture's closing shape event,
 // and the cursor is the resting handle's, not the drag's.
 TEST(PressAnchorState, ReleaseGoesOutFirstAndLeavesTheHandleCursor)
