@@ -70,6 +70,16 @@ std::string currentState(BrushView& v)
     });
     return name;
 }
+// The top-level shapes of page `pageNo` of a board, shown or not.
+std::vector<std::string> idsOn(BrushView& v, int pageNo)
+{
+    std::vector<std::string> out;
+    onRender([&] {
+        if (Scene* page = v.getPage(pageNo))
+            for (const auto& s : *page->getShapes()) out.push_back(s->getShapeId());
+    });
+    return out;
+}
 // The same rectangle on both boards, under one id.
 std::string putRectOnBoth(Pair& p, float x1, float y1, float x2, float y2, const std::string& id)
 {
@@ -132,6 +142,48 @@ TEST(RectState, DragMakesOneUndoStep)
     p.tool(1016);
     ASSERT_EQ(Pair::shapes(p.a()).size(), 1u);
     EXPECT_NEAR(frameOf(Pair::shapes(p.a())[0]).x2, 250, 1e-3);
+}
+
+// A drag of the rectangle or straight-line tool begun on page 2 stretches nothing once page 1
+// is shown: the shape stays as it was at the turn (or goes with page 2 when that is deleted),
+// page 1 gets nothing, on both boards, and the next drag there makes one shape.
+TEST(CreationTools, ADragHeldAcrossAPageTurnStretchesNothing)
+{
+    for (int tool : {1004, 1003})
+        for (bool deletePage : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "tool " << tool << (deletePage ? ", page deleted" : ""));
+            Pair p;
+            p.tool(1027, 2);
+            p.tool(1029, 2);
+            p.tool(tool);
+            p.motion(2001, 100, 100);
+            p.motion(2002, 150, 150);
+            std::vector<Frame> atTheTurn;
+            for (BrushView* board : {&p.a(), &p.b()}) {
+                Shapes made;
+                onRender([&] { made = *board->getPage(2)->getShapes(); });
+                ASSERT_EQ(made.size(), 1u);
+                atTheTurn.push_back(frameOf(made[0]));
+            }
+            p.tool(1029, 1);
+            if (deletePage) p.tool(1028, 2);
+            p.motion(2002, 250, 250);
+            p.motion(2003, 250, 250);
+            for (size_t i = 0; i < 2; ++i) {
+                BrushView& board = i == 0 ? p.a() : p.b();
+                EXPECT_TRUE(idsOn(board, 1).empty());
+                if (deletePage) continue;
+                Shapes kept;
+                onRender([&] { kept = *board.getPage(2)->getShapes(); });
+                ASSERT_EQ(kept.size(), 1u);
+                EXPECT_NEAR(frameOf(kept[0]).x2, atTheTurn[i].x2, 1e-3);
+                EXPECT_NEAR(frameOf(kept[0]).y2, atTheTurn[i].y2, 1e-3);
+            }
+            p.tool(tool);
+            p.drag({{300, 300}, {350, 330}, {350, 330}});
+            EXPECT_EQ(idsOn(p.a(), 1).size(), 1u);
+            EXPECT_EQ(idsOn(p.b(), 1), idsOn(p.a(), 1));
+        }
 }
 
 TEST(RectState, EllipseAndCircleMakeNothing)
@@ -223,13 +275,6 @@ TEST(DragRectState, ASetOnADeletedPageIsLeftWithIt)
 TEST(DragRectState, ASetOnAnotherPageIsTakenBackThere)
 {
     const char* one = R"({"count":1,"shapes":[{"id":1,"left":0,"top":0,"right":50,"bottom":50,"degrees":0,"selected":false}]})";
-    auto idsOn = [](BrushView& v, int pageNo) {
-        std::vector<std::string> out;
-        onRender([&] {
-            for (const auto& s : *v.getPage(pageNo)->getShapes()) out.push_back(s->getShapeId());
-        });
-        return out;
-    };
     for (int code : {1057, 1040}) {
         SCOPED_TRACE(code);
         Pair p;
@@ -1164,6 +1209,55 @@ TEST(SvgState, PressCutOffByAToolChangeDoesNotLockTheTool)
     EXPECT_EQ(Pair::ids(p.b()), Pair::ids(p.a()));
 }
 
+// A press begun on page 2 and ended (by its release, or by choosing the tool again) after page 1
+// was turned to ends on page 2 while that page is there: a click takes its shape back there for
+// good (undo and redo there bring nothing back), a drag keeps it there, unselected. When page 2
+// was deleted meanwhile the press just ends (its page, shapes and contexts are gone). Either way
+// page 1 is untouched and the next press there draws one shape, on both boards.
+TEST(SvgState, APressHeldAcrossAPageTurnEndsOnItsOwnPage)
+{
+    const struct {
+        bool drag, deletePage, chooseAgain;
+    } cases[] = {{false, false, false}, {true, false, false}, {true, false, true},
+                 {false, true, false},  {true, true, false},  {true, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.drag ? "drag" : "click") << (c.deletePage ? ", page deleted" : "")
+                                          << (c.chooseAgain ? ", ended by choosing the tool" : ""));
+        Pair p;
+        p.tool(1027, 2);
+        p.tool(1029, 2);
+        p.tool(1010, 0, 0, 0, 0, kSvg);
+        p.motion(2001, 100, 100);
+        if (c.drag) p.motion(2002, 160, 160);
+        p.tool(1029, 1);
+        if (c.deletePage) p.tool(1028, 2);
+        const float end = c.drag ? 200 : 100;
+        if (c.chooseAgain) {
+            p.tool(1010, 0, 0, 0, 0, kSvg);
+        } else {
+            p.motion(2002, end, end);
+            p.motion(2003, end, end);
+        }
+        for (BrushView* board : {&p.a(), &p.b()}) EXPECT_TRUE(idsOn(*board, 1).empty());
+        if (!c.deletePage) {
+            p.tool(1029, 2);
+            const std::vector<std::string> kept = idsOn(p.a(), 2);
+            EXPECT_EQ(kept.size(), c.drag ? 1u : 0u);
+            EXPECT_EQ(idsOn(p.b(), 2), kept);
+            if (c.drag) {
+                EXPECT_TRUE(p.selected(p.localA()).empty());
+            }
+            p.tool(1015);
+            p.tool(1016);
+            for (BrushView* board : {&p.a(), &p.b()}) EXPECT_EQ(idsOn(*board, 2), kept);
+            p.tool(1029, 1);
+        }
+        p.drag({{300, 300}, {330, 330}, {360, 360}, {360, 360}});
+        EXPECT_EQ(idsOn(p.a(), 1).size(), 1u);
+        EXPECT_EQ(idsOn(p.b(), 1), idsOn(p.a(), 1));
+    }
+}
+
 namespace {
 void postPicture(Pair& p, int code, const char* url, const char* path, bool background,
                  std::vector<std::string>* names = nullptr)
@@ -1556,6 +1650,48 @@ TEST(PressAnchorState, CornerDragWithAndWithoutPreview)
         EXPECT_NEAR(frameOf(a[0]).x2, 260, 1);
         expectSameFrame(a[0], b[0]);
     }
+}
+
+// A handle drag begun on page 2 and let go after page 1 was turned to ends on page 2 while that
+// page is there: the rectangle keeps the size it had at the turn, is no longer being changed and
+// its preview is gone (the page holds the rectangle alone).
+// When page 2 was deleted meanwhile the drag just ends (its handle went with the page). Either
+// way the next drag on page 1 draws one rectangle, on both boards.
+TEST(PressAnchorState, AHandleHeldAcrossAPageTurnIsLetGoOnItsOwnPage)
+{
+    for (int shadow : {0, 1})
+        for (bool deletePage : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "preview " << shadow << (deletePage ? ", page deleted" : ""));
+            Pair p;
+            p.tool(1041, shadow);
+            p.tool(1027, 2);
+            p.tool(1029, 2);
+            p.tool(1004);
+            p.drag({{100, 100}, {200, 200}, {200, 200}});
+            p.tool(1001);
+            p.drag({{150, 150}, {150, 150}});  // select it
+            p.motion(2001, 200, 200);
+            p.motion(2002, 230, 230);
+            p.tool(1029, 1);
+            if (deletePage) p.tool(1028, 2);
+            p.motion(2002, 260, 260);
+            p.motion(2003, 260, 260);
+            if (!deletePage) {
+                Shapes kept;
+                onRender([&] { kept = *p.a().getPage(2)->getShapes(); });
+                ASSERT_EQ(kept.size(), 1u);
+                EXPECT_NEAR(frameOf(kept[0]).x2, 230, 1);
+                bool changing = true;
+                onRender([&] { changing = kept[0]->getIsChanging(); });
+                if (!shadow) {
+                    EXPECT_FALSE(changing);
+                }
+            }
+            p.tool(1004);
+            p.drag({{300, 300}, {350, 330}, {350, 330}});
+            EXPECT_EQ(idsOn(p.a(), 1).size(), 1u);
+            EXPECT_EQ(idsOn(p.b(), 1), idsOn(p.a(), 1));
+        }
 }
 
 // Letting go of a handle: the release goes out (once) before the gesture's closing shape event,

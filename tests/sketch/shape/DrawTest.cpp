@@ -8,6 +8,7 @@
 #include "ViewFixture.h"
 #include "BrushShape.pb.h"
 #include "brush2/property/BrushProperty.h"
+#include "brush2/shape/DragShapes.h"
 #include "brush2/shape/EffectLines.h"
 #include "brush2/shape/RectShape.h"
 #include "brush2/shape/SvgLineShape.h"
@@ -351,6 +352,30 @@ TEST(Drawing, HoverMarkerHidesAfterTimeOutAndKeepsItsLevel)
         }
         EXPECT_EQ(page.scene()->getZOrderManager()->getLevel(effects::LEVEL_LASER), before + 1);
         EXPECT_EQ(hover->getQuadZOrder(), before + 1);
+    });
+}
+
+// A click on a drag rectangle that cannot be selected highlights it until its 3000 ms timer runs
+// out; a rectangle deleted meanwhile takes its timer with it, so the time-out never reaches it.
+TEST(DragRect, AClickHighlightsItUntilTheTimerRunsOut)
+{
+    test::ViewPage page;
+    test::onRender([&] {
+        auto rect = std::make_shared<DragRectShape>(page.context());
+        ASSERT_NE(page.builder->timer, nullptr);
+        EXPECT_FLOAT_EQ(page.builder->timer->time, 3000);
+        rect->init(Point(0, 0), Point(100, 50), 0, false, true, true);
+        EXPECT_FALSE(rect->selectable());
+        rect->onClicked(true);
+        EXPECT_TRUE(rect->getIsClicked());
+        EXPECT_TRUE(page.builder->timer->running);
+        rect->onClicked(true);
+        page.builder->timer->fire();
+        EXPECT_FALSE(rect->getIsClicked());
+        EXPECT_TRUE(rect->getNeedsRebuild());
+        rect->onClicked(true);
+        rect.reset();
+        EXPECT_EQ(page.builder->timer, nullptr) << "the deleted rectangle left its timer armed";
     });
 }
 

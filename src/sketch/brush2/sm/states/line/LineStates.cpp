@@ -49,6 +49,15 @@ State* StraightLineState::triggerEvent(BrushContext* context, State* current, Ev
         return this;
     }
     auto it = m_straightLineShapes.find(key);
+    // Begun on another page: the line stays as it was at the turn, and the rest of the drag moves
+    // nothing there or here.
+    if (it != m_straightLineShapes.end()) {
+        auto line = it->second.lock();
+        if (!line || line->getContext() != context) {
+            m_straightLineShapes.erase(it);
+            it = m_straightLineShapes.end();
+        }
+    }
     if (code == 2002) {
         if (it != m_straightLineShapes.end())
             if (auto line = it->second.lock()) line->moveTo(point);

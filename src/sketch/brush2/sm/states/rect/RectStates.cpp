@@ -39,10 +39,17 @@ State* RectState::triggerEvent(BrushContext* context, State* current, Event* eve
             if (m_shape && replayed) m_shape->updateShapeId(id);
             if (m_shape && !replayed) motion->addShape(ShapeFrame(m_shape->getShapeId().c_str()));
             m_group = std::make_shared<OperationGroup>(context, create);
+            m_pageId = context->getScene()->getSceneId();
             context->pushOperation(m_group);
             break;
         }
         case 2002:
+            // Pressed on another page, which may be gone since: the rectangle stays as it was
+            // when the page was turned, and the rest of the drag stretches nothing.
+            if (m_group && !sameContext(context, m_group->getContext(), m_pageId)) {
+                m_group.reset();
+                m_shape.reset();
+            }
             if (m_group && m_shape) m_group->appendOperation(std::make_shared<MoveAnchorOperation>(context, m_shape, point));
             break;
         default:
@@ -56,16 +63,9 @@ void DragRectState::revertOperation(BrushContext* context)
     std::shared_ptr<OperationGroup> group = std::move(m_group);
     m_group.reset();
     if (!group) return;
-    BrushContext* owner = group->getContext();
-    if (owner != context || context->getScene()->getSceneId() != m_pageId) {
-        // Placed on another page: taken back there while the view still has that page and the
-        // page still has the context, which may be gone with it since (and its address taken by
-        // another); addresses are only compared.
-        std::unordered_map<int, Scene*> pages;
-        auto page = livePages(context->getScene()->getSceneCallback(), pages) ? pages.find(m_pageId) : pages.end();
-        if (page == pages.end() || page->second->getContext(m_contextId) != owner) return;
-    }
-    owner->revertOperation(group);
+    // Placed on another page: taken back there while that page and its context are there.
+    if (BrushContext* owner = liveContext(context, group->getContext(), m_pageId, m_contextId))
+        owner->revertOperation(group);
 }
 
 void DragRectState::startSet(BrushContext* context)

@@ -23,6 +23,7 @@ public:
 private:
     std::shared_ptr<Shape> m_shape;
     std::shared_ptr<OperationGroup> m_group;
+    int m_pageId = 0;  // of m_group
 };
 
 // Replaces this context's set of host-placed drag rectangles (1040, 6017) or removes it

@@ -20,6 +20,7 @@
 #include "brush2/shape/StrokeShapes.h"
 #include "brush2/shape/anchor/Anchor.h"
 #include "brush2/shape/anchor/PointAnchor.h"
+#include "brush2/sm/states/LivePages.h"
 #include "common/CrcUtils.h"
 #include "common/HitTest.h"
 #include "common/UUID.h"
@@ -647,10 +648,30 @@ void PressAnchorState::addShapeFrameToMotionEvent(BrushContext* context, MotionE
     }
 }
 
+BrushContext* PressAnchorState::pressContext(BrushContext* context) const
+{
+    return m_group ? liveContext(context, m_group->getContext(), m_pageId, m_contextId) : nullptr;
+}
+
+bool PressAnchorState::endedElsewhere(BrushContext* context)
+{
+    if (!m_group || sameContext(context, m_group->getContext(), m_pageId)) return false;
+    // Pressed on another page: the handle is let go there while that page is there (its shape
+    // shows its handles again), and the rest of the drag moves nothing, there or here.
+    if (BrushContext* owner = pressContext(context)) {
+        if (m_anchor) m_anchor->onUp();
+        if (shadowOn(owner)) owner->getSelectionManager()->endShadow();
+    }
+    m_anchor = nullptr;
+    m_group.reset();
+    return true;
+}
+
 void PressAnchorState::resetMouse(BrushContext* context)
 {
     SingleFingerState::resetMouse(context);
-    if (m_anchor) m_anchor->onUp();
+    // A handle of a deleted page is gone with its shape's context.
+    if (m_anchor && (!m_group || pressContext(context))) m_anchor->onUp();
 }
 
 void PressAnchorState::doMouseEvent(BrushContext* context, MotionEvent* event)
@@ -658,12 +679,16 @@ void PressAnchorState::doMouseEvent(BrushContext* context, MotionEvent* event)
     SelectionManager* selection = context->getSelectionManager();
     const bool local = m_eventSource == EVENT_SOURCE_LOCAL;
     const Point point(event->getX(), event->getY());
-    switch (static_cast<int>(event->getEventType())) {
+    const int code = static_cast<int>(event->getEventType());
+    if ((code == 2002 || code == 2003) && endedElsewhere(context)) return;
+    switch (code) {
         case 2001: {
             if (shadowOn(context)) {
                 selection->endShadow();
                 selection->startShadow();
             }
+            m_pageId = context->getScene()->getSceneId();
+            m_contextId = context->getContextId();
             m_anchor = selection->hitAnchorTest(point.x, point.y);
             if (m_anchor) {
                 m_anchor->onPress(m_anchor->getCenterPoint());

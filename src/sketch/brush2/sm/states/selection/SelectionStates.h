@@ -119,8 +119,14 @@ public:
     static void addShapeFrameToMotionEvent(BrushContext* context, MotionEvent* event);
 
 private:
+    // The context the open press began in while its page is there, else nullptr.
+    BrushContext* pressContext(BrushContext* context) const;
+    // Ends a press begun on another page (true), as a release there would.
+    bool endedElsewhere(BrushContext* context);
     Anchor* m_anchor = nullptr;
     std::shared_ptr<OperationGroup> m_group;
+    int m_pageId = 0;  // the page and participant of m_group
+    std::string m_contextId;
 };
 
 // A press on empty canvas: a quick click clears the selection.

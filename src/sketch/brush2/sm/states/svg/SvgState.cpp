@@ -6,6 +6,7 @@
 #include "brush2/operation/creation/ShapeOperations.h"
 #include "brush2/shape/Shape.h"
 #include "brush2/shape/SvgShape.h"
+#include "brush2/sm/states/LivePages.h"
 #include "brush2/sm/states/StateEvents.h"
 
 namespace Brush2 {
@@ -33,6 +34,8 @@ void SvgState::newSvgShape(BrushContext* context, Point point)
         m_svgContent.empty() ? std::make_shared<DrawSvgOperation>(context, point, DrawSvgOperation::Folder{m_svgPath})
                              : std::make_shared<DrawSvgOperation>(context, point, m_svgContent);
     m_group = std::make_shared<OperationGroup>(context, op);
+    m_pageId = context->getScene()->getSceneId();
+    m_contextId = context->getContextId();
     context->pushOperation(m_group);
     m_shape = op->getShape();
     if (m_shape) m_shape->setIsCreating(true);
@@ -58,6 +61,16 @@ void SvgState::keepShape(BrushContext* context)
     m_shape->setIsCreating(false);
 }
 
+bool SvgState::pressedElsewhere(BrushContext* context) const
+{
+    return m_group && !sameContext(context, m_group->getContext(), m_pageId);
+}
+
+BrushContext* SvgState::pressContext(BrushContext* context) const
+{
+    return m_group ? liveContext(context, m_group->getContext(), m_pageId, m_contextId) : nullptr;
+}
+
 void SvgState::inState(BrushContext* context, Event* event, bool notify)
 {
     State::inState(context, event, notify);
@@ -66,7 +79,7 @@ void SvgState::inState(BrushContext* context, Event* event, bool notify)
     // ignored. The shape made so far stays, as a release would keep it; peers do the same on the
     // same command.
     if (notify && m_downEvent && context) {
-        keepShape(context);
+        if (BrushContext* owner = pressContext(context)) keepShape(owner);
         clearPress();
     }
 }
@@ -132,6 +145,8 @@ State* SvgState::triggerEvent(BrushContext* context, State* current, Event* even
     BrushCanvas* canvas = page->getCanvas();
     const float w = canvas->getCanvasWidth(), h = canvas->getCanvasHeight();
     if (code == 2002) {
+        // Pressed on another page: the rest of the drag sizes nothing, there or here.
+        if (pressedElsewhere(context)) return this;
         if (replayed) {
             const ShapeFrame& f = frames[0];
             if (!m_shape || m_shape->getShapeId() != f.getShapeId()) m_shape = page->findShape(f.getShapeId());
@@ -165,12 +180,20 @@ State* SvgState::triggerEvent(BrushContext* context, State* current, Event* even
             BrushLog::w(NAME, "SvgState::triggerEvent MOTION_UP   (%.4f, %.4f), shapeId = %s eventSource = %d, uuid = %s",
                         point.x, point.y, frames[0].getShapeId(), m_eventSource, uuid);
             const ShapeFrame& f = frames[0];
-            if (!m_shape || m_shape->getShapeId() != f.getShapeId()) m_shape = page->findShape(f.getShapeId());
-            if (f.getRevert()) {
+            // Pressed on another page: ended there while that page is there (the shape and the
+            // undo step are that page's), and nowhere once it is gone with them.
+            BrushContext* owner = context;
+            if (pressedElsewhere(context))
+                owner = pressContext(context);
+            else if (!m_shape || m_shape->getShapeId() != f.getShapeId())
+                m_shape = page->findShape(f.getShapeId());
+            if (!owner) {
+                BrushLog::w(NAME, "SvgState::triggerEvent the page of the press is gone");
+            } else if (f.getRevert()) {
                 BrushLog::w(NAME, "SvgState::triggerEvent revertOperation");
-                if (m_group) context->revertOperation(m_group);
+                if (m_group) owner->revertOperation(m_group);
             } else {
-                keepShape(context);
+                keepShape(owner);
             }
             clearPress();
         }

@@ -34,9 +34,15 @@ private:
     void clearPress();
     // Ends the press keeping its shape: reported as finished, unselected, no longer being made.
     void keepShape(BrushContext* context);
+    // Whether the open press began in a context other than `context` (another page).
+    bool pressedElsewhere(BrushContext* context) const;
+    // The context the open press began in while its page is there, else nullptr.
+    BrushContext* pressContext(BrushContext* context) const;
     MotionEvent* m_downEvent = nullptr;
     std::shared_ptr<OperationGroup> m_group;
     std::shared_ptr<Shape> m_shape;
+    int m_pageId = 0;  // the page and participant of m_group
+    std::string m_contextId;
     std::string m_svgPath;
     std::string m_svgContent;
 };
