@@ -1694,6 +1694,41 @@ TEST(PressAnchorState, AHandleHeldAcrossAPageTurnIsLetGoOnItsOwnPage)
         }
 }
 
+// A shape dragged on page 2 and let go after page 1 was turned to stops where it was at the turn:
+// the rest of the drag moves nothing, there or here. When page 2 was deleted meanwhile the drag
+// just ends. Either way the next drag on page 1 draws one rectangle, on both boards.
+TEST(PressShapeState, AShapeDraggedAcrossAPageTurnStopsAtTheTurn)
+{
+    for (int shadow : {0, 1})
+        for (bool deletePage : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "preview " << shadow << (deletePage ? ", page deleted" : ""));
+            Pair p;
+            p.tool(1041, shadow);
+            p.tool(1027, 2);
+            p.tool(1029, 2);
+            p.tool(1004);
+            p.drag({{100, 100}, {200, 200}, {200, 200}});
+            p.tool(1001);
+            p.drag({{150, 150}, {150, 150}});  // select it
+            p.motion(2001, 150, 150);
+            p.motion(2002, 170, 170);
+            p.tool(1029, 1);
+            if (deletePage) p.tool(1028, 2);
+            p.motion(2002, 190, 190);
+            p.motion(2003, 190, 190);
+            if (!deletePage) {
+                Shapes kept;
+                onRender([&] { kept = *p.a().getPage(2)->getShapes(); });
+                ASSERT_EQ(kept.size(), 1u);
+                EXPECT_NEAR(frameOf(kept[0]).x1, 120, 1);
+            }
+            p.tool(1004);
+            p.drag({{300, 300}, {350, 330}, {350, 330}});
+            EXPECT_EQ(idsOn(p.a(), 1).size(), 1u);
+            EXPECT_EQ(idsOn(p.b(), 1), idsOn(p.a(), 1));
+        }
+}
+
 // Letting go of a handle: the release goes out (once) before the gesture's closing shape event,
 // and the cursor is the resting handle's, not the drag's.
 TEST(PressAnchorState, ReleaseGoesOutFirstAndLeavesTheHandleCursor)
