@@ -1,6 +1,8 @@
 // The art brush's pen modes and its head-body-tail texture mapping, without a window.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "graphics/effects/art/ArtBrush.h"
 #include "graphics/engine/gfx/Shape2d.h"
 #include "graphics/engine/gfx/Transform.h"
@@ -28,6 +30,8 @@ TEST_F(ArtBrushTest, PenModesAdjustTheWidthByTheBand)
     } cases[] = {
         {4, 1, 5, 5},  {4, 1, 0, 1}, {3, 1, -3, 1},  {3, 3, 4, 1}, {3, 3, 10, 6},   {4, 3, 10, 6},
         {0, 3, 10, 6}, {7, 3, 4, 1}, {1, 3, 10, 10}, {2, 3, 4, 4}, {1, 1, 7.9f, 7},
+        // A peer's width that is no number or past the int range.
+        {1, 1, NAN, 0}, {0, 1, NAN, 0}, {2, 1, 3e9f, 1 << 29}, {1, 1, -3e9f, -(1 << 29)},
     };
     for (const Case& c : cases) {
         ArtBrush brush(world, 3);
@@ -121,6 +125,22 @@ TEST_F(ArtBrushTest, HeadAndBodyBandsRepeatAlongTheStroke)
     s.to(102);
     const Brush::V3F_C4B_T2F_Quad r = s.to(110);
     EXPECT_NEAR(r.v[0].u, 0.08f, 1e-6);  // the body band starts over
+}
+
+TEST_F(ArtBrushTest, BandsRepeatOnAStrokePastTheIntRange)
+{
+    GLVirtualPen pen(world, 1);
+    gfx::Tex2d tex;
+    tex.width = 128;
+    pen.setTexture(&tex);
+    pen.setHBT(0.08f, 0.8f, 20);
+    Stroke s(pen);
+    s.to(0);
+    s.to(5);
+    // 3e9 pixels along (3e9 past the head too, in float): 3e9 mod 92 = 60 into the body band.
+    const Brush::V3F_C4B_T2F_Quad q = s.to(3e9f);
+    EXPECT_NEAR(q.v[2].u, 0.08f + 60.0f / 92 * 0.72f, 1e-6);
+    EXPECT_NEAR(GLVirtualPen::calc_tex_coord(25.5f, 10, 0.2f, 0.8f), 0.53f, 1e-6);
 }
 
 TEST_F(ArtBrushTest, TailBandRemapsTheLastSegmentsAtTheEnd)

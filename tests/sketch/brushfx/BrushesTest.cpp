@@ -136,7 +136,7 @@ TEST_F(BrushesTest, MagicStrokesFollowTheLineWidth)
     struct Case {
         float width, glow, core;
         int blur;
-    } cases[] = {{8, 10, 3.2f, 3}, {40, 42, 16, 10}};
+    } cases[] = {{8, 10, 3.2f, 3}, {40, 42, 16, 10}, {4e10f, 4e10f, 1.6e10f, 1 << 29}};  // a peer's far-out width
     for (const Case& k : cases) {
         effects::MagicBrushParams p;
         p.bgZOrder = 1100;

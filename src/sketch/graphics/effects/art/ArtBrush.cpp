@@ -1,5 +1,7 @@
 #include "graphics/effects/art/ArtBrush.h"
 
+#include <cmath>
+
 #include "graphics/engine/gfx/Shape2d.h"
 #include "graphics/engine/gfx/Transform.h"
 #include "graphics/engine/gfx/World.h"
@@ -44,8 +46,11 @@ void GLVirtualPen::setHBT(float a, float b, float c)
 float GLVirtualPen::calc_tex_coord(float len, int period, float u0, float u1)
 {
     if (period <= 0) return u0;
-    const int q = static_cast<int>(len) / period;
-    return u0 + (len - static_cast<float>(period * q)) / static_cast<float>(period) * (u1 - u0);
+    // The remainder after whole periods, in float: a stroke longer than 2^31 pixels (a peer's
+    // far points) overflowed the int it was counted in.
+    const float whole = std::trunc(len);
+    const float rest = std::fmod(whole, static_cast<float>(period)) + (len - whole);
+    return u0 + rest / static_cast<float>(period) * (u1 - u0);
 }
 
 void GLVirtualPen::hbt_bindTextureColor(V3F_C4B_T2F_Quad* quad)

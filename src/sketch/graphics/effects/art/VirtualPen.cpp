@@ -79,6 +79,13 @@ int VirtualPen::getConfig(int index) const
     return index >= 0 && index <= 10 ? configs[index] : -1;
 }
 
+void VirtualPen::setWidth(float width)
+{
+    // Held like a coordinate: a peer's NaN or far-out width cast straight to int gave INT_MIN,
+    // a stroke as wide as the board.
+    configs[0] = gfx::saturateCoordinate(width);
+}
+
 void VirtualPen::setFeature(int index, int value)
 {
     if (index >= 0 && index <= 4) features[index] = value;

@@ -178,7 +178,7 @@ public:
     int getConfig(int index) const;
     void setFeature(int index, int value);
     int getFeature(int index) const { return index >= 0 && index <= 4 ? features[index] : -1; }
-    void setWidth(float width) { configs[0] = static_cast<int>(width); }
+    void setWidth(float width);
     void setColor(int colour)
     {
         configs[1] = colour;

@@ -33,8 +33,8 @@ void LightPath::init()
     g.capFringe = false;
     g.joinFringe = false;
     g.videoEffect = true;
-    // The blur grows with the line, never below 3.
-    const int blur = static_cast<int>(std::max(3.0f, width / 4.0f));
+    // The blur grows with the line, never below 3 (a peer's far-out width held like a coordinate).
+    const int blur = gfx::saturateCoordinate(std::max(3.0f, width / 4.0f));
     g.videoEffectFloat = blur;
     g.videoEffectInt = blur;
 
