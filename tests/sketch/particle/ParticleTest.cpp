@@ -485,14 +485,17 @@ TEST(PathEmitter, FarJumpsGiveABoundedNumberOfBursts)
 // particles a negative age (a life past the configured one, and a size scaled up with it).
 TEST(PathEmitter, TimeStepsBelowZeroAgeNothing)
 {
-    for (int dt : {-16, -2147483647 - 1}) {
-        Recorder r;
-        r.setThreshold(10);
-        r.moveTo(0, 0, 0);
-        for (float x : {30.0f, 60.0f, 90.0f, 120.0f, 150.0f}) r.bezierTo(x, 0, dt);
-        ASSERT_FALSE(r.bursts.empty()) << dt;
-        for (const std::vector<float>& b : r.bursts) EXPECT_GE(b[3], 0.0f) << dt;
-    }
+    // The press's step counts into the first curve as the curve points' do.
+    for (bool atPress : {false, true})
+        for (int dt : {-16, -2147483647 - 1}) {
+            Recorder r;
+            r.setThreshold(10);
+            r.moveTo(0, 0, atPress ? dt : 0);
+            for (float x : {30.0f, 60.0f, 90.0f, 120.0f, 150.0f}) r.bezierTo(x, 0, atPress ? 16 : dt);
+            ASSERT_FALSE(r.bursts.empty()) << dt;
+            // Nothing born before its time (within the curve's own rounding, far below a frame).
+            for (const std::vector<float>& b : r.bursts) EXPECT_GT(b[3], -1e-6f) << dt << (atPress ? " at the press" : "");
+        }
 }
 
 TEST(PathEmitter, ThresholdOfZeroEmitsNothing)

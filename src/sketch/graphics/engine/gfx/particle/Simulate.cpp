@@ -204,7 +204,8 @@ void Emitter::moveTo(float x, float y, int time)
         m_emitConfig->positionX.value = x;
         m_emitConfig->positionY.value = y;
     }
-    m_points[0] = {x, y, static_cast<float>(time)};
+    // As for the curve's points: the press's time step adds into the first curve's span.
+    m_points[0] = {x, y, static_cast<float>(std::max(time, 0))};
     m_pointCount = 1;
     m_first = true;
 }
