@@ -178,6 +178,14 @@ TEST(CreationTools, ADragHeldAcrossAPageTurnStretchesNothing)
                 ASSERT_EQ(kept.size(), 1u);
                 EXPECT_NEAR(frameOf(kept[0]).x2, atTheTurn[i].x2, 1e-3);
                 EXPECT_NEAR(frameOf(kept[0]).y2, atTheTurn[i].y2, 1e-3);
+                // The line was ended where it stood, not left open.
+                if (tool == 1003) {
+                    auto* line = dynamic_cast<LineShape*>(kept[0].get());
+                    ASSERT_NE(line, nullptr);
+                    bool closed = false;
+                    onRender([&] { closed = line->getIsClose(); });
+                    EXPECT_TRUE(closed);
+                }
             }
             p.tool(tool);
             p.drag({{300, 300}, {350, 330}, {350, 330}});

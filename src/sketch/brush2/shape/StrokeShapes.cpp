@@ -185,6 +185,12 @@ void StraightLineShape::up(PointF p)
     m_isClose = true;
 }
 
+void StraightLineShape::finish()
+{
+    m_needsRebuild = true;
+    m_isClose = true;
+}
+
 void StraightLineShape::onDraw()
 {
     if (!m_needsRebuild) return;

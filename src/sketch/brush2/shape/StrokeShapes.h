@@ -51,6 +51,8 @@ public:
     bool moveTo(PointF p) override;
     void up(PointF p) override;
     bool addPoint(const PointF& p) override;
+    // Ends the line where it stands, as a release there would (a drag that left for another page).
+    void finish();
 };
 
 // A stroke drawn with a repeating texture, which can close itself into a loop (the lasso).

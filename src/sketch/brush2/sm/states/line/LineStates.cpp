@@ -49,11 +49,12 @@ State* StraightLineState::triggerEvent(BrushContext* context, State* current, Ev
         return this;
     }
     auto it = m_straightLineShapes.find(key);
-    // Begun on another page: the line stays as it was at the turn, and the rest of the drag moves
-    // nothing there or here.
+    // Begun on another page: the line ends as it was at the turn (left open, it would be drawn
+    // live and saved unfinished for good), and the rest of the drag moves nothing there or here.
     if (it != m_straightLineShapes.end()) {
         auto line = it->second.lock();
         if (!line || line->getContext() != context) {
+            if (line) line->finish();
             m_straightLineShapes.erase(it);
             it = m_straightLineShapes.end();
         }
