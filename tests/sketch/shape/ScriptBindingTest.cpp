@@ -157,6 +157,65 @@ TEST(ScriptProxies, ClosingTheStateLeavesLibraryObjectsUnbound)
     EXPECT_EQ(again.eval("rawequal(a, c)"), "false");
 }
 
+namespace {
+
+// An allocator that refuses once `left` more blocks have been given (-1: never).
+long g_allocLeft = -1;
+
+void* refusingAlloc(void*, void* block, size_t, size_t size)
+{
+    if (size == 0) {
+        std::free(block);
+        return nullptr;
+    }
+    if (g_allocLeft == 0) return nullptr;
+    if (g_allocLeft > 0) --g_allocLeft;
+    return std::realloc(block, size);
+}
+
+long g_refuseAfter = 0;
+
+int pushWithRefusals(lua_State* L)
+{
+    g_allocLeft = g_refuseAfter;
+    bin::PushObject(L, static_cast<Shape*>(lua_touserdata(L, 1)));
+    g_allocLeft = -1;
+    return 1;
+}
+
+}  // namespace
+
+// A script's memory is bounded, so any allocation of making a proxy may be refused: the object
+// then arrives as nil and stays unbound, and the half-made proxy, when collected, leaves the
+// object's later proxy alone.
+TEST(ScriptProxies, AProxyThatCannotBeMadeLeavesTheObjectUnbound)
+{
+    test::Page page;
+    auto shape = std::make_shared<Shape>(page.context());
+    for (g_refuseAfter = 0;; ++g_refuseAfter) {
+        lua_State* L = lua_newstate(refusingAlloc, nullptr);
+        ASSERT_TRUE(L);
+        bin::ScriptExporterManager()->ExportClass("ShapeWrapper", L, nullptr);
+        lua_pushcfunction(L, pushWithRefusals);
+        lua_pushlightuserdata(L, shape.get());
+        const int status = lua_pcall(L, 1, 1, 0);
+        g_allocLeft = -1;
+        EXPECT_EQ(status, LUA_OK) << g_refuseAfter;
+        const bool made = status == LUA_OK && lua_type(L, -1) == LUA_TUSERDATA;
+        EXPECT_EQ(shape->GetScriptObject()->IsExported(), made) << g_refuseAfter;
+        lua_settop(L, 0);
+        bin::PushObject(L, shape.get());
+        lua_setglobal(L, "a");
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        EXPECT_TRUE(shape->GetScriptObject()->IsExported()) << g_refuseAfter;
+        lua_close(L);
+        EXPECT_FALSE(shape->GetScriptObject()->IsExported());
+        if (made) break;
+        ASSERT_LT(g_refuseAfter, 200);
+    }
+    EXPECT_GT(g_refuseAfter, 2);  // several steps could be refused
+}
+
 // Whatever a script writes into the class tables, its proxies keep our finaliser: closing the
 // state unbinds the objects, and no finaliser of the script's runs (outside the budget) there.
 TEST(ScriptProxies, ClassTablesCannotChangeTheFinaliser)

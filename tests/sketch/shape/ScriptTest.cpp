@@ -117,6 +117,41 @@ TEST(Script, TheBudgetEndsARunWhateverTheScriptCatches)
     EXPECT_EQ(global(h, "r") + global(h, "ok") + global(h, "e") + global(h, "y"), "5falsex!12");
 }
 
+// Library functions that loop in C run no instructions the budget counts, and one call can ask
+// for any amount of memory: they end within the budget, and a script's memory is bounded.
+TEST(Script, LibraryLoopsAndAllocationsEndWithinTheBudget)
+{
+    TagLog log("LuaError");
+    bin::CScriptHandle h;
+    ASSERT_EQ(h.Init(), 1);
+    const char* hugeLen = "setmetatable({}, {__len = function() return math.maxinteger - 1 end})";
+    const std::string scripts[][2] = {
+        {"r = string.rep('', math.maxinteger) .. string.rep('', 1 << 40, '')", ""},  // "" at once
+        {"table.move({}, 1, math.maxinteger, 1)", "instruction budget"},
+        {"for i = 1, 100 do pcall(table.move, {}, 1, 1 << 50, 1) end", "instruction budget"},
+        {"table.insert(" + std::string(hugeLen) + ", 1, 0)", "instruction budget"},
+        {"table.remove(" + std::string(hugeLen) + ", 1)", "instruction budget"},
+        {"s = string.rep('x', 1 << 30)", "not enough memory"},
+        {"local s = 'x' for i = 1, 40 do s = s .. s end", "not enough memory"},
+    };
+    for (const auto& [script, error] : scripts) {
+        log.lines.clear();
+        int result = -1;
+        test::endsWithin20s(script, [&] { result = h.ExecString(script.c_str()); });
+        EXPECT_EQ(result, error.empty() ? 1 : 0) << script;
+        ASSERT_EQ(log.lines.size(), error.empty() ? 0u : 1u) << script;
+        if (!error.empty()) {
+            EXPECT_NE(log.lines[0].find(error), std::string::npos) << script << ": " << log.lines[0];
+        }
+    }
+    EXPECT_EQ(global(h, "r"), "");
+    // Within bounds they work as before, and the refused memory is given back.
+    EXPECT_EQ(h.ExecString("t = {1, 2, 3} table.insert(t, 4) table.move(t, 1, 4, 2) table.remove(t, 1) "
+                           "r = table.concat(t) .. #string.rep('ab', 1000, ',') .. #string.rep('x', 1 << 24)"),
+              1);
+    EXPECT_EQ(global(h, "r"), "1234299916777216");
+}
+
 namespace {
 
 std::string field(bin::CScriptTable& t, const char* key)

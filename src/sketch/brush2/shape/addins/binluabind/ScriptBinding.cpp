@@ -403,18 +403,19 @@ void SScriptObject::SideUnlink()
     m_bDelByScr = false;
 }
 
-int AddScriptObject(IScriptObjectHost* object, lua_State* L)
+namespace {
+
+// Makes the proxy of the object given as light userdata 1 and returns it. Any allocation here may
+// raise (a script's memory is bounded), so the block points to the object only once nothing more
+// can fail: a half-made proxy finalises as a dead one.
+int makeProxy(lua_State* L)
 {
+    auto* object = static_cast<IScriptObjectHost*>(lua_touserdata(L, 1));
     SScriptObject* side = object->GetScriptObject();
     IScriptExporter* exporter = object->GetExporter();
-    if (!side || !exporter || exporter->GetInfo().eET != SExporterInfo::EET_CLASS) return 0;
-    void* memory = lua_newuserdata(L, sizeof(SScriptProxy));
-    if (!memory) return 0;
+    auto* proxy = new (lua_newuserdata(L, sizeof(SScriptProxy))) SScriptProxy;  // plain fields only
     const int ud = lua_gettop(L);
-    auto* proxy = new (memory) SScriptProxy;  // trivially destructible apart from plain fields
     proxy->nMark = 1;
-    proxy->objRef.pObject = side;
-    proxy->objRef.pLua = L;
 
     // The proxy's own metatable stays out of the scripts' reach (a script could otherwise take
     // away "__gc" and leave the object bound to freed memory), and its finaliser is ours, never
@@ -445,9 +446,28 @@ int AddScriptObject(IScriptObjectHost* object, lua_State* L)
 
     CScriptExporterManager::CheckObjectsTable(L, side->IsWeaked());
     lua_pushvalue(L, ud);
-    proxy->objRef.nRef = luaL_ref(L, -2);
+    const int key = luaL_ref(L, -2);
     lua_pop(L, 1);
+    proxy->objRef.pObject = side;
+    proxy->objRef.pLua = L;
+    proxy->objRef.nRef = key;
     side->Attach(object, &proxy->objRef);
+    return 1;
+}
+
+}  // namespace
+
+int AddScriptObject(IScriptObjectHost* object, lua_State* L)
+{
+    SScriptObject* side = object->GetScriptObject();
+    IScriptExporter* exporter = object->GetExporter();
+    if (!side || !exporter || exporter->GetInfo().eET != SExporterInfo::EET_CLASS) return 0;
+    lua_pushcfunction(L, makeProxy);
+    lua_pushlightuserdata(L, object);
+    if (lua_pcall(L, 1, 1, 0) != LUA_OK) {
+        lua_pop(L, 1);
+        return 0;
+    }
     return 1;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <type_traits>
@@ -19,29 +20,136 @@ const char* kBudgetKey = "__bin_budget";
 
 constexpr int kBudgetStep = 1000;
 
-// Counts instructions in steps of kBudgetStep. Once the budget is spent every instruction raises
-// again, in the coroutine that ran out and in the main thread: a script that catches the error
-// (pcall, xpcall and its handler, a coroutine) runs one instruction before the next, so the run
-// ends whatever it catches.
+void budgetHook(lua_State* L, lua_Debug*);
+
+// The budget is spent: from now on every instruction raises again, in the coroutine that ran out
+// and in the main thread, so a script that catches the error (pcall, xpcall and its handler, a
+// coroutine) runs one instruction before the next, and the run ends whatever it catches.
+int budgetUsedUp(lua_State* L)
+{
+    lua_pushinteger(L, -1);
+    lua_setfield(L, LUA_REGISTRYINDEX, kBudgetKey);
+    lua_sethook(L, budgetHook, LUA_MASKCOUNT, 1);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_MAINTHREAD);
+    lua_State* main = lua_tothread(L, -1);
+    lua_pop(L, 1);
+    if (main && main != L) lua_sethook(main, budgetHook, LUA_MASKCOUNT, 1);
+    return luaL_error(L, "instruction budget used up");
+}
+
+// Counts instructions in steps of kBudgetStep.
 void budgetHook(lua_State* L, lua_Debug*)
 {
     const int count = lua_gethookcount(L);
     lua_getfield(L, LUA_REGISTRYINDEX, kBudgetKey);
     const lua_Integer left = lua_tointeger(L, -1) - count;
     lua_pop(L, 1);
-    lua_pushinteger(L, left);
-    lua_setfield(L, LUA_REGISTRYINDEX, kBudgetKey);
-    if (left >= 0) {
-        // A coroutine kept from a spent run of before counts in steps again.
-        if (count != kBudgetStep) lua_sethook(L, budgetHook, LUA_MASKCOUNT, kBudgetStep);
+    if (left < 0) {
+        budgetUsedUp(L);
         return;
     }
-    lua_sethook(L, budgetHook, LUA_MASKCOUNT, 1);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_MAINTHREAD);
-    lua_State* main = lua_tothread(L, -1);
+    lua_pushinteger(L, left);
+    lua_setfield(L, LUA_REGISTRYINDEX, kBudgetKey);
+    // A coroutine kept from a spent run of before counts in steps again.
+    if (count != kBudgetStep) lua_sethook(L, budgetHook, LUA_MASKCOUNT, kBudgetStep);
+}
+
+// The memory of a state made by Init(): bounded while a script runs, so a script cannot take the
+// whole machine (a long string.rep, a doubling string); library code outside runs is not refused.
+constexpr size_t kMemoryWhileRunning = size_t(64) << 20;
+
+struct StateMemory {
+    size_t used = 0;
+    int running = 0;
+};
+
+void* limitedAlloc(void* ud, void* ptr, size_t osize, size_t nsize)
+{
+    auto* memory = static_cast<StateMemory*>(ud);
+    const size_t old = ptr ? osize : 0;
+    if (nsize == 0) {
+        std::free(ptr);
+        memory->used -= old;
+        return nullptr;
+    }
+    if (memory->running && nsize > old && memory->used - old + nsize > kMemoryWhileRunning) return nullptr;
+    void* block = std::realloc(ptr, nsize);
+    if (block) memory->used = memory->used - old + nsize;
+    return block;
+}
+
+StateMemory* stateMemory(lua_State* L)
+{
+    void* ud = nullptr;
+    return lua_getallocf(L, &ud) == limitedAlloc ? static_cast<StateMemory*>(ud) : nullptr;
+}
+
+// Takes `steps` from the budget for a library loop that runs no instructions (the hook never
+// sees it) while a script runs; raises when they are more than is left.
+void chargeBudget(lua_State* L, lua_Unsigned steps)
+{
+    const StateMemory* memory = stateMemory(L);
+    if (!memory || !memory->running) return;  // library code, outside a script's run
+    lua_getfield(L, LUA_REGISTRYINDEX, kBudgetKey);
+    const lua_Integer left = lua_tointeger(L, -1);
     lua_pop(L, 1);
-    if (main && main != L) lua_sethook(main, budgetHook, LUA_MASKCOUNT, 1);
-    luaL_error(L, "instruction budget used up");
+    if (left < 0 || steps > static_cast<lua_Unsigned>(left)) budgetUsedUp(L);
+    lua_pushinteger(L, left - static_cast<lua_Integer>(steps));
+    lua_setfield(L, LUA_REGISTRYINDEX, kBudgetKey);
+}
+
+// Calls the library function kept as upvalue 1 with the arguments as they are.
+int callOriginal(lua_State* L)
+{
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// string.rep of an empty text with an empty separator loops n times in Lua 5.3 whatever n is;
+// the result is "" at once. A long result is bounded by the state's memory while a script runs.
+int repBounded(lua_State* L)
+{
+    size_t len = 0, sepLen = 0;
+    luaL_checklstring(L, 1, &len);
+    luaL_checkinteger(L, 2);
+    luaL_optlstring(L, 3, "", &sepLen);
+    if (len == 0 && sepLen == 0) {
+        lua_pushliteral(L, "");
+        return 1;
+    }
+    return callOriginal(L);
+}
+
+// table.move walks its whole range, holes too: each element is a step of the budget.
+int moveCharged(lua_State* L)
+{
+    const lua_Integer first = luaL_checkinteger(L, 2), last = luaL_checkinteger(L, 3);
+    if (last >= first) {
+        const lua_Unsigned count = static_cast<lua_Unsigned>(last) - static_cast<lua_Unsigned>(first) + 1;
+        chargeBudget(L, count == 0 ? ~lua_Unsigned(0) : count);  // 0: the whole integer range
+    }
+    return callOriginal(L);
+}
+
+// table.insert and table.remove shift every element up to the length, which a "__len" of the
+// script's may make as large as it likes.
+int shiftCharged(lua_State* L)
+{
+    if (luaL_getmetafield(L, 1, "__len") != LUA_TNIL) {
+        lua_pop(L, 1);
+        const lua_Integer n = luaL_len(L, 1);
+        if (n > 0) chargeBudget(L, static_cast<lua_Unsigned>(n));
+    }
+    return callOriginal(L);
+}
+
+int panicLogged(lua_State* L)
+{
+    const char* message = lua_tostring(L, -1);
+    Brush2::BrushLog::e("LuaError", "unprotected error: %s", message ? message : "(no text)");
+    return 0;
 }
 
 bool budgetSpent(lua_State* L)
@@ -143,6 +251,21 @@ void openLimited(lua_State* L)
     lua_getglobal(L, "xpcall");
     lua_pushcclosure(L, xpcallWithinBudget, 1);
     lua_setglobal(L, "xpcall");
+    const struct {
+        const char* table;
+        const char* name;
+        lua_CFunction bounded;
+    } wrapped[] = {{LUA_STRLIBNAME, "rep", repBounded},
+                   {LUA_TABLIBNAME, "move", moveCharged},
+                   {LUA_TABLIBNAME, "insert", shiftCharged},
+                   {LUA_TABLIBNAME, "remove", shiftCharged}};
+    for (const auto& w : wrapped) {
+        lua_getglobal(L, w.table);
+        lua_getfield(L, -1, w.name);
+        lua_pushcclosure(L, w.bounded, 1);
+        lua_setfield(L, -2, w.name);
+        lua_pop(L, 1);
+    }
 }
 
 }  // namespace
@@ -169,8 +292,13 @@ void LOG_MESSAGE(const char* format, ...)
 int CScriptHandle::Init()
 {
     if (m_pLua) return 0;
-    lua_State* L = luaL_newstate();
-    if (!L) return 0;
+    auto* memory = new StateMemory;
+    lua_State* L = lua_newstate(limitedAlloc, memory);
+    if (!L) {
+        delete memory;
+        return 0;
+    }
+    lua_atpanic(L, panicLogged);
     openLimited(L);
     m_pLua = L;
     m_owner = true;
@@ -195,7 +323,11 @@ void CScriptHandle::Release()
         node = next;
     }
     m_head.pNxt = nullptr;
-    if (m_pLua && m_owner) lua_close(m_pLua);
+    if (m_pLua && m_owner) {
+        StateMemory* memory = stateMemory(m_pLua);
+        lua_close(m_pLua);
+        delete memory;
+    }
     m_pLua = nullptr;
     m_owner = true;
 }
@@ -204,6 +336,8 @@ int CScriptHandle::Run(bool isFile, const char* source, int results)
 {
     lua_pushinteger(m_pLua, kInstructionBudget);
     lua_setfield(m_pLua, LUA_REGISTRYINDEX, kBudgetKey);
+    StateMemory* memory = stateMemory(m_pLua);
+    if (memory) ++memory->running;
     // Text chunks only: a precompiled chunk could break the virtual machine.
     int status = isFile ? luaL_loadfilex(m_pLua, source, "t")
                         : luaL_loadbufferx(m_pLua, source, std::strlen(source), "script", "t");
@@ -212,6 +346,7 @@ int CScriptHandle::Run(bool isFile, const char* source, int results)
         status = lua_pcall(m_pLua, 0, results, 0);
         lua_sethook(m_pLua, nullptr, 0, 0);
     }
+    if (memory) --memory->running;
     return status == LUA_OK;
 }
 
