@@ -181,6 +181,25 @@ TEST(Gestures, FeedingAndRebuildingNeverOverlap)
     EXPECT_FALSE(board.r.overlapped);
 }
 
+// The host's thread reads the gesture switches for every pointer while the switch command sets
+// them on the render thread.
+TEST(Gestures, SwitchesChangeWhileThePointerFeeds)
+{
+    DragBoard board;
+    BrushView& v = board.v;
+    std::atomic<bool> stop{false};
+    std::thread host([&] {
+        while (!stop) {
+            MotionEvent m(MOTION_MOVE, 1, 1, 1, 0, 0);
+            v.sendMotionEvent(&m, -1);
+        }
+    });
+    for (int i = 0; i < 100; ++i) enable(v, i % 2 ? 0x10 : 0x10 | 0x1000);
+    stop = true;
+    host.join();
+    EXPECT_FALSE(board.r.overlapped);
+}
+
 // A pointer whose gesture posts to a full render queue while a gesture switch waits to run:
 // the host's thread must not wait for room holding the recognizer the switch rebuilds.
 TEST(Gestures, AFullRenderQueueStopsNeitherTheFeedNorTheSwitch)
