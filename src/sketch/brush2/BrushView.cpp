@@ -832,24 +832,24 @@ int BrushView::sendMotionEvent(MotionEvent* event, int)
 int BrushView::handleMotionEvent(MotionEvent event)
 {
     event.setEventTime(stamp(getCurrentEventTime()));
-    const BrushGlobalProperty& g = m_globalProperty;
-    if (g.enableDraw || g.enableTranslate || g.enableScale || g.enableRotate || g.enableMultiFinger) {
-        // What the gestures post waits until the lock is let go: a full render queue would
-        // hold this thread with the lock while a gesture switch on the render thread waits for it.
-        std::vector<std::function<void()>> held;
-        int result = 0;
-        bool fed = false;
-        {
-            std::lock_guard lock(m_recognizerMutex);
-            if (m_recognizer) {
-                HoldPosts hold(&held);
-                result = m_recognizer->addPoint(event);
-                fed = true;
-            }
+    // What the gestures post waits until the lock is let go: a full render queue would
+    // hold this thread with the lock while a gesture switch on the render thread waits for it.
+    std::vector<std::function<void()>> held;
+    int result = 0;
+    bool fed = false;
+    {
+        // The switch command sets the switches on the render thread under this lock.
+        std::lock_guard lock(m_recognizerMutex);
+        const BrushGlobalProperty& g = m_globalProperty;
+        if (m_recognizer &&
+            (g.enableDraw || g.enableTranslate || g.enableScale || g.enableRotate || g.enableMultiFinger)) {
+            HoldPosts hold(&held);
+            result = m_recognizer->addPoint(event);
+            fed = true;
         }
-        for (auto& fn : held) post(std::move(fn));
-        if (fed) return result;
     }
+    for (auto& fn : held) post(std::move(fn));
+    if (fed) return result;
     auto copy = std::make_shared<MotionEvent>(event);
     post(weakTask([copy](BrushView& view) { view.triggerEvent(copy.get()); }));
     return -1;
@@ -1141,11 +1141,15 @@ bool BrushView::triggerEventNotInState(Event* event)
         case LOCAL_GESTURE_ENABLE:
             if (tool) {
                 const int bits = tool->getIntData1();
-                m_globalProperty.enableDraw = bits & 0x10000;
-                m_globalProperty.enableMultiFinger = bits & 0x1000;
-                m_globalProperty.enableRotate = bits & 0x100;
-                m_globalProperty.enableTranslate = bits & 0x10;
-                m_globalProperty.enableScale = bits & 0x1;
+                {
+                    // The host's thread reads them for every pointer.
+                    std::lock_guard lock(m_recognizerMutex);
+                    m_globalProperty.enableDraw = bits & 0x10000;
+                    m_globalProperty.enableMultiFinger = bits & 0x1000;
+                    m_globalProperty.enableRotate = bits & 0x100;
+                    m_globalProperty.enableTranslate = bits & 0x10;
+                    m_globalProperty.enableScale = bits & 0x1;
+                }
                 auto yes = [](bool b) { return b ? "true" : "false"; };
                 BrushLog::w(kTag,
                             "LOCAL_GESTURE_ENABLE gesture : EnableDraw = %s, EnableMultiFinger = %s, "

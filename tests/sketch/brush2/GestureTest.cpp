@@ -131,6 +131,38 @@ TEST(Gestures, CallbacksBecomeCanvasAndEraserCommands)
     Recognizer::setMaker({});
 }
 
+// A drag's pixels are cut toward zero before the view turns them into ten-thousandths of its size,
+// and a large palm erases no wider than 96/1600 of the view, whatever its own width was before.
+TEST(Gestures, DragCutsTowardZeroAndAPalmWidthIsCapped)
+{
+    Recognizer::setMaker([](int) { return g_last = new FakeRecognizer(); });
+    Boards boards(false, true, 1000, 500);
+    BrushView& v = *boards.a;
+    enable(v, 0x10 | 0x1000);
+    ASSERT_NE(g_last, nullptr);
+    FakeRecognizer& r = *g_last;
+    EXPECT_EQ(r.dragMinimum, 2);  // without the pinch two fingers drag
+
+    r.dragEnd(DragGesture::Context{123.7f, -40.2f});
+    drain();
+    auto moves = boards.channel->sentCode(1012);
+    ASSERT_EQ(moves.size(), 1u);
+    BrushProto::Event unit;
+    unit.ParseFromString(moves[0].bytes);
+    EXPECT_EQ(unit.GetExtension(BrushProto::toolEvent).intdata1(), 1230);  // 123 of 1000
+    EXPECT_EQ(unit.GetExtension(BrushProto::toolEvent).intdata2(), -800);  // -40 of 500
+
+    const HandleValue<float> before = v.getContextProperty("uuid-A")->eraserWidth;
+    r.palmBegin(MultiFingerGesture::Context{500, 250, 50, 3});
+    drain();
+    EXPECT_FLOAT_EQ(v.getContextProperty("uuid-A")->eraserWidth.value, 96.0f / 1600);  // not 160/1600
+    r.palmEnd(MultiFingerGesture::Context{500, 250, 50, 3});
+    drain();
+    EXPECT_EQ(v.getContextProperty("uuid-A")->eraserWidth.handle, before.handle);
+    EXPECT_FLOAT_EQ(v.getContextProperty("uuid-A")->eraserWidth.value, before.value);
+    Recognizer::setMaker({});
+}
+
 // The host's thread feeds the recognizer while the render thread rebuilds it.
 TEST(Gestures, FeedingAndRebuildingNeverOverlap)
 {
@@ -144,6 +176,25 @@ TEST(Gestures, FeedingAndRebuildingNeverOverlap)
         }
     });
     for (int i = 0; i < 200; ++i) test::onRender([&] { v.initGesture(); });
+    stop = true;
+    host.join();
+    EXPECT_FALSE(board.r.overlapped);
+}
+
+// The host's thread reads the gesture switches for every pointer while the switch command sets
+// them on the render thread.
+TEST(Gestures, SwitchesChangeWhileThePointerFeeds)
+{
+    DragBoard board;
+    BrushView& v = board.v;
+    std::atomic<bool> stop{false};
+    std::thread host([&] {
+        while (!stop) {
+            MotionEvent m(MOTION_MOVE, 1, 1, 1, 0, 0);
+            v.sendMotionEvent(&m, -1);
+        }
+    });
+    for (int i = 0; i < 100; ++i) enable(v, i % 2 ? 0x10 : 0x10 | 0x1000);
     stop = true;
     host.join();
     EXPECT_FALSE(board.r.overlapped);
