@@ -18,6 +18,7 @@
 #include "brush2/SceneManager.h"
 #include "brush2/callback/BrushCallback.h"
 #include "brush2/callback/BrushShapeCallback.h"
+#include "brush2/operation/laser/LaserOperation.h"
 #include "brush2/shape/ImageShape.h"
 #include "brush2/shape/PageImages.h"
 #include "brush2/shape/RectShape.h"
@@ -630,8 +631,9 @@ struct LaserBuilder : test::WorldBuilder {
     using test::WorldBuilder::WorldBuilder;
     std::vector<std::string>* log;
     int made = 0;
-    effects::ILaserBase* newIceSnow(effects::ZOrderManager*) override { return ++made, new Laser(log); }
-    effects::ILaserBase* newRainbow(effects::ZOrderManager*) override { return ++made, new Laser(log); }
+    effects::ZOrderManager* levels = nullptr;  // of the last laser made
+    effects::ILaserBase* newIceSnow(effects::ZOrderManager* z) override { return ++made, levels = z, new Laser(log); }
+    effects::ILaserBase* newRainbow(effects::ZOrderManager* z) override { return ++made, levels = z, new Laser(log); }
 };
 // A board whose lasers are logged.
 struct LaserBoard {
@@ -699,6 +701,32 @@ TEST(LaserState, FollowsThePageAndOutlivesADeletedOne)
     p.drag({{110, 50}, {120, 60}});
     EXPECT_EQ(log, (std::vector<std::string>{"delete", "size3125", "down100", "up", "size3125", "down110", "up"}));
     onRender([&] { p.a().setGraphicsBuilder(nullptr); });
+}
+
+// A deleted page's context may leave its address to the next page's: the laser made for the
+// deleted page, holding its levels, goes all the same and the new page gets its own.
+TEST(LaserState, ANewPageAtADeletedPagesAddressGetsItsOwnLaser)
+{
+    LaserBoard board;
+    LaserBuilder* builder = board.builder;
+    onRender([&] {
+        Scene first("uuid-A", &board.p.a()), second("uuid-A", &board.p.a());
+        alignas(BrushContext) unsigned char slot[sizeof(BrushContext)];
+        auto* context = new (slot) BrushContext("uuid-A", &first);
+        {
+            LaserOperation laser(context);
+            ToolEvent rainbow(EventType(1038), 0, 0, 0, 0, "", "");
+            laser.handleToolEvent(&rainbow);
+            ASSERT_EQ(builder->made, 1);
+            context->~BrushContext();
+            context = new (slot) BrushContext("uuid-A", &second);
+            laser.setContext(context);
+            laser.handleToolEvent(&rainbow);
+            EXPECT_EQ(builder->made, 2);
+            EXPECT_EQ(builder->levels, second.getZOrderManager());
+        }
+        context->~BrushContext();
+    });
 }
 
 // A peer's lasers go when the peer goes offline, and come again with its next laser.

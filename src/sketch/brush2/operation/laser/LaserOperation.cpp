@@ -2,12 +2,15 @@
 
 #include "brush2/BrushContext.h"
 #include "brush2/Scene.h"
+#include "brush2/sm/states/LivePages.h"
 #include "graphics/IBrushGraphicsBuilder.h"
 
 namespace Brush2 {
 
 LaserOperation::LaserOperation(BrushContext* context)
-    : Operation(context), m_zOrderManager(context->getScene()->getZOrderManager())
+    : Operation(context),
+      m_zOrderManager(context->getScene()->getZOrderManager()),
+      m_pageId(context->getScene()->getSceneId())
 {
 }
 
@@ -26,11 +29,14 @@ void LaserOperation::releaseEffects()
 
 void LaserOperation::setContext(BrushContext* context)
 {
-    if (!context || context == m_context) return;
-    // The previous page may be gone: its address is compared, never read.
+    if (!context || sameContext(context, m_context, m_pageId)) return;
+    // The previous page may be gone, and a new page's context or levels may have taken its
+    // addresses: they are compared with the page's id, never read.
     effects::ZOrderManager* zOrders = context->getScene()->getZOrderManager();
-    if (zOrders != m_zOrderManager) releaseEffects();
+    const int pageId = context->getScene()->getSceneId();
+    if (zOrders != m_zOrderManager || pageId != m_pageId) releaseEffects();
     m_zOrderManager = zOrders;
+    m_pageId = pageId;
     m_context = context;
 }
 

@@ -31,6 +31,7 @@ private:
     void releaseEffects();
 
     effects::ZOrderManager* m_zOrderManager;
+    int m_pageId;
     int m_kind = 0;
     effects::ILaserBase* m_iceSnow = nullptr;
     effects::ILaserBase* m_peachBlossom = nullptr;
