@@ -52,7 +52,12 @@ public:
         }
         return result;
     }
-    void setRates(int, double) override {}
+    std::vector<std::pair<int, double>> rates;  // each change of rates the sender handed over
+    void setRates(int bps, double fps) override
+    {
+        std::lock_guard lock(m);
+        rates.emplace_back(bps, fps);
+    }
     int release() override { return codec_result::kOk; }
     std::string implementationName() const override { return "scripted"; }
     bool waitEncoded(int n)
@@ -222,6 +227,28 @@ TEST(VideoSendStream, EncoderIsSetUpForTheKindOfItsSource)
         for (std::size_t i = 0; i < c.sources.size(); ++i)
             EXPECT_EQ(f.encoder->inits[i].screencast, c.sources[i]);
     }
+}
+
+// The frame-rate cap reaches the encoder at its set-up and at every change, with the bitrate
+// unchanged: its rate control spreads the bitrate over the frames it expects.
+TEST(VideoSendStream, EveryFrameRateCapReachesTheEncoder)
+{
+    SendFixture f;
+    f.stream->setMaxFramerate(10.0);
+    std::int64_t t = 1000000;
+    f.pushPaced({t += 200000});
+    ASSERT_TRUE(f.encoder->waitEncoded(1));
+    f.stream->setMaxFramerate(5.0);
+    f.pushPaced({t += 400000});
+    f.stream->setMaxFramerate(5.0);
+    f.pushPaced({t += 400000});
+    f.stream->setMaxFramerate(std::nullopt);
+    f.pushPaced({t += 400000});
+    ASSERT_TRUE(f.encoder->waitEncoded(4));
+    std::lock_guard lock(f.encoder->m);
+    ASSERT_EQ(f.encoder->inits.size(), 1u);
+    EXPECT_EQ(f.encoder->inits[0].maxFramerate, 10);
+    EXPECT_EQ(f.encoder->rates, (std::vector<std::pair<int, double>>{{500000, 5.0}, {500000, 30.0}}));
 }
 
 // The first frame of a stream codes slowly (a key frame): later, quicker frames must not be

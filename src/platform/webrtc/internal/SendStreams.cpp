@@ -9,6 +9,7 @@
 #include <gst/rtp/rtp.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -396,7 +397,7 @@ void VideoSendStream::encodeOnQueue(media::VideoFrame frame)
         VideoEncoderSettings settings;
         settings.width = frame.width();
         settings.height = frame.height();
-        settings.maxFramerate = 30;
+        settings.maxFramerate = static_cast<int>(std::lround(maxFps > 0 ? maxFps : 30.0));
         settings.startBitrateKbps = target / 1000;
         settings.maxBitrateKbps = std::max(target / 1000, 100);
         settings.numberOfCores = 2;
@@ -416,13 +417,17 @@ void VideoSendStream::encodeOnQueue(media::VideoFrame frame)
         m_encHeight = frame.height();
         m_encScreencast = screencast;
         m_appliedBitrate = target;
+        m_appliedFramerate = maxFps;
         m_keyFrameWanted = true;
         m_counters.width = m_encWidth;
         m_counters.height = m_encHeight;
     }
-    if (target != m_appliedBitrate) {
+    // The encoder's rate control spreads the bitrate over the frames it expects: a new cap on
+    // either reaches it.
+    if (target != m_appliedBitrate || maxFps != m_appliedFramerate) {
         m_encoder->setRates(target, maxFps);
         m_appliedBitrate = target;
+        m_appliedFramerate = maxFps;
     }
     m_counters.targetBitrateBps = target;
     const bool key = m_keyFrameWanted.exchange(false);

@@ -171,6 +171,7 @@ private:
     int m_refusedHeight = 0;
     bool m_refusedScreencast = false;
     int m_appliedBitrate = 0;
+    double m_appliedFramerate = 0;
     std::int64_t m_nextDueUs = 0;  // the frame-rate cap's next slot
     std::int64_t m_fpsWindowStartUs = 0;
     int m_fpsWindowFrames = 0;
