@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTextDocument>
+
 #include <QApplication>
 #include <QBuffer>
 #include <QDialog>
@@ -127,6 +129,17 @@ TEST(Utils, DisplayTexts)
     EXPECT_FALSE(isDigitStr(QString::fromUtf8("１２")));
     EXPECT_EQ(unicode_to_utf8(utf8_to_unicode("h\xc3\xa9llo").c_str()), "h\xc3\xa9llo");
     EXPECT_EQ(unicode_to_utf8(nullptr), "");
+
+    // A tip shows a name as it is, markup and all, as Qt's tool tip would render it.
+    for (const QString name : {"Bob", "<b>Bob</b>", "<img src=\"x.png\">", "a &amp; b", "Tom <tom@x>", "<qt>x"}) {
+        const QString tip = PlainToolTip(name);
+        QTextDocument shown;
+        if (Qt::mightBeRichText(tip))
+            shown.setHtml(tip);
+        else
+            shown.setPlainText(tip);
+        EXPECT_EQ(shown.toPlainText(), name) << name.toStdString();
+    }
 }
 
 TEST(Utils, CentringAndKeepingInsideTheScreen)

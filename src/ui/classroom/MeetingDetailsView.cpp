@@ -224,7 +224,7 @@ void MeetingDetailsView::initDetails()
     // A plain-text label: the name shows as written and nothing in it is read as markup, so it is
     // not escaped (escaped, "<" would show as "&lt;").
     m_creatorName->setText(m->creator);
-    m_creatorName->setToolTip(m->creator);
+    m_creatorName->setToolTip(PlainToolTip(m->creator));
     m_copyInfo->setProperty("invite", invitationText(m->invitePlain, m->inviteHtml));
     m_creatorAvatar->hide();
     m_copyInfo->setProperty("role", "confirm");

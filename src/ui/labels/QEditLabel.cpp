@@ -1,4 +1,5 @@
 #include "QEditLabel.h"
+#include "util/Utils.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -104,10 +105,10 @@ void QEditLabel::updateDisplay()
     if (a + b > room) {
         m_labelName->setFixedWidth(std::max(0, room));
         m_labelName->setText(metrics.elidedText(m_text, Qt::ElideRight, room - b) + m_suffix);
-        m_labelName->setToolTip(m_text);
+        m_labelName->setToolTip(PlainToolTip(m_text));
     } else {
         m_labelName->setText(m_text + m_suffix);
-        m_labelName->setToolTip(m_text);
+        m_labelName->setToolTip(PlainToolTip(m_text));
         m_labelName->setFixedWidth(a + b + 4);
     }
 }

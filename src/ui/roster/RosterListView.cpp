@@ -277,7 +277,7 @@ void RosterListView::p_updateTeacherInfo()
     const QString role = host ? GlobalService::getInstance()->getUserRole(host->self, false) : QString();
     if (!name.isEmpty()) {
         m_lbTeacherName->setText(m_lbTeacherName->fontMetrics().elidedText(name, Qt::ElideRight, 150) + role);
-        m_lbTeacherName->setToolTip(name);
+        m_lbTeacherName->setToolTip(PlainToolTip(name));
         m_teacherContainer->setText(name, role);
     } else {
         m_lbTeacherName->setText(app("TeacherNotJoined"));

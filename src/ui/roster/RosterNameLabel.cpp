@@ -8,6 +8,7 @@
 #include <QMenu>
 
 #include "CustomMenu.h"
+#include "util/Utils.h"
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QStackedWidget>
@@ -109,7 +110,7 @@ void RosterNameLabel::updateDisplay()
     const int room = std::max(0, width() - suffixWidth - 42);
     const QString shown = fm.elidedText(m_name, Qt::ElideRight, room) + m_suffix;
     m_label->setText(shown);
-    m_label->setToolTip(m_name);
+    m_label->setToolTip(PlainToolTip(m_name));
     m_label->setFixedWidth(fm.horizontalAdvance(shown));
 }
 

@@ -19,6 +19,7 @@
 #include "native/MacWindowPicker.h"
 #include "util/Singleton.h"
 #include "window/TranslucentWindow.h"
+#include "util/Utils.h"
 
 // --- worker -------------------------------------------------------------------------------------
 
@@ -84,7 +85,7 @@ ShareListItem::ShareListItem(QWidget* parent) : QWidget(parent)
 void ShareListItem::SetItemText(const QString& text)
 {
     lbName->setText(text);
-    lbName->setToolTip(text);
+    lbName->setToolTip(PlainToolTip(text));
 }
 
 void ShareListItem::SetItemIcon(const QString& thumbnail, const QPixmap& icon)

@@ -147,7 +147,7 @@ void CommonToastWidget::showTipNow(const ToastTip& tip)
     m_labelIcon->setVisible(loaded);
     m_currentTipId = tip.id;
     m_labelText->setText(tip.text.size() > kTipText ? tip.text.left(kTipText) + QStringLiteral("...") : tip.text);
-    m_labelText->setToolTip(tip.text);
+    m_labelText->setToolTip(PlainToolTip(tip.text));
     m_open->setVisible(tip.showButton);
     setProperty("data", tip.data);
     m_closeTimer->start(5000);

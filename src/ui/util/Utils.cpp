@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
+#include <QTextDocument>
 #include <QStyle>
 #include <QWidget>
 #include <QWindow>
@@ -301,6 +302,13 @@ QString ElidedText(QWidget* widget, const QString& text)
     if (metrics.horizontalAdvance(text) > widget->width())
         return metrics.elidedText(text, Qt::ElideRight, widget->width());
     return text;
+}
+
+QString PlainToolTip(const QString& text)
+{
+    // Qt renders a tip as rich text whenever it looks like markup; a peer's name must not be.
+    if (!Qt::mightBeRichText(text)) return text;
+    return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped());
 }
 
 QString GetNetworkQuality(int level)

@@ -55,6 +55,8 @@ bool isDigitStr(const QString& text);
 QString formatMeeingNumber(const QString& number, const QString& separator);
 std::string formatDobleValue(double value, int digits);
 QString ElidedText(QWidget* widget, const QString& text);
+// A tool tip that shows `text` as it is: a name or title that looks like markup is not rendered.
+QString PlainToolTip(const QString& text);
 QString GetNetworkQuality(int level);
 QDateTime String2Datetime(const QString& text);
 std::wstring utf8_to_unicode(const char* text);

@@ -311,7 +311,7 @@ void FloatModeView::onSlotSpeakerChanged(const QString& strFirstUid, const QStri
     log(3, QStringLiteral("[%1]speaker name:%2,uid:%3.").arg(QStringLiteral("onSlotSpeakerChanged"), names, strFirstUid));
     const QString text = talkingText(names);
     m_labTalking->setText(m_labTalking->fontMetrics().elidedText(text, Qt::ElideRight, m_labTalking->width()));
-    m_labTalking->setToolTip(text);
+    m_labTalking->setToolTip(PlainToolTip(text));
     if (strFirstUid.isEmpty()) return;
     m_speakerUid = strFirstUid;
     subscribeActiveSpkVideo(m_speakerUid);

@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QImage>
 #include <QTest>
+#include <QTextDocument>
 #include <QThread>
 #include <QTimer>
 #include <memory>
@@ -380,6 +381,21 @@ TEST(RosterKickDialog, ResultsOfTheButtonsAndOfClosing)
         EXPECT_EQ(dialog.exec(), c.result);
         EXPECT_EQ(dialog.kickForever, c.permanent);
     }
+}
+
+// A name that came with markup (from a peer or the server) shows as it is in its label and tip.
+TEST_F(Fixture, ANameWithMarkupShowsAsItIs)
+{
+    RosterNameLabel label;
+    const QString name = "<img src=\"x.png\"><b>Ann</b>";
+    label.setText(name, QString());
+    label.resize(400, 30);
+    label.show();
+    QTextDocument tip;
+    tip.setHtml(label.nameLabel()->toolTip());
+    ASSERT_TRUE(Qt::mightBeRichText(label.nameLabel()->toolTip()));
+    EXPECT_EQ(tip.toPlainText(), name);
+    EXPECT_EQ(label.nameLabel()->textFormat(), Qt::PlainText);
 }
 
 TEST_F(Fixture, RenameRefusesMarkupAndLongNames)

@@ -18,6 +18,7 @@
 #include "dialogs/CustomMessageBox.h"
 #include "labels/AvatarLabel.h"
 #include "util/MacWidgetHelper.h"
+#include "util/Utils.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ MemberListItem::MemberListItem(QWidget* parent) : QWidget(parent)
 void MemberListItem::setMemberInfo(QString meetingUid, QString name, QString avatarUrl)
 {
     m_name = name;
-    setToolTip(name);
+    setToolTip(PlainToolTip(name));
     lbAvatar->setName(name);
     lbAvatar->setAvatarUrl(meetingUid, avatarUrl);
     updateNameText();
