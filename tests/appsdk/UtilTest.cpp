@@ -52,6 +52,11 @@ TEST(UrlParts, HostAndRequestUri)
         {"a/", "", ""},
         {"https://h.example:8443/p/tokens?x=1#f", "h.example:8443", "/p/tokens?x=1#f"},
         {"https://a.b/", "a.b", "/"},
+        // A port that is the scheme's own is not part of the Host header the server checks.
+        {"https://h:443/p", "h", "/p"},
+        {"http://h:80/", "h", "/"},
+        {"http://h:443/", "h:443", "/"},
+        {"https://h:80", "h:80", "h:80"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(util::get_url_host(c.url), c.host) << c.url;

@@ -450,7 +450,15 @@ std::string get_url_host(std::string url)
         return url;
     }
     const size_t slash = rest.find('/');
-    return slash == std::string::npos ? rest : rest.substr(0, slash);
+    std::string host = slash == std::string::npos ? rest : rest.substr(0, slash);
+    // The server checks the Host header, which carries no port where it is the scheme's own.
+    const auto endsWith = [&](const char* tail) {
+        const size_t n = std::strlen(tail);
+        return host.size() > n && host.compare(host.size() - n, n, tail) == 0;
+    };
+    if (url.rfind("https://", 0) == 0 && endsWith(":443")) host.resize(host.size() - 4);
+    else if (url.rfind("http://", 0) == 0 && endsWith(":80")) host.resize(host.size() - 3);
+    return host;
 }
 
 std::string get_request_uri(std::string url)
