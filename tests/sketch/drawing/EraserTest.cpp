@@ -387,10 +387,8 @@ TEST(Erasers, PointersAreForgottenAndBounded)
         SCOPED_TRACE(::testing::Message() << "model " << model);
         Board b;
         b.tool(1009, 1, model);
-        for (int p = 0; p < ids; ++p) {
-            b.motion(2004, 50, 50, 100 + p);
-            b.stroke({{100, 100}, {150, 120}}, p);
-        }
+        for (int p = 0; p < ids; ++p) b.motion(2004, 50, 50, 100 + p);
+        for (int p = 0; p < ids; ++p) b.stroke({{100, 100}, {150, 120}}, p);
         FreeEraserState* state = eraserOf(b.v());
         ASSERT_NE(state, nullptr);
         size_t followed = 0;
