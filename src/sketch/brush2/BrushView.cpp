@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <future>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -183,6 +184,9 @@ Scene* BrushView::addScene(int pageNo, tagEventSource source)
         BrushLog::e(kTag, "Brush2::BrushView::addScene refused: %d pages already", count);
         return nullptr;
     }
+    if (!newPageIdLeft() ||
+        (m_curScene && !pageContextsFit(m_pages.size() + 1, m_curScene->getContextCount(), "page")))
+        return nullptr;
     auto* page = new Scene(m_uuid, this);
     page->init();
     page->updateViewSize(m_viewWidth, m_viewHeight, m_viewRatio);
@@ -317,6 +321,8 @@ bool BrushView::copyPage(int pageNo, tagEventSource source)
                     static_cast<int>(m_pages.size()));
         return false;
     }
+    if (!newPageIdLeft() || !pageContextsFit(m_pages.size() + 1, page->getContextCount(), "page copy"))
+        return false;
     Scene* copy = page->clone();
     copy->setVisible(false);
     m_pages.insert(m_pages.begin() + pageNo, copy);
@@ -428,6 +434,31 @@ bool BrushView::addStateManager(const std::string& contextId)
         return false;
     }
     m_stateManagers[contextId] = StateManager::create(contextId);
+    return true;
+}
+
+bool BrushView::newPageIdLeft() const
+{
+    if (m_sceneIdBuilder < std::numeric_limits<int>::max()) return true;
+    BrushLog::e(kTag, "BrushView: page refused, no page id left");
+    return false;
+}
+
+bool BrushView::pageContextsFit(size_t pages, size_t perPage, const char* what) const
+{
+    if (pages * perPage <= kMaxPageContexts) return true;
+    BrushLog::e(kTag, "BrushView: %s refused, %zu pages of %zu participants would pass %zu", what, pages,
+                perPage, kMaxPageContexts);
+    return false;
+}
+
+bool BrushView::addParticipant(const std::string& contextId)
+{
+    std::lock_guard lock(m_mutex);
+    const bool known = m_curScene && m_curScene->isContextExist(contextId);
+    const size_t perPage = (m_curScene ? m_curScene->getContextCount() : 0) + (known ? 0 : 1);
+    if (!pageContextsFit(m_pages.size(), perPage, "a participant") || !addStateManager(contextId)) return false;
+    for (Scene* page : m_pages) page->addContext(contextId);
     return true;
 }
 
@@ -1296,10 +1327,7 @@ Scene* BrushView::getScene(Event* event)
         return nullptr;
     }
     const std::string id = event->getContextId();
-    if (m_synergy && !m_curScene->isContextExist(id)) {
-        if (!addStateManager(id)) return nullptr;
-        for (Scene* page : m_pages) page->addContext(id);
-    }
+    if (m_synergy && !m_curScene->isContextExist(id) && !addParticipant(id)) return nullptr;
     for (Scene* page : m_pages)
         if (page->getSceneId() == event->getSceneId()) return page;
     return nullptr;
@@ -1646,6 +1674,8 @@ bool BrushView::screenNetUnit(const std::string& clientUuid, const BrushProto::E
                         contextId.c_str(), it->second.c_str());
             return false;
         }
+        // Gone: its binding goes too, so a long meeting's joins and leaves leave nothing behind.
+        if (code == NET_EVENT_OFFLINE) m_clientContexts.erase(it);
     }
     return true;
 }
@@ -1802,10 +1832,7 @@ void BrushView::doNetEvent(const std::string& clientUuid, Event* event, bool reg
                 syncState = 1;
                 m_builtPage = nullptr;
                 m_stateNotifyBiz.onSyncHistoryState(SYNC_HISTORY_BEGIN);
-                if (m_synergy && addStateManager(contextId)) {
-                    std::lock_guard lock(m_mutex);
-                    for (Scene* page : m_pages) page->addContext(contextId);
-                }
+                if (m_synergy) addParticipant(contextId);
             }
             BrushLog::w(kTag, "recv NET_EVENT_HISTORY_BEGIN %d", syncState.load());
             return;

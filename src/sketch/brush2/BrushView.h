@@ -52,6 +52,9 @@ public:
     // Bounds against a peer that adds pages or participants without end.
     static constexpr int kMaxPages = 10000;
     static constexpr size_t kMaxContexts = 512;
+    // Every page holds a context of each participant: both bounds at once would still be
+    // millions of contexts, so their product is bounded too.
+    static constexpr size_t kMaxPageContexts = size_t{1} << 17;
     // A replay with no unit for this long is over.
     static constexpr int64_t kReplayStallMs = 30000;
 
@@ -294,6 +297,12 @@ public:
 
 private:
     bool addStateManager(const std::string& contextId);
+    // A new participant: its machine and its context on every page, unless the bounds refuse it.
+    bool addParticipant(const std::string& contextId);
+    // Whether the id counter can name one more page (it never wraps onto ids in use).
+    bool newPageIdLeft() const;
+    // Whether `pages` pages of `perPage` contexts each stay within the bound; logs a refusal.
+    bool pageContextsFit(size_t pages, size_t perPage, const char* what) const;
     void resetSceneIdBuilder() { m_sceneIdBuilder = 0; }
     void updateSlideSize(float width, float height);
     void runSaveTask();

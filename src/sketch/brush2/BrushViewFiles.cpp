@@ -158,7 +158,9 @@ bool pageIdsOf(int pages, const std::vector<BrushProto::Scene>& records, int bac
 bool BrushView::deserialize(BrushProto::View& in)
 {
     const int pages = pageCountOf(in, kMaxPages);
-    if (pages < 1 || in.contexts_size() > static_cast<int>(kMaxContexts)) {
+    // Each page gets the local context and every one of the file's.
+    if (pages < 1 || in.contexts_size() > static_cast<int>(kMaxContexts) ||
+        !pageContextsFit(static_cast<size_t>(pages), static_cast<size_t>(in.contexts_size()) + 1, "file")) {
         BrushLog::e(kTag, "BrushView::deserialize refused: %d pages, %d contexts", in.scenecount(),
                     in.contexts_size());
         return false;
@@ -255,12 +257,19 @@ int BrushView::openSnapshot(std::string snapshotPath, std::string eventPath)
         return 0;
     }
     int highestId = -1;
-    if (!pageIdsOf(pageCountOf(view, kMaxPages), scenes, m_bgPage->getSceneId(), &highestId) ||
-        highestId == std::numeric_limits<int>::max()) {
-        BrushLog::e(kTag, "BrushView::openSnapshot error : page ids repeat or are out of range");
+    if (!pageIdsOf(pageCountOf(view, kMaxPages), scenes, m_bgPage->getSceneId(), &highestId)) {
+        BrushLog::e(kTag, "BrushView::openSnapshot error : page ids repeat");
         return 0;
     }
-    // The next page's id must be new: a counter at or below a page's id would hand it out again.
+    // Ids are handed out counting up: a board of full pages must still find new ones.
+    constexpr int kHighestCounter = std::numeric_limits<int>::max() - kMaxPages;
+    if (highestId >= kHighestCounter || view.sceneidbuilder() > kHighestCounter) {
+        BrushLog::e(kTag, "BrushView::openSnapshot error : page ids or counter out of range");
+        return 0;
+    }
+    // The next page's id must be new: a counter at or below a page's id (or the background
+    // page's) would hand it out again.
+    highestId = std::max(highestId, m_bgPage->getSceneId());
     if (view.sceneidbuilder() <= highestId) view.set_sceneidbuilder(highestId + 1);
     BrushProto::EventHistory history;
     bool haveEvents = false;

@@ -104,6 +104,27 @@ TEST(TextureCache, LazyLoadsRefCountsAndFirstParameters)
     EXPECT_EQ(cache.find("a.png"), nullptr);
 }
 
+// Page ids are never used again: a page whose shapes gave back their textures (a deleted page's)
+// keeps no list, and pages the window passes without textures get none.
+TEST(TextureCache, PagesThatHoldNothingKeepNoList)
+{
+    RecordingWorld world;
+    ResourceCacheManager cache(&world);
+    cache.loadTex(1, "a.png", 0, 0, 0);
+    cache.loadTex(1, "b.png", 0, 0, 0);
+    cache.loadTex(2, "a.png", 0, 0, 0);
+    for (int first = 3; first < 300; first += 3) cache.updateCachePage({-1, first, first + 1, first + 2});
+    cache.updateCachePage({5}, {6});
+    EXPECT_EQ(cache.pagesHolding(), 2u);
+    cache.unloadTex(1, "a.png");
+    EXPECT_EQ(cache.pagesHolding(), 2u);  // b.png is still there
+    cache.unloadTex(1, "b.png");
+    cache.unloadTex(2, "a.png");
+    EXPECT_EQ(cache.pagesHolding(), 0u);
+    cache.loadTex(2, "a.png", 0, 0, 0);  // a page's texture again
+    EXPECT_NE(cache.getTex(2, "a.png"), nullptr);
+}
+
 // A texture the world already holds for someone else (another world's cache, an effect): the
 // cache takes a reference of its own, so its unload leaves the other holder's.
 TEST(TextureCache, TextureHeldElsewhereKeepsItsHoldersReference)

@@ -223,6 +223,23 @@ TEST(Snapshot, HeadBytesAndRefusedFiles)
     writer.close();
     onRender([&] { EXPECT_EQ(boards.b->openSnapshot(dir / "huge.zuvi", ""), 0); });
     onRender([&] { EXPECT_EQ(boards.b->getPageCount(), 1); });  // refused before anything changed
+    // Pages and participants each within their bound, but every page would hold them all.
+    BrushProto::View crowded;
+    crowded.set_scenecount(300);
+    crowded.set_canvaswidth(1000);
+    crowded.set_canvasheight(500);
+    for (size_t i = 0; i < BrushView::kMaxContexts; ++i)
+        crowded.add_contexts()->set_contextid("peer-" + std::to_string(i));
+    ASSERT_GT(300 * (BrushView::kMaxContexts + 1), BrushView::kMaxPageContexts);
+    ZuviSnapshoot crowdedWriter;
+    crowdedWriter.encodeBrushView(dir / "crowded.zuvi", crowded);
+    crowdedWriter.addEncodeScene(one, true);
+    crowdedWriter.close();
+    onRender([&] {
+        EXPECT_EQ(boards.b->openSnapshot(dir / "crowded.zuvi", ""), 0);
+        EXPECT_EQ(boards.b->getPageCount(), 1);
+        EXPECT_EQ(boards.b->getCurScene()->getContextCount(), 1u);
+    });
 }
 
 // A view record without a page count (or with 0) opens with one page: the first page record.
@@ -253,7 +270,8 @@ TEST(Snapshot, NoPageCountOpensOnePage)
 
 // Pages are named by their ids (events, the texture cache, the lookups): a file whose pages would
 // share one, or take the background page's, is refused before the board changes; a page counter
-// at or below a page's id is raised, so a new page never takes an id already in use.
+// at or below a page's id is raised, so a new page never takes an id already in use, and ids or a
+// counter so high that new ids would run past the largest int are refused.
 TEST(Snapshot, PageIdsStayDistinct)
 {
     Folder dir;
@@ -269,7 +287,10 @@ TEST(Snapshot, PageIdsStayDistinct)
         {"the background page's id", 2, {-1, 4}, 9, 0},
         {"a page without record takes its index", 3, {5, 2}, 9, 0},
         {"the highest id", 1, {std::numeric_limits<int>::max()}, 0, 0},
+        {"an id that leaves no room for new ones", 1, {std::numeric_limits<int>::max() - 5}, 0, 0},
+        {"the highest counter", 1, {0}, std::numeric_limits<int>::max(), 0},
         {"a counter below the ids", 2, {0, 1}, 0, 1},
+        {"ids and counter below the background page's", 2, {-5, -4}, -20, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -296,12 +317,43 @@ TEST(Snapshot, PageIdsStayDistinct)
                 EXPECT_EQ(boards.b->getPageCount(), 2);  // as it was
                 return;
             }
-            ASSERT_TRUE(boards.b->addPage(3, EVENT_SOURCE_LOCAL));
+            for (int p = 3; p <= 6; ++p) ASSERT_TRUE(boards.b->addPage(p, EVENT_SOURCE_LOCAL));
             std::set<int> ids{boards.b->getBgPage()->getSceneId()};
             for (int p = 1; p <= boards.b->getPageCount(); ++p) ids.insert(boards.b->getPage(p)->getSceneId());
-            EXPECT_EQ(ids.size(), 4u);
+            EXPECT_EQ(ids.size(), 7u);
         });
     }
+}
+
+// From the highest counter a file may hold, pages made and deleted take every id left; then a new
+// page is refused instead of the counter wrapping onto ids in use.
+TEST(Snapshot, PageCounterNeverWraps)
+{
+    Folder dir;
+    Boards boards(false);
+    BrushProto::View view;
+    view.set_scenecount(1);
+    view.set_sceneidbuilder(std::numeric_limits<int>::max() - BrushView::kMaxPages);
+    view.set_canvaswidth(1000);
+    view.set_canvasheight(500);
+    ZuviSnapshoot writer;
+    writer.encodeBrushView(dir / "high.zuvi", view);
+    BrushProto::Scene page;
+    page.set_sceneid(0);
+    writer.addEncodeScene(page, true);
+    writer.close();
+    onRender([&] {
+        ASSERT_EQ(boards.b->openSnapshot(dir / "high.zuvi", ""), 1);
+        int made = 0;
+        while (made <= BrushView::kMaxPages && boards.b->addPage(2, EVENT_SOURCE_NET)) {
+            ++made;
+            EXPECT_GT(boards.b->getPage(2)->getSceneId(), 0);
+            ASSERT_TRUE(boards.b->delPage(2, EVENT_SOURCE_NET));
+        }
+        EXPECT_EQ(made, BrushView::kMaxPages);
+        EXPECT_FALSE(boards.b->copyPage(1, EVENT_SOURCE_NET));
+        EXPECT_EQ(boards.b->getPageCount(), 1);
+    });
 }
 
 // A page record's canvas matrix that is not finite or cannot be inverted is refused: the page

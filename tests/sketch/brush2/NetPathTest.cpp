@@ -208,7 +208,7 @@ TEST(SceneManagerRoutes, BroadcastAndRelay)
 }
 
 // Units that no peer may send, and senders that speak for someone else, are refused before
-// they reach the view or are relayed.
+// they reach the view or are relayed. A sender's binding ends with its offline notice.
 TEST(SceneManagerRoutes, Refusals)
 {
     Boards boards(false);
@@ -244,6 +244,11 @@ TEST(SceneManagerRoutes, Refusals)
         {"B again as ctx-B", "B", unit(1, 1027, "ctx-B"), true},
         {"B as someone else", "B", unit(1, 1027, "ctx-C"), false},
         {"C as itself", "C", unit(1, 1027, "ctx-C"), true},
+        {"B's offline notice as someone else", "B", unit(1, 5002, "ctx-C"), false},
+        {"B still bound to ctx-B", "B", unit(1, 1027, "ctx-D"), false},
+        {"B goes offline", "B", unit(1, 5002, "ctx-B"), true},
+        {"B back under another context", "B", unit(1, 1027, "ctx-D"), true},
+        {"B then bound to that one", "B", unit(1, 1027, "ctx-B"), false},
     };
     for (const Case& c : cases) EXPECT_EQ(deliver(c.client, c.bytes), c.accepted) << c.what;
     EXPECT_FALSE(manager->recvData("B", nullptr, 0));

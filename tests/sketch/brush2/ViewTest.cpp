@@ -141,6 +141,33 @@ TEST(BrushViewPages, ParticipantsAreBounded)
     });
 }
 
+// Each page holds every participant's context: a forged stream that fills both bounds would make
+// millions. Past their product, a new participant and a new page are refused; the board keeps
+// what it had.
+TEST(BrushViewPages, PagesTimesParticipantsAreBounded)
+{
+    Boards boards(false);
+    BrushView& v = *boards.a;
+    const int pages = 300;
+    const size_t fit = BrushView::kMaxPageContexts / pages;  // contexts a page may hold, the local one too
+    onRender([&] {
+        for (int p = 2; p <= pages; ++p) ASSERT_TRUE(v.addPage(p, EVENT_SOURCE_NET));
+        for (size_t i = 0; i < fit + 3; ++i) {
+            ToolEvent e(EventType(1027), 0, 0, 0, 0, nullptr, nullptr);
+            e.setContextId(("peer-" + std::to_string(i)).c_str());
+            e.setBusinessId(1);
+            v.doNetEvent("", &e);
+        }
+        EXPECT_EQ(v.getStateManagerCount(), fit);
+        for (int p : {1, pages}) EXPECT_EQ(v.getPage(p)->getContextCount(), fit) << p;
+        EXPECT_EQ(v.getStateManager("peer-" + std::to_string(fit - 1)), nullptr);
+        EXPECT_FALSE(v.addPage(pages + 1, EVENT_SOURCE_NET));
+        EXPECT_FALSE(v.copyPage(1, EVENT_SOURCE_NET));
+        EXPECT_FALSE(v.gotoPage(pages + 1, false, EVENT_SOURCE_NET));
+        EXPECT_EQ(v.getPageCount(), pages);
+    });
+}
+
 // A reset leaves one fresh page and every participant's machine and default pen; the background
 // page keeps its shapes. A dying view says once that it goes offline.
 TEST(BrushViewPages, ResetAndOfflineNotice)

@@ -89,6 +89,15 @@ TEST_F(BrushesTest, SmileMoveFarAwayStampsABoundedNumber)
     smile->onTouchDown(3e9f, 0, 0);
     smile->onTouchMove(4e9f, 0, 0);  // a step of 62 is lost in a float of this size
     EXPECT_LE(impl->getStampCount(), 3 + 2 * effects::SmileImplPartSprite::kMaxStampsPerMove);
+    // A long stroke of far moves stamps no more than one part sprite draws, until the next down.
+    smile->onTouchDown(0, 0, 0);
+    const int per = effects::SmileImplPartSprite::kMaxStampsPerStroke;
+    for (int i = 1; i <= per / effects::SmileImplPartSprite::kMaxStampsPerMove + 5; ++i)
+        smile->onTouchMove(1e6f * static_cast<float>(i % 2), 0, 0);
+    EXPECT_EQ(impl->getStampCount(), per);
+    smile->onTouchDown(0, 0, 0);
+    smile->onTouchMove(130, 0, 0);
+    EXPECT_EQ(impl->getStampCount(), 3);
     smile->setSize(INT_MAX);
     smile->setGap(INT_MAX);
     smile->onTouchDown(0, 0, 0);  // a spacing that does not overflow

@@ -378,6 +378,28 @@ TEST(Erasers, CursorFollowsEachPointer)
     EXPECT_FALSE(hasCursor(b.v(), -1));
 }
 
+// Each pointer id a peer sends is followed only while it is down (or hovers last): gestures under
+// ever new ids leave nothing behind, and ids held down at once are bounded.
+TEST(Erasers, PointersAreForgottenAndBounded)
+{
+    const int ids = static_cast<int>(FreeEraserState::kMaxPointers) + 20;
+    for (int model : {0, 1, 2}) {
+        SCOPED_TRACE(::testing::Message() << "model " << model);
+        Board b;
+        b.tool(1009, 1, model);
+        for (int p = 0; p < ids; ++p) b.motion(2004, 50, 50, 100 + p);
+        for (int p = 0; p < ids; ++p) b.stroke({{100, 100}, {150, 120}}, p);
+        FreeEraserState* state = eraserOf(b.v());
+        ASSERT_NE(state, nullptr);
+        size_t followed = 0;
+        onRender([&] { followed = state->followedPointers(); });
+        EXPECT_LE(followed, 1u);  // the last hover's cursor
+        for (int p = 0; p < ids; ++p) b.motion(2001, 100, 100, 1000 + p);
+        onRender([&] { followed = state->followedPointers(); });
+        EXPECT_LE(followed, 2 * FreeEraserState::kMaxPointers);  // a cursor and a gesture each
+    }
+}
+
 // Local pen events show the pen cursor, eraser events reset it, leaving the pen resets it.
 TEST(Erasers, PenAndEraserCursorFeedback)
 {

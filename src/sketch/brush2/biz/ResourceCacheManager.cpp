@@ -45,6 +45,8 @@ void ResourceCacheManager::unloadTex(int pageId, const std::string& path)
     if (list != pagePaths.end()) {
         auto at = std::find(list->second.begin(), list->second.end(), path);
         if (at != list->second.end()) list->second.erase(at);
+        // Page ids are never used again: the list of a page whose last shape went goes too.
+        if (list->second.empty()) pagePaths.erase(list);
     }
     auto it = textures.find(path);
     if (it == textures.end()) return;
@@ -86,6 +88,13 @@ gfx::Tex2d* ResourceCacheManager::RealLoadTex(const std::string& path, int maxWi
     return tex;
 }
 
+const std::vector<std::string>& ResourceCacheManager::pathsOf(int pageId) const
+{
+    static const std::vector<std::string> none;
+    auto list = pagePaths.find(pageId);
+    return list == pagePaths.end() ? none : list->second;
+}
+
 bool ResourceCacheManager::heldByAny(const std::vector<int>& pages, const std::string& path) const
 {
     for (int page : pages) {
@@ -106,7 +115,7 @@ void ResourceCacheManager::doUpdateCachePage(const std::vector<int>& pages)
     }
     for (int page : old) {
         if (contains(pages, page)) continue;
-        for (const std::string& path : pagePaths[page]) {
+        for (const std::string& path : pathsOf(page)) {
             auto it = textures.find(path);
             if (it == textures.end() || !it->second.loaded || !world || heldByAny(pages, path)) continue;
             world->unload(path.c_str());
@@ -114,7 +123,7 @@ void ResourceCacheManager::doUpdateCachePage(const std::vector<int>& pages)
         }
     }
     for (int page : pages)
-        for (const std::string& path : pagePaths[page]) {
+        for (const std::string& path : pathsOf(page)) {
             auto it = textures.find(path);
             if (it == textures.end() || it->second.loaded || !it->second.used) continue;
             TexResDesc& d = it->second;
@@ -138,13 +147,13 @@ void ResourceCacheManager::updateCachePageWithOffscreen(const std::vector<int>& 
 void ResourceCacheManager::updateCachePage(const std::vector<int>& load, const std::vector<int>& unload)
 {
     for (int page : load)
-        for (const std::string& path : pagePaths[page]) {
+        for (const std::string& path : pathsOf(page)) {
             auto it = textures.find(path);
             if (it == textures.end() || it->second.loaded) continue;
             if (RealLoadTex(path, it->second.maxWidth, it->second.maxHeight, 0)) it->second.loaded = true;
         }
     for (int page : unload)
-        for (const std::string& path : pagePaths[page]) {
+        for (const std::string& path : pathsOf(page)) {
             auto it = textures.find(path);
             if (it == textures.end() || !it->second.loaded || !world || heldByAny(load, path)) continue;
             world->unload(path.c_str());

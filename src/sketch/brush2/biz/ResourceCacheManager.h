@@ -35,9 +35,12 @@ public:
     void updateCachePage(const std::vector<int>& load, const std::vector<int>& unload);
     std::vector<int> getLoadedPage() const { return currentPages; }
     const TexResDesc* find(const std::string& path) const;
+    // How many pages hold a path.
+    size_t pagesHolding() const { return pagePaths.size(); }
 
 private:
     void doUpdateCachePage(const std::vector<int>& pages);
+    const std::vector<std::string>& pathsOf(int pageId) const;
     // Whether one of these pages holds the path: a texture such a page shows (the background
     // page's, shared with a page that leaves the window) stays loaded, as its shapes keep its id.
     bool heldByAny(const std::vector<int>& pages, const std::string& path) const;

@@ -16,6 +16,8 @@ namespace effects {
 
 const char* const SMILE_PATH = "texture\\smile.png";
 
+static_assert(SmileImplPartSprite::kMaxStampsPerStroke == gfx::PartSpriteComp::kMaxParts);
+
 SmileImplPartSprite::SmileImplPartSprite(gfx::World* w, int z)
     : world(w),
       entities(w->getDB()->getEntityManager()),
@@ -77,8 +79,8 @@ void SmileImplPartSprite::lineTo(float x, float y)
     int stamps = 0;
     for (float d = hypotf(x - lastX, y - lastY); d > step; d = hypotf(x - lastX, y - lastY)) {
         // A peer's move may span any distance, or lie where one step no longer moves a float:
-        // past this many stamps the rest of the move is left out.
-        if (stamps++ == kMaxStampsPerMove) {
+        // past this many stamps the rest of the move is left out; past a stroke's, every move.
+        if (stamps++ == kMaxStampsPerMove || stampCount >= kMaxStampsPerStroke) {
             lastX = x;
             lastY = y;
             break;

@@ -21,6 +21,8 @@ extern const char* const SMILE_PATH;
 class SmileImplPartSprite {
 public:
     static constexpr int kMaxStampsPerMove = 4096;
+    // As many as one part sprite draws: a stroke's further stamps would only take memory.
+    static constexpr int kMaxStampsPerStroke = 100001;
     SmileImplPartSprite(gfx::World* world, int zOrder);
     ~SmileImplPartSprite();
     SmileImplPartSprite(const SmileImplPartSprite&) = delete;

@@ -95,6 +95,9 @@ void FreeEraserState::triggerStyle(BrushContext* context, Event* event)
     if (std::shared_ptr<EraserCycleShape> cursor = getCycleShape(context, who, pointer))
         cursor->setPoint(motion->getX(), motion->getY());
     if (code == 2004) {
+        // One hover cursor: a hover under another pointer id takes the place of the last one.
+        if (!m_hoverContextId.empty() && (m_hoverContextId != who || m_hoverPointerId != pointer))
+            freeCycleShape(context, m_hoverContextId, m_hoverPointerId);
         m_hoverContextId = who;
         m_hoverPointerId = pointer;
     } else if (!m_hoverContextId.empty()) {
@@ -111,14 +114,34 @@ std::shared_ptr<EraserCycleShape> FreeEraserState::findCycleShape(const std::str
     return at == it->second.end() ? nullptr : at->second;
 }
 
+template <typename PointerMap>
+bool FreeEraserState::roomForPointer(const PointerMap& live, const std::string& contextId)
+{
+    if (live.size() < kMaxPointers) return true;
+    BrushLog::w(NAME, "FreeEraserState: %s has %zu pointers down, another is left out", contextId.c_str(),
+                live.size());
+    return false;
+}
+
+size_t FreeEraserState::followedPointers() const
+{
+    size_t n = 0;
+    for (const auto& [id, cursors] : m_cycleShapes) n += cursors.size();
+    for (const auto& [id, operations] : m_operations2) n += operations.size();
+    for (const auto& [id, sessions] : m_sessions) n += sessions.size();
+    return n;
+}
+
 std::shared_ptr<EraserCycleShape> FreeEraserState::getCycleShape(BrushContext* context, const std::string& contextId,
                                                                  int pointerId)
 {
     std::map<int, std::shared_ptr<EraserCycleShape>>& cursors = m_cycleShapes[contextId];
+    if (!cursors.count(pointerId) && !roomForPointer(cursors, contextId)) return nullptr;
     std::shared_ptr<EraserCycleShape>& cursor = cursors[pointerId];
     if (!cursor) cursor = createCycleShape(context);
     if (!cursor) {
         cursors.erase(pointerId);
+        if (cursors.empty()) m_cycleShapes.erase(contextId);
         return nullptr;
     }
     HandleValue<float>& width = context->getProperty()->eraserWidth;
@@ -142,6 +165,7 @@ void FreeEraserState::freeCycleShape(BrushContext* context, const std::string& c
     if (at == it->second.end()) return;
     std::shared_ptr<EraserCycleShape> cursor = at->second;
     it->second.erase(at);
+    if (it->second.empty()) m_cycleShapes.erase(it);
     cursor->destory();
     context->removeShape(cursor);
 }
@@ -162,45 +186,58 @@ void FreeEraserState::doEraser2(BrushContext* context, MotionEvent* event)
     const int code = event->getEventType();
     const std::string who = context->getContextId();
     const int pointer = event->getPointId();
-    std::shared_ptr<DrawFreeEraserOperation2>& slot = m_operations2[who][pointer];
+    auto& operations = m_operations2[who];
+    if (code == 2001) {
+        if (!operations.count(pointer) && !roomForPointer(operations, who)) return;
+        auto slot = std::make_shared<DrawFreeEraserOperation2>(
+            context, PointF{event->getX(), event->getY(), event->getDt()});
+        operations[pointer] = slot;
+        context->pushOperation(slot);
+        return;
+    }
+    auto at = operations.find(pointer);
     // A gesture begun on another page stays there: that page may be gone, and its strokes are not
     // this event's. Only the address is compared.
-    if (code != 2001 && slot && slot->getContext() != context) slot.reset();
-    if (code == 2001) {
-        slot = std::make_shared<DrawFreeEraserOperation2>(
-            context, PointF{event->getX(), event->getY(), event->getDt()});
-        context->pushOperation(slot);
-    } else if (code == 2002) {
-        if (slot) slot->addPoint(event);
-    } else if (code == 2003) {
-        if (slot) {
-            slot->addPoint(event);
-            slot->up();
-            if (!slot->hasEraserShape()) context->revertOperation(slot);
-        }
-        slot.reset();
+    if (at != operations.end() && at->second->getContext() != context) {
+        operations.erase(at);
+        at = operations.end();
     }
+    if (at != operations.end() && code == 2002) {
+        at->second->addPoint(event);
+    } else if (at != operations.end() && code == 2003) {
+        std::shared_ptr<DrawFreeEraserOperation2> slot = at->second;
+        operations.erase(at);
+        slot->addPoint(event);
+        slot->up();
+        if (!slot->hasEraserShape()) context->revertOperation(slot);
+    }
+    if (operations.empty()) m_operations2.erase(who);
 }
 
 void FreeEraserState::doEraser3(BrushContext* context, MotionEvent* event)
 {
     const int code = event->getEventType();
     if (code != 2004) event->setIsSend(false);
-    const std::string key = std::string(event->getContextId()) + "_" + std::to_string(event->getPointId());
+    const std::string who = event->getContextId();
+    const int pointer = event->getPointId();
     if (code == 2001) {
+        auto& sessions = m_sessions[who];
+        if (!sessions.count(pointer) && !roomForPointer(sessions, who)) return;
         auto op = std::make_shared<DrawFreeEraserOperation3>(
             context, PointF{event->getX(), event->getY(), event->getDt()});
         context->pushOperation(op);
         const std::string id = utils::UUID::randomStr();
-        m_sessions[key] = {static_cast<int>(CrcUtils::getCrc32(id.data(), static_cast<unsigned>(id.size()))),
-                           op};
+        sessions[pointer] = {static_cast<int>(CrcUtils::getCrc32(id.data(), static_cast<unsigned>(id.size()))),
+                             op};
         return;
     }
-    auto it = m_sessions.find(key);
-    if (it == m_sessions.end() || (code != 2002 && code != 2003)) return;
+    auto of = m_sessions.find(who);
+    if (of == m_sessions.end() || (code != 2002 && code != 2003)) return;
+    auto it = of->second.find(pointer);
+    if (it == of->second.end()) return;
     // Begun on another page, which may be gone: this page's shapes are not that gesture's.
     if (it->second.operation->getContext() != context) {
-        m_sessions.erase(it);
+        endSession(who, pointer);
         return;
     }
     tagFreeEraserStateSessionInfo session = it->second;
@@ -218,7 +255,15 @@ void FreeEraserState::doEraser3(BrushContext* context, MotionEvent* event)
         std::shared_ptr<Operation> op = session.operation;
         context->revertOperation(op);
     }
-    m_sessions.erase(key);
+    endSession(who, pointer);
+}
+
+void FreeEraserState::endSession(const std::string& contextId, int pointerId)
+{
+    auto of = m_sessions.find(contextId);
+    if (of == m_sessions.end()) return;
+    of->second.erase(pointerId);
+    if (of->second.empty()) m_sessions.erase(of);
 }
 
 void FreeEraserState::sendDeleteEvent(BrushContext* context, const std::vector<std::shared_ptr<Shape>>& hits,

@@ -25,6 +25,8 @@ struct tagFreeEraserStateSessionInfo {
 class FreeEraserState : public FreeLineState {
 public:
     static constexpr const char* NAME = "FreeEraserState";
+    // Pointers of one context followed at once; a peer's further pointer ids are left out.
+    static constexpr size_t kMaxPointers = 16;
     FreeEraserState(StatePool* pool, const std::string& contextId);
     std::string getName() override { return NAME; }
     State* triggerEvent(BrushContext* context, State* current, Event* event) override;
@@ -34,6 +36,8 @@ public:
     bool getShowEffect() const { return m_showEffect; }
     // The cursor of a context's pointer, or null.
     std::shared_ptr<EraserCycleShape> findCycleShape(const std::string& contextId, int pointerId) const;
+    // The pointers of all contexts that have a cursor, a cutting gesture or a deleting session.
+    size_t followedPointers() const;
 
 protected:
     virtual void triggerStyle(BrushContext* context, Event* event);
@@ -50,6 +54,10 @@ private:
     void sendDeleteEvent(BrushContext* context, const std::vector<std::shared_ptr<Shape>>& hits,
                          bool alreadyHit, int sessionId);
     void triggerDeleteEvent(BrushContext* context, ToolEvent* event);
+    void endSession(const std::string& contextId, int pointerId);
+    // Whether a context that follows `live` pointers may follow one more; logs a refusal.
+    template <typename PointerMap>
+    static bool roomForPointer(const PointerMap& live, const std::string& contextId);
 
     std::map<std::string, std::map<int, std::shared_ptr<EraserCycleShape>>> m_cycleShapes;
     bool m_showEffect = false;
@@ -57,7 +65,7 @@ private:
     int m_hoverPointerId = 0;
     int m_eraserModel = 0;
     std::map<std::string, std::map<int, std::shared_ptr<DrawFreeEraserOperation2>>> m_operations2;
-    std::map<std::string, tagFreeEraserStateSessionInfo> m_sessions;
+    std::map<std::string, std::map<int, tagFreeEraserStateSessionInfo>> m_sessions;
 };
 
 }  // namespace Brush2
