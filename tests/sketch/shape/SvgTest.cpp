@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/CommaDecimalLocale.h"
 #include "BrushShape.pb.h"
 #include "ShapeFixture.h"
 #include "brush2/io/BrushFileManager.h"
@@ -76,6 +77,36 @@ TEST(SvgReader, PathCommandsBecomeCubics)
         ASSERT_NE(p.image, nullptr);
         expectPoints(p.points(), c.pts, c.d);
     }
+}
+
+// The program runs under the user's locale (the application takes it from the environment): a
+// file's numbers keep their decimal point where that locale writes a comma.
+TEST(SvgReader, NumbersIgnoreADecimalCommaLocale)
+{
+    zuv::test::CommaDecimalLocale comma;
+    ASSERT_TRUE(comma.active()) << "localedef could not make the de_DE locale";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+    ASSERT_STREQ(probe, "0,5");  // the locale is in force
+    struct Case {
+        std::string d;
+        std::vector<float> pts;
+    } cases[] = {
+        {"M1.5 0 L4.5 0", {1.5f, 0, 2.5f, 0, 3.5f, 0, 4.5f, 0}},
+        {"M.5-.25 L3.5-.25", {0.5f, -0.25f, 1.5f, -0.25f, 2.5f, -0.25f, 3.5f, -0.25f}},
+        {"M+1.25 0 L-1.75 0", {1.25f, 0, 0.25f, 0, -0.75f, 0, -1.75f, 0}},
+        {"M1e1 0 L2.5e1 0", {10, 0, 15, 0, 20, 0, 25, 0}},
+        {"M0 0 L3.0E-1 0.6", {0, 0, 0.1f, 0.2f, 0.2f, 0.4f, 0.3f, 0.6f}},
+    };
+    for (const Case& c : cases) {
+        Parsed p("<path d=\"" + c.d + "\"/>");
+        ASSERT_NE(p.image, nullptr);
+        expectPoints(p.points(), c.pts, c.d);
+    }
+    Parsed sized("<path d=\"M0 0 L1 0\"/>", "width=\"2.5\" height=\"1.25\"");
+    ASSERT_NE(sized.image, nullptr);
+    EXPECT_FLOAT_EQ(sized.image->width, 2.5f);
+    EXPECT_FLOAT_EQ(sized.image->height, 1.25f);
 }
 
 TEST(SvgReader, ArcsAndClosedPaths)
