@@ -109,18 +109,12 @@ void Atlas::allocate(uint16_t textureSize, uint16_t maxRegionCount)
     // OpenGL (and every renderer this kit has) samples with the vertical half-texel flipped.
     m_texelOffset[0] = half;
     m_texelOffset[1] = -half;
-    for (PackedLayer& layer : m_layers) {
-        layer.packer.init(textureSize, textureSize);
-        layer.faceRegion = AtlasRegion();
-    }
-    m_usedLayers = m_usedFaces = 0;
-    m_regionCount = 0;
-    m_full = false;
-    m_framesSinceEmpty = 0;
+    for (PackedLayer& layer : m_layers) layer.packer.init(textureSize, textureSize);
     if (rkit::isValid(m_texture)) rkit::destroy(m_texture);
     m_texture = {};
     if (rkit::isInitialized())
         m_texture = rkit::createTextureCube(textureSize, false, 1, rkit::TextureFormat::BGRA8, 0);
+    empty();
 }
 
 void Atlas::reset()
@@ -131,6 +125,11 @@ void Atlas::reset()
                  static_cast<uint16_t>(regions));
         return;
     }
+    empty();
+}
+
+void Atlas::empty()
+{
     for (PackedLayer& layer : m_layers) {
         layer.packer.clear();
         layer.faceRegion = AtlasRegion();

@@ -78,6 +78,8 @@ private:
     };
     // Empty layers, regions and texture of the given size.
     void allocate(uint16_t textureSize, uint16_t maxRegionCount);
+    // No region, no layer in use; the texture keeps its size.
+    void empty();
     PackedLayer m_layers[kMaxLayers];
     std::vector<AtlasRegion> m_regions;
     std::vector<uint8_t> m_textureBuffer;
