@@ -302,6 +302,36 @@ TEST(SvgShape, ExtensionGivesCustomAnchorsInOrder)
     EXPECT_NEAR(c.y, 70, 1e-2);
 }
 
+// Under a decimal-comma locale an anchor's place keeps the file's decimal point; a value that only
+// begins with a number reads as that number.
+TEST(SvgShape, AnchorPlacesIgnoreADecimalCommaLocale)
+{
+    Library lib;
+    mkdir((lib.root + "/shape/frac").c_str(), 0700);
+    std::ofstream(lib.root + "/shape/frac/shape.svg")
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\"><path d=\"M0 0 L100 100\"/></svg>";
+    std::ofstream(lib.root + "/shape/frac/extension.xml")
+        << "<extension><anchors><a x=\"1.5e3\" y=\" 0.5e4\"/><b x=\"+7.5e3px\" y=\"2500.5\"/></anchors></extension>";
+    zuv::test::CommaDecimalLocale comma;
+    ASSERT_TRUE(comma.active()) << "localedef could not make the de_DE locale";
+    test::Page page;
+    std::string folder = lib.root + "/shape/frac";
+    std::shared_ptr<SvgShape> shape =
+        ShapeParser(page.context(), folder).parseShape(Point(0, 0)).parseLua().getShape();
+    ASSERT_NE(shape, nullptr);
+    shape->moveAnchorTo(ANCHOR_BOTTOM_RIGHT, Point(300, 100));
+    shape->move(10, 20);  // the box from (10, 20) to (310, 120)
+    const struct {
+        int anchor;
+        float x, y;
+    } cases[] = {{12, 55, 70}, {13, 235, 45.005f}};
+    for (const auto& c : cases) {
+        const Point p = shape->getAnchorPoint(c.anchor);
+        EXPECT_NEAR(p.x, c.x, 1e-3) << c.anchor;
+        EXPECT_NEAR(p.y, c.y, 1e-3) << c.anchor;
+    }
+}
+
 TEST(SvgShape, FoldersOutsideTheLibraryAreRefused)
 {
     Library lib;
