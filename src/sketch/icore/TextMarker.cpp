@@ -31,33 +31,40 @@ StyleVector& StyleVector::operator=(const StyleVector& other) {
     if (other.m_count == 0) return *this;
     m_runs = new TextStyleField[other.m_count];
     for (int i = 0; i < other.m_count; ++i) m_runs[i] = other.m_runs[i];
-    m_count = other.m_count;
+    m_count = m_capacity = other.m_count;
     return *this;
 }
 
-void StyleVector::resizeTo(int count, const TextStyleField* extra) {
-    TextStyleField* grown = count > 0 ? new TextStyleField[count] : nullptr;
-    int keep = count < m_count ? count : m_count;
-    for (int i = 0; i < keep; ++i) grown[i] = m_runs[i];
-    if (extra) grown[count - 1] = *extra;
+void StyleVector::push_back(const TextStyleField& run) {
+    if (m_count < m_capacity) {
+        m_runs[m_count++] = run;
+        return;
+    }
+    // Doubling: a text's runs are appended one by one, and copying them all on every append
+    // made reading a long text of many runs quadratic.
+    const int capacity = m_capacity > 0 ? m_capacity * 2 : 1;
+    TextStyleField* grown = new TextStyleField[capacity];
+    grown[m_count] = run;  // run may live in this vector: copied before the old array goes
+    for (int i = 0; i < m_count; ++i) grown[i] = m_runs[i];
     delete[] m_runs;
     m_runs = grown;
-    m_count = count;
-}
-
-void StyleVector::push_back(const TextStyleField& run) {
-    TextStyleField copy = run;  // run may live in this vector
-    resizeTo(m_count + 1, &copy);
+    m_capacity = capacity;
+    ++m_count;
 }
 
 void StyleVector::pop_back() {
-    if (m_count > 0) resizeTo(m_count - 1, nullptr);
+    if (m_count == 0) return;
+    if (m_count == 1) {
+        clear();
+        return;
+    }
+    m_runs[--m_count] = TextStyleField();  // releases its family
 }
 
 void StyleVector::clear() {
     delete[] m_runs;
     m_runs = nullptr;
-    m_count = 0;
+    m_count = m_capacity = 0;
 }
 
 TextStyleField& StyleVector::at(unsigned i) {

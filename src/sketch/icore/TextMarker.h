@@ -33,7 +33,7 @@ struct TextStyleField {
     Markup markup;
 };
 
-// Array of runs exactly as long as its count; it keeps no spare room.
+// Array of runs that doubles when it is full; an empty one holds no storage.
 class StyleVector {
 public:
     StyleVector() = default;
@@ -53,10 +53,9 @@ public:
     const TextStyleField* storage() const { return m_runs; }
 
 private:
-    void resizeTo(int count, const TextStyleField* extra);
-
     TextStyleField* m_runs = nullptr;
     int m_count = 0;
+    int m_capacity = 0;
 };
 
 // The rich text of one text shape.

@@ -242,14 +242,16 @@ void TextLayoutManager::metrics(const TextMarker* marker, TextLineLayoutDesc& de
             if (!glyph) continue;
             const FontInfo& f = getFontInfo(font);
             const float h = std::max(f.ascender - f.descender, glyph->height);
-            advance[j] = text[j] == U'\t' ? 4.0f * glyph->width : glyph->advance_x;
+            // A block counts a tab as four of its glyph's widths; breaking inside the block steps
+            // by its advance, as for every character (other clients break such text the same way).
+            advance[j] = glyph->advance_x;
             if (block.type == TextLayout::LINE_FEED) {
                 m.gap = f.lineGap;
                 m.height = h;
             } else {
                 m.gap = std::max(m.gap, f.lineGap);
                 m.height = std::max(m.height, h);
-                m.width += advance[j];
+                m.width += text[j] == U'\t' ? 4.0f * glyph->width : glyph->advance_x;
             }
         }
         if (block.type == TextLayout::LINE_FEED) m.width = 0;

@@ -76,6 +76,32 @@ TEST(StyleVector, GrowsByOneAndEmptiesCompletely) {
     EXPECT_EQ(styles.storage(), nullptr);
 }
 
+// Appending keeps the runs where they are until the array is full, so a text of many runs is
+// not copied whole on every append; what it holds is the same.
+TEST(StyleVector, AppendsMoveTheRunsOnlyWhenTheArrayIsFull) {
+    StyleVector styles;
+    int moves = 0;
+    const TextStyleField* where = nullptr;
+    for (int i = 0; i < 4096; ++i) {
+        TextStyleField run;
+        run.start = i;
+        run.end = i;
+        styles.push_back(run);
+        if (styles.storage() != where) ++moves;
+        where = styles.storage();
+    }
+    EXPECT_LE(moves, 13);
+    ASSERT_EQ(styles.size(), 4096);
+    for (int i = 0; i < 4096; ++i) ASSERT_EQ(styles[i].start, i);
+    styles.push_back(styles[4095]);  // from its own storage, as the array moves again
+    EXPECT_EQ(styles[4096].start, 4095);
+    const StyleVector copy = styles;
+    EXPECT_EQ(copy.size(), 4097);
+    EXPECT_EQ(copy[4096].start, 4095);
+    while (styles.size() > 0) styles.pop_back();
+    EXPECT_EQ(styles.storage(), nullptr);
+}
+
 // The whole text's table answers every index as the one-index lookup does, however the runs
 // overlap, reach past the text or are inverted, whichever index the table starts at.
 TEST(StyleVector, TableOfMarkersMatchesTheLookupOfEachIndex) {

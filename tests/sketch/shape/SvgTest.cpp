@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/CommaDecimalLocale.h"
 #include "BrushShape.pb.h"
 #include "ShapeFixture.h"
 #include "brush2/io/BrushFileManager.h"
@@ -76,6 +77,36 @@ TEST(SvgReader, PathCommandsBecomeCubics)
         ASSERT_NE(p.image, nullptr);
         expectPoints(p.points(), c.pts, c.d);
     }
+}
+
+// The program runs under the user's locale (the application takes it from the environment): a
+// file's numbers keep their decimal point where that locale writes a comma.
+TEST(SvgReader, NumbersIgnoreADecimalCommaLocale)
+{
+    zuv::test::CommaDecimalLocale comma;
+    ASSERT_TRUE(comma.active()) << "localedef could not make the de_DE locale";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+    ASSERT_STREQ(probe, "0,5");  // the locale is in force
+    struct Case {
+        std::string d;
+        std::vector<float> pts;
+    } cases[] = {
+        {"M1.5 0 L4.5 0", {1.5f, 0, 2.5f, 0, 3.5f, 0, 4.5f, 0}},
+        {"M.5-.25 L3.5-.25", {0.5f, -0.25f, 1.5f, -0.25f, 2.5f, -0.25f, 3.5f, -0.25f}},
+        {"M+1.25 0 L-1.75 0", {1.25f, 0, 0.25f, 0, -0.75f, 0, -1.75f, 0}},
+        {"M1e1 0 L2.5e1 0", {10, 0, 15, 0, 20, 0, 25, 0}},
+        {"M0 0 L3.0E-1 0.6", {0, 0, 0.1f, 0.2f, 0.2f, 0.4f, 0.3f, 0.6f}},
+    };
+    for (const Case& c : cases) {
+        Parsed p("<path d=\"" + c.d + "\"/>");
+        ASSERT_NE(p.image, nullptr);
+        expectPoints(p.points(), c.pts, c.d);
+    }
+    Parsed sized("<path d=\"M0 0 L1 0\"/>", "width=\"2.5\" height=\"1.25\"");
+    ASSERT_NE(sized.image, nullptr);
+    EXPECT_FLOAT_EQ(sized.image->width, 2.5f);
+    EXPECT_FLOAT_EQ(sized.image->height, 1.25f);
 }
 
 TEST(SvgReader, ArcsAndClosedPaths)
@@ -269,6 +300,36 @@ TEST(SvgShape, ExtensionGivesCustomAnchorsInOrder)
     const Point c = shape->getAnchorPoint(12);  // the centre of the drawing's box
     EXPECT_NEAR(c.x, 160, 1e-2);
     EXPECT_NEAR(c.y, 70, 1e-2);
+}
+
+// Under a decimal-comma locale an anchor's place keeps the file's decimal point; a value that only
+// begins with a number reads as that number.
+TEST(SvgShape, AnchorPlacesIgnoreADecimalCommaLocale)
+{
+    Library lib;
+    mkdir((lib.root + "/shape/frac").c_str(), 0700);
+    std::ofstream(lib.root + "/shape/frac/shape.svg")
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\"><path d=\"M0 0 L100 100\"/></svg>";
+    std::ofstream(lib.root + "/shape/frac/extension.xml")
+        << "<extension><anchors><a x=\"1.5e3\" y=\" 0.5e4\"/><b x=\"+7.5e3px\" y=\"2500.5\"/></anchors></extension>";
+    zuv::test::CommaDecimalLocale comma;
+    ASSERT_TRUE(comma.active()) << "localedef could not make the de_DE locale";
+    test::Page page;
+    std::string folder = lib.root + "/shape/frac";
+    std::shared_ptr<SvgShape> shape =
+        ShapeParser(page.context(), folder).parseShape(Point(0, 0)).parseLua().getShape();
+    ASSERT_NE(shape, nullptr);
+    shape->moveAnchorTo(ANCHOR_BOTTOM_RIGHT, Point(300, 100));
+    shape->move(10, 20);  // the box from (10, 20) to (310, 120)
+    const struct {
+        int anchor;
+        float x, y;
+    } cases[] = {{12, 55, 70}, {13, 235, 45.005f}};
+    for (const auto& c : cases) {
+        const Point p = shape->getAnchorPoint(c.anchor);
+        EXPECT_NEAR(p.x, c.x, 1e-3) << c.anchor;
+        EXPECT_NEAR(p.y, c.y, 1e-3) << c.anchor;
+    }
 }
 
 TEST(SvgShape, FoldersOutsideTheLibraryAreRefused)

@@ -143,4 +143,35 @@ TEST(Atlas, FullAtlasIsEmptiedAndGlyphsBakeAgain)
     asset::setGlobalFileReader(nullptr);
 }
 
+// Filled before one frame had been drawn since it was emptied, the atlas is too small for one
+// frame's text and grows at its reset (up to 1024 texels); filled over several frames it is
+// only emptied, at the size it has.
+TEST(Atlas, AtlasFilledWithinOneFrameGrowsAtItsReset)
+{
+    struct Case {
+        uint16_t size;
+        int framesBeforeFull;
+        uint16_t sizeAfter;
+        uint16_t regionsAfter;
+    };
+    const Case cases[] = {{128, 0, 256, 24}, {128, 1, 256, 24}, {128, 2, 128, 6}, {1024, 0, 1024, 6}};
+    const uint8_t texel = 7;
+    for (const Case& c : cases) {
+        Atlas atlas(c.size, 6);
+        for (int f = 0; f < c.framesBeforeFull; ++f) atlas.frameDrawn();
+        while (!atlas.isFull()) atlas.addRegion(1, 1, &texel, AtlasRegion::TYPE_GRAY);
+        atlas.reset();
+        EXPECT_FALSE(atlas.isFull());
+        EXPECT_EQ(atlas.getTextureSize(), c.sizeAfter) << c.size << " after " << c.framesBeforeFull;
+        EXPECT_EQ(atlas.getRegionCount(), 0);
+        int taken = 0;
+        while (atlas.addRegion(1, 1, &texel, AtlasRegion::TYPE_GRAY) != kInvalidRegion) ++taken;
+        EXPECT_EQ(taken, c.regionsAfter) << c.size << " after " << c.framesBeforeFull;
+        const AtlasRegion& last = atlas.getRegion(static_cast<uint16_t>(taken - 1));
+        const uint8_t* at = atlas.getTextureBuffer() +
+                            (static_cast<size_t>(last.y) * atlas.getTextureSize() + last.x) * 4;
+        EXPECT_EQ(*at, texel) << "written into the texture of the new size";
+    }
+}
+
 }  // namespace

@@ -2,10 +2,12 @@
 // with the distance-field program into the front layer, then read back.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../support/HeadlessGl.h"
 #include "ResourceReader.h"
@@ -319,6 +321,53 @@ TEST_F(TextGl, LettersRefusedByAFullAtlasAreBakedByTheNextFrame)
             EXPECT_NE(g->regionIndex, gfx::kInvalidRegion) << *c;
         }
     });
+}
+
+// A page whose text holds more distinct ideographs than a 512-texel atlas takes (about 1500 at
+// the 48-pixel master's size): frame after frame, every one of them gets its glyph quad, not only
+// those baked before the atlas filled.
+TEST_F(TextGl, TextOfMoreGlyphsThanTheAtlasHoldsDrawsEveryGlyph)
+{
+    constexpr int kGlyphs = 3000;
+    std::vector<short> units;
+    for (int i = 0; i < kGlyphs; ++i) units.push_back(static_cast<short>(0x4E00 + i));
+    gfx::TextMarker m;
+    m.text = gfx::B16String(units.data(), static_cast<int>(units.size()));
+    gfx::TextStyleField run;
+    run.end = kGlyphs - 1;
+    run.markup.fontSizeF = 24;
+    m.styles.push_back(run);
+    show(m, 0, 0);
+
+    // The glyph quads of the text as the frame about to draw it finds its glyphs.
+    auto counted = std::make_shared<gfx::TextBuffer>(engine->getTextLayoutManager());
+    std::atomic<int> glyphQuads{-1};
+    std::atomic<int> steadyFrames{0};
+    std::atomic<uint16_t> atlasSize{0};
+    const auto draw = view->onUpdate;
+    view->onUpdate = [&, draw, counted](gfx::IWorld* w) {
+        render->layOut(*counted, {0, 0}, marker, desc);
+        int quads = 0;
+        for (uint32_t v = 0; v < counted->vertexCount(); v += 4) quads += counted->styleTags()[v] == 0;
+        steadyFrames = quads == glyphQuads ? steadyFrames + 1 : 0;
+        glyphQuads = quads;
+        atlasSize = world->getAtlas()->getTextureSize();
+        draw(w);
+    };
+    RenderThread* rt = RenderThread::get();
+    const bool allDrawn = test::eventually(
+        [&] {
+            rt->wakeUp();
+            rt->requestRender();
+            onRender([] {});
+            return glyphQuads == kGlyphs && steadyFrames >= 3;
+        },
+        std::chrono::seconds(20));
+    onRender([&] { view->onUpdate = nullptr; });  // it counts into this test's locals
+    EXPECT_TRUE(allDrawn) << "glyph quads " << glyphQuads << " of " << kGlyphs;
+    EXPECT_EQ(desc.lineCount, 1);
+    EXPECT_EQ(atlasSize, 1024);
+    onRender([&] { EXPECT_FALSE(world->getAtlas()->isFull()); });
 }
 
 }  // namespace

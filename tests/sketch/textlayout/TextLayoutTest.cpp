@@ -266,6 +266,28 @@ TEST_F(Fonts, LinesBreak)
     EXPECT_EQ(lines[1].start, 2);
 }
 
+// A tab counts four of its glyph's widths in its block's width, but the block broken character by
+// character steps by the tab's advance: with a line that ends between the two, the tab's place
+// at the first line's end follows its advance alone.
+TEST_F(Fonts, TabBreaksByItsAdvanceInsideABlock)
+{
+    const FontHandle font = manager.getFontHandle(20, false, false);
+    const GlyphInfo* tab = manager.getGlyphInfo(font, '\t');
+    ASSERT_TRUE(tab);
+    const float ideograph = advance(0x4F60), step = tab->advance_x, counted = 4.0f * tab->width;
+    ASSERT_GT(std::abs(counted - step), 1.0f) << "the font's tab must tell the two apart";
+    TextLineDesc lines[4];
+    TextLineLayoutDesc d;
+    d.maxWidth = ideograph + (step + counted) / 2;  // between a tab's advance and its four widths
+    d.lineCount = 4;
+    d.lines = lines;
+    const TextMarker text = marker(U"\u4F60\t\u4F60\u4F60");
+    manager.metrics(&text, d);
+    ASSERT_GE(d.lineCount, 2);
+    const bool tabOnFirstLine = lines[0].count >= 2;
+    EXPECT_EQ(tabOnFirstLine, step < counted) << "tab advance " << step << ", four widths " << counted;
+}
+
 TEST_F(Fonts, LinesBeyondTheStoreAreCountedNotStored)
 {
     std::vector<TextLineDesc> lines(101, TextLineDesc{-1, -1, -1, -1});

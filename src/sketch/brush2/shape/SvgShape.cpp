@@ -1,8 +1,11 @@
 #include "brush2/shape/SvgShape.h"
 
+#include <cctype>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
@@ -184,6 +187,17 @@ bool within(const std::string& path, const std::string& folder)
     return !path.empty() && !folder.empty() && path.size() > folder.size() &&
            path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
 }
+
+// The number a value begins with, or 0, with the file's decimal point whatever the user's locale
+// writes (pugixml's as_float follows the locale).
+float leadingNumber(const char* text)
+{
+    while (*text && std::isspace(static_cast<unsigned char>(*text))) ++text;
+    if (*text == '+') ++text;
+    float v = 0;
+    if (std::from_chars(text, text + std::strlen(text), v).ec != std::errc() || !std::isfinite(v)) return 0;
+    return v;
+}
 }  // namespace
 
 std::string ShapeParser::libraryFolder(const std::string& folder)
@@ -242,7 +256,8 @@ ShapeParser& ShapeParser::parseLua()
         if (node.type() == pugi::node_comment || node.type() == pugi::node_pi ||
             node.type() == pugi::node_declaration)
             continue;
-        const float x = node.attribute("x").as_float(0) / 10000, y = node.attribute("y").as_float(0) / 10000;
+        const float x = leadingNumber(node.attribute("x").value()) / 10000,
+                    y = leadingNumber(node.attribute("y").value()) / 10000;
         const std::string script = node.child("callback").text().get();
         m_shape->addAnchor(new LuaAnchor(m_context, m_shape.get(), type++, Point(x, y), script,
                                          SvgShape::onCustomAnchorChanged));

@@ -239,7 +239,8 @@ public:
         assert(m_bind && "m_bind == true");
         if (!m_bind) return;
         m_dirty = {};
-        // A full atlas is emptied before this frame's text bakes its glyphs again.
+        // A full atlas is emptied (grown, when the last frame's text alone filled it) before this
+        // frame's text bakes its glyphs again.
         if (m_atlas && m_atlas->isFull()) {
             m_atlas->reset();
             if (TextLayoutManager* text = m_engine->getTextLayoutManager()) text->atlasEmptied();
@@ -279,6 +280,7 @@ public:
         if (!m_bind) return;
         m_render->endFrame(frameNumber);
         m_render->getLayerManager()->commit();
+        if (m_atlas) m_atlas->frameDrawn();
     }
 
     bool bindWindow(IEngine* engine, void* windowHandle, int width, int height, void* context, int mode) override

@@ -1,6 +1,7 @@
 #include "brush2/shape/addins/svg/SvgReader.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -59,9 +60,9 @@ bool readNumber(const char*& s, float& out)
             while (std::isdigit(static_cast<unsigned char>(*s))) ++s;
         }
     }
-    std::string text(start, s);
-    out = std::strtof(text.c_str(), nullptr);
-    if (!std::isfinite(out)) out = 0;
+    // The file's decimal point, whatever the user's locale writes.
+    const char* from = *start == '+' ? start + 1 : start;
+    if (std::from_chars(from, s, out).ec != std::errc() || !std::isfinite(out)) out = 0;
     return true;
 }
 

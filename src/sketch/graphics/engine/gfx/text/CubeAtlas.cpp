@@ -89,19 +89,8 @@ float RectanglePacker::getUsageRatio() const
 }
 
 Atlas::Atlas(uint16_t textureSize, uint16_t maxRegionCount)
-    : m_regions(maxRegionCount),
-      m_textureBuffer(static_cast<size_t>(textureSize) * textureSize * 4 * 6, 0),
-      m_textureSize(textureSize),
-      m_maxRegionCount(maxRegionCount)
 {
-    m_texelSize = 65535.0f / static_cast<float>(textureSize);
-    const float half = m_texelSize / 2.0f;
-    // OpenGL (and every renderer this kit has) samples with the vertical half-texel flipped.
-    m_texelOffset[0] = half;
-    m_texelOffset[1] = -half;
-    for (PackedLayer& layer : m_layers) layer.packer.init(textureSize, textureSize);
-    if (rkit::isInitialized())
-        m_texture = rkit::createTextureCube(textureSize, false, 1, rkit::TextureFormat::BGRA8, 0);
+    allocate(textureSize, maxRegionCount);
 }
 
 Atlas::~Atlas()
@@ -109,7 +98,37 @@ Atlas::~Atlas()
     if (rkit::isValid(m_texture)) rkit::destroy(m_texture);
 }
 
+void Atlas::allocate(uint16_t textureSize, uint16_t maxRegionCount)
+{
+    m_textureSize = textureSize;
+    m_maxRegionCount = maxRegionCount;
+    m_regions.assign(maxRegionCount, AtlasRegion());
+    m_textureBuffer.assign(static_cast<size_t>(textureSize) * textureSize * 4 * 6, 0);
+    m_texelSize = 65535.0f / static_cast<float>(textureSize);
+    const float half = m_texelSize / 2.0f;
+    // OpenGL (and every renderer this kit has) samples with the vertical half-texel flipped.
+    m_texelOffset[0] = half;
+    m_texelOffset[1] = -half;
+    for (PackedLayer& layer : m_layers) layer.packer.init(textureSize, textureSize);
+    if (rkit::isValid(m_texture)) rkit::destroy(m_texture);
+    m_texture = {};
+    if (rkit::isInitialized())
+        m_texture = rkit::createTextureCube(textureSize, false, 1, rkit::TextureFormat::BGRA8, 0);
+    empty();
+}
+
 void Atlas::reset()
+{
+    if (m_full && m_framesSinceEmpty <= 1 && m_textureSize < kMaxTextureSize) {
+        const uint32_t regions = std::min<uint32_t>(static_cast<uint32_t>(m_maxRegionCount) * 4, kInvalidRegion - 1u);
+        allocate(static_cast<uint16_t>(std::min<uint32_t>(m_textureSize * 2u, kMaxTextureSize)),
+                 static_cast<uint16_t>(regions));
+        return;
+    }
+    empty();
+}
+
+void Atlas::empty()
 {
     for (PackedLayer& layer : m_layers) {
         layer.packer.clear();
@@ -119,6 +138,7 @@ void Atlas::reset()
     m_usedLayers = m_usedFaces = 0;
     m_regionCount = 0;
     m_full = false;
+    m_framesSinceEmpty = 0;
 }
 
 uint16_t Atlas::addRegion(uint16_t width, uint16_t height, const uint8_t* bitmap, AtlasRegion::Type type,

@@ -30,7 +30,8 @@ private:
 
 // The glyph atlas: one cube-map texture whose six faces hold four gray layers (one per channel)
 // or one colour layer each. Regions are only added; once regions or layers run out the atlas
-// says so (`isFull`) and its owner empties it with `reset` before the next frame's text.
+// says so (`isFull`) and its owner empties it with `reset` before the next frame's text. An atlas
+// that one frame's text filled on its own is too small for that text: its reset doubles it.
 class Atlas : public IAtlas {
 public:
     Atlas(uint16_t textureSize, uint16_t maxRegionCount = 4096);
@@ -56,16 +57,29 @@ public:
 
     // A region was refused for lack of regions or layers (not for being larger than a layer).
     bool isFull() const { return m_full; }
-    // Forgets every region and layer; the texture stays and is written again as regions come.
+    // Forgets every region and layer; the texture is written again as regions come. When the
+    // atlas filled before a frame had been drawn since it was last emptied, that frame's glyphs
+    // alone did not fit (baking them again would fill it again, and drop the same tail, every
+    // frame): the texture then doubles its size, up to kMaxTextureSize, with four times the regions.
     void reset();
+    // The owner's frame that drew from the atlas has ended.
+    void frameDrawn()
+    {
+        if (m_framesSinceEmpty < 2) ++m_framesSinceEmpty;
+    }
 
     static constexpr uint32_t kMaxLayers = 24;
+    static constexpr uint16_t kMaxTextureSize = 1024;
 
 private:
     struct PackedLayer {
         RectanglePacker packer;
         AtlasRegion faceRegion;
     };
+    // Empty layers, regions and texture of the given size.
+    void allocate(uint16_t textureSize, uint16_t maxRegionCount);
+    // No region, no layer in use; the texture keeps its size.
+    void empty();
     PackedLayer m_layers[kMaxLayers];
     std::vector<AtlasRegion> m_regions;
     std::vector<uint8_t> m_textureBuffer;
@@ -78,6 +92,7 @@ private:
     uint16_t m_regionCount = 0;
     uint16_t m_maxRegionCount;
     bool m_full = false;
+    uint32_t m_framesSinceEmpty = 0;
 };
 
 }  // namespace gfx
