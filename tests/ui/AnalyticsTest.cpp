@@ -7,6 +7,8 @@
 #include "TestService.h"
 
 #include <gtest/gtest.h>
+
+#include "../support/CommaDecimalLocale.h"
 #include <map>
 #include <QFileInfo>
 #include <QDir>
@@ -143,6 +145,18 @@ TEST(SensorsData, PropertyConversions)
     EXPECT_FALSE(p.contains("bad"));
     EXPECT_EQ(p.value("nums").toArray(), QJsonArray({1, -2, 3}));
     EXPECT_EQ(p.value("name").toString(), "text");
+    {
+        // The program runs under the user's locale; a number's decimal point is read as a point.
+        const zuv::test::CommaDecimalLocale comma;
+        ASSERT_TRUE(comma.active());
+        std::vector<EventProperty> ratio{{"ratio", "1.5", EVENT_VALUE_NUMBER}, {"tiny", "2.5e-3", EVENT_VALUE_NUMBER}};
+        g_sink->reset();
+        SensorsData::AddEvent("ratio", ratio);
+        ASSERT_TRUE(g_sink->waitFor([](RecordingSink& s) { return !s.m_events.empty(); }));
+        const QJsonObject r = g_sink->events().front().second;
+        EXPECT_EQ(r.value("ratio").toDouble(), 1.5);
+        EXPECT_EQ(r.value("tiny").toDouble(), 2.5e-3);
+    }
 
     std::vector<EventProperty> listProps{{"n", "NaN", EVENT_VALUE_NUMBER}, {"s", "kept?", EVENT_VALUE_STRING}};
     std::vector<std::string> list{"a", "b"};

@@ -3,6 +3,7 @@
 #include "platform/webrtc/WebRtcLog.h"
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdarg>
 #include <cstdlib>
@@ -174,7 +175,28 @@ bool ReadLabeledInt32(FILE* file, const char* label, std::int32_t& value, LineRe
 
 bool ReadLabeledDouble(FILE* file, const char* label, double& value, LineRead* how)
 {
-    return ReadNumber(file, label, value, how, [](const char* s, char** e) { return std::strtod(s, e); });
+    // A point whatever the locale; a comma too, as a writer that followed a decimal-comma
+    // locale left it.
+    return ReadNumber(file, label, value, how, [](const char* s, char** e) {
+        std::size_t skipped = 0;
+        while (s[skipped] == ' ' || s[skipped] == '\t') ++skipped;
+        std::string text(s + skipped);
+        const std::size_t comma = text.find(',');
+        if (comma != std::string::npos) text[comma] = '.';
+        double parsed = 0;
+        const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+        if (error == std::errc::result_out_of_range) errno = ERANGE;
+        const std::size_t used = error == std::errc::invalid_argument ? 0 : static_cast<std::size_t>(stop - text.data());
+        *e = const_cast<char*>(s) + (used ? skipped + used : 0);
+        return parsed;
+    });
+}
+
+std::string FixedDecimal(double value)
+{
+    char text[64];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+    return error == std::errc() ? std::string(text, end) : std::string("0.000000");
 }
 
 bool AtEnd(FILE* file)

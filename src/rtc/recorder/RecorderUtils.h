@@ -35,6 +35,9 @@ bool ReadLabeledInt64(FILE* file, const char* label, std::int64_t& value, LineRe
 bool ReadLabeledUint64(FILE* file, const char* label, std::uint64_t& value, LineRead* how = nullptr);
 bool ReadLabeledInt32(FILE* file, const char* label, std::int32_t& value, LineRead* how = nullptr);
 bool ReadLabeledDouble(FILE* file, const char* label, double& value, LineRead* how = nullptr);
+// `value` with six decimals and a point, as "%lf" writes it under the C locale (the program runs
+// under the user's, which may write a comma).
+std::string FixedDecimal(double value);
 // True when only blank lines remain.
 bool AtEnd(FILE* file);
 

@@ -6,6 +6,7 @@
 #include <libyuv.h>
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -42,11 +43,11 @@ bool ReadDouble(const Json::Value& v, double& out)
         return true;
     }
     if (v.isString()) {
+        // Written for a machine: a point whatever the user's locale.
         const std::string s = v.asString();
-        errno = 0;
-        char* end = nullptr;
-        const double d = std::strtod(s.c_str(), &end);
-        if (s.empty() || *end != '\0' || errno == ERANGE) return false;
+        double d = 0;
+        const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), d);
+        if (s.empty() || error != std::errc() || end != s.data() + s.size()) return false;
         out = d;
         return true;
     }

@@ -273,8 +273,10 @@ int WriteLayoutInfo(FILE* file, const RecordLayout& layout)
         // A line break in a name would end the record early: it becomes a space.
         std::string nick = OneLine(r.nickname, kMaxNicknameBytes);
         if (nick.find_first_not_of(" \t") == std::string::npos) nick = "null";
-        ok = ok && PrintChecked(file, "stream_id: %s\nnickname: %s\nleft:   %lf\ntop:    %lf\nwidth:  %lf\nheight: %lf\n",
-                                id.empty() ? "NA" : id.c_str(), nick.c_str(), r.left, r.top, r.width, r.height);
+        ok = ok && PrintChecked(file, "stream_id: %s\nnickname: %s\nleft:   %s\ntop:    %s\nwidth:  %s\nheight: %s\n",
+                                id.empty() ? "NA" : id.c_str(), nick.c_str(), FixedDecimal(r.left).c_str(),
+                                FixedDecimal(r.top).c_str(), FixedDecimal(r.width).c_str(),
+                                FixedDecimal(r.height).c_str());
     }
     ok = ok && PrintChecked(file, "\n") && FlushChecked(file);
     if (!ok) ZUV_RTC_LOG(Error, "WriteLayoutInfo: write layout failed: " << std::strerror(errno));

@@ -5,6 +5,7 @@
 
 #include <QNetworkInterface>
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -69,9 +70,11 @@ void setNumber(sensors_analytics::PropertiesNode& node, const std::string& key, 
             node.SetNumber(key, parseInt32(value));
         return;
     }
-    size_t used = 0;
-    const double number = std::stod(value, &used);
-    if (used != value.size() || !std::isfinite(number))
+    // The callers write a decimal point whatever the user's locale, which std::stod would follow.
+    double number = 0;
+    const char* end = value.data() + value.size();
+    const auto [stop, error] = std::from_chars(value.data(), end, number);
+    if (error != std::errc() || stop != end || !std::isfinite(number))
         throw std::invalid_argument("not a number");
     node.SetNumber(key, number);
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../../support/CommaDecimalLocale.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -189,6 +191,27 @@ TEST_F(VideoFiles, LayoutRecordsKeepNicknamesAndPlaceholders)
     RecordLayout none;
     EXPECT_EQ(ReadLayoutInfo(out, &none), 1);
     CloseFile(&out);
+    {
+        // The program runs under the user's locale: a decimal-comma one writes and reads a point,
+        // and reads a comma that an earlier writer under it left.
+        const zuv::test::CommaDecimalLocale comma;
+        ASSERT_TRUE(comma.active());
+        ASSERT_EQ(OpenLayoutFile(&out, folder, 1, true), 0);
+        ASSERT_EQ(WriteLayoutInfo(out, layout), 0);
+        CloseFile(&out);
+        EXPECT_NE(read("video_layout_1.bin").find("width:  0.500000\n"), std::string::npos);
+        write("c", "timestamp:     1\ncanvas_width:  1280\ncanvas_height: 720\nregions:       1\nstream_id: a\n"
+                   "nickname: x\nleft:   0,25\ntop:    0\nwidth:  0.5\nheight: 1\n\n");
+        const std::pair<const char*, double> files[] = {{"video_layout_1.bin", 0.0}, {"c", 0.25}};
+        for (const auto& [name, left] : files) {
+            FILE* f = open(name);
+            RecordLayout l;
+            ASSERT_EQ(ReadLayoutInfo(f, &l), 0) << name;
+            EXPECT_EQ(l.regions[0].left, left) << name;
+            EXPECT_EQ(l.regions[0].width, 0.5) << name;
+            std::fclose(f);
+        }
+    }
 
     const std::string header = "timestamp:     1\ncanvas_width:  %d\ncanvas_height: 720\nregions:       %d\n";
     struct Case {
