@@ -1663,14 +1663,30 @@ TEST(PressAnchorState, CornerDragWithAndWithoutPreview)
 // A handle drag begun on page 2 and let go after page 1 was turned to ends on page 2 while that
 // page is there: the rectangle keeps the size it had at the turn, is no longer being changed and
 // its preview is gone (the page holds the rectangle alone).
-// When page 2 was deleted meanwhile the drag just ends (its handle went with the page). Either
-// way the next drag on page 1 draws one rectangle, on both boards.
+// The host is told the change ended, as by a release on the page. When page 2 was deleted
+// meanwhile the drag just ends (its handle went with the page). Either way the next drag on
+// page 1 draws one rectangle, on both boards.
 TEST(PressAnchorState, AHandleHeldAcrossAPageTurnIsLetGoOnItsOwnPage)
 {
+    // The last resize notification the host had of its own change.
+    struct Host : BrushShapeCallback {
+        int resizes = 0;
+        bool lastIsUp = false;
+        void onShapeCreate(int, const char*) override {}
+        void onShapeChanged(BrushShapeChangedInfo* info, tagEventSource source) override
+        {
+            if (source != EVENT_SOURCE_LOCAL || info->operationType != 2) return;
+            ++resizes;
+            lastIsUp = info->isUp;
+        }
+        void onSelectNothing() override {}
+    };
     for (int shadow : {0, 1})
         for (bool deletePage : {false, true}) {
             SCOPED_TRACE(::testing::Message() << "preview " << shadow << (deletePage ? ", page deleted" : ""));
+            Host host;
             Pair p;
+            p.a().setBrushShapeCallback(&host);
             p.tool(1041, shadow);
             p.tool(1027, 2);
             p.tool(1029, 2);
@@ -1694,11 +1710,15 @@ TEST(PressAnchorState, AHandleHeldAcrossAPageTurnIsLetGoOnItsOwnPage)
                 if (!shadow) {
                     EXPECT_FALSE(changing);
                 }
+                EXPECT_GT(host.resizes, 0);
+                EXPECT_TRUE(host.lastIsUp);
             }
             p.tool(1004);
             p.drag({{300, 300}, {350, 330}, {350, 330}});
             EXPECT_EQ(idsOn(p.a(), 1).size(), 1u);
             EXPECT_EQ(idsOn(p.b(), 1), idsOn(p.a(), 1));
+            p.a().setBrushShapeCallback(nullptr);
+            drain();
         }
 }
 

@@ -123,6 +123,8 @@ private:
     BrushContext* pressContext(BrushContext* context) const;
     // Ends a press begun on another page (true), as a release there would.
     bool endedElsewhere(BrushContext* context);
+    // Tells the host the handle's change ended, on the page of `owner`, where it was pressed.
+    void reportChangeEnd(BrushContext* owner);
     Anchor* m_anchor = nullptr;
     std::shared_ptr<OperationGroup> m_group;
     int m_pageId = 0;  // the page and participant of m_group
