@@ -488,6 +488,8 @@ void PressShapeState::doMouseEvent(BrushContext* context, MotionEvent* event)
     switch (static_cast<int>(event->getEventType())) {
         case 2001: {
             m_group.reset();
+            m_pageId = context->getScene()->getSceneId();
+            m_contextId = context->getContextId();
             m_shape = findShapeByMotionEvent(context, event);
             if (!m_shape) m_shape = selection->hitTest(x, y);
             if (!m_shape || !m_shape->selectable()) return;
@@ -615,6 +617,22 @@ bool PressShapeState::deserialize(BrushContext* context, const BrushProto::State
     if (in.HasExtension(BrushProto::pressShapeState))
         replayMotions(*this, context, in.GetExtension(BrushProto::pressShapeState).motions());
     return true;
+}
+
+void PressShapeState::resetMouse(BrushContext* context)
+{
+    // A drag cut short (a page turn) ends as a release on its page would: the moved shapes stop
+    // changing and the host learns the move ended. A deleted page took them with it.
+    if (m_group) {
+        if (BrushContext* owner = liveContext(context, m_group->getContext(), m_pageId, m_contextId)) {
+            m_group->appendOperation(std::make_shared<UpSelectedShapesOperation>(owner));
+            if (shadowOn(owner)) owner->getSelectionManager()->endShadow();
+            doBrushShapeCallback(owner, 1, true);
+        }
+        m_group.reset();
+    }
+    m_shape.reset();
+    SingleFingerState::resetMouse(context);
 }
 
 // ---- press on an anchor ----
