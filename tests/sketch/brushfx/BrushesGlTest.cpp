@@ -217,6 +217,11 @@ TEST_F(EngineGl, DazzlingStrokeDrawsItsTexturedLayersAndSpraysStars)
     EXPECT_EQ(px(shot, 160, 130)[3], 0);
     onRender([&] {
         EXPECT_EQ(brush->getPathEffects()->getPathConfig().period, 40);  // 20 x 64 / 32
+        // A peer's far-out width gives the largest period, not a wrapped one.
+        for (float width : {4e10f, 3e38f}) {
+            effects::DazzlingBrush wide(world, &z, width, 1200, 1201, false);
+            EXPECT_EQ(wide.getPathEffects()->getPathConfig().period, 1 << 29) << width;
+        }
         EXPECT_EQ(brush->getStars(), nullptr);
 
         const uint32_t particles = world->getDB()->getParticleSystemTable()->count();

@@ -1688,17 +1688,38 @@ TEST(PressAnchorState, CornerDragWithAndWithoutPreview)
     }
 }
 
+namespace {
+// The last notification of one kind (2 resize, 1 move) the host had of its own changes.
+struct ChangeHost : BrushShapeCallback {
+    explicit ChangeHost(int kind) : kind(kind) {}
+    int kind;
+    int changes = 0;
+    bool lastIsUp = false;
+    void onShapeCreate(int, const char*) override {}
+    void onShapeChanged(BrushShapeChangedInfo* info, tagEventSource source) override
+    {
+        if (source != EVENT_SOURCE_LOCAL || info->operationType != kind) return;
+        ++changes;
+        lastIsUp = info->isUp;
+    }
+    void onSelectNothing() override {}
+};
+}  // namespace
+
 // A handle drag begun on page 2 and let go after page 1 was turned to ends on page 2 while that
 // page is there: the rectangle keeps the size it had at the turn, is no longer being changed and
 // its preview is gone (the page holds the rectangle alone).
-// When page 2 was deleted meanwhile the drag just ends (its handle went with the page). Either
-// way the next drag on page 1 draws one rectangle, on both boards.
+// The host is told the change ended, as by a release on the page. When page 2 was deleted
+// meanwhile the drag just ends (its handle went with the page). Either way the next drag on
+// page 1 draws one rectangle, on both boards.
 TEST(PressAnchorState, AHandleHeldAcrossAPageTurnIsLetGoOnItsOwnPage)
 {
     for (int shadow : {0, 1})
         for (bool deletePage : {false, true}) {
             SCOPED_TRACE(::testing::Message() << "preview " << shadow << (deletePage ? ", page deleted" : ""));
+            ChangeHost host(2);
             Pair p;
+            p.a().setBrushShapeCallback(&host);
             p.tool(1041, shadow);
             p.tool(1027, 2);
             p.tool(1029, 2);
@@ -1722,23 +1743,30 @@ TEST(PressAnchorState, AHandleHeldAcrossAPageTurnIsLetGoOnItsOwnPage)
                 if (!shadow) {
                     EXPECT_FALSE(changing);
                 }
+                EXPECT_GT(host.changes, 0);
+                EXPECT_TRUE(host.lastIsUp);
             }
             p.tool(1004);
             p.drag({{300, 300}, {350, 330}, {350, 330}});
             EXPECT_EQ(idsOn(p.a(), 1).size(), 1u);
             EXPECT_EQ(idsOn(p.b(), 1), idsOn(p.a(), 1));
+            p.a().setBrushShapeCallback(nullptr);
+            drain();
         }
 }
 
 // A shape dragged on page 2 and let go after page 1 was turned to stops where it was at the turn:
-// the rest of the drag moves nothing, there or here. When page 2 was deleted meanwhile the drag
-// just ends. Either way the next drag on page 1 draws one rectangle, on both boards.
+// the rest of the drag moves nothing, there or here; the shape is no longer being changed and
+// the host is told the move ended. When page 2 was deleted meanwhile the drag just ends. Either
+// way the next drag on page 1 draws one rectangle, on both boards.
 TEST(PressShapeState, AShapeDraggedAcrossAPageTurnStopsAtTheTurn)
 {
     for (int shadow : {0, 1})
         for (bool deletePage : {false, true}) {
             SCOPED_TRACE(::testing::Message() << "preview " << shadow << (deletePage ? ", page deleted" : ""));
+            ChangeHost host(1);
             Pair p;
+            p.a().setBrushShapeCallback(&host);
             p.tool(1041, shadow);
             p.tool(1027, 2);
             p.tool(1029, 2);
@@ -1757,11 +1785,18 @@ TEST(PressShapeState, AShapeDraggedAcrossAPageTurnStopsAtTheTurn)
                 onRender([&] { kept = *p.a().getPage(2)->getShapes(); });
                 ASSERT_EQ(kept.size(), 1u);
                 EXPECT_NEAR(frameOf(kept[0]).x1, 120, 1);
+                bool changing = true;
+                onRender([&] { changing = kept[0]->getIsChanging(); });
+                EXPECT_FALSE(changing);
+                EXPECT_GT(host.changes, 0);
+                EXPECT_TRUE(host.lastIsUp);
             }
             p.tool(1004);
             p.drag({{300, 300}, {350, 330}, {350, 330}});
             EXPECT_EQ(idsOn(p.a(), 1).size(), 1u);
             EXPECT_EQ(idsOn(p.b(), 1), idsOn(p.a(), 1));
+            p.a().setBrushShapeCallback(nullptr);
+            drain();
         }
 }
 

@@ -298,6 +298,8 @@ TEST(GroupOperations, GroupKeepsZOrderAndUndoes)
     // Ungrouping two groups and a plain shape selects the children of both groups only.
     p.redo();
     auto g1 = group->getGroup();
+    // Back in the group, the children have it as their parent again.
+    EXPECT_EQ(r1->getParent(), g1.get());
     onRender([&] { p.sel()->addSelectedShapes({r4}); });
     p.push([&] { return std::make_shared<UnGroupOperation>(p.ctx()); });
     EXPECT_EQ(p.page().size(), 4u);
@@ -305,6 +307,7 @@ TEST(GroupOperations, GroupKeepsZOrderAndUndoes)
     EXPECT_EQ(p.pair.selected(p.ctx()).size(), 3u);
     p.undo();
     EXPECT_EQ(p.page(), (Shapes{g1, r4}));
+    EXPECT_EQ(r2->getParent(), g1.get());
 }
 
 TEST(GroupOperations, ClearSparesBackgroundsAndUndoes)

@@ -332,6 +332,36 @@ TEST(ParticleSimulate, QuadsColourAndBound)
     EXPECT_EQ(v[0].color, 0x003F7FFFu);
 }
 
+// A particle a peer's point put past the int range still bounds toward it (a cast gave a bound
+// that left it out); one off a number gives no bound.
+TEST(ParticleSimulate, FarParticlesBoundTowardThemselves)
+{
+    constexpr int kLimit = 1 << 29;
+    const struct {
+        float x, y;
+        int left, right, top, bottom;
+    } cases[] = {
+        {3e9f, 50, kLimit - 1, kLimit, 45 - 495, 55 + 495},
+        {-3e9f, 50, -kLimit, -kLimit + 1, 45 - 495, 55 + 495},
+        {100, NAN, 0, 0, 0, 0},
+    };
+    for (const auto& k : cases) {
+        SizeColorConfig c = quadsAt100x50();
+        c.positionX = {k.x, 0};
+        c.positionY = {k.y, 0};
+        c.size = {{1000, 0}, {1000, 0}};
+        SizeColorSimulate sim(&c);
+        sim.forceEmitting(1, 0);
+        std::vector<gfx::PosTexColorVertex> v(4);
+        ASSERT_EQ(sim.visualize(v.data(), nullptr, 1), 1);
+        const geom::Rect b = sim.getBound();
+        EXPECT_EQ(b.left, k.left) << k.x << ", " << k.y;
+        EXPECT_EQ(b.right, k.right) << k.x << ", " << k.y;
+        EXPECT_EQ(b.top, k.top) << k.x << ", " << k.y;
+        EXPECT_EQ(b.bottom, k.bottom) << k.x << ", " << k.y;
+    }
+}
+
 // A turned particle keeps its square: the corners turn about its centre, which stays on its position.
 TEST(ParticleSimulate, TurnedQuadsTurnAboutTheirCentre)
 {

@@ -69,6 +69,7 @@ TEST(Group, SavedGroupComesBackWithItsChildrenAndACloneHasNewOnes)
     auto copy = group->clone(page.context(), true);
     ASSERT_EQ(copy->getChildCount(), 2);
     EXPECT_NE(copy->getChildShapes()[0]->getShapeId(), kids[0]->getShapeId());
+    EXPECT_EQ(copy->getChildShapes()[1]->getParent(), copy.get());
 }
 
 TEST(Group, RotationTurnsOnlyTheFrame)

@@ -78,7 +78,16 @@ Shape::~Shape()
 
 std::shared_ptr<Shape> Shape::clone(BrushContext* context, bool deep)
 {
-    return std::make_shared<Shape>(*this, context, deep);
+    auto copy = std::make_shared<Shape>(*this, context, deep);
+    copy->adoptChildren();
+    return copy;
+}
+
+void Shape::adoptChildren()
+{
+    const std::weak_ptr<Shape> self = weak_from_this();
+    for (auto& child : m_children)
+        if (child) child->m_parent = self;
 }
 
 void Shape::cloneProperties(std::shared_ptr<Shape> target)

@@ -187,6 +187,9 @@ public:
     Shape* getParent() const { return m_parent.lock().get(); }
     int getChildCount() const { return static_cast<int>(m_children.size()); }
     std::vector<std::shared_ptr<Shape>>& getChildShapes() { return m_children; }
+    // Makes this shape the parent of its children again: a copy takes them before it is shared,
+    // and a page they were put back on and taken off again leaves them with no parent.
+    void adoptChildren();
     // Keeps an index of the children by id, so findShape costs the same on a full page.
     void indexChildrenById();
     const std::string& getShapeId() const { return m_shapeId; }

@@ -29,7 +29,9 @@ ShapeGroup::ShapeGroup(BrushContext* context) : RectShape(context)
 
 std::shared_ptr<Shape> ShapeGroup::clone(BrushContext* context, bool deep)
 {
-    return std::make_shared<ShapeGroup>(*this, context, deep);
+    auto copy = std::make_shared<ShapeGroup>(*this, context, deep);
+    copy->adoptChildren();
+    return copy;
 }
 
 void ShapeGroup::getScreenBounds(Region& region)

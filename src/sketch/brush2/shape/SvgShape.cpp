@@ -51,7 +51,9 @@ SvgShape::~SvgShape()
 
 std::shared_ptr<Shape> SvgShape::clone(BrushContext* context, bool flag)
 {
-    return std::make_shared<SvgShape>(*this, context, flag);
+    auto copy = std::make_shared<SvgShape>(*this, context, flag);
+    copy->adoptChildren();
+    return copy;
 }
 
 void SvgShape::shareMatrix()

@@ -57,6 +57,7 @@ void GroupOperation::reExec()
         m_context->removeShape(shape);
     }
     m_group->setZIndex(highest);
+    m_group->adoptChildren();
     m_context->addShape(m_group, false);
     selection->addSelectedShapes({m_group});
 }
@@ -100,6 +101,7 @@ void UnGroupOperation::unExec()
             child->swapZIndex();
             m_context->removeShape(child);
         }
+        group->adoptChildren();
         m_context->addShape(group, false);
         selection->addSelectedShapes({group});
     }

@@ -1,5 +1,6 @@
 #include "graphics/effects/art/VirtualPen.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "graphics/engine/gfx/Shape2d.h"
@@ -229,9 +230,8 @@ void VirtualPen::bezier_interpolation_func(const EmitFunc& emit)
     const Vec2 m1 = (p1.pos + p2.pos) * 0.5f;
     const Vec2 m2 = (p0.pos + p1.pos) * 0.5f;
     const float len = Vec2::distance(m1, m2);
-    int steps = static_cast<int>(std::floor(len / 8));
-    if (steps < 2) steps = 2;
-    if (steps > 128) steps = 128;
+    // Saturated before the clamp: a peer's far or broken point gives no number an int can hold.
+    const int steps = std::clamp(gfx::saturateCoordinate(std::floor(len / 8)), 2, 128);
     const auto dt = static_cast<float>(1.0 / steps);
     float t = 0;
     if (p2.action == 1) emit(p2);

@@ -84,10 +84,10 @@ DazzlingBrush::DazzlingBrush(gfx::World* world, ZOrderManager* zOrders, float wi
     config.gradient.addItem(PercentValue(0, 0xffffffffu));
     config.width = width;
     // Without the background's size there is no period: the stroke repeats nothing (u = -2).
-    config.period =
-        bg && bg->height > 0
-            ? static_cast<int>(width * static_cast<float>(bg->width) / static_cast<float>(bg->height))
-            : 0;
+    // A peer's width may be far out: the period is saturated, not cast.
+    config.period = bg && bg->height > 0
+                        ? gfx::saturateCoordinate(width * static_cast<float>(bg->width) / static_cast<float>(bg->height))
+                        : 0;
     config.stepLength = 5.0f;
     config.capFringe = true;
     config.joinFringe = true;

@@ -488,6 +488,8 @@ void PressShapeState::doMouseEvent(BrushContext* context, MotionEvent* event)
     switch (static_cast<int>(event->getEventType())) {
         case 2001: {
             m_group.reset();
+            m_pageId = context->getScene()->getSceneId();
+            m_contextId = context->getContextId();
             m_shape = findShapeByMotionEvent(context, event);
             if (!m_shape) m_shape = selection->hitTest(x, y);
             if (!m_shape || !m_shape->selectable()) return;
@@ -617,6 +619,22 @@ bool PressShapeState::deserialize(BrushContext* context, const BrushProto::State
     return true;
 }
 
+void PressShapeState::resetMouse(BrushContext* context)
+{
+    // A drag cut short (a page turn) ends as a release on its page would: the moved shapes stop
+    // changing and the host learns the move ended. A deleted page took them with it.
+    if (m_group) {
+        if (BrushContext* owner = liveContext(context, m_group->getContext(), m_pageId, m_contextId)) {
+            m_group->appendOperation(std::make_shared<UpSelectedShapesOperation>(owner));
+            if (shadowOn(owner)) owner->getSelectionManager()->endShadow();
+            doBrushShapeCallback(owner, 1, true);
+        }
+        m_group.reset();
+    }
+    m_shape.reset();
+    SingleFingerState::resetMouse(context);
+}
+
 // ---- press on an anchor ----
 
 void PressAnchorState::setupReachableStates()
@@ -661,17 +679,35 @@ bool PressAnchorState::endedElsewhere(BrushContext* context)
     if (BrushContext* owner = pressContext(context)) {
         if (m_anchor) m_anchor->onUp();
         if (shadowOn(owner)) owner->getSelectionManager()->endShadow();
+        // The list holds the press, the moves there and this event.
+        if (m_anchor && m_motionList.size() > 2) reportChangeEnd(owner);
     }
     m_anchor = nullptr;
     m_group.reset();
     return true;
 }
 
+void PressAnchorState::reportChangeEnd(BrushContext* owner)
+{
+    const int kind = m_anchor->getAnchorType() == 2 ? 0 : 2;
+    for (const auto& s : owner->getSelectionManager()->getSelected())
+        if (s) s->onShapeChanged(kind, true, owner->getContextId().c_str());
+}
+
 void PressAnchorState::resetMouse(BrushContext* context)
 {
+    const bool moved = m_motionList.size() > 1;  // the press and at least one move
     SingleFingerState::resetMouse(context);
     // A handle of a deleted page is gone with its shape's context.
-    if (m_anchor && (!m_group || pressContext(context))) m_anchor->onUp();
+    BrushContext* owner = m_group ? pressContext(context) : context;
+    if (m_anchor && owner) {
+        // Let go as by a release there (a page turn mid-drag): the host learns the change ended.
+        m_anchor->onUp();
+        if (moved) reportChangeEnd(owner);
+    }
+    // The drag is over: nothing later lets go of this handle again (it may be gone with its shape).
+    m_anchor = nullptr;
+    m_group.reset();
 }
 
 void PressAnchorState::doMouseEvent(BrushContext* context, MotionEvent* event)
@@ -739,11 +775,7 @@ void PressAnchorState::doMouseEvent(BrushContext* context, MotionEvent* event)
                 }
             m_anchor->onUp();
             if (shadowOn(context)) selection->endShadow();
-            if (m_motionList.size() > 2) {
-                const int kind = m_anchor->getAnchorType() == 2 ? 0 : 2;
-                for (const auto& s : selection->getSelected())
-                    if (s) s->onShapeChanged(kind, true, context->getContextId().c_str());
-            }
+            if (m_motionList.size() > 2) reportChangeEnd(context);
             if (local) {
                 // The release goes out before the gesture's closing shape event; a copy, as
                 // saving rewrites the coordinates the page still reads.

@@ -98,6 +98,7 @@ public:
     void setupReachableStates() override;
     std::string getName() override { return NAME; }
     void doMouseEvent(BrushContext* context, MotionEvent* event) override;
+    void resetMouse(BrushContext* context) override;
     std::shared_ptr<Shape> findShapeByMotionEvent(BrushContext* context, MotionEvent* event);
     bool doBrushShapeCallback(BrushContext* context, int kind, bool final);
 
@@ -106,6 +107,8 @@ private:
     float m_offsetX = 0, m_offsetY = 0;
     Point m_center;
     std::shared_ptr<OperationGroup> m_group;
+    int m_pageId = 0;  // the page and participant of the press
+    std::string m_contextId;
 };
 
 class PressAnchorState : public PressBaseState {
@@ -123,6 +126,8 @@ private:
     BrushContext* pressContext(BrushContext* context) const;
     // Ends a press begun on another page (true), as a release there would.
     bool endedElsewhere(BrushContext* context);
+    // Tells the host the handle's change ended, on the page of `owner`, where it was pressed.
+    void reportChangeEnd(BrushContext* owner);
     Anchor* m_anchor = nullptr;
     std::shared_ptr<OperationGroup> m_group;
     int m_pageId = 0;  // the page and participant of m_group

@@ -110,8 +110,9 @@ int VisualController::visualize(PosTexColorVertex* out, Tex2d* texture, int coun
             map(s, 0, ub, vb, v[2]);
             map(0, 0, ua, vb, v[3]);
         }
-        gfx::unionOf(m_bound, static_cast<int>(v[3].x), static_cast<int>(v[3].y), static_cast<int>(v[1].x),
-                     static_cast<int>(v[1].y));
+        // Saturated: a particle blown far out (a peer's far point) still bounds toward it.
+        const geom::Rect box = gfx::saturatedBox(v[3].x, v[3].y, v[1].x, v[1].y);
+        gfx::unionOf(m_bound, box.left, box.top, box.right, box.bottom);
     }
     return count;
 }
