@@ -65,6 +65,9 @@ int VpxVp8Encoder::initEncode(const VideoEncoderSettings& settings)
     // (1500 lost 0.8 dB on camera-like content; noise-like content is coded the same).
     vpx_codec_control(&m_state->codec, VP8E_SET_STATIC_THRESHOLD, 1000);
     vpx_codec_control(&m_state->codec, VP8E_SET_MAX_INTRA_BITRATE_PCT, 300);
+    // A shared screen is text and flat areas that change at once, not a camera's picture. No
+    // frame dropping on overshoot (mode 2): the meeting codes every frame.
+    vpx_codec_control(&m_state->codec, VP8E_SET_SCREEN_CONTENT_MODE, settings.screencast ? 1u : 0u);
     return codec_result::kOk;
 }
 

@@ -155,6 +155,48 @@ TEST_P(VideoCodecRoundTrip, OddAndTinyPictureSizes)
     }
 }
 
+// A shared screen is coded as screen content and a camera as camera video: the same pictures
+// code differently by the setting alone, while the same setting codes them alike.
+TEST_P(VideoCodecRoundTrip, ScreenContentIsCodedAsSuch)
+{
+    // Text-like content: dark strokes on white that scroll and gain a glyph each frame.
+    std::vector<std::uint8_t> page(640 * 720, 235);
+    std::mt19937 rng(11);
+    for (int y = 8; y + 10 < 720; y += 16)
+        for (int x = 8; x < 632; x += 6)
+            if (rng() % 4)
+                for (int k = 0; k < 10; ++k) page[(y + k) * 640 + x + rng() % 4] = 16;
+    auto code = [&](bool screencast) {
+        auto encoder = createBuiltinVideoEncoderFactory()->createVideoEncoder({GetParam(), {}});
+        Collect collect;
+        VideoEncoderSettings settings;
+        settings.width = 640;
+        settings.height = 360;
+        settings.startBitrateKbps = 300;
+        settings.screencast = screencast;
+        EXPECT_EQ(encoder->initEncode(settings), codec_result::kOk);
+        encoder->registerEncodeCompleteCallback(&collect);
+        for (int i = 0; i < 20; ++i) {
+            auto picture = I420Buffer::create(640, 360);
+            std::memset(picture->mutableDataU(), 128, picture->sizeBytes() - 640 * 360);
+            for (int y = 0; y < 360; ++y)
+                std::memcpy(picture->mutableDataY() + y * 640, page.data() + (y + i * 8) * 640, 640);
+            std::memset(picture->mutableDataY() + 40 * 640 + 20 + i * 8, 16, 6);
+            VideoFrame frame;
+            frame.buffer = picture;
+            frame.timestampUs = i * 100000;
+            encoder->encode(frame, false);
+        }
+        std::vector<std::uint8_t> stream;
+        for (const auto& e : collect.encoded) stream.insert(stream.end(), e.data.begin(), e.data.end());
+        return stream;
+    };
+    const auto camera = code(false);
+    ASSERT_FALSE(camera.empty());
+    ASSERT_EQ(code(false), camera) << "the encoder is not deterministic here";
+    EXPECT_NE(code(true), camera) << "a share is coded as camera video";
+}
+
 // Hard content at the bitrate a meeting gives (720p noise that pans, 1.5 Mbit/s): every
 // frame comes out coded, the bitrate held by the quantiser rather than by skipped frames,
 // and the stream near its target.

@@ -202,6 +202,34 @@ TEST_P(DecoderPool, DamagedInputGivesEveryBufferBack)
     EXPECT_EQ(poolOf(*decoder).outstanding(), 0u);
 }
 
+// A peer's picture larger than any we show (a broken or forged stream) is dropped before a
+// buffer is taken for it; the stream decodes again from its next key frame of a sound size.
+TEST_P(DecoderPool, PicturesLargerThanWeShowAreDropped)
+{
+    auto decoder = make();
+    Collect collect;
+    ASSERT_TRUE(decoder->configure(1));
+    decoder->registerDecodeCompleteCallback(&collect);
+    const struct {
+        int width, height;
+        bool decoded;
+    } cases[] = {{4112, 16, false}, {16, 4112, false}, {4096, 16, true}, {320, 240, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const auto stream = encodedStream(GetParam().codec, c.width, c.height, 2);
+        ASSERT_EQ(stream.size(), 2u);
+        collect.decoded.clear();
+        for (const auto& e : stream) decoder->decode(e, false);
+        if (c.decoded) {
+            ASSERT_EQ(collect.decoded.size(), 2u);
+            EXPECT_EQ(collect.decoded.back().width(), c.width);
+        } else {
+            EXPECT_TRUE(collect.decoded.empty());
+            EXPECT_EQ(poolOf(*decoder).outstanding(), 0u) << "a buffer was taken for the picture";
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(FfmpegDecoders, DecoderPool,
                          ::testing::Values(PooledDecoder{"H264", {642, 362}}, PooledDecoder{"VP8", {641, 361}}),
                          [](const auto& info) { return std::string(info.param.codec); });

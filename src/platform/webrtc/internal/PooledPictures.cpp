@@ -1,5 +1,7 @@
 #include "PooledPictures.h"
 
+#include "platform/webrtc/WebRtcLog.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/buffer.h>
@@ -7,6 +9,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace zuv::webrtc::internal {
@@ -25,6 +28,15 @@ bool isI420(int format) { return format == AV_PIX_FMT_YUV420P || format == AV_PI
 
 int getPooledBuffer(AVCodecContext* context, AVFrame* frame, int flags)
 {
+    if (frame->width > kMaxDecodedSide || frame->height > kMaxDecodedSide) {
+        // A broken or forged stream: its pictures would take hundreds of megabytes each.
+        static std::atomic<bool> told{false};
+        if (!told.exchange(true))
+            ZUV_RTC_LOG(Warning, "Dropping decoded pictures larger than " << kMaxDecodedSide << "x" << kMaxDecodedSide
+                                                                          << ": " << frame->width << "x"
+                                                                          << frame->height);
+        return AVERROR(ERANGE);
+    }
     if (!isI420(frame->format)) return avcodec_default_get_buffer2(context, frame, flags);
     auto& pool = *static_cast<media::I420BufferPool*>(context->opaque);
     int width = frame->width, height = frame->height;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <random>
+#include <utility>
 
 #include "DeviceUtils.h"
 #include "PeerConnectionDependencyFactory.h"
@@ -50,14 +51,30 @@ Stream::~Stream()
     ZUV_RTC_LOG(Info, "~Stream:  in.Destroy Stream. 2 id_:" << id_);
 }
 
+zuv::webrtc::MediaStream* Stream::MediaStream() const
+{
+    std::lock_guard lock(media_mutex_);
+    return media_stream_.get();
+}
+
+std::shared_ptr<zuv::webrtc::MediaStream> Stream::SharedMediaStream() const
+{
+    std::lock_guard lock(media_mutex_);
+    return media_stream_;
+}
+
 void Stream::MediaStream(std::shared_ptr<zuv::webrtc::MediaStream> mediaStream)
 {
     if (!mediaStream) return;
     DetachVideoRenderer();
-    if (media_stream_)
-        ZUV_RTC_LOG(Info, "MediaStream: [sink track] release media_stream:" << media_stream_.get());
-    media_stream_ = std::move(mediaStream);
-    ZUV_RTC_LOG(Info, "MediaStream: [sink track] change media_stream:" << media_stream_.get());
+    const auto* added = mediaStream.get();
+    std::shared_ptr<zuv::webrtc::MediaStream> released;  // let go of after the lock
+    {
+        std::lock_guard lock(media_mutex_);
+        released = std::exchange(media_stream_, std::move(mediaStream));
+    }
+    if (released) ZUV_RTC_LOG(Info, "MediaStream: [sink track] release media_stream:" << released.get());
+    ZUV_RTC_LOG(Info, "MediaStream: [sink track] change media_stream:" << added);
 }
 
 void Stream::SetAudioTracksEnabled(bool enabled)

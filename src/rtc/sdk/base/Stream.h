@@ -60,8 +60,10 @@ public:
     virtual void DetachAudioPlayer();
     virtual void SetAttributes(const std::unordered_map<std::string, std::string>& attributes) = 0;
 
-    zuv::webrtc::MediaStream* MediaStream() const { return media_stream_.get(); }
-    std::shared_ptr<zuv::webrtc::MediaStream> SharedMediaStream() const { return media_stream_; }
+    // A subscription's media comes on the conference's queue while a view may be bound to the
+    // stream on the engine's: the held stream is read and changed under media_mutex_.
+    zuv::webrtc::MediaStream* MediaStream() const;
+    std::shared_ptr<zuv::webrtc::MediaStream> SharedMediaStream() const;
     // Null keeps the held stream.
     void MediaStream(std::shared_ptr<zuv::webrtc::MediaStream> mediaStream);
     void SetAudioTracksEnabled(bool enabled);
@@ -92,6 +94,7 @@ protected:
     bool audio_muted_ = false;
     bool video_muted_ = false;
     std::string id_;
+    mutable std::mutex media_mutex_;
     mutable std::mutex observer_mutex_;
     std::vector<StreamObserver*> observers_;
     std::string audio_device_id_ = "0";

@@ -93,7 +93,12 @@ ConferencePeerConnectionChannel::~ConferencePeerConnectionChannel()
     const std::string id = GetSessionId();
     PCC_LOG(Info, "~ConferencePeerConnectionChannel", "in session_id : " << id);
     if (published_stream_) Unpublish(id, nullptr, nullptr);
-    if (subscribed_stream_) Unsubscribe(id, nullptr, nullptr);
+    if (subscribed_stream_) {
+        // A set-up still running goes with its channel and reports nothing; its session on the
+        // server must end all the same.
+        ResetCallbacks();
+        Unsubscribe(id, nullptr, nullptr);
+    }
     {
         std::lock_guard<std::mutex> lock(streams_mutex_);
         published_local_streams_.clear();

@@ -29,3 +29,24 @@ TEST(ZRTCStreamThreadsTest, SubscriptionRebindWhileAViewAttaches)
         stream->detach(&sink);
     }
 }
+
+// The main canvas is bound to a remote stream on the engine's queue before the stream's media
+// came, while the subscription's media arrives on the conference client's queue. Run under
+// ThreadSanitizer.
+TEST(ZRTCStreamThreadsTest, MediaArrivesWhileAViewAttaches)
+{
+    struct Sink final : zuv::media::VideoSinkInterface {
+        void onFrame(const zuv::media::VideoFrame&) override {}
+    };
+    for (int round = 0; round < 50; ++round) {
+        auto native = std::make_shared<base::RemoteStream>("m1", "owner");
+        auto stream = ZRTCRemoteStream::initWithNativeStream(native);
+        auto media = zuv::webrtc::MediaStream::create("label");
+        Sink sink;
+        std::thread arrive([&] { native->MediaStream(media); });
+        stream->attach(&sink);
+        arrive.join();
+        EXPECT_EQ(native->SharedMediaStream(), media);
+        stream->detach(&sink);
+    }
+}

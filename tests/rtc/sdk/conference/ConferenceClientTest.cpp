@@ -953,6 +953,43 @@ TEST_F(ConferenceClientSessions, AnUnconfirmedSessionIsEndedWithTheServer)
     EXPECT_EQ(channel->stream_events, (std::vector<std::string>{"unpublish pub-1"}));
 }
 
+// A set-up given up before it was confirmed (the caller leaves, or ends the session) ends the
+// server's session too, for a subscription as for a publication.
+TEST_F(ConferenceClientSessions, ASessionGivenUpInItsSetUpIsEndedWithTheServer)
+{
+    const struct {
+        const char* name;
+        bool publish, leave;
+        const char* end;
+    } cases[] = {{"publication, leaving", true, true, "unpublish pub-1"},
+                 {"publication, ended", true, false, "unpublish pub-1"},
+                 {"subscription, leaving", false, true, "unsubscribe pub-1"},
+                 {"subscription, ended", false, false, "unsubscribe pub-1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshLoggedIn();
+        Publishing out;
+        std::string id = "pub-1";
+        if (c.publish)
+            publish(out, "mic-a");
+        else
+            id = subscribe();
+        ASSERT_TRUE(client->GetConferencePeerConnectionChannel(id));
+        if (c.leave)
+            client->Leave(nullptr, nullptr);
+        else if (c.publish)
+            client->UnPublish(id, nullptr, nullptr);
+        else
+            client->UnSubscribe(id, nullptr, nullptr);
+        ASSERT_TRUE(settle([&] {
+            std::lock_guard lock(channel->mutex);
+            return !channel->stream_events.empty();
+        }));
+        std::lock_guard lock(channel->mutex);
+        EXPECT_EQ(channel->stream_events, std::vector<std::string>{c.end});
+    }
+}
+
 TEST_F(ConferenceClientSessions, ProgressMessagesBuildTrackRecords)
 {
     loggedIn();

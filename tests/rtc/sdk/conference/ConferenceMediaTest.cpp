@@ -502,6 +502,33 @@ TEST_F(ConferenceMedia, SubscribedScriptedParticipantDeliversPictureAndToneAndRe
     control->post("/conference/media/forwarding", R"({"enabled":true})");
 }
 
+// A subscription given up while its offer waits for the service (the caller left, or ended it
+// before it was confirmed) ends its session there too: the service forwards to no one.
+TEST_F(ConferenceMedia, ASubscriptionGivenUpInItsSetUpEndsItsSessionOnTheService)
+{
+    control->ack("soac", R"({"kind":"hold"})", 1);  // the offer is neither answered nor acknowledged
+    auto subscriber = channel();
+    Outcome subscribed;
+    subscriber->Subscribe({std::make_shared<base::RemoteStream>(kScripted, "scripted")}, {base::SubscribeOptions{}},
+                          subscribed.ok(), subscribed.fail());
+    std::string id;
+    ASSERT_TRUE(waitFor([&] {
+        id = subscriber->GetSessionId();
+        if (id.empty() || serverSession(id).isNull()) return false;
+        for (const auto& e : control->eventsNamed("soac"))
+            if (e["args"][0]["id"].asString() == id) return true;
+        return false;
+    }));
+    {
+        std::lock_guard<std::mutex> lock(router.mutex);
+        router.channels.clear();
+    }
+    subscriber.reset();
+    EXPECT_TRUE(waitFor([&] { return serverSession(id).isNull(); })) << "the service keeps the session";
+    control->post("/conference/release", "{}");
+    EXPECT_FALSE(subscribed.done()) << "a set-up given up reports nothing";
+}
+
 // A publication whose path died (the service hears and answers nothing of it) is found within a
 // consent period: the service's, when it ends the session and says so, or the client's own (30 s
 // without a packet) when the service waits longer. One stream error, from which the engine
