@@ -213,7 +213,7 @@ TEST_P(DecoderPool, PicturesLargerThanWeShowAreDropped)
     const struct {
         int width, height;
         bool decoded;
-    } cases[] = {{4112, 16, false}, {16, 4112, false}, {4096, 16, true}, {320, 240, true}};
+    } cases[] = {{8208, 16, false}, {16, 8208, false}, {8192, 16, true}, {5120, 16, true}, {320, 240, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         const auto stream = encodedStream(GetParam().codec, c.width, c.height, 2);

@@ -13,9 +13,9 @@ struct AVPacket;
 
 namespace zuv::webrtc::internal {
 
-// The largest side of a peer's picture we decode: more than any sender of ours codes or a
-// window shows; a larger one is dropped (its frame fails to decode).
-constexpr int kMaxDecodedSide = 4096;
+// The largest side of a peer's picture we decode: an 8K screen shared whole fits; a larger one
+// is dropped (its frame fails to decode).
+constexpr int kMaxDecodedSide = 8192;
 
 // FFmpeg's get_buffer2 for a decoder whose context's opaque is the pool: 4:2:0 pictures are
 // decoded straight into pooled buffers, other formats into FFmpeg's own. FFmpeg holds one
