@@ -1,6 +1,6 @@
 // Microphones and speakers coming and going on the test environment's PulseAudio while the engine
-// is in a meeting: the engine follows the sound server, keeps the user's microphone while it exists
-// and counts the devices to the adapter.
+// is in a meeting: the engine follows the sound server, keeps the user's microphone while it exists,
+// finds the user's speaker again when the list shifts, and counts the devices to the adapter.
 // Camera nodes coming and going in a folder standing in for /dev reach the watcher's handler,
 // and through it the current engine.
 
