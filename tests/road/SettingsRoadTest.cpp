@@ -1,7 +1,7 @@
 // The meeting settings as a person uses them: Alice opens them from her tool box (the bottom bar's
 // More) and picks another microphone and another speaker on their page; her sound server moves
-// her streams there and Bob hears what the new microphone hears, she hears him on the new speaker.
-// Then she tests the headset: the speaker test plays the chime on it, the microphone test's meter
+// her streams there and Bob hears what the new microphone hears, she hears him on the new speaker,
+// and keeps hearing him there when a speaker listed before it goes. Then she tests the headset: the speaker test plays the chime on it, the microphone test's meter
 // follows its tone; and on the recording page she opens a folder of her own for her recordings.
 // Each client has a sound server of its own; the second devices are loaded into Alice's once the
 // meeting runs, as a headset plugged in would come. And the device check a tenant may put before
@@ -152,6 +152,9 @@ TEST_F(SettingsRoad, AnotherMicrophoneAndSpeakerPickedInTheSettingsAreUsedAndHea
     ASSERT_TRUE(waitUntil([&] { return hearsTone(b.hears(kToneAlice), kToneAlice); }, kStepMs)) << "Bob does not hear Alice";
     EXPECT_EQ(deviceOfStream("source-outputs", "sources"), "road_microphone");
 
+    // A spare speaker, listed before the headset's; it goes while she plays on the headset.
+    const QString spare = a.pactl({"load-module", "module-null-sink", "sink_name=road_spare", "rate=48000"}).trimmed();
+    ASSERT_FALSE(spare.isEmpty());
     // A headset comes: a microphone hearing its own tone and a speaker.
     plugHeadset();
     if (HasFatalFailure()) return;
@@ -180,6 +183,18 @@ TEST_F(SettingsRoad, AnotherMicrophoneAndSpeakerPickedInTheSettingsAreUsedAndHea
         << "Alice does not hear Bob on the headset";
     artifacts.save(a.screenshot(desk()), "settings-headset", "a");
     pair.shoot(artifacts, "headset");
+
+    // The spare speaker goes: the headset's place in the list moves, her playback stays on it.
+    a.pactl({"unload-module", spare});
+    ASSERT_TRUE(waitUntil([&] { return !a.pactl({"list", "short", "sinks"}).contains("road_spare"); }, kStepMs));
+    EXPECT_TRUE(waitUntil([&] { return hearsTone(a.hears(kToneBob, 1000, "road_headset.monitor"), kToneBob); }, kStepMs))
+        << "Alice does not hear Bob on the headset after another speaker went";
+    EXPECT_EQ(deviceOfStream("sink-inputs", "sinks"), "road_headset");
+    EXPECT_EQ(text("comboBoxSpeakerList"), "road_headset");
+    EXPECT_TRUE(waitUntil([&] {
+        heard = b.hears(kToneHeadset);
+        return hearsTone(heard, kToneHeadset);
+    }, kStepMs)) << "Bob lost the headset when the spare speaker went";
 
     // The speaker test: the chime plays on the headset and its meter follows it, until she stops it.
     ASSERT_TRUE(press("btnSpeakerTest", true)) << "the speaker test does not start";

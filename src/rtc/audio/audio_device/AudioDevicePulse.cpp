@@ -285,9 +285,8 @@ bool AudioDevicePulse::resolve(bool input, std::uint16_t index, std::string& nam
 // A reloaded sink comes back with a new server index, listed after the others: the chosen
 // position would now name another sink, so the selection follows the name. The default entry
 // keeps following the server's default.
-void AudioDevicePulse::reselectOutput(const std::string& name)
+void AudioDevicePulse::reselectOutputLocked(const std::string& name)
 {
-    std::lock_guard lock(m_mutex);
     std::vector<Device> devices;
     std::string def;
     if (!listDevices(false, devices, &def)) return;
@@ -377,6 +376,11 @@ std::int32_t AudioDevicePulse::InitPlayout()
 {
     ZUV_RTC_LOG(Info, "InitPlayout");
     std::lock_guard lock(m_mutex);
+    return initPlayoutLocked();
+}
+
+std::int32_t AudioDevicePulse::initPlayoutLocked()
+{
     if (m_playing || !m_outputSpecified || !m_initialized) return -1;
     if (m_playoutInitialized) return 0;
     if (initSpeakerLocked() != 0) ZUV_RTC_LOG(Warning, "InitPlayout: InitSpeaker() failed");
@@ -489,6 +493,11 @@ std::int32_t AudioDevicePulse::StartPlayout()
 {
     std::lock_guard control(m_renderControlMutex);
     std::unique_lock lock(m_mutex);
+    return startPlayoutLocked(lock);
+}
+
+std::int32_t AudioDevicePulse::startPlayoutLocked(std::unique_lock<std::mutex>& lock)
+{
     ZUV_RTC_LOG(Info, "StartPlayout: " << m_outputName);
     if (!m_playoutInitialized) {
         ZUV_RTC_LOG(Info, "StartPlayout: playout not initialized");
@@ -520,6 +529,7 @@ std::int32_t AudioDevicePulse::StartPlayout()
     }
     m_playing = true;
     m_renderDeviceIndex = format->deviceIndex;
+    followSpeakerMuteLocked();
     ZUV_RTC_LOG(Info, "StartPlayout: end");
     return 0;
 }
@@ -768,8 +778,34 @@ std::int32_t AudioDevicePulse::SpeakerMuteIsAvailable(bool* available)
 
 std::int32_t AudioDevicePulse::SetSpeakerMute(bool enable)
 {
-    ZUV_WITH_SIDE(m_speakerOpen, initSpeakerLocked, m_outputName,
-                  return m_pulse.setSinkMute(side, enable) ? 0 : -1;)
+    ZUV_WITH_SIDE(m_speakerOpen, initSpeakerLocked, m_outputName, {
+        if (!m_pulse.setSinkMute(side, enable)) return -1;
+        std::lock_guard lock(m_mutex);
+        m_speakerMuted = enable;
+        if (enable) {
+            if (std::find(m_mutedSinks.begin(), m_mutedSinks.end(), side) == m_mutedSinks.end())
+                m_mutedSinks.push_back(side);
+        } else {
+            // The sinks muted for the meeting while it played elsewhere are given back too.
+            for (const auto& sink : m_mutedSinks)
+                if (sink != side) m_pulse.setSinkMute(sink, false);
+            m_mutedSinks.clear();
+        }
+        return 0;
+    })
+}
+
+// The mute is the user's, not the sink's: playback moved to another sink (the chosen one unplugged,
+// a new default, a reload) stays muted.
+void AudioDevicePulse::followSpeakerMuteLocked()
+{
+    if (!m_speakerMuted) return;
+    if (!m_pulse.setSinkMute(m_outputName, true)) {
+        ZUV_RTC_LOG(Error, "StartPlayout: cannot mute " << m_outputName);
+        return;
+    }
+    if (std::find(m_mutedSinks.begin(), m_mutedSinks.end(), m_outputName) == m_mutedSinks.end())
+        m_mutedSinks.push_back(m_outputName);
 }
 
 std::int32_t AudioDevicePulse::SpeakerMute(bool* enabled) const {
@@ -1287,27 +1323,28 @@ void AudioDevicePulse::eventWorker()
             followActivePort(ev.second);
             continue;
         }
-        if (ev.first != DeviceEvent::SinkAdded) continue;
-        std::string output;
-        bool playing;
-        {
-            std::lock_guard lock(m_mutex);
-            output = m_outputName;
-            playing = m_playing && m_renderAlive == 0;
-        }
-        if (!playing) continue;
-        const auto info = m_pulse.sinkInfo(output);
-        if (!info || info->index != ev.second) continue;
-        ZUV_RTC_LOG(Info, "DeviceChange: Stream format changed:" << info->index);
-        if (info->channels != m_recordingChannels)
-            ZUV_RTC_LOG(Error, "DeviceChange: Changing channels not supported (mChannelsPerFrame = "
-                                   << info->channels << ") objectID:" << info->index);
-        ZUV_RTC_LOG(Info, "DeviceChange: restart output " << info->index);
-        StopPlayout();
-        reselectOutput(output);
-        InitPlayout();
-        StartPlayout();
+        if (ev.first == DeviceEvent::SinkAdded) restartReloadedOutput(ev.second);
     }
+}
+
+// Whole under the render control: a speaker switch made at the same moment either comes after
+// (and wins) or has already started playout on its sink, which this then leaves alone.
+void AudioDevicePulse::restartReloadedOutput(std::uint32_t sinkIndex)
+{
+    std::lock_guard control(m_renderControlMutex);
+    std::unique_lock lock(m_mutex);
+    if (!m_playing || m_renderAlive != 0) return;
+    const std::string output = m_outputName;
+    const auto info = m_pulse.sinkInfo(output);
+    if (!info || info->index != sinkIndex) return;
+    ZUV_RTC_LOG(Info, "DeviceChange: Stream format changed:" << info->index);
+    if (info->channels != m_recordingChannels)
+        ZUV_RTC_LOG(Error, "DeviceChange: Changing channels not supported (mChannelsPerFrame = "
+                               << info->channels << ") objectID:" << info->index);
+    ZUV_RTC_LOG(Info, "DeviceChange: restart output " << info->index);
+    stopPlayoutLocked(lock);
+    reselectOutputLocked(output);
+    if (initPlayoutLocked() == 0) startPlayoutLocked(lock);
 }
 
 }  // namespace zuv::rtc::audio

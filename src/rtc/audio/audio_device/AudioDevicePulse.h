@@ -143,7 +143,11 @@ private:
     bool listDevices(bool input, std::vector<Device>& out, std::string* defaultName);
     std::int32_t deviceName(bool input, std::uint16_t index, char* name, char* guid);
     bool resolve(bool input, std::uint16_t index, std::string& name);
-    void reselectOutput(const std::string& name);
+    void reselectOutputLocked(const std::string& name);
+    std::int32_t initPlayoutLocked();
+    std::int32_t startPlayoutLocked(std::unique_lock<std::mutex>& lock);
+    void followSpeakerMuteLocked();
+    void restartReloadedOutput(std::uint32_t sinkIndex);
     std::int32_t initSpeakerLocked();
     std::int32_t initMicrophoneLocked();
     bool speakerIsAvailableLocked();
@@ -178,6 +182,8 @@ private:
     bool m_outputSpecified = false;
     std::string m_inputName;   // resolved at InitMicrophone
     std::string m_outputName;  // resolved at InitSpeaker
+    bool m_speakerMuted = false;            // the user's last speaker mute
+    std::vector<std::string> m_mutedSinks;  // sinks muted for it, unmuted with it
     bool m_micOpen = false;
     bool m_speakerOpen = false;
     std::atomic<int> m_recordingChannels{1};

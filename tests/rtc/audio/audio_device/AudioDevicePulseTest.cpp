@@ -415,6 +415,44 @@ TEST_F(AudioDevicePulseTest, OutputReloadedBeforeAnotherSinkKeepsPlayingOnIt)
     d.StopPlayout();
 }
 
+// The speaker mute is the user's: the sink that plays after the muted one is unplugged, and the
+// muted one reloaded, play muted too; unmuting gives every one of them back.
+TEST_F(AudioDevicePulseTest, SpeakerMuteFollowsPlaybackToTheNextSink)
+{
+    m_extra.push_back(PrivatePulse::load("module-null-sink sink_name=s13_muted channels=2"));
+    m_extra.push_back(PrivatePulse::load("module-null-sink sink_name=s13_next channels=2"));
+    const auto muted = [](const std::string& sink) { return Shell("pactl get-sink-mute " + sink); };
+    auto& d = device();
+    startPlayout(d, "s13_muted");
+    ASSERT_EQ(d.SetSpeakerMute(true), 0);
+    ASSERT_EQ(muted("s13_muted"), "Mute: yes");
+
+    // Unplugged: playback moves on as the engine moves it.
+    PrivatePulse::unload(m_extra.front());
+    ASSERT_EQ(d.StopPlayout(), 0);
+    startPlayout(d, "s13_next");
+    EXPECT_EQ(muted("s13_next"), "Mute: yes");
+    bool answer = false;
+    EXPECT_EQ(d.SpeakerMute(&answer), 0);
+    EXPECT_TRUE(answer);
+
+    // Plugged in again (a new sink starts unmuted) and chosen again: it is muted again; unmuting
+    // there also gives the other one back.
+    m_extra.front() = PrivatePulse::load("module-null-sink sink_name=s13_muted channels=2");
+    ASSERT_EQ(muted("s13_muted"), "Mute: no");
+    ASSERT_EQ(d.StopPlayout(), 0);
+    startPlayout(d, "s13_muted");
+    EXPECT_EQ(muted("s13_muted"), "Mute: yes");
+    // Reloaded while it plays: the restart on it mutes it again.
+    PrivatePulse::unload(m_extra.front());
+    m_extra.front() = PrivatePulse::load("module-null-sink sink_name=s13_muted channels=2");
+    EXPECT_TRUE(waitFor([&] { return m_device->Playing() && muted("s13_muted") == "Mute: yes"; }));
+    ASSERT_EQ(d.SetSpeakerMute(false), 0);
+    EXPECT_EQ(muted("s13_muted"), "Mute: no");
+    EXPECT_EQ(muted("s13_next"), "Mute: no");
+    d.StopPlayout();
+}
+
 TEST_F(AudioDevicePulseTest, MutedMicrophoneDeliversSilenceAndLeavesTheSourceLive)
 {
     m_extra.push_back(

@@ -4,7 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include "platform/capture/VideoCapture.h"
 #include "rtc/sdk/base/ZuvAdmManager.h"
@@ -105,6 +114,14 @@ protected:
         return {};
     }
 
+    // The server index of the stream playing on a sink, empty while none does.
+    static std::string streamOn(const std::string& sink)
+    {
+        const std::string index = run("pactl list sinks short | awk '$2 == \"" + sink + "\" {print $1}'");
+        if (index.empty()) return {};
+        return run("pactl list sink-inputs short | awk '$2 == " + index + " {print $1}'");
+    }
+
     std::vector<std::string> modules;
     std::unique_ptr<ZuvAdmManager> adm;
 };
@@ -186,6 +203,14 @@ protected:
         return index < list.size() ? list[index].guid : std::string();
     }
 
+    // The server index of the stream playing on a sink, empty while none does.
+    static std::string streamOn(const std::string& sink)
+    {
+        const std::string index = run("pactl list sinks short | awk '$2 == \"" + sink + "\" {print $1}'");
+        if (index.empty()) return {};
+        return run("pactl list sink-inputs short | awk '$2 == " + index + " {print $1}'");
+    }
+
     std::vector<std::string> modules;
     std::unique_ptr<ZuvAdmManager> adm;
 };
@@ -208,6 +233,116 @@ TEST_F(SpeakerTest, DeviceChangeFindsTheChosenSpeakerByItsGuid)
     modules.push_back(run("pactl load-module module-null-sink sink_name=s8_out_d"));
     ZuvRtcEngineDeviceDetect::speakerAfterChange();
     EXPECT_EQ(chosen(), "s8_out_c");
+}
+
+// Reloaded, the chosen sink is played on again by the sound module itself: the re-choice that
+// follows finds it at its new place and leaves that playback alone.
+TEST_F(SpeakerTest, ReloadedSpeakerRestartsOnce)
+{
+    ZuvRtcEngineDeviceDetect::switchSpeaker("s8_out_b");
+    ASSERT_EQ(chosen(), "s8_out_b");
+    const std::string first = streamOn("s8_out_b");
+    ASSERT_FALSE(first.empty());
+
+    run("pactl unload-module " + modules[1]);
+    modules[1] = run("pactl load-module module-null-sink sink_name=s8_out_b");
+    std::string restarted;
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         (restarted = streamOn("s8_out_b")).empty() && std::chrono::steady_clock::now() < end;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_FALSE(restarted.empty()) << "the sound module did not follow the reloaded sink";
+    ASSERT_NE(restarted, first);
+
+    ZuvRtcEngineDeviceDetect::speakerAfterChange();
+    EXPECT_EQ(chosen(), "s8_out_b");
+    EXPECT_EQ(streamOn("s8_out_b"), restarted);
+}
+
+// Speakers by guid, no sound server; the next switch can run something first.
+class ListedSpeakers : public ZuvAdmManager {
+public:
+    ListedSpeakers() : ZuvAdmManager(nullptr) {}
+    int GetPlayoutDevicesInfo(std::vector<zuv::rtc::base::AudioDeviceInfo>* list) override
+    {
+        std::lock_guard lock(mutex);
+        list->clear();
+        for (std::size_t i = 0; i < guids.size(); ++i) {
+            zuv::rtc::base::AudioDeviceInfo d;
+            d.index = int(i);
+            std::strncpy(d.guid, guids[i].c_str(), sizeof d.guid - 1);
+            list->push_back(d);
+        }
+        return 0;
+    }
+    int SwitchSpeaker(int index) override
+    {
+        std::function<void()> hook;
+        {
+            std::lock_guard lock(mutex);
+            hook = std::exchange(beforeNextSwitch, {});
+        }
+        if (hook) hook();
+        std::lock_guard lock(mutex);
+        switches.push_back(index);
+        return 0;
+    }
+    bool IsUsingSameHardware() override { return false; }
+    bool Playing() override { return false; }
+
+    std::mutex mutex;
+    std::vector<std::string> guids;
+    std::vector<int> switches;
+    std::function<void()> beforeNextSwitch;
+};
+
+// The scheduler state of one of this process's threads ('S' while it waits on a lock).
+char threadState(pid_t tid)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto close = line.rfind(')');
+    return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
+}
+
+// The user picks a speaker on the settings thread while the re-choice after a device change is
+// switching to the old pick's new place: the pick comes last and stays.
+TEST(SpeakerChoice, AUserPickDuringTheReChoiceWins)
+{
+    ListedSpeakers adm;
+    adm.guids = {"[default]x", "x", "a", "b"};
+    ZuvRtcEngineDeviceDetect::setAdmManager(&adm);
+    ZuvRtcEngineDeviceDetect::setCanManipulateAdm(true);
+    ZuvRtcEngineDeviceDetect::switchSpeaker("a");
+    ASSERT_EQ(ZuvRtcEngineDeviceDetect::currentPlayoutIndex(), 2);
+
+    {
+        std::lock_guard lock(adm.mutex);
+        adm.guids = {"[default]x", "x", "y", "a", "b"};
+    }
+    std::atomic<pid_t> pickThread{0};
+    std::atomic<bool> picked{false};
+    std::thread pick;
+    adm.beforeNextSwitch = [&] {
+        pick = std::thread([&] {
+            pickThread = gettid();
+            ZuvRtcEngineDeviceDetect::switchSpeaker("b");
+            picked = true;
+        });
+        // Until the pick is done, or waits for this re-choice to end.
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+             !picked && !(pickThread && threadState(pickThread) == 'S') && std::chrono::steady_clock::now() < end;)
+            std::this_thread::yield();
+    };
+    ZuvRtcEngineDeviceDetect::speakerAfterChange();
+    pick.join();
+
+    EXPECT_EQ(adm.switches, (std::vector<int>{2, 3, 4}));
+    EXPECT_EQ(ZuvRtcEngineDeviceDetect::currentPlayoutIndex(), 4);
+    EXPECT_EQ(ZuvRtcEngineDeviceDetect::speakerAfterChange(), 4);  // and the next re-choice keeps it
+    EXPECT_EQ(adm.switches.size(), 3u);
+    ZuvRtcEngineDeviceDetect::setCanManipulateAdm(false);
+    ZuvRtcEngineDeviceDetect::setAdmManager(nullptr);
 }
 
 }  // namespace

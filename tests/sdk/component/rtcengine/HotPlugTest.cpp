@@ -1,6 +1,6 @@
 // Microphones and speakers coming and going on the test environment's PulseAudio while the engine
-// is in a meeting: the engine follows the sound server, keeps the user's microphone while it exists
-// and counts the devices to the adapter.
+// is in a meeting: the engine follows the sound server, keeps the user's microphone while it exists,
+// finds the user's speaker again when the list shifts, and counts the devices to the adapter.
 // Camera nodes coming and going in a folder standing in for /dev reach the watcher's handler,
 // and through it the current engine.
 
@@ -189,6 +189,55 @@ TEST(HotPlug, SpeakersAndMicrophonesThatComeOrGoAreCounted)
     ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([] {});
     ZuvRtcEngineDeviceDetect::setAdmManager(nullptr);
     ZuvRtcEngineDeviceDetect::setCanManipulateAdm(false);
+}
+
+// A speaker listed before the chosen one goes: the device watch has the engine find the chosen one
+// again at its new place, and the sound module keeps playing on it.
+TEST(HotPlug, TheChosenSpeakerIsFoundAgainWhenOneBeforeItGoes)
+{
+    if (run("pactl info >/dev/null 2>&1 && echo up") != "up")
+        GTEST_SKIP() << "no PulseAudio daemon (run inside scripts/test-env)";
+    std::vector<std::string> modules{run("pactl load-module module-null-sink sink_name=s8_hp_spk_a"),
+                                     run("pactl load-module module-null-sink sink_name=s8_hp_spk_b")};
+    zuv::rtc::base::ZuvAdmManager adm([] {
+        return zuv::rtc::audio::AudioDeviceModule::Create(
+            zuv::rtc::audio::AudioDeviceModule::kPlatformDefaultAudio);
+    });
+    ZuvRtcEngineDeviceDetect::setAdmManager(&adm);
+    ZuvRtcEngineDeviceDetect::setCanManipulateAdm(true);
+    RecordingRtcEventHandler handler;
+    auto engine = makeCurrentEngine(handler);
+    auto* manager = zuv::rtc::engine::ZUVRTCEngineManager::shareInstance();
+    // The guid at the engine's playout index, when the sound module plays on that one too.
+    const auto inUse = [&] {
+        return onQueue([&] {
+            std::vector<zuv::rtc::base::AudioDeviceInfo> list;
+            adm.GetPlayoutDevicesInfo(&list);
+            zuv::rtc::base::AudioDeviceInfo selected;
+            adm.GetSelectedPlayoutDeviceInfo(&selected);
+            const auto index = std::size_t(ZuvRtcEngineDeviceDetect::currentPlayoutIndex());
+            return index < list.size() && std::string(list[index].guid) == selected.guid ? std::string(selected.guid)
+                                                                                          : std::string();
+        });
+    };
+    ZuvRtcEngineDeviceDetect::switchSpeaker("s8_hp_spk_b");
+    ASSERT_EQ(inUse(), "s8_hp_spk_b");
+
+    handler.clear();
+    run("pactl unload-module " + modules[0]);
+    modules[0].clear();
+    ASSERT_TRUE(handler.waitFor("onComputerSpeakerDeviceChanged("));
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         inUse() != "s8_hp_spk_b" && std::chrono::steady_clock::now() < end;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(inUse(), "s8_hp_spk_b");
+
+    manager->releaseEngine();
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([] {});
+    ZuvRtcEngineDeviceDetect::setAdmManager(nullptr);
+    ZuvRtcEngineDeviceDetect::setCanManipulateAdm(false);
+    for (auto& m : modules)
+        if (!m.empty()) run("pactl unload-module " + m);
 }
 
 // The real sound module, counting the moves of the playback.

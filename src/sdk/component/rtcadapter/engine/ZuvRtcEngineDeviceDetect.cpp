@@ -16,8 +16,11 @@ std::atomic<base::ZuvAdmManager*> g_adm{nullptr};
 std::atomic<bool> g_canManipulate{false};
 std::atomic<int> g_micIndex{0};
 std::atomic<int> g_playoutIndex{0};
+// The user's pick (settings thread) and the re-choice after a device change (working queue) run
+// whole, one after the other: a re-choice that read the old pick cannot move the playback back
+// after the new pick has switched.
 std::mutex g_speakerMutex;
-std::string g_speakerGuid;  // the speaker chosen last, kept while it is away
+std::string g_speakerGuid;  // the speaker chosen last, kept while it is away (under the mutex)
 
 std::vector<base::AudioDeviceInfo> recordingList()
 {
@@ -143,41 +146,43 @@ void switchSpeakerTo(int position)
     g_playoutIndex = position;
 }
 
-void rememberSpeaker(const std::string& guid)
-{
-    std::lock_guard lock(g_speakerMutex);
-    g_speakerGuid = guid;
-}
 }  // namespace
 
 void ZuvRtcEngineDeviceDetect::switchSpeaker(const std::string& guid)
 {
     if (!g_canManipulate) return;
+    std::lock_guard lock(g_speakerMutex);
     const auto list = playoutList();
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (guid != list[i].guid) continue;
         switchSpeakerTo(int(i));
-        rememberSpeaker(guid);
+        g_speakerGuid = guid;
     }
 }
 
 int ZuvRtcEngineDeviceDetect::speakerAfterChange()
 {
     if (!g_canManipulate) return g_playoutIndex;
+    std::lock_guard lock(g_speakerMutex);
     const auto list = playoutList();
     if (list.empty()) return g_playoutIndex;
-    std::string chosen;
-    {
-        std::lock_guard lock(g_speakerMutex);
-        chosen = g_speakerGuid;
-    }
+    const std::string chosen = g_speakerGuid;
     int position = 0;
     for (std::size_t i = 0; i < list.size(); ++i)
         if (chosen == list[i].guid) position = int(i);
-    if (position != g_playoutIndex) {
-        adapter::rtcLog("speaker " + chosen + " now at " + std::to_string(position));
-        switchSpeakerTo(position);
+    if (position == g_playoutIndex) return position;
+    adapter::rtcLog("speaker " + chosen + " now at " + std::to_string(position));
+    // A reloaded sink the sound module already plays on again: only its place in the list moved,
+    // and a second restart would break the sound once more.
+    auto* adm = admManager();
+    base::AudioDeviceInfo playing;
+    if (adm->Playing() && adm->GetSelectedPlayoutDeviceInfo(&playing) == 0 && chosen == playing.guid &&
+        chosen == list[std::size_t(position)].guid) {
+        adm->SetAudioDeviceParam({position, adm->RecordingIndex()});
+        g_playoutIndex = position;
+        return position;
     }
+    switchSpeakerTo(position);
     return position;
 }
 
@@ -246,13 +251,14 @@ std::string ZuvRtcEngineDeviceDetect::doCaptureVideo(RTCCameraVideoCapturer* cap
 
 void ZUVRTCDeviceManager::resetPlayout()
 {
+    std::lock_guard lock(g_speakerMutex);
     const auto list = playoutList();
     if (list.empty()) return;
     auto* adm = ZuvRtcEngineDeviceDetect::admManager();
     adm->InitPlayout();
     g_playoutIndex = 0;
     adm->SwitchSpeaker(0);
-    rememberSpeaker(list.front().guid);
+    g_speakerGuid = list.front().guid;
 }
 
 }  // namespace zuv::rtc::engine
