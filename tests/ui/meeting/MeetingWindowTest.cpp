@@ -948,17 +948,18 @@ TEST_F(MeetingWindowTest, WhiteboardSnapshotsOnlyFromOurDownloads)
         // The conference layer reports its downloads without a sender.
         panel->onSnapFileReceived(L"", in.c_str());
         panel->onSnapFileReceived(L"ann", in.c_str());
+        // Refused or damaged, the restore goes on without a snapshot rather than waiting for good.
         panel->onSnapFileReceived(L"boss", out.c_str());
         panel->onSnapFileReceived(L"boss", sneaky.c_str());
-        panel->onSnapFileReceived(L"", L"");  // a damaged download: the restore goes on without it
+        panel->onSnapFileReceived(L"", L"");
         panel->onSyncDataReceived(L"ann", LR"({"layout":1})");
         panel->onSyncDataReceived(L"boss", LR"({"layout":1})");
         panel->onSyncDataReceived(L"boss", L"{broken");
     });
     EXPECT_TRUE(st.snaps.isEmpty());  // nothing on the SDK thread
-    EXPECT_TRUE(QTest::qWaitFor([&] { return st.snaps.size() >= 3; }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return st.snaps.size() >= 5; }, 30000));
     const QString snap = QFileInfo(inside).canonicalFilePath();
-    EXPECT_EQ(st.snaps, (QStringList{snap, snap, QString()}));
+    EXPECT_EQ(st.snaps, (QStringList{snap, snap, QString(), QString(), QString()}));
     // Who may change what is the synchronised-data manager's to judge, message by message.
     EXPECT_EQ(st.syncs, (QStringList{"ann", "boss"}));
     EXPECT_EQ(st.errors, QStringList{"ERROR-PARSE-FREELAYOUTS-FAIL"});
