@@ -22,6 +22,7 @@
 
 #include "base/FramelessHelper.h"
 #include "AppData.h"
+#include "BreakoutCoordinator.h"
 #include "ChatPanel.h"
 #include "PluginMgr.h"
 #include "ConferenceManager.h"
@@ -435,6 +436,26 @@ TEST_F(MeetingWindowTest, EndReasonsAndFailedJoins)
         EXPECT_EQ(s.messages, QStringList{row.shown});
         EXPECT_EQ(s.leaves, QStringList{QString("0 %1").arg(row.code)});
     }
+}
+
+// The rejoin's own reset, not a stand-in: a room the user was in when the connection dropped is
+// not his after the rejoin (the rooms may have ended meanwhile).
+TEST_F(MeetingWindowTest, ARejoinStartsOutsideTheBreakoutRooms)
+{
+    struct RejoinServices : FakeMeetingServices {
+        using FakeMeetingServices::FakeMeetingServices;
+        void resetForRejoin() override { MeetingServices::resetForRejoin(); }
+    };
+    FakeMeetingServices::State s;
+    MeetingMainWindow w(std::make_unique<RejoinServices>(&s));
+    w.onSlotMeetingStatusChanged(3, {}, 0);
+    BreakoutCoordinator* rooms = BreakoutCoordinator::instance();
+    rooms->inBreakoutRoom = true;
+    rooms->breakoutId = 3;
+    w.onSlotMeetingStatusChanged(7, {}, 10);
+    EXPECT_FALSE(rooms->isInBreakoutRoom());
+    EXPECT_EQ(rooms->currentRoomId(), -1);
+    EXPECT_TRUE(waitFor([&] { return s.rejoins == 1; }));
 }
 
 TEST_F(MeetingWindowTest, TheStartUpEndsAResizeBandOfTheJoiningWindow)
