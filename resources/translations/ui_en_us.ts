@@ -462,15 +462,15 @@
         <translation>Leave</translation>
     </message>
     <message>
-        <source>若要结束会议请先返回主会场</source>
+        <source>To end the meeting, return to the main session first</source>
         <translation>To end the meeting, return to the main session first</translation>
     </message>
     <message>
-        <source>返回主会场</source>
+        <source>Back to Main Session</source>
         <translation>Back to Main Session</translation>
     </message>
     <message>
-        <source>退出会议</source>
+        <source>Leave Meeting</source>
         <translation>Leave Meeting</translation>
     </message>
 </context>

@@ -462,15 +462,15 @@
         <translation>离开</translation>
     </message>
     <message>
-        <source>若要结束会议请先返回主会场</source>
+        <source>To end the meeting, return to the main session first</source>
         <translation>若要结束会议请先返回主会场</translation>
     </message>
     <message>
-        <source>返回主会场</source>
+        <source>Back to Main Session</source>
         <translation>返回主会场</translation>
     </message>
     <message>
-        <source>退出会议</source>
+        <source>Leave Meeting</source>
         <translation>退出会议</translation>
     </message>
 </context>

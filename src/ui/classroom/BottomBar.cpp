@@ -365,6 +365,8 @@ void BottomBar::onSlotHostChanged()
 {
     log(3, QStringLiteral("%1").arg("onSlotHostChanged"));
     ClassroomServices* s = svc();
+    // The rooms call the host: one who is host no longer cannot answer (the service refuses her Join).
+    if (!s->isMeHost() && m_invitedTip) m_invitedTip->close();
     m_live->setVisible(s->canShowLiveControl() && s->canStartLive());
     if (s->breakoutToolEnabled()) {
         onBreakroomStatusChanged();

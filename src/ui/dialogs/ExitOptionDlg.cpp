@@ -28,11 +28,11 @@ ExitOptionDlg::ExitOptionDlg(QWidget* parent) : QDialog(parent)
     column->setObjectName("verticalLayout_2");
     column->setSpacing(16);
     column->setContentsMargins(16, 16, 16, 16);
-    auto* exitMeeting = new QPushButton(QCoreApplication::translate("ExitOptionDlg", "退出会议"), frame);
+    auto* exitMeeting = new QPushButton(QCoreApplication::translate("ExitOptionDlg", "Leave Meeting"), frame);
     exitMeeting->setObjectName("pushButtonExitMeeting");
-    auto* back = new QPushButton(QCoreApplication::translate("ExitOptionDlg", "返回主会场"), frame);
+    auto* back = new QPushButton(QCoreApplication::translate("ExitOptionDlg", "Back to Main Session"), frame);
     back->setObjectName("pushButtonBackMainSession");
-    auto* caption = new QPushButton(QCoreApplication::translate("ExitOptionDlg", "若要结束会议请先返回主会场"), frame);
+    auto* caption = new QPushButton(QCoreApplication::translate("ExitOptionDlg", "To end the meeting, return to the main session first"), frame);
     caption->setObjectName("pushButtonLabel");
     caption->setFlat(true);
     column->addWidget(exitMeeting);

@@ -583,22 +583,19 @@ void LeftPanelView::onUserRoleChanged(const wchar_t* userId)
 
 void LeftPanelView::applySnapFile(const QString&, const QString& path)
 {
-    // No path: the download arrived damaged. The restore goes on without the snapshot (the
-    // manager replays what it holds) instead of leaving the board restoring for good.
-    if (path.isEmpty()) {
-        if (m_d.m_pSyncData) m_d.m_pSyncData->syncBrushHistoryData(QString());
-        m_services->syncBrushHistory(QString());
-        return;
-    }
     // The snapshot is the one our own request downloaded from the conference: the event names no
     // participant, so only its place is checked. The file may still be on its way (the manager
     // waits for it): its folder's links are resolved, as the download folder's are.
-    if (!zuv::platform::isInsideFolder(path, m_services->downloadFolder())) {
-        ConferenceManager::getInstance()->outputLog(
-            3, "[applySnapFile]:snapshot outside the download folder refused.");
-        return;
+    QString snap;
+    if (!path.isEmpty()) {
+        if (zuv::platform::isInsideFolder(path, m_services->downloadFolder()))
+            snap = zuv::platform::resolvedPath(path);
+        else
+            ConferenceManager::getInstance()->outputLog(
+                3, "[applySnapFile]:snapshot outside the download folder refused.");
     }
-    const QString snap = zuv::platform::resolvedPath(path);
+    // No snapshot (a damaged download or a refused one): the restore goes on without it (the
+    // manager replays what it holds) instead of leaving the board restoring for good.
     if (m_d.m_pSyncData) m_d.m_pSyncData->syncBrushHistoryData(snap);
     m_services->syncBrushHistory(snap);
 }

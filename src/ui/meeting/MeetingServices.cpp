@@ -550,6 +550,10 @@ void MeetingServices::resetForRejoin()
     ConferenceManager* manager = ConferenceManager::getInstance();
     if (manager->isMeHost()) std::thread([manager] { manager->enableLiveLink(false); }).detach();
     if (ApplyJoinService* admission = ApplyJoinService::getInstance()) admission->updateLinkSwitcher(0);
+    // The rejoin enters the main session: the breakout events after it say again where the user is,
+    // and rooms that ended during the drop must not leave him "in" one.
+    if (auto* breakout = dynamic_cast<BreakoutCoordinator*>(BreakoutHelper::getInstance()))
+        breakout->resetMeeting();
 }
 
 void MeetingServices::addMyselfToRoster()

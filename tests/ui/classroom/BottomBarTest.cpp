@@ -408,6 +408,25 @@ TEST_F(BottomBarTest, TheInvitationBalloonEndsWhenTheHostGoesIntoARoom)
     EXPECT_NE(bar->invitationTip(), nullptr);
 }
 
+// A host handing the role over in the main room loses the rooms' calls with it, without the
+// reminder a Later leaves; a host who stays host keeps hers.
+TEST_F(BottomBarTest, TheInvitationBalloonGoesWithTheHostRole)
+{
+    svc.meHost = true;
+    bar->onRecvBOInvitedMessage(0, 4, "Room 4", "u1");
+    QPointer<BreakoutInvitedTip> tip = bar->invitationTip();
+    ASSERT_NE(tip, nullptr);
+    QSignalSpy closed(tip.data(), &BreakoutInvitedTip::tipClosed);
+    bar->onSlotHostChanged();
+    QApplication::processEvents();
+    EXPECT_FALSE(tip.isNull()) << "the balloon went while she is still host";
+    svc.meHost = false;
+    bar->onSlotHostChanged();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tip.isNull(); }, 30000));
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_EQ(bar->joinBreakoutTip(), nullptr);
+}
+
 // A tip still up when it is asked for again says what the role and the room mode give now.
 TEST_F(BottomBarTest, ATipShownAgainTakesTheStateAsItIsThen)
 {

@@ -22,6 +22,7 @@
 
 #include "base/FramelessHelper.h"
 #include "AppData.h"
+#include "BreakoutCoordinator.h"
 #include "ChatPanel.h"
 #include "PluginMgr.h"
 #include "ConferenceManager.h"
@@ -435,6 +436,26 @@ TEST_F(MeetingWindowTest, EndReasonsAndFailedJoins)
         EXPECT_EQ(s.messages, QStringList{row.shown});
         EXPECT_EQ(s.leaves, QStringList{QString("0 %1").arg(row.code)});
     }
+}
+
+// The rejoin's own reset, not a stand-in: a room the user was in when the connection dropped is
+// not his after the rejoin (the rooms may have ended meanwhile).
+TEST_F(MeetingWindowTest, ARejoinStartsOutsideTheBreakoutRooms)
+{
+    struct RejoinServices : FakeMeetingServices {
+        using FakeMeetingServices::FakeMeetingServices;
+        void resetForRejoin() override { MeetingServices::resetForRejoin(); }
+    };
+    FakeMeetingServices::State s;
+    MeetingMainWindow w(std::make_unique<RejoinServices>(&s));
+    w.onSlotMeetingStatusChanged(3, {}, 0);
+    BreakoutCoordinator* rooms = BreakoutCoordinator::instance();
+    rooms->inBreakoutRoom = true;
+    rooms->breakoutId = 3;
+    w.onSlotMeetingStatusChanged(7, {}, 10);
+    EXPECT_FALSE(rooms->isInBreakoutRoom());
+    EXPECT_EQ(rooms->currentRoomId(), -1);
+    EXPECT_TRUE(waitFor([&] { return s.rejoins == 1; }));
 }
 
 TEST_F(MeetingWindowTest, TheStartUpEndsAResizeBandOfTheJoiningWindow)
@@ -948,17 +969,18 @@ TEST_F(MeetingWindowTest, WhiteboardSnapshotsOnlyFromOurDownloads)
         // The conference layer reports its downloads without a sender.
         panel->onSnapFileReceived(L"", in.c_str());
         panel->onSnapFileReceived(L"ann", in.c_str());
+        // Refused or damaged, the restore goes on without a snapshot rather than waiting for good.
         panel->onSnapFileReceived(L"boss", out.c_str());
         panel->onSnapFileReceived(L"boss", sneaky.c_str());
-        panel->onSnapFileReceived(L"", L"");  // a damaged download: the restore goes on without it
+        panel->onSnapFileReceived(L"", L"");
         panel->onSyncDataReceived(L"ann", LR"({"layout":1})");
         panel->onSyncDataReceived(L"boss", LR"({"layout":1})");
         panel->onSyncDataReceived(L"boss", L"{broken");
     });
     EXPECT_TRUE(st.snaps.isEmpty());  // nothing on the SDK thread
-    EXPECT_TRUE(QTest::qWaitFor([&] { return st.snaps.size() >= 3; }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return st.snaps.size() >= 5; }, 30000));
     const QString snap = QFileInfo(inside).canonicalFilePath();
-    EXPECT_EQ(st.snaps, (QStringList{snap, snap, QString()}));
+    EXPECT_EQ(st.snaps, (QStringList{snap, snap, QString(), QString(), QString()}));
     // Who may change what is the synchronised-data manager's to judge, message by message.
     EXPECT_EQ(st.syncs, (QStringList{"ann", "boss"}));
     EXPECT_EQ(st.errors, QStringList{"ERROR-PARSE-FREELAYOUTS-FAIL"});

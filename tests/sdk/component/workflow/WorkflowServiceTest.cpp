@@ -472,10 +472,13 @@ TEST_F(WorkflowServiceTest, RecordingReportsAndExpulsion)
     wf->withRecords([](MeetingInfo& m, TenantInfo&, ZUVUser&) { m.cloud_record_id = "rec-unknown"; });
     EXPECT_FALSE(wf->notifyServerRecordEnded(id, room, true));
     EXPECT_FALSE(wf->notifyServerRecordStarted(id, "wrong-room", "x", false));
+    // A refused cloud start is the host's only word of it: 24, the box of a failed cloud recording.
+    EXPECT_FALSE(wf->notifyServerRecordStarted(id, "wrong-room", "x", true));
     const auto reported = errors.all();
-    ASSERT_EQ(reported.size(), 2u);
+    ASSERT_EQ(reported.size(), 3u);
     EXPECT_EQ(reported[0], (std::pair<int, QString>{25, QStringLiteral("no such recording")}));
     EXPECT_EQ(reported[1].first, 22);
+    EXPECT_EQ(reported[2].first, 24);
 
     // The host expels a participant through the server.
     roster.iAmHost = true;
@@ -483,7 +486,7 @@ TEST_F(WorkflowServiceTest, RecordingReportsAndExpulsion)
     EXPECT_EQ(wf->kickoutUser(L"r-bob", EXPEL_FOREVER, L""), SDKERR_SUCCESS);
     wf->waitForWorkers();
     EXPECT_EQ(object(svc.controlGet("/meeting/conferences/" + id)).value("kicked").toArray(), QJsonArray{"ubob"});
-    EXPECT_EQ(errors.all().size(), 2u);
+    EXPECT_EQ(errors.all().size(), 3u);
 }
 
 TEST_F(WorkflowServiceTest, ConferenceCreationUpdatesAndLookups)
