@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -157,6 +158,18 @@ BrushProto::Event pageUnit(int businessId, int sceneId, int type, int pageNo)
 {
     BrushProto::Event unit = unitOn(businessId, sceneId, type);
     unit.MutableExtension(BrushProto::toolEvent)->set_intdata1(pageNo);
+    return unit;
+}
+// A peer's pointer unit: down (2001), move (2002) or up (2003) at (x, y) of the page's canvas,
+// `dt` milliseconds after the one before.
+BrushProto::Event pointerUnit(int businessId, int sceneId, int type, float x, float y, int dt)
+{
+    BrushProto::Event unit = unitOn(businessId, sceneId, type);
+    BrushProto::MotionEvent* motion = unit.MutableExtension(BrushProto::motionEvent);
+    motion->set_x(x);
+    motion->set_y(y);
+    motion->set_dt(dt);
+    motion->set_pressure(1.0f);
     return unit;
 }
 // A peer's picture `name` at `url`, in the part of the page from (x, y) to (x + 0.05, y + 0.05).
@@ -923,6 +936,68 @@ TEST_F(Board, APeersPicturesThatNeverArriveHoldNoBoardBack)
     EXPECT_TRUE(leaveByClosing(desk, b, bobWindow, kStepMs)) << "Bob's home window did not come back";
     EXPECT_TRUE(b.stop()) << "Bob's program did not end on its own";
     EXPECT_TRUE(a.stop()) << "Alice's program did not end on its own";
+}
+
+// A peer's rainbow laser whose moves step back in time (the least time step there is): its trail
+// fades within its life on both boards, as a laser's trail does, and leaves no particle alive.
+// The particles are read from the boards' own marks ("board-particles <n>"), taken a moment after
+// each change: a pen width the peer sets asks for another one while a trail still shows.
+TEST_F(Board, APeersLaserStepsBackInTimeAndItsTrailStillFades)
+{
+    unsigned long aliceWindow = 0, bobWindow = 0;
+    QString number;
+    bothInClass("Laser class", &aliceWindow, &bobWindow, &number);
+    if (HasFatalFailure()) return;
+    const QString roomId = "room-" + number;
+    std::string seen;
+    ASSERT_FALSE(drawnOnBoth(aliceWindow, 3, 1, &seen).isEmpty()) << seen;
+    QString clientId;
+    BrushProto::Event hers;
+    ASSERT_TRUE(firstPacket(roomId, &clientId, &hers)) << "no packet of Alice's board at the service";
+    const int business = hers.businessid(), page = hers.sceneid();
+    // Where her line lies on the page's canvas: the laser sweeps along it.
+    const BrushProto::MotionEvent& at = hers.GetExtension(BrushProto::motionEvent);
+    const float x = at.x(), y = at.y();
+
+    // The last "board-particles" mark of a client at or after `sinceMs`; -1 when none.
+    const auto particles = [](const Client& c, qint64 sinceMs) {
+        QFile in(c.marksFile());
+        int last = -1;
+        if (!in.open(QIODevice::ReadOnly)) return last;
+        for (const QByteArray& line : in.readAll().split('\n')) {
+            const QList<QByteArray> f = line.trimmed().split(' ');
+            if (f.size() == 3 && f[1] == "board-particles" && f[0].toLongLong() >= sinceMs) last = f[2].toInt();
+        }
+        return last;
+    };
+    BoardPeer peer;
+    ASSERT_TRUE(peer.join(roomId)) << "the scripted peer is not in the class";
+    QJsonArray sweep{itemOf(clientId, unitOn(business, page, 1038)),
+                     itemOf(clientId, pointerUnit(business, page, 2001, x, y, 0))};
+    for (int i = 1; i <= 6; ++i)
+        sweep.append(itemOf(clientId, pointerUnit(business, page, 2002, x + 20.0f * float(i), y, INT_MIN)));
+    sweep.append(itemOf(clientId, pointerUnit(business, page, 2003, x + 140.0f, y, 16)));
+    qint64 since = nowMs();
+    ASSERT_TRUE(peer.send(sweep));
+    // Both boards mark their particles after the sweep.
+    int alice = -1, bob = -1;
+    EXPECT_TRUE(waitUntil([&] { return (alice = particles(a, since)) >= 0 && (bob = particles(b, since)) >= 0; }, kStepMs))
+        << "no particles marked: Alice " << alice << ", Bob " << bob;
+    // Then none is left: asked again once both marked, while one still has some.
+    const QJsonArray nudge{itemOf(clientId, [&] {
+        BrushProto::Event width = unitOn(business, page, 1001);
+        width.MutableExtension(BrushProto::toolEvent)->set_floatdata1(4.0f);
+        return width;
+    }())};
+    EXPECT_TRUE(waitUntil([&] {
+        alice = particles(a, since), bob = particles(b, since);
+        if (alice == 0 && bob == 0) return true;
+        if (alice < 0 || bob < 0) return false;
+        since = nowMs();
+        return !peer.send(nudge);
+    }, kStepMs)) << "particles left on the boards: Alice " << alice << ", Bob " << bob;
+    EXPECT_TRUE(a.running() && b.running());
+    shoot("laser");
 }
 
 }  // namespace
