@@ -8,6 +8,8 @@
 
 #include "RoadDriver.h"
 
+#include "BrushEvent.pb.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -19,9 +21,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -95,6 +99,100 @@ QString writeSnapshot(const QString& path, int bulk = 0)
     return data.isEmpty() ? QString() : QString("%1 %2").arg(data.size()).arg(points);
 }
 
+// A scripted participant of the board (tools/servers/testing/board-peer.js): logs into a room of
+// the shared service and sends the packets it is handed as the board's batches, as a peer whose
+// client misbehaves would. Nothing a real client draws can make such packets.
+class BoardPeer {
+public:
+    ~BoardPeer()
+    {
+        m_node.closeWriteChannel();
+        if (!m_node.waitForFinished(10000)) m_node.kill();
+    }
+    // In the room once the service took its login.
+    bool join(const QString& roomId)
+    {
+        m_node.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_node.start("node", {ZUV_SOURCE_DIR "/tools/servers/testing/board-peer.js", "--room", roomId});
+        return m_node.waitForStarted(10000) && said("IN ");
+    }
+    // One batch of items, once the service took it.
+    bool send(const QJsonArray& items)
+    {
+        m_node.write(QJsonDocument(items).toJson(QJsonDocument::Compact) + "\n");
+        return said("SENT " + QByteArray::number(++m_sent));
+    }
+
+private:
+    bool said(const QByteArray& line)
+    {
+        bool found = false;
+        waitUntil([&] {
+            m_node.waitForReadyRead(100);
+            while (m_node.canReadLine()) {
+                const QByteArray l = m_node.readLine().trimmed();
+                std::cout << "board peer: " << l.toStdString() << std::endl;
+                found = found || l.startsWith(line);
+            }
+            return found || m_node.state() != QProcess::Running;
+        }, kStepMs, 10);
+        return found;
+    }
+    QProcess m_node;
+    int m_sent = 0;
+};
+
+// A unit of the board as a peer's client makes it: `type` on the page with the library's id
+// `sceneId`, in the name of a participant's board of its own.
+BrushProto::Event unitOn(int businessId, int sceneId, int type)
+{
+    BrushProto::Event unit;
+    unit.set_eventtype(type);
+    unit.set_businessid(businessId);
+    unit.set_contextid("scripted-peer");
+    unit.set_sceneid(sceneId);
+    return unit;
+}
+// A page unit: add (1027) or delete (1028) page `pageNo`.
+BrushProto::Event pageUnit(int businessId, int sceneId, int type, int pageNo)
+{
+    BrushProto::Event unit = unitOn(businessId, sceneId, type);
+    unit.MutableExtension(BrushProto::toolEvent)->set_intdata1(pageNo);
+    return unit;
+}
+// A peer's pointer unit: down (2001), move (2002) or up (2003) at (x, y) of the page's canvas,
+// `dt` milliseconds after the one before.
+BrushProto::Event pointerUnit(int businessId, int sceneId, int type, float x, float y, int dt)
+{
+    BrushProto::Event unit = unitOn(businessId, sceneId, type);
+    BrushProto::MotionEvent* motion = unit.MutableExtension(BrushProto::motionEvent);
+    motion->set_x(x);
+    motion->set_y(y);
+    motion->set_dt(dt);
+    motion->set_pressure(1.0f);
+    return unit;
+}
+// A peer's picture `name` at `url`, in the part of the page from (x, y) to (x + 0.05, y + 0.05).
+BrushProto::Event pictureUnit(int businessId, int sceneId, const QString& name, const QString& url, float x, float y)
+{
+    BrushProto::Event unit = unitOn(businessId, sceneId, 7101);
+    BrushProto::Shape2dInfo* shape = unit.MutableExtension(BrushProto::shape2dEvent)->add_shapes();
+    shape->set_name(name.toStdString());
+    shape->set_url(url.toStdString());
+    shape->set_startx(x);
+    shape->set_starty(y);
+    shape->set_endx(x + 0.05f);
+    shape->set_endy(y + 0.05f);
+    return unit;
+}
+// The batch item that carries a unit, as a client's board hands it to the meeting.
+QJsonObject itemOf(const QString& clientId, const BrushProto::Event& unit)
+{
+    const std::string bytes = unit.SerializeAsString();
+    return {{"size", qint64(bytes.size())}, {"clientId", clientId}, {"eType", unit.eventtype()},
+            {"data", QString::fromLatin1(QByteArray::fromStdString(bytes).toBase64())}};
+}
+
 class Board : public ::testing::Test {
 protected:
     const zuv::test::ServiceInfo& service = zuv::test::ServiceInfo::shared();
@@ -132,13 +230,15 @@ protected:
     }
     // Both signed in and in a class booked for Alice, whose board is hers to draw on; their
     // meeting windows side by side.
-    void bothInClass(const QString& name, unsigned long* aliceWindow, unsigned long* bobWindow)
+    void bothInClass(const QString& name, unsigned long* aliceWindow, unsigned long* bobWindow,
+                     QString* classNumber = nullptr)
     {
         ASSERT_TRUE(desk.ok()) << "no X server (run inside scripts/test-env)";
         startAndSignIn();
         if (HasFatalFailure()) return;
         const QString number = bookClass(name);
         ASSERT_FALSE(number.isEmpty());
+        if (classNumber) *classNumber = number;
         ASSERT_EQ(join(a, number), "");
         *aliceWindow = a.meetingWindow(desk);
         desk.moveTo(*aliceWindow, 0, 0);
@@ -237,6 +337,33 @@ protected:
         desk.activate(c.meetingWindow(desk));
         desk.pointerTo(at->center().x(), at->center().y());
         return c.widgetRect(panel, kStepMs).has_value() && c.clickWidget(desk, panel + "/" + choice, kStepMs);
+    }
+
+    // The first packet of the room's board as the service holds it (its item's board id goes to
+    // `clientId`): it names the board and the page it was drawn on. False when there is none.
+    bool firstPacket(const QString& roomId, QString* clientId, BrushProto::Event* unit)
+    {
+        QJsonObject item;
+        for (const QJsonValue& m :
+             json(service.controlGet("/conference/room/layouts?roomId=" + roomId.toStdString())).value("result").toArray())
+            if (m.toObject().value("id") == "main-big-blackboard")
+                item = m.toObject().value("data").toObject().value("items").toArray().first().toObject();
+        *clientId = item.value("clientId").toString();
+        return unit->ParseFromString(QByteArray::fromBase64(item.value("data").toString().toLatin1()).toStdString());
+    }
+    // A stroke across Alice's board, `row` tenths down, that both boards hold: the lines mark
+    // ("<lines> <points>") both show, or "" when they do not agree within a step.
+    QString drawnOnBoth(unsigned long aliceWindow, int row, int lines, std::string* seen)
+    {
+        const qint64 since = nowMs();
+        strokeAcross(aliceWindow, row);
+        QString drawn;
+        waitUntil([&] {
+            drawn = boardLines(a, since);
+            *seen = ("Alice's board " + drawn + ", Bob's " + boardLines(b, since)).toStdString();
+            return linesOf(drawn) == lines && boardLines(b, since) == drawn;
+        }, kStepMs);
+        return linesOf(drawn) == lines && boardLines(b, since) == drawn ? drawn : QString();
     }
 
     // Times the board was made drawable after its history (the toolbar's line in the UI log,
@@ -699,6 +826,178 @@ TEST_F(Board, AfterTheVideoAreaExpandsALineLandsUnderThePointerAndIsSelectedTher
         << "ink left after deleting: Alice " << inkIn(aliceWindow, ink).first << ", Bob " << inkIn(bobWindow, ink).first;
     shoot("deleted");
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
+}
+
+
+// A peer's unit on a page that asks for that very page's deletion: both boards keep the page (its
+// later deletion from another page still finds both pages there), both programs stay up and the
+// line drawn on the board stays. The pages are read from the library's own lines in each log.
+TEST_F(Board, APeersUnitCannotDeleteThePageItIsOn)
+{
+    unsigned long aliceWindow = 0, bobWindow = 0;
+    QString number;
+    bothInClass("Forged page class", &aliceWindow, &bobWindow, &number);
+    if (HasFatalFailure()) return;
+    const QString roomId = "room-" + number;
+
+    std::string seen;
+    const QString drawn = drawnOnBoth(aliceWindow, 5, 1, &seen);
+    ASSERT_FALSE(drawn.isEmpty()) << seen;
+    QString clientId;
+    BrushProto::Event hers;
+    ASSERT_TRUE(firstPacket(roomId, &clientId, &hers)) << "no packet of Alice's board at the service";
+    const int business = hers.businessid(), firstPage = hers.sceneid();
+
+    // Each board's page deletions as its library logs them in the meeting's log: "delPage pageNo = 2,
+    // count = <pages>".
+    const auto deletions = [](const Client& c) {
+        QStringList found;
+        for (const QString& line : c.log("webrtc").split('\n'))
+            if (const int at = line.indexOf("BrushView::delPage pageNo = 2, count = "); at >= 0)
+                found << line.mid(at + 39).section(' ', 0, 0).remove(',');
+        return found;
+    };
+    BoardPeer peer;
+    ASSERT_TRUE(peer.join(roomId)) << "the scripted peer is not in the class";
+    // A second page, made from the first; the next page the library makes has the next id.
+    ASSERT_TRUE(peer.send({itemOf(clientId, pageUnit(business, firstPage, 1027, 2))}));
+    // On that page, a unit deleting it.
+    const qint64 since = nowMs();
+    ASSERT_TRUE(peer.send({itemOf(clientId, pageUnit(business, firstPage + 1, 1028, 2))}));
+    EXPECT_TRUE(waitUntil([&] { return deletions(a).size() == 1 && deletions(b).size() == 1; }, kStepMs))
+        << "the deletion reached Alice's board " << deletions(a).size() << " times, Bob's " << deletions(b).size();
+    // From the first page, the second deleted: each board still has both.
+    ASSERT_TRUE(peer.send({itemOf(clientId, pageUnit(business, firstPage, 1028, 2))}));
+    QStringList alice, bob;
+    EXPECT_TRUE(waitUntil([&] { return (alice = deletions(a)).size() == 2 && (bob = deletions(b)).size() == 2; }, kStepMs))
+        << "the second deletion reached Alice's board " << alice.size() << " times, Bob's " << bob.size();
+    EXPECT_EQ(alice.join(' ').toStdString(), "2 2") << "pages of Alice's board at each deletion";
+    EXPECT_EQ(bob.join(' ').toStdString(), "2 2") << "pages of Bob's board at each deletion";
+    EXPECT_TRUE(a.running() && b.running()) << "Alice's program runs: " << a.running() << ", Bob's: " << b.running();
+    // The line stays on both boards.
+    EXPECT_TRUE(waitUntil([&] { return boardLines(a, since) == drawn && boardLines(b, since) == drawn; }, kStepMs))
+        << "after the deletions Alice's board " << boardLines(a, since).toStdString() << ", Bob's "
+        << boardLines(b, since).toStdString() << ", before " << drawn.toStdString();
+    shoot("forged-deletion");
+}
+
+// A peer's board of more pictures than the picture downloads' queue holds, none of whose addresses
+// ever answers, and a line drawn after them: Alice's board takes the line, Bob, who joins then,
+// gets it too, he leaves the class and both programs end as usual.
+TEST_F(Board, APeersPicturesThatNeverArriveHoldNoBoardBack)
+{
+    ASSERT_TRUE(desk.ok()) << "no X server (run inside scripts/test-env)";
+    // Their addresses: a listener of the test's own that takes connections and never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    startAndSignIn();
+    if (HasFatalFailure()) return;
+    const QString number = bookClass("Pictures class");
+    ASSERT_FALSE(number.isEmpty());
+    const QString roomId = "room-" + number;
+    ASSERT_EQ(join(a, number), "");
+    const unsigned long aliceWindow = a.meetingWindow(desk);
+    desk.moveTo(aliceWindow, 0, 0);
+    ASSERT_TRUE(waitUntil([&] { return boardsEnabled(a) > 0; }, kStepMs)) << "Alice's board never became drawable";
+    const auto drawn = [&](int row, int lines) {
+        const qint64 since = nowMs();
+        strokeAcross(aliceWindow, row);
+        QString mark;
+        waitUntil([&] { return linesOf(mark = boardLines(a, since)) == lines; }, kStepMs);
+        return mark;
+    };
+    ASSERT_EQ(linesOf(drawn(3, 1)), 1) << "Alice's first line";
+    QString clientId;
+    BrushProto::Event hers;
+    ASSERT_TRUE(firstPacket(roomId, &clientId, &hers)) << "no packet of Alice's board at the service";
+
+    BoardPeer peer;
+    ASSERT_TRUE(peer.join(roomId)) << "the scripted peer is not in the class";
+    constexpr int kPictures = 120;  // past the 99 transfers the downloads' queue holds
+    for (int batch = 0; batch < kPictures / 30; ++batch) {
+        QJsonArray items;
+        for (int i = batch * 30; i < (batch + 1) * 30; ++i)
+            items.append(itemOf(clientId, pictureUnit(hers.businessid(), hers.sceneid(), QString("peer-picture-%1").arg(i),
+                                                     QString("http://127.0.0.1:%1/picture-%2.png").arg(silent.serverPort()).arg(i),
+                                                     0.05f * float(i % 18), 0.05f * float(i / 18))));
+        ASSERT_TRUE(peer.send(items)) << "batch " << batch;
+    }
+    const QString aliceHas = drawn(7, 2);
+    ASSERT_EQ(linesOf(aliceHas), 2) << "Alice's board after the pictures: " << aliceHas.toStdString();
+
+    const qint64 joined = nowMs();
+    ASSERT_EQ(join(b, number), "");
+    const unsigned long bobWindow = b.meetingWindow(desk);
+    desk.moveTo(bobWindow, 960, 324);
+    EXPECT_TRUE(waitUntil([&] { return boardLines(b, joined) == aliceHas; }, kStepMs))
+        << "Bob's board " << boardLines(b, joined).toStdString() << ", Alice's " << aliceHas.toStdString();
+    shoot("pictures");
+    // Bob leaves the class; both programs are ended (SIGTERM) while the pictures are still asked for.
+    EXPECT_TRUE(leaveByClosing(desk, b, bobWindow, kStepMs)) << "Bob's home window did not come back";
+    EXPECT_TRUE(b.stop()) << "Bob's program did not end on its own";
+    EXPECT_TRUE(a.stop()) << "Alice's program did not end on its own";
+}
+
+// A peer's rainbow laser whose moves step back in time (the least time step there is): its trail
+// fades within its life on both boards, as a laser's trail does, and leaves no particle alive.
+// The particles are read from the boards' own marks ("board-particles <n>"), taken a moment after
+// each change: a pen width the peer sets asks for another one while a trail still shows.
+TEST_F(Board, APeersLaserStepsBackInTimeAndItsTrailStillFades)
+{
+    unsigned long aliceWindow = 0, bobWindow = 0;
+    QString number;
+    bothInClass("Laser class", &aliceWindow, &bobWindow, &number);
+    if (HasFatalFailure()) return;
+    const QString roomId = "room-" + number;
+    std::string seen;
+    ASSERT_FALSE(drawnOnBoth(aliceWindow, 3, 1, &seen).isEmpty()) << seen;
+    QString clientId;
+    BrushProto::Event hers;
+    ASSERT_TRUE(firstPacket(roomId, &clientId, &hers)) << "no packet of Alice's board at the service";
+    const int business = hers.businessid(), page = hers.sceneid();
+    // Where her line lies on the page's canvas: the laser sweeps along it.
+    const BrushProto::MotionEvent& at = hers.GetExtension(BrushProto::motionEvent);
+    const float x = at.x(), y = at.y();
+
+    // The last "board-particles" mark of a client at or after `sinceMs`; -1 when none.
+    const auto particles = [](const Client& c, qint64 sinceMs) {
+        QFile in(c.marksFile());
+        int last = -1;
+        if (!in.open(QIODevice::ReadOnly)) return last;
+        for (const QByteArray& line : in.readAll().split('\n')) {
+            const QList<QByteArray> f = line.trimmed().split(' ');
+            if (f.size() == 3 && f[1] == "board-particles" && f[0].toLongLong() >= sinceMs) last = f[2].toInt();
+        }
+        return last;
+    };
+    BoardPeer peer;
+    ASSERT_TRUE(peer.join(roomId)) << "the scripted peer is not in the class";
+    QJsonArray sweep{itemOf(clientId, unitOn(business, page, 1038)),
+                     itemOf(clientId, pointerUnit(business, page, 2001, x, y, 0))};
+    for (int i = 1; i <= 6; ++i)
+        sweep.append(itemOf(clientId, pointerUnit(business, page, 2002, x + 20.0f * float(i), y, INT_MIN)));
+    sweep.append(itemOf(clientId, pointerUnit(business, page, 2003, x + 140.0f, y, 16)));
+    qint64 since = nowMs();
+    ASSERT_TRUE(peer.send(sweep));
+    // Both boards mark their particles after the sweep.
+    int alice = -1, bob = -1;
+    EXPECT_TRUE(waitUntil([&] { return (alice = particles(a, since)) >= 0 && (bob = particles(b, since)) >= 0; }, kStepMs))
+        << "no particles marked: Alice " << alice << ", Bob " << bob;
+    // Then none is left: asked again once both marked, while one still has some.
+    const QJsonArray nudge{itemOf(clientId, [&] {
+        BrushProto::Event width = unitOn(business, page, 1001);
+        width.MutableExtension(BrushProto::toolEvent)->set_floatdata1(4.0f);
+        return width;
+    }())};
+    EXPECT_TRUE(waitUntil([&] {
+        alice = particles(a, since), bob = particles(b, since);
+        if (alice == 0 && bob == 0) return true;
+        if (alice < 0 || bob < 0) return false;
+        since = nowMs();
+        return !peer.send(nudge);
+    }, kStepMs)) << "particles left on the boards: Alice " << alice << ", Bob " << bob;
+    EXPECT_TRUE(a.running() && b.running());
+    shoot("laser");
 }
 
 }  // namespace

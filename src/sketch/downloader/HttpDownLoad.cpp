@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <unistd.h>
 
+#include "brush2/io/BrushOperationThread.h"
 #include "common/FileUtils.h"
 #include "icore/BrushLog.h"
 
@@ -86,6 +87,15 @@ bool HttpDownLoad::createFile() {
     return ok;
 }
 
+namespace {
+// Called by curl while a transfer runs or waits, about once a second at least: a worker being
+// stopped (the library's end) ends its transfer, which may otherwise wait on a silent server for
+// every attempt's time-out.
+int stopWhenAsked(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return BrushOperationThread::stopAsked() ? 1 : 0;
+}
+}  // namespace
+
 int HttpDownLoad::doDownload() {
     CURL* curl = curl_easy_init();
     if (!curl) return CURLE_FAILED_INIT;
@@ -108,6 +118,8 @@ int HttpDownLoad::doDownload() {
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, m_limits.totalTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_limits.maxBodyBytes));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &stopWhenAsked);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     int result = curl_easy_perform(curl);
@@ -137,10 +149,11 @@ void HttpDownLoad::download() {
                     shownUrl.c_str());
         if (result == CURLE_UNSUPPORTED_PROTOCOL || result == CURLE_FILESIZE_EXCEEDED || m_bodyTooLarge)
             break;  // another attempt gets the same answer
+        if (BrushOperationThread::stopAsked()) break;
     }
     m_file.close();
     if (result != 0) {
-        m_outcome = {false, result, ""};
+        m_outcome = {false, result, BrushOperationThread::stopAsked() ? "download stopped" : ""};
         return;
     }
     BrushLog::w(kTag, "HttpDownLoad::download renameFile oldName = %s, newName = %s", m_temp.c_str(),

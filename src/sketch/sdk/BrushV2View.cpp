@@ -14,6 +14,7 @@
 #include "brush2/io/BrushFileManager.h"
 #include "brush2/render/RenderThread.h"
 #include "downloader/BrushHttpDownloader.h"
+#include "graphics/engine/gfx/World.h"
 #include "icore/BrushLog.h"
 #include "icore/TextMarker.h"
 #include "sdk/BrushV2Utils.h"
@@ -354,6 +355,17 @@ void BrushV2View::postToolEvent(const BrushToolEvent& in, std::any userData, Res
         });
     }
     m_brushView->postToolEvent(&event, -1);
+}
+
+void BrushV2View::countLiveParticles(std::function<void(uint32_t)> told)
+{
+    if (!m_brushView || m_destroyed || !told) return;
+    // Found again on the render thread by its business id: the view may go meanwhile.
+    Brush2::RenderThread::get()->post([id = m_brushView->getBusinessId(), told = std::move(told)] {
+        std::shared_ptr<Brush2::BrushView> view = Brush2::SceneManager::getInstance()->getBrushView(id);
+        gfx::IWorld* world = view ? view->getWorld() : nullptr;
+        if (auto* w = dynamic_cast<gfx::World*>(world)) told(w->liveParticles());
+    });
 }
 
 BrushResultValue BrushV2View::sendEventObtainReslut(const BrushEvent& in)

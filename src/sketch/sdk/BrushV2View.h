@@ -84,6 +84,9 @@ public:
     void postToolEvent(const BrushToolEvent& event, std::any userData, ResultCallback callback);
     // A tool event's data travel with its type (queries such as 1033 need the property code).
     BrushResultValue sendEventObtainReslut(const BrushEvent& event);
+    // The particles alive on the board (its lasers' trails), told on the render thread; not told
+    // when the board has gone by then. For the time marks of the tests.
+    void countLiveParticles(std::function<void(uint32_t)> told);
     void postKeyEvent(const BrushEvent& event);
     void postShape2dEvent(const BrushShape2dEvent* event);
     void setIsServer(bool isServer);

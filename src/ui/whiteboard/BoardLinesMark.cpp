@@ -1,7 +1,8 @@
 // The board's content for the road tests and benchmarks, which read the program's time marks:
 // a moment after the board changed (a packet drawn, received or a snapshot loaded), the page's
 // free lines as the library reads them back are marked as "board-lines <lines> <points>". While
-// the text tool is in use, "board-lines-held" says the read-back waits for it to end.
+// the text tool is in use, "board-lines-held" says the read-back waits for it to end. Beside it,
+// "board-particles <n>" counts the particles alive on the board (a laser's trail) then.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -49,7 +50,10 @@ void QSketchSdk::noteBoardChanged()
                     if (m_current) view = m_current->view();
                 }
                 // The data query (1022) stays on this board; its answer comes on the render thread.
-                if (view) view->postToolEvent(BrushToolEvent(1022), {}, markLines);
+                if (!view) return;
+                view->postToolEvent(BrushToolEvent(1022), {}, markLines);
+                view->countLiveParticles(
+                    [](uint32_t n) { zuv::platform::timeMark("board-particles", std::to_string(n)); });
             });
         },
         Qt::QueuedConnection);

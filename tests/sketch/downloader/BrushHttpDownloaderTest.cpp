@@ -356,7 +356,9 @@ TEST_F(Downloader, ATransferQueuedWhenTheWorkersStopIsToldAndForgotten) {
         std::this_thread::sleep_for(10ms);
     get(queued, "/pic/queued");
     Brush2::BrushThreadManager::exit();
-    EXPECT_EQ(running.successes, 1);
+    // The running one is ended by the stop too.
+    EXPECT_EQ(running.failures, 1);
+    EXPECT_EQ(running.message, "download stopped");
     EXPECT_EQ(queued.failures, 1);
     EXPECT_EQ(queued.message, "download stopped");
     Waiter again;
@@ -364,6 +366,29 @@ TEST_F(Downloader, ATransferQueuedWhenTheWorkersStopIsToldAndForgotten) {
     ASSERT_TRUE(again.waitTold());
     EXPECT_EQ(again.successes, 1);
     EXPECT_EQ(readFile(target("/pic/queued")), "PNGDATA/pic/queued");
+}
+
+// A transfer waiting on a server that never answers ends when the workers stop (the library's
+// end, as the program quits): its listener is told at once, not after every attempt's time-out
+// (here far beyond the test's own), and the stop returns.
+TEST_F(Downloader, ATransferOnASilentServerEndsWhenTheWorkersStop) {
+    Brush2::TransferLimits patient;
+    patient.lowSpeedSeconds = patient.totalTimeoutSeconds = 3600;
+    downloader->setTransferLimits(patient);
+    Waiter silent;
+    get(silent, "/silent/quit");
+    for (const auto deadline = std::chrono::steady_clock::now() + 60s;
+         hits("/silent/quit") == 0 && std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(hits("/silent/quit"), 1);
+    std::thread stopper([] { Brush2::BrushThreadManager::exit(); });
+    const bool told = silent.waitTold(60s);
+    if (!told) stopper.detach();  // it would wait for the hour: the test ends without it
+    else stopper.join();
+    ASSERT_TRUE(told) << "the transfer held the stop";
+    EXPECT_EQ(silent.failures, 1);
+    EXPECT_EQ(silent.message, "download stopped");
+    EXPECT_FALSE(exists(target("/silent/quit")));
 }
 
 // More pictures asked at once than the http worker queues (a board full of pictures): the

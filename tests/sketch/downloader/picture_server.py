@@ -43,6 +43,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if path.startswith("/slowpic/"):
             time.sleep(2.0)
             return self.send_body(200, ("SLOW" + path).encode())
+        if path.startswith("/silent/"):
+            time.sleep(3600)  # takes the request and never answers
+            return None
         if path.startswith("/sized/"):
             return self.send_body(200, b"s" * int(path[len("/sized/"):]))
         if path == "/notfound":

@@ -11,7 +11,7 @@ const os = require('os');
 const path = require('path');
 const http = require('http');
 const { spawn } = require('child_process');
-const WebSocket = require('ws');
+const { Link } = require('../testing/socket-link');
 
 function controlCall(base, method, route, body) {
   return new Promise((resolve, reject) => {
@@ -34,56 +34,6 @@ async function startService() {
   assert.ok(fs.existsSync(info), 'the service did not start');
   const got = JSON.parse(fs.readFileSync(info, 'utf8'));
   return { ...got, ca: fs.readFileSync(got.caFile), stop: () => child.kill('SIGTERM') };
-}
-
-// One socket.io connection: requests with acknowledgements, server events, the close.
-class Link {
-  constructor(service) {
-    this.ws = new WebSocket(`wss://127.0.0.1:${service.conferencePort}/socket.io/?EIO=4&transport=websocket`,
-      { ca: service.ca });
-    this.acks = new Map();
-    this.events = [];
-    this.waiters = [];
-    this.nextAck = 1;
-    this.closed = new Promise((resolve) => this.ws.on('close', (code) => resolve(code)));
-    this.connected = new Promise((resolve, reject) => {
-      this.ws.on('error', reject);
-      this.ws.on('message', (raw) => {
-        const text = raw.toString();
-        if (text.startsWith('0')) return this.ws.send('40');
-        if (text === '2') return this.ws.send('3');
-        if (text.startsWith('40')) return resolve();
-        const ack = /^43(\d+)(.*)$/s.exec(text);
-        if (ack) {
-          const done = this.acks.get(Number(ack[1]));
-          this.acks.delete(Number(ack[1]));
-          if (done) done(JSON.parse(ack[2]));
-          return undefined;
-        }
-        if (text.startsWith('42')) {
-          this.events.push(JSON.parse(text.slice(2)));
-          for (const w of this.waiters.splice(0)) w();
-        }
-        return undefined;
-      });
-    });
-  }
-
-  request(event, ...args) {
-    const id = this.nextAck++;
-    return new Promise((resolve) => {
-      this.acks.set(id, resolve);
-      this.ws.send(`42${id}${JSON.stringify([event, ...args])}`);
-    });
-  }
-
-  async event(name) {
-    for (;;) {
-      const found = this.events.find(([e]) => e === name);
-      if (found) return found;
-      await new Promise((resolve) => this.waiters.push(resolve));
-    }
-  }
 }
 
 async function loggedIn(service, roomId, participant) {

@@ -9,9 +9,12 @@ namespace Brush2 {
 
 namespace {
 thread_local bool t_onWorker = false;
+thread_local const BrushOperationThread* t_worker = nullptr;
 }  // namespace
 
 bool BrushOperationThread::onAnyWorkerThread() { return t_onWorker; }
+
+bool BrushOperationThread::stopAsked() { return t_worker && !t_worker->isRunning(); }
 
 BrushOperationThread::BrushOperationThread(std::function<void()> startFunc, std::function<void()> exitFunc)
     : m_taskQueue(std::make_unique<TaskQueue<std::function<void()>>>(kQueueCapacity)),
@@ -64,6 +67,7 @@ void BrushOperationThread::stop() {
 void BrushOperationThread::run() {
     m_workerId.store(std::this_thread::get_id());
     t_onWorker = true;
+    t_worker = this;
     if (m_startFunc) m_startFunc();
     while (m_running.load()) {
         feedOverflow();

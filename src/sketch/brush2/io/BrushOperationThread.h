@@ -37,6 +37,9 @@ public:
     // The calling thread is a worker's (the io or http one): the render thread may be waiting for
     // it, so it never waits for room in the render queue.
     static bool onAnyWorkerThread();
+    // Asked on a worker's task: the worker is being stopped, so a long task (a transfer) ends now
+    // rather than hold the stop, and the program's end, behind it.
+    static bool stopAsked();
 
 private:
     void run();

@@ -83,6 +83,8 @@ public:
     // Nothing waits on time: no running timer or other script, no particles, no flipbook, no
     // playing tween, no read-back outstanding, no slice of the settled picture left to draw.
     virtual bool isQuiet() = 0;
+    // Particles alive in all its particle systems (the time marks of the tests read it).
+    virtual uint32_t liveParticles() { return 0; }
     // After the first frame of a binding: the driver's shaders built ahead of the first stroke
     // (RenderSystem::warmUp). Returns the draws made.
     virtual int warmUp() { return 0; }

@@ -397,6 +397,15 @@ public:
         return quiet;
     }
 
+    uint32_t liveParticles() override
+    {
+        uint32_t n = 0;
+        m_db->getParticleSystemTable()->foreach([&](uint32_t, ParticleComp* c) {
+            if (particle::Simulator* simulator = c->getSimulator()) n += simulator->size();
+        });
+        return n;
+    }
+
 private:
     static uint32_t byteSwap(uint32_t v)
     {
