@@ -90,6 +90,48 @@ TEST_F(DialogsRoad, OnlyTheHostChoosesWhoMayRecord)
     pair.shoot(artifacts, "only-the-host-records");
 }
 
+// Alice records the meeting to the cloud from her Record button: the meeting server records, and both
+// title bars mark the meeting recorded; her Record button's "Complete", confirmed, ends that recording at
+// the server and both marks go.
+TEST_F(DialogsRoad, ACloudRecordingIsMarkedInBothWindowsAndCompletes)
+{
+    const QString met = pair.meet();
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    Client& a = pair.a;
+    Client& b = pair.b;
+    const auto conference = [&] {
+        return QJsonDocument::fromJson(QByteArray::fromStdString(service.controlGet("/meeting/conferences/" + pair.number.toStdString())))
+            .object();
+    };
+    const auto recording = [&] { return conference().value("cloud_record").toInt() == 1; };
+    const auto marked = [&](Client& c) { return c.widgetState("TitleBarView/frameRecording").value("visible").toBool(); };
+    for (int attempt = 0; attempt < 3 && !recording(); ++attempt) {
+        desk().activate(pair.aliceWindow);
+        if (!a.clickWidget(desk(), "BottomBar/toolButtonRecord")) continue;
+        if (a.clickWidget(desk(), "@Record to the Cloud", 5000))
+            waitUntil(recording, kStepMs / 3);
+        else
+            a.closeMenus(desk());
+    }
+    ASSERT_TRUE(recording()) << "the meeting server does not record: " << QJsonDocument(conference()).toJson().toStdString();
+    for (Client* c : {&a, &b})
+        EXPECT_TRUE(waitUntil([&] { return marked(*c); }, kStepMs)) << c->name().toStdString() << ": no recording mark";
+    pair.shoot(artifacts, "cloud-recording");
+
+    // Her Record button reads "Complete" now; asked whether the cloud recording ends, she confirms.
+    EXPECT_TRUE(waitUntil([&] { return a.widgetState("BottomBar/toolButtonRecord").value("text").toString() == "Complete"; }, kStepMs))
+        << a.widgetState("BottomBar/toolButtonRecord").value("text").toString().toStdString();
+    for (int attempt = 0; attempt < 3 && recording(); ++attempt) {
+        desk().activate(pair.aliceWindow);
+        if (!a.widgetRect("CustomMessageDialog/btnConfirm", 0) && !a.clickWidget(desk(), "BottomBar/toolButtonRecord")) continue;
+        if (a.clickWidget(desk(), "CustomMessageDialog/btnConfirm", 10000)) waitUntil([&] { return !recording(); }, kStepMs / 3);
+    }
+    EXPECT_FALSE(recording()) << "the cloud recording did not end at the server";
+    for (Client* c : {&a, &b})
+        EXPECT_TRUE(waitUntil([&] { return !marked(*c); }, kStepMs)) << c->name().toStdString() << ": the recording mark stayed";
+    pair.shoot(artifacts, "cloud-recording-completed");
+}
+
 TEST_F(DialogsRoad, TheMeetingDetailsInBothWindowsAndTheAboutBox)
 {
     const QString met = pair.meet();
