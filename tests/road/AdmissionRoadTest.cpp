@@ -255,6 +255,83 @@ protected:
     }
 };
 
+// Alice locks her meeting from her participant list: Bob, joining by its number, is refused with the
+// lock named on his home page and Alice's meeting goes on without him; unlocked, he comes in.
+TEST(LockRoad, ALockedMeetingRefusesANewJoinerUntilItIsUnlocked)
+{
+    Pair m(zuv::test::ServiceInfo::shared(), "lk");
+    Artifacts artifacts{QStringLiteral("road_link_requests/lock")};
+    Desk& desk = m.desk;
+    const QString signedIn = startAndSignIn(desk, m.a, m.b, kStartMs, kStepMs);
+    ASSERT_TRUE(signedIn.isEmpty()) << tellWhy(signedIn);
+    ASSERT_TRUE(m.create().isEmpty()) << "Alice made no meeting";
+    ASSERT_TRUE(m.a.joinByNumber(desk, m.number, kStepMs).isEmpty());
+    const QString in = m.joined(m.a);
+    ASSERT_TRUE(in.isEmpty()) << tellWhy(in);
+    const auto members = [&](Client& c) { return c.widgetState("BottomBar/toolButtonMember").value("text").toString(); };
+    const auto toastSays = [&](Client& c, const QString& text) {
+        for (const QJsonValue& v : c.widgets("CommonToastWidget/labelText"))
+            if (v.toObject().value("visible").toBool() && v.toObject().value("text").toString() == text) return true;
+        return false;
+    };
+
+    // Her list's lock button, until the server holds the room locked; her window says so. "" when done.
+    const QString lockButton = QStringLiteral("RosterListView/lockControlBtn");
+    const auto setLock = [&](bool locked) -> QString {
+        // Her window stands below Bob's home page while he joins; up on the screen for her list.
+        const unsigned long window = m.a.meetingWindow(desk);
+        desk.moveTo(window, 0, 0);
+        if (!settledRect(desk, m.a, "BottomBar/toolButtonMember", window, kStepMs)) return "her bar did not come up";
+        const Desk::Window list = m.aliceList();
+        desk.moveTo(window, 0, 660);
+        if (!list.id) return "her participant list did not open";
+        bool told = false;
+        for (int attempt = 0; attempt < 3 && !(told && m.room().value("lock").toBool() == locked); ++attempt) {
+            if (!m.a.clickWidget(desk, lockButton)) continue;
+            waitUntil([&] {
+                told |= toastSays(m.a, locked ? "Meeting is locked" : "Meeting is unlocked");
+                return told && m.room().value("lock").toBool() == locked;
+            }, kStepMs / 3);
+        }
+        const QString why = m.room().value("lock").toBool() != locked ? "the server's room: " + QString::fromStdString(text(m.room()))
+                            : !told ? QStringLiteral("her window did not say so")
+                                    : QString();
+        const QString button = QString::fromStdString(text(m.a.widgetState(lockButton)));
+        desk.close(list.id);
+        return why.isEmpty() ? why : why + "; her button: " + button;
+    };
+    const QString locked = setLock(true);
+    ASSERT_TRUE(locked.isEmpty()) << "Alice could not lock her meeting: " << tellWhy(locked);
+
+    // Bob is refused: his box names the lock, he is home again, and nobody new is in Alice's meeting.
+    ASSERT_TRUE(m.b.joinByNumber(desk, m.number, kStepMs).isEmpty());
+    QString told;
+    EXPECT_TRUE(waitUntil([&] {
+        for (const Desk::Window& w : desk.windowsOf(m.b.pid()))
+            if (w.title == QLatin1String("Warning")) {
+                told = m.b.widgetState("CustomMessageDialog/lbText").value("text").toString();
+                artifacts.save(desk.grab(w.frame), "bob-told", m.b.name());
+                m.b.answerBox(desk, w.title, "btnConfirm");
+            }
+        return m.b.banner().startsWith("Could not join") && m.b.meetingWindow(desk) == 0 && m.b.homeWindow(desk) != 0;
+    }, kStepMs * 2)) << "Bob's home page reads: " << tellWhy(m.b.banner());
+    EXPECT_EQ(told.toStdString(), "meeting is locked, can't join");
+    EXPECT_TRUE(m.participant("ubob").isEmpty()) << text(m.room());
+    EXPECT_EQ(members(m.a).toStdString(), "Participants(1)");
+    m.shoot(artifacts, "bob-refused");
+
+    // Unlocked, the same number takes him in, and both windows count both.
+    const QString unlocked = setLock(false);
+    ASSERT_TRUE(unlocked.isEmpty()) << "Alice could not unlock her meeting: " << tellWhy(unlocked);
+    ASSERT_TRUE(m.b.joinByNumber(desk, m.number, kStepMs).isEmpty());
+    const QString bobIn = m.joined(m.b);
+    ASSERT_TRUE(bobIn.isEmpty()) << tellWhy(bobIn);
+    for (Client* c : {&m.a, &m.b})
+        EXPECT_TRUE(waitUntil([&] { return members(*c) == "Participants(2)"; }, kStepMs))
+            << c->name().toStdString() << ": " << members(*c).toStdString();
+    m.shoot(artifacts, "bob-in-after-unlock");
+}
+
 TEST_F(Rejoin, AnUnknownClientJoinsTheSameMeetingAgainInItsWindow)
 {
     m = std::make_unique<Pair>(own.info(), "rj");

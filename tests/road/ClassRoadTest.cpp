@@ -93,8 +93,8 @@ protected:
     // page and Bob goes back with his box's "Go to main". Timed (a limit of a minute, a return
     // countdown of a few seconds): Alice is told when the time is up and finishes the rooms from that
     // box, and Bob's box counts down and takes him back by itself. Host invited: from his room Bob
-    // calls Alice in before she closes them (`hostComesIn`).
-    enum class Rooms { Untimed, Timed, HostInvited };
+    // calls Alice in before she closes them (`hostComesIn`). Left open: it ends with Bob in his room.
+    enum class Rooms { Untimed, Timed, HostInvited, LeftOpen };
     void breakOutAndBack(Rooms kind = Rooms::Untimed)
     {
         const bool timed = kind == Rooms::Timed;
@@ -168,6 +168,7 @@ protected:
             EXPECT_TRUE(waitUntil([&] { return memberCount(*c).endsWith("(1)"); }, kStepMs)) << memberCount(*c).toStdString();
             EXPECT_FALSE(toldSomeoneLeft(*c)) << (c == &a ? "Alice" : "Bob") << "'s window says someone left who moved";
         }
+        if (kind == Rooms::LeftOpen) return;
         if (kind == Rooms::HostInvited) {
             // She moves her page below her window, where it does not hide her bar's tip.
             const int below = std::min(desk.geometry(a.meetingWindow(desk)).bottom() + 1, desk.screen().height() - 320);
@@ -680,6 +681,72 @@ TEST_F(OnlineClass, AMeetingsHostIsCalledIntoARoom)
     breakOutAndBack(Rooms::HostInvited);
     if (HasFatalFailure()) return;
     shoot("meeting-after-host-came-in");
+}
+
+// Alice ends the meeting for everyone while Bob sits in his room. In her next meeting Bob is in the
+// main room: his bar offers no way back from a room, his participant list lets him raise his hand,
+// which reaches Alice, and closing his window asks him to leave the meeting.
+TEST_F(OnlineClass, AMeetingEndedWithBobInARoomLeavesHisNextMeetingOutsideIt)
+{
+    const QString met = pair.meet(false);
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    breakOutAndBack(Rooms::LeftOpen);
+    if (HasFatalFailure()) return;
+
+    // Alone in the main room, she closes her window and confirms: the meeting ends for everyone.
+    EXPECT_TRUE(leaveByClosing(desk, a, a.meetingWindow(desk), kStepMs)) << "Alice did not leave: " << windows(a).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return room().isEmpty(); }, kStepMs)) << "the meeting still runs at the server";
+    EXPECT_TRUE(waitUntil([&] {
+        for (const char* title : {"Warning", "hint"})
+            if (windowTitled(b, title).id) b.answerBox(desk, title, "btnConfirm");
+        return b.meetingWindow(desk) == 0 && b.homeWindow(desk) != 0;
+    }, kStepMs)) << "Bob is not back home: " << windows(b).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return a.meetingWindow(desk) == 0 && a.homeWindow(desk) != 0; }, kStepMs))
+        << "Alice is not back home: " << windows(a).toStdString();
+    shoot("ended-with-bob-in-his-room");
+
+    // Her next meeting, Bob joining it.
+    ASSERT_TRUE(pair.create(false).isEmpty()) << "Alice made no new meeting";
+    for (Client* c : {&a, &b}) {
+        ASSERT_TRUE(c->joinByNumber(desk, pair.number, kStepMs).isEmpty());
+        const QString in = pair.joined(*c);
+        ASSERT_TRUE(in.isEmpty()) << in.toStdString();
+    }
+    const QString arranged = pair.arrange();
+    ASSERT_TRUE(arranged.isEmpty()) << arranged.toStdString();
+    for (Client* c : {&a, &b})
+        EXPECT_TRUE(waitUntil([&] { return memberCount(*c) == "Participants(2)"; }, kStepMs))
+            << c->name().toStdString() << ": " << memberCount(*c).toStdString();
+    EXPECT_EQ(b.widgetState("BottomBar/pushButtonExit").value("text").toString().toStdString(), "Exit");
+    EXPECT_FALSE(b.widgetState("BottomBar/toolButtonBOInviteHost").value("visible").toBool())
+        << "Bob's bar calls a host into a room of the last meeting";
+    shoot("next-meeting");
+
+    // His own row's hand raises it: the server has it up and Alice's window shows it.
+    Desk::Window list;
+    const auto listShown = [&] { return (list = windowTitled(b, "Participants")).id != 0; };
+    for (int attempt = 0; attempt < 3 && !listShown(); ++attempt) {
+        if (b.clickWidget(desk, "BottomBar/toolButtonMember")) waitUntil(listShown, kStepMs / 3);
+    }
+    ASSERT_TRUE(listShown()) << "Bob's participant list did not open";
+    const QString hand = QStringLiteral("RosterListView/@Bob/handupBtn");
+    EXPECT_TRUE(b.widgetRect(hand, kStepMs)) << "Bob's list offers him no hand to raise";
+    const auto toastShown = [&] { return windowTitled(a, "Hand Raise Toast").id != 0; };
+    for (int attempt = 0; attempt < 3 && !toastShown(); ++attempt) {
+        if (participant("ubob").value("handL").toString() != "up") b.clickWidget(desk, hand, 5000);
+        waitUntil(toastShown, kStepMs / 3);
+    }
+    EXPECT_EQ(participant("ubob").value("handL").toString().toStdString(), "up");
+    EXPECT_TRUE(toastShown()) << "Alice's window shows no raised hand of Bob's";
+    artifacts.save(desk.grab(list.frame), "bob-hand-up", "cb");
+    shoot("bob-hand-up");
+    desk.close(list.id);
+
+    // Closing his window asks him to leave the meeting, not to go back from a room.
+    EXPECT_TRUE(leaveByClosing(desk, b, pair.bobWindow, kStepMs))
+        << "Bob could not leave by closing: " << windows(b).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return memberCount(a) == "Participants(1)"; }, kStepMs)) << memberCount(a).toStdString();
+    shoot("bob-left");
 }
 
 // After breakout rooms the host went into, a recording of one video still shows the camera it

@@ -9,6 +9,7 @@
 
 #include "RoadDriver.h"
 #include "RoadMain.h"
+#include "RoadRecording.h"
 
 #include <QColor>
 #include <QFileInfo>
@@ -39,6 +40,97 @@ protected:
 
     QString textOf(Client& c, const QString& selector) { return c.widgetState(selector).value("text").toString(); }
 };
+
+// Who may record locally, as the Record button's menu shows it: Bob, recording one video, reads
+// both choices greyed; Alice, the host, picks "Only the host can record", and Bob is told his
+// permission went.
+TEST_F(DialogsRoad, OnlyTheHostChoosesWhoMayRecord)
+{
+    const QString met = pair.meet();
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    Client& a = pair.a;
+    Client& b = pair.b;
+    OneVideoRecording recording(desk(), b, artifacts);
+    ASSERT_TRUE(recording.start(pair.bobWindow)) << "Bob's recording did not start";
+    const QStringList choices{"@Only the host can record", "@Allow all attendees to record"};
+    // The menu under a client's Record arrow, shown; false when it did not come.
+    const auto openMenu = [&](Client& c, unsigned long window) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            desk().activate(window);
+            if (c.clickWidget(desk(), "BottomBar/toolButtonRecord/pushButtonMenu", 5000) && c.widgetRect(choices[0], 5000))
+                return true;
+            c.closeMenus(desk());
+        }
+        return false;
+    };
+    ASSERT_TRUE(openMenu(b, pair.bobWindow)) << "Bob's Record arrow shows no permissions";
+    for (const QString& choice : choices)
+        EXPECT_FALSE(b.widgetState(choice).value("enabled").toBool()) << "Bob may pick " << choice.toStdString();
+    artifacts.save(desk().grab(desk().screen()), "record-menu-bob", "b");
+    b.closeMenus(desk());
+
+    ASSERT_TRUE(openMenu(a, pair.aliceWindow)) << "Alice's Record arrow shows no permissions";
+    for (const QString& choice : choices)
+        EXPECT_TRUE(a.widgetState(choice).value("enabled").toBool()) << "Alice may not pick " << choice.toStdString();
+    artifacts.save(desk().grab(desk().screen()), "record-menu-alice", "a");
+    const auto toldRevoked = [&] {
+        for (const QJsonValue& v : b.widgets("CommonToastWidget/labelText"))
+            if (v.toObject().value("visible").toBool() &&
+                v.toObject().value("text").toString() == "The recording permission has been revoked")
+                return true;
+        return false;
+    };
+    bool told = false;
+    for (int attempt = 0; attempt < 3 && !told; ++attempt) {
+        if (attempt > 0 && !openMenu(a, pair.aliceWindow)) continue;
+        if (a.clickWidget(desk(), choices[0], 5000)) told = waitUntil(toldRevoked, kStepMs / 3);
+    }
+    EXPECT_TRUE(told) << "Bob is not told he may record no more";
+    EXPECT_NE(pair.room().value("recordPermission").toString().toStdString(), "all");
+    pair.shoot(artifacts, "only-the-host-records");
+}
+
+// Alice records the meeting to the cloud from her Record button: the meeting server records, and both
+// title bars mark the meeting recorded; her Record button's "Complete", confirmed, ends that recording at
+// the server and both marks go.
+TEST_F(DialogsRoad, ACloudRecordingIsMarkedInBothWindowsAndCompletes)
+{
+    const QString met = pair.meet();
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    Client& a = pair.a;
+    Client& b = pair.b;
+    const auto conference = [&] {
+        return QJsonDocument::fromJson(QByteArray::fromStdString(service.controlGet("/meeting/conferences/" + pair.number.toStdString())))
+            .object();
+    };
+    const auto recording = [&] { return conference().value("cloud_record").toInt() == 1; };
+    const auto marked = [&](Client& c) { return c.widgetState("TitleBarView/frameRecording").value("visible").toBool(); };
+    for (int attempt = 0; attempt < 3 && !recording(); ++attempt) {
+        desk().activate(pair.aliceWindow);
+        if (!a.clickWidget(desk(), "BottomBar/toolButtonRecord")) continue;
+        if (a.clickWidget(desk(), "@Record to the Cloud", 5000))
+            waitUntil(recording, kStepMs / 3);
+        else
+            a.closeMenus(desk());
+    }
+    ASSERT_TRUE(recording()) << "the meeting server does not record: " << QJsonDocument(conference()).toJson().toStdString();
+    for (Client* c : {&a, &b})
+        EXPECT_TRUE(waitUntil([&] { return marked(*c); }, kStepMs)) << c->name().toStdString() << ": no recording mark";
+    pair.shoot(artifacts, "cloud-recording");
+
+    // Her Record button reads "Complete" now; asked whether the cloud recording ends, she confirms.
+    EXPECT_TRUE(waitUntil([&] { return a.widgetState("BottomBar/toolButtonRecord").value("text").toString() == "Complete"; }, kStepMs))
+        << a.widgetState("BottomBar/toolButtonRecord").value("text").toString().toStdString();
+    for (int attempt = 0; attempt < 3 && recording(); ++attempt) {
+        desk().activate(pair.aliceWindow);
+        if (!a.widgetRect("CustomMessageDialog/btnConfirm", 0) && !a.clickWidget(desk(), "BottomBar/toolButtonRecord")) continue;
+        if (a.clickWidget(desk(), "CustomMessageDialog/btnConfirm", 10000)) waitUntil([&] { return !recording(); }, kStepMs / 3);
+    }
+    EXPECT_FALSE(recording()) << "the cloud recording did not end at the server";
+    for (Client* c : {&a, &b})
+        EXPECT_TRUE(waitUntil([&] { return !marked(*c); }, kStepMs)) << c->name().toStdString() << ": the recording mark stayed";
+    pair.shoot(artifacts, "cloud-recording-completed");
+}
 
 TEST_F(DialogsRoad, TheMeetingDetailsInBothWindowsAndTheAboutBox)
 {

@@ -368,7 +368,6 @@ function register(ctx) {
         m.audio && m.audio.format && m.audio.format.codec === 'aac' && m.audio.format.sampleRate === 48000 &&
         m.audio.format.channelNum === 2 && m.video && m.video.format && m.video.format.codec === 'h264';
       if (!ok) return fail(res, 400, 'INVALID_ARGUMENT', 'unsupported cloud recording format');
-      conf.cloud_record = 1;
     } else if (!isStr(z.participantId)) {
       return fail(res, 400, 'INVALID_ARGUMENT', 'participantId is required');
     }
@@ -379,6 +378,8 @@ function register(ctx) {
     if (z.type === 'local' && ctx.conferenceRoom && ctx.conferenceRoom.mayRecordLocally(conf.room_id, req.user.uid) === false) {
       return fail(res, 403, 'NO_PERMISSION', 'the meeting does not let this participant record');
     }
+    // Marked recorded only once allowed: a refused start changes nothing.
+    if (z.type === 'server') conf.cloud_record = 1;
     const id = `rec-${crypto.randomBytes(6).toString('hex')}`;
     conf.recordings.set(id, { type: z.type, started: Date.now(), by: req.user.uid });
     res.json({ id });

@@ -31,3 +31,17 @@ test('a cloud and a local recording are each told to the room when they start an
     assert.deepStrictEqual(guest.news('record').slice(before + 1), [{ id: rec, status: 'remove', reason: 'stopped' }], type);
   }
 });
+
+test('a cloud recording refused to a participant leaves the conference unrecorded', () => {
+  const s = service();
+  const carol = s.ctx.store.users.get('ucarol');
+  const id = s.call('control', 'post', '/meeting/conferences', { body: { host_uid: 'ualice', name: 'Rec' } }).body.conference_id;
+  const roomId = `room-${id}`;
+  joined(s.ctx, 'ualice', 'p-a', roomId);
+  const guest = joined(s.ctx, 'ucarol', 'p-c', roomId);
+  const started = s.call('app', 'post', '/v2/api/cloud/recording/start',
+    { user: carol, body: { conference_id: id, room_id: roomId, name: 'Rec', from_id: 0, zrtc: cloud } });
+  assert.strictEqual(started.status, 403);
+  assert.strictEqual(s.ctx.store.conferences.get(id).cloud_record, 0);
+  assert.deepStrictEqual(guest.news('record'), []);
+});
