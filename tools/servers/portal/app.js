@@ -224,6 +224,8 @@
     if (!data.conferenceId) return;
     state.joined = data.conferenceId;
     $('join-submit').disabled = true;
+    // The last join's answer is no answer to this one.
+    banner(t('Joining the meeting…'));
     api('GET', '/v2/api/conferences/' + encodeURIComponent(data.conferenceId))
       .then(function (c) { if (c && c.app_mode === 2) data.response = { app_mode: 2 }; })
       .catch(function () {})
