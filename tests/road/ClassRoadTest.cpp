@@ -88,6 +88,31 @@ protected:
             if (!who.widgetRect(QStringLiteral("BottomBar/") + name, 1000)) return false;
         return who.widgetState("BottomBar/toolButtonMember").value("text").toString().startsWith("Roster(");
     }
+    // The breakout page of `who`'s bar's Breakout, its window in `window`, read through `page`
+    // once it has read the meeting.
+    void openRoomsPage(Client& who, Desk::Window& window, PageProbe& page)
+    {
+        auto shown = [&] { return (window = windowTitled(who, "Breakout Room")).id != 0; };
+        for (int attempt = 0; attempt < 3 && !shown(); ++attempt) {
+            if (who.clickWidget(desk, "BottomBar/toolButtonBreakout")) waitUntil(shown, kStepMs / 3);
+        }
+        ASSERT_TRUE(shown()) << who.name().toStdString() << "'s Breakout showed no breakout page: " << windows(who).toStdString();
+        ASSERT_TRUE(waitUntil([&] { return page.attached() || page.attach(who.devtoolsPort(), "/toolpages/breakout/"); }, kStepMs))
+            << "no breakout page in " << who.name().toStdString() << "'s breakout window";
+        ASSERT_TRUE(waitUntil([&] { return page.read("!!(window.breakout && window.breakout.ready)").toBool(); }, kStepMs))
+            << "the breakout page did not read the meeting";
+    }
+    // Clicks the page's `selector` in its window until `done` holds, as a person clicks again.
+    bool clickOnPageUntil(Client& who, const Desk::Window& window, PageProbe& page, const QString& selector,
+                          const std::function<bool()>& done)
+    {
+        for (int attempt = 0; attempt < 3 && !done(); ++attempt) {
+            desk.activate(window.id);
+            who.clickElementIn(desk, page, window.id, selector);
+            waitUntil(done, kStepMs / 3);
+        }
+        return done();
+    }
     // Breakout rooms opened from Alice's breakout page with Bob joining his and coming back, each
     // step seen at the server, on her page and on his bar. Untimed, Alice closes the rooms from her
     // page and Bob goes back with his box's "Go to main". Timed (a limit of a minute, a return
@@ -102,23 +127,12 @@ protected:
         // meeting out in one room ("Create rooms", Bob in it) and opens it ("Open rooms").
         Desk::Window rooms;
         auto roomsShown = [&] { return (rooms = windowTitled(a, "Breakout Room")).id != 0; };
-        for (int attempt = 0; attempt < 3 && !roomsShown(); ++attempt) {
-            if (a.clickWidget(desk, "BottomBar/toolButtonBreakout")) waitUntil(roomsShown, kStepMs / 3);
-        }
-        ASSERT_TRUE(roomsShown()) << "Alice's Breakout showed no breakout page: " << windows(a).toStdString();
         PageProbe roomsPage;
-        ASSERT_TRUE(waitUntil([&] { return roomsPage.attached() || roomsPage.attach(a.devtoolsPort(), "/toolpages/breakout/"); }, kStepMs))
-            << "no breakout page in Alice's breakout window";
-        ASSERT_TRUE(waitUntil([&] { return roomsPage.read("!!(window.breakout && window.breakout.ready)").toBool(); }, kStepMs))
-            << "the breakout page did not read the meeting";
+        openRoomsPage(a, rooms, roomsPage);
+        if (HasFatalFailure()) return;
         const auto pageSays = [&](const QString& expression) { return roomsPage.read(expression).toBool(); };
         const auto clickPageUntil = [&](const QString& selector, const std::function<bool()>& done) {
-            for (int attempt = 0; attempt < 3 && !done(); ++attempt) {
-                desk.activate(rooms.id);
-                a.clickElementIn(desk, roomsPage, rooms.id, selector);
-                waitUntil(done, kStepMs / 3);
-            }
-            return done();
+            return clickOnPageUntil(a, rooms, roomsPage, selector, done);
         };
         const QString pageError = "window.breakout.error";
         const QString bobPid = participant("ubob").value("id").toString();
@@ -681,6 +695,75 @@ TEST_F(OnlineClass, AMeetingsHostIsCalledIntoARoom)
     breakOutAndBack(Rooms::HostInvited);
     if (HasFatalFailure()) return;
     shoot("meeting-after-host-came-in");
+}
+
+// Bob leaves, Alice opens breakout rooms, and Bob joins again while they run: in the main room his
+// bar offers him Breakout (the rooms are his to choose), whose page shows him the open room, and
+// Alice's breakout page, opened again, lists him.
+TEST_F(OnlineClass, AMeetingsLateJoinerFindsTheRoomsOpen)
+{
+    const QString met = pair.meet(false);
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    ASSERT_TRUE(leaveByClosing(desk, b, pair.bobWindow, kStepMs)) << "Bob could not leave: " << windows(b).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return participant("ubob").isEmpty(); }, kStepMs)) << "Bob is still in at the server";
+
+    // Alone, Alice lays out one empty room and opens it, and puts her page away.
+    Desk::Window rooms;
+    {
+        PageProbe page;
+        openRoomsPage(a, rooms, page);
+        if (HasFatalFailure()) return;
+        const auto says = [&](const QString& expression) { return page.read(expression).toBool(); };
+        ASSERT_TRUE(clickOnPageUntil(a, rooms, page, "#create", [&] { return says("window.breakout.rooms.length === 1"); }))
+            << "the rooms were not laid out: " << page.read("window.breakout.error").toString().toStdString();
+        ASSERT_TRUE(clickOnPageUntil(a, rooms, page, "#start", [&] { return room().value("discussionStatus").toString() == "started"; }))
+            << "the rooms did not open: " << page.read("window.breakout.error").toString().toStdString();
+        desk.close(rooms.id);
+        ASSERT_TRUE(waitUntil([&] { return windowTitled(a, "Breakout Room").id == 0; }, kStepMs)) << "Alice's breakout window stayed";
+    }
+
+    // Bob comes back: in the main room, with Breakout on his bar.
+    ASSERT_TRUE(b.joinByNumber(desk, pair.number, kStepMs).isEmpty()) << "Bob could not join again";
+    const QString in = pair.joined(b);
+    ASSERT_TRUE(in.isEmpty()) << in.toStdString();
+    const QString bobPid = participant("ubob").value("id").toString();
+    ASSERT_FALSE(bobPid.isEmpty());
+    EXPECT_EQ(room().value("inGroups").toObject().value(bobPid).toInt(-1), 0);
+    EXPECT_TRUE(waitUntil([&] { return b.widgetState("BottomBar/toolButtonBreakout").value("visible").toBool(); }, kStepMs))
+        << "Bob's bar offers no Breakout while the rooms run: "
+        << QJsonDocument(b.widgets("BottomBar/toolButtonBreakout", true)).toJson().toStdString();
+    EXPECT_EQ(b.widgetState("BottomBar/pushButtonExit").value("text").toString().toStdString(), "Exit");
+    for (Client* c : {&a, &b})
+        EXPECT_TRUE(waitUntil([&] { return memberCount(*c) == "Participants(2)"; }, kStepMs))
+            << c->name().toStdString() << ": " << memberCount(*c).toStdString();
+    shoot("bob-back-while-rooms-run");
+
+    // His Breakout shows him the open room.
+    {
+        Desk::Window his;
+        PageProbe page;
+        openRoomsPage(b, his, page);
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(waitUntil([&] {
+            return page.read("window.breakout.status === 'started' && window.breakout.rooms.length === 1").toBool();
+        }, kStepMs)) << "Bob's breakout page: " << page.read("JSON.stringify(window.breakout)").toString().toStdString();
+        artifacts.save(desk.grab(his.frame), "bob-breakout-page", "cb");
+        desk.close(his.id);
+        EXPECT_TRUE(waitUntil([&] { return windowTitled(b, "Breakout Room").id == 0; }, kStepMs)) << "Bob's breakout window stayed";
+    }
+
+    // Alice's page lists him, in the main room, and closes the rooms.
+    PageProbe page;
+    openRoomsPage(a, rooms, page);
+    if (HasFatalFailure()) return;
+    const QString listed = QString("(function () { var s = document.querySelector('#people select.room[data-pid=\"%1\"]');"
+                                   " return !!s && s.value === '0'; })()").arg(bobPid);
+    EXPECT_TRUE(waitUntil([&] { return page.read(listed).toBool(); }, kStepMs))
+        << "Alice's breakout page does not list Bob: " << page.read("document.getElementById('people').textContent").toString().toStdString();
+    artifacts.save(desk.grab(rooms.frame), "alice-page-lists-bob", "ca");
+    EXPECT_TRUE(clickOnPageUntil(a, rooms, page, "#finish", [&] { return room().value("discussionStatus").toString() != "started"; }))
+        << "the rooms did not close: " << page.read("window.breakout.error").toString().toStdString();
+    desk.close(rooms.id);
 }
 
 // Alice ends the meeting for everyone while Bob sits in his room. In her next meeting Bob is in the
