@@ -39,6 +39,13 @@ QString shows(const char* name, const char* content, bool mine)
     return chatShows(QString::fromUtf8(name), QString::fromUtf8(content), mine);
 }
 
+// The count of unread messages on a client's Chat button; "" while it shows none.
+QString unreadOn(const Client& c)
+{
+    const QJsonObject mark = c.widgetState("BottomBar/toolButtonChat/lbCornerMark");
+    return mark.value("visible").toBool() ? mark.value("text").toString() : QString();
+}
+
 // The pair meets and each opens the chat, placed below the meeting windows; "" when both chats are
 // ready, else what failed.
 QString meetWithChatsOpen(Pair& pair, PageProbe (&chatOf)[2])
@@ -395,11 +402,7 @@ TEST(ChatOverlay, TheFirstMessageShowsOverAMeetingWhoseChatNeverOpened)
         }
         return false;
     };
-    // The count of unread messages on Bob's Chat button.
-    const auto badgeOfBob = [&] {
-        const QJsonObject mark = b.widgetState("BottomBar/toolButtonChat/lbCornerMark");
-        return mark.value("visible").toBool() ? mark.value("text").toString() : QString();
-    };
+    const auto badgeOfBob = [&] { return unreadOn(b); };
     int sent = 0;
     for (const char* text : {"first one", "second one"}) {
         ASSERT_EQ(chatWindow(b), 0ul) << "Bob's chat opened";
@@ -437,10 +440,7 @@ TEST(ChatOverlay, BobsUnreadCountStaysRightThroughAReconnect)
     PageProbe chat;
     const QString opened = openChatPage(desk, a, chat);
     ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
-    const auto badgeOfBob = [&] {
-        const QJsonObject mark = b.widgetState("BottomBar/toolButtonChat/lbCornerMark");
-        return mark.value("visible").toBool() ? mark.value("text").toString() : QString();
-    };
+    const auto badgeOfBob = [&] { return unreadOn(b); };
     const auto write = [&](const char* text, const QString& badge) {
         ASSERT_EQ(chatWindowOf(desk, b), 0ul) << "Bob's chat opened";
         ASSERT_TRUE(sayInChat(desk, a, chat, [&] { return chatWindowOf(desk, a); }, text)) << "Alice could not write " << text;
