@@ -39,6 +39,13 @@ QString shows(const char* name, const char* content, bool mine)
     return chatShows(QString::fromUtf8(name), QString::fromUtf8(content), mine);
 }
 
+// The count of unread messages on a client's Chat button; "" while it shows none.
+QString unreadOn(const Client& c)
+{
+    const QJsonObject mark = c.widgetState("BottomBar/toolButtonChat/lbCornerMark");
+    return mark.value("visible").toBool() ? mark.value("text").toString() : QString();
+}
+
 // The pair meets and each opens the chat, placed below the meeting windows; "" when both chats are
 // ready, else what failed.
 QString meetWithChatsOpen(Pair& pair, PageProbe (&chatOf)[2])
@@ -395,11 +402,7 @@ TEST(ChatOverlay, TheFirstMessageShowsOverAMeetingWhoseChatNeverOpened)
         }
         return false;
     };
-    // The count of unread messages on Bob's Chat button.
-    const auto badgeOfBob = [&] {
-        const QJsonObject mark = b.widgetState("BottomBar/toolButtonChat/lbCornerMark");
-        return mark.value("visible").toBool() ? mark.value("text").toString() : QString();
-    };
+    const auto badgeOfBob = [&] { return unreadOn(b); };
     int sent = 0;
     for (const char* text : {"first one", "second one"}) {
         ASSERT_EQ(chatWindow(b), 0ul) << "Bob's chat opened";
@@ -418,6 +421,54 @@ TEST(ChatOverlay, TheFirstMessageShowsOverAMeetingWhoseChatNeverOpened)
     const QString bobOpened = openChatPage(desk, b, bobChat);
     ASSERT_TRUE(bobOpened.isEmpty()) << bobOpened.toStdString();
     for (const char* text : {"first one", "second one"})
+        EXPECT_TRUE(waitUntil([&] { return bobChat.read(shows("Alice", text, false)).toBool(); }, kStepMs)) << text;
+    EXPECT_TRUE(waitUntil([&] { return badgeOfBob().isEmpty(); }, kStepMs)) << "\"" << badgeOfBob().toStdString() << "\"";
+}
+
+// Bob's unread count stays right through a reconnect: Alice writes while his chat has never
+// opened, his link to the meeting is cut and comes back, and her next message counts one more on
+// his Chat button (the hidden chat page counts on through the reconnect; a count carried at the
+// reconnect was added to it twice). His chat then holds both, and opening it clears the count.
+TEST(ChatOverlay, BobsUnreadCountStaysRightThroughAReconnect)
+{
+    Pair pair{zuv::test::ServiceInfo::shared(), "u"};
+    Artifacts artifacts{"road_chat/unread-reconnect"};
+    Desk& desk = pair.desk;
+    Client &a = pair.a, &b = pair.b;
+    const QString met = pair.meet(false);
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    PageProbe chat;
+    const QString opened = openChatPage(desk, a, chat);
+    ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
+    const auto badgeOfBob = [&] { return unreadOn(b); };
+    const auto write = [&](const char* text, const QString& badge) {
+        ASSERT_EQ(chatWindowOf(desk, b), 0ul) << "Bob's chat opened";
+        ASSERT_TRUE(sayInChat(desk, a, chat, [&] { return chatWindowOf(desk, a); }, text)) << "Alice could not write " << text;
+        EXPECT_TRUE(waitUntil([&] { return chat.read(shows("Alice", text, true)).toBool(); }, kStepMs)) << text;
+        EXPECT_TRUE(waitUntil([&] { return badgeOfBob() == badge; }, kStepMs))
+            << "Bob's Chat button after \"" << text << "\": \"" << badgeOfBob().toStdString() << "\", not " << badge.toStdString();
+        for (Client* c : {&a, &b}) artifacts.save(c->screenshot(desk), QString("after-") + text, c->name());
+    };
+    write("before the cut", "1");
+
+    // His link is reset: his client takes the meeting up again on a new link and tells him so.
+    const QString sid = pair.linkOf("ubob");
+    ASSERT_FALSE(sid.isEmpty()) << pair.service.controlGet("/conference/sessions");
+    pair.service.controlPost("/conference/fault", QStringLiteral("{\"kind\":\"reset\",\"sid\":\"%1\"}").arg(sid).toStdString());
+    bool toldBack = false;
+    EXPECT_TRUE(waitUntil([&] {
+        toldBack = toldBack || b.widgetRect("@Network reconnect successfully", 0).has_value();
+        const QString now = pair.linkOf("ubob");
+        return toldBack && !now.isEmpty() && now != sid;
+    }, kStepMs, 200)) << "Bob's client did not come back on a new link (told: " << toldBack << ")\n"
+                      << pair.service.controlGet("/conference/sessions");
+    EXPECT_EQ(badgeOfBob(), "1") << "Bob's Chat button after the reconnect";
+
+    write("after the cut", "2");
+    PageProbe bobChat;
+    const QString bobOpened = openChatPage(desk, b, bobChat);
+    ASSERT_TRUE(bobOpened.isEmpty()) << bobOpened.toStdString();
+    for (const char* text : {"before the cut", "after the cut"})
         EXPECT_TRUE(waitUntil([&] { return bobChat.read(shows("Alice", text, false)).toBool(); }, kStepMs)) << text;
     EXPECT_TRUE(waitUntil([&] { return badgeOfBob().isEmpty(); }, kStepMs)) << "\"" << badgeOfBob().toStdString() << "\"";
 }

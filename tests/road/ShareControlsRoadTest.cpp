@@ -3,7 +3,8 @@
 // window says so and the conference server marks her screen's video inactive), resumes and stops
 // (the screen goes from the room and from Bob's window). On another share she uses the toolbar's
 // other buttons: microphone, More's chat, invitation and live, Record, computer sound. In a class, a
-// student's share comes forward for the teacher.
+// student's share comes forward for the teacher. A meeting that ended live leaves no live mark on the
+// next meeting's share toolbar.
 // Screenshots go to <build>/test-artifacts/road_share_controls/.
 
 #include "RoadDriver.h"
@@ -310,6 +311,59 @@ TEST(ShareControls, TheOtherButtonsActOnTheMeeting)
         << m.a.pactl({"get-default-sink"}).toStdString();
     EXPECT_TRUE(waitUntil([&] { return imageOf(m, "desktopAudioBtn") == "images/toolbar_ShareAudioOff"; }, kStepMs));
     EXPECT_EQ(screenStatus(m), "active") << compact(m.room());
+}
+
+// The share toolbar lives for the program, a meeting for its own time: Alice goes live and shares,
+// and her toolbar bears the live mark; she stops sharing and ends the meeting while still live.
+// In the next meeting, which nobody made live, her first share's toolbar bears no live mark, and
+// Bob's title bar none either.
+TEST(ShareControls, TheNextMeetingsShareBearsNoLiveMarkOfTheLast)
+{
+    Pair m(zuv::test::ServiceInfo::shared(), "snl");
+    Artifacts artifacts("road_share_controls/next-meeting");
+    const QString met = m.meet();
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    const auto roomLive = [&] { return m.room().value("inlivecast").toBool(); };
+    const auto liveMarkOnToolbar = [&] { return m.a.widgetRect("ShareToolbarVC/liveView", 0).has_value(); };
+    const auto liveMarkOnBob = [&] { return m.b.widgetRect("frameLiving", 0).has_value(); };
+    ASSERT_TRUE(askLive(m.desk, m.a, "#start", roomLive, &artifacts, kStepMs)) << "the room never went live";
+    EXPECT_TRUE(waitUntil(liveMarkOnBob, kStepMs)) << "Bob's title bar has no live mark";
+    ASSERT_TRUE(shareFromPicker(m, m.a, artifacts));
+    EXPECT_TRUE(awaits(m, artifacts, "live-toolbar", "the live mark on Alice's share toolbar", liveMarkOnToolbar,
+                       [&] { return compact(m.a.widgetState("ShareToolbarVC/liveView")); }));
+    m.shoot(artifacts, "live-share");
+    ASSERT_TRUE(clickOnToolbar(m, m.a, artifacts, "stopShareBtn"));
+    ASSERT_TRUE(waitUntil([&] { return screenStatus(m).isEmpty() && m.a.meetingWindow(m.desk) != 0; }, kStepMs))
+        << "her share did not end: " << compact(m.room());
+
+    // She ends the meeting for everyone, live as it is; both are home.
+    const unsigned long first = m.a.meetingWindow(m.desk);
+    for (int attempt = 0; attempt < 3 && m.a.meetingWindow(m.desk) == first; ++attempt) {
+        m.desk.activate(first);
+        m.desk.close(first);
+        if (m.a.clickWidget(m.desk, "MeetingLeaveDialog/btnFinishMeeting", kStepMs / 4))
+            waitUntil([&] { return m.a.meetingWindow(m.desk) != first; }, kStepMs / 4);
+    }
+    EXPECT_TRUE(waitUntil([&] {
+        for (const Desk::Window& w : m.desk.windowsOf(m.b.pid()))
+            if (w.title == QLatin1String("Warning") || w.title == QLatin1String("hint")) m.b.answerBox(m.desk, w.title, "btnConfirm");
+        return m.a.homeWindow(m.desk) != 0 && m.b.homeWindow(m.desk) != 0;
+    }, kStepMs)) << "both are not home after the meeting ended";
+
+    // The next meeting: nobody made it live.
+    ASSERT_EQ(m.create(), "");
+    for (Client* c : {&m.a, &m.b}) {
+        ASSERT_EQ(c->joinByNumber(m.desk, m.number, kStepMs), "");
+        ASSERT_EQ(m.joined(*c), "");
+    }
+    ASSERT_EQ(m.arrange(), "");
+    ASSERT_FALSE(roomLive()) << compact(m.room());
+    ASSERT_TRUE(shareFromPicker(m, m.a, artifacts));
+    ASSERT_TRUE(m.a.widgetRect("ShareToolbarVC/infoContainer", kStepMs)) << "no share toolbar in the next meeting";
+    m.shoot(artifacts, "next-share");
+    EXPECT_FALSE(liveMarkOnToolbar()) << "the last meeting's live mark on her toolbar: "
+                                      << compact(m.a.widgetState("ShareToolbarVC/liveView"));
+    EXPECT_FALSE(liveMarkOnBob()) << "a live mark on Bob's title bar";
 }
 
 // In a class the share of a student on stage comes forward for the teacher: Bob shares his screen,
