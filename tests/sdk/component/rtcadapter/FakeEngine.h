@@ -211,7 +211,11 @@ public:
     void switchSpeaker(const std::string& id) override { speaker = id; }
     int currentPlayoutIndex() override { return playoutIndex; }
     int currentMicIndex() override { return micIndex; }
-    std::string doCaptureAudio(const std::string& id) override { return id + "-in-use"; }
+    std::string pickMicrophone(ZuvRtcEngine& engine, const std::string& id) override
+    {
+        engine.setMicDiviceId(id + "-in-use");
+        return id + "-in-use";
+    }
 
     int made = 0;
     int resets = 0;

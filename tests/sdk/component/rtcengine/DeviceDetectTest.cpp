@@ -4,17 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <functional>
 #include <mutex>
 #include <thread>
 
+#include "ListedAudioDevices.h"
 #include "platform/capture/VideoCapture.h"
 #include "rtc/sdk/base/ZuvAdmManager.h"
 #include "rtcadapter/engine/ZuvRtcEngineDeviceDetect.h"
@@ -258,59 +253,12 @@ TEST_F(SpeakerTest, ReloadedSpeakerRestartsOnce)
     EXPECT_EQ(streamOn("s8_out_b"), restarted);
 }
 
-// Speakers by guid, no sound server; the next switch can run something first.
-class ListedSpeakers : public ZuvAdmManager {
-public:
-    ListedSpeakers() : ZuvAdmManager(nullptr) {}
-    int GetPlayoutDevicesInfo(std::vector<zuv::rtc::base::AudioDeviceInfo>* list) override
-    {
-        std::lock_guard lock(mutex);
-        list->clear();
-        for (std::size_t i = 0; i < guids.size(); ++i) {
-            zuv::rtc::base::AudioDeviceInfo d;
-            d.index = int(i);
-            std::strncpy(d.guid, guids[i].c_str(), sizeof d.guid - 1);
-            list->push_back(d);
-        }
-        return 0;
-    }
-    int SwitchSpeaker(int index) override
-    {
-        std::function<void()> hook;
-        {
-            std::lock_guard lock(mutex);
-            hook = std::exchange(beforeNextSwitch, {});
-        }
-        if (hook) hook();
-        std::lock_guard lock(mutex);
-        switches.push_back(index);
-        return 0;
-    }
-    bool IsUsingSameHardware() override { return false; }
-    bool Playing() override { return false; }
-
-    std::mutex mutex;
-    std::vector<std::string> guids;
-    std::vector<int> switches;
-    std::function<void()> beforeNextSwitch;
-};
-
-// The scheduler state of one of this process's threads ('S' while it waits on a lock).
-char threadState(pid_t tid)
-{
-    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const auto close = line.rfind(')');
-    return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
-}
-
 // The user picks a speaker on the settings thread while the re-choice after a device change is
 // switching to the old pick's new place: the pick comes last and stays.
 TEST(SpeakerChoice, AUserPickDuringTheReChoiceWins)
 {
-    ListedSpeakers adm;
-    adm.guids = {"[default]x", "x", "a", "b"};
+    zuv::test::ListedAudioDevices adm;
+    adm.speakers = {"[default]x", "x", "a", "b"};
     ZuvRtcEngineDeviceDetect::setAdmManager(&adm);
     ZuvRtcEngineDeviceDetect::setCanManipulateAdm(true);
     ZuvRtcEngineDeviceDetect::switchSpeaker("a");
@@ -318,29 +266,19 @@ TEST(SpeakerChoice, AUserPickDuringTheReChoiceWins)
 
     {
         std::lock_guard lock(adm.mutex);
-        adm.guids = {"[default]x", "x", "y", "a", "b"};
+        adm.speakers = {"[default]x", "x", "y", "a", "b"};
     }
-    std::atomic<pid_t> pickThread{0};
-    std::atomic<bool> picked{false};
     std::thread pick;
     adm.beforeNextSwitch = [&] {
-        pick = std::thread([&] {
-            pickThread = gettid();
-            ZuvRtcEngineDeviceDetect::switchSpeaker("b");
-            picked = true;
-        });
-        // Until the pick is done, or waits for this re-choice to end.
-        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-             !picked && !(pickThread && threadState(pickThread) == 'S') && std::chrono::steady_clock::now() < end;)
-            std::this_thread::yield();
+        pick = zuv::test::startUntilItWaits([] { ZuvRtcEngineDeviceDetect::switchSpeaker("b"); });
     };
     ZuvRtcEngineDeviceDetect::speakerAfterChange();
     pick.join();
 
-    EXPECT_EQ(adm.switches, (std::vector<int>{2, 3, 4}));
+    EXPECT_EQ(adm.speakerSwitches, (std::vector<int>{2, 3, 4}));
     EXPECT_EQ(ZuvRtcEngineDeviceDetect::currentPlayoutIndex(), 4);
     EXPECT_EQ(ZuvRtcEngineDeviceDetect::speakerAfterChange(), 4);  // and the next re-choice keeps it
-    EXPECT_EQ(adm.switches.size(), 3u);
+    EXPECT_EQ(adm.speakerSwitches.size(), 3u);
     ZuvRtcEngineDeviceDetect::setCanManipulateAdm(false);
     ZuvRtcEngineDeviceDetect::setAdmManager(nullptr);
 }

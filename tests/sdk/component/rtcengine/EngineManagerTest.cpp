@@ -95,7 +95,11 @@ public:
     void switchSpeaker(const std::string&) override {}
     int currentPlayoutIndex() override { return 0; }
     int currentMicIndex() override { return 0; }
-    std::string doCaptureAudio(const std::string& id) override { return id; }
+    std::string pickMicrophone(zuv::rtc::engine::ZuvRtcEngine& engine, const std::string& id) override
+    {
+        engine.setMicDiviceId(id);
+        return id;
+    }
     std::shared_ptr<EngineWithEnd> last;
 };
 

@@ -1,6 +1,7 @@
 // Microphones and speakers coming and going on the test environment's PulseAudio while the engine
 // is in a meeting: the engine follows the sound server, keeps the user's microphone while it exists,
-// finds the user's speaker again when the list shifts, and counts the devices to the adapter.
+// finds the user's speaker again when the list shifts, and counts the devices to the adapter; a
+// user's microphone pick racing the re-choice wins (on a device manager without a sound server).
 // Camera nodes coming and going in a folder standing in for /dev reach the watcher's handler,
 // and through it the current engine.
 
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <thread>
 
+#include "ListedAudioDevices.h"
 #include "RecordingRtcEventHandler.h"
 #include "ScriptedConferenceClient.h"
 #include "rtc/sdk/base/ZuvAdmManager.h"
@@ -50,7 +52,7 @@ public:
     void switchSpeaker(const std::string&) override {}
     int currentPlayoutIndex() override { return 0; }
     int currentMicIndex() override { return 0; }
-    std::string doCaptureAudio(const std::string&) override { return {}; }
+    std::string pickMicrophone(zuv::rtc::engine::ZuvRtcEngine&, const std::string&) override { return {}; }
     std::shared_ptr<ZuvRtcEngine> next;
 };
 
@@ -146,6 +148,44 @@ TEST(HotPlug, TheUsersMicrophoneStaysWhileItExists)
     ZuvRtcEngineDeviceDetect::setCanManipulateAdm(false);
     for (auto& m : modules)
         if (!m.empty()) run("pactl unload-module " + m);
+}
+
+// The user picks a microphone on the settings thread while the engine's re-choice after a device
+// change is switching to the old pick's new place: the pick comes last and stays, on the device and
+// as the engine's microphone, and the next re-choice keeps it.
+TEST(HotPlug, AUserMicrophonePickDuringTheReChoiceWins)
+{
+    ListedAudioDevices adm;
+    adm.microphones = {"x", "a", "b"};
+    ZuvRtcEngineDeviceDetect::setAdmManager(&adm);
+    ZuvRtcEngineDeviceDetect::setCanManipulateAdm(true);
+    RecordingRtcEventHandler handler;
+    auto engine = ZuvRtcEngine::make(false);
+    engine->setEngineAdapter(&handler);
+    ASSERT_EQ(ZuvRtcEngineDeviceDetect::pickMicrophone(*engine, "a"), "a");
+
+    {
+        std::lock_guard lock(adm.mutex);
+        adm.microphones = {"x", "y", "a", "b"};
+    }
+    std::thread pick;
+    adm.beforeNextSwitch = [&] {
+        pick = startUntilItWaits([&] { ZuvRtcEngineDeviceDetect::pickMicrophone(*engine, "b"); });
+    };
+    auto& queue = ZUVRTCManager::shareInstance()->engineWorkingQueue();
+    queue.postSync([&] { engine->refreshAudioDevice(); });
+    pick.join();
+
+    EXPECT_EQ(adm.microphoneSwitches, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(ZuvRtcEngineDeviceDetect::currentMicIndex(), 3);
+    EXPECT_EQ(onQueue([&] { return engine->micDiviceId(); }), "b");
+    queue.postSync([&] { engine->refreshAudioDevice(); });
+    EXPECT_EQ(adm.microphoneSwitches.back(), 3);
+    EXPECT_EQ(onQueue([&] { return engine->micDiviceId(); }), "b");
+
+    engine->setEngineAdapter(nullptr);
+    ZuvRtcEngineDeviceDetect::setCanManipulateAdm(false);
+    ZuvRtcEngineDeviceDetect::setAdmManager(nullptr);
 }
 
 // A speaker or a microphone that comes or goes is counted to the adapter with the number the sound

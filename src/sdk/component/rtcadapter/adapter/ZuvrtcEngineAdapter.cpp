@@ -412,8 +412,10 @@ int ZuvrtcEngineAdapter::setRecordingDevice(const char* deviceId)
     if (!e) return 0;
     if (e->hasConferenceInfo()) {
         auto cls = ZUVRTCEngineManager::shareInstance()->engineClass();
-        std::string inUse = cls ? cls->doCaptureAudio(str(deviceId)) : str(deviceId);
-        e->setMicDiviceId(inUse);
+        if (cls)
+            cls->pickMicrophone(*e, str(deviceId));
+        else
+            e->setMicDiviceId(str(deviceId));
         if (!e->shouldMuteAudio())
             e->setShouldReportRecordingNoDataError(true);  // a silent new microphone gets reported
     } else {

@@ -350,6 +350,7 @@ void ZuvRtcEngine::onJoined(std::shared_ptr<api::ZRTCConferenceInfo> info, const
     }
     platform::timeMark("engine-subscribed");
     {
+        const auto choice = engine::ZuvRtcEngineDeviceDetect::holdMicrophoneChoice();
         std::lock_guard lock(m_deviceMutex);
         m_micDiviceId = engine::ZuvRtcEngineDeviceDetect::doCaptureAudio(m_micDiviceId);
     }

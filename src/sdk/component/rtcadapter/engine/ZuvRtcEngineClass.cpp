@@ -18,9 +18,9 @@ public:
     }
     int currentPlayoutIndex() override { return engine::ZuvRtcEngineDeviceDetect::currentPlayoutIndex(); }
     int currentMicIndex() override { return engine::ZuvRtcEngineDeviceDetect::currentMicIndex(); }
-    std::string doCaptureAudio(const std::string& id) override
+    std::string pickMicrophone(engine::ZuvRtcEngine& engine, const std::string& id) override
     {
-        return engine::ZuvRtcEngineDeviceDetect::doCaptureAudio(id);
+        return engine::ZuvRtcEngineDeviceDetect::pickMicrophone(engine, id);
     }
 };
 }  // namespace

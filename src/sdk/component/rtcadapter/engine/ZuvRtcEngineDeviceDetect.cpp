@@ -15,6 +15,7 @@ namespace {
 std::atomic<base::ZuvAdmManager*> g_adm{nullptr};
 std::atomic<bool> g_canManipulate{false};
 std::atomic<int> g_micIndex{0};
+std::mutex g_micMutex;  // see holdMicrophoneChoice
 std::atomic<int> g_playoutIndex{0};
 // The user's pick (settings thread) and the re-choice after a device change (working queue) run
 // whole, one after the other: a re-choice that read the old pick cannot move the playback back
@@ -121,6 +122,19 @@ std::string ZuvRtcEngineDeviceDetect::doCaptureAudio(const std::string& guid)
     adm->SetMicrophoneMute(engine ? engine->shouldMuteAudio() : false);
     g_micIndex = position;
     return list[position].guid;
+}
+
+std::string ZuvRtcEngineDeviceDetect::pickMicrophone(ZuvRtcEngine& engine, const std::string& guid)
+{
+    const auto choice = holdMicrophoneChoice();
+    const std::string inUse = doCaptureAudio(guid);
+    engine.setMicDiviceId(inUse);
+    return inUse;
+}
+
+std::unique_lock<std::mutex> ZuvRtcEngineDeviceDetect::holdMicrophoneChoice()
+{
+    return std::unique_lock(g_micMutex);
 }
 
 int ZuvRtcEngineDeviceDetect::currentMicIndex()

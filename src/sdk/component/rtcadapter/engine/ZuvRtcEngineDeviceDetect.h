@@ -4,6 +4,7 @@
 // manager, cameras through the camera capturer's device list. Until the first successful join the
 // microphone and speaker switches do nothing (`canManipulateAdm`).
 
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ class ZuvAdmManager;
 }
 
 namespace zuv::rtc::engine {
+
+class ZuvRtcEngine;
 
 // The format a camera capture starts with and the frame rate asked for.
 struct CaptureChoice {
@@ -46,6 +49,13 @@ public:
     // Selects the microphone with that guid (the first one for empty text) and returns the guid in
     // use; empty text before the first join, without microphones or for an unknown guid.
     static std::string doCaptureAudio(const std::string& guid);
+    // The user's pick: selects the microphone with that guid and keeps the guid then in use as the
+    // engine's microphone, whole under the microphone choice; returns that guid.
+    static std::string pickMicrophone(ZuvRtcEngine& engine, const std::string& guid);
+    // Held across reading the engine's microphone, selecting and keeping it (the join, the
+    // re-choice after a device change, the user's pick), so that the later choice wins. Taken
+    // before the engine's own device lock; never taken while the sound module's locks are held.
+    static std::unique_lock<std::mutex> holdMicrophoneChoice();
     static int currentMicIndex();
     static void switchSpeaker(const std::string& guid);
     static int currentPlayoutIndex();

@@ -120,20 +120,22 @@ void ZuvRtcEngine::refreshAudioDevice()
     rtcLog("[p_refreshAudieoDevice]");
     requireWorkingQueue("refreshAudioDevice");
     auto* a = adapter();
-    if (a && engine::ZuvRtcEngineDeviceDetect::shouldShowNoMicrophone()) {
+    bool none = false;
+    std::string mic;
+    {
+        // Read, chosen and kept whole, so a pick the user makes meanwhile comes before or after it.
+        // The adapter is told outside: its handlers may ask the engine again.
+        const auto choice = engine::ZuvRtcEngineDeviceDetect::holdMicrophoneChoice();
+        none = a && engine::ZuvRtcEngineDeviceDetect::shouldShowNoMicrophone();
+        if (!none) mic = engine::ZuvRtcEngineDeviceDetect::microphoneAfterChange(micDiviceId());
+        setMicDiviceId(mic);
+    }
+    if (none) {
         rtcLog("[p_refreshAudieoDevice] mute and set device empty");
         a->onError(1359, "no recording device");
         closeMicrophone();
-        setMicDiviceId({});
         return;
     }
-    std::string mic;
-    {
-        std::lock_guard lock(m_deviceMutex);
-        mic = m_micDiviceId;
-    }
-    mic = engine::ZuvRtcEngineDeviceDetect::microphoneAfterChange(mic);
-    setMicDiviceId(mic);
     rtcLog("[p_refreshAudieoDevice] in use:" + mic);
     if (!m_shouldMuteAudio) m_shouldReportRecordingNoDataError = true;
     if (mic.empty() || !a) return;

@@ -238,7 +238,9 @@ public:
     virtual void switchSpeaker(const std::string& id) = 0;
     virtual int currentPlayoutIndex() = 0;
     virtual int currentMicIndex() = 0;
-    virtual std::string doCaptureAudio(const std::string& id) = 0;  // the device id now in use
+    // The user's microphone pick: selected and kept as the engine's microphone, whole against the
+    // engine's own re-choice after a device change. Returns the device id now in use.
+    virtual std::string pickMicrophone(ZuvRtcEngine& engine, const std::string& id) = 0;
 };
 
 // Fills a record the caller set to its defaults.
