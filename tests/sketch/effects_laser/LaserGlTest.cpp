@@ -137,6 +137,14 @@ protected:
     std::unique_ptr<effects::LaserBase> laser;
 };
 
+effects::LaserBase* peachBlossom(gfx::World* w, effects::ZOrderManager* z)
+{
+    auto* p = new effects::PeachBlossom(w, z);
+    // Steps drawn from 150 to 350 would leave some trails empty on a 280-pixel path.
+    for (int i = 0; i < effects::PeachBlossom::kSystems; ++i) p->system(i).getSimulator()->setThreshold(25);
+    return p;
+}
+
 }  // namespace
 
 TEST_F(LaserGl, IceSnowLeavesABlueTrailAndPopsItsHeadWhereThePointerRests)
@@ -173,12 +181,7 @@ TEST_F(LaserGl, RainbowTrailFadesBackToTheBackgroundAfterItsLife)
 TEST_F(LaserGl, PeachBlossomScattersLeavesAndShowsItsFlowerAtTheRelease)
 {
     const std::vector<uint8_t> px = sweep(
-        [](gfx::World* w, effects::ZOrderManager* z) {
-            auto* p = new effects::PeachBlossom(w, z);
-            // Steps drawn from 150 to 350 would leave some trails empty on a 280-pixel path.
-            for (int i = 0; i < effects::PeachBlossom::kSystems; ++i) p->system(i).getSimulator()->setThreshold(25);
-            return p;
-        },
+        peachBlossom,
         [](effects::LaserBase* l) { l->touchUp(300, 80, 16); });
     ASSERT_EQ(px.size(), static_cast<size_t>(kW) * kH * 4);
     // Pink petals and green leaves about the path.
@@ -205,6 +208,6 @@ TEST_F(LaserGl, DrawingRestsAfterIceSnowFadedAndWakesForTheNextMove)
 
 TEST_F(LaserGl, DrawingRestsAfterPeachBlossomFadedAndWakesForTheNextMove)
 {
-    restsAndWakes([](gfx::World* w, effects::ZOrderManager* z) { return new effects::PeachBlossom(w, z); },
+    restsAndWakes(peachBlossom,
                   [](effects::LaserBase* l) { l->touchUp(300, 80, 16); });
 }
