@@ -9,6 +9,7 @@
 #include "graphics/effects/laser/PeachBlossom.h"
 #include "graphics/effects/laser/Rainbow.h"
 #include "graphics/engine/gfx/particle/Simulate.h"
+#include "graphics/engine/gfx/particle_system/ParticleSystem.h"
 
 using test::EngineGl;
 using test::onRender;
@@ -99,6 +100,30 @@ protected:
         });
         return test::pumpUntil([&] { return shot->ok; });
     }
+    // Once the trail faded drawing rests, the laser's systems still there; the next press and
+    // moves (posted, as the event path posts them, which wakes a resting thread) draw again.
+    void restsAndWakes(const Make& make, const std::function<void(effects::LaserBase*)>& finish)
+    {
+        sweep(make, finish);
+        onRender([this] { view->quiet = true; });  // a view at rest: the world decides
+        uint32_t live = 1, systems = 0;
+        EXPECT_TRUE(test::pumpUntil([&] {
+            live = world->liveParticles();
+            systems = world->getDB()->getParticleSystemTable()->count();
+            return engine->isQuiet(world);  // the frame repeated the one before, the world quiet
+        }));
+        EXPECT_EQ(live, 0u);
+        EXPECT_GT(systems, 0u);
+        bool quiet = true;
+        onRender([&] {
+            laser->touchDown(20, 40, 0);
+            for (int i = 1; i <= 10; ++i) laser->touchMove(20.0f + 20 * i, 40, 16);
+            quiet = world->isQuiet();
+            live = world->liveParticles();
+        });
+        EXPECT_FALSE(quiet) << "the move's particles wake the board";
+        EXPECT_GT(live, 0u);
+    }
     void TearDown() override
     {
         onRender([this] {
@@ -111,6 +136,14 @@ protected:
     effects::ZOrderManager zOrders;
     std::unique_ptr<effects::LaserBase> laser;
 };
+
+effects::LaserBase* peachBlossom(gfx::World* w, effects::ZOrderManager* z)
+{
+    auto* p = new effects::PeachBlossom(w, z);
+    // Steps drawn from 150 to 350 would leave some trails empty on a 280-pixel path.
+    for (int i = 0; i < effects::PeachBlossom::kSystems; ++i) p->system(i).getSimulator()->setThreshold(25);
+    return p;
+}
 
 }  // namespace
 
@@ -148,12 +181,7 @@ TEST_F(LaserGl, RainbowTrailFadesBackToTheBackgroundAfterItsLife)
 TEST_F(LaserGl, PeachBlossomScattersLeavesAndShowsItsFlowerAtTheRelease)
 {
     const std::vector<uint8_t> px = sweep(
-        [](gfx::World* w, effects::ZOrderManager* z) {
-            auto* p = new effects::PeachBlossom(w, z);
-            // Steps drawn from 150 to 350 would leave some trails empty on a 280-pixel path.
-            for (int i = 0; i < effects::PeachBlossom::kSystems; ++i) p->system(i).getSimulator()->setThreshold(25);
-            return p;
-        },
+        peachBlossom,
         [](effects::LaserBase* l) { l->touchUp(300, 80, 16); });
     ASSERT_EQ(px.size(), static_cast<size_t>(kW) * kH * 4);
     // Pink petals and green leaves about the path.
@@ -164,4 +192,22 @@ TEST_F(LaserGl, PeachBlossomScattersLeavesAndShowsItsFlowerAtTheRelease)
         return countIf(s, 290, 70, 310, 90, [](const uint8_t* p) { return inked(p) && p[0] > p[2]; }) > 50;
     }));
     EXPECT_TRUE(untilShot([](const std::vector<uint8_t>& s) { return countIf(s, 0, 0, kW, kH, inked) == 0; }));
+}
+
+TEST_F(LaserGl, DrawingRestsAfterARainbowTrailFadedAndWakesForTheNextMove)
+{
+    restsAndWakes([](gfx::World* w, effects::ZOrderManager* z) { return new effects::Rainbow(w, z); },
+                  [](effects::LaserBase* l) { l->touchUp(300, 80, 16); });
+}
+
+TEST_F(LaserGl, DrawingRestsAfterIceSnowFadedAndWakesForTheNextMove)
+{
+    restsAndWakes([](gfx::World* w, effects::ZOrderManager* z) { return new effects::IceSnow(w, z); },
+                  [](effects::LaserBase* l) { l->touchUp(300, 80, 16); });
+}
+
+TEST_F(LaserGl, DrawingRestsAfterPeachBlossomFadedAndWakesForTheNextMove)
+{
+    restsAndWakes(peachBlossom,
+                  [](effects::LaserBase* l) { l->touchUp(300, 80, 16); });
 }

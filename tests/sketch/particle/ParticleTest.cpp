@@ -670,3 +670,48 @@ TEST(ParticleSystem, ComponentsWithoutSimulatorAndDetachedConfigurations)
 }
 
 }  // namespace
+
+namespace {
+
+// What keeps a world's drawing awake: live particles, emission by rate still to come, a first
+// step still to take, a completion call that runs; a system that can do none of them rests.
+TEST(ParticleSystem, BusyOnlyWhileItDrawsEmitsOrOwesACall)
+{
+    const struct {
+        float rate, duration;
+        bool call, init, start, force, detach;
+        float later;  // a step after the set-up: past the particles' life of 0.2 s
+        bool busy;
+        const char* what;
+    } cases[] = {
+        {1000, 100, false, false, false, false, false, 0, true, "not yet initialised"},
+        {1000, 100, false, true, false, false, false, 1, false, "stopped, nothing alive (a laser at rest)"},
+        {1000, 100, false, true, true, false, false, 0, true, "a rate emitter running"},
+        {1000, 0.5f, false, true, true, false, false, 1, false, "past its duration"},
+        {0, 100, false, true, true, false, false, 1, false, "no interval: emits only when forced"},
+        {0, 100, false, true, false, true, false, 0, true, "forced particles alive"},
+        {0, 100, false, true, false, true, false, 1, false, "its forced particles faded"},
+        {0, 0.5f, true, true, false, false, false, 1, true, "finished, its completion call runs"},
+        {0, 0.5f, false, true, false, false, false, 1, false, "finished without a completion call"},
+        {1000, 100, false, true, true, false, true, 0, false, "configuration detached"},
+    };
+    for (const auto& k : cases) {
+        Systems s;
+        SizeRotAlphaConfig c = flyer(100, k.rate, k.duration);
+        c.life = {0.2f, 0};
+        if (k.call) c.completeCallback = [] {};
+        auto* sim = SizeRotAlphaSimulator::newSizeRotAlphaSimulator(&c);
+        ParticleComp* comp = s.add(sim);
+        comp->stop();
+        if (k.init) s.step(0);
+        if (k.start) comp->start();
+        if (k.force) sim->forceEmitting(3, 0);
+        if (k.detach) sim->setConfig(nullptr);
+        if (k.later > 0) s.step(k.later);
+        EXPECT_EQ(comp->busy(), k.busy) << k.what;
+    }
+    ParticleComp bare;
+    EXPECT_FALSE(bare.busy()) << "no simulator";
+}
+
+}  // namespace

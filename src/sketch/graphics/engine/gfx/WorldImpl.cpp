@@ -385,7 +385,11 @@ public:
             const auto* timer = dynamic_cast<const ScriptTimer*>(c->getScript());
             if (c->getScript() && (!timer || timer->isRunning())) quiet = false;
         });
-        m_db->getParticleSystemTable()->foreach([&](uint32_t, ParticleComp*) { quiet = false; });
+        // A laser keeps its systems until its operation goes: only live particles, emission by
+        // rate or a completion call owed keep drawing awake.
+        m_db->getParticleSystemTable()->foreach([&](uint32_t, ParticleComp* c) {
+            if (c->busy()) quiet = false;
+        });
         // The engine steps every flipbook until it is deleted, a pass that does not loop
         // included (it starts again at its first frame).
         if (m_db->getFlipbookTable()->count() > 0) quiet = false;

@@ -162,6 +162,14 @@ void AbsSimulate::simulate(float dt)
     m_lifeController->gc(m_pool);
 }
 
+bool AbsSimulate::busy()
+{
+    if (!m_inited || alive() > 0) return true;  // a first step initialises and warms it up
+    // A finished system's completion call runs every frame until its owner removes it.
+    if (m_config && m_config->completeCallback && isComplete()) return true;
+    return m_usable && m_config && emitsByRate();
+}
+
 void AbsSimulate::forceEmitting(int count, float timeOffset)
 {
     if (!m_inited) initialize();

@@ -39,6 +39,9 @@ public:
     virtual bool isComplete() = 0;
     virtual void notifyCompleted() = 0;
     virtual geom::Rect getBound() = 0;
+    // Whether its next steps may change what it draws or owe a call: a world whose systems all
+    // answer no may rest drawing.
+    virtual bool busy() { return true; }
 };
 
 // Spaces bursts of forced emissions along the pointer's path, straight or along smooth curves,
@@ -93,6 +96,8 @@ public:
     float warmTime() override { return m_warmTime; }
     float accumulator() const { return m_accumulator; }
     float elapsed() const { return m_elapsed; }
+    // False once stopped, past its duration or without an interval: steps emit nothing more.
+    bool emitsByRate() const { return !m_stopped && m_elapsed <= m_duration && m_interval > 0; }
 
 protected:
     float m_warmTime = 0;
@@ -158,6 +163,7 @@ public:
         if (m_config && m_config->completeCallback) m_config->completeCallback();
     }
     geom::Rect getBound() override { return m_visualController->m_bound; }
+    bool busy() override;
     void forceEmitting(int count, float timeOffset) override;
     // False when the pool was refused or a channel is missing: nothing is emitted or drawn.
     bool usable() const { return m_usable; }

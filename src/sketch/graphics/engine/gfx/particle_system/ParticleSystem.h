@@ -36,6 +36,8 @@ public:
     // Steps of 1/30 s until the time is used up; they count toward the system's duration.
     static void warmup(particle::Simulator* simulator, float seconds);
     bool isInited() const { return m_simulator && m_simulator->isInited(); }
+    // Without a simulator there is nothing to step.
+    bool busy() const { return m_simulator && m_simulator->busy(); }
 
     void stop() override;
     void start() override;
