@@ -322,6 +322,9 @@ protected:
     // A stroke across the board of a window, `row` tenths of its height down the middle.
     void strokeAcross(unsigned long window, int row)
     {
+        // A busy desk may not have placed the window, or laid its board out, when the board is enabled.
+        for (Client* c : {&a, &b})
+            if (c->meetingWindow(desk) == window) settledRect(desk, *c, "BoardSurface", window, kStepMs);
         desk.activate(window);
         const QRect f = desk.geometry(window);
         std::vector<QPoint> stroke;
@@ -875,7 +878,10 @@ TEST_F(Board, APeersUnitCannotDeleteThePageItIsOn)
     EXPECT_EQ(bob.join(' ').toStdString(), "2 2") << "pages of Bob's board at each deletion";
     EXPECT_TRUE(a.running() && b.running()) << "Alice's program runs: " << a.running() << ", Bob's: " << b.running();
     // The line stays on both boards.
-    EXPECT_TRUE(waitUntil([&] { return boardLines(a, since) == drawn && boardLines(b, since) == drawn; }, kStepMs))
+    // Both boards alike with the one line (the mark that first showed it may have been taken mid-stroke).
+    EXPECT_TRUE(waitUntil([&] {
+        return linesOf(boardLines(a, since)) == linesOf(drawn) && boardLines(b, since) == boardLines(a, since);
+    }, kStepMs))
         << "after the deletions Alice's board " << boardLines(a, since).toStdString() << ", Bob's "
         << boardLines(b, since).toStdString() << ", before " << drawn.toStdString();
     shoot("forged-deletion");
@@ -922,15 +928,20 @@ TEST_F(Board, APeersPicturesThatNeverArriveHoldNoBoardBack)
                                                      0.05f * float(i % 18), 0.05f * float(i / 18))));
         ASSERT_TRUE(peer.send(items)) << "batch " << batch;
     }
-    const QString aliceHas = drawn(7, 2);
-    ASSERT_EQ(linesOf(aliceHas), 2) << "Alice's board after the pictures: " << aliceHas.toStdString();
+    const qint64 second = nowMs();
+    const QString aliceHad = drawn(7, 2);
+    ASSERT_EQ(linesOf(aliceHad), 2) << "Alice's board after the pictures: " << aliceHad.toStdString();
 
     const qint64 joined = nowMs();
     ASSERT_EQ(join(b, number), "");
     const unsigned long bobWindow = b.meetingWindow(desk);
     desk.moveTo(bobWindow, 960, 324);
-    EXPECT_TRUE(waitUntil([&] { return boardLines(b, joined) == aliceHas; }, kStepMs))
-        << "Bob's board " << boardLines(b, joined).toStdString() << ", Alice's " << aliceHas.toStdString();
+    // Against Alice's last mark: the one that showed her two lines may have been taken mid-stroke.
+    QString aliceHas;
+    EXPECT_TRUE(waitUntil([&] {
+        aliceHas = boardLines(a, second);
+        return linesOf(aliceHas) == 2 && boardLines(b, joined) == aliceHas;
+    }, kStepMs)) << "Bob's board " << boardLines(b, joined).toStdString() << ", Alice's " << aliceHas.toStdString();
     shoot("pictures");
     // Bob leaves the class; both programs are ended (SIGTERM) while the pictures are still asked for.
     EXPECT_TRUE(leaveByClosing(desk, b, bobWindow, kStepMs)) << "Bob's home window did not come back";

@@ -97,6 +97,16 @@ TEST_F(BoardFixture, ANewBoardsLinesAreReadBackAfterTheTextTool)
     board->create("local-user", true, parent.get());
     const qsizetype before = marks().size();
     QSketchSdk::instance()->recvData("peer", QByteArray());
-    ASSERT_TRUE(waitFor([&] { return marks().size() > before; }, 10000)) << "the packet brought no mark";
-    EXPECT_TRUE(marks().last().startsWith("board-lines ")) << marks().join(", ").toStdString();
+    // The lines' mark, read back or held; the particles' count comes beside it in either order.
+    QString lines;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QStringList m = marks();
+            for (qsizetype i = before; i < m.size(); ++i)
+                if (m[i].startsWith("board-lines")) return !(lines = m[i]).isEmpty();
+            return false;
+        },
+        10000))
+        << "the packet brought no mark";
+    EXPECT_TRUE(lines.startsWith("board-lines ")) << marks().join(", ").toStdString();
 }
