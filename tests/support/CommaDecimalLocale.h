@@ -6,6 +6,9 @@
 // per process with localedef into a temporary folder; active() is false where that fails.
 
 #include <locale.h>
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <unistd.h>
 
 #include <clocale>
@@ -21,7 +24,14 @@ public:
     CommaDecimalLocale()
     {
         if (folder().path.empty()) return;
+        // glibc keeps the locale path it parses here for the process's life: no leak of ours.
+#ifdef __SANITIZE_ADDRESS__
+        __lsan_disable();
+#endif
         m_locale = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
+#ifdef __SANITIZE_ADDRESS__
+        __lsan_enable();
+#endif
         if (m_locale) m_previous = uselocale(m_locale);
     }
     ~CommaDecimalLocale()
