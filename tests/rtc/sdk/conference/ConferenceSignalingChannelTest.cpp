@@ -413,6 +413,8 @@ TEST_F(ConferenceSignaling, EventsRightAfterTheLoginReplyComeAfterIt)
     control->post("/conference/release", "{}");
     ASSERT_TRUE(waitFor([&] { return joined.done() == 1 && recorder.count("OnStreamAdded") == 1; }));
     EXPECT_EQ(streams_before_login.load(), 0);
+    // The other channel's publish reply calls into this test's outcome: it must have come.
+    ASSERT_TRUE(waitFor([&] { return published.done() == 1; }));
     other->RemoveObserver(other_recorder);
 }
 
