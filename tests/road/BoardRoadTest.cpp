@@ -322,9 +322,13 @@ protected:
     // A stroke across the board of a window, `row` tenths of its height down the middle.
     void strokeAcross(unsigned long window, int row)
     {
-        // A busy desk may not have placed the window, or laid its board out, when the board is enabled.
+        // A busy desk may not have placed the window, or laid its board out, when the board is enabled;
+        // and the meeting's loading cover stays over the board a moment after the join, taking the press.
         for (Client* c : {&a, &b})
-            if (c->meetingWindow(desk) == window) settledRect(desk, *c, "BoardSurface", window, kStepMs);
+            if (c->meetingWindow(desk) == window) {
+                settledRect(desk, *c, "BoardSurface", window, kStepMs);
+                waitUntil([&] { return c->widgets("ZUVLoadingWidget").isEmpty(); }, kStepMs);
+            }
         desk.activate(window);
         const QRect f = desk.geometry(window);
         std::vector<QPoint> stroke;

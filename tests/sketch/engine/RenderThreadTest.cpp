@@ -252,9 +252,10 @@ TEST_F(RenderThreadTest, AFrameThatThrowsStopsNeitherDrawingNorTheUnbind)
     rt->postCreateEngine(&view, &window);
     rt->waitUntilReady();
     drain();
-    const int handled = rt->handledCount();
     rt->requestRender();
-    ASSERT_TRUE(eventually([&] { return rt->handledCount() > handled && throwsLeft == 0; }));
+    ASSERT_TRUE(eventually([&] { return throwsLeft == 0; }));
+    // Past the throwing frame: a request while a frame draws is dropped, as the display's is.
+    drain();
     const int before = engine->frames;
     rt->requestRender();
     ASSERT_TRUE(eventually([&] { return engine->frames > before; }));
