@@ -158,11 +158,15 @@ bool pageIdsOf(int pages, const std::vector<BrushProto::Scene>& records, int bac
 bool BrushView::deserialize(BrushProto::View& in)
 {
     const int pages = pageCountOf(in, kMaxPages);
+    // The page shown is one of the file's (0: not written, the first): going to a later one would
+    // make the pages up to it, each given every context of the file past the bounds below, and
+    // page records past the counted pages would land on them unchecked.
+    const int current = in.sceneindex() == 0 ? 1 : in.sceneindex();
     // Each page gets the local context and every one of the file's.
-    if (pages < 1 || in.contexts_size() > static_cast<int>(kMaxContexts) ||
+    if (pages < 1 || current < 1 || current > pages || in.contexts_size() > static_cast<int>(kMaxContexts) ||
         !pageContextsFit(static_cast<size_t>(pages), static_cast<size_t>(in.contexts_size()) + 1, "file")) {
-        BrushLog::e(kTag, "BrushView::deserialize refused: %d pages, %d contexts", in.scenecount(),
-                    in.contexts_size());
+        BrushLog::e(kTag, "BrushView::deserialize refused: %d pages, page %d shown, %d contexts", in.scenecount(),
+                    in.sceneindex(), in.contexts_size());
         return false;
     }
     std::lock_guard lock(m_mutex);
@@ -175,7 +179,7 @@ bool BrushView::deserialize(BrushProto::View& in)
     reset(EVENT_SOURCE_RESTORE);
     for (int i = 1; i < pages; ++i) addScene(i + 1, EVENT_SOURCE_RESTORE);
     m_sceneIdBuilder = in.sceneidbuilder();
-    gotoPage(in.sceneindex(), false, EVENT_SOURCE_RESTORE);
+    gotoPage(current, false, EVENT_SOURCE_RESTORE);
     for (const BrushProto::Context& c : in.contexts()) {
         BrushLog::w(kTag, "BrushView::deserialize uuid = %s", c.contextid().c_str());
         addContextProperty(c.contextid())->deserialize(c.property());

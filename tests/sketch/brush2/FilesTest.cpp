@@ -240,6 +240,18 @@ TEST(Snapshot, HeadBytesAndRefusedFiles)
         EXPECT_EQ(boards.b->getPageCount(), 1);
         EXPECT_EQ(boards.b->getCurScene()->getContextCount(), 1u);
     });
+    // One page counted, but the page shown far past it: going there would make the pages up to it.
+    crowded.set_scenecount(1);
+    crowded.set_sceneindex(BrushView::kMaxPages);
+    ZuviSnapshoot farWriter;
+    farWriter.encodeBrushView(dir / "far.zuvi", crowded);
+    farWriter.addEncodeScene(one, true);
+    farWriter.close();
+    onRender([&] {
+        EXPECT_EQ(boards.b->openSnapshot(dir / "far.zuvi", ""), 0);
+        EXPECT_EQ(boards.b->getPageCount(), 1);
+        EXPECT_EQ(boards.b->getCurScene()->getContextCount(), 1u);
+    });
 }
 
 // A view record without a page count (or with 0) opens with one page: the first page record.
@@ -282,6 +294,7 @@ TEST(Snapshot, PageIdsStayDistinct)
         std::vector<int> ids;  // one record per entry
         int counter;
         int opened;
+        int shown = 0;  // the page shown, 0 when not written
     } cases[] = {
         {"two records, one id", 2, {3, 3}, 9, 0},
         {"the background page's id", 2, {-1, 4}, 9, 0},
@@ -291,6 +304,8 @@ TEST(Snapshot, PageIdsStayDistinct)
         {"the highest counter", 1, {0}, std::numeric_limits<int>::max(), 0},
         {"a counter below the ids", 2, {0, 1}, 0, 1},
         {"ids and counter below the background page's", 2, {-5, -4}, -20, 1},
+        {"records past the pages, on pages made to show the last", 1, {0, 0, -1}, 9, 0, 3},
+        {"the last page shown", 2, {0, 1}, 9, 1, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -301,6 +316,7 @@ TEST(Snapshot, PageIdsStayDistinct)
         BrushProto::View view;
         view.set_scenecount(c.pages);
         view.set_sceneidbuilder(c.counter);
+        view.set_sceneindex(c.shown);
         view.set_canvaswidth(1000);
         view.set_canvasheight(500);
         ZuviSnapshoot writer;
