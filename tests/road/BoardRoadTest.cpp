@@ -327,7 +327,7 @@ protected:
         for (Client* c : {&a, &b})
             if (c->meetingWindow(desk) == window) {
                 settledRect(desk, *c, "BoardSurface", window, kStepMs);
-                waitUntil([&] { return c->widgets("ZUVLoadingWidget").isEmpty(); }, kStepMs);
+                c->uncovered(window, kStepMs);
             }
         desk.activate(window);
         const QRect f = desk.geometry(window);

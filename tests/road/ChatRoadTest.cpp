@@ -82,12 +82,10 @@ protected:
             if (w.title == QLatin1String("Chat")) return w.id;
         return 0;
     }
-    // The bottom bar's "Chat", found by its name, once the meeting's loading cover has gone from
-    // over the bar (the probe names a covered button as shown; a click then lands on the cover): one
+    // The bottom bar's "Chat", found by its name (the click waits for the loading cover to go): one
     // click opens the chat.
     bool openChat(Client& c)
     {
-        if (!waitUntil([&] { return c.widgets("ZUVLoadingWidget").isEmpty(); }, kStepMs)) return false;
         return c.clickWidget(desk, "BottomBar/toolButtonChat") && waitUntil([&] { return chatWindow(c) != 0; }, kStepMs);
     }
     bool say(Client& c, PageProbe& chat, const QString& text)

@@ -327,8 +327,12 @@ public:
     // focus at once, but the window manager hands the keyboard over in its own time, and until
     // then the keys go to the window that had it.
     bool takesKeys(const QString& selector, int ms = 5000) const;
-    // Clicks the middle of the first shown match, once there is one within `ms`, its window
-    // brought to the front first unless it is a pop-up ("popup").
+    // Waits up to `ms` until the meeting's loading cover has left `window` (its X window id): a
+    // moment after a join it lies over the whole window and takes every press there, while the
+    // probe still names the widgets under it as shown. False when it is still there.
+    bool uncovered(unsigned long window, int ms, const QString& program = QString()) const;
+    // Clicks the middle of the first shown match, once there is one within `ms` and no loading cover
+    // lies over it, its window brought to the front first unless it is a pop-up ("popup").
     bool clickWidget(Desk& desk, const QString& selector, int ms = 15000, const QString& program = QString());
     // Where its probe (or that of its helper program) listens.
     QString probeSocket(const QString& program = QString()) const

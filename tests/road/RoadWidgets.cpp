@@ -85,6 +85,15 @@ bool Client::closeMenus(Desk& desk)
     return !shown();
 }
 
+bool Client::uncovered(unsigned long window, int ms, const QString& program) const
+{
+    return waitUntil([&] {
+        for (const QJsonValue& cover : widgets("ZUVLoadingWidget", false, program))
+            if (cover.toObject().value("window").toString().toULong() == window) return false;
+        return true;
+    }, ms);
+}
+
 bool Client::clickWidget(Desk& desk, const QString& selector, int ms, const QString& program)
 {
     QJsonObject widget;
@@ -92,6 +101,7 @@ bool Client::clickWidget(Desk& desk, const QString& selector, int ms, const QStr
     if (!rect) return false;
     // A person brings a covered window to the front before clicking into it; pop-ups are in front.
     if (!widget.value("popup").toBool()) desk.activate(widget.value("window").toString().toULong());
+    uncovered(widget.value("window").toString().toULong(), ms, program);
     desk.click(rect->center().x(), rect->center().y());
     return true;
 }
