@@ -153,7 +153,11 @@ void HttpDownLoad::download() {
     }
     m_file.close();
     if (result != 0) {
-        m_outcome = {false, result, BrushOperationThread::stopAsked() ? "download stopped" : ""};
+        // Ended by the stop: told as the transfers still queued then are.
+        if (BrushOperationThread::stopAsked())
+            m_outcome = {false, -1, "download stopped"};
+        else
+            m_outcome = {false, result, ""};
         return;
     }
     BrushLog::w(kTag, "HttpDownLoad::download renameFile oldName = %s, newName = %s", m_temp.c_str(),

@@ -387,6 +387,7 @@ TEST_F(Downloader, ATransferOnASilentServerEndsWhenTheWorkersStop) {
     else stopper.join();
     ASSERT_TRUE(told) << "the transfer held the stop";
     EXPECT_EQ(silent.failures, 1);
+    EXPECT_EQ(silent.lastCode, -1);  // as a transfer still queued then is told
     EXPECT_EQ(silent.message, "download stopped");
     EXPECT_FALSE(exists(target("/silent/quit")));
 }
