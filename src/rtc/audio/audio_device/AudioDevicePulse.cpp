@@ -591,6 +591,7 @@ std::int32_t AudioDevicePulse::StopPlayout()
 std::int32_t AudioDevicePulse::stopPlayoutLocked(std::unique_lock<std::mutex>& lock)
 {
     if (!m_playoutInitialized) return 0;
+    forgetSpeakerMuteUndoneElsewhereLocked();
     const int alive = m_renderAlive;
     if (m_playing && alive) {
         ZUV_RTC_LOG(Verbose, "StopPlayout: 1");
@@ -778,6 +779,9 @@ std::int32_t AudioDevicePulse::SpeakerMuteIsAvailable(bool* available)
 
 std::int32_t AudioDevicePulse::SetSpeakerMute(bool enable)
 {
+    // Under the render control: a playout starting on another sink meanwhile would find the mute
+    // not yet kept and play there unmuted.
+    std::lock_guard control(m_renderControlMutex);
     ZUV_WITH_SIDE(m_speakerOpen, initSpeakerLocked, m_outputName, {
         if (!m_pulse.setSinkMute(side, enable)) return -1;
         std::lock_guard lock(m_mutex);
@@ -806,6 +810,24 @@ void AudioDevicePulse::followSpeakerMuteLocked()
     }
     if (std::find(m_mutedSinks.begin(), m_mutedSinks.end(), m_outputName) == m_mutedSinks.end())
         m_mutedSinks.push_back(m_outputName);
+}
+
+// Unmuted outside the meeting (the desktop's volume control) while it played here: the user's
+// mute is over, so the next sink playout starts on is not muted again, and those muted for it are
+// given back. A sink reloaded meanwhile (another server index) comes back unmuted and says nothing
+// of the user's wish.
+void AudioDevicePulse::forgetSpeakerMuteUndoneElsewhereLocked()
+{
+    if (!m_speakerMuted || m_renderDeviceIndex == UINT32_MAX) return;
+    const auto info = m_pulse.sinkInfo(m_outputName);
+    if (!info || info->index != m_renderDeviceIndex) return;
+    const auto muted = m_pulse.sinkMute(m_outputName);
+    if (!muted || *muted) return;
+    ZUV_RTC_LOG(Info, "StopPlayout: " << m_outputName << " was unmuted elsewhere: the speaker mute ends");
+    m_speakerMuted = false;
+    for (const auto& sink : m_mutedSinks)
+        if (sink != m_outputName) m_pulse.setSinkMute(sink, false);
+    m_mutedSinks.clear();
 }
 
 std::int32_t AudioDevicePulse::SpeakerMute(bool* enabled) const {

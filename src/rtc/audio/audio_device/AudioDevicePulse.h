@@ -147,6 +147,7 @@ private:
     std::int32_t initPlayoutLocked();
     std::int32_t startPlayoutLocked(std::unique_lock<std::mutex>& lock);
     void followSpeakerMuteLocked();
+    void forgetSpeakerMuteUndoneElsewhereLocked();
     void restartReloadedOutput(std::uint32_t sinkIndex);
     std::int32_t initSpeakerLocked();
     std::int32_t initMicrophoneLocked();

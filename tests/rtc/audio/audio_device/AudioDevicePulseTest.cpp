@@ -274,7 +274,7 @@ TEST_F(AudioDevicePulseTest, BothDirectionsStartOnceAndTerminateWaitsForTheirSto
 TEST_F(AudioDevicePulseTest, TwoStopsAtOnceBothReturn)
 {
     auto& d = device();
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < 60; ++round) {
         startRecording(d, "s13_mic");
         startPlayout(d, "s13_speaker");
         std::thread other([&] {
@@ -451,6 +451,69 @@ TEST_F(AudioDevicePulseTest, SpeakerMuteFollowsPlaybackToTheNextSink)
     EXPECT_EQ(muted("s13_muted"), "Mute: no");
     EXPECT_EQ(muted("s13_next"), "Mute: no");
     d.StopPlayout();
+}
+
+// The mute ends when the user unmutes the sink outside the meeting (the desktop's volume control):
+// neither the next sink nor the same one started again (the next meeting) is muted again, and a
+// sink muted for it elsewhere is given back.
+TEST_F(AudioDevicePulseTest, SpeakerUnmutedElsewhereIsNotMutedAgain)
+{
+    m_extra.push_back(PrivatePulse::load("module-null-sink sink_name=s13_first channels=2"));
+    m_extra.push_back(PrivatePulse::load("module-null-sink sink_name=s13_other channels=2"));
+    const auto muted = [](const std::string& sink) { return Shell("pactl get-sink-mute " + sink); };
+    auto& d = device();
+    startPlayout(d, "s13_other");
+    ASSERT_EQ(d.SetSpeakerMute(true), 0);
+    ASSERT_EQ(d.StopPlayout(), 0);
+    startPlayout(d, "s13_first");
+    ASSERT_EQ(muted("s13_first"), "Mute: yes");
+    Shell("pactl set-sink-mute s13_first 0");
+    ASSERT_EQ(d.StopPlayout(), 0);
+    EXPECT_EQ(muted("s13_other"), "Mute: no");
+    startPlayout(d, "s13_first");
+    EXPECT_EQ(muted("s13_first"), "Mute: no");
+    ASSERT_EQ(d.StopPlayout(), 0);
+    startPlayout(d, "s13_other");
+    EXPECT_EQ(muted("s13_other"), "Mute: no");
+    d.StopPlayout();
+}
+
+// A mute pressed while playout moves between sinks (a device change) holds on the sink that
+// ends up playing.
+TEST_F(AudioDevicePulseTest, AMuteDuringAPlayoutMoveHoldsWherePlayoutLands)
+{
+    m_extra.push_back(PrivatePulse::load("module-null-sink sink_name=s13_left channels=2"));
+    m_extra.push_back(PrivatePulse::load("module-null-sink sink_name=s13_right channels=2"));
+    const auto muted = [](const std::string& sink) { return Shell("pactl get-sink-mute " + sink); };
+    auto& d = device();
+    const int left = indexOfGuid(d, false, "s13_left"), right = indexOfGuid(d, false, "s13_right");
+    ASSERT_GE(left, 1);
+    ASSERT_GE(right, 1);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        std::atomic<bool> moving{true};
+        std::string last;
+        std::thread mover([&] {
+            for (int i = 0; moving || i < 2; ++i) {
+                d.StopPlayout();
+                d.SetPlayoutDevice(static_cast<std::uint16_t>(i % 2 ? right : left));
+                d.InitPlayout();
+                d.StartPlayout();
+                last = i % 2 ? "s13_right" : "s13_left";
+            }
+        });
+        d.SetSpeakerMute(true);
+        moving = false;
+        mover.join();
+        EXPECT_EQ(muted(last), "Mute: yes") << "playing on " << last;
+        d.StopPlayout();
+        ASSERT_EQ(d.SetPlayoutDevice(static_cast<std::uint16_t>(left)), 0);
+        ASSERT_EQ(d.InitPlayout(), 0);
+        ASSERT_EQ(d.StartPlayout(), 0);
+        ASSERT_EQ(d.SetSpeakerMute(false), 0);
+        ASSERT_EQ(muted("s13_right"), "Mute: no");
+        d.StopPlayout();
+    }
 }
 
 TEST_F(AudioDevicePulseTest, MutedMicrophoneDeliversSilenceAndLeavesTheSourceLive)
