@@ -23,15 +23,15 @@
         <translation>OK</translation>
     </message>
     <message>
-        <source>关于软件</source>
+        <source>About</source>
         <translation>About</translation>
     </message>
     <message>
-        <source>查看</source>
+        <source>View</source>
         <translation>View</translation>
     </message>
     <message>
-        <source>第三方模块版权信息</source>
+        <source>Third-party licences</source>
         <translation>Third-party licences</translation>
     </message>
 </context>
@@ -69,7 +69,7 @@
         <translation>limit in meeting</translation>
     </message>
     <message>
-        <source>连麦中...</source>
+        <source>Speaking...</source>
         <translation>Speaking...</translation>
     </message>
 </context>
@@ -2509,15 +2509,15 @@ Meeting number: %4</translation>
 <context>
     <name>RosterKickDialog</name>
     <message>
-        <source>本次移出</source>
+        <source>Remove from This Meeting</source>
         <translation>Remove from This Meeting</translation>
     </message>
     <message>
-        <source>永久移出</source>
+        <source>Remove for Good</source>
         <translation>Remove for Good</translation>
     </message>
     <message>
-        <source>请确认移出的方式</source>
+        <source>How do you want to remove this participant?</source>
         <translation>How do you want to remove this participant?</translation>
     </message>
 </context>
@@ -2918,35 +2918,35 @@ Meeting number: %4</translation>
         <translation>default (%1)</translation>
     </message>
     <message>
-        <source>修改</source>
-        <translation>Change</translation>
+        <source>Modify</source>
+        <translation>Modify</translation>
     </message>
     <message>
-        <source>如果摄像头不支持1280*720分辨率，可能会导致长时间没有显示视频图像</source>
+        <source>If the camera does not support 1280 x 720, the video may not show for a long time</source>
         <translation>If the camera does not support 1280 x 720, the video may not show for a long time</translation>
     </message>
     <message>
-        <source>开启zrtc log输出</source>
+        <source>Write the media engine log</source>
         <translation>Write the media engine log</translation>
     </message>
     <message>
-        <source>清除log</source>
+        <source>Clear Logs</source>
         <translation>Clear Logs</translation>
     </message>
     <message>
-        <source>直播背景音乐</source>
+        <source>Live background music</source>
         <translation>Live background music</translation>
     </message>
     <message>
-        <source>视频大窗口启用丢帧</source>
+        <source>Drop frames in the large video</source>
         <translation>Drop frames in the large video</translation>
     </message>
     <message>
-        <source>视频小窗口启用丢帧</source>
+        <source>Drop frames in the small videos</source>
         <translation>Drop frames in the small videos</translation>
     </message>
     <message>
-        <source>调试</source>
+        <source>Debug</source>
         <translation>Debug</translation>
     </message>
 </context>
@@ -3351,45 +3351,45 @@ Meeting number: %4</translation>
 <context>
     <name>WarningBoardClass</name>
     <message>
-        <source>当前您的网络连接异常，正在重连...</source>
+        <source>Your network connection is down, reconnecting...</source>
         <translation>Your network connection is down, reconnecting...</translation>
     </message>
 </context>
 <context>
     <name>ZUVFileDialog</name>
     <message>
-        <source>取消</source>
+        <source>Cancel</source>
         <translation>Cancel</translation>
     </message>
     <message>
-        <source>文件名：</source>
+        <source>File name:</source>
         <translation>File name:</translation>
     </message>
     <message>
-        <source>文件类型：</source>
+        <source>File type:</source>
         <translation>File type:</translation>
     </message>
     <message>
-        <source>访问：</source>
+        <source>Look in:</source>
         <translation>Look in:</translation>
     </message>
     <message>
-        <source>选择文件</source>
+        <source>Select File</source>
         <translation>Select File</translation>
     </message>
 </context>
 <context>
     <name>ZUVProgressBar</name>
     <message>
-        <source>停止</source>
+        <source>Stop</source>
         <translation>Stop</translation>
     </message>
     <message>
-        <source>删除</source>
+        <source>Delete</source>
         <translation>Delete</translation>
     </message>
     <message>
-        <source>开始</source>
+        <source>Start</source>
         <translation>Start</translation>
     </message>
 </context>

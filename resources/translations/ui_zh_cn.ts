@@ -23,15 +23,15 @@
         <translation>确定</translation>
     </message>
     <message>
-        <source>关于软件</source>
+        <source>About</source>
         <translation>关于软件</translation>
     </message>
     <message>
-        <source>查看</source>
+        <source>View</source>
         <translation>查看</translation>
     </message>
     <message>
-        <source>第三方模块版权信息</source>
+        <source>Third-party licences</source>
         <translation>第三方模块版权信息</translation>
     </message>
 </context>
@@ -69,7 +69,7 @@
         <translation>会议人数已达上限</translation>
     </message>
     <message>
-        <source>连麦中...</source>
+        <source>Speaking...</source>
         <translation>连麦中...</translation>
     </message>
 </context>
@@ -2509,15 +2509,15 @@
 <context>
     <name>RosterKickDialog</name>
     <message>
-        <source>本次移出</source>
+        <source>Remove from This Meeting</source>
         <translation>本次移出</translation>
     </message>
     <message>
-        <source>永久移出</source>
+        <source>Remove for Good</source>
         <translation>永久移出</translation>
     </message>
     <message>
-        <source>请确认移出的方式</source>
+        <source>How do you want to remove this participant?</source>
         <translation>请确认移出的方式</translation>
     </message>
 </context>
@@ -2918,35 +2918,35 @@
         <translation>默认 (%1)</translation>
     </message>
     <message>
-        <source>修改</source>
+        <source>Modify</source>
         <translation>修改</translation>
     </message>
     <message>
-        <source>如果摄像头不支持1280*720分辨率，可能会导致长时间没有显示视频图像</source>
+        <source>If the camera does not support 1280 x 720, the video may not show for a long time</source>
         <translation>如果摄像头不支持1280*720分辨率，可能会导致长时间没有显示视频图像</translation>
     </message>
     <message>
-        <source>开启zrtc log输出</source>
+        <source>Write the media engine log</source>
         <translation>开启zrtc log输出</translation>
     </message>
     <message>
-        <source>清除log</source>
+        <source>Clear Logs</source>
         <translation>清除log</translation>
     </message>
     <message>
-        <source>直播背景音乐</source>
+        <source>Live background music</source>
         <translation>直播背景音乐</translation>
     </message>
     <message>
-        <source>视频大窗口启用丢帧</source>
+        <source>Drop frames in the large video</source>
         <translation>视频大窗口启用丢帧</translation>
     </message>
     <message>
-        <source>视频小窗口启用丢帧</source>
+        <source>Drop frames in the small videos</source>
         <translation>视频小窗口启用丢帧</translation>
     </message>
     <message>
-        <source>调试</source>
+        <source>Debug</source>
         <translation>调试</translation>
     </message>
 </context>
@@ -3351,45 +3351,45 @@
 <context>
     <name>WarningBoardClass</name>
     <message>
-        <source>当前您的网络连接异常，正在重连...</source>
+        <source>Your network connection is down, reconnecting...</source>
         <translation>当前您的网络连接异常，正在重连...</translation>
     </message>
 </context>
 <context>
     <name>ZUVFileDialog</name>
     <message>
-        <source>取消</source>
+        <source>Cancel</source>
         <translation>取消</translation>
     </message>
     <message>
-        <source>文件名：</source>
+        <source>File name:</source>
         <translation>文件名：</translation>
     </message>
     <message>
-        <source>文件类型：</source>
+        <source>File type:</source>
         <translation>文件类型：</translation>
     </message>
     <message>
-        <source>访问：</source>
+        <source>Look in:</source>
         <translation>访问：</translation>
     </message>
     <message>
-        <source>选择文件</source>
+        <source>Select File</source>
         <translation>选择文件</translation>
     </message>
 </context>
 <context>
     <name>ZUVProgressBar</name>
     <message>
-        <source>停止</source>
+        <source>Stop</source>
         <translation>停止</translation>
     </message>
     <message>
-        <source>删除</source>
+        <source>Delete</source>
         <translation>删除</translation>
     </message>
     <message>
-        <source>开始</source>
+        <source>Start</source>
         <translation>开始</translation>
     </message>
 </context>

@@ -44,10 +44,10 @@ RecordTranscoding::RecordTranscoding(QString name, QString folder, QString logFo
     frameLayout->addWidget(content);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_title = new QLabel(tr("正在转换会议录制文件"), content);
+    m_title = new QLabel(tr("Converting the meeting recording"), content);
     m_title->setObjectName(QStringLiteral("lbl_title"));
     m_title->setAlignment(Qt::AlignCenter);
-    m_description = new QLabel(tr("您有一份录制文件需要进行转换才能观看"), content);
+    m_description = new QLabel(tr("A recording has to be converted before it can be watched"), content);
     m_description->setObjectName(QStringLiteral("lbl_description"));
     m_description->setAlignment(Qt::AlignCenter);
     // The dialog keeps its size: a longer line, as in English, wraps rather than being cut.

@@ -65,11 +65,11 @@ MessageDialog::MessageDialog(const QString& text, QWidget* parent) : QDialog(par
                    Qt::WindowStaysOnTopHint);
     // The smallest it gets; a longer text (a deep folder path) makes it grow.
     setMinimumSize(400, 200);
-    auto* confirm = new QPushButton(tr("确定"));
+    auto* confirm = new QPushButton(tr("OK"));
     confirm->setObjectName(QStringLiteral("btnConfirm"));
     m_text = BuildForm(this, text, {confirm});
     QMetaObject::connectSlotsByName(this);
-    setWindowTitle(tr("提示"));
+    setWindowTitle(tr("Notice"));
 }
 
 QString MessageDialog::text() const { return m_text->text(); }
@@ -102,13 +102,13 @@ TranscodingCloseDialog::TranscodingCloseDialog(QWidget* parent) : QDialog(parent
     setObjectName(QStringLiteral("TranscodingCloseDialog"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     resize(420, 213);
-    auto* confirm = new QPushButton(tr("放弃转码"));
+    auto* confirm = new QPushButton(tr("Abandon"));
     confirm->setObjectName(QStringLiteral("btnConfirm"));
-    auto* cancel = new QPushButton(tr("取消"));
+    auto* cancel = new QPushButton(tr("Cancel"));
     cancel->setObjectName(QStringLiteral("btnCancel"));
-    BuildForm(this, tr("确认放弃转码？"), {confirm, cancel});
+    BuildForm(this, tr("Abandon the conversion?"), {confirm, cancel});
     QMetaObject::connectSlotsByName(this);
-    setWindowTitle(tr("结束转码"));
+    setWindowTitle(tr("End the conversion"));
 }
 
 void TranscodingCloseDialog::on_btnConfirm_clicked() { accept(); }

@@ -399,7 +399,7 @@ TEST(ProgressBar, PartsPlaceholderAndButtons)
     QToolButton* startStop = nullptr;
     QToolButton* del = nullptr;
     for (QToolButton* b : bar.findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
-        (b->toolTip() == ZUVProgressBar::tr("删除") ? del : startStop) = b;
+        (b->toolTip() == ZUVProgressBar::tr("Delete") ? del : startStop) = b;
     ASSERT_TRUE(startStop && del);
     startStop->click();
     EXPECT_EQ(stopped.size(), 1);

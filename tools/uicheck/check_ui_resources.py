@@ -3,6 +3,7 @@
 
   texts:    every tr()/translate() text the interface code uses has a finished
             English and Simplified Chinese translation in resources/translations;
+            no translation file of the tree holds a Chinese source text;
             no Chinese literal reaches a widget but as the text of a tr() call.
   pictures: every picture name the code and the style sheets use resolves to a
             file: ":/..." names through the resource (.qrc) files, bundle names
@@ -141,6 +142,23 @@ def untranslated_literals(root):
     return found
 
 
+def chinese_sources(root):
+    """Translation entries whose source text is Chinese: the source language is English, so the
+    English interface shows such a text as it is."""
+    found = []
+    for path in source_files(root, ["resources", "src"], (".ts",)):
+        if os.path.basename(os.path.dirname(path)) != "translations":
+            continue
+        for ctx in ET.parse(path).getroot().iter("context"):
+            name = ctx.findtext("name") or ""
+            for msg in ctx.iter("message"):
+                source = msg.findtext("source") or ""
+                if CJK.search(source):
+                    found.append("text %s / %r: the source text is Chinese in %s"
+                                 % (name, source, os.path.basename(path)))
+    return found
+
+
 def check_texts(root, lupdate):
     tdir = os.path.join(root, "resources", "translations")
     en = load_ts([os.path.join(tdir, f) for f in EN_FILES])
@@ -155,6 +173,7 @@ def check_texts(root, lupdate):
             faults.append("text %s / %r: the English translation is Chinese" % key)
     for where in untranslated_literals(root):
         faults.append("text outside tr(): " + where)
+    faults += chinese_sources(root)
     faults += written_twice([os.path.join(tdir, f) for f in EN_FILES + ZH_FILES])
     return faults, len(set(used))
 

@@ -35,41 +35,41 @@
 <context>
     <name>RecordTranscoding</name>
     <message>
-        <source>正在转换会议录制文件</source>
+        <source>Converting the meeting recording</source>
         <translation>Converting the meeting recording</translation>
     </message>
     <message>
-        <source>您有一份录制文件需要进行转换才能观看</source>
+        <source>A recording has to be converted before it can be watched</source>
         <translation>A recording has to be converted before it can be watched</translation>
     </message>
 </context>
 <context>
     <name>MessageDialog</name>
     <message>
-        <source>提示</source>
+        <source>Notice</source>
         <translation>Notice</translation>
     </message>
     <message>
-        <source>确定</source>
+        <source>OK</source>
         <translation>OK</translation>
     </message>
 </context>
 <context>
     <name>TranscodingCloseDialog</name>
     <message>
-        <source>结束转码</source>
+        <source>End the conversion</source>
         <translation>End the conversion</translation>
     </message>
     <message>
-        <source>确认放弃转码？</source>
+        <source>Abandon the conversion?</source>
         <translation>Abandon the conversion?</translation>
     </message>
     <message>
-        <source>放弃转码</source>
+        <source>Abandon</source>
         <translation>Abandon</translation>
     </message>
     <message>
-        <source>取消</source>
+        <source>Cancel</source>
         <translation>Cancel</translation>
     </message>
 </context>

@@ -30,7 +30,7 @@ ApplyJoinItem::ApplyJoinItem(QSharedPointer<ApplyUserInfo> record, AdmissionServ
     m_kick = new QPushButton(this);
     m_kick->setObjectName(QStringLiteral("kickBtn"));
     m_kick->setToolTip(tr("Kickout"));
-    m_connection = new QLabel(tr("连麦中..."), this);
+    m_connection = new QLabel(tr("Speaking..."), this);
     m_connection->setObjectName(QStringLiteral("lbConnection"));
     m_connection->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     for (QWidget* w : {static_cast<QWidget*>(m_avatar), static_cast<QWidget*>(m_name),

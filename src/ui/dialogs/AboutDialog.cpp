@@ -41,7 +41,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
     auto* titleRow = new QHBoxLayout(title);
     titleRow->setSpacing(6);
     titleRow->setContentsMargins(11, 11, 11, 11);
-    auto* caption = new QLabel(QCoreApplication::translate("AboutDialogClass", "关于软件"), title);
+    auto* caption = new QLabel(QCoreApplication::translate("AboutDialogClass", "About"), title);
     caption->setObjectName("label_6");
     caption->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* close = new QToolButton(title);
@@ -73,9 +73,10 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
     info->addWidget(m_labelVersion);
     auto* viewRow = new QHBoxLayout();
     viewRow->setObjectName("horizontalLayout");
-    auto* view = new QLabel(QCoreApplication::translate("AboutDialogClass", "查看"), frame);
+    auto* view = new QLabel(QCoreApplication::translate("AboutDialogClass", "View"), frame);
     view->setObjectName("labelView");
-    auto* licences = new QPushButton(QCoreApplication::translate("AboutDialogClass", "第三方模块版权信息"), frame);
+    auto* licences =
+        new QPushButton(QCoreApplication::translate("AboutDialogClass", "Third-party licences"), frame);
     licences->setObjectName("pushButton");
     licences->setFlat(true);
     viewRow->addWidget(view);

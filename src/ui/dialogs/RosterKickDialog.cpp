@@ -33,7 +33,9 @@ RosterKickDialog::RosterKickDialog(QWidget* parent) : ZUVDialogExt(parent)
     textBox->setObjectName(QStringLiteral("verticalLayout_2"));
     textBox->setSpacing(38);
     textBox->setContentsMargins(m.left(), m.top(), m.right(), 40);
-    m_text = new QLabel(QCoreApplication::translate("RosterKickDialog", "请确认移出的方式"), frame);
+    m_text = new QLabel(
+        QCoreApplication::translate("RosterKickDialog", "How do you want to remove this participant?"),
+        frame);
     m_text->setObjectName(QStringLiteral("lbText"));
     m_text->setTextFormat(Qt::PlainText);
     m_text->setAlignment(Qt::AlignCenter);
@@ -46,9 +48,11 @@ RosterKickDialog::RosterKickDialog(QWidget* parent) : ZUVDialogExt(parent)
     buttons->setObjectName(QStringLiteral("horizontalLayout_2"));
     buttons->setSpacing(24);
     buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_kickForever = new QPushButton(QCoreApplication::translate("RosterKickDialog", "永久移出"), frame);
+    m_kickForever =
+        new QPushButton(QCoreApplication::translate("RosterKickDialog", "Remove for Good"), frame);
     m_kickForever->setObjectName(QStringLiteral("btnKickForever"));
-    m_kick = new QPushButton(QCoreApplication::translate("RosterKickDialog", "本次移出"), frame);
+    m_kick =
+        new QPushButton(QCoreApplication::translate("RosterKickDialog", "Remove from This Meeting"), frame);
     m_kick->setObjectName(QStringLiteral("btnKick"));
     buttons->addWidget(m_kickForever);
     buttons->addWidget(m_kick);

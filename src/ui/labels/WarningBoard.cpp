@@ -25,7 +25,8 @@ WarningBoard::WarningBoard(QWidget* parent) : QWidget(parent)
     m_text = new QLabel(frame);
     m_text->setObjectName("labelText");
     m_text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_text->setText(QCoreApplication::translate("WarningBoardClass", "当前您的网络连接异常，正在重连..."));
+    m_text->setText(
+        QCoreApplication::translate("WarningBoardClass", "Your network connection is down, reconnecting..."));
     row->addWidget(m_icon);
     row->addWidget(m_text);
     outer->addWidget(frame);

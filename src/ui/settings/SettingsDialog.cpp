@@ -178,7 +178,7 @@ void SettingsDialog::buildForm()
     btnCamera = pageButton("btnCamera", tr("Video"));
     btnVirtualBg = pageButton("btnVirtualBg", tr("Virtual Background"));
     btnRecording = pageButton("btnRecording", tr("Recording"));
-    pushButtonDebugPage = pageButton("pushButtonDebugPage", tr("调试"));
+    pushButtonDebugPage = pageButton("pushButtonDebugPage", tr("Debug"));
     buttons->addStretch();
     row->addWidget(frame);
 
@@ -419,24 +419,26 @@ void SettingsDialog::buildForm()
     fpsRow->addStretch();
     dl->addLayout(fpsRow);
     auto* logRow = new QHBoxLayout;
-    checkBoxEnableZRTCLog = checkBox(debug, logRow, "checkBoxEnableZRTCLog", tr("开启zrtc log输出"));
+    checkBoxEnableZRTCLog =
+        checkBox(debug, logRow, "checkBoxEnableZRTCLog", tr("Write the media engine log"));
     pushButtonClearLog = named<QPushButton>(debug, "pushButtonClearLog");
-    pushButtonClearLog->setText(tr("清除log"));
+    pushButtonClearLog->setText(tr("Clear Logs"));
     logRow->addWidget(pushButtonClearLog);
     pushButtonCreateShortCut = named<QPushButton>(debug, "pushButtonCreateShortCut");
     pushButtonCreateShortCut->setText(tr("Create ShortCut"));
     logRow->addWidget(pushButtonCreateShortCut);
     logRow->addStretch();
     dl->addLayout(logRow);
-    checkBoxBigDropFrame = checkBox(debug, dl, "checkBoxBigDropFrame", tr("视频大窗口启用丢帧"));
-    checkBoxSmallDropFrame = checkBox(debug, dl, "checkBoxSmallDropFrame", tr("视频小窗口启用丢帧"));
+    checkBoxBigDropFrame = checkBox(debug, dl, "checkBoxBigDropFrame", tr("Drop frames in the large video"));
+    checkBoxSmallDropFrame =
+        checkBox(debug, dl, "checkBoxSmallDropFrame", tr("Drop frames in the small videos"));
     auto* musicRow = new QHBoxLayout;
-    musicRow->addWidget(named<QLabel>(debug, "label_11", new QLabel(tr("直播背景音乐"), debug)));
+    musicRow->addWidget(named<QLabel>(debug, "label_11", new QLabel(tr("Live background music"), debug)));
     lineEditLiveMusic = named<QLineEdit>(debug, "lineEditLiveMusic");
     lineEditLiveMusic->setReadOnly(true);
     musicRow->addWidget(lineEditLiveMusic, 1);
     pushButtonLiveMusic = named<QPushButton>(debug, "pushButtonLiveMusic");
-    pushButtonLiveMusic->setText(tr("修改"));
+    pushButtonLiveMusic->setText(tr("Modify"));
     musicRow->addWidget(pushButtonLiveMusic);
     dl->addLayout(musicRow);
     dl->addStretch();
@@ -792,7 +794,7 @@ void SettingsDialog::showTooltip(QObject* control)
         if (control == btnSpeechInfo)
             text = tr("After trun on speech excitation, participant who are speaking will be shown first");
         if (control == checkBoxEnableHD)
-            text = tr("如果摄像头不支持1280*720分辨率，可能会导致长时间没有显示视频图像");
+            text = tr("If the camera does not support 1280 x 720, the video may not show for a long time");
         auto* tip = new ArrowTooltip(text, test ? ArrowPos::Top : ArrowPos::Bottom, this);
         tip->setStartPos(26);
         *slot = tip;

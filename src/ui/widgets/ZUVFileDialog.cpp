@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-ZUVFileDialog::ZUVFileDialog(QWidget* parent) : QFileDialog(parent, tr("选择文件"), QString(), QString())
+ZUVFileDialog::ZUVFileDialog(QWidget* parent) : QFileDialog(parent, tr("Select File"), QString(), QString())
 {
     initWidgets();
 }
@@ -28,10 +28,10 @@ void ZUVFileDialog::initWidgets()
             view->setSelectionMode(QAbstractItemView::ExtendedSelection);
         }
     }
-    setLabelText(QFileDialog::LookIn, tr("访问："));
-    setLabelText(QFileDialog::Reject, tr("取消"));
-    setLabelText(QFileDialog::FileName, tr("文件名："));
-    setLabelText(QFileDialog::FileType, tr("文件类型："));
+    setLabelText(QFileDialog::LookIn, tr("Look in:"));
+    setLabelText(QFileDialog::Reject, tr("Cancel"));
+    setLabelText(QFileDialog::FileName, tr("File name:"));
+    setLabelText(QFileDialog::FileType, tr("File type:"));
     m_nameField = findChild<QLineEdit*>("fileNameEdit");
     if (m_nameField)
         m_nameField->setReadOnly(true);

@@ -53,12 +53,12 @@ void ZUVProgressBarPrivate::updateState()
     switch (state) {
     case ZUVProgressBar::Started:
         startStopButton->show();
-        startStopButton->setToolTip(ZUVProgressBar::tr("停止"));
+        startStopButton->setToolTip(ZUVProgressBar::tr("Stop"));
         startStopButton->setIcon(QIcon(":/ZUVDPL/ZUVProgressBar/Pause.png"));
         break;
     case ZUVProgressBar::Stoped:
         startStopButton->show();
-        startStopButton->setToolTip(ZUVProgressBar::tr("开始"));
+        startStopButton->setToolTip(ZUVProgressBar::tr("Start"));
         startStopButton->setIcon(QIcon(":/ZUVDPL/ZUVProgressBar/Continue.png"));
         break;
     case ZUVProgressBar::Finished: startStopButton->hide(); break;
@@ -95,7 +95,7 @@ void ZUVProgressBarPrivate::updateStyle()
     deleteButton = new QToolButton(owner);
     deleteButton->setIconSize(QSize(20, 20));
     deleteButton->setFixedSize(20, 20);
-    deleteButton->setToolTip(ZUVProgressBar::tr("删除"));
+    deleteButton->setToolTip(ZUVProgressBar::tr("Delete"));
     deleteButton->setIcon(QIcon(":/ZUVDPL/ZUVProgressBar/Delete.png"));
     startStopButton = new QToolButton(owner);
     startStopButton->setIconSize(QSize(20, 20));

@@ -484,7 +484,9 @@ TEST_F(SettingsDialogTest, HoverTooltips)
     d->stackedWidget->setCurrentIndex(2);
     ArrowTooltip* hd = tipOf(d->checkBoxEnableHD);
     ASSERT_NE(hd, nullptr);
-    EXPECT_EQ(hd->tipText(), QString::fromUtf8("如果摄像头不支持1280*720分辨率，可能会导致长时间没有显示视频图像"));
+    EXPECT_EQ(
+        hd->tipText(),
+        QStringLiteral("If the camera does not support 1280 x 720, the video may not show for a long time"));
     EXPECT_EQ(hd->arrowPos(), ArrowPos::Bottom);
     EXPECT_EQ(hd->startPos(), 26);
     const QPoint at = d->checkBoxEnableHD->parentWidget()->mapToGlobal(d->checkBoxEnableHD->pos());

@@ -348,7 +348,8 @@ TEST_F(ShareToolbarWidgetTest, TheStripSaysTheLinkIsDownUntilTheMeetingIsBack)
     QMeetingService::setInstance(&hub);
     toolbar = std::make_unique<ShareToolbarWidget>();  // built again so that it hears the hub
     QLabel* strip = MacShareManager::shareInstance()->shareToolbarVC()->infoLabel;
-    const QString down = QCoreApplication::translate("WarningBoardClass", "当前您的网络连接异常，正在重连...");
+    const QString down =
+        QCoreApplication::translate("WarningBoardClass", "Your network connection is down, reconnecting...");
     hub.notifyMeetingStatusChanged(5, QString(), 0);
     EXPECT_EQ(strip->text(), down);
     // The share's own states do not hide it while the link is down.

@@ -29,6 +29,8 @@ class CheckTest(unittest.TestCase):
             "text outside tr(): src/ui/Sample.cpp:14: 直接写的中文",
             "text outside tr(): src/ui/Sample.cpp:15: 简写的中文",
             "text outside tr(): src/ui/Sample.cpp:16: 帮手里的中文",
+            "text QApplication / '简写的中文': the source text is Chinese in ui_en_us.ts",
+            "text QApplication / '简写的中文': the source text is Chinese in ui_zh_cn.ts",
             "text Sample / 'Translated': written twice in ui_zh_cn.ts",
             "picture :/res/absent.svg (src/ui/Sample.cpp:18): no file",
             "picture :/res/absent_too.png (src/ui/Sample.cpp:19): no file",

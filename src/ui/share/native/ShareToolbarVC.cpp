@@ -345,7 +345,8 @@ void ShareToolbarVC::updateReconnecting(bool reconnecting)
 void ShareToolbarVC::p_updateHintInfo()
 {
     if (isReconnecting) {
-        infoLabel->setText(QCoreApplication::translate("WarningBoardClass", "当前您的网络连接异常，正在重连..."));
+        infoLabel->setText(QCoreApplication::translate("WarningBoardClass",
+                                                       "Your network connection is down, reconnecting..."));
         applyStripColour(pausedStripColour());
         return;
     }
