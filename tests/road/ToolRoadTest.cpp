@@ -6,6 +6,7 @@
 // their next page in both windows, closed. The chat overlay is on both class windows before
 // anyone opens the chat, and shows Bob's message over Alice's meeting; the chat panel's question page carries Bob's question to Alice and her answer back.
 // Full screen in the class is left by a double click on a video and by Escape, not by one on the board.
+// Bob, leaving and joining again, finds the web page Alice moved, narrowed and turned where she left it.
 // Widgets are found by object name, pages read through each client's DevTools port; every action
 // is X input. One class for all (each start is costly): the tests run in order on it.
 // Screenshots of each step go to <build>/test-artifacts/road_class_tool/.
