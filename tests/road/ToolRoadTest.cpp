@@ -160,6 +160,19 @@ protected:
         return false;
     }
 
+    // Alice drags her open tool window's right edge `by` pixels in, again until `narrowed` holds.
+    static bool narrowTool(int by, const std::function<bool()>& narrowed)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            bringUp(alice());
+            const std::optional<QRect> wide = alice().widgetRect("ToolWidget", 5000);
+            if (!wide) return false;
+            const int x = wide->right(), y = wide->center().y();
+            desk().drag({QPoint(x, y), QPoint(x - 20, y), QPoint(x - by * 5 / 9, y), QPoint(x - by, y)}, 30);
+            if (waitUntil(narrowed, 5000, 200)) return true;
+        }
+        return false;
+    }
     // Whether the client's web engine has a page whose address contains `urlPart`.
     static bool hasPage(Client& c, const QString& urlPart)
     {
@@ -513,21 +526,12 @@ TEST_F(ClassTools, ASharedBrowserShowsItsPageInBobsWindow)
     seenByBob("browser-shared");
 
     // She narrows it by its right edge, as a hand does (its place read with her window in front).
-    int wideWidth = 0;
-    bool narrowed = false;
-    for (int attempt = 0; attempt < 3 && !narrowed; ++attempt) {
-        bringUp(alice());
-        const std::optional<QRect> wide = alice().widgetRect("ToolWidget", 5000);
-        ASSERT_TRUE(wide) << "Alice has no browser";
-        if (!wideWidth) wideWidth = wide->width();
-        const int y = wide->center().y();
-        desk().drag({QPoint(wide->right(), y), QPoint(wide->right() - 20, y), QPoint(wide->right() - 150, y),
-                     QPoint(wide->right() - 270, y)}, 30);
-        narrowed = waitUntil([&] {
-            const std::optional<QRect> now = alice().widgetRect("ToolWidget", 500);
-            return now && now->width() < wideWidth - 200;
-        }, 5000, 200);
-    }
+    const std::optional<QRect> wide = alice().widgetRect("ToolWidget", 5000);
+    ASSERT_TRUE(wide) << "Alice has no browser";
+    const bool narrowed = narrowTool(270, [&] {
+        const std::optional<QRect> now = alice().widgetRect("ToolWidget", 500);
+        return now && now->width() < wide->width() - 200;
+    });
     ASSERT_TRUE(narrowed) << "her browser's right edge did not narrow it: " << compact(alice().widgetState("ToolWidget"));
     shoot("browser-narrowed");
     seenByBob("browser-narrowed");
@@ -703,19 +707,10 @@ TEST_F(ClassTools, ALateJoinerFindsAToolWindowWhereTheTeacherLeftIt)
         }, 5000, 200);
     }
     ASSERT_TRUE(moved) << "her title bar did not move it: " << said(onBoard(alice()));
-    bool narrowed = false;
-    for (int attempt = 0; attempt < 3 && !narrowed; ++attempt) {
-        bringUp(alice());
-        const std::optional<QRect> wide = alice().widgetRect("ToolWidget", 5000);
-        ASSERT_TRUE(wide);
-        const int y = wide->center().y();
-        desk().drag({QPoint(wide->right(), y), QPoint(wide->right() - 20, y), QPoint(wide->right() - 100, y),
-                     QPoint(wide->right() - 200, y)}, 30);
-        narrowed = waitUntil([&] {
-            const std::optional<OnBoard> now = onBoard(alice());
-            return now && now->width < opened->width - 0.1;
-        }, 5000, 200);
-    }
+    const bool narrowed = narrowTool(200, [&] {
+        const std::optional<OnBoard> now = onBoard(alice());
+        return now && now->width < opened->width - 0.1;
+    });
     ASSERT_TRUE(narrowed) << "her right edge did not narrow it: " << said(onBoard(alice()));
     bringUp(alice());
     ASSERT_TRUE(alice().clickElementIn(desk(), mine, windowOf(alice()), "#next", toolPageArea(alice())));
