@@ -6,6 +6,7 @@
 // their next page in both windows, closed. The chat overlay is on both class windows before
 // anyone opens the chat, and shows Bob's message over Alice's meeting; the chat panel's question page carries Bob's question to Alice and her answer back.
 // Full screen in the class is left by a double click on a video and by Escape, not by one on the board.
+// Bob, leaving and joining again, finds the web page Alice moved, narrowed and turned where she left it.
 // Widgets are found by object name, pages read through each client's DevTools port; every action
 // is X input. One class for all (each start is costly): the tests run in order on it.
 // Screenshots of each step go to <build>/test-artifacts/road_class_tool/.
@@ -159,6 +160,19 @@ protected:
         return false;
     }
 
+    // Alice drags her open tool window's right edge `by` pixels in, again until `narrowed` holds.
+    static bool narrowTool(int by, const std::function<bool()>& narrowed)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            bringUp(alice());
+            const std::optional<QRect> wide = alice().widgetRect("ToolWidget", 5000);
+            if (!wide) return false;
+            const int x = wide->right(), y = wide->center().y();
+            desk().drag({QPoint(x, y), QPoint(x - 20, y), QPoint(x - by * 5 / 9, y), QPoint(x - by, y)}, 30);
+            if (waitUntil(narrowed, 5000, 200)) return true;
+        }
+        return false;
+    }
     // Whether the client's web engine has a page whose address contains `urlPart`.
     static bool hasPage(Client& c, const QString& urlPart)
     {
@@ -512,21 +526,12 @@ TEST_F(ClassTools, ASharedBrowserShowsItsPageInBobsWindow)
     seenByBob("browser-shared");
 
     // She narrows it by its right edge, as a hand does (its place read with her window in front).
-    int wideWidth = 0;
-    bool narrowed = false;
-    for (int attempt = 0; attempt < 3 && !narrowed; ++attempt) {
-        bringUp(alice());
-        const std::optional<QRect> wide = alice().widgetRect("ToolWidget", 5000);
-        ASSERT_TRUE(wide) << "Alice has no browser";
-        if (!wideWidth) wideWidth = wide->width();
-        const int y = wide->center().y();
-        desk().drag({QPoint(wide->right(), y), QPoint(wide->right() - 20, y), QPoint(wide->right() - 150, y),
-                     QPoint(wide->right() - 270, y)}, 30);
-        narrowed = waitUntil([&] {
-            const std::optional<QRect> now = alice().widgetRect("ToolWidget", 500);
-            return now && now->width() < wideWidth - 200;
-        }, 5000, 200);
-    }
+    const std::optional<QRect> wide = alice().widgetRect("ToolWidget", 5000);
+    ASSERT_TRUE(wide) << "Alice has no browser";
+    const bool narrowed = narrowTool(270, [&] {
+        const std::optional<QRect> now = alice().widgetRect("ToolWidget", 500);
+        return now && now->width() < wide->width() - 200;
+    });
     ASSERT_TRUE(narrowed) << "her browser's right edge did not narrow it: " << compact(alice().widgetState("ToolWidget"));
     shoot("browser-narrowed");
     seenByBob("browser-narrowed");
@@ -650,6 +655,92 @@ TEST_F(ClassTools, QuestionAskedByBobAnsweredByAlice)
         << "Alice's answer did not reach Bob: " << dump(his, "questions").toStdString();
     shoot("question-answered");
     for (unsigned long w : chatOf) desk().close(w);
+}
+
+
+// Where a tool window lies on a person's board, in parts of the board (the windows are placed as
+// parts of the class area, and the two boards need not be of one size).
+struct OnBoard {
+    double x = 0, y = 0, width = 0, height = 0;
+};
+std::optional<OnBoard> onBoard(Client& c)
+{
+    const std::optional<QRect> frame = c.widgetRect("ToolWidget", 2000);
+    const std::optional<QRect> board = c.widgetRect("BoardSurface", 2000);
+    if (!frame || !board || board->width() < 100 || board->height() < 100) return {};
+    return OnBoard{double(frame->x() - board->x()) / board->width(), double(frame->y() - board->y()) / board->height(),
+                   double(frame->width()) / board->width(), double(frame->height()) / board->height()};
+}
+std::string said(const std::optional<OnBoard>& b)
+{
+    if (!b) return "no window";
+    return QString("%1,%2 %3x%4").arg(b->x, 0, 'f', 3).arg(b->y, 0, 'f', 3).arg(b->width, 0, 'f', 3).arg(b->height, 0, 'f', 3).toStdString();
+}
+
+// A late joiner finds the tool window where the teacher left it: Bob leaves; Alice opens the web
+// page, moves it by its title bar, narrows it by its right edge and turns it to its next page (a
+// change of its data after the move); Bob joins again and his window shows that page at her
+// window's place and size on his board. Last: Bob comes back as a new join.
+TEST_F(ClassTools, ALateJoinerFindsAToolWindowWhereTheTeacherLeftIt)
+{
+    ASSERT_TRUE(leaveByClosing(desk(), bob(), windowOf(bob()), kStepMs)) << "Bob could not leave";
+    ASSERT_TRUE(waitUntil([&] { return pair().participant("ubob").isEmpty(); }, kStepMs)) << "Bob is still in at the server";
+
+    const QString page = "/toolpages/webpage/?tool=page";
+    ASSERT_TRUE(openTool("WebPage", [&] { return hasPage(alice(), page); })) << "it did not open in Alice's window";
+    PageProbe mine;
+    ASSERT_TRUE(attachWhen(mine, alice(), page, "!!window.webpage && window.webpage.page === 1"));
+    const std::optional<OnBoard> opened = onBoard(alice());
+    ASSERT_TRUE(opened) << "Alice's board or window is not found";
+
+    // By its title bar (left of its buttons) 120 px left and 60 down, then its right edge 200 px in.
+    bool moved = false;
+    for (int attempt = 0; attempt < 3 && !moved; ++attempt) {
+        bringUp(alice());
+        const std::optional<QRect> title = alice().widgetRect("ToolWidget/ToolTitle", 5000);
+        ASSERT_TRUE(title) << "Alice's window has no title bar";
+        const QPoint from(title->x() + title->width() / 4, title->center().y());
+        desk().drag({from, from + QPoint(-10, 5), from + QPoint(-60, 30), from + QPoint(-120, 60)}, 30);
+        moved = waitUntil([&] {
+            const std::optional<OnBoard> now = onBoard(alice());
+            return now && now->x < opened->x - 0.05 && now->y > opened->y + 0.03;
+        }, 5000, 200);
+    }
+    ASSERT_TRUE(moved) << "her title bar did not move it: " << said(onBoard(alice()));
+    const bool narrowed = narrowTool(200, [&] {
+        const std::optional<OnBoard> now = onBoard(alice());
+        return now && now->width < opened->width - 0.1;
+    });
+    ASSERT_TRUE(narrowed) << "her right edge did not narrow it: " << said(onBoard(alice()));
+    bringUp(alice());
+    ASSERT_TRUE(alice().clickElementIn(desk(), mine, windowOf(alice()), "#next", toolPageArea(alice())));
+    PageProbe mineNext;
+    ASSERT_TRUE(attachWhen(mineNext, alice(), "page=2", "!!window.webpage && window.webpage.page === 2"))
+        << "Alice's page did not move on";
+    const std::optional<OnBoard> hers = onBoard(alice());
+    ASSERT_TRUE(hers);
+    shoot("late-joiner-tool-left");
+
+    ASSERT_TRUE(bob().joinByNumber(desk(), pair().number, kStepMs).isEmpty()) << "Bob could not join again";
+    const QString in = pair().joined(bob());
+    ASSERT_TRUE(in.isEmpty()) << in.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return bob().widgets("ZUVLoadingWidget").isEmpty(); }, kStepMs));
+    PageProbe his;
+    EXPECT_TRUE(attachWhen(his, bob(), "page=2", "!!window.webpage && window.webpage.page === 2"))
+        << "Bob's window does not show her page where she left it";
+    // His window where hers is, as parts of each one's board.
+    std::optional<OnBoard> bobs;
+    const bool placed = waitUntil([&] {
+        bringUp(bob());
+        bobs = onBoard(bob());
+        return bobs && std::abs(bobs->x - hers->x) < 0.02 && std::abs(bobs->y - hers->y) < 0.02 &&
+               std::abs(bobs->width - hers->width) < 0.02 && std::abs(bobs->height - hers->height) < 0.02;
+    }, kStepMs / 2, 500);
+    shoot("late-joiner-tool-found");
+    EXPECT_TRUE(placed) << "Bob's window at " << said(bobs) << ", Alice's at " << said(hers);
+    ASSERT_TRUE(closeTool([&] { return !hasPage(alice(), "/toolpages/webpage/"); })) << "it stayed open in Alice's window";
+    EXPECT_TRUE(waitUntil([&] { return !hasPage(bob(), "/toolpages/webpage/"); }, kStepMs, 500))
+        << "it stayed open in Bob's window";
 }
 
 }  // namespace
