@@ -2,7 +2,8 @@
 // More) and picks another microphone and another speaker on their page; her sound server moves
 // her streams there and Bob hears what the new microphone hears, she hears him on the new speaker,
 // and keeps hearing him there when a speaker listed before it goes. Then she tests the headset: the speaker test plays the chime on it, the microphone test's meter
-// follows its tone; and on the recording page she opens a folder of her own for her recordings.
+// follows its tone; she picks a microphone as another is plugged in and as it is pulled out, and her
+// pick stays chosen and heard; and on the recording page she opens a folder of her own for her recordings.
 // Each client has a sound server of its own; the second devices are loaded into Alice's once the
 // meeting runs, as a headset plugged in would come. And the device check a tenant may put before
 // each meeting, with its speaker and microphone tests. With the test environment's second camera,
@@ -23,7 +24,9 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <functional>
 #include <iostream>
+#include <utility>
 
 using namespace zuv::road;
 
@@ -33,6 +36,8 @@ constexpr int kStartMs = 120000;  // a client's start
 constexpr int kStepMs = 60000;
 // The second microphone's tone: an odd multiple of 125 Hz away from Bob's.
 constexpr int kToneHeadset = 1250;
+// A microphone plugged while she picks another: again an odd multiple of 125 Hz from Bob's.
+constexpr int kToneUsb = 1500;
 
 // Reads and presses what Alice's sound settings show, and what her sound server plays and records.
 class SoundRoad : public ::testing::Test {
@@ -81,18 +86,33 @@ protected:
         return {};
     }
 
+    // A microphone comes into Alice's sound server, `<name>_microphone`, hearing its own tone; the
+    // modules loaded for it, in the order they go again (an empty entry for one that failed).
+    QStringList plugMicrophone(const QString& name, int toneHz)
+    {
+        QStringList loaded;
+        for (const QStringList& module : {
+                 QStringList{"load-module", "module-null-sink", "sink_name=" + name + "_in", "rate=48000",
+                             "sink_properties=device.description=" + name + "_in"},
+                 QStringList{"load-module", "module-sine", "sink=" + name + "_in", QString("frequency=%1").arg(toneHz)},
+                 QStringList{"load-module", "module-remap-source", "source_name=" + name + "_microphone",
+                             "master=" + name + "_in.monitor",
+                             "source_properties=device.description=" + name + "_microphone"}})
+            loaded.prepend(alice().pactl(module).trimmed());
+        return loaded;
+    }
+    void unplug(const QStringList& modules)
+    {
+        for (const QString& module : modules) alice().pactl({"unload-module", module});
+    }
+
     // A headset comes into Alice's sound server: a microphone hearing its own tone and a speaker.
     void plugHeadset()
     {
-        for (const QStringList& module : {
-                 QStringList{"load-module", "module-null-sink", "sink_name=road_headset_in", "rate=48000",
-                             "sink_properties=device.description=road_headset_in"},
-                 QStringList{"load-module", "module-sine", "sink=road_headset_in", QString("frequency=%1").arg(kToneHeadset)},
-                 QStringList{"load-module", "module-remap-source", "source_name=road_headset_microphone",
-                             "master=road_headset_in.monitor", "source_properties=device.description=road_headset_microphone"},
-                 QStringList{"load-module", "module-null-sink", "sink_name=road_headset", "rate=48000",
-                             "sink_properties=device.description=road_headset"}})
-            ASSERT_FALSE(alice().pactl(module).isEmpty()) << module.join(' ').toStdString();
+        const QStringList microphone = plugMicrophone("road_headset", kToneHeadset);
+        ASSERT_FALSE(microphone.contains(QString())) << "the headset's microphone did not load";
+        ASSERT_FALSE(alice().pactl({"load-module", "module-null-sink", "sink_name=road_headset", "rate=48000",
+                                    "sink_properties=device.description=road_headset"}).isEmpty());
     }
 
     // Clicks a checkable button until it shows `checked`, again only while a click changed nothing.
@@ -126,8 +146,9 @@ protected:
     Artifacts artifacts{"road_settings"};
 
     // Picks an entry of a device list with the keys, as a person does: a click opens its list, the
-    // entry's name typed goes to it and Return takes it.
-    bool pick(const QString& combo, const QString& entry)
+    // entry's name typed goes to it and Return takes it. `meanwhile` runs once, right after the
+    // first Return.
+    bool pick(const QString& combo, const QString& entry, std::function<void()> meanwhile = {})
     {
         const auto shows = [&] { return alice().widgetState(combo).value("text").toString() == entry; };
         for (int attempt = 0; attempt < 3 && !shows(); ++attempt) {
@@ -137,9 +158,24 @@ protected:
             if (!open || !alice().takesKeys(combo + "/listView")) continue;
             desk().type(entry);
             desk().key("Return");
+            if (meanwhile) std::exchange(meanwhile, {})();
             waitUntil(shows, 5000);
         }
         return shows();
+    }
+    bool lists(const QString& combo, const QString& entry)
+    {
+        return alice().widgetState(combo).value("items").toArray().contains(QJsonValue(entry));
+    }
+    // What Bob hears of Alice is the tone at `hz`.
+    bool bobHears(int hz)
+    {
+        Client::Level heard;
+        const bool heardIt = waitUntil([&] { return hearsTone(heard = pair.b.hears(hz), hz); }, kStepMs);
+        if (!heardIt)
+            std::cout << "Bob hears " << heard.atTone << " at " << hz << " Hz of " << heard.rms << ", loudest "
+                      << heard.loudestHz << std::endl;
+        return heardIt;
     }
 };
 
@@ -227,6 +263,32 @@ TEST_F(SettingsRoad, AnotherMicrophoneAndSpeakerPickedInTheSettingsAreUsedAndHea
     EXPECT_EQ(meter("progressBarMic"), 0);
     EXPECT_TRUE(waitUntil([&] { return deviceOfTest("source-outputs", "sources", "microphone test").isEmpty(); }, kStepMs))
         << "the microphone test records on";
+
+    // A pick the device change at the same moment does not undo: she picks her first microphone
+    // back as another is plugged in, and the headset's as that one is pulled out again. Each time,
+    // once the list has heard of the change, her pick stays chosen and Bob hears its tone.
+    QStringList usb;
+    ASSERT_TRUE(pick("comboBoxMicrophoneList", "road_microphone", [&] { usb = plugMicrophone("road_usb", kToneUsb); }))
+        << text("comboBoxMicrophoneList").toStdString();
+    ASSERT_FALSE(usb.isEmpty() || usb.contains(QString())) << "the plugged microphone did not load";
+    EXPECT_TRUE(waitUntil([&] { return lists("comboBoxMicrophoneList", "road_usb_microphone"); }, kStepMs))
+        << "the list does not show the plugged microphone";
+    EXPECT_EQ(text("comboBoxMicrophoneList"), "road_microphone");
+    EXPECT_TRUE(waitUntil([&] { return deviceOfStream("source-outputs", "sources") == "road_microphone"; }, kStepMs))
+        << deviceOfStream("source-outputs", "sources").toStdString();
+    EXPECT_TRUE(bobHears(kToneAlice)) << "Bob does not hear the microphone she picked as another came";
+    artifacts.save(a.screenshot(desk()), "picked-as-plugged", "a");
+    pair.shoot(artifacts, "picked-as-plugged");
+
+    ASSERT_TRUE(pick("comboBoxMicrophoneList", "road_headset_microphone", [&] { unplug(usb); }))
+        << text("comboBoxMicrophoneList").toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !lists("comboBoxMicrophoneList", "road_usb_microphone"); }, kStepMs))
+        << "the list still shows the pulled microphone";
+    EXPECT_EQ(text("comboBoxMicrophoneList"), "road_headset_microphone");
+    EXPECT_TRUE(waitUntil([&] { return deviceOfStream("source-outputs", "sources") == "road_headset_microphone"; }, kStepMs))
+        << deviceOfStream("source-outputs", "sources").toStdString();
+    EXPECT_TRUE(bobHears(kToneHeadset)) << "Bob does not hear the microphone she picked as another went";
+    pair.shoot(artifacts, "picked-as-pulled");
 
     // The recording page shows the folder her local recordings go to. She types a folder of her own
     // there and opens it: it is made, and with no file manager on this desktop a box names it.
