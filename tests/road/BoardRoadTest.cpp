@@ -954,7 +954,8 @@ TEST_F(Board, APeersPicturesThatNeverArriveHoldNoBoardBack)
 }
 
 // A peer's rainbow laser whose moves step back in time (the least time step there is): its trail
-// fades within its life on both boards, as a laser's trail does, and leaves no particle alive.
+// fades within its life on both boards, as a laser's trail does, and leaves no particle alive;
+// then both boards stop drawing.
 // The particles are read from the boards' own marks ("board-particles <n>"), taken a moment after
 // each change: a pen width the peer sets asks for another one while a trail still shows.
 TEST_F(Board, APeersLaserStepsBackInTimeAndItsTrailStillFades)
@@ -1011,6 +1012,31 @@ TEST_F(Board, APeersLaserStepsBackInTimeAndItsTrailStillFades)
         since = nowMs();
         return !peer.send(nudge);
     }, kStepMs)) << "particles left on the boards: Alice " << alice << ", Bob " << bob;
+
+    // Then both boards rest: the frame count each marks every second ("board-frames <n>", read
+    // without waking the board) stands still. The render thread rests at the first frame that
+    // finds nothing left to step; a board kept awake draws on until 500 frames went by unchanged
+    // (over 8 s at 60 a second, longer on a loaded machine), so the count must first stand still,
+    // over two marks in a row, within 4 s of the trail's end.
+    const qint64 faded = nowMs();
+    const auto restedAt = [&](const Client& c) -> qint64 {
+        QFile in(c.marksFile());
+        if (!in.open(QIODevice::ReadOnly)) return -1;
+        qint64 at = -1;
+        QByteArray count;
+        for (const QByteArray& line : in.readAll().split('\n')) {
+            const QList<QByteArray> f = line.trimmed().split(' ');
+            if (f.size() != 3 || f[1] != "board-frames" || f[0].toLongLong() < faded) continue;
+            if (f[2] == count) return at;
+            at = f[0].toLongLong(), count = f[2];
+        }
+        return -1;
+    };
+    qint64 aliceRest = -1, bobRest = -1;
+    EXPECT_TRUE(waitUntil([&] { return (aliceRest = restedAt(a)) >= 0 && (bobRest = restedAt(b)) >= 0; }, kStepMs))
+        << "a board never rested: Alice " << aliceRest << ", Bob " << bobRest;
+    EXPECT_LT(aliceRest - faded, 4000) << "Alice's board drew on after the trail had faded";
+    EXPECT_LT(bobRest - faded, 4000) << "Bob's board drew on after the trail had faded";
     EXPECT_TRUE(a.running() && b.running());
     shoot("laser");
 }

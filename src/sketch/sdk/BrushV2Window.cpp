@@ -420,9 +420,9 @@ void BrushV2Window::resizeEvent(QResizeEvent* event)
 
 void BrushV2Window::paintEvent(QPaintEvent*)
 {
-    // Uncovered or shown again: the X server dropped the engine's picture there, and a render
-    // thread resting after idle frames must draw it again.
-    Brush2::RenderThread::get()->wakeUp();
+    // Nothing to paint, and no wake-up: Qt paints this see-through window whenever a widget over
+    // or under it repaints (a video tile, a clock), which would keep drawing awake for good. An
+    // uncovered or shown board is drawn again from its own window's exposure (the render kit's).
 }
 
 void BrushV2Window::viewDidEndLiveResize()

@@ -44,6 +44,11 @@ SketchSdk* SketchSdk::get()
     return instance;
 }
 
+int SketchSdk::framesDrawn()
+{
+    return Brush2::RenderThread::get()->frameCount();
+}
+
 std::string SketchSdk::tempFolder()
 {
     QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);

@@ -45,6 +45,8 @@ public:
 
     // The folder for temporary files: "temp_brush" under the user's cache folder, mode 0700.
     static std::string tempFolder();
+    // Frames the render thread has drawn so far; any thread, and reading it wakes no drawing.
+    static int framesDrawn();
 
     // Where each new view gets its effects factory (with its graphics world): initSdk installs
     // the library's own when none is set; each call makes a new builder that the view's core

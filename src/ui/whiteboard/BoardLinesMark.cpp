@@ -2,7 +2,9 @@
 // a moment after the board changed (a packet drawn, received or a snapshot loaded), the page's
 // free lines as the library reads them back are marked as "board-lines <lines> <points>". While
 // the text tool is in use, "board-lines-held" says the read-back waits for it to end. Beside it,
-// "board-particles <n>" counts the particles alive on the board (a laser's trail) then.
+// "board-particles <n>" counts the particles alive on the board (a laser's trail) then. And every
+// second while a board is up, "board-frames <n>" counts the frames drawn so far: a count that stands
+// still says drawing rests.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,6 +15,7 @@
 #include "platform/system/TimeMarks.h"
 #include "sdk/BrushEvent.h"
 #include "sdk/BrushV2View.h"
+#include "sdk/SketchSdk.h"
 
 namespace {
 
@@ -57,6 +60,17 @@ void QSketchSdk::noteBoardChanged()
             });
         },
         Qt::QueuedConnection);
+}
+
+void QSketchSdk::startFramesMark()
+{
+    if (!zuv::platform::timeMarksOn() || m_framesMark) return;
+    m_framesMark = new QTimer(this);
+    // Read without waking the render thread, so the reading never draws a frame itself.
+    connect(m_framesMark, &QTimer::timeout, this, [this] {
+        if (hasBoard()) zuv::platform::timeMark("board-frames", std::to_string(SketchSdk::framesDrawn()));
+    });
+    m_framesMark->start(1000);
 }
 
 void QSketchSdk::noteMode(QBrushHelper::Mode mode)

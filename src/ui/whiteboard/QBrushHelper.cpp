@@ -158,7 +158,10 @@ void QBrushHelper::create(const QString& boardId, bool, QWidget* parent, int, in
     // The board keeps its frame as the meeting window resizes its parent.
     if (parent) parent->installEventFilter(this);
     updateGeometry();
-    if (d->view) QSketchSdk::instance()->setCurrent(this, boardId);
+    if (d->view) {
+        QSketchSdk::instance()->setCurrent(this, boardId);
+        QSketchSdk::instance()->startFramesMark();
+    }
 }
 
 std::shared_ptr<BrushV2View> QBrushHelper::view() const

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 
+class QTimer;
 class QWidget;
 class BrushV2View;
 class BrushV2Window;
@@ -193,10 +194,13 @@ private:
     void noteBoardChanged();
     // Main thread: the local tool as the library reports it back.
     void noteMode(QBrushHelper::Mode mode);
+    // Main thread: with time marks on, the frames drawn are marked every second from the first board.
+    void startFramesMark();
 
     Maker m_maker;
     std::atomic<bool> m_linesMarkPending{false};
     bool m_textTool = false;  // the current board's tool is the text tool; main thread
+    QTimer* m_framesMark = nullptr;  // main thread
     mutable std::mutex m_lock;
     QBrushHelper* m_current = nullptr;
     QString m_currentId;
