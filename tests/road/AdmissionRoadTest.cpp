@@ -123,24 +123,11 @@ TEST_F(Admission, TheHostRejectsAgreesAndRemovesFromHerList)
     ASSERT_TRUE(askLive(desk, a, "#start", [&] { return conference().value("live").toBool(); }, &artifacts, kStepMs))
         << "the class never went live: " << text(conference());
     // Her list, from the tool box (the bar's More): its requests button is on once she is live.
-    // A click the sliding bar lost opens nothing: she closes what did open and clicks again.
-    bool listed = false;
-    for (int attempt = 0; attempt < 3 && !listed; ++attempt) {
-        desk.activate(a.meetingWindow(desk));
-        ASSERT_TRUE(a.clickWidget(desk, "BottomBar/toolButtonMore", kStepMs)) << "no More on Alice's bar";
-        if (!waitUntil([&] { return a.widgetState("MoreToolPanel/live_link").value("enabled").toBool(); }, kStepMs / 6)) {
-            artifacts.save(a.screenshot(desk), "tool-box", a.name());
-            desk.key("Escape");
-            continue;
-        }
+    const QString opened = openLinkRequests(desk, a, &artifacts, [&] {
         EXPECT_EQ(a.widgetState("MoreToolPanel/live_link").value("text").toString(), "Requests to Speak");
         EXPECT_TRUE(a.widgetState("MoreToolPanel/live_link").value("icon").toBool()) << "the requests button has no picture";
-        listed = a.clickWidget(desk, "MoreToolPanel/live_link", kStepMs / 6) &&
-                 a.widgetRect("MeetingApplyJoinListView/switchButton", kStepMs / 6).has_value();
-        if (!listed) desk.key("Escape");
-    }
-    ASSERT_TRUE(listed) << "no requests button in the tool box: " << text(a.widgetState("MoreToolPanel/live_link"));
-    ASSERT_TRUE(a.widgetRect("MeetingApplyJoinListView/switchButton", kStepMs)) << "the list did not open";
+    }, kStepMs);
+    ASSERT_TRUE(opened.isEmpty()) << tellWhy(opened);
     EXPECT_TRUE(waitUntil([&] { return a.widgetState("MeetingApplyJoinListView/switchButton").value("text") == "Take Requests"; }, kStepMs))
         << text(a.widgetState("MeetingApplyJoinListView/switchButton"));
     EXPECT_TRUE(a.widgetState("MeetingApplyJoinListView/lbHint").value("visible").toBool());
@@ -151,15 +138,7 @@ TEST_F(Admission, TheHostRejectsAgreesAndRemovesFromHerList)
     // was just shown and placed: her click goes where its button is once the program has the list
     // where the X server has it (a click on the place from before reached nothing, her list never
     // heard it), and one lost so is clicked again.
-    const QString switchButton = QStringLiteral("MeetingApplyJoinListView/switchButton");
-    for (int attempt = 0; attempt < 3 && linkSwitch() != "1"; ++attempt) {
-        const unsigned long listWindow = a.widgetState(switchButton).value("window").toString().toULong();
-        desk.activate(listWindow);
-        const std::optional<QRect> at = settledRect(desk, a, switchButton, listWindow, kStepMs / 2);
-        ASSERT_TRUE(at) << "her list is not where its window is: " << text(a.widgetState(switchButton));
-        desk.click(at->center().x(), at->center().y());
-        waitUntil([&] { return linkSwitch() == "1"; }, kStepMs / 3);
-    }
+    switchLinkRequests(desk, a, [&] { return linkSwitch() == "1"; }, kStepMs);
     if (!waitUntil([&] { return linkSwitch() == "1"; }, kStepMs)) {
         // What the screen showed and whether her list heard the click and asked the service.
         shoot("switch-not-taken");

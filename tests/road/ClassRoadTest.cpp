@@ -118,11 +118,13 @@ protected:
     // page and Bob goes back with his box's "Go to main". Timed (a limit of a minute, a return
     // countdown of a few seconds): Alice is told when the time is up and finishes the rooms from that
     // box, and Bob's box counts down and takes him back by itself. Host invited: from his room Bob
-    // calls Alice in before she closes them (`hostComesIn`). Left open: it ends with Bob in his room.
-    enum class Rooms { Untimed, Timed, HostInvited, LeftOpen };
+    // calls Alice in before she closes them (`hostComesIn`); in two rooms, also once more after she
+    // moved him to the second. Left open: it ends with Bob in his room.
+    enum class Rooms { Untimed, Timed, HostInvited, HostCalledFromTwoRooms, LeftOpen };
     void breakOutAndBack(Rooms kind = Rooms::Untimed)
     {
         const bool timed = kind == Rooms::Timed;
+        const bool twoRooms = kind == Rooms::HostCalledFromTwoRooms;
         // Alice opens breakout rooms: her bar's Breakout shows her breakout page, where she lays the
         // meeting out in one room ("Create rooms", Bob in it) and opens it ("Open rooms").
         Desk::Window rooms;
@@ -138,7 +140,9 @@ protected:
         const QString bobPid = participant("ubob").value("id").toString();
         ASSERT_FALSE(bobPid.isEmpty());
         const QString bobInRoom =
-            QString("window.breakout.rooms.length === 1 && window.breakout.rooms[0].member.some(m => m.pid === '%1')").arg(bobPid);
+            QString("window.breakout.rooms.length === %2 && window.breakout.rooms[0].member.some(m => m.pid === '%1')")
+                .arg(bobPid)
+                .arg(twoRooms ? 2 : 1);
         // A field of her page typed in as a person does: clicked, what is there selected and replaced.
         const auto typeOnPage = [&](const QString& id, const QString& text) {
             const QString field = QString("document.getElementById('%1')").arg(id);
@@ -147,6 +151,9 @@ protected:
             desk.type(text);
             return waitUntil([&] { return pageSays(field + ".value === '" + text + "'"); }, 5000);
         };
+        if (twoRooms) {
+            ASSERT_TRUE(typeOnPage("count", "2")) << "the number of rooms could not be typed";
+        }
         if (timed) {
             ASSERT_TRUE(typeOnPage("auto-end", "1")) << "the time limit could not be typed";
             ASSERT_TRUE(typeOnPage("auto-go-main", QString::number(kReturnSeconds))) << "the return time could not be typed";
@@ -183,13 +190,13 @@ protected:
             EXPECT_FALSE(toldSomeoneLeft(*c)) << (c == &a ? "Alice" : "Bob") << "'s window says someone left who moved";
         }
         if (kind == Rooms::LeftOpen) return;
-        if (kind == Rooms::HostInvited) {
+        if (kind == Rooms::HostInvited || twoRooms) {
             // She moves her page below her window, where it does not hide her bar's tip.
             const int below = std::min(desk.geometry(a.meetingWindow(desk)).bottom() + 1, desk.screen().height() - 320);
             desk.moveTo(rooms.id, 0, below);
             ASSERT_TRUE(waitUntil([&] { return roomsShown() && rooms.frame.top() >= below - 40; }, kStepMs))
                 << "Alice's page did not move: " << windows(a).toStdString();
-            hostComesIn(bobsRoom, rooms, roomsPage, clickPageUntil);
+            hostComesIn(bobsRoom, rooms, roomsPage, clickPageUntil, twoRooms);
             if (HasFatalFailure()) return;
         }
 
@@ -251,10 +258,12 @@ protected:
     // invitation tip, above her breakout page when she raises it, and whose page lists his call once,
     // however often he asks; her "Join" takes her into his room, where both windows show her; her Exit's
     // "Back to main session" takes her back, and his call for the host is open again; her page's line
-    // goes with each of her joins. Called again, she goes to him from her page's line; he calls once
-    // more before the rooms close.
+    // goes with each of her joins. Called again, she goes to him from her page's line. In two rooms
+    // (`moved`) he calls, she moves him to the second from her page, and he calls from there: her balloon
+    // names the room its Join takes her to. He calls once more before the rooms close.
     void hostComesIn(const std::function<int()>& bobsRoom, const Desk::Window& rooms, PageProbe& roomsPage,
-                     const std::function<bool(const QString&, const std::function<bool()>&)>& clickPageUntil)
+                     const std::function<bool(const QString&, const std::function<bool()>&)>& clickPageUntil,
+                     bool moved)
     {
         const QString invite = QStringLiteral("BottomBar/toolButtonBOInviteHost");
         const auto bobMembers = [&] { return b.widgetState("BottomBar/toolButtonMember").value("text").toString(); };
@@ -373,9 +382,92 @@ protected:
         backToMain();
         ASSERT_TRUE(waitUntil([&] { return alicesRoom() == 0; }, kStepMs)) << "Alice is not back in the main room at the server";
         EXPECT_TRUE(waitUntil([&] { return bobMembers() == "Participants(1)"; }, kStepMs)) << bobMembers().toStdString();
+        if (moved) {
+            callerMovedCallsAgain(bobsRoom, rooms, roomsPage, bobInvites, canInvite, pageLines);
+            if (HasFatalFailure()) return;
+            backToMain();
+            ASSERT_TRUE(waitUntil([&] { return alicesRoom() == 0; }, kStepMs)) << "Alice is not back in the main room at the server";
+            // His call from the second room is still up on his bar: he takes it back.
+            ASSERT_TRUE(bobInvites("Invite Host")) << "Bob could not take his call back";
+        }
         // He calls once more and the rooms close on his call: its line goes with them.
         ASSERT_TRUE(bobInvites("Disinvitation")) << "Bob could not call the host a third time";
         ASSERT_TRUE(waitUntil([&] { return pageLines() == 1; }, kStepMs)) << "lines: " << pageLines();
+    }
+
+    // Bob calls from Room 1; while her balloon names it, he goes back to the main room, where he meets
+    // her (so his bar offers Invite Host again) and her page lists him, and she moves him to Room 2 from
+    // his row there. He calls from Room 2: his call keeps its line and the room it named, and her balloon names the
+    // room its Join takes her to (Room 1). Join takes her there: her bar says she is in a room, the
+    // server has her in Room 1, and Bob's window, in Room 2, still shows only himself.
+    void callerMovedCallsAgain(const std::function<int()>& bobsRoom, const Desk::Window& rooms, PageProbe& roomsPage,
+                               const std::function<bool(const QString&)>& bobInvites,
+                               const std::function<bool()>& canInvite, const std::function<int()>& pageLines)
+    {
+        const QString join = QStringLiteral("BreakoutInvitedTip/pushButtonJoin");
+        const auto balloon = [&] { return a.widgetState("BreakoutInvitedTip/label").value("text").toString(); };
+        const QString bobPid = participant("ubob").value("id").toString();
+        // The calls her page is told of, counted as they come.
+        ASSERT_TRUE(roomsPage.read("(function () { if (window.roadCalls === undefined) { window.roadCalls = 0;"
+                                   " var told = window.H5CommonBridgeMethod; window.H5CommonBridgeMethod = function (e, d) {"
+                                   " if (e === 'onGroupInvited') ++window.roadCalls; return told(e, d); }; } return true; })()")
+                        .toBool());
+        const auto callsTold = [&] { return roomsPage.read("window.roadCalls").toInt(); };
+        ASSERT_TRUE(bobInvites("Disinvitation")) << "Bob could not call from Room 1";
+        ASSERT_TRUE(a.widgetRect(join, kStepMs)) << "no balloon for his call";
+        EXPECT_EQ(balloon().toStdString(), "Room 1 is inviting you to join");
+        ASSERT_TRUE(waitUntil([&] { return pageLines() == 1; }, kStepMs)) << "lines: " << pageLines();
+        const QString tip = a.widgetState(join).value("window").toString();
+        // He goes back to the main room with his Exit's "Back to main session".
+        const QString back = QStringLiteral("ExitOptionDlg/pushButtonBackMainSession");
+        for (int attempt = 0; attempt < 3 && bobsRoom() != 0; ++attempt) {
+            if (!b.widgetRect(back, 0) && b.clickWidget(desk, "BottomBar/pushButtonExit")) b.widgetRect(back, kStepMs / 6);
+            if (b.clickWidget(desk, back)) waitUntil([&] { return bobsRoom() == 0; }, kStepMs / 6);
+        }
+        ASSERT_TRUE(waitUntil([&] { return bobsRoom() == 0; }, kStepMs)) << "Bob is not back in the main room";
+        // There her page lists him again, and she picks Room 2, the last, in his row's list of rooms.
+        const QString pick = QString("select.room[data-pid=\"%1\"]").arg(bobPid);
+        const QString picked = QString("document.querySelector('%1')").arg(pick);
+        ASSERT_TRUE(waitUntil([&] { return roomsPage.read(picked + " !== null").toBool(); }, kStepMs))
+            << "Bob is not on Alice's page in the main room";
+        for (int attempt = 0; attempt < 3 && bobsRoom() != 2; ++attempt) {
+            desk.activate(rooms.id);
+            // The click opens the list of rooms, which then has the keys.
+            if (!a.clickElementIn(desk, roomsPage, rooms.id, pick) ||
+                !waitUntil([&] { return roomsPage.read("document.activeElement === " + picked).toBool(); }, 5000)) {
+                desk.key("Escape");
+                continue;
+            }
+            desk.key("End");
+            desk.key("Return");
+            waitUntil([&] { return bobsRoom() == 2; }, kStepMs / 6);
+        }
+        ASSERT_TRUE(waitUntil([&] { return bobsRoom() == 2; }, kStepMs))
+            << "Alice could not move Bob to Room 2: " << roomsPage.read("window.breakout.error").toString().toStdString();
+        ASSERT_TRUE(waitUntil(canInvite, kStepMs)) << "Bob's bar does not offer Invite Host in Room 2";
+        const int told = callsTold();
+        ASSERT_TRUE(bobInvites("Disinvitation")) << "Bob could not call from Room 2";
+        ASSERT_TRUE(waitUntil([&] { return callsTold() > told; }, kStepMs)) << "his call from Room 2 did not reach Alice";
+        // Still the balloon of his first call (a new one would name his new room in any case).
+        ASSERT_EQ(a.widgetState(join).value("window").toString(), tip) << "the balloon went before his second call";
+        EXPECT_EQ(balloon().toStdString(), "Room 1 is inviting you to join") << "the balloon names another room than its Join";
+        EXPECT_EQ(pageLines(), 1) << "his second call repeats the line";
+        shoot("alice-called-from-room-2");
+
+        // Join takes her to the room the balloon names.
+        const QString alicePid = participant("ualice").value("id").toString();
+        const auto alicesRoom = [&] { return room().value("inGroups").toObject().value(alicePid).toInt(-1); };
+        for (int attempt = 0; attempt < 3 && alicesRoom() != 1 && a.widgetRect(join, 0); ++attempt) {
+            if (a.clickWidget(desk, join)) waitUntil([&] { return alicesRoom() == 1; }, kStepMs / 3);
+        }
+        ASSERT_TRUE(waitUntil([&] { return alicesRoom() == 1; }, kStepMs))
+            << "Alice is not in Room 1 at the server: " << alicesRoom() << " " << groupCommands();
+        EXPECT_TRUE(waitUntil([&] { return a.widgetState("BottomBar/pushButtonExit").value("text").toString() == "Leave Breakout"; }, kStepMs));
+        EXPECT_TRUE(waitUntil([&] { return pageLines() == 0; }, kStepMs)) << "his line stayed after she went to its room";
+        EXPECT_EQ(bobsRoom(), 2);
+        EXPECT_EQ(b.widgetState("BottomBar/toolButtonMember").value("text").toString(), "Participants(1)");
+        EXPECT_TRUE(b.widgets("VideoContainer@Alice").isEmpty()) << "Alice's tile is in Bob's Room 2";
+        shoot("alice-in-room-1-bob-in-room-2");
     }
 
     static constexpr int kReturnSeconds = 8;
@@ -687,12 +779,13 @@ TEST_F(OnlineClass, AMeetingsTimedBreakoutRoomsRunOutAndCountBack)
 }
 
 // From his room Bob calls the host in: Alice's bar shows the invitation, she joins his room and
-// both windows show her there, she goes back, and the rooms close as before.
+// both windows show her there, she goes back; moved by her to a second room he calls again, and her
+// balloon names the room its Join takes her to; the rooms close as before.
 TEST_F(OnlineClass, AMeetingsHostIsCalledIntoARoom)
 {
     const QString met = pair.meet(false);
     ASSERT_TRUE(met.isEmpty()) << met.toStdString();
-    breakOutAndBack(Rooms::HostInvited);
+    breakOutAndBack(Rooms::HostCalledFromTwoRooms);
     if (HasFatalFailure()) return;
     shoot("meeting-after-host-came-in");
 }

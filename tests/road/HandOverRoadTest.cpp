@@ -2,9 +2,11 @@
 // ZUVMeeting processes on the local meeting service, each speaking a tone. Both title bars show one
 // meeting clock, counted from when the meeting began; the title bar's View opens its two layouts on
 // a face of its own and a choice closes it; when one of them pauses and speaks again, the other's
-// window shows his level rising on his tile. Then the host role changes hands: Alice, the only host among others, is asked by
+// window shows his level rising on his tile. Alice goes live and takes link requests from her tool box's list.
+// Then the host role changes hands: Alice, the only host among others, is asked by
 // the leave dialog, hands the meeting to Bob and leaves, and her home page says she left while Bob
-// goes on; she joins again, and Bob, the new host among others, leaves the same way handing it back;
+// goes on, his list taking requests as she left it; she joins again, and Bob, the new host among others, leaves the
+// same way handing it back, and her list takes them too;
 // Alice, alone now, is asked by the close dialog, which ends the meeting, and her home page says so.
 // The service answers no one the time: each clock goes by the time their sign-in brought.
 // Screenshots go to <build>/test-artifacts/road_hand_over/.
@@ -122,6 +124,36 @@ protected:
     }
 
     QString roleOf(const QString& user) { return pair.participant(user).value("role").toString(); }
+    QJsonObject conference()
+    {
+        return QJsonDocument::fromJson(QByteArray::fromStdString(own.controlGet("/meeting/conferences/" + pair.number.toStdString())))
+            .object();
+    }
+    // The meeting's link switch at the service ("1": requests are taken).
+    QString linkSwitch()
+    {
+        const QByteArray extension = conference().value("extend_json").toString().toUtf8();
+        return QJsonDocument::fromJson(extension).object().value("if_link").toString();
+    }
+    // The host's list of link requests, opened from her tool box, says she takes them; closed again.
+    void listTakesRequests(Client& c)
+    {
+        const QString opened = openLinkRequests(desk(), c, &artifacts, {}, kStepMs);
+        ASSERT_TRUE(opened.isEmpty()) << c.name().toStdString() << ": " << opened.toStdString();
+        const QString button = QStringLiteral("MeetingApplyJoinListView/switchButton");
+        const bool takes = waitUntil([&] { return c.widgetState(button).value("text").toString() == "Stop Taking Requests"; }, kStepMs / 4);
+        artifacts.save(c.screenshot(desk()), "link-requests", c.name());
+        EXPECT_TRUE(takes) << c.name().toStdString() << "'s list: "
+                           << QJsonDocument(c.widgetState(button)).toJson(QJsonDocument::Compact).toStdString();
+        closeLinkRequests(c);
+    }
+    void closeLinkRequests(Client& c)
+    {
+        const QString button = QStringLiteral("MeetingApplyJoinListView/switchButton");
+        desk().close(c.widgetState(button).value("window").toString().toULong());
+        EXPECT_TRUE(waitUntil([&] { return !c.widgetRect(button, 0); }, kStepMs / 4))
+            << c.name().toStdString() << "'s list of requests stayed";
+    }
     bool atHomeReading(Client& c, const QString& text)
     {
         return waitUntil([&] { return c.homeWindow(desk()) != 0 && c.banner() == text; }, kStepMs);
@@ -195,6 +227,19 @@ TEST_F(HandOverRoad, OneClockTheViewTheLevelsAndTheHostRoleHandedOn)
     EXPECT_TRUE(levelRises(b, "Alice", 10000)) << "Alice's level stands still in Bob's window";
     shoot("levels");
 
+    // Alice goes live and takes link requests; the switch is the meeting's, so whoever hosts next
+    // finds it as she left it.
+    ASSERT_TRUE(askLive(desk(), a, "#start", [&] { return conference().value("live").toBool(); }, &artifacts, kStepMs))
+        << "the meeting never went live";
+    const QString opened = openLinkRequests(desk(), a, &artifacts, {}, kStepMs);
+    ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
+    ASSERT_TRUE(switchLinkRequests(desk(), a, [&] { return linkSwitch() == "1"; }, kStepMs))
+        << "the link did not open: " << own.controlGet("/meeting/conferences/" + pair.number.toStdString());
+    EXPECT_TRUE(waitUntil([&] {
+        return a.widgetState("MeetingApplyJoinListView/switchButton").value("text").toString() == "Stop Taking Requests";
+    }, kStepMs));
+    closeLinkRequests(a);
+
     // Alice, the only host among others, is asked by the leave dialog; she hands over to Bob.
     ASSERT_EQ(closeAndAsk(a, pair.aliceWindow), "leave") << "the only host among others was not asked who hosts next";
     artifacts.save(a.screenshot(desk()), "alice-leave-dialog", "a");
@@ -203,6 +248,9 @@ TEST_F(HandOverRoad, OneClockTheViewTheLevelsAndTheHostRoleHandedOn)
     EXPECT_TRUE(waitUntil([&] { return roleOf("ubob") == "presenter"; }, kStepMs)) << "Bob is no host at the server";
     EXPECT_TRUE(b.meetingWindow(desk()) != 0 && b.widgetRect("TitleBarView/labelTime", 5000)) << "Bob's meeting went";
     shoot("alice-left");
+    // Bob's list, the new host's, takes requests as she left it.
+    listTakesRequests(b);
+    if (HasFatalFailure()) return;
 
     // Alice is back; Bob, the new host among others, is asked by the leave dialog and hands it back.
     ASSERT_EQ(a.joinByNumber(desk(), pair.number, kStepMs), "");
@@ -215,6 +263,9 @@ TEST_F(HandOverRoad, OneClockTheViewTheLevelsAndTheHostRoleHandedOn)
     EXPECT_TRUE(atHomeReading(b, "You left the meeting.")) << "Bob reads: " << b.banner().toStdString();
     EXPECT_TRUE(waitUntil([&] { return roleOf("ualice") == "presenter"; }, kStepMs)) << "Alice is no host at the server";
     shoot("bob-left");
+    // So does Alice's, who joined again and hosts once more.
+    listTakesRequests(a);
+    if (HasFatalFailure()) return;
 
     // Alice, alone, is asked by the close dialog; confirming ends the meeting.
     ASSERT_EQ(closeAndAsk(a, pair.aliceWindow), "close") << "one alone was not asked by the close dialog";

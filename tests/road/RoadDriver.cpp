@@ -1497,6 +1497,41 @@ bool askLive(Desk& desk, Client& host, const QString& button, const std::functio
     return done();
 }
 
+QString openLinkRequests(Desk& desk, Client& host, Artifacts* artifacts, const std::function<void()>& toolBox,
+                         int stepMs)
+{
+    const QString button = QStringLiteral("MoreToolPanel/live_link");
+    const QString list = QStringLiteral("MeetingApplyJoinListView/switchButton");
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        desk.activate(host.meetingWindow(desk));
+        if (!host.clickWidget(desk, "BottomBar/toolButtonMore", stepMs)) return "no More on the host's bar";
+        if (!waitUntil([&] { return host.widgetState(button).value("enabled").toBool(); }, stepMs / 6)) {
+            if (artifacts) artifacts->save(host.screenshot(desk), "tool-box", host.name());
+            desk.key("Escape");
+            continue;
+        }
+        if (toolBox) toolBox();
+        if (host.clickWidget(desk, button, stepMs / 6) && host.widgetRect(list, stepMs / 6)) return {};
+        desk.key("Escape");
+    }
+    return "no requests button on in the tool box: " +
+           QString::fromUtf8(QJsonDocument(host.widgetState(button)).toJson(QJsonDocument::Compact));
+}
+
+bool switchLinkRequests(Desk& desk, Client& host, const std::function<bool()>& done, int stepMs)
+{
+    const QString button = QStringLiteral("MeetingApplyJoinListView/switchButton");
+    for (int attempt = 0; attempt < 3 && !done(); ++attempt) {
+        const unsigned long listWindow = host.widgetState(button).value("window").toString().toULong();
+        desk.activate(listWindow);
+        const std::optional<QRect> at = settledRect(desk, host, button, listWindow, stepMs / 2);
+        if (!at) return false;
+        desk.click(at->center().x(), at->center().y());
+        waitUntil(done, stepMs / 3);
+    }
+    return waitUntil(done, stepMs);
+}
+
 bool sayInChat(Desk& desk, Client& who, PageProbe& chat, const std::function<unsigned long()>& window,
                const QString& text)
 {

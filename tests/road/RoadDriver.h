@@ -84,6 +84,16 @@ QString chatShows(const QString& name, const QString& content, bool mine);
 bool askLive(Desk& desk, Client& host, const QString& button, const std::function<bool()>& done,
              Artifacts* artifacts = nullptr, int stepMs = 60000);
 
+// The host's list of link requests from the tool box (the bar's More), whose requests button is on
+// while the meeting is live; "" once the list's switch shows, else what failed. `toolBox` reads the
+// tool box while it shows the button on. A click the sliding bar lost opens nothing: what did open is
+// closed and More clicked again.
+QString openLinkRequests(Desk& desk, Client& host, Artifacts* artifacts = nullptr,
+                         const std::function<void()>& toolBox = {}, int stepMs = 60000);
+// Clicks the open list's switch where the program has it once the X server has it there, again
+// while `done` does not hold; true once it holds.
+bool switchLinkRequests(Desk& desk, Client& host, const std::function<bool()>& done, int stepMs = 60000);
+
 // The conference server's account of what it receives on the publish session of the person
 // with this user name in `room` (its record of the room): "videoFrames", "audioRms" (the loudest
 // so far), ...; empty while there is none.

@@ -129,8 +129,9 @@ function makeGroups({ broadcast, isHost, send, moveTo }) {
         if (!target || (!to && body.gid !== 0)) return ['error', 'No such participant or group'];
         for (const item of groups.items) item.member = item.member.filter((m) => m.pid !== target.id);
         if (to) to.member.push({ pid: target.id });
-        // Someone moved out of the room he is in goes back to the main room.
-        if (target.groupId && target.groupId !== body.gid) moveTo(room, target, 0);
+        // While they are open the move is made here: the assigned client takes the room as his and
+        // only reads the meeting again, it asks to join none.
+        if (started) moveTo(room, target, to ? to.id : 0);
         send(target, 'message', { t: 'groupAssigned', data: { gid: body.gid } });
         news(room, 'groupUpdated', groupData(groups));
         return ['ok'];

@@ -137,6 +137,8 @@ test('breakout rooms: laid out, started, joined, left and finished; the host is 
   assert.strictEqual(ask(rooms, carol, 'assignGroup', { gid: 2, pid: 'p-c' })[0], 'error');
   assert.strictEqual(ask(rooms, alice, 'assignGroup', { gid: 2, pid: 'p-c' })[0], 'ok');
   assert.deepStrictEqual(groupNews(carol).filter((m) => m.t === 'groupAssigned').at(-1).data, { gid: 2 });
+  // The assignment puts her in the room: her client only reads the meeting again.
+  assert.strictEqual(roomNow(rooms, carol).discussion.gid, 2);
   assert.strictEqual(ask(rooms, carol, 'joinGroup', { gid: 2 })[0], 'ok');
 
   // From his room Bob calls the host in: the hosts hear it, the other students do not.
