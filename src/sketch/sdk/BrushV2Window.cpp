@@ -13,6 +13,7 @@
 #include "dispatch/MainQueue.h"
 #include "brush2/IBrushView.h"
 #include "brush2/render/RenderThread.h"
+#include "graphics/engine/gfx/Gctx.h"
 #include "icore/BrushLog.h"
 #include "sdk/BrushEvent.h"
 #include "sdk/BrushV2RichEditBridge.h"
@@ -420,9 +421,11 @@ void BrushV2Window::resizeEvent(QResizeEvent* event)
 
 void BrushV2Window::paintEvent(QPaintEvent*)
 {
-    // Nothing to paint, and no wake-up: Qt paints this see-through window whenever a widget over
-    // or under it repaints (a video tile, a clock), which would keep drawing awake for good. An
-    // uncovered or shown board is drawn again from its own window's exposure (the render kit's).
+    // Qt paints this see-through window whenever a widget over or under it repaints (a video tile,
+    // a clock), which would keep drawing awake for good: no wake-up where the render kit draws into
+    // a window of its own and sees that window uncovered itself. Drawn into this one, a paint may be
+    // its uncovering, and a resting render thread must draw the picture the X server dropped.
+    if (!gfx::Gctx::watchesExposure()) Brush2::RenderThread::get()->wakeUp();
 }
 
 void BrushV2Window::viewDidEndLiveResize()

@@ -1,6 +1,7 @@
 // The kit's OpenGL 3.3 core back end over EGL: an X11 window surface, or a surfaceless context
 // with a frame buffer standing for the back buffer.
 #define GL_GLEXT_PROTOTYPES 1
+#include <atomic>
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GL/glcorearb.h>
@@ -69,6 +70,9 @@ struct Program {
     bool ownsShaders = false;
     std::vector<GLint> uniformLocations;  // by uniform handle
 };
+
+// Read by the host's thread: whether the kit draws into its own child window.
+std::atomic<bool> s_ownWindow{false};
 
 struct ViewState {
     uint16_t rect[4] = {0, 0, 0, 0};
@@ -408,6 +412,7 @@ bool initWindow(const Init& init)
                 XMapWindow(g.x11, g.child);
                 XSync(g.x11, False);
                 if (!xErrors && g.child) chosen = config;
+                s_ownWindow = !xErrors && g.child;
                 break;
             }
         }
@@ -467,6 +472,7 @@ void teardownDisplay()
         if (g.context != EGL_NO_CONTEXT) eglDestroyContext(g.display, g.context);
         eglTerminate(g.display);
     }
+    s_ownWindow = false;
     if (g.x11 && g.child) XDestroyWindow(g.x11, g.child);
     if (g.x11 && g.childColormap) XFreeColormap(g.x11, g.childColormap);
     g.child = 0;
@@ -977,6 +983,11 @@ void reset(int width, int height)
         XFlush(g.x11);
     }
     makeBackBuffer();
+}
+
+bool watchesOwnExposure()
+{
+    return s_ownWindow.load();
 }
 
 bool takeExposed()

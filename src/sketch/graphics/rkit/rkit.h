@@ -267,6 +267,8 @@ void discard();
 
 // True once after the kit's own drawing window was uncovered: its picture must be drawn again.
 bool takeExposed();
+// Whether the kit draws into a window of its own, whose exposures takeExposed sees; any thread.
+bool watchesOwnExposure();
 // Runs the frame's views and presents the whole back buffer; returns the frame number.
 uint32_t frame(int x = 0, int y = 0, int width = 0, int height = 0, bool capture = false);
 // Drawing once with every program and state the first frames will use, so that a driver that

@@ -52,6 +52,11 @@ bool takeExposed()
     return rkit::takeExposed();
 }
 
+bool watchesExposure()
+{
+    return rkit::watchesOwnExposure();
+}
+
 uint32_t frame(const geom::Rect& dirty, bool capture)
 {
     const uint32_t number =

@@ -38,6 +38,8 @@ uint32_t frame(const geom::Rect& dirty, bool capture);
 bool healthy();
 // The drawing window was uncovered since the last ask and its picture must be drawn again.
 bool takeExposed();
+// Whether such uncovering is seen there (the kit draws into a window of its own); any thread.
+bool watchesExposure();
 uint32_t getPresentCount();
 bool getFrameStatistics(Statistics* out);
 int getScreenRate();
