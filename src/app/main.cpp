@@ -17,6 +17,7 @@
 #include "ZUVApplication.h"
 #include "ZuvmeetingManager.h"
 #include "native/DesktopAudio.h"
+#include "platform/system/CryptoAtExit.h"
 #include "native/MacVAManager.h"
 #include "native/MacWindowPicker.h"
 #include "MeetingShareManager.h"
@@ -166,6 +167,8 @@ int main(int argc, char** argv)
     // the holes they leave between small blocks are never returned.
     if (qEnvironmentVariableIsEmpty("MALLOC_MMAP_THRESHOLD_")) mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     if (qEnvironmentVariableIsEmpty("MALLOC_TRIM_THRESHOLD_")) mallopt(M_TRIM_THRESHOLD, 512 * 1024);
+    // Before curl, Qt or the media stack first use the crypto library.
+    zuv::platform::keepCryptoLibraryUntilExit();
 #ifdef ZUV_HAVE_PREMEETING
     StartupMark::stage("main");
 #endif

@@ -2,6 +2,7 @@
 
 #include "GstPeerConnection.h"
 #include "Tracks.h"
+#include "platform/system/CryptoAtExit.h"
 #include "platform/webrtc/WebRtcLog.h"
 
 #include <gst/gst.h>
@@ -62,6 +63,8 @@ bool GstPeerConnectionFactory::runtimeAvailable()
     static std::once_flag once;
     static bool available = false;
     std::call_once(once, [] {
+        // Before the DTLS elements first use the crypto library.
+        platform::keepCryptoLibraryUntilExit();
         GError* error = nullptr;
         if (!gst_init_check(nullptr, nullptr, &error)) {
             ZUV_RTC_LOG(Error, "GStreamer does not start: " << (error ? error->message : "?"));
