@@ -351,6 +351,18 @@ TEST_P(PortalAddress, OnlySecurePortalsGetTheToken)
     SetUpTestSuite();
 }
 
+// A school's portal from MeetConfig.ini is none of the meeting's configured servers: its pages
+// still reach the tool, which opened them.
+TEST_P(PortalAddress, APortalOutsideTheConfiguredServersStillTalksToItsTool)
+{
+    ASSERT_TRUE(tool);
+    ZUVWebWidget::setSharedAllowedOrigins([] { return QSet<QString>{"https://meeting.example"}; });
+    handler.answer = tokenAnswer(true, "product");
+    QSignalSpy started(tool, &IToolPlugin::started);
+    open(tool->start(nullptr));
+    EXPECT_TRUE(waitFor([&] { return started.count() == 1; }, 15000)) << "the teacher page's ready was refused";
+}
+
 // The buzzer's teacher side is the host's, as for the other two: opening it is not enough.
 TEST(BuzzerTool, TheTeacherSideFollowsTheHostRole)
 {

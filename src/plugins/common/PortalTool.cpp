@@ -162,6 +162,10 @@ void PortalTool::portalAddress(ZUVWebWidget* page)
                QStringLiteral("&user=") + encoded(compact(user)) + QStringLiteral("&lang=") + lang +
                QStringLiteral("&env=") + env;
     if (m_flavour.infoLog) qInfo().noquote() << "getToken" << ",url:" << loggable(address);
+    // The portal need not be one of the meeting's servers (a school's own, the built-in one): the
+    // page this tool opens may call it, whatever else the widget allows.
+    const QString origin = ZUVWebWidget::httpsOriginOf(address);
+    page->setAllowedOrigins(origin.isEmpty() ? QSet<QString>() : QSet<QString>{origin});
     page->loadUrl(address, QString());
 }
 
