@@ -82,7 +82,10 @@ RecordTranscoding::RecordTranscoding(QString name, QString folder, QString logFo
     MacTranscodeHelper::getInstance()->initLog(logFolder.toUtf8().toStdString());
 }
 
-RecordTranscoding::~RecordTranscoding() = default;
+RecordTranscoding::~RecordTranscoding()
+{
+    if (m_worker.joinable()) m_worker.join();
+}
 
 int RecordTranscoding::progress() const { return m_progress->value(); }
 
@@ -242,12 +245,12 @@ void RecordTranscoding::transcodeThreadMain()
     const std::string tmpBytes = (m_recordFolder + QStringLiteral("tmp/")).toUtf8().toStdString();
     const std::string nameBytes = m_recordName.toUtf8().toStdString();
     TranscodeRelay* r = relay();
-    std::thread([=] {
+    m_worker = std::thread([=] {
         zuv::recorder::RecorderApi::Transcode(tmpBytes, folderBytes, nameBytes, [r](int type, const std::string& text) {
             emit r->report(type, QString::fromUtf8(text.c_str()));
         });
         emit r->callReturned();
-    }).detach();
+    });
 }
 
 void RecordTranscoding::onSig_recordTranscodingCallback(int type, QString text)

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <thread>
 
 class QLabel;
 class QLockFile;
@@ -14,8 +15,8 @@ class QTimer;
 class TranscodeRelay;
 
 // The transcoder's window and the owner of its one conversion: checks the record folder a
-// second after it shows, runs the conversion on a detached worker thread, shows progress
-// and ends the program. Main thread; the worker only emits signals.
+// second after it shows, runs the conversion on a worker thread, shows progress and ends the
+// program. Main thread; the worker only emits signals, and ends before the window goes.
 class RecordTranscoding : public QDialog {
     Q_OBJECT
 public:
@@ -75,4 +76,7 @@ private:
     QMap<QString, QDateTime> m_outputsBefore;
     TranscodeRelay* m_relay = nullptr;
     std::unique_ptr<QLockFile> m_lock;  // held while this program converts the recording
+    // Still writing its last log lines when the end is reported: the program's end must not
+    // free the log under it.
+    std::thread m_worker;
 };

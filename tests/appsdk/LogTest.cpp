@@ -1,6 +1,7 @@
 #include "LineNumberLogFormatter.h"
 #include "LogMirror.h"
 #include "MacLogger.h"
+#include "ExitWhileCalling.h"
 #include "TestService.h"
 #include "ZUVApp.h"
 
@@ -98,6 +99,16 @@ TEST(LogFile, TheSecondDestinationGetsEachLineOnce)
         EXPECT_EQ(mirrored[i].first, flags[i]);
         EXPECT_NE(mirrored[i].second.find(texts[i]), std::string::npos) << mirrored[i].second;
     }
+}
+
+// A thread still logging at exit must not reach a second destination the exit has freed.
+TEST(LogFile, ThreadsStillLoggingDoNotCrashTheExit)
+{
+    zuv::test::expectCleanExitWhileCalling(
+        [](zuv::test::Touch touch) {
+            LogMirror::setSink([touch](unsigned, const std::string& text) { touch(text.size()); });
+        },
+        [] { LogMirror::write(LogMirror::kWarning, "still ending"); });
 }
 
 TEST(LogFile, RollsAtTheSizeLimitAndKeepsTheFileCount)

@@ -248,6 +248,27 @@ TEST(TranscodeApp, TooLittleSpaceShowsTheSpaceMessage)
     }
 }
 
+// The program's end waits for the conversion's thread: a thread left running would have the
+// process's end free the log and the library state under it, and cut the output off.
+TEST(TranscodeApp, TheWindowGoesOnlyAfterItsConversionsThreadEnded)
+{
+    Folder f;
+    f.record(20);
+    {
+        RecordTranscoding window("Talk", f.path, f.path + "log");
+        DialogAnswerer answers(true);
+        // The event loop ends while the conversion runs.
+        QObject::connect(&window, &RecordTranscoding::sig_recordTranscodingCallback, [](int type, QString) {
+            if (type == 0) QCoreApplication::quit();
+        });
+        window.show();
+        ASSERT_TRUE(RunUntilQuit(60000));
+        EXPECT_FALSE(f.exists("Talk_0.mp4"));
+    }
+    EXPECT_TRUE(f.exists("Talk_0.mp4"));
+    EXPECT_FALSE(f.exists("Talk_0.mp4.part"));
+}
+
 TEST(TranscodeApp, AbandonDuringTheConversionRemovesThisRunsOutputs)
 {
     Folder f;

@@ -217,6 +217,51 @@ TEST(SensorsData, ShutdownIsBoundedWhenTheFinalFlushHangs)
     SensorsData::AsyncFlush();
 }
 
+// Quit while an upload hangs: the shutdown gives up waiting and the process ends with the data
+// thread still in its flush. The analytics state must outlive the exit's clean-up, or the thread
+// meets it freed (here its sink, in pages of its own, goes with it).
+namespace {
+std::atomic<bool> g_flushing{false};
+std::atomic<bool> g_flushReleased{false};
+std::atomic<bool> g_threadEnded{false};
+
+struct PagedSink : sensors_analytics::Sink {
+    std::vector<char> pages = std::vector<char>(4 << 20);
+    void onTrack(const std::string&, const QJsonObject&) override {}
+    void onFlush(size_t) override
+    {
+        g_flushing = true;
+        while (!g_flushReleased) std::this_thread::yield();
+    }
+    void onShutdown() override { g_threadEnded = true; }
+};
+
+// Runs at exit after the state made later is gone: lets the flush go on and waits for its end.
+void releaseTheFlushAtExit()
+{
+    g_flushReleased = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!g_threadEnded && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+}
+}  // namespace
+
+TEST(SensorsData, ADataThreadLeftInItsFlushAtQuitDoesNotCrashTheExit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit(releaseTheFlushAtExit);
+            sensors_analytics::Sdk::SetSink(std::make_shared<PagedSink>());
+            SensorsData::setShutdownTimeout(50);
+            SensorsData::Init("", "user-1", staging());
+            SensorsData::AsyncFlush();
+            while (!g_flushing) std::this_thread::yield();
+            SensorsData::Shutdown();  // gives up: the thread stays in its flush
+            std::exit(g_threadEnded ? 3 : 0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 // A sign-in right after a timed-out shutdown: the data thread left behind in its final flush must
 // not shut down the layer the new sign-in has just set up, or the new session records nothing.
 TEST(SensorsData, AThreadLeftBehindByATimedOutShutdownLeavesTheNextSessionRecording)

@@ -8,7 +8,9 @@ namespace LogMirror {
 namespace {
 
 std::mutex g_lock;
-std::shared_ptr<const Sink> g_sink;
+// Never freed: threads still ending at exit log through it, and its end would free the sink
+// under their copies.
+std::shared_ptr<const Sink>& g_sink = *new std::shared_ptr<const Sink>;
 
 }  // namespace
 

@@ -21,8 +21,18 @@ LogSeverity initialSeverity()
 }
 
 std::atomic<int> g_minSeverity{static_cast<int>(initialSeverity())};
-std::mutex g_sinkMutex;
-std::function<void(LogSeverity, const std::string&)> g_sink;
+struct Sink {
+    std::mutex mutex;
+    std::function<void(LogSeverity, const std::string&)> write;
+};
+
+// Never freed: media and conversion threads still ending at exit log through it, and its end
+// would free what they call under them.
+Sink& sink()
+{
+    static Sink* const kept = new Sink;
+    return *kept;
+}
 
 const char* tag(LogSeverity severity)
 {
@@ -37,10 +47,10 @@ const char* tag(LogSeverity severity)
 
 }  // namespace
 
-void setLogSink(std::function<void(LogSeverity, const std::string&)> sink)
+void setLogSink(std::function<void(LogSeverity, const std::string&)> write)
 {
-    std::lock_guard lock(g_sinkMutex);
-    g_sink = std::move(sink);
+    std::lock_guard lock(sink().mutex);
+    sink().write = std::move(write);
 }
 
 void setMinLogSeverity(LogSeverity severity) { g_minSeverity = static_cast<int>(severity); }
@@ -49,9 +59,9 @@ bool logEnabled(LogSeverity severity) { return static_cast<int>(severity) >= g_m
 
 void writeLog(LogSeverity severity, const std::string& line)
 {
-    std::lock_guard lock(g_sinkMutex);
-    if (g_sink) {
-        g_sink(severity, line);
+    std::lock_guard lock(sink().mutex);
+    if (sink().write) {
+        sink().write(severity, line);
         return;
     }
     std::fprintf(stderr, "[webrtc %s] %s\n", tag(severity), line.c_str());

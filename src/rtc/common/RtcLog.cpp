@@ -11,10 +11,11 @@ std::mutex& SinkMutex()
     static std::mutex mutex;
     return mutex;
 }
+// Never freed: audio threads still ending at exit log through it.
 LogSink& Sink()
 {
-    static LogSink sink;
-    return sink;
+    static LogSink* const sink = new LogSink;
+    return *sink;
 }
 std::atomic<int> g_min_severity{static_cast<int>(LogSeverity::Info)};
 std::atomic<bool> g_has_sink{false};

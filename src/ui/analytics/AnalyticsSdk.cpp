@@ -65,10 +65,12 @@ struct State {
     std::shared_ptr<Sink> sink;
 };
 
+// Never freed: a data thread that a shutdown gave up waiting for may still flush while the
+// process exits.
 State& state()
 {
-    static State s;
-    return s;
+    static State* const s = new State;
+    return *s;
 }
 
 QString spoolPath(const State& s)

@@ -25,7 +25,9 @@ std::mutex g_sdkMutex;
 // meanwhile for the next upload.
 std::mutex g_flushMutex;
 // Every event is kept, also several of one name within one cycle; names still go out in order.
-std::multimap<std::string, sensors_analytics::PropertiesNode> g_pending;
+// Never freed, as the data thread may outlive a timed-out shutdown into the process's exit.
+std::multimap<std::string, sensors_analytics::PropertiesNode>& g_pending =
+    *new std::multimap<std::string, sensors_analytics::PropertiesNode>;
 std::atomic<int> g_tracked{0};
 std::atomic<bool> g_flushRequest{false};
 std::atomic<bool> g_running{false};

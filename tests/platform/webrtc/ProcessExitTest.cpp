@@ -1,4 +1,6 @@
+#include "ExitWhileCalling.h"
 #include "platform/webrtc/PeerConnectionFactory.h"
+#include "platform/webrtc/WebRtcLog.h"
 
 #include <gtest/gtest.h>
 #include <openssl/rand.h>
@@ -42,4 +44,15 @@ TEST(ProcessExit, ThreadsStillUsingTheCryptoLibraryDoNotCrashTheExit)
             testing::ExitedWithCode(0), "")
             << "round " << round;
     }
+}
+
+// A thread still logging at exit (a conversion's last lines, a connection ending) must not call a
+// log sink the exit has already freed.
+TEST(ProcessExit, ThreadsStillLoggingDoNotCrashTheExit)
+{
+    zuv::test::expectCleanExitWhileCalling(
+        [](zuv::test::Touch touch) {
+            setLogSink([touch](LogSeverity, const std::string& line) { touch(line.size()); });
+        },
+        [] { ZUV_RTC_LOG(Error, "still ending"); });
 }
