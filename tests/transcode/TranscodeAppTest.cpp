@@ -257,13 +257,14 @@ TEST(TranscodeApp, TheWindowGoesOnlyAfterItsConversionsThreadEnded)
     {
         RecordTranscoding window("Talk", f.path, f.path + "log");
         DialogAnswerer answers(true);
-        // The event loop ends while the conversion runs.
+        // The event loop ends while the conversion runs. Not quit(): that closes the windows, and
+        // the window's close asks to abandon the conversion.
         QObject::connect(&window, &RecordTranscoding::sig_recordTranscodingCallback, [](int type, QString) {
-            if (type == 0) QCoreApplication::quit();
+            if (type == 0) QCoreApplication::exit(0);
         });
         window.show();
         ASSERT_TRUE(RunUntilQuit(60000));
-        EXPECT_FALSE(f.exists("Talk_0.mp4"));
+        EXPECT_EQ(answers.questions, 0);
     }
     EXPECT_TRUE(f.exists("Talk_0.mp4"));
     EXPECT_FALSE(f.exists("Talk_0.mp4.part"));
