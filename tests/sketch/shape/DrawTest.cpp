@@ -209,6 +209,46 @@ TEST(Drawing, EffectBrushesGetTheTouchStream)
     });
 }
 
+// Lifted where it stopped: the up brings no new point, yet the brush or effect must finish the
+// stroke (an art pen its last piece, end and settling; an effect its path and particles).
+TEST(Drawing, BrushStrokesLiftedWhereTheyStoppedEndThere)
+{
+    test::ViewPage page;
+    test::onRender([&] {
+        struct Case {
+            const char* name;
+            std::shared_ptr<LineShape> line;
+            Calls expected;  // the brush's calls once the stroke is lifted
+        };
+        auto art = std::make_shared<ArtLineShape>(page.context());
+        auto dazzling = std::make_shared<DazzlingLineShape>(page.context());
+        dazzling->init(1, 2, false);
+        auto magic = std::make_shared<MagicLineShape>(page.context());
+        magic->init(PointF{10, 10, 0}, 3, 4, false);
+        const Case cases[] = {
+            // The art pen has no way back: it is given the whole stroke again, ending there.
+            {"art.", art,
+             {"art.delete", "art.mode(4)", "art.before", "art.down(10,10)", "art.up(20,10)", "art.after",
+              "art.draw"}},
+            {"dazzling.", dazzling, {"dazzling.up(20,10)"}},
+            {"smile.", std::make_shared<SmileShape>(page.context()), {"smile.up(20,10)"}},
+            {"magic.", magic, {"magic.up(20,10)"}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            if (c.line->getPoints()->empty()) c.line->moveTo(PointF{10, 10, 0});
+            c.line->moveTo(PointF{20, 10, 5});
+            frame(*c.line);
+            page.log.take();
+            c.line->up(PointF{20, 10, 5});
+            frame(*c.line);
+            EXPECT_EQ(only(page.log.take(), c.name), c.expected);
+            frame(*c.line);  // finished once: nothing more
+            EXPECT_TRUE(only(page.log.take(), c.name).empty());
+        }
+    });
+}
+
 // The star trail and the light particles go to the first effect actually made: a draw without
 // a graphics builder leaves the switch on (and saved so).
 TEST(Drawing, OneShotSwitchesWaitForTheFirstEffect)

@@ -122,9 +122,20 @@ void ArtLineShape::setVisible(bool visible)
 void ArtLineShape::onDraw()
 {
     Shape2D::onDraw();
-    if (static_cast<size_t>(m_handedCount) >= m_points.size()) return;
+    if (static_cast<size_t>(m_handedCount) >= m_points.size() && !m_endUnhanded) return;
     effects::IBrushGraphicsBuilder* b = builder();
     if (!b) return;
+    if (m_endUnhanded) {
+        // Lifted where it stopped: the end point went over as a move, so the pen never finished
+        // the stroke (its last piece, its end and its settling). It is given the stroke again,
+        // ending there, as a peer's copy and every replay of it are.
+        m_endUnhanded = false;
+        if (m_artBrush && m_handedCount == static_cast<int>(m_points.size())) {
+            delete m_artBrush;
+            m_artBrush = nullptr;
+            m_handedCount = 0;
+        }
+    }
     if (!m_artBrush) {
         m_artBrush = b->newArtBrush(getZIndex());
         if (!m_artBrush) return;
@@ -186,6 +197,16 @@ void EffectLineShape::setVisible(bool visible)
 void EffectLineShape::handOver()
 {
     const int n = static_cast<int>(m_points.size());
+    if (m_endUnhanded) {
+        // Lifted where it stopped: the end point went over as a move; the effect still needs
+        // the lift to finish the stroke (close its path, end its particles).
+        m_endUnhanded = false;
+        if (m_handedCount == n && n >= 2) {
+            float x = 0, y = 0;
+            localToView(m_points[n - 1], x, y);
+            m_effect->onTouchUp(x, y, m_points[n - 1].dt);
+        }
+    }
     while (m_handedCount < n) {
         const int c = m_handedCount;
         float x = 0, y = 0;
@@ -385,7 +406,8 @@ void SmileShape::setVisible(bool visible)
 void SmileShape::onDraw()
 {
     Shape2D::onDraw();
-    if (!isDraw()) return;
+    // The frame above has taken the rebuild mark; a lift on the last point still has to go over.
+    if (!isDraw() && !m_endUnhanded) return;
     BrushCanvas* c = canvas();
     if (!c) return;
     if (!m_effect) {
