@@ -19,6 +19,8 @@ namespace zuv::test {
 using Touch = std::function<void(std::size_t)>;
 
 // install(touch) makes touch the sink of what call() reaches; call() runs on a thread without end.
+// The child exits once touch was called. A call whose state under test is not the sink (a library's
+// own) keeps touch for good and calls it itself.
 template <class Install, class Call>
 void expectCleanExitWhileCalling(Install install, Call call)
 {

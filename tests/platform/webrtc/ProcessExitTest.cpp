@@ -13,17 +13,16 @@
 using namespace zuv::webrtc;
 
 namespace {
-std::atomic<bool> g_cryptoInUse{false};
+// The touch of the crypto test: kept past the exit, as only the crypto library is under test there.
+std::atomic<zuv::test::Touch*> g_inUse{nullptr};
 
 // What a DTLS streaming thread still ending at exit does: contexts made and freed, random bytes.
-void useCryptoUntilKilled()
+void useCrypto()
 {
-    for (;;) {
-        SSL_CTX_free(SSL_CTX_new(TLS_method()));
-        unsigned char bytes[32];
-        RAND_bytes(bytes, sizeof bytes);
-        g_cryptoInUse = true;
-    }
+    SSL_CTX_free(SSL_CTX_new(TLS_method()));
+    unsigned char bytes[32];
+    RAND_bytes(bytes, sizeof bytes);
+    (*g_inUse)(sizeof bytes);
 }
 }  // namespace
 
@@ -32,18 +31,12 @@ void useCryptoUntilKilled()
 TEST(ProcessExit, ThreadsStillUsingTheCryptoLibraryDoNotCrashTheExit)
 {
     if (!PeerConnectionFactory::Create()) GTEST_SKIP() << "no GStreamer WebRTC here";
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (int round = 0; round < 24; ++round) {
-        EXPECT_EXIT(
-            {
-                if (!PeerConnectionFactory::Create()) std::_Exit(3);
-                std::thread(useCryptoUntilKilled).detach();
-                while (!g_cryptoInUse) std::this_thread::yield();
-                std::exit(0);
-            },
-            testing::ExitedWithCode(0), "")
-            << "round " << round;
-    }
+    zuv::test::expectCleanExitWhileCalling(
+        [](zuv::test::Touch touch) {
+            if (!PeerConnectionFactory::Create()) std::_Exit(3);
+            g_inUse = new zuv::test::Touch(std::move(touch));
+        },
+        useCrypto);
 }
 
 // A thread still logging at exit (a conversion's last lines, a connection ending) must not call a

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -17,6 +18,7 @@
 #include "brush2/sm/DrawingStates.h"
 #include "brush2/sm/states/freeline/FreeEraserState.h"
 #include "brush2/state/StateManager.h"
+#include "icore/BrushLog.h"
 #include "../fakes/CursorWindow.h"
 #include "../fakes/RecordingGraphics.h"
 
@@ -398,6 +400,36 @@ TEST(Erasers, PointersAreForgottenAndBounded)
         onRender([&] { followed = state->followedPointers(); });
         EXPECT_LE(followed, 2 * FreeEraserState::kMaxPointers);  // a cursor and a gesture each
     }
+}
+
+// A flood of presses under ever new pointer ids past the bound (a stuck device, a hostile peer):
+// each is refused, and the log gets a line now and then with the count, not a line each.
+TEST(Erasers, AFloodOfRefusedPointersLogsAFewLines)
+{
+    struct Log : AbsLogOut {
+        Log() { BrushLog::setLogOut(this); }
+        ~Log() override { BrushLog::setLogOut(nullptr); }
+        void print(int, const char* tag, const char*, va_list) override
+        {
+            if (std::string(tag) == FreeEraserState::NAME) ++lines;
+        }
+        void setLogLevel(int) override {}
+        std::atomic<int> lines{0};
+    } log;
+    Board b;
+    b.tool(1009, 1, 1);
+    for (int p = 0; p < 10000; ++p) {
+        MotionEvent e(EventType(2001), 100, 100, 1000 + p, 0, 0);
+        b.v().sendMotionEvent(&e, -1);
+    }
+    drain();
+    FreeEraserState* state = eraserOf(b.v());
+    ASSERT_NE(state, nullptr);
+    size_t followed = 0;
+    onRender([&] { followed = state->followedPointers(); });
+    EXPECT_LE(followed, 2 * FreeEraserState::kMaxPointers);
+    EXPECT_GE(log.lines, 1);
+    EXPECT_LE(log.lines, 4);
 }
 
 // Local pen events show the pen cursor, eraser events reset it, leaving the pen resets it.

@@ -495,7 +495,7 @@ TEST_F(AdapterTest, ChoosingTheMicrophoneArmsTheNoDataReportInAMeeting)
     engine->inMeeting = true;
     adapter->setRecordingDevice("m2");
     EXPECT_EQ(calls(),
-              (std::vector<std::string>{"setMicDiviceId m1", "setMicDiviceId m2-in-use", "reportNoData 1"}));
+              (std::vector<std::string>{"setMicDiviceId m1-in-use", "setMicDiviceId m2-in-use", "reportNoData 1"}));
     EXPECT_EQ(adapter->enableLocalAudio(false), 1);
     manager()->releaseEngine();
     EXPECT_EQ(adapter->enableLocalAudio(false), 0);

@@ -1,7 +1,8 @@
 // Microphones and speakers coming and going on the test environment's PulseAudio while the engine
 // is in a meeting: the engine follows the sound server, keeps the user's microphone while it exists,
 // finds the user's speaker again when the list shifts, and counts the devices to the adapter; a
-// user's microphone pick racing the re-choice wins (on a device manager without a sound server).
+// user's microphone pick racing the re-choice or the join's selection wins (on a device manager
+// without a sound server).
 // Camera nodes coming and going in a folder standing in for /dev reach the watcher's handler,
 // and through it the current engine.
 
@@ -17,6 +18,7 @@
 
 #include "ListedAudioDevices.h"
 #include "RecordingRtcEventHandler.h"
+#include "rtcadapter/adapter/ZuvrtcEngineAdapter.h"
 #include "ScriptedConferenceClient.h"
 #include "rtc/sdk/base/ZuvAdmManager.h"
 #include "rtc/video/RTCCameraVideoCapturer.h"
@@ -52,7 +54,10 @@ public:
     void switchSpeaker(const std::string&) override {}
     int currentPlayoutIndex() override { return 0; }
     int currentMicIndex() override { return 0; }
-    std::string pickMicrophone(zuv::rtc::engine::ZuvRtcEngine&, const std::string&) override { return {}; }
+    std::string pickMicrophone(zuv::rtc::engine::ZuvRtcEngine& engine, const std::string& id) override
+    {
+        return ZuvRtcEngineDeviceDetect::pickMicrophone(engine, id);
+    }
     std::shared_ptr<ZuvRtcEngine> next;
 };
 
@@ -67,6 +72,28 @@ std::shared_ptr<ZuvRtcEngine> makeCurrentEngine(RecordingRtcEventHandler& handle
     manager->setEngineClass(engines);
     manager->newEngine();
     return engine;
+}
+
+// A scripted conference client answering the engine's join with a meeting of the local user only.
+std::shared_ptr<ScriptedConferenceClient> scriptedMeeting(ZuvRtcEngine& engine)
+{
+    auto core = std::make_shared<ScriptedConferenceClient>();
+    auto info = std::make_shared<zuv::rtc::conference::ConferenceInfo>();
+    zuv::rtc::conference::ParticipantFields me;
+    me.id = "p-me";
+    me.user_id = "u-me";
+    info->SetMyself(std::make_shared<zuv::rtc::conference::Participant>(me));
+    core->joinInfo = info;
+    engine.setClientMaker([core] { return zuv::rtc::api::ZRTCConferenceClient::initWithNativeClient(core, {}); });
+    return core;
+}
+
+// Joins and lets the join's answer be handled.
+void joinScripted(ZuvRtcEngine& engine, ScriptedConferenceClient& core)
+{
+    engine.joinWithToken("tok", "Nick", {}, {});
+    core.queue.postSync([] {});
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([] {});
 }
 
 std::string onQueue(const std::function<std::string()>& read)
@@ -89,25 +116,9 @@ TEST(HotPlug, TheUsersMicrophoneStaysWhileItExists)
     ZuvRtcEngineDeviceDetect::setAdmManager(&adm);
 
     RecordingRtcEventHandler handler;
-    auto core = std::make_shared<ScriptedConferenceClient>();
-    auto info = std::make_shared<zuv::rtc::conference::ConferenceInfo>();
-    zuv::rtc::conference::ParticipantFields me;
-    me.id = "p-me";
-    me.user_id = "u-me";
-    info->SetMyself(std::make_shared<zuv::rtc::conference::Participant>(me));
-    core->joinInfo = info;
-    auto engine = ZuvRtcEngine::make(false);
-    engine->setEngineAdapter(&handler);
-    engine->setClientMaker(
-        [core] { return zuv::rtc::api::ZRTCConferenceClient::initWithNativeClient(core, {}); });
-    auto engines = std::make_shared<PreparedEngines>();
-    engines->next = engine;
+    auto engine = makeCurrentEngine(handler);
     auto* manager = zuv::rtc::engine::ZUVRTCEngineManager::shareInstance();
-    manager->setEngineClass(engines);
-    manager->newEngine();
-    engine->joinWithToken("tok", "Nick", {}, {});
-    core->queue.postSync([] {});
-    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([] {});
+    joinScripted(*engine, *scriptedMeeting(*engine));
 
     std::string b;
     {
@@ -162,6 +173,11 @@ TEST(HotPlug, AUserMicrophonePickDuringTheReChoiceWins)
     RecordingRtcEventHandler handler;
     auto engine = ZuvRtcEngine::make(false);
     engine->setEngineAdapter(&handler);
+    joinScripted(*engine, *scriptedMeeting(*engine));
+    {
+        std::lock_guard lock(adm.mutex);
+        adm.microphoneSwitches.clear();  // the join's
+    }
     ASSERT_EQ(ZuvRtcEngineDeviceDetect::pickMicrophone(*engine, "a"), "a");
 
     {
@@ -183,7 +199,53 @@ TEST(HotPlug, AUserMicrophonePickDuringTheReChoiceWins)
     EXPECT_EQ(adm.microphoneSwitches.back(), 3);
     EXPECT_EQ(onQueue([&] { return engine->micDiviceId(); }), "b");
 
+    engine->endEngine();
+    queue.postSync([] {});
     engine->setEngineAdapter(nullptr);
+    ZuvRtcEngineDeviceDetect::setCanManipulateAdm(false);
+    ZuvRtcEngineDeviceDetect::setAdmManager(nullptr);
+}
+
+// The process's first join selects the microphone asked for before it while the user picks
+// another one in the settings: the pick, deciding the join has not selected yet, keeps the
+// guid as the join selects. The pick comes last: it is what records and what the engine names.
+TEST(HotPlug, AUserMicrophonePickDuringTheJoinWins)
+{
+    ListedAudioDevices adm;
+    adm.microphones = {"x", "a", "b"};
+    adm.speakers = {"s"};
+    ZuvRtcEngineDeviceDetect::setAdmManager(&adm);
+    ZuvRtcEngineDeviceDetect::setCanManipulateAdm(false);
+    RecordingRtcEventHandler handler;
+    auto engine = makeCurrentEngine(handler);
+    auto core = scriptedMeeting(*engine);
+    zuv::rtc::adapter::ZuvrtcEngineAdapter adapter;
+    adapter.setRecordingDevice("a");
+
+    // The join's first switch is its playout reset, on the working queue: from then on that
+    // thread waiting means the join waits for the pick.
+    std::atomic<pid_t> joining{0};
+    adm.beforeNextSwitch = [&] { joining = gettid(); };
+    const auto selected = [&] {
+        std::lock_guard lock(adm.mutex);
+        return !adm.microphoneSwitches.empty();
+    };
+    ZuvRtcEngineDeviceDetect::betweenMicrophoneReadAndKeep = [&] {
+        engine->joinWithToken("tok", "Nick", {}, {});
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+             !selected() && !(joining && threadState(joining) == 'S') && std::chrono::steady_clock::now() < end;)
+            std::this_thread::yield();
+    };
+    adapter.setRecordingDevice("b");
+    ZuvRtcEngineDeviceDetect::betweenMicrophoneReadAndKeep = {};
+    core->queue.postSync([] {});
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([] {});
+
+    EXPECT_EQ(adm.microphoneSwitches, (std::vector<int>{2}));
+    EXPECT_EQ(onQueue([&] { return engine->micDiviceId(); }), "b");
+
+    zuv::rtc::engine::ZUVRTCEngineManager::shareInstance()->releaseEngine();
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([] {});
     ZuvRtcEngineDeviceDetect::setCanManipulateAdm(false);
     ZuvRtcEngineDeviceDetect::setAdmManager(nullptr);
 }

@@ -2,6 +2,7 @@
 // own thread: the microphone's idle, pending and published states, cameras and their indexes, the
 // mixed stream's mute requests, the share and its bitrate, and what a refused publish leaves.
 
+#include "ListedAudioDevices.h"
 #include "LocalStreamFixture.h"
 #include "ZUVApp.h"
 #include "platform/system/UserDefaults.h"
@@ -1140,6 +1141,69 @@ TEST_F(LocalStreamTest, ACameraStartedUnderTheSettingsPreviewTakesOverItsCapture
     settle();
     EXPECT_FALSE(preview->willBeRunning()) << "the camera runs on after the preview closed";
     zuv::rtc::engine::setCameraTestViewMaker({});
+}
+
+// The user picks a camera (settings thread) while the engine's queue reads, uses and keeps the
+// camera choice: the split-mode change of an earlier pick, the re-choice after a camera went. The
+// pick comes last and stays, as the engine's camera and as the one the camera stream captures.
+TEST_F(LocalStreamTest, AUserCameraPickDuringTheEnginesChoiceWins)
+{
+    const char* asked = std::getenv("ZUV_TEST_CAMERAS");
+    const std::string keep = asked ? asked : "";
+    setenv("ZUV_TEST_CAMERAS", "2", 1);
+    const auto cameras = RTCCameraVideoCapturer::captureDevices();
+    if (cameras.size() < 2) {
+        asked ? setenv("ZUV_TEST_CAMERAS", keep.c_str(), 1) : unsetenv("ZUV_TEST_CAMERAS");
+        GTEST_SKIP() << "no second test camera (run inside scripts/test-env)";
+    }
+    const std::string first = cameras[0].uniqueId, second = cameras[1].uniqueId;
+    join(true);
+    core->publishRefusals = 0;
+    onQueue([&] {
+        engine->setShouldMuteVideo(false);
+        engine->publishLocalVideoStream({});
+    });
+    ASSERT_TRUE(waitFor("onLocalVideoStateChanged(0,2,0)"));
+    // As the adapter's camera pick does it.
+    const auto pick = [&](const std::string& id) {
+        engine->setCameraDeviceId(id);
+        engine->changeVideoDevice(id);
+    };
+    struct Case {
+        const char* step;
+        std::string before, picked;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"an earlier pick's change", first, second, [&] { pick(first); }},
+        {"the re-choice after a camera went", "gone", second, [&] {
+             onQueue([&] {
+                 engine->cameraListChanged({first, second, "gone"});
+                 engine->cameraListChanged({first, second});
+             });
+         }},
+    };
+    for (const auto& c : cases) {
+        engine->setCameraDeviceId(c.before);
+        std::thread picker;
+        std::atomic<bool> armed{true};
+        ZuvRtcEngine::betweenCameraReadAndKeep = [&] {
+            if (armed.exchange(false)) picker = startUntilItWaits([&] { pick(c.picked); });
+        };
+        c.run();
+        settle();
+        const bool fired = !armed;
+        if (picker.joinable()) picker.join();
+        settle();
+        ZuvRtcEngine::betweenCameraReadAndKeep = {};
+        ASSERT_TRUE(fired) << c.step;
+        EXPECT_EQ(engine->cameraDeviceId(), c.picked) << c.step;
+        onQueue([&] {
+            ASSERT_EQ(engine->videoEntities().size(), 1u) << c.step;
+            EXPECT_EQ(engine->videoEntities()[0].guid, c.picked) << c.step;
+        });
+    }
+    asked ? setenv("ZUV_TEST_CAMERAS", keep.c_str(), 1) : unsetenv("ZUV_TEST_CAMERAS");
 }
 
 // The main view was given to the local user before the meeting's mixed stream existed: the camera,

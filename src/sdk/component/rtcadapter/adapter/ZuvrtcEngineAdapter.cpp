@@ -410,17 +410,14 @@ int ZuvrtcEngineAdapter::setRecordingDevice(const char* deviceId)
 {
     auto e = engine();
     if (!e) return 0;
-    if (e->hasConferenceInfo()) {
-        auto cls = ZUVRTCEngineManager::shareInstance()->engineClass();
-        if (cls)
-            cls->pickMicrophone(*e, str(deviceId));
-        else
-            e->setMicDiviceId(str(deviceId));
-        if (!e->shouldMuteAudio())
-            e->setShouldReportRecordingNoDataError(true);  // a silent new microphone gets reported
-    } else {
+    // Whether the join has selected its microphone yet is decided inside the pick, under the lock
+    // the join selects under: a pick during the join is neither lost nor undone by it.
+    if (auto cls = ZUVRTCEngineManager::shareInstance()->engineClass())
+        cls->pickMicrophone(*e, str(deviceId));
+    else
         e->setMicDiviceId(str(deviceId));
-    }
+    if (e->hasConferenceInfo() && !e->shouldMuteAudio())
+        e->setShouldReportRecordingNoDataError(true);  // a silent new microphone gets reported
     return 0;
 }
 

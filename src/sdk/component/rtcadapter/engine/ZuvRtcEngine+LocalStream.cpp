@@ -221,8 +221,19 @@ std::string ZuvRtcEngine::cameraDeviceId() const
 
 void ZuvRtcEngine::setCameraDeviceId(const std::string& id)
 {
+    std::lock_guard choice(m_cameraChoiceMutex);
     std::lock_guard lock(m_deviceMutex);
     m_cameraDeviceId = id;
+}
+
+void ZuvRtcEngine::chooseCamera(const std::function<std::string(const std::string& current)>& choose)
+{
+    std::lock_guard choice(m_cameraChoiceMutex);
+    const std::string current = cameraDeviceId();
+    if (betweenCameraReadAndKeep) betweenCameraReadAndKeep();
+    const std::string chosen = choose(current);
+    std::lock_guard lock(m_deviceMutex);
+    m_cameraDeviceId = chosen;
 }
 
 void ZuvRtcEngine::setMicDiviceId(const std::string& id)
@@ -246,9 +257,11 @@ void ZuvRtcEngine::changeVideoDevice(const std::string& id)
                 return;
             }
             auto& entity = e.m_videoEntities.front();
-            entity.guid = engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(entity.capturer.get(),
-                                                                         e.cameraDeviceId(), e.m_HDMode);
-            e.setCameraDeviceId(entity.guid);
+            e.chooseCamera([&](const std::string& current) {
+                entity.guid =
+                    engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(entity.capturer.get(), current, e.m_HDMode);
+                return entity.guid;
+            });
             return;
         }
         if (e.m_localMixedEntity.capturer && !e.m_shouldMuteVideo)

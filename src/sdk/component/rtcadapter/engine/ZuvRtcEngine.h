@@ -116,6 +116,7 @@ public:
     bool isSharingDesktopAudio() const override { return m_isSharingDesktopAudio; }
     bool hasVideoEntities() const override { return !m_videoEntities.empty(); }
     std::string cameraDeviceId() const override;
+    // Waits while the engine reads, uses and keeps the camera choice in one step (see chooseCamera).
     void setCameraDeviceId(const std::string& id) override;
     void setMicDiviceId(const std::string& id) override;
     void setShouldReportRecordingNoDataError(bool report) override
@@ -241,6 +242,8 @@ public:
     // and the preview's capture along; one that came changes nothing.
     void cameraListChanged(const std::vector<std::string>& cameras);
     std::size_t cameraCount() const { return m_cameraCount; }
+    // Test hook: runs inside chooseCamera between reading the choice and keeping the new one.
+    static inline std::function<void()> betweenCameraReadAndKeep;
     std::string micDiviceId() const
     {
         std::lock_guard lock(m_deviceMutex);
@@ -430,6 +433,9 @@ protected:
     bool guardOk() const { return !m_lifeEnded && m_adapter && m_hasConferenceInfo; }
     static bool onWorkingQueue();
     void requireWorkingQueue(const char* what) const;
+    // Reads the camera choice, hands it to `choose` and keeps what that returns, whole: a user's
+    // pick meanwhile (setCameraDeviceId, another thread) comes before or after it, so the later wins.
+    void chooseCamera(const std::function<std::string(const std::string& current)>& choose);
 
     virtual void initJoinProperty();
     virtual void doEndEngine();
@@ -532,6 +538,7 @@ protected:
     std::string m_recordingStreamId;
     mutable std::mutex m_deviceMutex;
     std::string m_cameraDeviceId, m_micDiviceId;
+    std::mutex m_cameraChoiceMutex;  // taken before m_deviceMutex; see chooseCamera
 
     std::atomic<bool> m_isReconnecting{false}, m_isDisconnected{false}, m_isLeaving{false},
         m_lifeEnded{false};

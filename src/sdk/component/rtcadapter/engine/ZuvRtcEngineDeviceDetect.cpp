@@ -127,7 +127,11 @@ std::string ZuvRtcEngineDeviceDetect::doCaptureAudio(const std::string& guid)
 std::string ZuvRtcEngineDeviceDetect::pickMicrophone(ZuvRtcEngine& engine, const std::string& guid)
 {
     const auto choice = holdMicrophoneChoice();
-    const std::string inUse = doCaptureAudio(guid);
+    // Decided under the choice, which the join holds while it selects: before that selection the
+    // pick is only kept, and the join selects it; after it the pick selects.
+    const bool selecting = engine.hasConferenceInfo() && g_canManipulate;
+    if (betweenMicrophoneReadAndKeep) betweenMicrophoneReadAndKeep();
+    const std::string inUse = selecting ? doCaptureAudio(guid) : guid;
     engine.setMicDiviceId(inUse);
     return inUse;
 }

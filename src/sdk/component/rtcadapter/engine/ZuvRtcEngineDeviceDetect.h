@@ -4,6 +4,7 @@
 // manager, cameras through the camera capturer's device list. Until the first successful join the
 // microphone and speaker switches do nothing (`canManipulateAdm`).
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -49,9 +50,12 @@ public:
     // Selects the microphone with that guid (the first one for empty text) and returns the guid in
     // use; empty text before the first join, without microphones or for an unknown guid.
     static std::string doCaptureAudio(const std::string& guid);
-    // The user's pick: selects the microphone with that guid and keeps the guid then in use as the
-    // engine's microphone, whole under the microphone choice; returns that guid.
+    // The user's pick: in a meeting whose join has selected its microphone, selects the microphone
+    // with that guid and keeps the guid then in use as the engine's microphone; before that only
+    // keeps the guid for the join to select. Whole under the microphone choice; returns the guid kept.
     static std::string pickMicrophone(ZuvRtcEngine& engine, const std::string& guid);
+    // Test hook: runs inside pickMicrophone between deciding how to pick and keeping the pick.
+    static inline std::function<void()> betweenMicrophoneReadAndKeep;
     // Held across reading the engine's microphone, selecting and keeping it (the join, the
     // re-choice after a device change, the user's pick), so that the later choice wins. Taken
     // before the engine's own device lock; never taken while the sound module's locks are held.

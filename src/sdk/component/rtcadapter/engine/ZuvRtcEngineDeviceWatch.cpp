@@ -190,7 +190,9 @@ void ZuvRtcEngine::cameraListChanged(const std::vector<std::string>& cameras)
             engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(m_localMixedEntity.capturer.get(), {}, m_HDMode));
     }
     if (a) a->onComputerCameraDeviceChanged(int(cameras.size()));
-    if (!listed(cameraDeviceId())) setCameraDeviceId(cameras.empty() ? std::string() : cameras.front());
+    chooseCamera([&](const std::string& current) {
+        return listed(current) ? current : cameras.empty() ? std::string() : cameras.front();
+    });
     if (!cameras.empty() && m_testEntity.capturer && m_testEntity.capturer->willBeRunning())
         engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(m_testEntity.capturer.get(), cameras.front(), m_HDMode);
 }

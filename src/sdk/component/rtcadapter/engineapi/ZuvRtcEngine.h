@@ -238,8 +238,9 @@ public:
     virtual void switchSpeaker(const std::string& id) = 0;
     virtual int currentPlayoutIndex() = 0;
     virtual int currentMicIndex() = 0;
-    // The user's microphone pick: selected and kept as the engine's microphone, whole against the
-    // engine's own re-choice after a device change. Returns the device id now in use.
+    // The user's microphone pick, in a meeting or not: kept as the engine's microphone (and selected
+    // once the join has selected one), whole against the join's selection and the engine's own
+    // re-choice after a device change. Returns the device id kept.
     virtual std::string pickMicrophone(ZuvRtcEngine& engine, const std::string& id) = 0;
 };
 

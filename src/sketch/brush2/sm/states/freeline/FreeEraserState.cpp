@@ -118,8 +118,13 @@ template <typename PointerMap>
 bool FreeEraserState::roomForPointer(const PointerMap& live, const std::string& contextId)
 {
     if (live.size() < kMaxPointers) return true;
-    BrushLog::w(NAME, "FreeEraserState: %s has %zu pointers down, another is left out", contextId.c_str(),
-                live.size());
+    ++m_refusedSinceLog;
+    const auto now = std::chrono::steady_clock::now();
+    if (m_refusalLoggedAt && now - *m_refusalLoggedAt < kRefusalLogPeriod) return false;
+    BrushLog::w(NAME, "FreeEraserState: %s has %zu pointers down, %zu more left out", contextId.c_str(),
+                live.size(), m_refusedSinceLog);
+    m_refusalLoggedAt = now;
+    m_refusedSinceLog = 0;
     return false;
 }
 

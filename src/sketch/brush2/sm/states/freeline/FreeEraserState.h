@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,9 +57,13 @@ private:
                          bool alreadyHit, int sessionId);
     void triggerDeleteEvent(BrushContext* context, ToolEvent* event);
     void endSession(const std::string& contextId, int pointerId);
-    // Whether a context that follows `live` pointers may follow one more; logs a refusal.
+    // Whether a context that follows `live` pointers may follow one more. A refusal is logged when
+    // none was for kRefusalLogPeriod, with the count since, so a stuck or hostile input cannot fill the log.
     template <typename PointerMap>
-    static bool roomForPointer(const PointerMap& live, const std::string& contextId);
+    bool roomForPointer(const PointerMap& live, const std::string& contextId);
+    static constexpr std::chrono::seconds kRefusalLogPeriod{10};
+    std::optional<std::chrono::steady_clock::time_point> m_refusalLoggedAt;
+    size_t m_refusedSinceLog = 0;
 
     std::map<std::string, std::map<int, std::shared_ptr<EraserCycleShape>>> m_cycleShapes;
     bool m_showEffect = false;
