@@ -143,6 +143,9 @@ void SyncDataMgr::onRecvAdded(const QJsonObject& message, bool fromList)
         QJsonObject copy = message;
         copy.insert("fromSnap", fromList);
         emit toolAdded(copy, layout);
+        // The stored screen-cast layer holds the host's latest choice of what stands in front; no
+        // tool window takes it, so it goes where that choice goes live.
+        if (fromList && id == QLatin1String("layer_screen_cast_id")) emit layoutChanged(copy, layout);
     } else {
         emit layerAdded(message, layout);
     }

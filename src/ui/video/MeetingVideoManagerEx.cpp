@@ -516,10 +516,15 @@ void MeetingVideoManagerEx::resetShareViewLayout(bool inViewSharing)
     // In class the share is a tool window of the meeting area; without the tool host the tile
     // stays in the video area.
     if (inViewSharing) {
-        if (!ToolPanelHub::getInstance() || !addToolWidget(QStringLiteral("sharevideo"), QStringLiteral("share"), active, nullptr))
+        ToolPanelHub* panel = ToolPanelHub::getInstance();
+        const bool opened = panel && panel->find(QStringLiteral("sharevideo"), QStringLiteral("share"));
+        if (!panel || !addToolWidget(QStringLiteral("sharevideo"), QStringLiteral("share"), active, nullptr))
             if (active->parentWidget() != m_pVideoArea) active->setParent(m_pVideoArea);
         active->show();
         active->raise();
+        // A share window opened while the host has the whiteboard in front opens behind it.
+        if (panel && !opened && m_screenCastHidden && panel->find(QStringLiteral("sharevideo"), QStringLiteral("share")))
+            panel->onShareToolWidgetMinimized();
     } else {
         if (active->parentWidget() != m_pVideoArea) active->setParent(m_pVideoArea);
         active->hide();
@@ -1550,8 +1555,11 @@ void MeetingVideoManagerEx::onRecvLayoutChanged(const QJsonObject& message, cons
     if (id == QLatin1String("layer_screen_cast_id")) {
         // The host put the whiteboard (share window minimised) or the shared screen in front.
         const bool hidden = !layout.value("visible").toBool(true);
+        m_screenCastHidden = hidden;
         ToolWidget* share = panel ? panel->find(QStringLiteral("sharevideo"), QStringLiteral("share")) : nullptr;
         if (share && share->isMinimized() == hidden) return;
+        // A joiner's stored state waits for the share window, which takes it when it opens.
+        if (!share && message.value("fromSnap").toBool()) return;
         if (hidden) {
             if (panel) panel->onShareToolWidgetMinimized();
         } else if (panel) {

@@ -283,6 +283,8 @@ private:
     LayerList m_layerList;
     bool m_bIsGalleryViewShown = true;
     bool m_pinned = false;
+    // The host's latest choice of the whiteboard in front, for a share window made after it.
+    bool m_screenCastHidden = false;
     QString m_activeUid;
     QString m_activeSid;
     // The record the active view is attached to.

@@ -162,6 +162,30 @@ TEST_F(SyncDataTest, AFullListOpensLowestFirstAndNotesTheAnnouncedLayers)
     EXPECT_EQ(conference.listRequests, 2);
 }
 
+// The service keeps the host's whiteboard-in-front inside the screen-cast layer's stored opening
+// (or alone, when no opening came first): a joiner's list hands it on as that layer's layout change.
+// The host's live announcement of the layer stays an opening only.
+TEST_F(SyncDataTest, AFullListHandsOnTheStoredScreenCastLayout)
+{
+    QSignalSpy layouts(&sync, &SyncDataMgr::layoutChanged);
+    sync.recvData("host", message("add", "layer_screen_cast_id", "layer_screen_cast", {}, {{"visible", true}}));
+    EXPECT_EQ(layouts.size(), 0);
+    for (const char* type : {"add", "layoutChange"}) {
+        layouts.clear();
+        sync.syncFreeLayouts();
+        sync.recvData(QString(), QJsonObject{{"result", QJsonArray{message(type, "layer_screen_cast_id", "layer_screen_cast",
+                                                                           {{"type", "custom"}},
+                                                                           {{"z", 300500}, {"visible", false}}),
+                                                                   message("add", "clock_1", "clock")}}});
+        sync.waitForWorkers();
+        ASSERT_EQ(layouts.size(), 1) << type;
+        const QJsonObject handed = layouts[0][0].toJsonObject();
+        EXPECT_EQ(handed.value("id").toString(), "layer_screen_cast_id") << type;
+        EXPECT_TRUE(handed.value("fromSnap").toBool()) << type;
+        EXPECT_FALSE(layouts[0][1].toJsonObject().value("visible").toBool(true)) << type;
+    }
+}
+
 // A newer full list that arrives while an older one is still being opened: nothing of the older
 // list comes after the newer one starts, and the newer one is opened whole, lowest first.
 TEST_F(SyncDataTest, ANewerFullListIsOpenedWholeAfterTheOneInHand)

@@ -1667,6 +1667,51 @@ TEST_F(VideoManagerTest, TheHostsScreenCastLayerMinimisesOrRestoresTheShareWindo
     ToastManager::setInstance(nullptr);
 }
 
+// What the host put in front reaches a share window made after it: a joiner's stored choice waits
+// silently for the window, a live one has told already; the window opens minimised once, not again
+// at each re-layout, and a shared screen in front opens it as it is.
+TEST_F(VideoManagerTest, AShareWindowMadeLaterOpensBehindTheHostsWhiteboard)
+{
+    FakeToolPanel panel;
+    FakeToasts toasts;
+    ToolPanelHub::setInstance(&panel);
+    ToastManager::setInstance(&toasts);
+    meeting.roomMode = 2;
+    addCamera("alice", "cam-a");
+    const struct {
+        bool fromList, visible;
+        QStringList before, opened;
+    } rows[] = {
+        {true, false, {}, {"minimise"}},
+        {false, false, {"minimise", "taskbar"}, {"minimise"}},
+        {true, true, {}, {}},
+    };
+    for (const auto& row : rows) {
+        const QString name = QString("list %1, visible %2").arg(row.fromList).arg(row.visible);
+        panel.calls.clear();
+        toasts.texts.clear();
+        manager->onRecvLayoutChanged(QJsonObject{{"type", row.fromList ? "add" : "layoutChange"},
+                                                 {"component", "layer_screen_cast"},
+                                                 {"id", "layer_screen_cast_id"},
+                                                 {"fromSnap", row.fromList}},
+                                     QJsonObject{{"z", 300500}, {"visible", row.visible}});
+        EXPECT_EQ(panel.calls, row.before) << name.toStdString();
+        EXPECT_EQ(toasts.texts.isEmpty(), row.fromList) << name.toStdString();
+        panel.calls.clear();
+        meeting.sharer = "SCREEN_CAST_alice";
+        manager->onShareStatusChanged(4, "SCREEN_CAST_alice");
+        ASSERT_TRUE(panel.find("sharevideo", "share")) << name.toStdString();
+        manager->resetShareViewLayout(true);
+        panel.calls.removeAll("resize");
+        EXPECT_EQ(panel.calls, row.opened) << name.toStdString();
+        meeting.sharer.clear();
+        manager->onShareStatusChanged(5, "SCREEN_CAST_alice");
+        ASSERT_FALSE(panel.find("sharevideo", "share"));
+    }
+    ToolPanelHub::setInstance(nullptr);
+    ToastManager::setInstance(nullptr);
+}
+
 // A moved camera window gives its layer entry the new layout, whatever the case of its id; other
 // tool windows change no entry.
 TEST_F(VideoManagerTest, MovedCameraWindowsKeepTheirLayoutInTheLayer)
