@@ -18,6 +18,7 @@
 #include "ZuvmeetingManager.h"
 #include "native/DesktopAudio.h"
 #include "platform/system/CryptoAtExit.h"
+#include "platform/system/LostXServer.h"
 #include "native/MacVAManager.h"
 #include "native/MacWindowPicker.h"
 #include "MeetingShareManager.h"
@@ -74,7 +75,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <cstdio>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -140,21 +140,6 @@ void stopBackgroundWork()
 #endif
 }
 
-QtMessageHandler g_previousMessageHandler = nullptr;
-
-// Qt's X11 plugin ends the program with exit() right after this warning, from wherever the event
-// loop is, with the meeting's threads still running: the statics torn down under them crash it.
-// The log and the settings are written out, and the program ends without that teardown.
-void onMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (g_previousMessageHandler) g_previousMessageHandler(type, context, message);
-    if (type != QtWarningMsg || !message.startsWith(QLatin1String("The X11 connection broke"))) return;
-    zuv::platform::UserDefaults::standard().sync();
-    MacLogger::shareInstance()->shutdown();
-    std::fflush(nullptr);
-    ::_exit(1);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -198,7 +183,10 @@ int main(int argc, char** argv)
     if (!ZUVApp::getInstance()->init()) {
         return 0;
     }
-    g_previousMessageHandler = qInstallMessageHandler(&onMessage);
+    zuv::platform::endCleanlyOnLostXServer([] {
+        zuv::platform::UserDefaults::standard().sync();
+        MacLogger::shareInstance()->shutdown();
+    });
     AutomationProbe::startFromEnvironment(&app);
 #ifdef ZUV_HAVE_PREMEETING
     StartupMark::stage("framework");

@@ -11,7 +11,9 @@
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/spdlog.h>
 
+#include <chrono>
 #include <cstdarg>
+#include <thread>
 #include <vector>
 
 MacTranscodeHelper* MacTranscodeHelper::getInstance()
@@ -37,6 +39,16 @@ void MacTranscodeHelper::initLog(const std::string& folder)
                                                              spdlog::async_overflow_policy::block);
         logger->set_pattern("%Y/%m/%d %H:%M:%S:%e %v");
         logger->flush_on(spdlog::level::info);
+        // The queue's thread stays: the conversion thread may still log, and a logger without it
+        // throws. Its queue is let drain (a conversion logging on may keep it from emptying: a
+        // bound); the last line goes straight to the sink, whose lock waits for the line being written.
+        m_writeOut = [pool = std::weak_ptr(spdlog::thread_pool()), sink](const std::string& line) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            if (auto p = pool.lock())
+                while (p->queue_size() > 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+            sink->log(spdlog::details::log_msg("transcode", spdlog::level::info, line));
+            sink->flush();
+        };
         zuv::webrtc::setMinLogSeverity(zuv::webrtc::LogSeverity::Info);
         zuv::webrtc::setLogSink([logger](zuv::webrtc::LogSeverity severity, const std::string& line) {
             if (severity >= zuv::webrtc::LogSeverity::Info && !line.empty()) logger->info(line);
@@ -51,6 +63,11 @@ void MacTranscodeHelper::initLog(const std::string& folder)
 void MacTranscodeHelper::logInfo(const std::string& text)
 {
     if (!text.empty()) ZUV_RTC_LOG(Info, text);
+}
+
+void MacTranscodeHelper::writeOutLog(const std::string& lastLine)
+{
+    if (m_writeOut) m_writeOut(lastLine);
 }
 
 void PrintLog(const char* fmt, ...)

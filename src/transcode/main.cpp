@@ -1,5 +1,7 @@
 #include "RecordTranscoding.h"
+#include "TranscodeLog.h"
 #include "ZUVApp.h"
+#include "platform/system/LostXServer.h"
 
 #include <QApplication>
 #include <QFile>
@@ -44,6 +46,11 @@ int main(int argc, char** argv)
 {
     // High-DPI scaling and pixmaps are Qt 6's defaults.
     QApplication app(argc, argv);
+    // The conversion thread may be writing then: its output stays ".part", taken up at the next start.
+    zuv::platform::endCleanlyOnLostXServer([] {
+        MacTranscodeHelper::getInstance()->writeOutLog(
+            "[main]:the X server went away; the conversion is left for the next start");
+    });
     const QString name = DecodeArgument(argc, argv, 1);
     const QString folder = DecodeArgument(argc, argv, 2);
     const QString logFolder = DecodeArgument(argc, argv, 4);

@@ -1003,6 +1003,27 @@ TEST_F(RecordRoad, ARecordingKilledWithItsProgramIsConvertedAtTheNextStart)
     EXPECT_TRUE(waitUntil([&] { return a.homeWindow(desk) != 0; }, kStartMs)) << "Alice's client shows no home page";
 }
 
+// SIGTERM while she records (her session ends): the quit stops the recorder, which closes its
+// files before the program goes, and her next start converts all of it.
+TEST_F(RecordRoad, ARecordingEndedWithItsProgramBySigtermIsConvertedWholeAtTheNextStart)
+{
+    classOfTwo();
+    if (HasFatalFailure()) return;
+    aliceStartsRecording();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitUntil([&] { return recordedMs() >= 12000; }, kStepMs)) << recordedMs();
+    const double recordedS = double(recordedMs()) / 1000;
+    ASSERT_TRUE(a.stop()) << "it did not end on SIGTERM";
+    EXPECT_EQ(a.exitCode(), 0);
+    EXPECT_TRUE(a.log("webrtc").contains("Stop: leave")) << "the recorder was cut, not stopped";
+    EXPECT_TRUE(a.filesEndingIn(".mp4").isEmpty()) << "converted before the next start";
+
+    ASSERT_TRUE(a.start());
+    const QString mp4 = converted();
+    ASSERT_FALSE(mp4.isEmpty()) << "the next start did not convert the recording";
+    checkRecording(mp4, recordedS);
+}
+
 TEST_F(RecordRoad, ARecordingWhoseTranscoderIsKilledIsConvertedWholeAtTheNextStart)
 {
     double recordedS = 0;

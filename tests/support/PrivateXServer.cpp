@@ -35,6 +35,7 @@ PrivateXServer::~PrivateXServer()
 {
     // Clients before the server, newest first.
     for (auto it = m_pids.rbegin(); it != m_pids.rend(); ++it) {
+        if (*it <= 0) continue;  // a server stopped already
         kill(*it, SIGTERM);
         waitpid(*it, nullptr, 0);
     }
@@ -55,6 +56,15 @@ bool PrivateXServer::stopLastClient()
     m_pids.pop_back();
     kill(pid, SIGTERM);
     return waitpid(pid, nullptr, 0) == pid;
+}
+
+bool PrivateXServer::stopServer()
+{
+    if (m_pids.empty() || m_pids.front() <= 0) return false;
+    const pid_t server = m_pids.front();
+    m_pids.front() = 0;
+    kill(server, SIGKILL);
+    return waitpid(server, nullptr, 0) == server;
 }
 
 bool PrivateXServer::startWindowManager()

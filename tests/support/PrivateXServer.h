@@ -23,6 +23,8 @@ public:
     bool startClient(const std::vector<std::string>& argv);
     // Stops the client started last (a compositing manager, say) and waits until it ended.
     bool stopLastClient();
+    // Ends the server under its clients, as when the X server dies, and waits until it ended.
+    bool stopServer();
     // Starts openbox and waits until it manages the screen (the window lists come from it).
     bool startWindowManager();
     // The client started last (the window manager, say), 0 when none.

@@ -32,6 +32,7 @@ public:
         bool otherLocalRecording = false, noPrompt = false;
         std::function<void()> promptLeave;
         std::function<void()> recorderStopped;
+        int recorderStops = 0;
         // The record service, which outlives the window: it starts the transcoder into `started`.
         std::shared_ptr<LocalRecordService> record;
         // Runs while a question or message waits for the user, as events arriving meanwhile do.
@@ -176,7 +177,11 @@ public:
         return true;
     }
     bool isCloudRecording() override { return st->cloudRecording; }
-    void stopLocalRecord(std::function<void()> stopped) override { st->recorderStopped = std::move(stopped); }
+    void stopLocalRecord(std::function<void()> stopped) override
+    {
+        ++st->recorderStops;
+        st->recorderStopped = std::move(stopped);
+    }
     void rememberPendingTranscode(const QStringList& args) override { st->pending << args.join(' '); }
     LocalRecordService* recordService() override
     {

@@ -858,6 +858,8 @@ TEST_F(MeetingWindowTest, ForcedQuitFinishesTheRecordingForTheNextStart)
     start();
     st.localRecord = true;
     window->forceQuit();
+    // The recorder closes its files before the program goes, with no conversion to wait for.
+    EXPECT_EQ(st.recorderStops, 1);
     EXPECT_EQ(st.leaves, (QStringList{"0 "}));
     EXPECT_TRUE(st.started.isEmpty());
     ASSERT_EQ(st.pending.size(), 1);
