@@ -418,7 +418,7 @@ void TitleBarView::onMeetingStarted()
     startMeetingTimer();
     const bool show = ask(m_road.showDuration);
     m_time->setVisible(show);
-    m_lineA->setVisible(show && m_subject->isVisible());
+    m_lineA->setVisible(show && shown(m_subject));
     updateLineB();
     if (m_road.roomMode) updateMeetingModeText(m_road.roomMode());
     AppData* app = Singleton<AppData>::instance();
@@ -564,15 +564,21 @@ void TitleBarView::onLayoutSelected(int layout)
 
 void TitleBarView::showMeetingTime(bool show)
 {
-    m_lineA->setVisible(show && m_subject->isVisible());
+    m_lineA->setVisible(show && shown(m_subject));
     m_time->setVisible(show);
     updateLineB();
 }
 
+// Shown within the bar: the bar itself is hidden before the start and in full screen, and the
+// separators set then must still be right once it shows.
+bool TitleBarView::shown(const QWidget* w) const
+{
+    return w->isVisibleTo(this);
+}
+
 void TitleBarView::updateLineB()
 {
-    m_lineB->setVisible((m_time->isVisible() || m_subject->isVisible()) &&
-                        (m_living->isVisible() || m_recording->isVisible()));
+    m_lineB->setVisible((shown(m_time) || shown(m_subject)) && (shown(m_living) || shown(m_recording)));
 }
 
 void TitleBarView::reInit()

@@ -169,6 +169,7 @@ private:
     static QString clockText(const QString& prefix, qint64 elapsed, const QString& suffix);
     void applyQuality(int quality);
     void updateLineB();
+    bool shown(const QWidget* w) const;
     void setDetailText(const QString& text);
     void showWindowAs(Qt::WindowState state, QWidget* button);
 

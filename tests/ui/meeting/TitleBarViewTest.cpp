@@ -201,6 +201,28 @@ TEST(TitleBarViewTest, MeetingIdSubjectAndTheSeparatorBetweenTimeAndMarks)
     EXPECT_FALSE(s.child("frameLiving")->isVisible()) << "the tenant hides the live mark";
 }
 
+// The meeting window keeps its title bar hidden until the start has run, and hides it in full
+// screen: the separators decided meanwhile must be right once the bar shows.
+TEST(TitleBarViewTest, SeparatorsDecidedWhileTheBarIsHiddenShowWithIt)
+{
+    BarFacts f;
+    f.record.cloud = true;
+    Shown s(&f);
+    s.bar->hide();
+    s.bar->onMeetingStarted();
+    s.bar->onRecordLabelStatusUpdated();
+    s.bar->show();
+    EXPECT_TRUE(s.child("lineA")->isVisible()) << "between the details button and the time";
+    EXPECT_TRUE(s.child("lineB")->isVisible()) << "between the time and the recording mark";
+
+    s.bar->hide();
+    f.record = {};
+    s.bar->onRecordLabelStatusUpdated();
+    s.bar->showInLiving(true);
+    s.bar->show();
+    EXPECT_TRUE(s.child("lineB")->isVisible()) << "a live mark set in full screen";
+}
+
 TEST(TitleBarViewTest, RecordingMarkTextsAndOwnNetworkQuality)
 {
     BarFacts f;
