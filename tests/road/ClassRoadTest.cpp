@@ -129,11 +129,13 @@ protected:
         return times;
     }
     // Alice mutes everyone from her participant list: its "Mute Everyone", then "Mute all" in the
-    // question, until the server's room is muted. Each move waits on its answer (the list drawn with
-    // its mute-all, the question shown, the server's record); a click goes again only while its
-    // answer has not come. `list` is her list's window, opened again when it went.
-    void muteEveryone(Desk::Window& list, const QString& shot)
+    // question (its "Allow users to open the microphone themselves" as `selfUnmute` says), until the
+    // server's room is muted. Each move waits on its answer (the list drawn with its mute-all, the
+    // question shown, the server's record); a click goes again only while its answer has not come.
+    // `list` is her list's window, opened again when it went.
+    void muteEveryone(Desk::Window& list, const QString& shot, bool selfUnmute = true)
     {
+        const QString allowBox = QStringLiteral("CustomMessageDialog/checkBox");
         const auto allMuted = [&] { return room().value("audioMuted").toBool(); };
         const QString muteAllButton = QStringLiteral("RosterListView/audioControlBtn");
         bool questionSaved = false;
@@ -141,6 +143,11 @@ protected:
         for (const auto end = Clock::now() + std::chrono::milliseconds(kStepMs * 2); !allMuted() && Clock::now() < end;) {
             if (const Desk::Window ask = windowTitled(a, "Mute all"); ask.id) {
                 if (!std::exchange(questionSaved, true)) artifacts.save(desk.grab(ask.frame), "mute-all-question", shot);
+                if (a.widgetState(allowBox).value("checked").toBool() != selfUnmute) {
+                    a.clickWidget(desk, allowBox);
+                    waitUntil([&] { return a.widgetState(allowBox).value("checked").toBool() == selfUnmute; }, 5000);
+                    continue;
+                }
                 ++questionAnswers;
                 a.answerBox(desk, "Mute all", "btnConfirm");  // its "Mute all"
                 waitUntil(allMuted, kStepMs / 2);
@@ -758,7 +765,8 @@ TEST_F(OnlineClass, AMeetingBreaksOutAndComesBack)
     shoot("meeting-after-rooms");
 
     // Back in the main room Bob's client has read the room again; the room it keeps current still
-    // hears the notices after that: Alice mutes everyone and his bar shows his microphone muted.
+    // hears the notices after that: Alice mutes everyone, letting nobody speak up, and his bar shows
+    // his microphone muted and keeps it so when he presses it.
     EXPECT_TRUE(waitUntil([&] { return roomReadAgain(b) > readBefore; }, kStepMs)) << "Bob's client did not read the room again";
     const auto bobMuted = [&] {
         return b.widgetState("BottomBar/toolButtonAudio").value("properties").toObject().value("mute").toBool();
@@ -766,11 +774,21 @@ TEST_F(OnlineClass, AMeetingBreaksOutAndComesBack)
     EXPECT_FALSE(bobMuted()) << "Bob's microphone is muted before Alice mutes everyone";
     Desk::Window aliceList = pair.aliceList();
     ASSERT_TRUE(aliceList.id) << "Alice's participant list did not open: " << windows(a).toStdString();
-    muteEveryone(aliceList, "ca");
+    muteEveryone(aliceList, "ca", false);
     ASSERT_TRUE(room().value("audioMuted").toBool()) << "Alice's mute-all did not reach the server";
+    EXPECT_FALSE(room().value("allowUnmuteBySelf").toBool(true)) << "Alice's mute-all lets everyone speak up";
     EXPECT_TRUE(waitUntil(bobMuted, kStepMs)) << "Bob's bar does not show his microphone muted after the rooms";
-    shoot("muted-after-rooms");
     desk.close(aliceList.id);
+    // His Audio is refused: he is offered to ask to speak, and his microphone stays muted.
+    Desk::Window askToSpeak;
+    for (int attempt = 0; attempt < 3 && !askToSpeak.id && bobMuted(); ++attempt) {
+        b.clickWidget(desk, "BottomBar/toolButtonAudio");
+        waitUntil([&] { return (askToSpeak = windowTitled(b, "Request to speak")).id != 0 || !bobMuted(); }, kStepMs / 3);
+    }
+    EXPECT_TRUE(bobMuted()) << "Bob opened his microphone while Alice has everyone muted";
+    EXPECT_TRUE(askToSpeak.id) << "Bob was not offered to ask to speak: " << windows(b).toStdString();
+    shoot("muted-after-rooms");
+    if (askToSpeak.id) desk.close(askToSpeak.id);
 
     PageProbe chatOf[2];
     for (Client* c : {&a, &b}) {
