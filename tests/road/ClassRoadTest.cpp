@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -112,6 +115,53 @@ protected:
             waitUntil(done, kStepMs / 3);
         }
         return done();
+    }
+    // How often the client's engine read the room again (its log says each).
+    static int roomReadAgain(Client& c)
+    {
+        int times = 0;
+        QDirIterator logs(c.homeDir() + "/.local/share/ZUVMeeting/log/webrtc", {"webrtc.log"}, QDir::Files,
+                          QDirIterator::Subdirectories);
+        while (logs.hasNext()) {
+            QFile log(logs.next());
+            if (log.open(QIODevice::ReadOnly)) times += int(log.readAll().count("syncConferenceInfo succeeded"));
+        }
+        return times;
+    }
+    // Alice mutes everyone from her participant list: its "Mute Everyone", then "Mute all" in the
+    // question (its "Allow users to open the microphone themselves" as `selfUnmute` says), until the
+    // server's room is muted. Each move waits on its answer (the list drawn with its mute-all, the
+    // question shown, the server's record); a click goes again only while its answer has not come.
+    // `list` is her list's window, opened again when it went.
+    void muteEveryone(Desk::Window& list, const QString& shot, bool selfUnmute = true)
+    {
+        const QString allowBox = QStringLiteral("CustomMessageDialog/checkBox");
+        const auto allMuted = [&] { return room().value("audioMuted").toBool(); };
+        const QString muteAllButton = QStringLiteral("RosterListView/audioControlBtn");
+        bool questionSaved = false;
+        int muteAllClicks = 0, questionAnswers = 0;
+        for (const auto end = Clock::now() + std::chrono::milliseconds(kStepMs * 2); !allMuted() && Clock::now() < end;) {
+            if (const Desk::Window ask = windowTitled(a, "Mute all"); ask.id) {
+                if (!std::exchange(questionSaved, true)) artifacts.save(desk.grab(ask.frame), "mute-all-question", shot);
+                if (a.widgetState(allowBox).value("checked").toBool() != selfUnmute) {
+                    a.clickWidget(desk, allowBox);
+                    waitUntil([&] { return a.widgetState(allowBox).value("checked").toBool() == selfUnmute; }, 5000);
+                    continue;
+                }
+                ++questionAnswers;
+                a.answerBox(desk, "Mute all", "btnConfirm");  // its "Mute all"
+                waitUntil(allMuted, kStepMs / 2);
+            } else if (a.widgetRect(muteAllButton, 0)) {
+                ++muteAllClicks;
+                a.clickWidget(desk, muteAllButton, 0);
+                waitUntil([&] { return allMuted() || windowTitled(a, "Mute all").id != 0; }, kStepMs / 3);
+            } else if (!windowTitled(a, "Participants").id) {
+                list = pair.aliceList();
+            } else {
+                waitUntil([&] { return a.widgetRect(muteAllButton, 0).has_value(); }, 1000);  // the list still drawing
+            }
+        }
+        std::cout << "mute-all clicks " << muteAllClicks << ", questions answered " << questionAnswers << std::endl;
     }
     // Breakout rooms opened from Alice's breakout page with Bob joining his and coming back, each
     // step seen at the server, on her page and on his bar. Untimed, Alice closes the rooms from her
@@ -595,30 +645,7 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
     EXPECT_TRUE(bobHeard) << "Alice does not hear Bob: RMS " << heard.rms << ", loudest at " << heard.loudestHz << " Hz\n"
                             << QJsonDocument(receivedFrom("ubob")).toJson().toStdString();
     ASSERT_TRUE(openList()) << "Alice's participant list did not open again";
-    // Each move waits on its answer: the list drawn with its mute-all, the question shown, the
-    // server's record of the mute; a click goes again only while its answer has not come.
-    const auto allMuted = [&] { return room().value("audioMuted").toBool(); };
-    // Her list's "Mute Everyone".
-    const QString muteAllButton = QStringLiteral("RosterListView/audioControlBtn");
-    bool questionSaved = false;
-    int muteAllClicks = 0, questionAnswers = 0;
-    for (const auto end = Clock::now() + std::chrono::milliseconds(kStepMs * 2); !allMuted() && Clock::now() < end;) {
-        if (const Desk::Window ask = windowTitled(a, "Mute all"); ask.id) {
-            if (!std::exchange(questionSaved, true)) artifacts.save(desk.grab(ask.frame), "mute-all-question", "ca");
-            ++questionAnswers;
-            a.answerBox(desk, "Mute all", "btnConfirm");  // its "Mute all"
-            waitUntil(allMuted, kStepMs / 2);
-        } else if (a.widgetRect(muteAllButton, 0)) {
-            ++muteAllClicks;
-            a.clickWidget(desk, muteAllButton, 0);
-            waitUntil([&] { return allMuted() || windowTitled(a, "Mute all").id != 0; }, kStepMs / 3);
-        } else if (!windowTitled(a, "Participants").id) {
-            openList();
-        } else {
-            waitUntil([&] { return a.widgetRect(muteAllButton, 0).has_value(); }, 1000);  // the list still drawing
-        }
-    }
-    std::cout << "mute-all clicks " << muteAllClicks << ", questions answered " << questionAnswers << std::endl;
+    muteEveryone(aliceList, "ca");
     ASSERT_TRUE(room().value("audioMuted").toBool()) << "Alice's mute-all did not reach the server";
     EXPECT_TRUE(waitUntil([&] { return !hearsBob(); }, kStepMs)) << "Alice still hears Bob after muting everyone";
     EXPECT_TRUE(waitUntil([&] { desk.activate(bobWindow); return desk.grab(bobAudio) == micClosed; }, kStepMs))
@@ -732,9 +759,36 @@ TEST_F(OnlineClass, AMeetingBreaksOutAndComesBack)
     const QString met = pair.meet(false);
     ASSERT_TRUE(met.isEmpty()) << met.toStdString();
     EXPECT_EQ(room().value("mode").toString(), "meeting");
+    const int readBefore = roomReadAgain(b);
     breakOutAndBack();
     if (HasFatalFailure()) return;
     shoot("meeting-after-rooms");
+
+    // Back in the main room Bob's client has read the room again; the room it keeps current still
+    // hears the notices after that: Alice mutes everyone, letting nobody speak up, and his bar shows
+    // his microphone muted and keeps it so when he presses it.
+    EXPECT_TRUE(waitUntil([&] { return roomReadAgain(b) > readBefore; }, kStepMs)) << "Bob's client did not read the room again";
+    const auto bobMuted = [&] {
+        return b.widgetState("BottomBar/toolButtonAudio").value("properties").toObject().value("mute").toBool();
+    };
+    EXPECT_FALSE(bobMuted()) << "Bob's microphone is muted before Alice mutes everyone";
+    Desk::Window aliceList = pair.aliceList();
+    ASSERT_TRUE(aliceList.id) << "Alice's participant list did not open: " << windows(a).toStdString();
+    muteEveryone(aliceList, "ca", false);
+    ASSERT_TRUE(room().value("audioMuted").toBool()) << "Alice's mute-all did not reach the server";
+    EXPECT_FALSE(room().value("allowUnmuteBySelf").toBool(true)) << "Alice's mute-all lets everyone speak up";
+    EXPECT_TRUE(waitUntil(bobMuted, kStepMs)) << "Bob's bar does not show his microphone muted after the rooms";
+    desk.close(aliceList.id);
+    // His Audio is refused: he is offered to ask to speak, and his microphone stays muted.
+    Desk::Window askToSpeak;
+    for (int attempt = 0; attempt < 3 && !askToSpeak.id && bobMuted(); ++attempt) {
+        b.clickWidget(desk, "BottomBar/toolButtonAudio");
+        waitUntil([&] { return (askToSpeak = windowTitled(b, "Request to speak")).id != 0 || !bobMuted(); }, kStepMs / 3);
+    }
+    EXPECT_TRUE(bobMuted()) << "Bob opened his microphone while Alice has everyone muted";
+    EXPECT_TRUE(askToSpeak.id) << "Bob was not offered to ask to speak: " << windows(b).toStdString();
+    shoot("muted-after-rooms");
+    if (askToSpeak.id) desk.close(askToSpeak.id);
 
     PageProbe chatOf[2];
     for (Client* c : {&a, &b}) {

@@ -690,7 +690,9 @@ bool Client::prepareTree()
         return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(text.toUtf8()) > 0;
     };
     if (QFile::exists(buildTree() + "/bin/MeetConfig.ini") &&
-        !rewrite(buildTree() + "/bin/MeetConfig.ini", m_tree + "/bin/MeetConfig.ini", [](QString&) {}))
+        !rewrite(buildTree() + "/bin/MeetConfig.ini", m_tree + "/bin/MeetConfig.ini", [&](QString& text) {
+            if (m_portalsEdit) m_portalsEdit(text);
+        }))
         return false;
     return rewrite(buildTree() + "/Resources/AppSettings.ini", m_tree + "/Resources/AppSettings.ini", [&](QString& text) {
         for (const auto& [key, value] : m_appSettings) {

@@ -246,6 +246,9 @@ public:
     const QString& homeDir() const { return m_homeDir; }
     // A deployment setting of its tree ("KEY" of the [APP] section) written before it starts.
     void setAppSetting(const QString& key, const QString& value) { m_appSettings[key] = value; }
+    // An edit of its tree's MeetConfig.ini (the classroom portals), made after the service's ports
+    // are written in and before it starts.
+    void setPortalsEdit(std::function<void(QString&)> edit) { m_portalsEdit = std::move(edit); }
     // Set before start: the client runs in a session of its own, as in a person's login on a
     // machine of its own; with the kernel's per-session scheduling groups it then competes for
     // the processors beside the other sessions, not inside its starter's.
@@ -421,6 +424,7 @@ private:
     QRect m_calibratedFor;  // the window's place when the origin was found
     Clock::time_point m_lastClick{};
     std::map<QString, QString> m_appSettings;
+    std::function<void(QString&)> m_portalsEdit;
 };
 
 // Whether a speaker's recording is the tone at `hz`: loud enough, loudest there, most of it there.

@@ -2,7 +2,8 @@
 // Alice teaches, Bob learns, two ZUVMeeting processes in one class. Alice opens each tool from the
 // tool box (the class bottom bar's More); Bob's box holds only what a student may open. The
 // exercise, the roll call and the buzzer: Bob answers, picks and presses, and it reaches Alice's
-// window; Alice's close closes the tool in both. The web page and the browser: opened, moved to
+// window; Alice's close closes the tool in both. The exercise's portal is a school's own (MeetConfig.ini
+// names another origin than the meeting's servers). The web page and the browser: opened, moved to
 // their next page in both windows, closed. The chat overlay is on both class windows before
 // anyone opens the chat, and shows Bob's message over Alice's meeting; the chat panel's question page carries Bob's question to Alice and her answer back.
 // Full screen in the class is left by a double click on a video and by Escape, not by one on the board.
@@ -49,6 +50,15 @@ double inkIn(const QImage& look)
     return partWhere(look, [](QRgb p) { return qRed(p) < 160 && qGreen(p) < 160 && qBlue(p) < 160; });
 }
 
+// The exercise's portal as a school's own: the service's meeting-tools host under another name,
+// an origin none of the meeting's configured servers has. The roll call stays on the configured one.
+void exerciseOnASchoolsPortal(QString& portals)
+{
+    const qsizetype end = portals.indexOf("[RandomRoll]");
+    const QString exercise = portals.left(end);
+    portals = QString(exercise).replace("https://127.0.0.1:", "https://localhost:") + portals.mid(exercise.size());
+}
+
 // The class both are in, made once for the whole program.
 struct Class {
     Pair pair{zuv::test::ServiceInfo::shared(), "tool"};
@@ -62,6 +72,7 @@ protected:
     static void SetUpTestSuite()
     {
         g_class = new Class;
+        for (Client* c : {&g_class->pair.a, &g_class->pair.b}) c->setPortalsEdit(exerciseOnASchoolsPortal);
         g_class->trouble = g_class->pair.meet(true);
     }
     static void TearDownTestSuite()
@@ -261,7 +272,8 @@ protected:
     }
 };
 
-// The exercise's question and its four choices, each with its text, in both windows.
+// The exercise's question and its four choices, each with its text, in both windows; its portal
+// is a school's own, none of the meeting's servers.
 TEST_F(ClassTools, ExerciseAskedAnsweredAndClosed)
 {
     const QString teacherPage = "/toolpages/exercise/teacher", studentPage = "/toolpages/exercise/student/quick-join/";
@@ -270,6 +282,9 @@ TEST_F(ClassTools, ExerciseAskedAnsweredAndClosed)
     PageProbe teacher, student;
     ASSERT_TRUE(attachWhen(teacher, alice(), teacherPage, "!!window.exercise"));
     ASSERT_TRUE(attachWhen(student, bob(), studentPage, "!!window.exercise")) << "the exercise did not open in Bob's window";
+    // Both pages come from the school's portal: Bob's opened because Alice's announced its lesson.
+    for (PageProbe* page : {&teacher, &student})
+        EXPECT_EQ(page->read("location.hostname", 3000).toString().toStdString(), "localhost");
     shoot("exercise-opened");
     expectClassWindowPainted(alice(), "exercise opened");
     expectClassWindowPainted(bob(), "exercise opened");
