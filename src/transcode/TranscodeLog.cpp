@@ -41,7 +41,8 @@ void MacTranscodeHelper::initLog(const std::string& folder)
         logger->flush_on(spdlog::level::info);
         // The queue's thread stays: the conversion thread may still log, and a logger without it
         // throws. Its queue is let drain (a conversion logging on may keep it from emptying: a
-        // bound); the last line goes straight to the sink, whose lock waits for the line being written.
+        // bound); the last line goes straight to the sink: a line the queue's thread had just taken may
+        // land after it, none is lost.
         m_writeOut = [pool = std::weak_ptr(spdlog::thread_pool()), sink](const std::string& line) {
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
             if (auto p = pool.lock())

@@ -31,6 +31,7 @@
 #include <QJsonObject>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <algorithm>
@@ -1015,7 +1016,9 @@ TEST_F(RecordRoad, ARecordingEndedWithItsProgramBySigtermIsConvertedWholeAtTheNe
     const double recordedS = double(recordedMs()) / 1000;
     ASSERT_TRUE(a.stop()) << "it did not end on SIGTERM";
     EXPECT_EQ(a.exitCode(), 0);
-    EXPECT_TRUE(a.log("webrtc").contains("Stop: leave")) << "the recorder was cut, not stopped";
+    // The recorder's own last line, not its video writer's.
+    EXPECT_TRUE(a.log("webrtc").contains(QRegularExpression("(?<!VideoRecorder::)Stop: leave")))
+        << "the recorder was cut, not stopped";
     EXPECT_TRUE(a.filesEndingIn(".mp4").isEmpty()) << "converted before the next start";
 
     ASSERT_TRUE(a.start());

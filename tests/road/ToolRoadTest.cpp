@@ -55,6 +55,7 @@ double inkIn(const QImage& look)
 void exerciseOnASchoolsPortal(QString& portals)
 {
     const qsizetype end = portals.indexOf("[RandomRoll]");
+    if (end < 0) return;  // not the file this expects: the exercise's own check then fails
     const QString exercise = portals.left(end);
     portals = QString(exercise).replace("https://127.0.0.1:", "https://localhost:") + portals.mid(exercise.size());
 }
@@ -284,7 +285,7 @@ TEST_F(ClassTools, ExerciseAskedAnsweredAndClosed)
     ASSERT_TRUE(attachWhen(student, bob(), studentPage, "!!window.exercise")) << "the exercise did not open in Bob's window";
     // Both pages come from the school's portal: Bob's opened because Alice's announced its lesson.
     for (PageProbe* page : {&teacher, &student})
-        EXPECT_EQ(page->read("location.hostname", 3000).toString().toStdString(), "localhost");
+        EXPECT_EQ(page->read("location.hostname").toString().toStdString(), "localhost");
     shoot("exercise-opened");
     expectClassWindowPainted(alice(), "exercise opened");
     expectClassWindowPainted(bob(), "exercise opened");

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QProcess>
 
-#include <thread>
+#include <chrono>
 
 #include "PrivateXServer.h"
 #include "TranscodeFolder.h"
@@ -37,8 +37,13 @@ TEST(TranscodeLostX, AConversionCutByTheXServersEndLeavesTheRecordingForTheNextS
     p.start(QStringLiteral(ZUV_BINARY_DIR "/MeetingPlugIns/zuvtranscode"),
             {B64("cut"), B64(f.path), "1", B64(f.path + "logs")});
     ASSERT_TRUE(p.waitForStarted());
-    while (!anyPart(f.root) && p.state() == QProcess::Running) std::this_thread::yield();
-    ASSERT_EQ(p.state(), QProcess::Running) << "the conversion ended before the X server went";
+    // Its end is seen only inside a wait, so the watch for the output waits on the process too.
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         !anyPart(f.root) && std::chrono::steady_clock::now() < until;)
+        if (p.waitForFinished(20)) break;
+    ASSERT_EQ(p.state(), QProcess::Running) << "the conversion ended before the X server went: "
+                                            << p.readAllStandardError().right(2000).toStdString();
+    ASSERT_TRUE(anyPart(f.root)) << "no conversion started";
     ASSERT_TRUE(x.stopServer());
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "crashed: " << p.readAllStandardError().right(3000).toStdString();

@@ -387,6 +387,7 @@ void MeetingVideoManagerEx::reInit()
     setActivePair(QString(), QString());
     setLockBtnVisible(false);
     m_pinned = false;
+    m_screenCastHidden = false;  // the meeting joined again tells its own
     m_videoContainers.clear();
     registry()->uninit();
     m_videoContainerManager.uninit();
@@ -528,6 +529,10 @@ void MeetingVideoManagerEx::resetShareViewLayout(bool inViewSharing)
     } else {
         if (active->parentWidget() != m_pVideoArea) active->setParent(m_pVideoArea);
         active->hide();
+        // The host's whiteboard in front belonged to the share that ends: the next one opens in front
+        // until she chooses again, as it does for everyone who saw her choice live.
+        if (ToolPanelHub* panel = ToolPanelHub::getInstance(); panel && panel->find(QStringLiteral("sharevideo"), QStringLiteral("share")))
+            m_screenCastHidden = false;
         removeToolWidget(QStringLiteral("sharevideo"));
     }
 }
@@ -1289,6 +1294,7 @@ void MeetingVideoManagerEx::onMeetingEnded()
     setActiveViewVideoVisible(false);
     if (QToolButton* b = showGalleryButton()) b->hide();
     m_layerList.clear();
+    m_screenCastHidden = false;
     // The tiles of the meeting that ended let go of their streams.
     for (VideoContainer* tile : videoContainers()) {
         tile->detachVideo();

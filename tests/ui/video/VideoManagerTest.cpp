@@ -1708,6 +1708,36 @@ TEST_F(VideoManagerTest, AShareWindowMadeLaterOpensBehindTheHostsWhiteboard)
         manager->onShareStatusChanged(5, "SCREEN_CAST_alice");
         ASSERT_FALSE(panel.find("sharevideo", "share"));
     }
+    // The choice goes with its share and its meeting: the next share, or the first after a rejoin
+    // or a new meeting, opens in front until the host chooses again.
+    const struct {
+        const char* between;
+        std::function<void()> step;
+    } ends[] = {
+        {"the share ended", [&] {
+             meeting.sharer = "SCREEN_CAST_alice";
+             manager->onShareStatusChanged(4, "SCREEN_CAST_alice");
+             meeting.sharer.clear();
+             manager->onShareStatusChanged(5, "SCREEN_CAST_alice");
+         }},
+        {"a rejoin", [&] { manager->reInit(); addCamera("alice", "cam-a"); }},
+        {"the meeting ended", [&] { manager->onMeetingEnded(); }},
+    };
+    for (const auto& end : ends) {
+        manager->onRecvLayoutChanged(QJsonObject{{"type", "add"},
+                                                 {"component", "layer_screen_cast"},
+                                                 {"id", "layer_screen_cast_id"},
+                                                 {"fromSnap", true}},
+                                     QJsonObject{{"z", 300500}, {"visible", false}});
+        end.step();
+        panel.calls.clear();
+        meeting.sharer = "SCREEN_CAST_alice";
+        manager->onShareStatusChanged(4, "SCREEN_CAST_alice");
+        ASSERT_TRUE(panel.find("sharevideo", "share")) << end.between;
+        EXPECT_FALSE(panel.calls.contains("minimise")) << "after " << end.between;
+        meeting.sharer.clear();
+        manager->onShareStatusChanged(5, "SCREEN_CAST_alice");
+    }
     ToolPanelHub::setInstance(nullptr);
     ToastManager::setInstance(nullptr);
 }
