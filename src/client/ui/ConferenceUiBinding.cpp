@@ -55,7 +55,8 @@ public:
         appData->modalWidgetParent = window;
         appData->customizedShareState = 0;
     }
-    // The meeting window keeps its ratio by room mode itself: free in a meeting, 16:9 in a class.
+    // The meeting window keeps its ratio by room mode itself: free in a meeting, 16:9 in a class. The window
+    // manager's aspect hint would bend the program's own resizes as well, not only the user's drags.
     void makeMainWindowFixedRatio(QWidget*) override {}
     void showDeviceTestWnd(QWidget* mainWindow) override
     {
