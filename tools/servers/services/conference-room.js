@@ -154,6 +154,14 @@ function register(ctx) {
     return p.id === room.owner || HOST_ROLES.has(p.role);
   }
 
+  function stageFull(room) {
+    const links = room.settings.linkNum;
+    if (!(links > 0)) return false;
+    let onStage = 0;
+    for (const q of room.participants.values()) if (q.role === 'guest') onStage += 1;
+    return onStage >= links;
+  }
+
   // Whether user `uid` hosts the running room `roomId` (one of his participants there is its host);
   // null when the room does not run or nobody in it hosts, and only the meeting's record can say.
   function userHosts(roomId, uid) {
@@ -386,6 +394,8 @@ function register(ctx) {
           // On stage and off it (guest, viewer); the host role moves only by handing it over.
           if (!isHost(room, p) || isHost(room, target)) return refuse('Not allowed');
           if (body.role !== 'guest' && body.role !== 'viewer') return refuse('Unknown role');
+          // The stage holds as many as the room's links; the host takes someone off it first.
+          if (body.role === 'guest' && target.role !== 'guest' && stageFull(room)) return refuse('hit linknum limit');
         }
         let permission;
         if (body.permission !== undefined) {

@@ -76,6 +76,23 @@ test('the stage: only the host moves a student on and off it, the publish right 
   assert.deepStrictEqual(received(bob, 'participant').at(-1), { action: 'update', data: { id: 'p-b', updateBy: 'p-a', role: 'viewer' } });
 });
 
+test('the stage holds the room\'s links: one more is refused until someone leaves it', () => {
+  const { rooms, alice } = classOf();
+  const links = alice.reply.room.linkNum;
+  for (let i = 0; i <= links; i += 1) connect(rooms, `us${i}`, `p-s${i}`, 2);
+  const stage = (id, role) => ask(rooms, alice, 'updateParticipant', { id, role });
+  for (let i = 0; i < links; i += 1) assert.strictEqual(stage(`p-s${i}`, 'guest')[0], 'ok', `student ${i}`);
+  // The client reads this text as the full stage and tells the host to take someone off first.
+  assert.deepStrictEqual(stage(`p-s${links}`, 'guest'), ['error', 'hit linknum limit']);
+  const last = () => roomNow(rooms, alice).participants.find((p) => p.id === `p-s${links}`);
+  assert.strictEqual(last().role, 'viewer');
+  assert.strictEqual(last().permission.publish.video, false);
+  // One already on stage may be named again; one taken off makes room.
+  assert.strictEqual(stage('p-s0', 'guest')[0], 'ok');
+  assert.strictEqual(stage('p-s0', 'viewer')[0], 'ok');
+  assert.strictEqual(stage(`p-s${links}`, 'guest')[0], 'ok');
+});
+
 test('a hand: the student raises his own, the host lowers it, another student cannot', () => {
   const { rooms, alice, bob, carol } = classOf();
   assert.strictEqual(ask(rooms, bob, 'updateParticipant', { id: 'p-b', handL: 'up' })[0], 'ok');
