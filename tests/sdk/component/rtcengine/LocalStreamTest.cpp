@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QTemporaryDir>
 
+#include <optional>
+
 using namespace zuv::test;
 using zuv::rtc::adapter::ZUVRTCManager;
 using zuv::rtc::engine::ZuvRtcEngineDeviceDetect;
@@ -1143,20 +1145,80 @@ TEST_F(LocalStreamTest, ACameraStartedUnderTheSettingsPreviewTakesOverItsCapture
     zuv::rtc::engine::setCameraTestViewMaker({});
 }
 
+// Sets an environment variable and puts back what it was on every way out of the scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name)) m_old = old;
+        setenv(name, value, 1);
+    }
+    ~ScopedEnv() { m_old ? setenv(m_name, m_old->c_str(), 1) : unsetenv(m_name); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
 // The user picks a camera (settings thread) while the engine's queue reads, uses and keeps the
-// camera choice: the split-mode change of an earlier pick, the re-choice after a camera went. The
-// pick comes last and stays, as the engine's camera and as the one the camera stream captures.
+// camera choice: the split-mode change of an earlier pick, the re-choice after a camera went; with
+// the mixed stream the change of an earlier pick, the restart after a camera went and the camera's
+// unmute answer, there with the camera turned off just before the pick, so that the pick's own
+// change does nothing. The pick comes last and stays, as the engine's camera and, in split mode, as
+// the one the camera stream captures.
 TEST_F(LocalStreamTest, AUserCameraPickDuringTheEnginesChoiceWins)
 {
-    const char* asked = std::getenv("ZUV_TEST_CAMERAS");
-    const std::string keep = asked ? asked : "";
-    setenv("ZUV_TEST_CAMERAS", "2", 1);
+    const ScopedEnv twoCameras("ZUV_TEST_CAMERAS", "2");
     const auto cameras = RTCCameraVideoCapturer::captureDevices();
-    if (cameras.size() < 2) {
-        asked ? setenv("ZUV_TEST_CAMERAS", keep.c_str(), 1) : unsetenv("ZUV_TEST_CAMERAS");
-        GTEST_SKIP() << "no second test camera (run inside scripts/test-env)";
-    }
+    if (cameras.size() < 2) GTEST_SKIP() << "no second test camera (run inside scripts/test-env)";
     const std::string first = cameras[0].uniqueId, second = cameras[1].uniqueId;
+    // As the adapter's camera pick does it.
+    const auto pick = [&](const std::string& id) {
+        engine->setCameraDeviceId(id);
+        engine->changeVideoDevice(id);
+    };
+    // As the adapter's camera mute does it.
+    const auto turnCamera = [&](bool on) {
+        ZUVRTCManager::shareInstance()->engineWorkingQueue().post(
+            [&, on] { engine->muteMixedStreamVideo(!on); });
+    };
+    const auto listChange = [&] {
+        onQueue([&] {
+            engine->cameraListChanged({first, second, "gone"});
+            engine->cameraListChanged({first, second});
+        });
+    };
+    struct Case {
+        const char* step;
+        std::string before, picked;
+        std::function<void()> run;
+        bool offFirst;                  // the user turns the camera off just before the pick
+        std::function<void()> prepare;  // before the engine's step is watched
+    };
+    const auto expectThePickStays = [&](const Case& c) {
+        if (c.prepare) c.prepare();
+        engine->setCameraDeviceId(c.before);
+        std::thread picker;
+        std::atomic<bool> armed{true};
+        ZuvRtcEngine::betweenCameraReadAndKeep = [&] {
+            if (!armed.exchange(false)) return;
+            picker = startUntilItWaits([&] {
+                if (c.offFirst) turnCamera(false);
+                pick(c.picked);
+            });
+        };
+        c.run();
+        const bool fired = waitUntil([&] { return !armed; });
+        settle();
+        if (picker.joinable()) picker.join();
+        settle();
+        ZuvRtcEngine::betweenCameraReadAndKeep = {};
+        ASSERT_TRUE(fired) << c.step;
+        EXPECT_EQ(engine->cameraDeviceId(), c.picked) << c.step;
+    };
+
     join(true);
     core->publishRefusals = 0;
     onQueue([&] {
@@ -1164,46 +1226,35 @@ TEST_F(LocalStreamTest, AUserCameraPickDuringTheEnginesChoiceWins)
         engine->publishLocalVideoStream({});
     });
     ASSERT_TRUE(waitFor("onLocalVideoStateChanged(0,2,0)"));
-    // As the adapter's camera pick does it.
-    const auto pick = [&](const std::string& id) {
-        engine->setCameraDeviceId(id);
-        engine->changeVideoDevice(id);
+    const Case split[] = {
+        {"an earlier pick's change", first, second, [&] { pick(first); }, false, {}},
+        {"the re-choice after a camera went", "gone", second, listChange, false, {}},
     };
-    struct Case {
-        const char* step;
-        std::string before, picked;
-        std::function<void()> run;
-    };
-    const Case cases[] = {
-        {"an earlier pick's change", first, second, [&] { pick(first); }},
-        {"the re-choice after a camera went", "gone", second, [&] {
-             onQueue([&] {
-                 engine->cameraListChanged({first, second, "gone"});
-                 engine->cameraListChanged({first, second});
-             });
-         }},
-    };
-    for (const auto& c : cases) {
-        engine->setCameraDeviceId(c.before);
-        std::thread picker;
-        std::atomic<bool> armed{true};
-        ZuvRtcEngine::betweenCameraReadAndKeep = [&] {
-            if (armed.exchange(false)) picker = startUntilItWaits([&] { pick(c.picked); });
-        };
-        c.run();
-        settle();
-        const bool fired = !armed;
-        if (picker.joinable()) picker.join();
-        settle();
-        ZuvRtcEngine::betweenCameraReadAndKeep = {};
-        ASSERT_TRUE(fired) << c.step;
-        EXPECT_EQ(engine->cameraDeviceId(), c.picked) << c.step;
+    for (const auto& c : split) {
+        expectThePickStays(c);
         onQueue([&] {
             ASSERT_EQ(engine->videoEntities().size(), 1u) << c.step;
             EXPECT_EQ(engine->videoEntities()[0].guid, c.picked) << c.step;
         });
     }
-    asked ? setenv("ZUV_TEST_CAMERAS", keep.c_str(), 1) : unsetenv("ZUV_TEST_CAMERAS");
+
+    nextEngine();
+    core->publishRefusals = 0;
+    onQueue([&] { engine->setShouldMuteVideo(false); });
+    join(false);
+    ASSERT_TRUE(waitFor("onLocalVideoStateChanged(0,2,0)"));
+    // Each case leaves the camera off.
+    const auto onAgain = [&] {
+        handler.clear();
+        turnCamera(true);
+        ASSERT_TRUE(waitFor("onLocalVideoStateChanged(0,2,0)"));
+    };
+    const Case mixed[] = {
+        {"the mixed camera's change of an earlier pick", first, second, [&] { pick(first); }, true, {}},
+        {"the mixed camera's restart after a camera went", first, second, listChange, true, onAgain},
+        {"the mixed camera's unmute answer", first, second, [&] { turnCamera(true); }, true, {}},
+    };
+    for (const auto& c : mixed) expectThePickStays(c);
 }
 
 // The main view was given to the local user before the meeting's mixed stream existed: the camera,

@@ -265,8 +265,10 @@ void ZuvRtcEngine::changeVideoDevice(const std::string& id)
             return;
         }
         if (e.m_localMixedEntity.capturer && !e.m_shouldMuteVideo)
-            e.setCameraDeviceId(engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(
-                e.m_localMixedEntity.capturer.get(), id, e.m_HDMode));
+            e.chooseCamera([&](const std::string&) {
+                return engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(e.m_localMixedEntity.capturer.get(), id,
+                                                                      e.m_HDMode);
+            });
     });
 }
 
@@ -836,8 +838,10 @@ void ZuvRtcEngine::muteMixedStreamVideo(bool mute)
         self->muteMixedTrack(api::ZRTCTrackKind::kVideo, false, [streamId, device](ZuvRtcEngine& e) {
             if (streamIdOf(e.m_localMixedEntity) != streamId) return;
             e.m_shouldMuteVideo = false;
-            e.setCameraDeviceId(engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(
-                e.m_localMixedEntity.capturer.get(), e.cameraDeviceId(), e.m_HDMode));
+            e.chooseCamera([&](const std::string& current) {
+                return engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(e.m_localMixedEntity.capturer.get(),
+                                                                      current, e.m_HDMode);
+            });
             if (auto* a = e.adapter()) {
                 a->onLocalTrackAvailable(e.myUserId().c_str(), streamId.c_str(), device.c_str(), 5, 1);
                 a->onLocalVideoStateChanged(device, 2, 0);

@@ -186,8 +186,9 @@ void ZuvRtcEngine::cameraListChanged(const std::vector<std::string>& cameras)
             unpublishLocalVideoStream(guid, false);
         }
     } else if (!m_shouldMuteVideo && m_localMixedEntity.capturer) {
-        setCameraDeviceId(
-            engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(m_localMixedEntity.capturer.get(), {}, m_HDMode));
+        chooseCamera([&](const std::string&) {
+            return engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(m_localMixedEntity.capturer.get(), {}, m_HDMode);
+        });
     }
     if (a) a->onComputerCameraDeviceChanged(int(cameras.size()));
     chooseCamera([&](const std::string& current) {
