@@ -252,6 +252,14 @@ protected:
         }, kStepMs);
     }
     QStringList recordings() const { return a.filesEndingIn(QStringLiteral("/tmp/audio_stream_%1.pcm").arg(segment)); }
+    // Whether both title bars show the separator `name`: "lineA" between the meeting's details and
+    // its time, "lineB" before the recording mark.
+    bool separatorsShown(const char* name)
+    {
+        const QString selector = QStringLiteral("TitleBarView/%1").arg(QLatin1String(name));
+        return waitUntil([&] { return a.widgetRect(selector, 0).has_value() && b.widgetRect(selector, 0).has_value(); },
+                         kStepMs);
+    }
 
     // What her Record button reads: "Record", or "Complete" while she records.
     QString recordText() { return a.widgetState("BottomBar/toolButtonRecord").value("text").toString(); }
@@ -844,14 +852,17 @@ TEST_F(RecordRoad, AMeetingRecordingPausedAndResumedOnTheRecordBarLeavesThePause
 // The record bar over the video area in full screen: her status frame shows the recording mark
 // while she records, and so does Bob's, for her recording; its pin button lets go of a tile she
 // pinned. Its recording frame (pause, end) never shows. Out of full screen the frame goes; the
-// recording goes on and converts whole.
+// recording goes on and converts whole. The title bars' separators, decided while a bar is
+// hidden (before the start, in full screen), show with the bar.
 TEST_F(RecordRoad, TheRecordBarInFullScreenMarksTheRecordingInBothWindows)
 {
     meetingOfTwo();
     if (HasFatalFailure()) return;
+    EXPECT_TRUE(separatorsShown("lineA")) << "a title bar shows no separator between the meeting's details and its time";
     EXPECT_FALSE(a.widgetRect("RecordToolbarWidget/frameStatusIcon", 0)) << "her record bar's status shows outside full screen";
     aliceStartsRecording();
     if (HasFatalFailure()) return;
+    EXPECT_TRUE(separatorsShown("lineB")) << "a title bar shows no separator before its recording mark";
 
     ASSERT_TRUE(fullScreen(a, aliceWindow, true)) << "Alice's window is not in full screen";
     EXPECT_TRUE(recordBarMarks(a, true)) << "her record bar does not mark her recording";
@@ -880,6 +891,8 @@ TEST_F(RecordRoad, TheRecordBarInFullScreenMarksTheRecordingInBothWindows)
     shoot("bob-full-screen");
     ASSERT_TRUE(fullScreen(b, bobWindow, false)) << "Escape did not end his full screen";
     EXPECT_TRUE(marked(true)) << "a title bar no longer says that it is recorded";
+    EXPECT_TRUE(separatorsShown("lineA")) << "after full screen a title bar lost its separator before the time";
+    EXPECT_TRUE(separatorsShown("lineB")) << "after full screen a title bar lost its separator before the recording mark";
     aliceEndsRecordingAndMeeting();
 }
 
