@@ -163,7 +163,8 @@ async function register(ctx) {
   // hears of a publication's end. A removal of published streams lists none (the sections tell);
   // a removal of subscribed ones lists those still wanted.
   function streamsChanged(s, signaling, offered) {
-    const infos = signaling.stream_infos || [];
+    const infos = (Array.isArray(signaling.stream_infos) ? signaling.stream_infos : [])
+      .filter((info) => info && typeof info.stream_id === 'string');
     if (signaling.offer_type === 'remove') {
       const kept = new Set(infos.map((i) => i.stream_id));
       const removed = [...s.live.values()].filter((info) => (s.kind === 'publish' ? !stillSent(offered, info)
@@ -173,10 +174,15 @@ async function register(ctx) {
       leaveRoom(s, removed.map((info) => info.stream_id));
       return;
     }
-    const added = infos.filter((info) => info && typeof info.stream_id === 'string' && !s.live.has(info.stream_id));
+    const added = infos.filter((info) => !s.live.has(info.stream_id));
     for (const info of added) s.live.set(info.stream_id, info);
-    // The first offer's streams are the publication itself, announced with its request.
-    if (s.kind !== 'publish' || signaling.offer_type !== 'add' || !ctx.conferenceRoom) return;
+    if (s.kind !== 'publish' || !ctx.conferenceRoom) return;
+    // The first offer's stream is the publication itself, announced with its request under the
+    // session's id; it leaves the room when a removal takes it out.
+    if (signaling.offer_type !== 'add') {
+      if (!s.roomIds.size && added.length) s.roomIds.set(added[0].stream_id, s.id);
+      return;
+    }
     const streams = [];
     for (const info of added) {
       const id = `${s.id}-${info.stream_id}`;

@@ -115,9 +115,16 @@ test('a single-connection publication: streams it adds join the room, streams it
     assert.deepStrictEqual(svc.roomStreams(), ['pub1']);
     assert.ok(!alice.sent.some(([e, d]) => notice('track-removed', 'cam-track')(e, d)), 'the camera is still sent');
 
-    // Added again, then the whole publication ends: every stream it carries leaves.
+    // Added again, the camera taken out: the publication's own stream leaves, the screen stays.
     offer(ctx, alice, 'pub1', withThird(offers.publish, 'sendonly', 9), 'add', [screen]);
     await bob.next(streamEvent('add', 'pub1-screen'));
+    const camera = bob.next(streamEvent('remove', 'pub1'));
+    const noCamera = withThird(offers.publish, 'sendonly', 9).replace(/a=sendonly/, 'a=inactive').replace(/a=sendonly/, 'a=inactive');
+    offer(ctx, alice, 'pub1', noCamera, 'remove');
+    await camera;
+    assert.deepStrictEqual(svc.roomStreams(), ['pub1-screen']);
+
+    // Then the whole publication ends: every stream it still carries leaves.
     const ended = bob.next(streamEvent('remove', 'pub1-screen'));
     request(ctx, alice, 'unpublish', { id: 'pub1' });
     await ended;
