@@ -142,10 +142,65 @@ async function register(ctx) {
     }
   }
 
-  function newSession(id, kind, socket, participantId, from) {
-    return { id, kind, socket, participantId, from, ready: false, negotiations: [], streamIds: [], state: 'new',
+  function newSession(id, kind, socket, participantId, from, link) {
+    return { id, kind, socket, participantId, from, link, ready: false, negotiations: [], streamIds: [], state: 'new',
       opened: null, origin: { id: crypto.randomBytes(6).readUIntBE(0, 6), version: 0 }, sections: [],
-      outlets: new Map(), candidates: 0, chain: Promise.resolve() };
+      outlets: new Map(), candidates: 0, chain: Promise.resolve(),
+      // One connection for several streams: the streams it carries now (stream id -> stream info),
+      // and the room's ids of those added after its first offer.
+      single: false, live: new Map(), roomIds: new Map() };
+  }
+
+  // Whether an offer still sends a published stream: a section of it that is live and sends.
+  function stillSent(offered, info) {
+    const mids = [info.audio_mid, info.video_mid].filter((mid) => mid >= 0).map(String);
+    return offered.some((x) => mids.includes(x.mid) && (x.port !== 0 || x.bundleOnly) &&
+      (x.direction === 'sendonly' || x.direction === 'sendrecv'));
+  }
+
+  // A single-connection session's offer adds or removes streams: added publications become the
+  // room's streams, the removed ones leave it, and the sender hears of each removed track as it
+  // hears of a publication's end. A removal of published streams lists none (the sections tell);
+  // a removal of subscribed ones lists those still wanted.
+  function streamsChanged(s, signaling, offered) {
+    const infos = (Array.isArray(signaling.stream_infos) ? signaling.stream_infos : [])
+      .filter((info) => info && typeof info.stream_id === 'string');
+    if (signaling.offer_type === 'remove') {
+      const kept = new Set(infos.map((i) => i.stream_id));
+      const removed = [...s.live.values()].filter((info) => (s.kind === 'publish' ? !stillSent(offered, info)
+        : !kept.has(info.stream_id)));
+      for (const info of removed) s.live.delete(info.stream_id);
+      trackNotices(s, removed, '', 'track-removed');
+      leaveRoom(s, removed.map((info) => info.stream_id));
+      return;
+    }
+    const added = infos.filter((info) => !s.live.has(info.stream_id));
+    for (const info of added) s.live.set(info.stream_id, info);
+    if (s.kind !== 'publish' || !ctx.conferenceRoom) return;
+    // The first offer's stream is the publication itself, announced with its request under the
+    // session's id; it leaves the room when a removal takes it out.
+    if (signaling.offer_type !== 'add') {
+      if (!s.roomIds.size && added.length) s.roomIds.set(added[0].stream_id, s.id);
+      return;
+    }
+    const streams = [];
+    for (const info of added) {
+      const id = `${s.id}-${info.stream_id}`;
+      s.roomIds.set(info.stream_id, id);
+      streams.push({ id, media: { audio: info.audio_num > 0 ? { source: info.audio_source || 'mic' } : undefined,
+        video: info.video_num > 0 ? { source: info.video_source || 'camera' } : undefined } });
+    }
+    if (streams.length) ctx.conferenceRoom.streamsAdded(s.link, streams);
+  }
+
+  function leaveRoom(s, streamIds) {
+    const ids = [];
+    for (const streamId of streamIds) {
+      if (!s.roomIds.has(streamId)) continue;
+      ids.push(s.roomIds.get(streamId));
+      s.roomIds.delete(streamId);
+    }
+    if (ids.length && ctx.conferenceRoom) ctx.conferenceRoom.streamsRemoved(s.link, ids);
   }
 
   // The forwarder's transport for a session, made at its first offer and made again (an ICE
@@ -194,7 +249,7 @@ async function register(ctx) {
   // its own client by the labels of its stream infos. Else the scripted participant.
   function sourceFor(streamId) {
     const p = [...sessions.values()].find((x) => x.kind === 'publish' && x.id !== SCRIPTED_STREAM &&
-      (x.id === streamId || x.streamIds.includes(streamId)));
+      (x.id === streamId || x.streamIds.includes(streamId) || [...x.roomIds.values()].includes(streamId)));
     return p ? p.id : scriptedSource().id;
   }
 
@@ -266,6 +321,8 @@ async function register(ctx) {
       s.ready = true;
       progress(s, { status: 'ready' });
     }
+    if (signaling.enable_single_pc === true) s.single = true;
+    if (s.single) streamsChanged(s, signaling, offered);
     if (signaling.offer_type === 'remove') return;
     const notify = () => trackNotices(s, signaling.stream_infos, signaling.sdp, 'track-added', answer.sdp);
     if (noticeDelayMs > 0) setTimeout(notify, noticeDelayMs);
@@ -326,8 +383,10 @@ async function register(ctx) {
   function close(s, notice, tellForwarder = true) {
     if (notice && s.kind === 'publish') {
       const first = s.negotiations.length ? s.negotiations[0] : null;
-      if (first) trackNotices(s, first.streamInfos, '', 'track-removed');
+      if (s.single) trackNotices(s, [...s.live.values()], '', 'track-removed');
+      else if (first) trackNotices(s, first.streamInfos, '', 'track-removed');
     }
+    if (notice) leaveRoom(s, [...s.roomIds.keys()]);
     for (const o of s.outlets.values()) usedSsrcs.delete(o.ssrc);
     for (const kind of ['audio', 'video']) energy.delete(feedId(s.id, kind));
     if (tellForwarder && s.opened) forwarder.send('close', { session: s.id });
@@ -345,6 +404,7 @@ async function register(ctx) {
     if (s.socket === session.socket) return true;
     if (!session.participantId || s.participantId !== session.participantId) return false;
     s.socket = session.socket;
+    s.link = session;
     return true;
   }
 
@@ -367,11 +427,15 @@ async function register(ctx) {
       if ((event === 'publish' || event === 'subscribe') && reply[0] === 'ok' && reply[1] && reply[1].id) {
         const media = body.media || {};
         const from = (media.video && media.video.from) || (media.audio && media.audio.from) || null;
-        sessions.set(reply[1].id, newSession(reply[1].id, event, session.socket, session.participantId, from));
+        sessions.set(reply[1].id, newSession(reply[1].id, event, session.socket, session.participantId, from, session));
         return;
       }
       if (event === 'relogin' && reply[0] === 'ok' && session.participantId) {
-        for (const s of sessions.values()) if (s.participantId === session.participantId) s.socket = session.socket;
+        for (const s of sessions.values()) {
+          if (s.participantId !== session.participantId) continue;
+          s.socket = session.socket;
+          s.link = session;
+        }
         return;
       }
       if (event === 'unpublish' || event === 'unsubscribe') {

@@ -566,6 +566,29 @@ function register(ctx) {
     return null;
   }
 
+  // Streams a participant's single connection took on after its first offer are publications of
+  // their own, and leave the room when the connection drops them; the media side tells of both.
+  function streamsAdded(session, streams) {
+    const found = session && sessionParticipant(session);
+    if (!found) return;
+    const { room, p } = found;
+    for (const { id, media } of streams) {
+      const description = streamDescription(id, p.id, { media });
+      room.streams.set(id, { owner: p.id, description });
+      broadcastAround(room, p, 'stream', { id, status: 'add', data: description }, p.id);
+    }
+  }
+  function streamsRemoved(session, ids) {
+    const found = session && sessionParticipant(session);
+    if (!found) return;
+    const { room, p } = found;
+    for (const id of ids) {
+      if (!room.streams.has(id) || room.streams.get(id).owner !== p.id) continue;
+      room.streams.delete(id);
+      broadcastAround(room, p, 'stream', { id, status: 'remove' }, p.id);
+    }
+  }
+
   // A recording the meeting server started or ended for a participant is announced in the room as
   // the conference server announces its own, so everyone sees who records.
   function recordStarted(roomId, record) {
@@ -669,7 +692,7 @@ function register(ctx) {
     return sent;
   }
 
-  ctx.conferenceRoom = { login, refusesLogin, lockChanged, relogin, dropped, handle, answered, recordStarted, recordEnded, liveChanged, chatModeChanged, isRunning, dropUser, closeRoom, toHosts,
+  ctx.conferenceRoom = { login, refusesLogin, lockChanged, relogin, dropped, handle, answered, streamsAdded, streamsRemoved, recordStarted, recordEnded, liveChanged, chatModeChanged, isRunning, dropUser, closeRoom, toHosts,
     streamHidden, chatMessage, userHosts, mayRecordLocally };
 
   // Test controls: room state, group messages, the whiteboard's stored snapshot (a file made by

@@ -635,11 +635,29 @@ TEST_F(ConferenceMedia, SingleConnectionAddsAndRemovesStreamsOnOneSession)
     ASSERT_TRUE(waitFor([&] { return added.done(); }));
     EXPECT_EQ(added.get(), std::vector<std::string>{"ok Ice restart success."});
     EXPECT_TRUE(waitFor([&] { return serverSession(id)["received"]["audioRms"].asInt() > 1000; }));
+    // The added voice is a stream of the room of its own; the removal takes it out again.
+    const std::string added_id = id + "-single-voice";
+    auto roomHolds = [&](const std::string& stream_id) {
+        for (const auto& room : zuv::test::parseJson(service->controlGet("/conference/rooms")))
+            for (const auto& s : room["streams"])
+                if (s["id"].asString() == stream_id) return true;
+        return false;
+    };
+    EXPECT_TRUE(roomHolds(added_id));
 
     Outcome removed;
     publisher->RemovePublishStream({"single-voice"}, removed.ok(), removed.fail());
     ASSERT_TRUE(waitFor([&] { return removed.done(); }));
     EXPECT_EQ(removed.get(), std::vector<std::string>{"ok Ice restart success."});
+    // The service tells the client which track went, by the id its addition gave.
+    ASSERT_TRUE(waitFor([&] { return !router.notices("track-removed").empty(); }));
+    const auto gone = router.notices("track-removed");
+    ASSERT_EQ(gone.size(), 1u);
+    EXPECT_EQ(gone[0]["extensionInfo"]["trackId"].asString(), "single-voice-track");
+    EXPECT_EQ(gone[0]["extensionInfo"]["direction"].asString(), "in");
+    EXPECT_EQ(gone[0]["extensionInfo"]["streamFromId"].asString(), "single-voice");
+    EXPECT_FALSE(roomHolds(added_id));
+    EXPECT_TRUE(roomHolds(id));
 
     const auto session = serverSession(id);
     std::vector<std::string> offers;
