@@ -112,7 +112,13 @@ void BrushThreadManager::init(std::function<void()> startFunc, std::function<voi
     create(ioThread, std::move(startFunc), std::move(exitFunc));
 }
 
-BrushOperationThread* BrushThreadManager::getIoThread() { return create(ioThread, {}, {}); }
+BrushOperationThread* BrushThreadManager::getIoThread()
+{
+    if (BrushOperationThread* existing = ioThread.load(std::memory_order_acquire)) return existing;
+    init({}, {});
+    if (BrushOperationThread* made = ioThread.load(std::memory_order_acquire)) return made;
+    return create(ioThread, {}, {});  // an exit ran in between
+}
 
 BrushOperationThread* BrushThreadManager::getHttpThread() { return create(httpThread, {}, {}); }
 
