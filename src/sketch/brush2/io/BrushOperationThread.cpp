@@ -116,8 +116,8 @@ BrushOperationThread* BrushThreadManager::getIoThread()
 {
     if (BrushOperationThread* existing = ioThread.load(std::memory_order_acquire)) return existing;
     init({}, {});
-    if (BrushOperationThread* made = ioThread.load(std::memory_order_acquire)) return made;
-    return create(ioThread, {}, {});  // an exit ran in between
+    // What init made, or a new worker if an exit ran in between.
+    return create(ioThread, {}, {});
 }
 
 BrushOperationThread* BrushThreadManager::getHttpThread() { return create(httpThread, {}, {}); }
