@@ -1,6 +1,7 @@
 'use strict';
 // Streams added to and removed from a running single-connection session: the room and the media
-// side together, as the client's "add" and "remove" offers reach them, over the stand-in forwarder.
+// side together, as the client's "add" and "remove" offers reach them, over the stand-in forwarder;
+// and a publication of its own connection that is lost.
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
@@ -17,7 +18,7 @@ async function service() {
   const resets = [];
   const routes = new Map();
   const ctx = { forwarderPath: FAKE, onReset: (hook) => resets.push(hook),
-    control: { get: (route, fn) => routes.set(route, fn), post() {} } };
+    control: { get: (route, fn) => routes.set(route, fn), post: (route, fn) => routes.set(route, fn) } };
   const log = process.env.FAKE_FORWARDER_LOG;
   room.register(ctx);
   await media.register(ctx);
@@ -32,7 +33,8 @@ async function service() {
     await new Promise((resolve) => routes.get('/conference/media')({}, { json: resolve }));
     return fs.readFileSync(log, 'utf8').trim().split('\n').map(JSON.parse);
   };
-  return { ctx, roomStreams, forwarderRequests, reset: () => resets.forEach((hook) => hook()) };
+  const call = (route, body) => new Promise((resolve) => routes.get(route)({ body }, { json: resolve }));
+  return { ctx, roomStreams, forwarderRequests, call, reset: () => resets.forEach((hook) => hook()) };
 }
 
 // A participant logged into the room whose socket keeps what it is sent; `next` waits for the
@@ -179,6 +181,35 @@ test('a single-connection subscription: a removal lists the streams kept, each o
     }
     const told = bob.sent.filter(([e, d]) => e === 'progress' && d.extensionInfo && d.extensionInfo.sessionType === 'track-removed');
     assert.strictEqual(told.length, 2, 'each removed stream once');
+  } finally {
+    svc.reset();
+    process.emit('exit');
+  }
+});
+
+test('a publication whose own connection is lost leaves the room; its owner\'s unpublish then changes nothing', { timeout: 20000 }, async (t) => {
+  const svc = await service();
+  const { ctx } = svc;
+  try {
+    const alice = participant(t, ctx, 'ualice', 'p-a');
+    const bob = participant(t, ctx, 'ubob', 'p-b');
+    request(ctx, alice, 'publish', { media: { audio: { source: 'mic' }, video: { source: 'camera' } } }, ['ok', { id: 'pub1' }]);
+    const answered = alice.next((e, d) => answer(d));
+    request(ctx, alice, 'soac', { id: 'pub1', signaling: { type: 'offer', sdp: offers.publish } });
+    await answered;
+    assert.deepStrictEqual(svc.roomStreams(), ['pub1']);
+
+    // Its consent lapses: the owner hears that the connection failed, the others that the stream went.
+    const failed = alice.next((e, d) => e === 'connection_failed' && d.streamId === 'pub1');
+    const gone = bob.next(streamEvent('remove', 'pub1'));
+    await svc.call('/conference/media/hold', { session: 'pub1' });
+    await failed;
+    await gone;
+    assert.deepStrictEqual(svc.roomStreams(), [], 'a late joiner is not handed it');
+
+    request(ctx, alice, 'unpublish', { id: 'pub1' });
+    assert.strictEqual(bob.sent.filter(([e, d]) => streamEvent('remove', 'pub1')(e, d)).length, 1);
+    assert.ok(!alice.sent.some(([e, d]) => streamEvent('remove', 'pub1')(e, d)), 'the owner is not told of its own stream');
   } finally {
     svc.reset();
     process.emit('exit');

@@ -1,9 +1,10 @@
 #!/usr/bin/env node
 'use strict';
 // Stands in for the media forwarder in the service's own tests: says it is ready, answers "open"
-// (late for a session named "slow..."), "stats" and "slow" (late, so that answers pass each other), refuses "bad", ends on "die", and
-// reports an event for "poke". With --silent it never says it is ready. Every request it reads
-// goes, a JSON line each, to the file FAKE_FORWARDER_LOG names.
+// (late for a session named "slow..."), "stats" and "slow" (late, so that answers pass each other),
+// refuses "bad", ends on "die", reports an event for "poke" and, for "hold", the session's end as
+// its consent lapses. With --silent it never says it is ready. Every request it reads goes, a JSON
+// line each, to the file FAKE_FORWARDER_LOG names.
 const fs = require('fs');
 const readline = require('readline');
 const out = (msg) => process.stdout.write(`${JSON.stringify(msg)}\n`);
@@ -22,5 +23,8 @@ readline.createInterface({ input: process.stdin }).on('line', (line) => {
   else if (msg.op === 'poke') {
     process.stdout.write('not json\n');
     out({ event: 'energy', feed: msg.feed, loudest: 7 });
+  } else if (msg.op === 'hold') {
+    out({ id: msg.id, ok: true, on: msg.on });
+    if (msg.on) out({ event: 'closed', session: msg.session, reason: 'consent' });
   } else if (msg.op === 'die') process.exit(3);
 }).on('close', () => process.exit(0));
