@@ -438,10 +438,10 @@ TEST_F(RecorderRoad, FeedsKeepOneChannelTheRemoteMixAndFollowTheDevices)
     EXPECT_EQ(fs::file_size(tmp + "audio_info_3.bin"), 2u * 24);
 }
 
-// The engine tells the recorder of the microphone only when it mutes or publishes it, and the
-// device keeps capturing while muted; the record service resets the recorder for every new
-// folder. A reset therefore keeps the microphone muted: the next segment holds silence, not
-// the voice the meeting did not hear.
+// The engine tells the recorder of the microphone only when it is muted or published, and a
+// microphone muted through its publication keeps capturing; the record service resets the
+// recorder for every new folder. A reset therefore keeps the microphone muted: the next
+// segment holds silence, not the voice the meeting did not hear.
 TEST_F(RecorderRoad, AMicrophoneMutedBeforeAResetStaysMuted)
 {
     recorder->SetLocalMicrophoneMuted(true);
