@@ -177,7 +177,8 @@ int AudioRecorder::Reset()
     {
         std::lock_guard lock(m_captureMutex);
         m_captureRing->clear();
-        m_micMuted = false;
+        // The microphone's state stays: the engine tells it only when it changes, and a
+        // microphone muted through its publication goes on capturing.
         m_captureActive = false;
     }
     m_segment = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <csignal>
@@ -435,6 +436,34 @@ TEST_F(RecorderRoad, FeedsKeepOneChannelTheRemoteMixAndFollowTheDevices)
     both.resize(1440, 200);
     EXPECT_EQ(samplesOf(3), both);
     EXPECT_EQ(fs::file_size(tmp + "audio_info_3.bin"), 2u * 24);
+}
+
+// The engine tells the recorder of the microphone only when it is muted or published, and a
+// microphone muted through its publication keeps capturing; the record service resets the
+// recorder for every new folder. A reset therefore keeps the microphone muted: the next
+// segment holds silence, not the voice the meeting did not hear.
+TEST_F(RecorderRoad, AMicrophoneMutedBeforeAResetStaysMuted)
+{
+    recorder->SetLocalMicrophoneMuted(true);
+    ASSERT_EQ(recorder->Reset(), 0);
+    ASSERT_EQ(recorder->Start(true, "", tmp, ""), 0);
+    std::vector<std::int16_t> loud(480, 3000);
+    recorder->RecordCapureAudioData({loud.data(), 480, 1, 48000});
+    ASSERT_EQ(recorder->Stop(), 0);
+    const std::string pcm = read("audio_stream_0.pcm");
+    ASSERT_EQ(pcm.size(), 960u);
+    EXPECT_EQ(std::count(pcm.begin(), pcm.end(), '\0'), 960) << "the muted microphone was recorded";
+
+    recorder->SetLocalMicrophoneMuted(false);
+    ASSERT_EQ(recorder->Reset(), 0);
+    ASSERT_EQ(recorder->Start(true, "", tmp, ""), 0);
+    recorder->RecordCapureAudioData({loud.data(), 480, 1, 48000});
+    ASSERT_EQ(recorder->Stop(), 0);
+    const std::string heard = read("audio_stream_0.pcm");
+    ASSERT_EQ(heard.size(), 1920u);
+    std::int16_t last = 0;
+    std::memcpy(&last, heard.data() + heard.size() - 2, 2);
+    EXPECT_EQ(last, 3000);
 }
 
 // A single-stream recording refuses layouts and takes its main stream's pictures only; a
