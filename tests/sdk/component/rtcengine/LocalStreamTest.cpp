@@ -1196,13 +1196,16 @@ TEST_F(LocalStreamTest, AUserCameraPickDuringTheEnginesChoiceWins)
         std::function<void()> run;
         bool offFirst;                  // the user turns the camera off just before the pick
         std::function<void()> prepare;  // before the engine's step is watched
+        int leastReads = 1;             // how many locked reads of the choice the step makes at least
     };
     const auto expectThePickStays = [&](const Case& c) {
         if (c.prepare) c.prepare();
         engine->setCameraDeviceId(c.before);
         std::thread picker;
         std::atomic<bool> armed{true};
+        std::atomic<int> reads{0};
         ZuvRtcEngine::betweenCameraReadAndKeep = [&] {
+            ++reads;
             if (!armed.exchange(false)) return;
             picker = startUntilItWaits([&] {
                 if (c.offFirst) turnCamera(false);
@@ -1216,6 +1219,7 @@ TEST_F(LocalStreamTest, AUserCameraPickDuringTheEnginesChoiceWins)
         settle();
         ZuvRtcEngine::betweenCameraReadAndKeep = {};
         ASSERT_TRUE(fired) << c.step;
+        EXPECT_GE(reads.load(), c.leastReads) << c.step;
         EXPECT_EQ(engine->cameraDeviceId(), c.picked) << c.step;
     };
 
@@ -1251,7 +1255,9 @@ TEST_F(LocalStreamTest, AUserCameraPickDuringTheEnginesChoiceWins)
     };
     const Case mixed[] = {
         {"the mixed camera's change of an earlier pick", first, second, [&] { pick(first); }, true, {}},
-        {"the mixed camera's restart after a camera went", first, second, listChange, true, onAgain},
+        // A camera going restarts the mixed camera and then chooses again: the restart must hold
+        // the choice too, or a pick made while it starts the first camera is overwritten.
+        {"the mixed camera's restart after a camera went", first, second, listChange, true, onAgain, 2},
         {"the mixed camera's unmute answer", first, second, [&] { turnCamera(true); }, true, {}},
     };
     for (const auto& c : mixed) expectThePickStays(c);
