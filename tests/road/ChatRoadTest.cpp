@@ -325,8 +325,13 @@ TEST(ChatSnip, ASnipFromTheChatReachesTheOtherWindow)
     pair.shoot(artifacts, "preview-stepped");
 
     // It closes with a double click (one within half a second of its opening would be taken for the
-    // click that opened it: seconds have passed), with Escape and with its close button.
+    // click that opened it, so the road waits until the window says it would close), with Escape and
+    // with its close button.
     const auto closed = [&] { return waitUntil([&] { return !open(b); }, kStepMs / 4); };
+    const auto closesOnDoubleClick = [&] {
+        return preview(b).value("properties").toObject().value("closesOnDoubleClick").toBool();
+    };
+    ASSERT_TRUE(waitUntil(closesOnDoubleClick, kStepMs)) << "the preview never takes a double click: " << state();
     desk.doubleClick(frame->center().x(), frame->center().y());
     EXPECT_TRUE(closed()) << "a double click left the preview open";
     ASSERT_TRUE(clickPicture());

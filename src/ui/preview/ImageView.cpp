@@ -24,6 +24,11 @@ ImageView::ImageView(QWidget* parent) : ZUVWidgetExt(parent)
 {
     setObjectName("ImageView");
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // Precise, so it never says so before the half second is over.
+    m_doubleClickArms.setSingleShot(true);
+    m_doubleClickArms.setTimerType(Qt::PreciseTimer);
+    m_doubleClickArms.setInterval(501);
+    connect(&m_doubleClickArms, &QTimer::timeout, this, [this] { setProperty("closesOnDoubleClick", true); });
     ZUVWidgetExt::setFixedSize(1280, 720);
     zuv::platform::makeTranslucentWindow(this);
     MacWidgetHelper::putItOnScreenTop(this);
@@ -234,6 +239,8 @@ void ImageView::showWnd()
     show();
     raise();
     m_shown.start();
+    setProperty("closesOnDoubleClick", false);
+    m_doubleClickArms.start();
 }
 
 QSize ImageView::zoomTarget(const QSize& d, const QSize& mn, const QSize& mx, int delta)

@@ -3,6 +3,7 @@
 #include "base/ZUVWidgetExt.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QImage>
 #include <QList>
 #include <QNetworkAccessManager>
@@ -94,6 +95,8 @@ private:
     int m_index = 0;
     int m_count = 0;
     QElapsedTimer m_shown;
+    // Says, as the property "closesOnDoubleClick", when a double click would close the window.
+    QTimer m_doubleClickArms;
     QString m_message;
     // Each picture asked for is one load; answers of an earlier one are dropped.
     static constexpr QNetworkRequest::Attribute kLoadAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 1);
