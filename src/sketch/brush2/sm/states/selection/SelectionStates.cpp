@@ -54,9 +54,9 @@ BVector<ShapeFrame>& framesOf(MotionEvent* e)
 {
     return e->getShape().size() > 0 ? e->getShape() : e->getShape2();
 }
-void setIds(ReachableStates& map, State* self, std::initializer_list<int> codes)
+void setIds(State* self, std::initializer_list<int> codes)
 {
-    for (int code : codes) map[code] = self;
+    for (int code : codes) self->addReachableState(code, self);
 }
 // A switch event between the selection sub-states.
 ToolEvent switchEvent(int code)
@@ -302,13 +302,13 @@ SelectingState::~SelectingState() = default;
 void SelectingState::setupReachableStates()
 {
     *m_reachable = *m_pool->getReachableStates();
-    setIds(*m_reachable, this, {2001, 2002, 2003, 2004});
+    setIds(this, {2001, 2002, 2003, 2004});
     const std::pair<int, const char*> subs[] = {{4001, PressNothingState::NAME},
                                                 {4002, PressAnchorState::NAME},
                                                 {4003, PressShapeState::NAME},
                                                 {4004, RangeSelectionState::NAME}};
     for (const auto& [code, name] : subs)
-        if (State* s = m_pool->getState(name)) (*m_reachable)[code] = s;
+        if (State* s = m_pool->getState(name)) addReachableState(code, s);
 }
 
 bool SelectingState::isPressShapeOrAnchorStae() const
@@ -454,7 +454,7 @@ bool SelectingState::deserialize(BrushContext* context, const BrushProto::State&
 
 void PressShapeState::setupReachableStates()
 {
-    setIds(*m_reachable, this, {2001, 2002, 2003, 2004});
+    setIds(this, {2001, 2002, 2003, 2004});
 }
 
 std::shared_ptr<Shape> PressShapeState::findShapeByMotionEvent(BrushContext* context, MotionEvent* event)
@@ -639,7 +639,7 @@ void PressShapeState::resetMouse(BrushContext* context)
 
 void PressAnchorState::setupReachableStates()
 {
-    setIds(*m_reachable, this, {2001, 2002, 2003});
+    setIds(this, {2001, 2002, 2003});
 }
 
 void PressAnchorState::addShapeFrameToMotionEvent(BrushContext* context, MotionEvent* event)
@@ -801,7 +801,7 @@ void PressAnchorState::doMouseEvent(BrushContext* context, MotionEvent* event)
 
 void PressNothingState::setupReachableStates()
 {
-    setIds(*m_reachable, this, {2001, 2002, 2003});
+    setIds(this, {2001, 2002, 2003});
 }
 
 State* PressNothingState::triggerEvent(BrushContext* context, State* parent, Event* event)
@@ -829,7 +829,7 @@ State* PressNothingState::triggerEvent(BrushContext* context, State* parent, Eve
 
 void RangeSelectionState::setupReachableStates()
 {
-    setIds(*m_reachable, this, {2001, 2002, 2003, 2004});
+    setIds(this, {2001, 2002, 2003, 2004});
 }
 
 State* RangeSelectionState::triggerEvent(BrushContext* context, State* current, Event* event)
