@@ -45,9 +45,9 @@ ToolHostRoad makeDefaultToolHostRoad()
     };
     r.mainWindow = [app] { return app()->mainWindow(); };
     r.contentWidget = [app] { return app()->contentWidget; };
-    r.videoLayout = [app] {
-        return app()->currentVideoLayout == VideoLayoutGrid ? QStringLiteral("grid") : QStringLiteral("custom");
-    };
+    // The camera windows' arrangement in class, which the video manager keeps and moves them by;
+    // the gallery's layout says nothing of them (in class it keeps its start value).
+    r.videoLayout = [app] { return app()->videoLayerType(); };
     r.itemConfigPath = [cm] {
         const QString own = itemConfigPath(cm()->getMeetingUid());
         return !own.isEmpty() && QFile::exists(own) ? own : itemConfigPath(QString());

@@ -26,7 +26,7 @@ struct ToolHostRoad {
     std::function<QWidget*()> mainWindow;
     std::function<QWidget*()> contentWidget;  // parent of the embedded tool windows
     std::function<QWidget*()> sideTaskbar;    // the side task bar of the minimised windows, or null
-    std::function<QString()> videoLayout;     // "grid" for the grid layout
+    std::function<QString()> videoLayout;     // the camera windows' layer type: "grid" or "custom"
 
     // The tool configuration: the meeting's item configuration file, else the default one.
     std::function<QString()> itemConfigPath;

@@ -985,6 +985,28 @@ TEST_F(ToolPanel, ParticipantEventsReachEveryOpenTool)
     EXPECT_EQ(destroyed.size(), 0);
 }
 
+// After a role change the camera windows move as their arrangement in class allows, the layer type
+// the video manager keeps and moves them by; the gallery's layout is not theirs (in class it stays
+// at its start value, grid).
+TEST(ToolHostRoadTest, CameraArrangementIsTheClassLayerType)
+{
+    const ToolHostRoad road = makeDefaultToolHostRoad();
+    AppData* app = Singleton<AppData>::instance();
+    const QString layerBefore = app->videoLayerType();
+    const int galleryBefore = app->currentVideoLayout;
+    struct Case {
+        const char* layer;
+        int gallery;
+    };
+    for (const Case& c : {Case{"custom", VideoLayoutGrid}, Case{"grid", VideoLayoutListTop}}) {
+        app->setVideoLayerType(c.layer);
+        app->currentVideoLayout = c.gallery;
+        EXPECT_EQ(road.videoLayout(), QString::fromLatin1(c.layer)) << "gallery layout " << c.gallery;
+    }
+    app->setVideoLayerType(layerBefore);
+    app->currentVideoLayout = galleryBefore;
+}
+
 // Only the exact ids open the panel's dialogs; a configured web tool of another letter case is a
 // page with the resource address. A singleton library tool comes back instead of starting again,
 // and an open dialog is brought back at its size.
