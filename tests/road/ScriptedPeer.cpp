@@ -32,7 +32,7 @@ bool ScriptedPeer::send(const QJsonArray& items)
     return sent(QJsonDocument(items).toJson(QJsonDocument::Compact));
 }
 
-bool ScriptedPeer::send(const QJsonObject& message)
+bool ScriptedPeer::sendMessage(const QJsonObject& message)
 {
     return sent(QJsonDocument(message).toJson(QJsonDocument::Compact));
 }

@@ -20,7 +20,7 @@ public:
     // One batch of the board's items, once the service took it.
     bool send(const QJsonArray& items);
     // One free-layout message, once the service took it.
-    bool send(const QJsonObject& message);
+    bool sendMessage(const QJsonObject& message);
 
 private:
     bool sent(const QByteArray& line);

@@ -456,7 +456,7 @@ TEST(ShareControls, AHostsWhiteboardInFrontOpensALateStudentsShareBehindIt)
     {
         ScriptedPeer host;
         ASSERT_TRUE(host.join(roomId, "presenter")) << "the scripted host is not in the class";
-        ASSERT_TRUE(host.send(castLayerLayout(false, QDateTime::currentMSecsSinceEpoch())));
+        ASSERT_TRUE(host.sendMessage(castLayerLayout(false, QDateTime::currentMSecsSinceEpoch())));
     }
     ASSERT_EQ(castShown(), QJsonValue(false)) << compact(castLayer());
 
@@ -484,7 +484,7 @@ TEST(ShareControls, AHostsWhiteboardInFrontOpensALateStudentsShareBehindIt)
     // The host brings the share forward again: Bob's window shows it.
     ScriptedPeer host;
     ASSERT_TRUE(host.join(roomId, "presenter")) << "the scripted host is not back in the class";
-    ASSERT_TRUE(host.send(castLayerLayout(true, QDateTime::currentMSecsSinceEpoch())));
+    ASSERT_TRUE(host.sendMessage(castLayerLayout(true, QDateTime::currentMSecsSinceEpoch())));
     EXPECT_TRUE(awaits(m, artifacts, "bob-sees-it", "her screen in the share window of Bob's class",
                        [&] { return m.b.widgetRect("ShareContainer/widgetVideo", 0).has_value(); },
                        [&] { return compact(m.b.widgetState("ShareContainer")); }));
