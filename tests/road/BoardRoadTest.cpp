@@ -7,6 +7,7 @@
 // still takes a stroke drawn after them on both. Screenshots go to <build>/test-artifacts/road_board_shared/.
 
 #include "RoadDriver.h"
+#include "ScriptedPeer.h"
 
 #include "BrushEvent.pb.h"
 
@@ -98,49 +99,6 @@ QString writeSnapshot(const QString& path, int bulk = 0)
     for (const QJsonValue& l : data) points += l.toArray().size() / 2;
     return data.isEmpty() ? QString() : QString("%1 %2").arg(data.size()).arg(points);
 }
-
-// A scripted participant of the board (tools/servers/testing/board-peer.js): logs into a room of
-// the shared service and sends the packets it is handed as the board's batches, as a peer whose
-// client misbehaves would. Nothing a real client draws can make such packets.
-class BoardPeer {
-public:
-    ~BoardPeer()
-    {
-        m_node.closeWriteChannel();
-        if (!m_node.waitForFinished(10000)) m_node.kill();
-    }
-    // In the room once the service took its login.
-    bool join(const QString& roomId)
-    {
-        m_node.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_node.start("node", {ZUV_SOURCE_DIR "/tools/servers/testing/board-peer.js", "--room", roomId});
-        return m_node.waitForStarted(10000) && said("IN ");
-    }
-    // One batch of items, once the service took it.
-    bool send(const QJsonArray& items)
-    {
-        m_node.write(QJsonDocument(items).toJson(QJsonDocument::Compact) + "\n");
-        return said("SENT " + QByteArray::number(++m_sent));
-    }
-
-private:
-    bool said(const QByteArray& line)
-    {
-        bool found = false;
-        waitUntil([&] {
-            m_node.waitForReadyRead(100);
-            while (m_node.canReadLine()) {
-                const QByteArray l = m_node.readLine().trimmed();
-                std::cout << "board peer: " << l.toStdString() << std::endl;
-                found = found || l.startsWith(line);
-            }
-            return found || m_node.state() != QProcess::Running;
-        }, kStepMs, 10);
-        return found;
-    }
-    QProcess m_node;
-    int m_sent = 0;
-};
 
 // A unit of the board as a peer's client makes it: `type` on the page with the library's id
 // `sceneId`, in the name of a participant's board of its own.
@@ -864,7 +822,7 @@ TEST_F(Board, APeersUnitCannotDeleteThePageItIsOn)
                 found << line.mid(at + 39).section(' ', 0, 0).remove(',');
         return found;
     };
-    BoardPeer peer;
+    ScriptedPeer peer;
     ASSERT_TRUE(peer.join(roomId)) << "the scripted peer is not in the class";
     // A second page, made from the first; the next page the library makes has the next id.
     ASSERT_TRUE(peer.send({itemOf(clientId, pageUnit(business, firstPage, 1027, 2))}));
@@ -921,7 +879,7 @@ TEST_F(Board, APeersPicturesThatNeverArriveHoldNoBoardBack)
     BrushProto::Event hers;
     ASSERT_TRUE(firstPacket(roomId, &clientId, &hers)) << "no packet of Alice's board at the service";
 
-    BoardPeer peer;
+    ScriptedPeer peer;
     ASSERT_TRUE(peer.join(roomId)) << "the scripted peer is not in the class";
     constexpr int kPictures = 120;  // past the 99 transfers the downloads' queue holds
     for (int batch = 0; batch < kPictures / 30; ++batch) {
@@ -986,7 +944,7 @@ TEST_F(Board, APeersLaserStepsBackInTimeAndItsTrailStillFades)
         }
         return last;
     };
-    BoardPeer peer;
+    ScriptedPeer peer;
     ASSERT_TRUE(peer.join(roomId)) << "the scripted peer is not in the class";
     QJsonArray sweep{itemOf(clientId, unitOn(business, page, 1038)),
                      itemOf(clientId, pointerUnit(business, page, 2001, x, y, 0))};

@@ -3,15 +3,19 @@
 // window says so and the conference server marks her screen's video inactive), resumes and stops
 // (the screen goes from the room and from Bob's window). On another share she uses the toolbar's
 // other buttons: microphone, More's chat, invitation and live, Record, computer sound. In a class, a
-// student's share comes forward for the teacher. A meeting that ended live leaves no live mark on the
-// next meeting's share toolbar.
+// student's share comes forward for the teacher, and a host's whiteboard put in front of the share
+// (sent by a scripted host, as another client's host would) opens a late student's share window
+// behind it until the host brings the share forward again. A meeting that ended live leaves no live
+// mark on the next meeting's share toolbar.
 // Screenshots go to <build>/test-artifacts/road_share_controls/.
 
 #include "RoadDriver.h"
 #include "RoadShare.h"
+#include "ScriptedPeer.h"
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -411,6 +415,80 @@ TEST(ShareControls, AStudentsShareInAClassComesForwardForTheTeacher)
                        [&] { return m.b.widgetRect("ShareToolbarVC/infoContainer", 0).has_value(); },
                        [&] { return compact(m.b.widgetState("ShareToolbarVC")); }));
     m.shoot(artifacts, "student-shares");
+}
+
+// The host's choice of what stands in front, as a host's client sends it: the shared screen's layer
+// shown (the share in front) or hidden (the whiteboard in front).
+QJsonObject castLayerLayout(bool shown, qint64 at)
+{
+    return {{"id", "layer_screen_cast_id"}, {"type", "layoutChange"}, {"component", "layer_screen_cast"},
+            {"changeMode", "replace"}, {"timestamp", QString::number(at)}, {"data", QJsonObject{{"type", "default"}}},
+            {"layout", QJsonObject{{"z", 300500}, {"left", 0}, {"top", 0}, {"width", 1}, {"height", 1},
+                                   {"visible", shown}}}};
+}
+
+TEST(ShareControls, AHostsWhiteboardInFrontOpensALateStudentsShareBehindIt)
+{
+    Pair m(zuv::test::ServiceInfo::shared(), "scw");
+    Artifacts artifacts("road_share_controls");
+    ASSERT_TRUE(startAndSignIn(m.desk, m.a, m.b, 120000, kStepMs).isEmpty());
+    ASSERT_TRUE(m.create(true).isEmpty());
+    ASSERT_TRUE(m.a.joinByNumber(m.desk, m.number, kStepMs).isEmpty());
+    const QString aliceIn = m.joined(m.a);
+    ASSERT_TRUE(aliceIn.isEmpty()) << aliceIn.toStdString();
+    const QString roomId = m.room().value("id").toString();
+    ASSERT_FALSE(roomId.isEmpty());
+    const auto castLayer = [&] {
+        const std::string path = "/conference/room/layouts?roomId=" + roomId.toStdString();
+        const QJsonObject stored = QJsonDocument::fromJson(QByteArray::fromStdString(m.service.controlGet(path))).object();
+        for (const QJsonValue& v : stored.value("result").toArray())
+            if (v.toObject().value("id") == "layer_screen_cast_id") return v.toObject();
+        return QJsonObject();
+    };
+    const auto castShown = [&] { return castLayer().value("layout").toObject().value("visible"); };
+
+    // Alice teaches with her screen shared, which brings it to the front.
+    m.desk.moveTo(m.a.meetingWindow(m.desk), 0, 0);
+    ASSERT_TRUE(shareFromPicker(m, m.a, artifacts));
+    ASSERT_TRUE(awaits(m, artifacts, "cast-shown", "the screen-cast layer shown, kept by the service",
+                       [&] { return castShown() == QJsonValue(true); }, [&] { return compact(castLayer()); }));
+    // Another host puts the whiteboard in front, and leaves.
+    {
+        ScriptedPeer host;
+        ASSERT_TRUE(host.join(roomId, "presenter")) << "the scripted host is not in the class";
+        ASSERT_TRUE(host.sendMessage(castLayerLayout(false, QDateTime::currentMSecsSinceEpoch())));
+    }
+    ASSERT_EQ(castShown(), QJsonValue(false)) << compact(castLayer());
+
+    // Bob comes late: his share window opens, behind the whiteboard.
+    ASSERT_TRUE(m.b.joinByNumber(m.desk, m.number, kStepMs).isEmpty());
+    const QString bobIn = m.joined(m.b);
+    ASSERT_TRUE(bobIn.isEmpty()) << bobIn.toStdString();
+    const QString arranged = m.arrange();
+    ASSERT_TRUE(arranged.isEmpty()) << arranged.toStdString();
+    // The share's tool window is made and holds the share, and none of it shows.
+    const auto shareBehind = [&] {
+        const QJsonArray all = m.b.widgets("ToolWidget/ShareContainer", true);
+        if (all.isEmpty()) return false;
+        for (const QJsonValue& v : all)
+            if (v.toObject().value("visible").toBool()) return false;
+        return true;
+    };
+    EXPECT_TRUE(awaits(m, artifacts, "bob-behind", "Bob's share window made and minimised behind the whiteboard",
+                       shareBehind, [&] { return compact(m.b.widgetState("ShareContainer")); }));
+    // Alice's share goes on under her toolbar.
+    EXPECT_EQ(screenStatus(m), "active");
+    EXPECT_TRUE(m.a.widgetRect("ShareToolbarVC/infoContainer", kStepMs).has_value()) << "Alice's share toolbar is gone";
+    m.shoot(artifacts, "whiteboard-in-front");
+
+    // The host brings the share forward again: Bob's window shows it.
+    ScriptedPeer host;
+    ASSERT_TRUE(host.join(roomId, "presenter")) << "the scripted host is not back in the class";
+    ASSERT_TRUE(host.sendMessage(castLayerLayout(true, QDateTime::currentMSecsSinceEpoch())));
+    EXPECT_TRUE(awaits(m, artifacts, "bob-sees-it", "her screen in the share window of Bob's class",
+                       [&] { return m.b.widgetRect("ShareContainer/widgetVideo", 0).has_value(); },
+                       [&] { return compact(m.b.widgetState("ShareContainer")); }));
+    m.shoot(artifacts, "share-in-front");
 }
 
 }  // namespace

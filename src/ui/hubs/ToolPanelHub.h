@@ -32,6 +32,8 @@ public:
     virtual void setMovable(bool) {}
     virtual void setVisible(bool) {}
     virtual bool isMinimized() const { return false; }
+    // Brings a minimised window back and raises it.
+    virtual void activate() {}
     // Places and sizes the window again in the operate area.
     virtual void updateView() {}
     // Recomputes the window's rectangle from its relative layout after the operate area changed.

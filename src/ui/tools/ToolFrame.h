@@ -80,7 +80,7 @@ public:
     int resizeEdge() const { return m_resizeEdge; }
 
     bool isMaximized() const { return m_layout.maximized; }
-    void activate();
+    void activate() override;
     void setMinimized();
     // "btnMaximize", "btnMinimize", "btnRestore", "btnReload" click that button; any other name
     // runs the click handling without one.

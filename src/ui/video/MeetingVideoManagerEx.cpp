@@ -1569,6 +1569,9 @@ void MeetingVideoManagerEx::onRecvLayoutChanged(const QJsonObject& message, cons
         if (hidden) {
             if (panel) panel->onShareToolWidgetMinimized();
         } else if (panel) {
+            // The panel brings back only what a class's student may open himself, which the share
+            // window is not: the host's choice brings it back for him all the same.
+            if (share) share->activate();
             panel->restoreToolWidgets(1);
         }
         if (ToastManager* toasts = ToastManager::getInstance())

@@ -1293,6 +1293,7 @@ struct FakeWindow : ToolWidget {
     void setWindowData(const QJsonObject& data) override { shown = data; }
     QJsonObject windowData() const override { return shown; }
     bool isMinimized() const override { return minimised; }
+    void activate() override { minimised = false; }
     QWidget* centerWidget() const override { return content; }
     IToolPlugin* toolPlugin() const override { return nullptr; }
     QString widgetId() const override { return id; }
@@ -1657,6 +1658,8 @@ TEST_F(VideoManagerTest, TheHostsScreenCastLayerMinimisesOrRestoresTheShareWindo
     front(true);
     EXPECT_EQ(panel.calls, (QStringList{"restore", "taskbar"}));
     EXPECT_EQ(toasts.texts, QStringList{"screen cast displaying"});
+    // Back for a class's student too, whose panel restores only the windows he may open himself.
+    EXPECT_FALSE(panel.windows["sharevideo"]->minimised);
 
     // Another tool's window is laid out by the tool panel.
     panel.create("clock_1", "clock", nullptr, nullptr, {});

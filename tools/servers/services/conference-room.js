@@ -266,8 +266,9 @@ function register(ctx) {
     const room = roomFor(issued.roomId, issued.conferenceId, issued.appMode);
     const asked = (body && body.participant) || {};
     // The room decides the role: the first one in hosts it, in a class the others watch until the
-    // host brings them on stage; a participant's own claim counts for nothing.
-    const role = room.owner ? (room.settings.mode === 'class' ? 'viewer' : 'guest') : 'presenter';
+    // host brings them on stage; a participant's own claim counts for nothing (a token issued with a
+    // role, on the control surface only, carries it).
+    const role = issued.role || (room.owner ? (room.settings.mode === 'class' ? 'viewer' : 'guest') : 'presenter');
     const p = { id: session.participantId, user: issued.uid || 'uanonymous', role,
       userId: issued.uid || '', nickname: typeof asked.nickname === 'string' ? asked.nickname : '',
       createtime: Date.now(), extension: {}, updateBy: '', session, groupId: 0,

@@ -244,7 +244,12 @@ function register(ctx) {
   r.post('/conference/token', (req, res) => {
     const roomId = (req.body && req.body.roomId) || 'room-fixture';
     const uid = (req.body && typeof req.body.uid === 'string' && req.body.uid) || 'u-fixture';
-    res.json({ token: channelToken(ctx, { conference_id: 'c-fixture', room_id: roomId }, { uid }) });
+    // A role for a scripted participant of a test (a host beside the clients', say); else the room decides.
+    const role = req.body && req.body.role;
+    if (role !== undefined && !['presenter', 'guest', 'viewer'].includes(role)) {
+      return res.status(400).json({ message: 'role must be presenter, guest or viewer' });
+    }
+    return res.json({ token: channelToken(ctx, { conference_id: 'c-fixture', room_id: roomId }, { uid }, role) });
   });
   r.post('/conference/settings', (req, res) => {
     for (const k of Object.keys(DEFAULTS)) if (Number.isInteger(req.body[k])) settings[k] = req.body[k];

@@ -106,11 +106,11 @@ function conferenceAnswer(conf) {
   return Object.assign(conferenceJson(conf), { extend_json: { ...conf.extend_json } });
 }
 
-function channelToken(ctx, conf, user) {
+function channelToken(ctx, conf, user, role) {
   const tokenId = crypto.randomBytes(12).toString('hex');
   ctx.store.channelTokens = ctx.store.channelTokens || new Map();
   ctx.store.channelTokens.set(tokenId, { conferenceId: conf.conference_id, roomId: conf.room_id, uid: user.uid,
-    appMode: conf.app_mode, issued: Date.now() });
+    appMode: conf.app_mode, issued: Date.now(), ...(role ? { role } : {}) });
   const body = { host: `127.0.0.1:${ctx.conferencePort}`, secure: true, portal: 'conference',
     query: `room_id=${encodeURIComponent(conf.room_id)}`, tokenId,
     signature: crypto.createHash('sha256').update(tokenId + conf.room_id).digest('base64') };

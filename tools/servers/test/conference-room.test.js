@@ -38,6 +38,20 @@ test('the first one in hosts; later ones join with a role that may publish both 
   assert.deepStrictEqual(roles[alice.reply.role], { audio: true, video: true });
 });
 
+test('a token issued with a role on the control surface joins with it: a scripted host beside the real one', () => {
+  const rooms = service();
+  const alice = connect(rooms, 'ualice', 'p-a');
+  const session = { socket: { connected: true, emit() {}, disconnect() {} }, participantId: 'p-h', roomId: 'r1', uid: 'uhost' };
+  const host = rooms.login(session, { roomId: 'r1', uid: 'uhost', role: 'presenter' }, { participant: {} });
+  assert.deepStrictEqual([alice.reply.role, host.role], ['presenter', 'presenter']);
+  // Its layout of the shared screen's layer is a host's: taken and kept for joiners.
+  const layout = { id: 'layer_screen_cast_id', type: 'layoutChange', component: 'layer_screen_cast',
+    timestamp: '1700000000000', data: {}, layout: { z: 300500, visible: false } };
+  assert.strictEqual(rooms.handle(session, 'freeLayout', [layout])[0], 'ok');
+  const kept = ask(rooms, alice, 'getFreeLayouts', {})[1].result.find((m) => m.id === 'layer_screen_cast_id');
+  assert.strictEqual(kept.layout.visible, false);
+});
+
 test('participant control: devices asked open or muted, only by the host', () => {
   const rooms = service();
   const alice = connect(rooms, 'ualice', 'p-a');

@@ -1,13 +1,15 @@
 'use strict';
-// A scripted participant of a meeting's whiteboard, for road tests of what a misbehaving peer
+// A scripted participant of a meeting, for road tests of what a misbehaving peer or a host of another
 // sends: it logs into a room of a running service and sends the whiteboard packets it is given
 // as the board's batches, as a client's board would.
 //
 //   node board-peer.js [--info <service info file, else $ZUV_TEST_SERVICE_INFO>] --room <room id> [--uid <user>] [--name <nick>]
+//                      [--role presenter|guest|viewer]
 //
 // Prints "IN <participant id>" once in the room. Each line it reads is a JSON array of the
-// batch's items ({ clientId, eType, data: Base64 packet }); it prints "SENT <n>" once the server
-// took batch n, or "REFUSED <n> <answer>". It leaves at the end of its input.
+// batch's items ({ clientId, eType, data: Base64 packet }), or a JSON object sent as a whole
+// free-layout message (a host's layout of a layer, say); it prints "SENT <n>" once the server
+// took message n, or "REFUSED <n> <answer>". It leaves at the end of its input.
 const fs = require('fs');
 const http = require('http');
 const readline = require('readline');
@@ -35,7 +37,7 @@ async function main() {
   const info = JSON.parse(fs.readFileSync(arg('info', process.env.ZUV_TEST_SERVICE_INFO), 'utf8'));
   const roomId = arg('room');
   const uid = arg('uid', 'upeer');
-  const { token } = await controlPost(info.controlBase, '/conference/token', { roomId, uid });
+  const { token } = await controlPost(info.controlBase, '/conference/token', { roomId, uid, role: arg('role') });
   const link = new Link({ conferencePort: info.conferencePort, ca: fs.readFileSync(info.caFile) });
   await link.connected;
   const reply = await link.request('login',
@@ -46,9 +48,10 @@ async function main() {
   for await (const line of readline.createInterface({ input: process.stdin })) {
     if (!line.trim()) continue;
     n += 1;
-    const items = JSON.parse(line);
-    const answer = await link.request('freeLayout', { id: 'main-big-blackboard', type: 'change',
-      component: 'big-blackboard', changeMode: 'append', data: { items, businessId: 1 }, layout: {} });
+    const read = JSON.parse(line);
+    const message = Array.isArray(read) ? { id: 'main-big-blackboard', type: 'change', component: 'big-blackboard',
+      changeMode: 'append', data: { items: read, businessId: 1 }, layout: {} } : read;
+    const answer = await link.request('freeLayout', message);
     console.log(answer[0] === 'ok' ? `SENT ${n}` : `REFUSED ${n} ${JSON.stringify(answer)}`);
   }
   await link.request('logout', {});
