@@ -443,7 +443,9 @@ void CMeetingServiceImpl::onLocalAudioStateChanged(int state, int error)
         notifyAudioStatusChanged(self.c_str(), true, false, false);
     else if (state == 2 && error == 0)
         notifyAudioStatusChanged(self.c_str(), false, false, false);
-    else if (state == 3 && error == 4)
+    // A failed device (4) and a publish refused for good (5, after the engine muted the
+    // microphone again) both leave it off: shown open, it would say others hear the user.
+    else if (state == 3 && (error == 4 || error == 5))
         notifyAudioStatusChanged(self.c_str(), true, false, true);
 }
 

@@ -167,6 +167,44 @@ TEST_F(MediaReports, RemoteMicrophoneTrackAndMuteStates)
     EXPECT_TRUE(takeShare().empty());
 }
 
+struct AudioListener : ZUVSDK::IMeetingAudioCtrlEvent {
+    void onUserAudioStatusChange(const wchar_t* userId, bool muted, bool, bool failed) override
+    {
+        events.push_back(narrow(userId) + (muted ? " off" : " on") + (failed ? " failed" : ""));
+    }
+    void onUserActiveAudioChange(ZUVSDK::IList<wchar_t*>*) override {}
+    void onAudioVolumeIndication(const wchar_t*, unsigned int, int) override {}
+    void onHostRequestStartAudio() override {}
+    void onHostMuteAllAudio(bool, bool) override {}
+    void onAudioEchoNotification() override {}
+    std::vector<std::string> events;
+};
+
+// The engine reports a microphone it had open and then could not publish again as state 3
+// with 5; the microphone must not stay shown open.
+TEST_F(MediaReports, LocalMicrophoneStatesReachTheAudioListeners)
+{
+    AudioListener audio;
+    service.getMeetingAudioController()->setEvent(&audio);
+    struct Row {
+        int state, error;
+        Events expected;
+    } rows[] = {
+        {2, 0, {"u1-pc on"}},
+        {0, 0, {"u1-pc off"}},
+        {3, 4, {"u1-pc off failed"}},
+        {3, 5, {"u1-pc off failed"}},
+        {3, 0, {}},
+        {1, 0, {}},
+        {2, 1, {}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(::testing::Message() << "state " << r.state << " error " << r.error);
+        service.onLocalAudioStateChanged(r.state, r.error);
+        EXPECT_EQ(std::exchange(audio.events, {}), r.expected);
+    }
+}
+
 TEST_F(MediaReports, ReportsOutsideAMeetingChangeNothing)
 {
     service.setMeetingStatus(ZUVSDK::MEETING_STATUS_ENDED, "", 0);
