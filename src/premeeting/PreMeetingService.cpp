@@ -655,7 +655,7 @@ WebviewWC* PreMeetingService::webviewFor(const QString& id) const
     return it == webviews.end() ? nullptr : it->second.get();
 }
 
-void PreMeetingService::openWebview(const QJsonObject& message)
+bool PreMeetingService::openWebview(const QJsonObject& message)
 {
     const QJsonObject data = message.value(QStringLiteral("data")).toObject();
     QString id = data.value(QStringLiteral("id")).toString();
@@ -665,6 +665,13 @@ void PreMeetingService::openWebview(const QJsonObject& message)
     if (id.isEmpty())
         id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     WebviewWC* window = webviewFor(id);
+    // A new window needs an address it can load; an open one is only shown again.
+    const QUrl address(url, QUrl::TolerantMode);
+    if (!window && (!address.isValid() || address.isRelative())) {
+        qWarning().noquote() << "no window for an unusable address, scheme:" << address.scheme().left(32);
+        p_nativeCallJS(QStringLiteral("openWebWindowCallback"), QJsonObject{{QStringLiteral("data"), false}});
+        return false;
+    }
     if (!window) {
         auto created = std::make_unique<WebviewWC>();
         window = created.get();
@@ -674,6 +681,7 @@ void PreMeetingService::openWebview(const QJsonObject& message)
     }
     window->showWebview();
     p_nativeCallJS(QStringLiteral("openWebWindowCallback"), QJsonObject{{QStringLiteral("data"), true}});
+    return true;
 }
 
 void PreMeetingService::webviewWillClose(const QString& windowId)

@@ -41,7 +41,7 @@ public:
     QString joinFromWebMeetingId() const { return joinFromWebMeetingId_; }
     void showJoinFromWeb();
 
-    void openWebview(const QJsonObject& message) override;
+    bool openWebview(const QJsonObject& message) override;
     void webviewWillClose(const QString& windowId) override;
 
     void p_nativeCallJS(const QString& event, const QJsonValue& value);

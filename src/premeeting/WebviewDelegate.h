@@ -8,6 +8,7 @@ class WebviewDelegate
 {
 public:
     virtual ~WebviewDelegate() = default;
-    virtual void openWebview(const QJsonObject& message) = 0;
+    // False when no window could show the message's address (none was opened).
+    virtual bool openWebview(const QJsonObject& message) = 0;
     virtual void webviewWillClose(const QString& windowId) = 0;
 };

@@ -232,8 +232,10 @@ void WebviewVC::p_business(const QString& methodName, const QString& json, const
         // The owner reads a page message, the description in its "data"; a description sent bare
         // (its "id" at the top, as the home page's data) is wrapped so its id still counts.
         const bool bare = params.contains(QStringLiteral("id"));
-        if (webviewdelegate)
-            webviewdelegate->openWebview(bare ? QJsonObject{{QStringLiteral("data"), params}} : params);
+        if (webviewdelegate && !webviewdelegate->openWebview(bare ? QJsonObject{{QStringLiteral("data"), params}} : params)) {
+            p_callback(callbackId, failure());
+            return;
+        }
         p_sendBridgeResult(true, callbackId);
     } else if (method == QLatin1String("request")) {
         p_request(params, callbackId);

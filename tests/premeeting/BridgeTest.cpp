@@ -968,6 +968,35 @@ TEST_F(Bridge, ASecondaryWindowOpensAnotherOncePerIdAndRaisesItAgain)
         EXPECT_EQ(service->webviewFor(c.id), child) << c.id;
         EXPECT_TRUE(child->isVisible()) << c.id << ": the first window was not shown again";
     }
+    // No address to load: an error, and no window; the home page hears {"data": false}, as it hears every
+    // window opened. Bare parameters without an id are a page message without "data": no address either.
+    const auto refusals = [&] {
+        int n = 0;
+        for (const QJsonValue& e : events())
+            n += e.toArray() == QJsonArray{"openWebWindowCallback", QJsonObject{{"data", false}}};
+        return n;
+    };
+    const char* refused[] = {
+        R"({url: "about:blank", title: "Bare"})",
+        R"({data: {title: "No address"}})",
+        R"({data: {url: "page.html", title: "Relative"}})",
+        R"({id: "gap", url: "", title: "Empty"})",
+    };
+    const std::size_t windows = service->webviewCount();
+    int heard = 0;
+    for (const char* data : refused) {
+        ASSERT_TRUE(send(data)) << data;
+        const QJsonArray cb = QJsonDocument::fromJson(evaluate(ov, "JSON.stringify(window.cb)").toString().toUtf8()).array();
+        EXPECT_EQ(cb.last()[1].toObject(), (QJsonObject{{"bridgeError", 1}})) << data;
+        EXPECT_TRUE(waitFor([&] { return refusals() == heard + 1; })) << data;
+        heard = refusals();
+        EXPECT_EQ(service->webviewCount(), windows) << data << ": a window without an address";
+    }
+    EXPECT_EQ(service->webviewFor("gap"), nullptr);
+    // The home page's own call without an address is answered false and opens nothing either.
+    evaluate(view, R"(window.send({methodName: "openWebWindow", data: {id: "home-gap", title: "No address"}}))");
+    EXPECT_TRUE(waitFor([&] { return refusals() == heard + 1; }));
+    EXPECT_EQ(service->webviewCount(), windows);
     // An answer the page cannot take is logged, as the home page's are; one carrying the token only by
     // the error's kind, since the page's message may quote it.
     const qsizetype before = logLines().size();

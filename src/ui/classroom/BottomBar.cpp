@@ -152,6 +152,8 @@ void BottomBar::initWidgets()
     m_boInviteHost->hide();
     m_selectAudio->hide();
     m_member->setMarkColor(QColor("#3560FF"), Qt::white);
+    // The microphone level sits inside the icon's capsule.
+    m_audio->setVolumeGeometry(4, 14.5, 8, 13);
 
     ClassroomServices* s = svc();
     connect(s, &ClassroomServices::recordStatusChanged, this, &BottomBar::onSlotRecordStatusChanged);

@@ -73,7 +73,9 @@ void ConferenceManager::inviteBreakoutRoom(ZUVSDK::BREAKOUT_ROOM_OPERATION opera
 
 void ConferenceManager::assignBreakoutRoom(const QString& roomId, const QString& participantId)
 {
-    BREAKOUT_CALL(assignBreakoutRoom(toWide(roomId).c_str(), toWide(participantId).c_str()))
+    // No group text means no group: an empty one would be read as room 0, the main room.
+    const std::wstring room = toWide(roomId);
+    BREAKOUT_CALL(assignBreakoutRoom(roomId.isEmpty() ? nullptr : room.c_str(), toWide(participantId).c_str()))
 }
 
 void ConferenceManager::continueBreakoutRoom()

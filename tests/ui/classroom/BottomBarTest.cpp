@@ -484,11 +484,18 @@ TEST_F(BottomBarTest, OpenMenuKeepsTheBarFromHiding)
 }
 
 // A DPI change reaches the microphone button's level bar: its place and size follow the scale.
+// At 96 dpi the bar is 8 x 13, centred, 14 from the top, within the button as the style sheet draws it
+// (the microphone at 20 x 20 above the text; the sheet itself is not loaded here).
 TEST_F(BottomBarTest, MicrophoneLevelBarFollowsTheDpi)
 {
     auto* audio = qobject_cast<ZUVMenuButton*>(bar->button("toolButtonAudio"));
     ASSERT_NE(audio, nullptr);
+    audio->setIcon(QIcon(":/res/toolbar/mic_on.svg"));
+    audio->setIconSize(QSize(20, 20));
+    bar->layout()->activate();
     const QRect before = audio->levelBar()->geometry();
+    EXPECT_EQ(before, QRect(audio->width() / 2 - 4, 14, 8, 13));
+    EXPECT_TRUE(audio->rect().contains(before)) << audio->width() << "x" << audio->height();
     bar->onDPIChanged(192);
     EXPECT_DOUBLE_EQ(audio->scale(), 2.0);
     const QRect after = audio->levelBar()->geometry();

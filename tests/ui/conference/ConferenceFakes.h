@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 // Fakes of the SDK services for the conference manager's unit tests, and recording hubs.
 
@@ -400,17 +401,22 @@ public:
     void layoutChanged(int) override {}
 };
 
-// Keeps the messages sent to the groups as (target, text).
+// Keeps the messages sent to the groups as (target, text) and the assignments as (room or none, participant).
 class FakeBreakoutRooms : public ZUVSDK::IMeetingBreakoutRoomsController {
 public:
     std::vector<std::pair<std::wstring, std::wstring>> messages;
+    std::vector<std::pair<std::optional<std::wstring>, std::wstring>> assigned;
     ZUVSDK::SDKError setEvent(ZUVSDK::IMeetingBreakoutRoomsEvent*) override { return ZUVSDK::SDKERR_SUCCESS; }
     ZUVSDK::SDKError updateBreakoutRooms(const wchar_t*) override { return ZUVSDK::SDKERR_SUCCESS; }
     ZUVSDK::SDKError startBreakoutRoom(const wchar_t*) override { return ZUVSDK::SDKERR_SUCCESS; }
     ZUVSDK::SDKError finishBreakoutRoom() override { return ZUVSDK::SDKERR_SUCCESS; }
     ZUVSDK::SDKError delayBreakoutRoom(int) override { return ZUVSDK::SDKERR_SUCCESS; }
     ZUVSDK::SDKError inviteBreakoutRoom(ZUVSDK::BREAKOUT_ROOM_OPERATION) override { return ZUVSDK::SDKERR_SUCCESS; }
-    ZUVSDK::SDKError assignBreakoutRoom(const wchar_t*, const wchar_t*) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError assignBreakoutRoom(const wchar_t* room, const wchar_t* participant) override
+    {
+        assigned.emplace_back(room ? std::optional<std::wstring>(room) : std::nullopt, participant ? participant : L"");
+        return ZUVSDK::SDKERR_SUCCESS;
+    }
     ZUVSDK::SDKError continueBreakoutRoom() override { return ZUVSDK::SDKERR_SUCCESS; }
     ZUVSDK::SDKError joinBreakoutRoom(int) override { return ZUVSDK::SDKERR_SUCCESS; }
     ZUVSDK::SDKError leaveBreakoutRoom() override { return ZUVSDK::SDKERR_SUCCESS; }

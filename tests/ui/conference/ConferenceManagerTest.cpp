@@ -219,6 +219,28 @@ TEST_F(ConferenceFixture, BreakoutPageMessagesReachEveryGroupThroughTheControlle
     initWith(&meeting);
 }
 
+// A page's assignment without a group names no room; an empty group text must not reach the service as room 0.
+TEST_F(ConferenceFixture, BreakoutAssignmentWithoutAGroupNamesNoRoom)
+{
+    FakeBreakoutRooms rooms;
+    meeting.breakoutRooms = &rooms;
+    initWith(&meeting);
+    struct Case {
+        QString group;
+        std::optional<std::wstring> room;
+    };
+    const Case cases[] = {{QString(), std::nullopt}, {QStringLiteral(""), std::nullopt}, {"4", L"4"}, {"0", L"0"}};
+    for (const Case& c : cases) {
+        rooms.assigned.clear();
+        BreakoutPageRoad::conference().assignBreakoutRoom(c.group, QStringLiteral("p9"));
+        ASSERT_EQ(rooms.assigned.size(), 1u) << c.group.toStdString();
+        EXPECT_EQ(rooms.assigned[0].first, c.room) << "group text \"" << c.group.toStdString() << "\"";
+        EXPECT_EQ(rooms.assigned[0].second, L"p9");
+    }
+    meeting.breakoutRooms = nullptr;
+    initWith(&meeting);
+}
+
 // --- join completion, rejoin and leave ------------------------------------------------------------------
 
 TEST_F(ConferenceFixture, JoinCompletionCopiesTheMeetingAndComposesTheLiveTitle)
