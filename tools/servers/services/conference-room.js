@@ -154,11 +154,12 @@ function register(ctx) {
     return p.id === room.owner || HOST_ROLES.has(p.role);
   }
 
-  function stageFull(room) {
+  // `leaving` is one about to step off the stage (a guest who takes the host role), not counted.
+  function stageFull(room, leaving) {
     const links = room.settings.linkNum;
     if (!(links > 0)) return false;
     let onStage = 0;
-    for (const q of room.participants.values()) if (q.role === 'guest') onStage += 1;
+    for (const q of room.participants.values()) if (q.role === 'guest' && q !== leaving) onStage += 1;
     return onStage >= links;
   }
 
@@ -227,7 +228,9 @@ function register(ctx) {
   // The host role moves: the one giving it up steps down first, then the other is promoted, both
   // by the author, so every client sees one host at a time. setPresenter hands it to the target
   // (from the author, or for the creator who no longer hosts from whoever does); recyclePresenter
-  // takes it from the target (the current host) for the author.
+  // takes it from the target (the current host) for the author. The one stepping down goes on stage
+  // while it has room, else off it: the hand-over goes through (clients only log its answer, and a
+  // leaving host hands over on the way out), but the stage never holds more than its links.
   function handOver(room, author, target, operation) {
     const from = operation === 'setPresenter' ? author : target;
     const to = operation === 'setPresenter' ? target : author;
@@ -235,7 +238,7 @@ function register(ctx) {
     if (operation === 'recyclePresenter' && !isHost(room, target)) return false;
     const stepping = operation === 'setPresenter' && !isHost(room, author)
       ? [...room.participants.values()].filter((q) => q !== to && isHost(room, q)) : [from];
-    for (const q of stepping) setRole(room, q, 'guest', author);
+    for (const q of stepping) setRole(room, q, stageFull(room, to) ? 'viewer' : 'guest', author);
     setRole(room, to, 'presenter', author);
     room.owner = to.id;
     return true;
