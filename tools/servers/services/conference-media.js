@@ -387,9 +387,10 @@ async function register(ctx) {
       else if (first) trackNotices(s, first.streamInfos, '', 'track-removed');
     }
     if (notice) leaveRoom(s, [...s.roomIds.keys()]);
-    // A publication of its own connection is the room's stream under the session's id: a lost
-    // connection takes it out too (after an unpublish the room no longer holds it).
-    if (notice && s.kind === 'publish' && !s.single && ctx.conferenceRoom) ctx.conferenceRoom.streamsRemoved(s.link, [s.id]);
+    // A publication is the room's stream under the session's id, a single connection's too though
+    // its first offer listed no stream: a lost connection takes it out (after an unpublish the room
+    // no longer holds it).
+    if (notice && s.kind === 'publish' && ctx.conferenceRoom) ctx.conferenceRoom.streamsRemoved(s.link, [s.id]);
     for (const o of s.outlets.values()) usedSsrcs.delete(o.ssrc);
     for (const kind of ['audio', 'video']) energy.delete(feedId(s.id, kind));
     if (tellForwarder && s.opened) forwarder.send('close', { session: s.id });
