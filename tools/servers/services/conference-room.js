@@ -177,10 +177,12 @@ function register(ctx) {
   function mayRecordLocally(roomId, uid) {
     const room = rooms.get(roomId);
     if (!room) return null;
-    const mine = [...room.participants.values()].filter((q) => q.user === uid);
     if (room.settings.recordPermission === 'all') return true;
-    if (room.settings.recordPermission === 'assign' && mine.some((q) => q.permission.record.local)) return true;
-    return mine.some((q) => isHost(room, q));
+    return [...room.participants.values()].some((q) => q.user === uid && recordsLocally(room, q));
+  }
+  function recordsLocally(room, p) {
+    const permission = room.settings.recordPermission;
+    return permission === 'all' || (permission === 'assign' && p.permission.record.local) || isHost(room, p);
   }
 
   function removeParticipant(room, p) {
@@ -455,9 +457,11 @@ function register(ctx) {
         return ok({ id: body.id });
       }
       case 'record': {
-        if (!p.permission.record.server) return refuse('Not allowed');
+        // A recording on one's own computer goes by the room's record permission, as clients let it.
+        const type = body.type === 'local' ? 'local' : 'server';
+        if (!(type === 'local' ? recordsLocally(room, p) : p.permission.record.server)) return refuse('Not allowed');
         const id = crypto.randomBytes(4).toString('hex');
-        const record = { id, owner: p.id, type: body.type === 'local' ? 'local' : 'server' };
+        const record = { id, owner: p.id, type };
         room.records.set(id, record);
         broadcast(room, 'message', { t: 'record',
           data: { id, status: 'add', data: { id, info: { owner: p.id, type: record.type } } } });
