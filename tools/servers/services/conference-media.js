@@ -132,7 +132,9 @@ async function register(ctx) {
       progress(s, { status: 'ready', extensionInfo: {
         owner: s.participantId || '', transportId: s.id, direction: s.kind === 'publish' ? 'in' : 'out',
         sessionType, trackId: `${info.stream_id}-track`, mediaType: kinds.length === 2 ? 'av' : kinds.join(''),
-        audioSource: info.audio_source, videoSource: info.video_source,
+        // A shared screen's sound comes in as "screen-cast" and is named "screen_cast" back, the
+        // name by which clients leave it out of who speaks.
+        audioSource: info.audio_source === 'screen-cast' ? 'screen_cast' : info.audio_source, videoSource: info.video_source,
         audioSsrcs: info.audio_mid >= 0 ? ssrcsOf(info.audio_mid) : [],
         videoSsrcs: info.video_mid >= 0 ? ssrcsOf(info.video_mid) : [],
         // A subscription's notice names the stream each info asks for (one session may carry several).

@@ -249,3 +249,26 @@ test('a single-connection publication whose connection is lost takes out all it 
     }
   }
 });
+
+test('a track notice names a shared screen\'s sound as the client\'s speaker table reads it', { timeout: 20000 }, async (t) => {
+  // [the source the offer's stream info gives, the one its notice gives]
+  const cases = [['mic', 'mic'], ['screen-cast', 'screen_cast']];
+  const svc = await service();
+  const { ctx } = svc;
+  try {
+    const alice = participant(t, ctx, 'ualice', 'p-a');
+    for (const [i, [given, told]] of cases.entries()) {
+      const id = `pub${i}`;
+      request(ctx, alice, 'publish', { media: { audio: { source: given }, video: { source: 'screen-cast' } } }, ['ok', { id }]);
+      const stream = { stream_id: `s${i}`, audio_mid: 0, video_mid: 1, audio_num: 1, video_num: 1, audio_source: given,
+        video_source: 'screen-cast' };
+      const added = alice.next((e, d) => notice('track-added', `s${i}-track`)(e, d) && d.id === id);
+      offer(ctx, alice, id, offers.publish, 'new', [stream]);
+      const info = (await added).extensionInfo;
+      assert.deepStrictEqual([info.audioSource, info.videoSource], [told, 'screen-cast'], given);
+    }
+  } finally {
+    svc.reset();
+    process.emit('exit');
+  }
+});
