@@ -22,6 +22,7 @@
 #include "PremeetingManager.h"
 #include "PremeetingTestEnv.h"
 #include "TestService.h"
+#include "UCAuth.h"
 #include "WalkSupport.h"
 
 using namespace premeeting_test;
@@ -121,6 +122,10 @@ TEST(HomeWalk, SignInAndHomeInBothLanguages)
                                              : QLocale(QLocale::Chinese, QLocale::China));
         Translations t(language);
         Walk walk(language);
+        // As a client started anew: its user-centre key is empty until the page hands one over,
+        // whether it signs in or resumes with the kept token.
+        UCAuth::instance()->accessToken.clear();
+        UCAuth::instance()->macKey.clear();
         home->vc()->reload();
         const QString lang = language.english ? QStringLiteral("en-US") : QStringLiteral("zh-CN");
         // The new document, done loading, showing the form or the signed-in home with its name.
@@ -142,6 +147,8 @@ TEST(HomeWalk, SignInAndHomeInBothLanguages)
             ASSERT_TRUE(waitFor([&] { return viewShown(view, "view-home") && viewShown(view, "who"); }, 30000))
                 << "the page did not sign in";
         }
+        EXPECT_TRUE(waitFor([] { return !UCAuth::instance()->macKey.isEmpty(); }, 10000))
+            << "signed in without the user-centre key";
         walk.look(home, "home", view);
         // The recordings page: the start in the user's local date and time. The signed-in user's
         // database opens once the page has signed in.

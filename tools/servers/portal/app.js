@@ -179,7 +179,11 @@
       var uc = v && v.data;
       if (!uc || typeof uc !== 'object' || !uc.access_token) return false;
       return api('POST', 'api/resume', { access_token: uc.access_token })
-        .then(function (r) { return signedIn(r.login).then(function () { return true; }); })
+        .then(function (r) {
+          // Stored again: a client started anew holds the key only from this.
+          if (r.uc) storeUcToken(r.uc);
+          return signedIn(r.login).then(function () { return true; });
+        })
         .catch(function (err) {
           if (refused(err)) post('setLocalStorage', { key: 'UC_TOKEN', data: '' });
           return false;

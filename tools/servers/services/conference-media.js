@@ -132,7 +132,9 @@ async function register(ctx) {
       progress(s, { status: 'ready', extensionInfo: {
         owner: s.participantId || '', transportId: s.id, direction: s.kind === 'publish' ? 'in' : 'out',
         sessionType, trackId: `${info.stream_id}-track`, mediaType: kinds.length === 2 ? 'av' : kinds.join(''),
-        audioSource: info.audio_source, videoSource: info.video_source,
+        // A shared screen's sound comes in as "screen-cast" and is named "screen_cast" back, the
+        // name by which clients leave it out of who speaks.
+        audioSource: info.audio_source === 'screen-cast' ? 'screen_cast' : info.audio_source, videoSource: info.video_source,
         audioSsrcs: info.audio_mid >= 0 ? ssrcsOf(info.audio_mid) : [],
         videoSsrcs: info.video_mid >= 0 ? ssrcsOf(info.video_mid) : [],
         // A subscription's notice names the stream each info asks for (one session may carry several).
@@ -387,9 +389,10 @@ async function register(ctx) {
       else if (first) trackNotices(s, first.streamInfos, '', 'track-removed');
     }
     if (notice) leaveRoom(s, [...s.roomIds.keys()]);
-    // A publication of its own connection is the room's stream under the session's id: a lost
-    // connection takes it out too (after an unpublish the room no longer holds it).
-    if (notice && s.kind === 'publish' && !s.single && ctx.conferenceRoom) ctx.conferenceRoom.streamsRemoved(s.link, [s.id]);
+    // A publication is the room's stream under the session's id, a single connection's too though
+    // its first offer listed no stream: a lost connection takes it out (after an unpublish the room
+    // no longer holds it).
+    if (notice && s.kind === 'publish' && ctx.conferenceRoom) ctx.conferenceRoom.streamsRemoved(s.link, [s.id]);
     for (const o of s.outlets.values()) usedSsrcs.delete(o.ssrc);
     for (const kind of ['audio', 'video']) energy.delete(feedId(s.id, kind));
     if (tellForwarder && s.opened) forwarder.send('close', { session: s.id });

@@ -154,11 +154,12 @@ function register(ctx) {
     return p.id === room.owner || HOST_ROLES.has(p.role);
   }
 
-  function stageFull(room) {
+  // `leaving` is one about to step off the stage (a guest who takes the host role), not counted.
+  function stageFull(room, leaving) {
     const links = room.settings.linkNum;
     if (!(links > 0)) return false;
     let onStage = 0;
-    for (const q of room.participants.values()) if (q.role === 'guest') onStage += 1;
+    for (const q of room.participants.values()) if (q.role === 'guest' && q !== leaving) onStage += 1;
     return onStage >= links;
   }
 
@@ -176,10 +177,12 @@ function register(ctx) {
   function mayRecordLocally(roomId, uid) {
     const room = rooms.get(roomId);
     if (!room) return null;
-    const mine = [...room.participants.values()].filter((q) => q.user === uid);
     if (room.settings.recordPermission === 'all') return true;
-    if (room.settings.recordPermission === 'assign' && mine.some((q) => q.permission.record.local)) return true;
-    return mine.some((q) => isHost(room, q));
+    return [...room.participants.values()].some((q) => q.user === uid && recordsLocally(room, q));
+  }
+  function recordsLocally(room, p) {
+    const permission = room.settings.recordPermission;
+    return permission === 'all' || (permission === 'assign' && p.permission.record.local) || isHost(room, p);
   }
 
   function removeParticipant(room, p) {
@@ -227,7 +230,9 @@ function register(ctx) {
   // The host role moves: the one giving it up steps down first, then the other is promoted, both
   // by the author, so every client sees one host at a time. setPresenter hands it to the target
   // (from the author, or for the creator who no longer hosts from whoever does); recyclePresenter
-  // takes it from the target (the current host) for the author.
+  // takes it from the target (the current host) for the author. The one stepping down goes on stage
+  // while it has room, else off it: the hand-over goes through (clients only log its answer, and a
+  // leaving host hands over on the way out), but the stage never holds more than its links.
   function handOver(room, author, target, operation) {
     const from = operation === 'setPresenter' ? author : target;
     const to = operation === 'setPresenter' ? target : author;
@@ -235,7 +240,7 @@ function register(ctx) {
     if (operation === 'recyclePresenter' && !isHost(room, target)) return false;
     const stepping = operation === 'setPresenter' && !isHost(room, author)
       ? [...room.participants.values()].filter((q) => q !== to && isHost(room, q)) : [from];
-    for (const q of stepping) setRole(room, q, 'guest', author);
+    for (const q of stepping) setRole(room, q, stageFull(room, to) ? 'viewer' : 'guest', author);
     setRole(room, to, 'presenter', author);
     room.owner = to.id;
     return true;
@@ -453,9 +458,11 @@ function register(ctx) {
         return ok({ id: body.id });
       }
       case 'record': {
-        if (!p.permission.record.server) return refuse('Not allowed');
+        // A recording on one's own computer goes by the room's record permission, as clients let it.
+        const type = body.type === 'local' ? 'local' : 'server';
+        if (!(type === 'local' ? recordsLocally(room, p) : p.permission.record.server)) return refuse('Not allowed');
         const id = crypto.randomBytes(4).toString('hex');
-        const record = { id, owner: p.id, type: body.type === 'local' ? 'local' : 'server' };
+        const record = { id, owner: p.id, type };
         room.records.set(id, record);
         broadcast(room, 'message', { t: 'record',
           data: { id, status: 'add', data: { id, info: { owner: p.id, type: record.type } } } });

@@ -86,7 +86,10 @@ function register(ctx) {
     if (!t || t.expiresAtMs <= Date.now()) return fail(res, 401, 'UC/TOKEN_INVALID', 'sign in again');
     const user = store.users.get(t.uid);
     if (!user) return fail(res, 401, 'UC/TOKEN_INVALID', 'account is gone');
-    res.json({ login: loginData(req, user) });
+    // The token again with its key and the time now: the page stores it, so a client that started
+    // anew holds the key its other windows sign with.
+    const uc = { access_token: b.access_token, mac_key: t.macKey, server_time: new Date().toISOString() };
+    res.json({ uc, login: loginData(req, user) });
   });
 
   function meetingUser(req, res) {

@@ -93,6 +93,35 @@ test('the stage holds the room\'s links: one more is refused until someone leave
   assert.strictEqual(stage(`p-s${links}`, 'guest')[0], 'ok');
 });
 
+test('a hand-over puts the old host on stage only while it has room; the stage never passes its links', () => {
+  const cases = [
+    // [students on stage before, the new host is on stage, the old host's role after]
+    [0, false, 'guest'],
+    ['full', false, 'viewer'],
+    ['full', true, 'guest'],
+    ['one short', false, 'guest'],
+  ];
+  for (const [before, targetOnStage, oldRole] of cases) {
+    const { rooms, alice } = classOf();
+    const links = alice.reply.room.linkNum;
+    const onStage = before === 'full' ? links : before === 'one short' ? links - 1 : before;
+    const students = Array.from({ length: links + 1 }, (_, i) => connect(rooms, `us${i}`, `p-s${i}`, 2));
+    for (let i = 0; i < onStage; i += 1) ask(rooms, alice, 'updateParticipant', { id: `p-s${i}`, role: 'guest' });
+    const target = targetOnStage ? 'p-s0' : `p-s${links}`;
+    const label = JSON.stringify([before, targetOnStage]);
+    assert.deepStrictEqual(ask(rooms, alice, 'participant-control', { operation: 'setPresenter', id: target }),
+      ['ok', { id: target }], label);
+    const people = roomNow(rooms, alice).participants;
+    const role = (id) => people.find((q) => q.id === id).role;
+    assert.deepStrictEqual([role('p-a'), role(target)], [oldRole, 'presenter'], label);
+    assert.ok(people.filter((q) => q.role === 'guest').length <= links, label);
+    // Everyone hears the old host's new role, the publish right following it.
+    assert.deepStrictEqual(received(students[1], 'participant').filter((m) => m.data.id === 'p-a').at(-1),
+      { action: 'update', data: { id: 'p-a', role: oldRole, updateBy: 'p-a' } }, label);
+    assert.strictEqual(people.find((q) => q.id === 'p-a').permission.publish.video, oldRole === 'guest', label);
+  }
+});
+
 test('a hand: the student raises his own, the host lowers it, another student cannot', () => {
   const { rooms, alice, bob, carol } = classOf();
   assert.strictEqual(ask(rooms, bob, 'updateParticipant', { id: 'p-b', handL: 'up' })[0], 'ok');

@@ -116,17 +116,25 @@ test('a local recording is whom the room\'s record permission lets; its recorder
 
     // The host narrows the record permission to herself and opens it again ("assign": whom the room
     // lets record, which is everybody in it here).
+    // The room's own record requests of a local recording likewise, as the clients send them.
     const permitted = async (permission) => {
       assert.strictEqual(inRoom(svc, alice, 'updateConference', { recordPermission: permission })[0], 'ok');
-      return Promise.all([alice, bob, carol].map(async (who) => (await local(who)).status));
+      const rest = await Promise.all([alice, bob, carol].map(async (who) => (await local(who)).status));
+      const room = [alice, bob, carol].map((who) => (inRoom(svc, who, 'record', { type: 'local' })[0] === 'ok' ? 200 : 403));
+      assert.deepStrictEqual(room, rest, `the room and the meeting server differ under "${permission}"`);
+      return rest;
     };
     assert.deepStrictEqual(await permitted('host'), [200, 403, 403]);
     assert.deepStrictEqual(await permitted('assign'), [200, 200, 200]);
+    // Whom the room lets: the host takes Carol's right to record on her computer away.
+    assert.strictEqual(inRoom(svc, alice, 'updateParticipant', { id: carol.participantId,
+      permission: { record: { local: false } } })[0], 'ok');
+    assert.deepStrictEqual(await permitted('assign'), [200, 200, 403]);
     assert.deepStrictEqual(await permitted('all'), [200, 200, 200]);
 
-    // The room's own recordings likewise.
-    const mine = inRoom(svc, bob, 'record', { type: 'local' });
-    assert.strictEqual(mine[0], 'error', 'a guest recorded in the room, which is the host\'s');
+    // A recording on the server is the host's.
+    const mine = inRoom(svc, bob, 'record', { type: 'server' });
+    assert.strictEqual(mine[0], 'error', 'a guest recorded on the server, which is the host\'s');
     const hers = inRoom(svc, alice, 'record', { type: 'server' })[1].id;
     assert.deepStrictEqual(inRoom(svc, carol, 'unrecord', { id: hers }), ['error', 'Not allowed']);
     assert.deepStrictEqual(inRoom(svc, alice, 'unrecord', { id: hers }), ['ok']);

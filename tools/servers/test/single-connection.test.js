@@ -215,3 +215,60 @@ test('a publication whose own connection is lost leaves the room; its owner\'s u
     process.emit('exit');
   }
 });
+
+test('a single-connection publication whose connection is lost takes out all it put into the room', { timeout: 20000 }, async (t) => {
+  const cam = { stream_id: 'cam', audio_mid: 0, video_mid: 1, audio_num: 1, video_num: 1, audio_source: 'mic', video_source: 'camera' };
+  const screen = { stream_id: 'screen', audio_mid: -1, video_mid: 2, audio_num: 0, video_num: 1, video_source: 'screen-cast' };
+  // Its first offer lists the camera, or nothing (the client leaves an empty list out).
+  for (const first of [[cam], undefined]) {
+    const svc = await service();
+    const { ctx } = svc;
+    try {
+      const alice = participant(t, ctx, 'ualice', 'p-a');
+      const bob = participant(t, ctx, 'ubob', 'p-b');
+      request(ctx, alice, 'publish', { media: { audio: { source: 'mic' }, video: { source: 'camera' } } }, ['ok', { id: 'pub1' }]);
+      let answered = alice.next((e, d) => answer(d));
+      offer(ctx, alice, 'pub1', offers.publish, 'new', first);
+      await answered;
+      answered = alice.next((e, d) => answer(d));
+      offer(ctx, alice, 'pub1', withThird(offers.publish, 'sendonly', 9), 'add', [screen]);
+      await answered;
+      assert.deepStrictEqual(svc.roomStreams(), ['pub1', 'pub1-screen'], JSON.stringify(first));
+
+      // The owner is told as the session ends, so by then the room is done with it too.
+      const failed = alice.next((e, d) => e === 'connection_failed' && d.streamId === 'pub1');
+      await svc.call('/conference/media/hold', { session: 'pub1' });
+      await failed;
+      assert.deepStrictEqual(svc.roomStreams(), [], JSON.stringify(first));
+      for (const id of ['pub1', 'pub1-screen']) {
+        assert.ok(bob.sent.some(([e, d]) => streamEvent('remove', id)(e, d)), `${JSON.stringify(first)}: ${id}`);
+      }
+    } finally {
+      svc.reset();
+      process.emit('exit');
+    }
+  }
+});
+
+test('a track notice names a shared screen\'s sound as the client\'s speaker table reads it', { timeout: 20000 }, async (t) => {
+  // [the source the offer's stream info gives, the one its notice gives]
+  const cases = [['mic', 'mic'], ['screen-cast', 'screen_cast']];
+  const svc = await service();
+  const { ctx } = svc;
+  try {
+    const alice = participant(t, ctx, 'ualice', 'p-a');
+    for (const [i, [given, told]] of cases.entries()) {
+      const id = `pub${i}`;
+      request(ctx, alice, 'publish', { media: { audio: { source: given }, video: { source: 'screen-cast' } } }, ['ok', { id }]);
+      const stream = { stream_id: `s${i}`, audio_mid: 0, video_mid: 1, audio_num: 1, video_num: 1, audio_source: given,
+        video_source: 'screen-cast' };
+      const added = alice.next((e, d) => notice('track-added', `s${i}-track`)(e, d) && d.id === id);
+      offer(ctx, alice, id, offers.publish, 'new', [stream]);
+      const info = (await added).extensionInfo;
+      assert.deepStrictEqual([info.audioSource, info.videoSource], [told, 'screen-cast'], given);
+    }
+  } finally {
+    svc.reset();
+    process.emit('exit');
+  }
+});
