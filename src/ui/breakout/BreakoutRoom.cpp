@@ -215,6 +215,16 @@ void BreakoutRoom::fail(const QString& callbackId, const QString& message)
     sendBridgeError(callbackId, m_web, message);
 }
 
+// A room as the page names it: a number, or the text of one. Anything else names none (the service
+// refuses the assignment), where read as a number it would be 0, the main room.
+static QString groupText(const QJsonValue& gid)
+{
+    if (gid.isDouble()) return QString::number(gid.toInt());
+    bool number = false;
+    const int room = gid.toString().toInt(&number);
+    return number ? QString::number(room) : QString();
+}
+
 void BreakoutRoom::handleBridge(const QString& method, const QJsonObject& data, const QString& callbackId,
                                 QWidget* page)
 {
@@ -270,9 +280,7 @@ void BreakoutRoom::handleBridge(const QString& method, const QJsonObject& data, 
     else if (n == QLatin1String("leaveGroup"))
         m_road.leaveBreakoutRoom();
     else if (n == QLatin1String("assignGroup"))
-        m_road.assignBreakoutRoom(
-            has("gid") ? QString::number(data.value(QStringLiteral("gid")).toInt()) : QString(),
-            data.value(QStringLiteral("pid")).toString());
+        m_road.assignBreakoutRoom(groupText(data.value(QStringLiteral("gid"))), data.value(QStringLiteral("pid")).toString());
 }
 
 void BreakoutRoom::sendResultToJs(bool success, const QString& key, const QString& data)

@@ -230,6 +230,23 @@ TEST_F(Fixture, LetterCaseAndUnknownMethods)
     EXPECT_EQ(meeting.calls, (QStringList{"get", "assign::p9"}));
 }
 
+// The room a participant is assigned to goes out as the page names it; a "gid" that names no room
+// goes out as none (the service refuses it), never as room 0, the main room.
+TEST_F(Fixture, AnAssignmentNamesTheRoomThePageGaveOrNone)
+{
+    open();
+    const std::pair<QJsonValue, QString> cases[] = {
+        {4, "assign:4:p"}, {0, "assign:0:p"}, {"5", "assign:5:p"}, {"five", "assign::p"},
+        {QJsonValue::Null, "assign::p"}, {QJsonObject(), "assign::p"},
+    };
+    for (const auto& [gid, sent] : cases) {
+        meeting.calls.clear();
+        call("a", "assignGroup", {{"gid", gid}, {"pid", "p"}});
+        settle();
+        EXPECT_EQ(meeting.calls, QStringList{sent}) << QJsonDocument(QJsonObject{{"gid", gid}}).toJson().toStdString();
+    }
+}
+
 TEST_F(Fixture, ListsAnswerBothCallersAndEventsReachThePage)
 {
     open();
