@@ -910,6 +910,18 @@ TEST_F(EngineTest, SignalingRelays)
     EXPECT_EQ(sends[2].rfind("Send all ", 0), 0u);
 }
 
+// The board waits for the snapshot the full list names before it replays what it holds: a refused
+// request must say that no file comes, or the late joiner's board stays empty.
+TEST_F(EngineTest, ARefusedSnapshotIsReportedAsNoFile)
+{
+    join(false);
+    handler.clear();
+    engine->getBlackboardSnap("snap-1", "main-big-blackboard");
+    settle();
+    EXPECT_EQ(only(core->calls(), "GetBlackboardSnap"), std::vector<std::string>{"GetBlackboardSnap"});
+    EXPECT_EQ(handler.events(), std::vector<std::string>{"onSnapFileReceived(,)"});
+}
+
 TEST_F(EngineTest, ALeavingUserSendsNoMoreLayouts)
 {
     join(true);

@@ -1219,9 +1219,21 @@ void ZuvRtcEngine::getFreeLayout()
 
 void ZuvRtcEngine::getBlackboardSnap(const std::string& snap, const std::string& layoutId)
 {
-    if (auto client = conferenceClient())
-        client->getBlackboardSnap(
-            snap, layoutId, [](const std::optional<std::string>&) {}, [](const api::ZRTCError&) {});
+    auto client = conferenceClient();
+    if (!client) return;
+    std::weak_ptr<ZuvRtcEngine> weak = weak_from_this();
+    // A refused snapshot sends no file: the board, which waits for one before it replays the
+    // batches it holds, is told there is none, as for a damaged transfer.
+    client->getBlackboardSnap(
+        snap, layoutId, [](const std::optional<std::string>&) {},
+        [weak](const api::ZRTCError& error) {
+            rtcLog("[getBlackboardSnap] refused:" + error.message);
+            auto self = weak.lock();
+            if (!self) return;
+            self->post([](ZuvRtcEngine& e) {
+                if (e.guardOk()) e.adapter()->onSnapFileReceived("", "");
+            });
+        });
 }
 
 void ZuvRtcEngine::sendMessage(const std::string& receiver, const std::string& message)
