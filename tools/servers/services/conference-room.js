@@ -11,6 +11,9 @@ const { makeGroups } = require('../lib/groups');
 const { makeQuestions } = require('../lib/questions');
 
 const HOST_ROLES = new Set(['presenter', 'host']);
+// Room settings each client reads with one type; a host's update keeps that type.
+const ROOM_KEY_TYPES = { lock: 'boolean', audioMuted: 'boolean', allowUnmuteBySelf: 'boolean', recordPermission: 'string',
+  mode: 'string', inlivecast: 'boolean', ifStage: 'boolean' };
 // What each role may publish: a guest is on stage, a viewer (a class's student) watches and may raise his hand.
 const ROLE_PUBLISH = { presenter: true, guest: true, viewer: false };
 const CLASS_STAGE_LINKS = 6;
@@ -377,9 +380,14 @@ function register(ctx) {
       }
       case 'updateConference': {
         if (!isHost(room, p)) return refuse('Not allowed');
-        if (body.lock !== undefined && typeof body.lock !== 'boolean') return refuse('Bad lock');
+        // A joiner's client stops reading the room at a key of another type than it needs: a bad
+        // value would leave everyone who comes later without the participants and streams.
+        for (const [key, type] of Object.entries(ROOM_KEY_TYPES)) {
+          if (body[key] !== undefined && typeof body[key] !== type) return refuse(`Bad ${key}`);
+        }
         const update = { ...body };
-        for (const key of ['id', 'owner', 'participants', 'streams', 'records']) delete update[key];
+        // The room's names are the service's, not a host's to change.
+        for (const key of ['id', 'confId', 'owner', 'participants', 'streams', 'records']) delete update[key];
         if (update.extension && typeof update.extension === 'object') {
           update.extension = { ...room.settings.extension, ...update.extension };
         }

@@ -291,3 +291,28 @@ test('the host gives and takes a right with a participant update, and everyone s
     for (const who of [alice, bob, carol]) assert.deepStrictEqual(updates(who), told, `${label} to ${who.session.uid}`);
   }
 });
+
+test('a room update that names the room anew or gives a setting another type leaves the room readable to joiners', () => {
+  const rooms = service();
+  const alice = connect(rooms, 'ualice', 'p-a');
+  connect(rooms, 'ubob', 'p-b');
+  const before = alice.reply.room;
+  // [body, answer]
+  const cases = [
+    [{ audioMuted: 'yes' }, 'error'],
+    [{ allowUnmuteBySelf: 1 }, 'error'],
+    [{ recordPermission: null }, 'error'],
+    [{ mode: 2 }, 'error'],
+    [{ lock: 'on' }, 'error'],
+    [{ confId: 'another' }, 'ok'],
+    [{ audioMuted: true, recordPermission: 'presenter' }, 'ok'],
+  ];
+  for (const [body, answer] of cases) {
+    assert.strictEqual(ask(rooms, alice, 'updateConference', body)[0], answer, JSON.stringify(body));
+  }
+  const carol = connect(rooms, 'ucarol', 'p-c').reply.room;
+  assert.strictEqual(carol.confId, before.confId);
+  for (const key of ['audioMuted', 'allowUnmuteBySelf', 'lock']) assert.strictEqual(typeof carol[key], 'boolean', key);
+  for (const key of ['recordPermission', 'mode']) assert.strictEqual(typeof carol[key], 'string', key);
+  assert.deepStrictEqual([carol.audioMuted, carol.recordPermission], [true, 'presenter']);
+});

@@ -878,12 +878,16 @@ TEST_F(EngineTest, EveryStreamWaitingForItsParticipantIsRegistered)
 
 TEST_F(EngineTest, SignalingRelays)
 {
-    join(false, {participant("p-2", "u-2")});
+    auto gone = participant("p-3", "u-3");
+    join(false, {participant("p-2", "u-2"), gone});
+    core->fire([&](auto&) { gone->TriggerOnParticipantLeft(); });
+    settle();
     handler.clear();
     core->fire([](auto& o) {
         o.OnMessageReceived("hello", "p-2", "me");
         o.OnMessageReceived("mine", "p-me", "others");       // own broadcast
         o.OnMessageReceived("who", "p-stranger", "others");  // unknown sender
+        o.OnMessageReceived("asked", "p-3", "me");           // said before he left, given again
         o.OnFreeLayout(R"({"pid":"p-2","v":1})");
         o.OnFreeLayout(R"([1,2])");  // no author
         o.OnFreeLayout(R"({"pid":"p-stranger","v":2})");  // unknown author
@@ -892,6 +896,7 @@ TEST_F(EngineTest, SignalingRelays)
     settle();
     EXPECT_EQ(handler.events(), (std::vector<std::string>{
                                     "onSignalingMessage(hello,u-2,u-me)",
+                                    "onSignalingMessage(asked,u-3,u-me)",
                                     R"(onFreeLayoutDataReceived(u-2,{"pid":"p-2","v":1}))",
                                     "onOtherSignaling(link,l1)",
                                 }));

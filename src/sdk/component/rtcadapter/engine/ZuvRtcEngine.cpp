@@ -945,6 +945,7 @@ void ZuvRtcEngine::conferenceClientDidAddParticipant(Client,
             auto gone = *old;
             gone->setDelegate(nullptr);
             e.m_participants.erase(old);
+            e.m_departedUserIds[gone->participantId()] = gone->userId();
             // Its streams go with it: left behind, they would stand for the user's new ones.
             e.removeStreamsOf(gone->participantId());
             e.adapter()->onUserOffline(gone->userId(), 0);
@@ -975,6 +976,7 @@ void ZuvRtcEngine::participantDidLeave(std::shared_ptr<api::ZRTCConferencePartic
             (*it)->setDelegate(nullptr);
             e.m_participants.erase(it);
         }
+        e.m_departedUserIds[pid] = userId;
         std::erase_if(e.m_streamWithoutParticipant, [&](const auto& s) { return s && s->origin() == pid; });
         // One replaced by the user's new participant has been reported gone already.
         if (held || std::none_of(e.m_participants.begin(), e.m_participants.end(),
@@ -1113,8 +1115,11 @@ void ZuvRtcEngine::conferenceClientDidReceiveMessage(Client, const std::string& 
         rtcLog("[didReceiveMessage] " + redactBody(message) + " from:" + from + " to:" + to);
         const std::string myPid = e.m_myselfParticipant ? e.m_myselfParticipant->participantId() : "";
         if (from == myPid && to == "others") return rtcLog("message send by self");
-        const std::string userId = e.getUserIdByParticipantId(from);
-        // A message whose sender is not in the meeting cannot be attributed: dropped.
+        std::string userId = e.getUserIdByParticipantId(from);
+        // One who has left still sent what he said here (a question the room gives a page opened
+        // later); a sender never in the meeting cannot be attributed: dropped.
+        if (const auto gone = e.m_departedUserIds.find(from); userId.empty() && gone != e.m_departedUserIds.end())
+            userId = gone->second;
         if (userId.empty()) return rtcLog("message from unknown sender dropped");
         const std::string target = to == "me" && e.m_myselfParticipant ? e.m_myselfParticipant->userId() : to;
         e.adapter()->onSignalingMessage(message.c_str(), userId.c_str(), target.c_str());

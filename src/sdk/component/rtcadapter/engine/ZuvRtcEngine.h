@@ -502,6 +502,8 @@ protected:
     // other threads copy them under it.
     std::shared_ptr<api::ZRTCConferenceParticipant> m_myselfParticipant;
     std::vector<std::shared_ptr<api::ZRTCConferenceParticipant>> m_participants;
+    // Participant id -> user id of those who have left: what they said stays theirs.
+    std::map<std::string, std::string> m_departedUserIds;
     std::map<std::string, bool> m_publishPermission;
     std::string m_nextHost;
 
