@@ -505,10 +505,12 @@ void MeetingWorkFlowMgr::onJoined(const zuv::rtc::ChannelInfo& channel)
             MeetingInfo& fetched = *copy;
             HttpResult result;
             if (m_serverApi->getConference(conferenceId, fetched, result)) {
-                std::lock_guard lock(m_recordMutex);
-                // Only the conference fields: the channel fields written meanwhile stay.
-                if (m_meeting.name.empty())
-                    m_meeting.name = fetched.name;
+                onRecordThread([this, name = fetched.name] {
+                    std::lock_guard lock(m_recordMutex);
+                    // Only the conference fields: the channel fields written meanwhile stay.
+                    if (m_meeting.name.empty())
+                        m_meeting.name = name;
+                });
             }
         });
     }

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QJsonDocument>
+#include <QThread>
 
 #include <mutex>
 #include <thread>
@@ -54,6 +55,14 @@ MeetingWorkFlowMgr::~MeetingWorkFlowMgr()
 }
 
 void MeetingWorkFlowMgr::runDetached(std::function<void()> task) { m_workers->run(std::move(task)); }
+
+void MeetingWorkFlowMgr::onRecordThread(std::function<void()> write)
+{
+    if (QThread::currentThread() == thread())
+        write();
+    else
+        QMetaObject::invokeMethod(this, std::move(write), Qt::QueuedConnection);
+}
 
 void MeetingWorkFlowMgr::waitForWorkers()
 {
@@ -398,24 +407,23 @@ bool MeetingWorkFlowMgr::updateMeetingLinkStatus(MeetingInfo&)
     {
         std::lock_guard lock(m_recordMutex);
         m_meeting.takeFailoverFrom(fetched, ServerKind::Meeting, before);
-        // Only the conference's fields: the channel's, written while the request ran, stay.
-        if (answered)
-            m_meeting.takeConferenceFrom(fetched.data());
     }
     if (!answered)
         return false;
+    std::string roomMode;
     if (m_adapter) {
-        std::string roomMode;
         m_adapter->getConferenceInfo("roomMode", roomMode);
         DbgPrint("[%s], roomMode:%s.", "updateMeetingLinkStatus", roomMode.c_str());
-        if (!roomMode.empty()) {
-            std::lock_guard lock(m_recordMutex);
-            if (roomMode == "class")
-                m_meeting.app_mode = ROOM_MODE_CLASS;
-            else if (roomMode == "meeting")
-                m_meeting.app_mode = ROOM_MODE_MEETING;
-        }
     }
+    onRecordThread([this, data = fetched.data(), roomMode] {
+        std::lock_guard lock(m_recordMutex);
+        // Only the conference's fields: the channel's, written while the request ran, stay.
+        m_meeting.takeConferenceFrom(data);
+        if (roomMode == "class")
+            m_meeting.app_mode = ROOM_MODE_CLASS;
+        else if (roomMode == "meeting")
+            m_meeting.app_mode = ROOM_MODE_MEETING;
+    });
     return true;
 }
 
@@ -439,17 +447,24 @@ void MeetingWorkFlowMgr::updateInviteTeamplate()
         HttpResult result;
         const bool answered =
             m_serverApi->getInviteContent(utf8(invite.conference_id.c_str()), aid, nickName, invite, result);
-        std::lock_guard lock(m_recordMutex);
-        m_meeting.takeFailoverFrom(invite, ServerKind::Meeting, before);
-        if (answered) {
-            m_meeting.join_url = invite.join_url;
-            m_meeting.invite_html = invite.invite_html;
-            m_meeting.invite_string = invite.invite_string;
-            m_meeting.invite_code = invite.invite_code;
-            m_meeting.tel_add_conference = invite.tel_add_conference;
-            m_meeting.live_url = invite.live_url;
-            m_meeting.live_password = invite.live_password;
+        {
+            std::lock_guard lock(m_recordMutex);
+            m_meeting.takeFailoverFrom(invite, ServerKind::Meeting, before);
         }
+        if (!answered)
+            return;
+        onRecordThread([this, data = invite.data()] {
+            std::lock_guard lock(m_recordMutex);
+            if (m_meeting.conference_id != data.conference_id)
+                return;  // another meeting's, landing after a leave
+            m_meeting.join_url = data.join_url;
+            m_meeting.invite_html = data.invite_html;
+            m_meeting.invite_string = data.invite_string;
+            m_meeting.invite_code = data.invite_code;
+            m_meeting.tel_add_conference = data.tel_add_conference;
+            m_meeting.live_url = data.live_url;
+            m_meeting.live_password = data.live_password;
+        });
     });
 }
 

@@ -346,6 +346,9 @@ private:
     void launchTrailpost(const QStringList& arguments);
     void runDumpAndUpload(QStringList arguments);
     void runDetached(std::function<void()> task);
+    // The UI reads the record's strings through its pointer without the lock: fields it shows change
+    // only on this object's thread (a reassigned string frees the buffer a reader may be copying).
+    void onRecordThread(std::function<void()> write);
     void playWavFile(const QString& path);
     std::string replacementImagePath();
     static int dumpDurationMs();

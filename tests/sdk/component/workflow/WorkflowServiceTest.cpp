@@ -13,10 +13,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QObject>
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -30,6 +33,22 @@ namespace {
 QJsonObject object(const std::string& text) { return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object(); }
 QJsonArray array(const std::string& text) { return QJsonDocument::fromJson(QByteArray::fromStdString(text)).array(); }
 std::wstring wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+// Runs this thread's events until `done` holds: the workers' write-backs of fields the UI reads
+// land on the manager's thread. Each turn waits for an event (a write-back or the deadline's timer).
+bool runEventsUntil(const std::function<bool()>& done, int timeoutMs = 20000)
+{
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(timeoutMs);
+    while (!done()) {
+        if (!deadline.isActive())
+            return false;
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
 
 class WorkflowServiceTest : public WorkflowTest {
 protected:
@@ -194,6 +213,7 @@ TEST_F(WorkflowServiceTest, ASlowJoinKeepsTheInvitationThatCameMeanwhile)
     ASSERT_EQ(wf->start(start), SDKERR_SUCCESS);
     ASSERT_TRUE(adapter->waitForCall("joinChannel", 1, 15000));
     ASSERT_FALSE(hostsServing("/conferences/" + id + "/invite").empty()) << "no invitation asked for";
+    EXPECT_TRUE(runEventsUntil([&] { return !wf->meetingData().invite_html.empty(); }));
     const MeetingData data = wf->meetingData();
     EXPECT_EQ(data.name, L"Slow join");  // the join's answer is in
     EXPECT_NE(data.join_url.find(L"/j/" + wid), std::wstring::npos) << std::string(data.join_url.begin(), data.join_url.end());
@@ -223,6 +243,8 @@ TEST_F(WorkflowServiceTest, AJoinAnswerKeepsTheInvitationThatCameWhileItWasRead)
     start.meetingId = wid.c_str();
     start.joinAnswer = answer.c_str();
     ASSERT_EQ(wf->start(start), SDKERR_SUCCESS);
+    // The invitation lands on this thread while the join is held.
+    EXPECT_TRUE(runEventsUntil([&] { return wf->meetingData().join_url.find(link) != std::wstring::npos; }));
     const bool joined = adapter->waitForCall("joinChannel", 1, 20000);
     MeetingWorkFlowMgr::setJoinAnswerPauseForTests({});
     ASSERT_TRUE(joined);
@@ -230,6 +252,43 @@ TEST_F(WorkflowServiceTest, AJoinAnswerKeepsTheInvitationThatCameWhileItWasRead)
     const MeetingData data = wf->meetingData();
     EXPECT_EQ(data.name, L"From answer");  // the join's answer is in
     EXPECT_NE(data.join_url.find(link), std::wstring::npos) << std::string(data.join_url.begin(), data.join_url.end());
+    EXPECT_FALSE(data.invite_html.empty());
+}
+
+// What the workers fetch for the record (the invitation, the conference fetched again) changes the
+// fields the UI reads through the record's pointer only when the manager's thread runs its events.
+TEST_F(WorkflowServiceTest, WorkersFetchesChangeTheRecordOnlyOnTheManagersThread)
+{
+    const QJsonObject conference = object(svc.controlPost("/meeting/conferences", R"({"name":"Shown"})"));
+    const std::string id = conference.value("conference_id").toString().toStdString();
+    ASSERT_FALSE(id.empty());
+    const std::wstring wid = wide(id);
+    const std::wstring answer = wide(R"({"response":{"conference_id":")" + id + R"(","name":"From answer","token":"t"}})");
+    tagMeetingStartParam start;
+    start.meetingId = wid.c_str();
+    start.joinAnswer = answer.c_str();
+    ASSERT_EQ(wf->start(start), SDKERR_SUCCESS);
+    ASSERT_TRUE(adapter->waitForCall("joinChannel", 1, 15000));
+    wf->waitForWorkers();
+    ASSERT_FALSE(hostsServing("/conferences/" + id + "/invite").empty()) << "no invitation asked for";
+    // A channel joined with no conference name asks for it; the conference is fetched again too.
+    wf->withRecords([](MeetingInfo& m, TenantInfo&, ZUVUser&) { m.name.clear(); });
+    std::thread channel([&] { wf->onJoined(zuv::rtc::ChannelInfo{}); });
+    channel.join();
+    wf->waitForWorkers();
+    std::thread refetch([&] {
+        MeetingInfo unused;
+        EXPECT_TRUE(wf->updateMeetingLinkStatus(unused));
+    });
+    refetch.join();
+    const std::wstring link = L"/j/" + wid;
+    MeetingData data = wf->meetingData();
+    EXPECT_EQ(data.join_url.find(link), std::wstring::npos) << "the invitation was written off this thread";
+    EXPECT_EQ(data.name, L"") << "the conference's name was written off this thread";
+    EXPECT_TRUE(runEventsUntil([&] {
+        data = wf->meetingData();
+        return data.join_url.find(link) != std::wstring::npos && data.name == L"Shown";
+    }));
     EXPECT_FALSE(data.invite_html.empty());
 }
 
@@ -613,6 +672,7 @@ TEST_F(WorkflowServiceTest, TheConferenceFetchedForTheLinkStatusKeepsTheChannelS
     refetch.join();
     ASSERT_TRUE(asked);
     EXPECT_TRUE(refetched);
+    EXPECT_TRUE(runEventsUntil([&] { return wf->meetingData().name == L"Refetched"; }));
     const MeetingData data = wf->meetingData();
     EXPECT_EQ(data.name, L"Refetched");  // the conference's fields are in, its id among them
     EXPECT_EQ(data.id, recordId);
