@@ -560,13 +560,13 @@ void ConferenceClient::GetConferenceInfo(JoinSuccess on_success, Failure on_fail
     std::weak_ptr<ConferenceClient> weak = weak_from_this();
     signaling_channel_->GetConferenceInfo(
         myself->Id(),
-        [weak, on_success](sio::message::ptr reply) {
+        [weak, on_success, on_failure](sio::message::ptr reply) {
             auto self = weak.lock();
             if (!self) return;
             auto fresh = std::make_shared<ConferenceInfo>();
             std::vector<IceServer> ice;
             bool has_ice = false;
-            ParseRoomInformation(
+            const bool read = ParseRoomInformation(
                 reply, *fresh, false,
                 [&](const sio::message::ptr& stream) {
                     ParsedStream parsed;
@@ -575,6 +575,13 @@ void ConferenceClient::GetConferenceInfo(JoinSuccess on_success, Failure on_fail
                         fresh->AddOrUpdateStream(parsed.stream, updated);
                 },
                 ice, has_ice);
+            // A room that could not be read is no empty room: comparing with it would tell
+            // every participant as gone and end every subscription.
+            if (!read) {
+                ZUV_RTC_LOG(Warning, "Room info could not be read; the room is not synchronised.");
+                self->PostFailure(on_failure, base::kConferenceUnknown, "Room info could not be read.");
+                return;
+            }
             // Sessions opened from now on take the room's current servers (credentials renew).
             if (has_ice) {
                 std::lock_guard lock(self->configuration_mutex_);

@@ -661,7 +661,7 @@ bool ParseIceServer(const sio::message::ptr& element, IceServer& out)
 
 }  // namespace
 
-void ParseRoomInformation(const sio::message::ptr& reply, ConferenceInfo& info, bool join,
+bool ParseRoomInformation(const sio::message::ptr& reply, ConferenceInfo& info, bool join,
                           const std::function<void(const sio::message::ptr&)>& on_stream,
                           std::vector<IceServer>& ice_servers, bool& has_ice_servers)
 {
@@ -670,10 +670,10 @@ void ParseRoomInformation(const sio::message::ptr& reply, ConferenceInfo& info, 
     if (!room) room = Member(Member(reply, "data"), "room");
     if (join) {
         auto myself = ReadMyself(reply, room);
-        if (!myself) return;
+        if (!myself) return false;
         info.SetMyself(std::move(myself));
     }
-    if (!Is(room, Flag::flag_object)) return;
+    if (!Is(room, Flag::flag_object)) return false;
 
     RoomSettings s = info.Settings();
     bool ok = TextOf(room, "id", s.id) && TextOf(room, "confId", s.conf_id) && TextOf(room, "owner", s.owner);
@@ -689,7 +689,7 @@ void ParseRoomInformation(const sio::message::ptr& reply, ConferenceInfo& info, 
     }
     if (!ok) {
         info.SetSettings(s);  // what was read before the missing key stays
-        return;
+        return false;
     }
     s.local_record_permission = s.record_permission;
     s.mode = TextOr(room, "mode", "meeting");
@@ -757,6 +757,7 @@ void ParseRoomInformation(const sio::message::ptr& reply, ConferenceInfo& info, 
         s.discussion_board_id = static_cast<std::int32_t>(IntOr(d, "boardId", -1));
     }
     info.SetSettings(s);
+    return Is(Member(room, "participants"), Flag::flag_array);
 }
 
 // ---- Stream descriptions -----------------------------------------------------------------

@@ -189,8 +189,9 @@ std::unordered_map<std::string, std::string> AttributesFromStreamInfo(const sio:
 
 // Reads the room information of a login reply (join) or a "conferenceInfo" reply into `info`.
 // Each stream description goes to `on_stream`; ICE servers, when the room names them, go to
-// `ice_servers` (set to true in `has_ice_servers`).
-void ParseRoomInformation(const sio::message::ptr& reply, ConferenceInfo& info, bool join,
+// `ice_servers` (set to true in `has_ice_servers`). False when the room (or, on join, the local
+// participant) could not be read: its lists were then not read either.
+bool ParseRoomInformation(const sio::message::ptr& reply, ConferenceInfo& info, bool join,
                           const std::function<void(const sio::message::ptr&)>& on_stream,
                           std::vector<IceServer>& ice_servers, bool& has_ice_servers);
 

@@ -632,6 +632,38 @@ TEST_F(ConferenceClientTest, ARoomInformationReplyTellsEachKindOfChangeOnce)
     }
 }
 
+// A reply whose room cannot be read is no empty room: nobody is told gone, no stream ends, and
+// the caller hears the failure instead of a success.
+TEST_F(ConferenceClientTest, AnUnreadableRoomInformationReplyChangesNothing)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {R"("owner":"me",)", ""},
+        {R"("participants":[{"id":"me","user":"u1","role":"presenter"},{"id":"p2","user":"u2","role":"guest"}],)", ""},
+        {R"("room":{)", R"("lobby":{)"},
+    };
+    for (const auto& [from, to] : cases) {
+        freshLoggedIn();
+        std::string reply = kLoginReply;
+        const auto at = reply.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        reply.replace(at, from.size(), to);
+        int succeeded = 0;
+        std::vector<int> failures;
+        client->GetConferenceInfo([&](std::shared_ptr<ConferenceInfo>) { ++succeeded; },
+                                  [&](std::unique_ptr<Exception> e) { failures.push_back(e->Type()); });
+        log.take();
+        channel->info_answers.back()(msg(reply));
+        drain();
+        EXPECT_EQ(log.take(), std::vector<std::string>{}) << from;
+        auto room = client->CurrentConferenceInfo();
+        EXPECT_EQ(room->Participants().size(), 2u) << from;
+        EXPECT_TRUE(room->StreamById("s1")) << from;
+        EXPECT_EQ(room->Records().size(), 1u) << from;
+        EXPECT_EQ(succeeded, 0) << from;
+        EXPECT_EQ(failures, std::vector<int>{3003}) << from;
+    }
+}
+
 // A local and a server recording may share an id: the one missing from the reply is the one that
 // ended, and the other is neither told ended nor told started again.
 TEST_F(ConferenceClientTest, ARoomInformationReplyEndsTheRecordingOfTheMissingType)
