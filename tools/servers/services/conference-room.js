@@ -682,6 +682,12 @@ function register(ctx) {
     return sent;
   }
 
+  // News for everyone in the room, in the main room and the breakout rooms alike (the meeting's link status).
+  function toAll(roomId, event, data) {
+    const room = rooms.get(roomId);
+    if (room) broadcast(room, event, data);
+  }
+
   // A chat message the meeting server took from user `uid` (on his participant `pid` when he has
   // several) goes out as his text: to "all" of his own room, of every room (`group` null) or of the
   // breakout room `group` names, or to the participant (or user) `to` names. He gets it too: his chat shows
@@ -708,7 +714,7 @@ function register(ctx) {
     return sent;
   }
 
-  ctx.conferenceRoom = { login, refusesLogin, lockChanged, relogin, dropped, handle, answered, streamsAdded, streamsRemoved, recordStarted, recordEnded, liveChanged, chatModeChanged, isRunning, dropUser, closeRoom, toHosts,
+  ctx.conferenceRoom = { login, refusesLogin, lockChanged, relogin, dropped, handle, answered, streamsAdded, streamsRemoved, recordStarted, recordEnded, liveChanged, chatModeChanged, isRunning, dropUser, closeRoom, toHosts, toAll,
     streamHidden, chatMessage, userHosts, mayRecordLocally };
 
   // Test controls: room state, group messages, the whiteboard's stored snapshot (a file made by
