@@ -303,3 +303,19 @@ test('a breakout room is a room of its own: its members see only it, a visiting 
   }
   assert.deepStrictEqual(news(alice).sort(), ['add s-b', 'add s-c', 'join p-b', 'join p-c']);
 });
+
+test('a participant list names whom it is asked for in every room of the meeting, with his room', () => {
+  const { rooms, alice, bob, carol } = classOf();
+  const layout = { items: [{ id: 1, name: 'Room 1', member: [{ pid: 'p-b' }] }, { id: 2, name: 'Room 2', member: [] }] };
+  assert.strictEqual(ask(rooms, alice, 'startGroup', layout)[0], 'ok');
+  assert.strictEqual(ask(rooms, bob, 'joinGroup', { gid: 1 })[0], 'ok');
+  // The host visits room 2: Bob in room 1 and Carol in the main room are listed all the same.
+  assert.strictEqual(ask(rooms, alice, 'joinGroup', { gid: 2 })[0], 'ok');
+  assert.deepStrictEqual(roomNow(rooms, alice).participants.map((q) => q.id), ['p-a']);
+  const list = (who, body) => ask(rooms, who, 'listParticipant', body);
+  const [status, found] = list(alice, { pids: ['p-b', 'p-c', 'p-gone', 'p-b'] });
+  assert.strictEqual(status, 'ok');
+  assert.deepStrictEqual(found.map((q) => [q.id, q.nickname, q.gid]), [['p-b', 'ubob', 1], ['p-c', 'ucarol', 0]]);
+  assert.deepStrictEqual(list(carol, { pids: [] }), ['ok', []]);
+  for (const bad of [{}, { pids: 'p-b' }, { pids: [1] }]) assert.strictEqual(list(alice, bad)[0], 'error', JSON.stringify(bad));
+});
