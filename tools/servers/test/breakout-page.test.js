@@ -4,7 +4,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
-const vm = require('vm');
+const { runPage } = require('../testing/page-document');
 const conferenceRoom = require('../services/conference-room');
 const itemconfig = require('../services/itemconfig');
 const toolPages = require('../services/tool-pages');
@@ -44,23 +44,9 @@ test('the default tool list offers the breakout page on the meeting server, enab
   assert.match(fs.readFileSync(file, 'utf8'), /<title>Breakout rooms<\/title>/);
 });
 
-// The page's script in a small document of its own, its bridge calls answered as the meeting
-// answers them: "getParticipants" with the room the host is in, the rest by the room service.
+// The page's bridge calls answered as the meeting answers them: "getParticipants" with the room the
+// host is in, the rest by the room service.
 function pageOn(rooms, host) {
-  const html = fs.readFileSync(require.resolve('../toolpages/breakout.html'), 'utf8');
-  const script = html.slice(html.indexOf('<script>') + 8, html.indexOf('</script>'));
-  const element = () => {
-    const e = { children: [], dataset: {}, value: '', checked: true, listeners: {},
-      appendChild(c) { e.children.push(c); return c; }, addEventListener(k, f) { e.listeners[k] = f; } };
-    let text = '';
-    Object.defineProperty(e, 'textContent', { get: () => text, set: (v) => { text = String(v); e.children = []; } });
-    return e;
-  };
-  const byId = new Map();
-  const document = { title: '', createElement: element, querySelectorAll: () => [],
-    getElementById: (id) => { if (!byId.has(id)) byId.set(id, element()); return byId.get(id); } };
-  const loaded = [];
-  const window = { addEventListener: (k, f) => loaded.push(f) };
   const ask = (event, body) => rooms.handle(host.session, event, [body]);
   const answer = (method, data) => {
     if (method === 'getParticipant') return { pid: 'p-a', role: 'teacher' };
@@ -71,22 +57,9 @@ function pageOn(rooms, host) {
     const [status, reply] = ask(method, data);
     return status === 'ok' ? reply : { bridgeError: true, message: reply };
   };
-  let waiting = 0;
-  window.webkit = { messageHandlers: { commonbridge: { postMessage: ({ methodName, data, callbackId }) => {
-    const reply = JSON.stringify(answer(methodName, data));
-    waiting += 1;
-    setImmediate(() => { waiting -= 1; window.callbackEventHandler(callbackId, reply); });
-  } } } };
-  vm.runInNewContext(script, { window, document, location: { search: '' }, setImmediate, JSON, Promise });
-  loaded.forEach((f) => f());
-  // Every call the page made is answered and what the answers led to has run.
-  const settled = () => new Promise((resolve) => {
-    const check = () => (waiting === 0 ? resolve() : setImmediate(check));
-    setImmediate(check);
-  });
-  const listed = () => document.getElementById('people').children.map((row) => row.children[0].textContent);
-  const event = (name, data) => window.H5CommonBridgeMethod(name, JSON.stringify(data));
-  return { state: () => window.breakout, settled, listed, event };
+  const page = runPage(require.resolve('../toolpages/breakout.html'), answer);
+  const listed = () => page.document.getElementById('people').children.map((row) => row.children[0].textContent);
+  return { state: () => page.window.breakout, settled: page.settled, listed, event: page.event };
 }
 
 test('the breakout page lists the people of every room while the host is in one of them', async () => {
