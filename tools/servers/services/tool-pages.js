@@ -12,8 +12,8 @@
 // /toolpages/question/ is the chat panel's question page ("qa_id") and /toolpages/webpage/ the
 // numbered page of the web page and browser tools; /toolpages/icons/ holds the tool box's pictures.
 // The root of a route host is the tool market's page, whose "#/user-selector" is the call
-// invitation's user selector (toolpages/user-selector.html); it lists the deployment's accounts
-// from /toolpages/user-selector/people.
+// invitation's user selector (toolpages/user-selector.html; its other pages say nothing is here);
+// it lists the deployment's accounts from /toolpages/user-selector/people.
 
 const path = require('path');
 

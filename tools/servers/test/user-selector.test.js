@@ -40,7 +40,7 @@ test('the user selector lists the others and posts whom the user ticked, by thei
       if (method === 'postMessage') posted.push(data);
       return { data: true };
     };
-    const run = runPage(page.file, answer, { fetch: () => ({ ok: true, json: async () => people }) });
+    const run = runPage(page.file, answer, { hash: '#/user-selector', fetch: () => ({ ok: true, json: async () => people }) });
     await run.settled();
     const { selector } = run.window;
     assert.ok(selector.ready);
@@ -62,4 +62,13 @@ test('the user selector lists the others and posts whom the user ticked, by thei
     assert.deepStrictEqual(posted[0].data.users[0], { uid: Number(bob.uid), name: 'Bob', avatarUrl: bob.avatarUrl });
     assert.deepStrictEqual(posted[1], { id: 'user_selector', data: { key: '@selector/cancel', users: [] } });
   }
+});
+
+test('the root\'s other pages of the tool market (the resource centre) are none of the selector\'s', async () => {
+  const calls = [];
+  const run = runPage(served()('/').file, (method) => { calls.push(method); return {}; },
+    { hash: '#/resources', fetch: () => { calls.push('fetch'); return { ok: false }; } });
+  await run.settled();
+  assert.deepStrictEqual(calls, []);
+  assert.strictEqual(run.document.title, 'Not found');
 });

@@ -31,7 +31,7 @@ function runPage(file, answer, extra = {}) {
     waiting += 1;
     return Promise.resolve(extra.fetch(...args)).finally(() => { waiting -= 1; });
   });
-  vm.runInNewContext(script, { window, document, location: { search: '' }, setImmediate, JSON, Promise, fetch });
+  vm.runInNewContext(script, { window, document, location: { search: '', hash: extra.hash || '' }, setImmediate, JSON, Promise, fetch });
   loaded.forEach((f) => f());
   // Every call the page made is answered and what the answers led to has run.
   const settled = () => new Promise((resolve) => {
