@@ -13,7 +13,8 @@ const COMMANDS = new Set([...HOST_COMMANDS, 'getGroup', 'joinGroup', 'leaveGroup
 const RETURN_GRACE_MS = 2000;
 
 function emptyGroups() {
-  return { discussionStatus: STATUS.none, startedTime: 0, items: [], settings: {}, delayed: 0 };
+  // `calls`: who has called the hosts in, and from which breakout room (pid -> gid).
+  return { discussionStatus: STATUS.none, startedTime: 0, items: [], settings: {}, delayed: 0, calls: new Map() };
 }
 
 // The rooms as a host sends them: {items: [{id, name, member: [{pid}]}], and the settings}; null when
@@ -57,8 +58,14 @@ function makeGroups({ broadcast, isHost, send, moveTo }) {
     for (const other of room.participants.values()) if (isHost(room, other)) send(other, 'message', { t, data });
   };
 
+  // A move between rooms; a host who comes into a room answers the calls made from it.
+  function move(room, p, gid) {
+    moveTo(room, p, gid);
+    if (!gid || !isHost(room, p) || !room.groups) return;
+    for (const [pid, from] of room.groups.calls) if (from === gid) room.groups.calls.delete(pid);
+  }
   function backToMain(room) {
-    for (const other of [...room.participants.values()]) moveTo(room, other, 0);
+    for (const other of [...room.participants.values()]) move(room, other, 0);
   }
   function stopClock(groups) {
     clearTimeout(groups.timeUpTimer);
@@ -81,6 +88,7 @@ function makeGroups({ broadcast, isHost, send, moveTo }) {
     stopClock(groups);
     groups.discussionStatus = STATUS.finished;
     backToMain(room);
+    groups.calls.clear();
     news(room, 'groupFinished', { discussionStatus: STATUS.finished, finishedTime: Date.now() });
   }
   // Closing the rooms: those still in one get "autoGoMain" seconds to come back by themselves before
@@ -131,7 +139,7 @@ function makeGroups({ broadcast, isHost, send, moveTo }) {
         if (to) to.member.push({ pid: target.id });
         // While they are open the move is made here: the assigned client takes the room as his and
         // only reads the meeting again, it asks to join none.
-        if (started) moveTo(room, target, to ? to.id : 0);
+        if (started) move(room, target, to ? to.id : 0);
         send(target, 'message', { t: 'groupAssigned', data: { gid: body.gid } });
         news(room, 'groupUpdated', groupData(groups));
         return ['ok'];
@@ -142,12 +150,12 @@ function makeGroups({ broadcast, isHost, send, moveTo }) {
         if (!to) return ['error', 'No such group'];
         const mine = roomOf(groups, p.id);
         if (!isHost(room, p) && !groups.settings.freeChoice && (!mine || mine.id !== to.id)) return ['error', 'Not allowed'];
-        moveTo(room, p, to.id);
+        move(room, p, to.id);
         return ['ok'];
       }
       case 'leaveGroup':
         if (!p.groupId) return ['error', 'Not in a group'];
-        moveTo(room, p, 0);
+        move(room, p, 0);
         // The last one back ends rooms that were closing.
         if (groups.discussionStatus === STATUS.exited && ![...room.participants.values()].some((o) => o.groupId)) {
           finish(room, groups);
@@ -157,9 +165,15 @@ function makeGroups({ broadcast, isHost, send, moveTo }) {
         // From inside a room: its members call the hosts in (or take the call back).
         if (body.op !== 'invited' && body.op !== 'disinvited') return ['error', 'Unknown operation'];
         if (!started || !p.groupId) return ['error', 'Not in a group'];
-        for (const other of room.participants.values()) {
-          if (isHost(room, other)) send(other, 'message', { t: 'groupInvited', data: { op: body.op, gid: p.groupId, pid: p.id } });
+        // A call taken back names the room it was made from: one moved since (his bar still offers to
+        // take it back) withdraws the call of his old room.
+        let gid = p.groupId;
+        if (body.op === 'invited') groups.calls.set(p.id, gid);
+        else if (groups.calls.has(p.id)) {
+          gid = groups.calls.get(p.id);
+          groups.calls.delete(p.id);
         }
+        toHosts(room, 'groupInvited', { op: body.op, gid, pid: p.id });
         return ['ok'];
       }
       case 'delayGroup': {

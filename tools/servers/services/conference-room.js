@@ -373,7 +373,7 @@ function register(ctx) {
     const body = args[0] && typeof args[0] === 'object' ? args[0] : {};
     const ROOM_EVENTS = ['text', 'updateConference', 'updateParticipant', 'participant-control', 'dropParticipant',
       'record', 'unrecord', 'freeLayout', 'getFreeLayouts', 'blackboardSnap', 'conferenceInfo', 'getResources',
-      'resource', 'closeConference', 'live-control'];
+      'resource', 'closeConference', 'live-control', 'listParticipant'];
     if (!ROOM_EVENTS.includes(event) && !groups.COMMANDS.has(event)) return null;
     if (!found) return refuse('Not logged in');
     const { room, p } = found;
@@ -528,6 +528,17 @@ function register(ctx) {
       }
       case 'conferenceInfo':
         return ok({ room: roomObject(room, p) });
+      case 'listParticipant': {
+        // The records of the participants asked for, whichever room of the meeting they are in
+        // ("gid": their breakout room, 0 the main room), as the host's breakout page lists them all;
+        // one the meeting no longer holds is left out.
+        const pids = body.pids;
+        if (!Array.isArray(pids) || !pids.every((id) => typeof id === 'string')) return refuse('No pids');
+        return ok([...new Set(pids)].filter((id) => room.participants.has(id)).map((id) => {
+          const q = room.participants.get(id);
+          return { ...participantRecord(q), gid: q.groupId || 0 };
+        }));
+      }
       case 'getResources': {
         const category = room.resources.get(body.category);
         return ok(category ? Object.fromEntries(category) : {});
@@ -727,6 +738,12 @@ function register(ctx) {
     return sent;
   }
 
+  // News for everyone in the room, in the main room and the breakout rooms alike (the meeting's link status).
+  function toAll(roomId, event, data) {
+    const room = rooms.get(roomId);
+    if (room) broadcast(room, event, data);
+  }
+
   // A chat message the meeting server took from user `uid` (on his participant `pid` when he has
   // several) goes out as his text: to "all" of his own room, of every room (`group` null) or of the
   // breakout room `group` names, or to the participant (or user) `to` names. He gets it too: his chat shows
@@ -753,7 +770,7 @@ function register(ctx) {
     return sent;
   }
 
-  ctx.conferenceRoom = { login, refusesLogin, lockChanged, relogin, dropped, handle, answered, publicationOffered, streamsAdded, streamsRemoved, recordStarted, recordEnded, liveChanged, chatModeChanged, isRunning, dropUser, closeRoom, toHosts,
+  ctx.conferenceRoom = { login, refusesLogin, lockChanged, relogin, dropped, handle, answered, publicationOffered, streamsAdded, streamsRemoved, recordStarted, recordEnded, liveChanged, chatModeChanged, isRunning, dropUser, closeRoom, toHosts, toAll,
     streamHidden, chatMessage, userHosts, mayRecordLocally };
 
   // Test controls: room state, group messages, the whiteboard's stored snapshot (a file made by

@@ -224,10 +224,17 @@ function register(ctx) {
       if (!e || typeof e !== 'object' || (e.if_link !== undefined && !isInt(e.if_link))) {
         return fail(res, 400, 'INVALID_ARGUMENT', 'extend_json');
       }
+      const wasOpen = conf.extend_json.if_link === '1';
       if (e.if_link !== undefined) conf.extend_json.if_link = String(e.if_link);
+      const open = conf.extend_json.if_link === '1';
       // Closing the link ends every request still waiting.
-      if (conf.extend_json.if_link !== '1') {
+      if (!open) {
         for (const r of conf.linkRequests.values()) if (r.state === 'waiting') r.state = 'closed';
+      }
+      // The room hears the link's new status ("changeLink", 1 open, 0 closed), so every host's list
+      // of requests follows a change made elsewhere.
+      if (open !== wasOpen && ctx.conferenceRoom) {
+        ctx.conferenceRoom.toAll(conf.room_id, 'message', { t: 'changeLink', data: { status: open ? 1 : 0 } });
       }
     }
     if (b.conf_lock !== undefined && ctx.conferenceRoom) ctx.conferenceRoom.lockChanged(conf.room_id, conf.conf_lock === 1);

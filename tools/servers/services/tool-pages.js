@@ -11,6 +11,9 @@
 // /toolpages/meeting-tools/ (#/rushanswer), with the script they share (/toolpages/classroom.js);
 // /toolpages/question/ is the chat panel's question page ("qa_id") and /toolpages/webpage/ the
 // numbered page of the web page and browser tools; /toolpages/icons/ holds the tool box's pictures.
+// The root of a route host is the tool market's page, whose "#/user-selector" is the call
+// invitation's user selector (toolpages/user-selector.html; its other pages say nothing is here);
+// it lists the deployment's accounts from /toolpages/user-selector/people.
 
 const path = require('path');
 
@@ -31,6 +34,12 @@ function register(ctx) {
   app.get('/toolpages/meeting-tools/', noStore, (req, res) => res.sendFile(path.join(PAGES_DIR, 'buzzer.html')));
   app.get('/toolpages/classroom.js', noStore, (req, res) => res.sendFile(path.join(PAGES_DIR, 'classroom.js')));
   app.get('/toolpages/question/', noStore, (req, res) => res.sendFile(path.join(PAGES_DIR, 'question.html')));
+  app.get('/', noStore, (req, res) => res.sendFile(path.join(PAGES_DIR, 'user-selector.html')));
+  // The accounts one may invite: "uid" the numeric user id the invitation names, "account" the login's.
+  app.get('/toolpages/user-selector/people', noStore, (req, res) => {
+    const users = ctx.store && ctx.store.users ? [...ctx.store.users.values()] : [];
+    res.json(users.map((u) => ({ uid: u.user_id, account: u.uid, name: u.nick_name, avatarUrl: u.avatar_url || '' })));
+  });
   app.get('/toolpages/webpage/', noStore, (req, res) => res.sendFile(path.join(PAGES_DIR, 'webpage.html')));
   // The tool box's pictures the tool list names (icon "default"), by a bare file name only.
   app.get(/^\/toolpages\/icons\/[a-z]+\.svg$/, (req, res) => res.sendFile(path.join(PAGES_DIR, 'icons', path.basename(req.path))));

@@ -1,9 +1,11 @@
 'use strict';
 // The host's breakout rooms page: the item configuration offers it as the tool "group_discussion_id"
-// on the meeting's own server, and that address is served.
+// on the meeting's own server, that address is served, and the page lists the people of every room.
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
+const { runPage } = require('../testing/page-document');
+const conferenceRoom = require('../services/conference-room');
 const itemconfig = require('../services/itemconfig');
 const toolPages = require('../services/tool-pages');
 
@@ -40,4 +42,61 @@ test('the default tool list offers the breakout page on the meeting server, enab
   const file = pages()(url.pathname);
   assert.ok(file && fs.existsSync(file), `nothing served at ${url.pathname}`);
   assert.match(fs.readFileSync(file, 'utf8'), /<title>Breakout rooms<\/title>/);
+});
+
+// The page's bridge calls answered as the meeting answers them: "getParticipants" with the room the
+// host is in, the rest by the room service.
+function pageOn(rooms, host) {
+  const ask = (event, body) => rooms.handle(host.session, event, [body]);
+  const answer = (method, data) => {
+    if (method === 'getParticipant') return { pid: 'p-a', role: 'teacher' };
+    if (method === 'getParticipants') {
+      return ask('conferenceInfo', {})[1].room.participants.map((q) => ({ pid: q.id, name: q.nickname,
+        role: q.role === 'presenter' ? 'teacher' : 'student' }));
+    }
+    const [status, reply] = ask(method, data);
+    return status === 'ok' ? reply : { bridgeError: true, message: reply };
+  };
+  const page = runPage(require.resolve('../toolpages/breakout.html'), answer);
+  const listed = () => page.document.getElementById('people').children.map((row) => row.children[0].textContent);
+  return { state: () => page.window.breakout, settled: page.settled, listed, event: page.event };
+}
+
+test('the breakout page lists the people of every room while the host is in one of them', async () => {
+  const ctx = { control: { get() {}, post() {} }, onReset() {} };
+  conferenceRoom.register(ctx);
+  const rooms = ctx.conferenceRoom;
+  const connect = (uid, participantId) => {
+    const socket = { connected: true, emit() {}, disconnect() {} };
+    const session = { socket, participantId, roomId: 'r1', uid };
+    rooms.login(session, { roomId: 'r1', uid, appMode: 2 }, { participant: { nickname: uid.slice(1) } });
+    return { session };
+  };
+  const alice = connect('ualice', 'p-a');
+  const bob = connect('ubob', 'p-b');
+  const carol = connect('ucarol', 'p-c');
+  const dave = connect('udave', 'p-d');
+  const layout = { items: [{ id: 1, name: 'Room 1', member: [{ pid: 'p-b' }] }, { id: 2, name: 'Room 2', member: [{ pid: 'p-c' }] }] };
+  assert.strictEqual(rooms.handle(alice.session, 'startGroup', [layout])[0], 'ok');
+  for (const [who, gid] of [[bob, 1], [carol, 2]]) {
+    assert.strictEqual(rooms.handle(who.session, 'joinGroup', [{ gid }])[0], 'ok');
+  }
+  const page = pageOn(rooms, alice);
+  const listed = () => page.listed().sort().join();
+  // Opened in the main room: Dave there, Bob and Carol in their rooms.
+  await page.settled();
+  assert.ok(page.state().ready, 'the page did not read the meeting');
+  assert.strictEqual(listed(), 'bob,carol,dave');
+
+  // She visits Bob's room: Carol in room 2 and Dave in the main room stay listed.
+  assert.strictEqual(rooms.handle(alice.session, 'joinGroup', [{ gid: 1 }])[0], 'ok');
+  page.event('onParticipantChanged', {});
+  await page.settled();
+  assert.strictEqual(listed(), 'bob,carol,dave');
+
+  // Someone leaves the meeting while she visits: the next reading drops him and keeps the rest.
+  rooms.dropped(dave.session, true);
+  page.event('onParticipantChanged', {});
+  await page.settled();
+  assert.strictEqual(listed(), 'bob,carol');
 });

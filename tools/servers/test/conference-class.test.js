@@ -303,3 +303,44 @@ test('a breakout room is a room of its own: its members see only it, a visiting 
   }
   assert.deepStrictEqual(news(alice).sort(), ['add s-b', 'add s-c', 'join p-b', 'join p-c']);
 });
+
+test('a participant list names whom it is asked for in every room of the meeting, with his room', () => {
+  const { rooms, alice, bob, carol } = classOf();
+  const layout = { items: [{ id: 1, name: 'Room 1', member: [{ pid: 'p-b' }] }, { id: 2, name: 'Room 2', member: [] }] };
+  assert.strictEqual(ask(rooms, alice, 'startGroup', layout)[0], 'ok');
+  assert.strictEqual(ask(rooms, bob, 'joinGroup', { gid: 1 })[0], 'ok');
+  // The host visits room 2: Bob in room 1 and Carol in the main room are listed all the same.
+  assert.strictEqual(ask(rooms, alice, 'joinGroup', { gid: 2 })[0], 'ok');
+  assert.deepStrictEqual(roomNow(rooms, alice).participants.map((q) => q.id), ['p-a']);
+  const list = (who, body) => ask(rooms, who, 'listParticipant', body);
+  const [status, found] = list(alice, { pids: ['p-b', 'p-c', 'p-gone', 'p-b'] });
+  assert.strictEqual(status, 'ok');
+  assert.deepStrictEqual(found.map((q) => [q.id, q.nickname, q.gid]), [['p-b', 'ubob', 1], ['p-c', 'ucarol', 0]]);
+  assert.deepStrictEqual(list(carol, { pids: [] }), ['ok', []]);
+  for (const bad of [{}, { pids: 'p-b' }, { pids: [1] }]) assert.strictEqual(list(alice, bad)[0], 'error', JSON.stringify(bad));
+});
+
+test('a call for the host is of the room it was made from: taken back after a move, it names that room', () => {
+  const { rooms, alice, bob } = classOf();
+  const layout = { items: [{ id: 1, name: 'Room 1', member: [{ pid: 'p-b' }] }, { id: 2, name: 'Room 2', member: [] }] };
+  assert.strictEqual(ask(rooms, alice, 'startGroup', layout)[0], 'ok');
+  assert.strictEqual(ask(rooms, bob, 'joinGroup', { gid: 1 })[0], 'ok');
+  const calls = () => groupNews(alice).filter((m) => m.t === 'groupInvited').map((m) => `${m.data.op} ${m.data.gid}`);
+  const call = (op) => assert.strictEqual(ask(rooms, bob, 'inviteGroup', { op })[0], 'ok');
+
+  // Called from Room 1, moved straight to Room 2 by the host, he takes the call back.
+  call('invited');
+  assert.strictEqual(ask(rooms, alice, 'assignGroup', { gid: 2, pid: 'p-b' })[0], 'ok');
+  call('disinvited');
+  assert.deepStrictEqual(calls(), ['invited 1', 'disinvited 1']);
+  // With no call standing a withdrawal names his room; a new call is of the room he is in.
+  call('disinvited');
+  call('invited');
+  assert.deepStrictEqual(calls().slice(2), ['disinvited 2', 'invited 2']);
+  // The host who comes into that room answers it: what he takes back later names the room he is in.
+  assert.strictEqual(ask(rooms, alice, 'joinGroup', { gid: 2 })[0], 'ok');
+  assert.strictEqual(ask(rooms, alice, 'leaveGroup', {})[0], 'ok');
+  assert.strictEqual(ask(rooms, alice, 'assignGroup', { gid: 1, pid: 'p-b' })[0], 'ok');
+  call('disinvited');
+  assert.deepStrictEqual(calls().slice(4), ['disinvited 1']);
+});

@@ -63,3 +63,21 @@ test('the host answers a waiting request once; a withdrawn or closed one cannot 
   const conf = m.s.call('control', 'get', '/meeting/conferences/:id', { params: { id: m.id } }).body;
   assert.deepStrictEqual(conf.applications.map((a) => a.cmd), ['accept']);
 });
+
+test('the room hears the link\'s status when it changes: 1 open, 0 closed', () => {
+  const m = meetingOf();
+  const heard = () => [m.host, m.guest].map((p) => p.news('changeLink'));
+  assert.strictEqual(m.setLink(1).status, 200);
+  assert.deepStrictEqual(heard(), [[{ status: 1 }], [{ status: 1 }]]);
+  // No change, no news: opening it again, or a change that leaves the link out.
+  m.setLink(1);
+  assert.strictEqual(m.s.call('app', 'patch', '/v2/api/conferences/:id',
+    { params: { id: m.id }, body: { name: 'Renamed', extend_json: {} }, user: m.alice }).status, 200);
+  assert.deepStrictEqual(heard(), [[{ status: 1 }], [{ status: 1 }]]);
+  m.setLink(0);
+  assert.deepStrictEqual(heard(), [[{ status: 1 }, { status: 0 }], [{ status: 1 }, { status: 0 }]]);
+  // A refused change tells nobody.
+  assert.strictEqual(m.s.call('app', 'patch', '/v2/api/conferences/:id',
+    { params: { id: m.id }, body: { extend_json: { if_link: 1 } }, user: m.bob }).status, 403);
+  assert.strictEqual(heard()[0].length, 2);
+});
