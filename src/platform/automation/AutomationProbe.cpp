@@ -149,6 +149,7 @@ QJsonObject describe(const QMenu* menu, const QAction* a)
     o["enabled"] = a->isEnabled();
     o["checkable"] = a->isCheckable();
     o["checked"] = a->isChecked();
+    o["icon"] = !a->icon().isNull();
     return o;
 }
 

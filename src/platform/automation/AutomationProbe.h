@@ -11,7 +11,7 @@
 // parent) of the next one.
 // Answer: {"widgets": [{"name", "class", "text", "accessibleName", "x", "y", "width", "height",
 // "visible", "hidden" (itself, whatever its parents), "enabled", "focus" (the keys go to it),
-// "focusWithin" (to it or a widget inside it), "checked", "checkable", "icon" (a button with a
+// "focusWithin" (to it or a widget inside it), "checked", "checkable", "icon" (a button or menu item with a
 // picture), "window", "windowTitle", "popup", "dpr"}, ...]}.
 
 #include <QObject>

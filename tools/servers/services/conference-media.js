@@ -150,7 +150,7 @@ async function register(ctx) {
       outlets: new Map(), candidates: 0, chain: Promise.resolve(),
       // One connection for several streams: the streams it carries now (stream id -> stream info),
       // and the room's ids of those added after its first offer.
-      single: false, live: new Map(), roomIds: new Map() };
+      single: false, live: new Map(), roomIds: new Map(), devicesTold: false };
   }
 
   // Whether an offer still sends a published stream: a section of it that is live and sends.
@@ -189,7 +189,7 @@ async function register(ctx) {
     for (const info of added) {
       const id = `${s.id}-${info.stream_id}`;
       s.roomIds.set(info.stream_id, id);
-      streams.push({ id, media: { audio: info.audio_num > 0 ? { source: info.audio_source || 'mic' } : undefined,
+      streams.push({ id, info, media: { audio: info.audio_num > 0 ? { source: info.audio_source || 'mic' } : undefined,
         video: info.video_num > 0 ? { source: info.video_source || 'camera' } : undefined } });
     }
     if (streams.length) ctx.conferenceRoom.streamsAdded(s.link, streams);
@@ -324,6 +324,12 @@ async function register(ctx) {
       progress(s, { status: 'ready' });
     }
     if (signaling.enable_single_pc === true) s.single = true;
+    if (s.kind === 'publish' && !s.devicesTold && ctx.conferenceRoom) {
+      // The publication (the room's stream of the session id) takes its devices from its first offer.
+      s.devicesTold = true;
+      const infos = (Array.isArray(signaling.stream_infos) ? signaling.stream_infos : []).filter((i) => i && typeof i === 'object');
+      ctx.conferenceRoom.publicationOffered(s.link, s.id, infos[0]);
+    }
     if (s.single) streamsChanged(s, signaling, offered);
     if (signaling.offer_type === 'remove') return;
     const notify = () => trackNotices(s, signaling.stream_infos, signaling.sdp, 'track-added', answer.sdp);

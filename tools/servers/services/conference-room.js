@@ -53,8 +53,12 @@ function register(ctx) {
         settings: { audioMuted: false, allowUnmuteBySelf: true, recordPermission: 'all',
           mode: isClass ? 'class' : 'meeting',
           lock: lockedRecord(conference), inlivecast: false, ifStage: isClass, linkNum: isClass ? CLASS_STAGE_LINKS : 0,
+          // A meeting made for several cameras or streams a participant: its clients publish each
+          // camera and the microphone as streams of their own.
+          ifMultiCameras: Boolean(conference && conference.if_multi_cameras === 1),
+          ifPublishMultiStream: Boolean(conference && conference.if_publish_multi_stream === 1),
           extension: {} },
-        participants: new Map(), streams: new Map(), records: new Map(), resources: new Map(),
+        participants: new Map(), streams: new Map(), pending: new Map(), records: new Map(), resources: new Map(),
         layouts: new FreeLayoutStore(), whiteboardStreamIds: [] });
     }
     return rooms.get(id);
@@ -192,6 +196,7 @@ function register(ctx) {
     clearTimeout(p.awayTimer);
     room.participants.delete(p.id);
     if (room.owner === p.id) room.owner = '';
+    for (const [id, s] of [...room.pending]) if (s.owner === p.id) room.pending.delete(id);
     for (const [id, s] of [...room.streams]) {
       if (s.owner === p.id) {
         room.streams.delete(id);
@@ -314,6 +319,21 @@ function register(ctx) {
     p.session = null;
     p.awayTimer = setTimeout(() => removeParticipant(room, p), AWAY_GRACE_MS);
     return undefined;
+  }
+
+  // Where a split-stream room's clients tell one camera stream of a participant from another: the
+  // device ids of its offer. Clients take them only from a stream's announcement, so in such a room
+  // a publication is announced once its first offer named them (media side, publicationOffered).
+  const splitStreams = (room) => room.settings.ifMultiCameras || room.settings.ifPublishMultiStream;
+  function withDevices(description, info) {
+    const { media } = description;
+    if (media.audio && info && typeof info.audio_device_id === 'string' && info.audio_device_id) {
+      media.audio.devId = info.audio_device_id;
+    }
+    if (media.video && info && typeof info.video_device_id === 'string' && info.video_device_id) {
+      media.video.devId = info.video_device_id;
+    }
+    return description;
   }
 
   function streamDescription(id, owner, body) {
@@ -572,22 +592,30 @@ function register(ctx) {
     const body = args[0] && typeof args[0] === 'object' ? args[0] : {};
     if (!found || !reply || reply[0] !== 'ok') return null;
     const { room, p } = found;
+    const owned = (map) => map.has(body.id) && map.get(body.id).owner === p.id;
     if (event === 'publish' && reply[1] && reply[1].id) {
       const description = streamDescription(reply[1].id, p.id, body);
-      room.streams.set(reply[1].id, { owner: p.id, description });
-      broadcastAround(room, p, 'stream', { id: reply[1].id, status: 'add', data: description }, p.id);
-    } else if (event === 'unpublish' && room.streams.has(body.id) && room.streams.get(body.id).owner === p.id) {
+      if (ctx.conferenceMedia && splitStreams(room)) {
+        room.pending.set(reply[1].id, { owner: p.id, description });
+      } else {
+        room.streams.set(reply[1].id, { owner: p.id, description });
+        broadcastAround(room, p, 'stream', { id: reply[1].id, status: 'add', data: description }, p.id);
+      }
+    } else if (event === 'unpublish' && owned(room.pending)) {
+      room.pending.delete(body.id);
+    } else if (event === 'unpublish' && owned(room.streams)) {
       room.streams.delete(body.id);
       broadcastAround(room, p, 'stream', { id: body.id, status: 'remove' }, p.id);
     } else if (event === 'stream-control' && (body.operation === 'pause' || body.operation === 'play') &&
-      room.streams.has(body.id) && room.streams.get(body.id).owner === p.id) {
-      // The owner's pause or play of a track is news for everyone else in the room.
-      const { media } = room.streams.get(body.id).description;
+      (owned(room.streams) || owned(room.pending))) {
+      // The owner's pause or play of a track is news for everyone else in the room (once they know the stream).
+      const told = owned(room.streams);
+      const { media } = (told ? room.streams : room.pending).get(body.id).description;
       const value = body.operation === 'pause' ? 'inactive' : 'active';
       for (const kind of body.data === 'av' ? ['audio', 'video'] : [body.data]) {
         if (!media[kind]) continue;
         media[kind].status = value;
-        broadcastAround(room, p, 'stream', { id: body.id, status: 'update', data: { field: `${kind}.status`, value } }, p.id);
+        if (told) broadcastAround(room, p, 'stream', { id: body.id, status: 'update', data: { field: `${kind}.status`, value } }, p.id);
       }
     }
     return null;
@@ -599,8 +627,8 @@ function register(ctx) {
     const found = session && sessionParticipant(session);
     if (!found) return;
     const { room, p } = found;
-    for (const { id, media } of streams) {
-      const description = streamDescription(id, p.id, { media });
+    for (const { id, media, info } of streams) {
+      const description = withDevices(streamDescription(id, p.id, { media }), info);
       room.streams.set(id, { owner: p.id, description });
       broadcastAround(room, p, 'stream', { id, status: 'add', data: description }, p.id);
     }
@@ -610,10 +638,27 @@ function register(ctx) {
     if (!found) return;
     const { room, p } = found;
     for (const id of ids) {
+      if (room.pending.has(id) && room.pending.get(id).owner === p.id) room.pending.delete(id);
       if (!room.streams.has(id) || room.streams.get(id).owner !== p.id) continue;
       room.streams.delete(id);
       broadcastAround(room, p, 'stream', { id, status: 'remove' }, p.id);
     }
+  }
+
+  // A publication's first offer was answered: its stream takes the device ids the offer names (`info`,
+  // the offer's stream info of it), and one a split-stream room held back is announced now.
+  function publicationOffered(session, id, info) {
+    const found = session && sessionParticipant(session);
+    if (!found) return;
+    const { room, p } = found;
+    const held = room.pending.get(id);
+    const stream = held || room.streams.get(id);
+    if (!stream || stream.owner !== p.id) return;
+    withDevices(stream.description, info);
+    if (!held) return;
+    room.pending.delete(id);
+    room.streams.set(id, held);
+    broadcastAround(room, p, 'stream', { id, status: 'add', data: held.description }, p.id);
   }
 
   // A recording the meeting server started or ended for a participant is announced in the room as
@@ -725,7 +770,7 @@ function register(ctx) {
     return sent;
   }
 
-  ctx.conferenceRoom = { login, refusesLogin, lockChanged, relogin, dropped, handle, answered, streamsAdded, streamsRemoved, recordStarted, recordEnded, liveChanged, chatModeChanged, isRunning, dropUser, closeRoom, toHosts, toAll,
+  ctx.conferenceRoom = { login, refusesLogin, lockChanged, relogin, dropped, handle, answered, publicationOffered, streamsAdded, streamsRemoved, recordStarted, recordEnded, liveChanged, chatModeChanged, isRunning, dropUser, closeRoom, toHosts, toAll,
     streamHidden, chatMessage, userHosts, mayRecordLocally };
 
   // Test controls: room state, group messages, the whiteboard's stored snapshot (a file made by
