@@ -13,7 +13,7 @@ const { makeQuestions } = require('../lib/questions');
 const HOST_ROLES = new Set(['presenter', 'host']);
 // Room settings each client reads with one type; a host's update keeps that type.
 const ROOM_KEY_TYPES = { lock: 'boolean', audioMuted: 'boolean', allowUnmuteBySelf: 'boolean', recordPermission: 'string',
-  mode: 'string', inlivecast: 'boolean', ifStage: 'boolean' };
+  mode: 'string', inlivecast: 'boolean', ifStage: 'boolean', ifMultiCameras: 'boolean', ifPublishMultiStream: 'boolean' };
 // What each role may publish: a guest is on stage, a viewer (a class's student) watches and may raise his hand.
 const ROLE_PUBLISH = { presenter: true, guest: true, viewer: false };
 const CLASS_STAGE_LINKS = 6;

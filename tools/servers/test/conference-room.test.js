@@ -304,6 +304,8 @@ test('a room update that names the room anew or gives a setting another type lea
     [{ recordPermission: null }, 'error'],
     [{ mode: 2 }, 'error'],
     [{ lock: 'on' }, 'error'],
+    [{ ifMultiCameras: 1 }, 'error'],
+    [{ ifPublishMultiStream: 'true' }, 'error'],
     [{ confId: 'another' }, 'ok'],
     [{ audioMuted: true, recordPermission: 'presenter' }, 'ok'],
   ];
@@ -312,7 +314,7 @@ test('a room update that names the room anew or gives a setting another type lea
   }
   const carol = connect(rooms, 'ucarol', 'p-c').reply.room;
   assert.strictEqual(carol.confId, before.confId);
-  for (const key of ['audioMuted', 'allowUnmuteBySelf', 'lock']) assert.strictEqual(typeof carol[key], 'boolean', key);
+  for (const key of ['audioMuted', 'allowUnmuteBySelf', 'lock', 'ifMultiCameras', 'ifPublishMultiStream']) assert.strictEqual(typeof carol[key], 'boolean', key);
   for (const key of ['recordPermission', 'mode']) assert.strictEqual(typeof carol[key], 'string', key);
   assert.deepStrictEqual([carol.audioMuted, carol.recordPermission], [true, 'presenter']);
 });
