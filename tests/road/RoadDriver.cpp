@@ -1328,7 +1328,7 @@ QString Pair::linkOf(const QString& user) const
     return {};
 }
 
-QString startAndSignIn(Desk& desk, Client& alice, Client& bob, int startMs, int stepMs)
+QString startAndSignIn(Desk& desk, Client& alice, Client& bob, int startMs, int stepMs, const QString& bobNick)
 {
     if (!desk.ok()) return "no X server";
     if (!alice.start() || !bob.start()) return "a client did not start";
@@ -1345,7 +1345,7 @@ QString startAndSignIn(Desk& desk, Client& alice, Client& bob, int startMs, int 
         if (!c->pageShows(kSignInFormShown, startMs))
             return "client " + c->name() + ": the home page never showed its sign-in form";
     if (QString why = alice.signIn(desk, "alice", "alice-pass", "Alice", stepMs); !why.isEmpty()) return why;
-    return bob.signIn(desk, "bob", "bob-pass", "Bob", stepMs);
+    return bob.signIn(desk, "bob", "bob-pass", bobNick, stepMs);
 }
 
 QString Pair::create(bool asClass)
@@ -1377,7 +1377,7 @@ QString Pair::arrange()
 
 QString Pair::meet(bool asClass)
 {
-    if (QString why = startAndSignIn(desk, a, b, kPairStartMs, kPairStepMs); !why.isEmpty()) return why;
+    if (QString why = startAndSignIn(desk, a, b, kPairStartMs, kPairStepMs, bobName); !why.isEmpty()) return why;
     if (QString why = create(asClass); !why.isEmpty()) return why;
     for (Client* c : {&a, &b}) {
         if (QString why = c->joinByNumber(desk, number, kPairStepMs); !why.isEmpty()) return why;
@@ -1618,7 +1618,7 @@ QString Pair::pickOnBobsRow(const Desk::Window& list, const QString& entry, cons
                            Artifacts& artifacts, const QString& shot)
 {
     // His row (named after him); the menu button beside his name shows while the pointer is on it.
-    const QString name = QStringLiteral("RosterListView/@Bob/nameContainer");
+    const QString name = "RosterListView/@" + bobName + "/nameContainer";
     for (int attempt = 0; attempt < 3 && !done(); ++attempt) {
         const std::optional<QRect> row = a.widgetRect(name, kPairStepMs / 6);
         if (!row) continue;
@@ -1696,6 +1696,7 @@ QString Pair::renameBob(Artifacts& artifacts, const QString& name)
     if (!waitUntil([&] { return held() == name; }, kPairStepMs)) return "the service holds Bob as " + held();
     desk.close(list.id);
     if (!b.widgetRect("videoInfoView/@" + name + "(me)", kPairStepMs)) return "Bob's tile does not show his new name";
+    bobName = name;
     return {};
 }
 

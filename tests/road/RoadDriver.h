@@ -329,6 +329,8 @@ public:
     // "windowX", "windowY" (where the program has put its window), "exposed" (the window shows).
     // `program`: a helper program it started ("zuvtranscode"), whose probe listens beside its own.
     QJsonArray widgets(const QString& selector, bool hiddenToo = false, const QString& program = QString()) const;
+    // Every shown widget that has an object or accessible name, described as `widgets` does.
+    QJsonArray namedWidgets() const;
     // The first shown match with a size, once there is one within `ms`; its place on the screen
     // (and, given `found`, the whole entry).
     std::optional<QRect> widgetRect(const QString& selector, int ms, QJsonObject* found = nullptr,
@@ -441,7 +443,9 @@ bool leaveByClosing(Desk& desk, Client& who, unsigned long window, int ms);
 // Bob joins by its number; their meeting windows overlap on the screen, Alice's at the top left.
 // Starts both clients, puts their home windows side by side and signs Alice and Bob in; "" when
 // both are signed in, else what went wrong.
-QString startAndSignIn(Desk& desk, Client& alice, Client& bob, int startMs, int stepMs);
+// `bobNick`: the name his account holds at the service (the page shows it once he is signed in).
+QString startAndSignIn(Desk& desk, Client& alice, Client& bob, int startMs, int stepMs,
+                       const QString& bobNick = QStringLiteral("Bob"));
 
 class Pair {
 public:
@@ -455,6 +459,8 @@ public:
     // The meeting windows as found on joining. A window is made anew (another X window) when its
     // first page view shows (a tool window's): after that, Client::meetingWindow finds it.
     unsigned long aliceWindow = 0, bobWindow = 0;
+    // Bob's name as the lists show it: his account's (set before `meet`), renameBob changes it.
+    QString bobName = QStringLiteral("Bob");
 
     // Both start, sign in and join, cameras and microphones on; "" when both are in, else what
     // went wrong.

@@ -45,6 +45,11 @@ QJsonArray Client::widgets(const QString& selector, bool hiddenToo, const QStrin
     return askProbe(probeSocket(program), request).value("widgets").toArray();
 }
 
+QJsonArray Client::namedWidgets() const
+{
+    return askProbe(probeSocket(), QJsonObject{{"list", true}}).value("widgets").toArray();
+}
+
 QJsonObject Client::widgetState(const QString& selector) const
 {
     const QJsonArray all = widgets(selector, true);

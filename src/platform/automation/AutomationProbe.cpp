@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QTabBar>
 #include <QProgressBar>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QWidget>
 #include <QWindow>
@@ -112,6 +113,9 @@ QJsonObject describe(const QWidget* w)
     o["checkable"] = b && b->isCheckable();
     o["checked"] = b && b->isChecked();
     o["icon"] = b && !b->icon().isNull();
+    // Whether a label draws its text as markup (bold, a picture) rather than as the characters it holds.
+    if (auto* l = qobject_cast<const QLabel*>(w))
+        o["richText"] = l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
     // A meter's or a slider's place, which no text shows.
     if (auto* bar = qobject_cast<const QProgressBar*>(w)) {
         o["value"] = bar->value();

@@ -52,6 +52,8 @@ BreakoutInvitedTip::BreakoutInvitedTip(QWidget* parent, std::function<void(int)>
     inner->setContentsMargins(16, 16, 16, 16);
     m_label = new QLabel(frame);
     m_label->setObjectName(QStringLiteral("label"));
+    // It names a group as the meeting's server sends it: never markup.
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     inner->addWidget(m_label);
     auto* buttons = new QHBoxLayout;

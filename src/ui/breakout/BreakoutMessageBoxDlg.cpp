@@ -106,7 +106,10 @@ void BreakoutMessageBoxDlg::setBreakoutDlgType(int type)
     for (const auto& [t, face] : faces) {
         if (t != type) continue;
         m_title->setText(tr(face.title));
-        if (face.text) m_text->setText(tr(face.text));
+        if (face.text) {
+            m_text->setTextFormat(Qt::AutoText);
+            m_text->setText(tr(face.text));
+        }
         m_cancel->setVisible(face.cancel != nullptr);
         if (face.cancel)
             m_cancel->setText(type == 4 ? QCoreApplication::translate("QApplication", face.cancel)
@@ -129,6 +132,7 @@ void BreakoutMessageBoxDlg::setAutoGoMainTime(int seconds)
 void BreakoutMessageBoxDlg::updateCountDownText(int seconds)
 {
     const QString number = QStringLiteral("<font color=#3667FF>%1</font> ").arg(seconds);
+    m_text->setTextFormat(Qt::RichText);
     m_text->setText(
         tr("After %1 seconds you will automatically back to the main session").replace("%1", number));
 }
@@ -136,6 +140,8 @@ void BreakoutMessageBoxDlg::updateCountDownText(int seconds)
 void BreakoutMessageBoxDlg::setInvitedToGroup(const QString& group)
 {
     const QString who = QCoreApplication::translate("QApplication", m_roomMode() == 2 ? "teacher" : "host");
+    // The group's name as the server sends it: never markup.
+    m_text->setTextFormat(Qt::PlainText);
     m_text->setText(tr("The %1 invites you to join %2").arg(who, group));
 }
 

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QLabel>
 #include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
@@ -195,6 +196,40 @@ TEST(AutomationProbe, ReadsTheTextOfATextBrowser)
     const QJsonArray shown = found("textEditInviteInfo");
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown.first().toObject().value("text").toString(), "Alice invites you\nMeeting number: 123-456-789");
+}
+
+// Whether a label draws its text as markup: what a road reads to tell a name shown as typed from
+// one drawn bold or as a picture.
+TEST(AutomationProbe, SaysWhetherALabelDrawsMarkup)
+{
+    struct Case {
+        QString text;
+        Qt::TextFormat format;
+        bool rich;
+    } cases[] = {
+        {"<b>Bob</b>", Qt::AutoText, true},
+        {"<b>Bob</b>", Qt::PlainText, false},
+        {"<b>Bob</b>", Qt::RichText, true},
+        {"Bob &amp; Ann", Qt::AutoText, false},
+        {"Bob", Qt::RichText, true},
+    };
+    for (const Case& c : cases) {
+        QWidget page;
+        auto* label = new QLabel(c.text, &page);
+        label->setObjectName("labelName");
+        label->setTextFormat(c.format);
+        page.show();
+        QApplication::processEvents();
+        const QJsonObject l = found("labelName").first().toObject();
+        EXPECT_EQ(l.value("text").toString(), c.text);
+        ASSERT_TRUE(l.contains("richText")) << c.text.toStdString();
+        EXPECT_EQ(l.value("richText").toBool(), c.rich) << c.text.toStdString() << " as " << int(c.format);
+    }
+    QPushButton button("<b>Bob</b>");
+    button.setObjectName("button");
+    button.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(found("button").first().toObject().contains("richText")) << "a button draws no markup";
 }
 
 // A level meter's and a volume slider's place (a settings page's), which no text shows.

@@ -58,6 +58,15 @@ TEST_F(Fixture, ARepeatedInviterIsNamedByTheGroupJoinTakesTheHostTo)
     EXPECT_EQ(joined, QList<int>{3});
 }
 
+// A group named like markup is named as typed, not drawn bold or as a picture.
+TEST_F(Fixture, AGroupNamedLikeMarkupIsShownAsTyped)
+{
+    tip->show();
+    tip->recvInvited(3, "<b>Blue</b><img src=x>", "p2");
+    EXPECT_EQ(label(), "<b>Blue</b><img src=x> is inviting you to join");
+    EXPECT_EQ(tip->findChild<QLabel*>("label")->textFormat(), Qt::PlainText);
+}
+
 TEST_F(Fixture, SeveralOpenTheManagementPage)
 {
     tip->show();

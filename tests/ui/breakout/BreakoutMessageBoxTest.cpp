@@ -54,6 +54,20 @@ TEST(BreakoutBox, InvitationNamesTheTeacherInTeachingMode)
     }
 }
 
+// A group named like markup is named as typed; the countdown after it still draws its number coloured.
+TEST(BreakoutBox, AGroupNamedLikeMarkupIsShownAsTyped)
+{
+    BreakoutMessageBoxDlg box(nullptr, [] { return 1; });
+    box.setBreakoutDlgType(0);
+    box.setInvitedToGroup("<b>A</b> &amp; <img src=x>");
+    auto* text = child<QLabel>(&box, "labelText");
+    EXPECT_EQ(text->text(), "The host invites you to join <b>A</b> &amp; <img src=x>");
+    EXPECT_EQ(text->textFormat(), Qt::PlainText);
+    box.setBreakoutDlgType(2);
+    box.setAutoGoMainTime(5);
+    EXPECT_EQ(text->textFormat(), Qt::RichText) << "the countdown's coloured number";
+}
+
 TEST(BreakoutBox, CountdownAcceptsAndTypeSwitchStopsIt)
 {
     BreakoutMessageBoxDlg box(nullptr, [] { return 1; });

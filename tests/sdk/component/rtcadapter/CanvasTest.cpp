@@ -282,6 +282,24 @@ TEST_F(CanvasTest, OverlayWidthRewardTextAndMicLevel)
     adapter.destroyVideoRender(element);
 }
 
+// A name like markup is drawn as typed, on the tile's name and on its share-paused hint, not bold or
+// as a picture.
+TEST_F(CanvasTest, ANameLikeMarkupIsShownAsTyped)
+{
+    auto* element = make(1, &tile);
+    auto* canvas = element->canvas();
+    element->setUserName(L"<b>Bob</b> &amp; <img src=x.png>");
+    QLabel* name = canvas->infoView()->nameLabel();
+    EXPECT_EQ(name->property("fullText").toString(), "<b>Bob</b> &amp; <img src=x.png>");
+    EXPECT_EQ(name->textFormat(), Qt::PlainText);
+    element->updateShareStatus(true);
+    auto* hint = canvas->view()->findChild<QLabel*>("labelHint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->text().startsWith("<b>Bob")) << hint->text().toStdString();
+    EXPECT_EQ(hint->textFormat(), Qt::PlainText);
+    adapter.destroyVideoRender(element);
+}
+
 TEST_F(CanvasTest, SpinnerOnlyOverLiveVideoWhoseFramesStopped)
 {
     auto stream = std::make_shared<FakeStream>("cam-1", false);

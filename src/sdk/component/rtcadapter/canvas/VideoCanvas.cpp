@@ -112,6 +112,8 @@ ZUVRTCVideoInfoView::ZUVRTCVideoInfoView(QWidget* parent)
 {
     setObjectName(QStringLiteral("videoInfoView"));
     m_name->setObjectName(QStringLiteral("labelName"));
+    // A participant's name as the meeting sends it: never markup.
+    m_name->setTextFormat(Qt::PlainText);
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
@@ -266,6 +268,9 @@ ZUVRTCVideoCanvas::ZUVRTCVideoCanvas(QWidget* parentWnd, bool isMain) : m_view(p
     m_reward->hide();
 
     m_hint = new QLabel(m_view);
+    m_hint->setObjectName(QStringLiteral("labelHint"));
+    // It starts with the sharer's name: never markup.
+    m_hint->setTextFormat(Qt::PlainText);
     setTextLook(m_hint, Qt::white);
     m_hint->setAlignment(Qt::AlignCenter);
     m_hint->hide();
