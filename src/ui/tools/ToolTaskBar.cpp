@@ -1,6 +1,7 @@
 // Minimised tool windows and the side task bar: counts, the menu, minimise and restore all, and the
 // end of a window's life.
 #include <QAction>
+#include <QTextDocument>
 
 #include "CustomMenu.h"
 #include "MoreToolPanel.h"
@@ -93,9 +94,10 @@ QMenu* MoreToolPanel::makeTaskbarMenu()
         if (!frame->isMinimized() || !seenBy(this, frame)) continue;
         const QString full = frame->windowTitle();
         const QString title = full.size() > kMenuTitleChars ? full.left(kMenuTitleChars) + QStringLiteral("...") : full;
-        QAction* a = menu->addAction(title);
+        // A page names its own window: its "&" is no shortcut and its markup draws as typed.
+        QAction* a = menu->addAction(QString(title).replace('&', QLatin1String("&&")));
         a->setProperty("id", frame->widgetId());
-        a->setToolTip(full);
+        a->setToolTip(Qt::convertFromPlainText(full, Qt::WhiteSpaceNormal));
     }
     menu->addSeparator();
     QAction* collapse = menu->addAction(skinIcon("IconCollapseAll"), tr("collapse all"));

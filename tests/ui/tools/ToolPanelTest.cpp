@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QToolButton>
 #include <QUrlQuery>
 #include <algorithm>
@@ -727,7 +728,15 @@ TEST_F(ToolPanel, TheTaskBarCountsWhatTheLocalUserMaySee)
     QAction* first = menu->actions().value(0);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->text(), "A title of twenty-fi...");
-    EXPECT_EQ(first->toolTip(), "A title of twenty-five ch");
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(first->toolTip()).toPlainText(), "A title of twenty-five ch");
+
+    // A page's own title: an ampersand and markup show as typed, in the entry and its tip.
+    a->setTitle("Q&A <b>now</b>");
+    menu.reset(panel->makeTaskbarMenu());
+    first = menu->actions().value(0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->iconText(), "Q&A <b>now</b>");
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(first->toolTip()).toPlainText(), "Q&A <b>now</b>");
 
     panel->restoreToolWidgets(0);
     EXPECT_EQ(panel->getMinimizedCount(), 0);
