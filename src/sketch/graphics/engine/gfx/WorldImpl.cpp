@@ -239,9 +239,9 @@ public:
         assert(m_bind && "m_bind == true");
         if (!m_bind) return;
         m_dirty = {};
-        // A full atlas is emptied (grown, when the last frame's text alone filled it) before this
-        // frame's text bakes its glyphs again.
-        if (m_atlas && m_atlas->isFull()) {
+        // A full atlas, or one holding pages for text drawn frames ago, is emptied (grown, when the
+        // last frame's text alone filled it) before this frame's text bakes its glyphs again.
+        if (m_atlas && m_atlas->wantsReset()) {
             m_atlas->reset();
             if (TextLayoutManager* text = m_engine->getTextLayoutManager()) text->atlasEmptied();
         }
