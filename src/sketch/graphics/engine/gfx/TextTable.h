@@ -43,7 +43,8 @@ public:
 };
 TextTable* newTextTable(int capacity);
 
-// Draws every visible text component of the world, each in one draw call through the glyph atlas.
+// Draws every visible text component of the world, each in one draw call for each glyph atlas
+// page it samples.
 class TextFeature : public RenderFeature {
 public:
     TextFeature(RenderSystem* system, TextLayoutManager* text);
