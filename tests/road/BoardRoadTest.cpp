@@ -58,6 +58,21 @@ QString boardLines(const Client& c, qint64 sinceMs)
 }
 int linesOf(const QString& mark) { return mark.section(' ', 0, 0).toInt(); }
 
+// The last "board-texts" mark of a client at or after `sinceMs`: "<texts> <characters> <glyphs>
+// <hash>", or "".
+QString boardTexts(const Client& c, qint64 sinceMs)
+{
+    QFile in(c.marksFile());
+    if (!in.open(QIODevice::ReadOnly)) return {};
+    QString last;
+    for (const QByteArray& line : in.readAll().split('\n')) {
+        const QList<QByteArray> f = line.trimmed().split(' ');
+        if (f.size() == 6 && f[1] == "board-texts" && f[0].toLongLong() >= sinceMs)
+            last = QString::fromLatin1(f[2] + ' ' + f[3] + ' ' + f[4] + ' ' + f[5]);
+    }
+    return last;
+}
+
 // The library's snapshot writer, run by the small whiteboard host: `bulk` short strokes posted
 // through the host along the page's top, then one stroke, saved as the meeting's snapshot file.
 // Returns the host's read-back of that board, or "" on failure.
@@ -690,6 +705,72 @@ TEST_F(Board, ATextTakesTheBoardsRedAndAnEmptyOneLeavesNoFrame)
     }, kStepMs)) << "where the empty text was, Alice's board shows " << marksNear(aliceWindow, *aliceBoard, empty)
                  << " marks, Bob's " << marksNear(bobWindow, *bobBoard, empty);
     shoot("pen");
+    std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
+}
+
+// A long text pasted as a person pastes one copied elsewhere: 3000 distinct ideographs in lines of
+// 40 at the font panel's smallest size (within a text's 100 lines), more than one texture of the
+// board's glyph atlas holds at first. Once Alice ends the text, Bob's board shows it whole: one
+// text, every character, every ideograph with its glyph in his atlas, the text pasted, as on her
+// board (the boards' own marks, "board-texts <texts> <characters> <glyphs> <hash>").
+TEST_F(Board, APastedTextOfThreeThousandIdeographsShowsWholeOnTheOtherBoard)
+{
+    unsigned long aliceWindow = 0, bobWindow = 0;
+    bothInClass("Long text class", &aliceWindow, &bobWindow);
+    if (HasFatalFailure()) return;
+
+    constexpr int kIdeographs = 3000, kPerLine = 40;
+    QString pasted;
+    for (int i = 0; i < kIdeographs; ++i) {
+        if (i > 0 && i % kPerLine == 0) pasted += QLatin1Char('\n');
+        pasted += QChar(char16_t(0x4E00 + i));
+    }
+    const int characters = kIdeographs + kIdeographs / kPerLine - 1;
+    // The boards' hash of it: FNV-1a over its UTF-16 units, low byte first.
+    uint32_t hash = 2166136261u;
+    for (const QChar c : pasted)
+        for (const uint32_t byte : {c.unicode() & 0xFFu, uint32_t(c.unicode()) >> 8})
+            hash = (hash ^ byte) * 16777619u;
+    ASSERT_TRUE(desk.holdClipboard(pasted)) << "the clipboard could not be taken";
+
+    ASSERT_TRUE(choose(a, "toolButtonText", "FontSettingsPanel", "fontSize_20")) << "no smallest size in the font panel";
+    EXPECT_TRUE(waitUntil([&] { return a.widgetState("SideBar/toolButtonText").value("checked").toBool(); }, kStepMs));
+    const std::optional<QRect> aliceBoard = a.widgetRect("BoardSurface", kStepMs);
+    ASSERT_TRUE(aliceBoard) << "Alice's board surface is not shown";
+    // The meeting's loading cover stays over the board a moment after the join, taking the press.
+    settledRect(desk, a, "BoardSurface", aliceWindow, kStepMs);
+    a.uncovered(aliceWindow, kStepMs);
+    const auto pressAt = [&](const QPointF& at) {
+        desk.activate(aliceWindow);
+        desk.click(aliceBoard->x() + int(aliceBoard->width() * at.x()), aliceBoard->y() + int(aliceBoard->height() * at.y()));
+    };
+    pressAt({0.3, 0.3});
+    ASSERT_TRUE(a.widgetRect("brushRichEditor", kStepMs)) << "no text editor after the click";
+    ASSERT_TRUE(a.takesKeys("brushRichEditor", kStepMs)) << "the text editor does not get the keys";
+    desk.key("v", true);
+    shoot("pasted");
+
+    // A click beside the text (it grows to the right and down) ends it; her board reads its texts
+    // once she has taken the pen.
+    const qint64 since = nowMs();
+    pressAt({0.1, 0.8});
+    EXPECT_TRUE(waitUntil([&] { return !a.widgetState("brushRichEditor").value("visible").toBool(); }, kStepMs))
+        << "the text editor stays open after the click beside it";
+    ASSERT_TRUE(a.clickWidget(desk, "SideBar/toolButtonPen", kStepMs));
+    QString alice, bob;
+    const bool same = waitUntil([&] {
+        alice = boardTexts(a, since);
+        bob = boardTexts(b, since);
+        return !bob.isEmpty() && bob == alice;
+    }, kStepMs);
+    shoot("shown");
+    EXPECT_TRUE(same) << "Alice's board " << alice.toStdString() << ", Bob's " << bob.toStdString();
+    const QStringList f = bob.split(' ');
+    ASSERT_EQ(f.size(), 4) << bob.toStdString();
+    EXPECT_EQ(f[0].toInt(), 1) << "texts on Bob's board";
+    EXPECT_EQ(f[1].toInt(), characters) << "characters of Bob's text";
+    EXPECT_EQ(f[2].toInt(), kIdeographs) << "ideographs Bob's board draws with their glyphs";
+    EXPECT_EQ(f[3], QString::asprintf("%08x", hash)) << "Bob's text is not the one pasted";
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
 }
 

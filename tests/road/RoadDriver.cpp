@@ -17,6 +17,9 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
+#include <iterator>
+#include <thread>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -24,6 +27,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -92,6 +96,81 @@ int ignoreXErrors(Display*, XErrorEvent*)
 
 }  // namespace
 
+// The clipboard's owner: a window on a connection of its own, answered on its own thread, so a
+// client's paste is served while the test waits for something else.
+class Desk::ClipboardOwner {
+public:
+    explicit ClipboardOwner(const QByteArray& utf8) : m_text(utf8) {}
+    ~ClipboardOwner()
+    {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+        if (m_display) XCloseDisplay(m_display);
+    }
+    bool start()
+    {
+        m_display = XOpenDisplay(nullptr);
+        if (!m_display) return false;
+        m_window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
+        m_clipboard = XInternAtom(m_display, "CLIPBOARD", False);
+        m_targets = XInternAtom(m_display, "TARGETS", False);
+        m_utf8 = XInternAtom(m_display, "UTF8_STRING", False);
+        m_plainUtf8 = XInternAtom(m_display, "text/plain;charset=utf-8", False);
+        m_plain = XInternAtom(m_display, "text/plain", False);
+        XSetSelectionOwner(m_display, m_clipboard, m_window, CurrentTime);
+        if (XGetSelectionOwner(m_display, m_clipboard) != m_window) return false;
+        XFlush(m_display);
+        m_thread = std::thread([this] { serve(); });
+        return true;
+    }
+
+private:
+    void serve()
+    {
+        pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
+        while (!m_stop) {
+            if (!XPending(m_display)) {
+                poll(&fd, 1, 100);  // wakes to see whether the desk goes
+                continue;
+            }
+            XEvent e;
+            XNextEvent(m_display, &e);
+            if (e.type == SelectionClear) return;  // another owner took it
+            if (e.type == SelectionRequest) answer(e.xselectionrequest);
+        }
+    }
+    void answer(const XSelectionRequestEvent& r)
+    {
+        XSelectionEvent n{};
+        n.type = SelectionNotify;
+        n.display = r.display;
+        n.requestor = r.requestor;
+        n.selection = r.selection;
+        n.target = r.target;
+        n.time = r.time;
+        n.property = r.property != None ? r.property : r.target;
+        if (r.target == m_targets) {
+            const Atom offered[] = {m_targets, m_utf8, m_plainUtf8, m_plain, XA_STRING};
+            XChangeProperty(m_display, r.requestor, n.property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(offered), std::size(offered));
+        } else if (r.target == m_utf8 || r.target == m_plainUtf8 || r.target == m_plain || r.target == XA_STRING) {
+            XChangeProperty(m_display, r.requestor, n.property, r.target, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(m_text.constData()), int(m_text.size()));
+        } else {
+            n.property = None;
+        }
+        XSendEvent(m_display, r.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&n));
+        XFlush(m_display);
+    }
+
+    const QByteArray m_text;
+    Display* m_display = nullptr;
+    ::Window m_window = 0;
+    Atom m_clipboard = 0, m_targets = 0, m_utf8 = 0, m_plainUtf8 = 0, m_plain = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 Desk::Desk() : m_display(XOpenDisplay(nullptr))
 {
     if (m_display) XSetErrorHandler(ignoreXErrors);
@@ -99,7 +178,17 @@ Desk::Desk() : m_display(XOpenDisplay(nullptr))
 
 Desk::~Desk()
 {
+    m_clipboard.reset();
     if (m_display) XCloseDisplay(dpy(m_display));
+}
+
+bool Desk::holdClipboard(const QString& text)
+{
+    m_clipboard.reset();
+    auto owner = std::make_unique<ClipboardOwner>(text.toUtf8());
+    if (!owner->start()) return false;
+    m_clipboard = std::move(owner);
+    return true;
 }
 
 std::vector<Desk::Window> Desk::windowsOf(qint64 pid) const

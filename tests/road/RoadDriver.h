@@ -167,8 +167,15 @@ public:
 
     QImage grab(const QRect& area) const;
 
+    // Holds `text` as the X clipboard's content (UTF-8), as a program a person copied it from
+    // does, until another owner takes the clipboard or the desk goes: a window of its own answers
+    // the requests on a thread of its own. False when the clipboard could not be taken.
+    bool holdClipboard(const QString& text);
+
 private:
     void* m_display = nullptr;
+    class ClipboardOwner;
+    std::unique_ptr<ClipboardOwner> m_clipboard;
 };
 
 // The leave question a meeting window asks on close ("Leave Meeting", or "Leave Class" in a

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 
 #include "brush2/BrushView.h"
@@ -365,6 +366,21 @@ void BrushV2View::countLiveParticles(std::function<void(uint32_t)> told)
         std::shared_ptr<Brush2::BrushView> view = Brush2::SceneManager::getInstance()->getBrushView(id);
         gfx::IWorld* world = view ? view->getWorld() : nullptr;
         if (auto* w = dynamic_cast<gfx::World*>(world)) told(w->liveParticles());
+    });
+}
+
+void BrushV2View::describeTexts(std::function<void(const std::string&)> told)
+{
+    if (!m_brushView || m_destroyed || !told) return;
+    Brush2::RenderThread::get()->post([id = m_brushView->getBusinessId(), told = std::move(told)] {
+        std::shared_ptr<Brush2::BrushView> view = Brush2::SceneManager::getInstance()->getBrushView(id);
+        auto* world = dynamic_cast<gfx::World*>(view ? view->getWorld() : nullptr);
+        if (!world) return;
+        const gfx::World::TextsShown shown = world->textsShown();
+        char hash[9];
+        std::snprintf(hash, sizeof hash, "%08x", shown.hash);
+        told(std::to_string(shown.texts) + " " + std::to_string(shown.chars) + " " + std::to_string(shown.glyphs) +
+             " " + hash);
     });
 }
 

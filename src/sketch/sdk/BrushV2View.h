@@ -87,6 +87,10 @@ public:
     // The particles alive on the board (its lasers' trails), told on the render thread; not told
     // when the board has gone by then. For the time marks of the tests.
     void countLiveParticles(std::function<void(uint32_t)> told);
+    // The board's visible texts as drawing lays them out, told on the render thread as
+    // "<texts> <characters> <glyphs drawn> <hash>" (an FNV-1a hash of their UTF-16 units, hex);
+    // not told when the board has gone by then. For the time marks of the tests.
+    void describeTexts(std::function<void(const std::string&)> told);
     void postKeyEvent(const BrushEvent& event);
     void postShape2dEvent(const BrushShape2dEvent* event);
     void setIsServer(bool isServer);

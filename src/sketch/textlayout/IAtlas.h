@@ -39,6 +39,10 @@ public:
     virtual const AtlasRegion* getRegionBuffer() const = 0;
     virtual uint32_t getTextureBufferSize() const = 0;
     virtual const uint8_t* getTextureBuffer() const = 0;
+    // An atlas may fill more than one texture of its size (pages): the page a region lies on
+    // and a page's texture handle index. One page unless an atlas says otherwise.
+    virtual uint16_t getRegionPage(uint16_t) const { return 0; }
+    virtual uint16_t getPageTextureHandle(uint16_t) const { return getTextureHandle(); }
 };
 
 }  // namespace gfx

@@ -58,9 +58,60 @@ TEST(Atlas, GrayLayersFillChannelByChannelBeforeANewFace)
     for (int i = 0; i < 12; ++i) ASSERT_NE(fresh.addRegion(509, 509, big.data(), AtlasRegion::TYPE_GRAY, 0), kInvalidRegion);
     EXPECT_FALSE(fresh.isFull());
     const std::vector<uint8_t> bigColour(509 * 509 * 4, 255);
-    EXPECT_EQ(fresh.addRegion(509, 509, bigColour.data(), AtlasRegion::TYPE_BGRA8, 0), kInvalidRegion)
-        << "the colour face has no room and no face is left";
-    EXPECT_TRUE(fresh.isFull());
+    const uint16_t next = fresh.addRegion(509, 509, bigColour.data(), AtlasRegion::TYPE_BGRA8, 0);
+    ASSERT_NE(next, kInvalidRegion) << "the colour face has no room and no face is left: another page takes it";
+    EXPECT_EQ(fresh.getRegionPage(next), 1);
+    EXPECT_EQ(fresh.getRegion(next).getFaceIndex(), 0u);
+    EXPECT_FALSE(fresh.isFull());
+}
+
+// A page whose faces are all used opens another: the regions already handed out keep their page
+// and place (a frame still draws them), and the atlas is full only once the last page is.
+TEST(Atlas, FilledPageOpensAnotherKeepingItsRegions)
+{
+    struct Case {
+        uint16_t size;
+        uint32_t pages;
+    };
+    for (const Case c : {Case{512, 16}, Case{1024, 4}}) {
+        Atlas atlas(c.size, 4096);
+        EXPECT_EQ(atlas.maxPages(), c.pages);
+        const uint16_t side = static_cast<uint16_t>(c.size - 3);
+        const auto big = gray(side, side, 9);
+        std::vector<uint16_t> regions;
+        for (uint32_t i = 0; i < c.pages * Atlas::kMaxLayers; ++i) {
+            const uint16_t r = atlas.addRegion(side, side, big.data(), AtlasRegion::TYPE_GRAY, 0);
+            ASSERT_NE(r, kInvalidRegion) << c.size << " region " << i;
+            regions.push_back(r);
+        }
+        EXPECT_EQ(atlas.getPageCount(), c.pages);
+        for (uint32_t i = 0; i < regions.size(); ++i) {
+            const AtlasRegion& region = atlas.getRegion(regions[i]);
+            ASSERT_EQ(atlas.getRegionPage(regions[i]), i / Atlas::kMaxLayers) << c.size << " region " << i;
+            EXPECT_EQ(region.getFaceIndex(), i % Atlas::kMaxLayers / 4) << i;
+            EXPECT_EQ(region.getComponentIndex(), i % 4) << i;
+            EXPECT_EQ(region.x, 1);
+        }
+        EXPECT_FALSE(atlas.isFull());
+        EXPECT_FALSE(atlas.wantsReset()) << "pages opened within the first frame are that frame's text";
+        EXPECT_EQ(atlas.addRegion(side, side, big.data(), AtlasRegion::TYPE_GRAY, 0), kInvalidRegion);
+        EXPECT_TRUE(atlas.isFull());
+        atlas.reset();
+        EXPECT_EQ(atlas.getPageCount(), 1u);
+        EXPECT_EQ(atlas.getRegionCount(), 0);
+    }
+    // A page opened in a later frame holds text of frames gone by as well: emptied at the next one.
+    Atlas atlas(512, 4096);
+    const auto big = gray(509, 509);
+    for (uint32_t i = 0; i < Atlas::kMaxLayers; ++i) atlas.addRegion(509, 509, big.data(), AtlasRegion::TYPE_GRAY, 0);
+    atlas.frameDrawn();
+    EXPECT_FALSE(atlas.wantsReset());
+    ASSERT_NE(atlas.addRegion(509, 509, big.data(), AtlasRegion::TYPE_GRAY, 0), kInvalidRegion);
+    EXPECT_TRUE(atlas.wantsReset());
+    EXPECT_FALSE(atlas.isFull());
+    atlas.reset();
+    EXPECT_FALSE(atlas.wantsReset());
+    EXPECT_EQ(atlas.getTextureSize(), 512) << "not full: emptied, not grown";
 }
 
 TEST(Atlas, PackerPrefersTheLowestTopThenTheNarrowerNode)

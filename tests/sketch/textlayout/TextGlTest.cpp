@@ -2,6 +2,7 @@
 // with the distance-field program into the front layer, then read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -124,6 +125,7 @@ protected:
     // The line arrays of the text components: their owner outlives the world's last frame.
     TextLineDesc componentLines[4][4];
     bool drawn = false;
+    void expectEveryGlyphDrawn(int glyphs, uint32_t minPages);
 };
 
 TEST_F(TextGl, BlackHCoversItsStems)
@@ -153,6 +155,53 @@ TEST_F(TextGl, BlackHCoversItsStems)
     EXPECT_EQ(runs, 2) << "row " << row;
     EXPECT_GT(covered, 6);
     EXPECT_EQ(at(px, 96, 64, 2, row)[3], 0) << "left of the glyph stays clear";
+}
+
+// A glyph baked on the atlas's second page (the first filled with empty bitmaps in the frame
+// that draws it) is drawn from that page's texture: the first page's texels where it lies are
+// empty.
+TEST_F(TextGl, GlyphOnALaterAtlasPageIsDrawnFromItsPage)
+{
+    show(text("H", 48), 10, 0);
+    std::atomic<int> page{-1};
+    onRender([&] {
+        // Emptied as the world does it, so that the next frame's pages are that frame's own.
+        world->getAtlas()->reset();
+        engine->getTextLayoutManager()->atlasEmptied();
+        const auto draw = view->onUpdate;
+        view->onUpdate = [&, draw](gfx::IWorld* w) {
+            gfx::Atlas* atlas = world->getAtlas();
+            const std::vector<uint8_t> empty(509 * 509, 0);
+            while (atlas->getPageCount() == 1)
+                atlas->addRegion(509, 509, empty.data(), gfx::AtlasRegion::TYPE_GRAY, 0);
+            draw(w);
+            gfx::TextLayoutManager* tlm = engine->getTextLayoutManager();
+            const gfx::GlyphInfo* g = tlm->getGlyphInfo(tlm->getFontHandle(48, false, false), 'H');
+            page = g ? atlas->getRegionPage(g->regionIndex) : -1;
+        };
+    });
+    const std::vector<uint8_t> px = test::readBack(world, 0, 0, 96, 64, gfx::LAYER_FRONT);
+    onRender([&] { view->onUpdate = nullptr; });
+    ASSERT_EQ(px.size(), 96u * 64u * 4u);
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(page, 1);
+    int row = 0;
+    onRender([&] {
+        gfx::TextLayoutManager* tlm = engine->getTextLayoutManager();
+        const gfx::FontHandle font = tlm->getFontHandle(48, false, false);
+        row = static_cast<int>(tlm->getFontInfo(font).ascender + tlm->getGlyphInfo(font, 'H')->offset_y + 6) + 8;
+    });
+    int runs = 0, covered = 0;
+    bool in = false;
+    for (int x = 0; x < 96; ++x) {
+        const uint8_t* p = at(px, 96, 64, x, row);
+        const bool dark = p[3] > 200 && p[0] < 40 && p[1] < 40 && p[2] < 40;
+        covered += dark;
+        if (dark && !in) ++runs;
+        in = dark;
+    }
+    EXPECT_EQ(runs, 2) << "row " << row;
+    EXPECT_GT(covered, 6);
 }
 
 TEST_F(TextGl, BackgroundUnderlineAndHalfTransparentBlue)
@@ -323,36 +372,46 @@ TEST_F(TextGl, LettersRefusedByAFullAtlasAreBakedByTheNextFrame)
     });
 }
 
-// A page whose text holds more distinct ideographs than a 512-texel atlas takes (about 1500 at
-// the 48-pixel master's size): frame after frame, every one of them gets its glyph quad, not only
-// those baked before the atlas filled.
-TEST_F(TextGl, TextOfMoreGlyphsThanTheAtlasHoldsDrawsEveryGlyph)
+// A page whose text holds more distinct ideographs than one atlas texture takes (about 1500 at
+// 512 texels, 6000 at 1024, at the 48-pixel master's size): from the first frame on, every one of
+// them gets its glyph quad on one of the atlas's pages, drawn one draw a page, and the frames
+// after it bake nothing again.
+void TextGl::expectEveryGlyphDrawn(int glyphs, uint32_t minPages)
 {
-    constexpr int kGlyphs = 3000;
     std::vector<short> units;
-    for (int i = 0; i < kGlyphs; ++i) units.push_back(static_cast<short>(0x4E00 + i));
+    for (int i = 0; i < glyphs; ++i) units.push_back(static_cast<short>(0x4E00 + i));
     gfx::TextMarker m;
     m.text = gfx::B16String(units.data(), static_cast<int>(units.size()));
     gfx::TextStyleField run;
-    run.end = kGlyphs - 1;
+    run.end = glyphs - 1;
     run.markup.fontSizeF = 24;
     m.styles.push_back(run);
     show(m, 0, 0);
 
     // The glyph quads of the text as the frame about to draw it finds its glyphs.
     auto counted = std::make_shared<gfx::TextBuffer>(engine->getTextLayoutManager());
-    std::atomic<int> glyphQuads{-1};
-    std::atomic<int> steadyFrames{0};
-    std::atomic<uint16_t> atlasSize{0};
+    std::atomic<int> glyphQuads{-1}, frames{0}, steadyFrames{0}, misplaced{0};
+    std::atomic<uint32_t> pages{0}, quadPages{0};
+    std::atomic<uint16_t> regions{0};
     const auto draw = view->onUpdate;
     view->onUpdate = [&, draw, counted](gfx::IWorld* w) {
         render->layOut(*counted, {0, 0}, marker, desc);
-        int quads = 0;
-        for (uint32_t v = 0; v < counted->vertexCount(); v += 4) quads += counted->styleTags()[v] == 0;
-        steadyFrames = quads == glyphQuads ? steadyFrames + 1 : 0;
+        const gfx::Atlas* atlas = world->getAtlas();
+        int quads = 0, wrong = 0;
+        for (uint32_t v = 0; v < counted->vertexCount(); v += 4) {
+            if (counted->styleTags()[v] != 0) continue;
+            ++quads;
+            wrong += counted->quadPages()[v / 4] >= atlas->getPageCount();
+        }
+        const bool same = quads == glyphQuads && atlas->getRegionCount() == regions;
+        steadyFrames = same ? steadyFrames + 1 : 0;
         glyphQuads = quads;
-        atlasSize = world->getAtlas()->getTextureSize();
+        misplaced = wrong;
+        regions = atlas->getRegionCount();
+        pages = atlas->getPageCount();
+        quadPages = counted->pageSpan();
         draw(w);
+        frames = frames + drawn;
     };
     RenderThread* rt = RenderThread::get();
     const bool allDrawn = test::eventually(
@@ -360,14 +419,36 @@ TEST_F(TextGl, TextOfMoreGlyphsThanTheAtlasHoldsDrawsEveryGlyph)
             rt->wakeUp();
             rt->requestRender();
             onRender([] {});
-            return glyphQuads == kGlyphs && steadyFrames >= 3;
+            return glyphQuads == glyphs && steadyFrames >= 3;
         },
-        std::chrono::seconds(20));
+        std::chrono::seconds(30));
     onRender([&] { view->onUpdate = nullptr; });  // it counts into this test's locals
-    EXPECT_TRUE(allDrawn) << "glyph quads " << glyphQuads << " of " << kGlyphs;
+    EXPECT_TRUE(allDrawn) << "glyph quads " << glyphQuads << " of " << glyphs;
+    EXPECT_GT(frames, 0) << "the text was drawn";
+    EXPECT_EQ(misplaced, 0);
     EXPECT_EQ(desc.lineCount, 1);
-    EXPECT_EQ(atlasSize, 1024);
-    onRender([&] { EXPECT_FALSE(world->getAtlas()->isFull()); });
+    EXPECT_GE(pages, minPages);
+    EXPECT_EQ(quadPages, pages) << "the text samples every page";
+    onRender([&] {
+        const gfx::Atlas* atlas = world->getAtlas();
+        EXPECT_FALSE(atlas->wantsReset());
+        // A texture of its own for each page.
+        std::vector<uint16_t> textures;
+        for (uint16_t p = 0; p < atlas->getPageCount(); ++p) textures.push_back(atlas->getPageTextureHandle(p));
+        std::sort(textures.begin(), textures.end());
+        EXPECT_EQ(std::unique(textures.begin(), textures.end()), textures.end());
+    });
+}
+
+TEST_F(TextGl, TextOfMoreGlyphsThanTheAtlasHoldsDrawsEveryGlyph)
+{
+    expectEveryGlyphDrawn(3000, 2);
+}
+
+// More than the largest texture's six faces hold: the tail of the text once went undrawn.
+TEST_F(TextGl, TextOfMoreGlyphsThanTheLargestAtlasTextureHoldsDrawsEveryGlyph)
+{
+    expectEveryGlyphDrawn(7000, 5);
 }
 
 }  // namespace

@@ -63,6 +63,17 @@ void TextFeature::draw(const std::vector<SortObject>& objects, int begin, int en
     }
 }
 
+uint32_t TextFeature::glyphsOf(const TextComp& text)
+{
+    if (!m_render) return 0;
+    if (!m_counted) m_counted = std::make_unique<TextBuffer>(m_render->manager());
+    m_render->layOut(*m_counted, text.getPosition(), text.getText(), text.getLayoutDesc());
+    uint32_t glyphs = 0;
+    for (uint32_t v = 0; v < m_counted->vertexCount(); v += 4)
+        glyphs += m_counted->styleTags()[v] == TextBuffer::STYLE_NORMAL;
+    return glyphs;
+}
+
 void TextFeature::endFrame()
 {
     if (m_render) m_render->endFrame();

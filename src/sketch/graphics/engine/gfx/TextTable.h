@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "graphics/engine/gfx/DrawComp.h"
@@ -12,6 +13,7 @@ namespace gfx {
 
 class LayerManager;
 class RenderText;
+class TextBuffer;
 class TextLayoutManager;
 
 // A measured rich text on an entity: the text, the pen origin of its first line (main camera
@@ -41,7 +43,8 @@ public:
 };
 TextTable* newTextTable(int capacity);
 
-// Draws every visible text component of the world, each in one draw call through the glyph atlas.
+// Draws every visible text component of the world, each in one draw call for each glyph atlas
+// page it samples.
 class TextFeature : public RenderFeature {
 public:
     TextFeature(RenderSystem* system, TextLayoutManager* text);
@@ -53,6 +56,9 @@ public:
     const char* getName() override { return "TextFeature"; }
     // Texts the last draw drew.
     int lastDrawn() const { return m_lastDrawn; }
+    // The glyph quads drawing the text lays out (each glyph with its place in the atlas), outside
+    // any frame's draws.
+    uint32_t glyphsOf(const TextComp& text);
 
 private:
     LayerManager* m_layers;
@@ -60,6 +66,7 @@ private:
     World* m_world = nullptr;
     TextTable* m_texts = nullptr;
     int m_lastDrawn = 0;
+    std::unique_ptr<TextBuffer> m_counted;
 };
 
 }  // namespace gfx

@@ -85,6 +85,16 @@ public:
     virtual bool isQuiet() = 0;
     // Particles alive in all its particle systems (the time marks of the tests read it).
     virtual uint32_t liveParticles() { return 0; }
+    // Its visible texts as drawing them lays them out (the time marks of the tests read it): how
+    // many, their characters, their glyphs that get a place in the atlas (the glyphs a frame draws)
+    // and an FNV-1a hash of their UTF-16 units, in table order.
+    struct TextsShown {
+        uint32_t texts = 0;
+        uint64_t chars = 0;
+        uint64_t glyphs = 0;
+        uint32_t hash = 2166136261u;
+    };
+    virtual TextsShown textsShown() { return {}; }
     // After the first frame of a binding: the driver's shaders built ahead of the first stroke
     // (RenderSystem::warmUp). Returns the draws made.
     virtual int warmUp() { return 0; }

@@ -9,6 +9,7 @@
 #include "graphics/engine/gfx/MainCamera.h"
 #include "graphics/engine/gfx/RenderSystem.h"
 #include "graphics/engine/gfx/Script.h"
+#include "graphics/engine/gfx/TextTable.h"
 #include "graphics/engine/gfx/anim/AnimationSystem.h"
 #include "graphics/engine/gfx/particle_system/ParticleSystem.h"
 #include "graphics/engine/gfx/Transform.h"
@@ -239,9 +240,9 @@ public:
         assert(m_bind && "m_bind == true");
         if (!m_bind) return;
         m_dirty = {};
-        // A full atlas is emptied (grown, when the last frame's text alone filled it) before this
-        // frame's text bakes its glyphs again.
-        if (m_atlas && m_atlas->isFull()) {
+        // A full atlas, or one holding pages for text drawn frames ago, is emptied (grown, when the
+        // last frame's text alone filled it) before this frame's text bakes its glyphs again.
+        if (m_atlas && m_atlas->wantsReset()) {
             m_atlas->reset();
             if (TextLayoutManager* text = m_engine->getTextLayoutManager()) text->atlasEmptied();
         }
@@ -408,6 +409,26 @@ public:
             if (particle::Simulator* simulator = c->getSimulator()) n += simulator->size();
         });
         return n;
+    }
+
+    TextsShown textsShown() override
+    {
+        TextsShown shown;
+        TextFeature* feature = nullptr;
+        for (int id = 0; m_render && m_render->getFeature(id) && !feature; ++id)
+            feature = dynamic_cast<TextFeature*>(m_render->getFeature(id));
+        m_db->getTextTable()->foreach([&](uint32_t, TextComp* c) {
+            if (!c->getVisible()) return;
+            ++shown.texts;
+            const B16String& text = c->getText().text;
+            shown.chars += TextLayoutManager::toUtf32(reinterpret_cast<const uint16_t*>(text.data()), text.size()).size();
+            for (int i = 0; i < text.size(); ++i) {
+                const uint32_t unit = static_cast<uint16_t>(text.data()[i]);
+                for (uint32_t byte : {unit & 0xFFu, unit >> 8u}) shown.hash = (shown.hash ^ byte) * 16777619u;
+            }
+            if (feature && m_bind) shown.glyphs += feature->glyphsOf(*c);
+        });
+        return shown;
     }
 
 private:

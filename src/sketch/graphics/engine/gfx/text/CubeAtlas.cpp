@@ -95,14 +95,26 @@ Atlas::Atlas(uint16_t textureSize, uint16_t maxRegionCount)
 
 Atlas::~Atlas()
 {
+    destroyClosedPages();
     if (rkit::isValid(m_texture)) rkit::destroy(m_texture);
+}
+
+void Atlas::destroyClosedPages()
+{
+    for (rkit::TextureHandle& t : m_closedPages)
+        if (rkit::isValid(t)) rkit::destroy(t);
+    m_closedPages.clear();
 }
 
 void Atlas::allocate(uint16_t textureSize, uint16_t maxRegionCount)
 {
     m_textureSize = textureSize;
     m_maxRegionCount = maxRegionCount;
-    m_regions.assign(maxRegionCount, AtlasRegion());
+    // Each page brings as many regions again.
+    const size_t regions = std::min<size_t>(static_cast<size_t>(maxRegionCount) * maxPages(), kInvalidRegion);
+    m_regions.assign(regions, AtlasRegion());
+    m_regionPages.assign(regions, 0);
+    destroyClosedPages();
     m_textureBuffer.assign(static_cast<size_t>(textureSize) * textureSize * 4 * 6, 0);
     m_texelSize = 65535.0f / static_cast<float>(textureSize);
     const float half = m_texelSize / 2.0f;
@@ -128,7 +140,7 @@ void Atlas::reset()
     empty();
 }
 
-void Atlas::empty()
+void Atlas::clearLayers()
 {
     for (PackedLayer& layer : m_layers) {
         layer.packer.clear();
@@ -136,15 +148,37 @@ void Atlas::empty()
     }
     std::memset(m_textureBuffer.data(), 0, m_textureBuffer.size());
     m_usedLayers = m_usedFaces = 0;
+}
+
+void Atlas::empty()
+{
+    // Called between frames: nothing drawn still samples the filled pages.
+    destroyClosedPages();
+    clearLayers();
     m_regionCount = 0;
     m_full = false;
+    m_pagedLate = false;
     m_framesSinceEmpty = 0;
+}
+
+bool Atlas::openPage()
+{
+    if (m_closedPages.size() + 1 >= maxPages()) return false;
+    // The kit uploads at once but draws at the frame's end, so the filled texture is kept (and
+    // its regions stay valid) rather than written over; the CPU copy only serves the open page.
+    if (m_framesSinceEmpty > 0) m_pagedLate = true;
+    m_closedPages.push_back(m_texture);
+    m_texture = {};
+    if (rkit::isInitialized())
+        m_texture = rkit::createTextureCube(m_textureSize, false, 1, rkit::TextureFormat::BGRA8, 0);
+    clearLayers();
+    return true;
 }
 
 uint16_t Atlas::addRegion(uint16_t width, uint16_t height, const uint8_t* bitmap, AtlasRegion::Type type,
                           uint16_t outline)
 {
-    if (m_regionCount >= m_maxRegionCount) {
+    if (m_regionCount >= std::min<size_t>(m_regions.size(), static_cast<size_t>(m_maxRegionCount) * getPageCount())) {
         m_full = true;
         return kInvalidRegion;
     }
@@ -161,8 +195,12 @@ uint16_t Atlas::addRegion(uint16_t width, uint16_t height, const uint8_t* bitmap
         // A face is four layer slots: four gray layers, one per channel, or one colour layer
         // over all four channels (its other slots take no regions).
         if (m_usedLayers + 4 > kMaxLayers || m_usedFaces >= 6) {
-            m_full = true;
-            return kInvalidRegion;
+            // A bitmap larger than a layer fits no page: it opens none.
+            if (width + 1u > m_textureSize - 2u || height + 1u > m_textureSize - 2u) return kInvalidRegion;
+            if (!openPage()) {
+                m_full = true;
+                return kInvalidRegion;
+            }
         }
         for (uint32_t c = 0; c < 4; ++c) {
             AtlasRegion& face = m_layers[m_usedLayers + c].faceRegion;
@@ -193,6 +231,7 @@ uint16_t Atlas::addRegion(uint16_t width, uint16_t height, const uint8_t* bitmap
     region.width = static_cast<uint16_t>(width > 2 * outline ? width - 2 * outline : 0);
     region.height = static_cast<uint16_t>(height > 2 * outline ? height - 2 * outline : 0);
     m_regions[m_regionCount] = region;
+    m_regionPages[m_regionCount] = static_cast<uint8_t>(m_closedPages.size());
     return m_regionCount++;
 }
 

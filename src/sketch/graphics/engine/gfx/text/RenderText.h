@@ -20,6 +20,7 @@ public:
     void endFrame() {}
     // Text buffers made so far: one, however many texts a frame draws.
     size_t bufferPoolSize() const { return m_buffers.poolSize(); }
+    TextLayoutManager* manager() const { return m_manager; }
     // Fills a buffer with the text without drawing it.
     void layOut(TextBuffer& buffer, geom::PointI position, const TextMarker& text, const TextLineLayoutDesc& desc);
 

@@ -25,7 +25,8 @@ rkit::ProgramHandle makeProgram(const char* vs, const char* fs)
 }  // namespace
 
 TextBuffer::TextBuffer(TextLayoutManager* manager)
-    : m_manager(manager), m_vertices(kMaxVertices), m_indices(kMaxIndices), m_styles(kMaxVertices)
+    : m_manager(manager), m_vertices(kMaxVertices), m_indices(kMaxIndices), m_styles(kMaxVertices),
+      m_quadPages(kMaxQuads)
 {
 }
 
@@ -38,6 +39,7 @@ void TextBuffer::clearTextBuffer()
     m_indexCount = 0;
     m_lineStartIndex = 0;
     m_vertexCount = 0;
+    m_pageSpan = 0;
 }
 
 void TextBuffer::appendText(FontHandle font, const char32_t* begin, const char32_t* end)
@@ -71,9 +73,14 @@ void TextBuffer::addQuad(float x0, float y0, float x1, float y1, uint32_t rgba, 
         TextVertex& v = m_vertices[first + k];
         v.u = v.v = v.w = v.t = 0;
     }
-    if (IAtlas* atlas = m_manager->getAtlas())
+    uint16_t page = 0;
+    if (IAtlas* atlas = m_manager->getAtlas()) {
         atlas->packUV(region, reinterpret_cast<uint8_t*>(m_vertices.data()), sizeof(TextVertex) * first + 8,
                       sizeof(TextVertex));
+        if (region != kInvalidRegion) page = atlas->getRegionPage(region);
+    }
+    m_quadPages[first / 4] = static_cast<uint8_t>(std::min<uint16_t>(page, 0xFF));
+    m_pageSpan = std::max<uint32_t>(m_pageSpan, page + 1u);
     const uint16_t base = static_cast<uint16_t>(first);
     const uint16_t idx[6] = {base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2), base,
                              static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3)};
@@ -220,16 +227,39 @@ bool TextBufferManager::submitTextBuffer(const float* transform, Handle handle, 
         return false;
     }
     std::memcpy(tvb.data, buffer->vertices(), buffer->vertexCount() * sizeof(TextVertex));
-    std::memcpy(tib.data, buffer->indices(), buffer->indexCount() * sizeof(uint16_t));
-    rkit::TextureHandle texture;
-    texture.idx = atlas->getTextureHandle();
-    rkit::setTexture(0, m_sampler, texture);
-    rkit::setState(kAlphaBlend);
-    rkit::setVertexBuffer(0, &tvb, 0, buffer->vertexCount());
-    rkit::setIndexBuffer(&tib, 0, buffer->indexCount());
-    if (transform) rkit::setTransform(transform);
-    rkit::submit(viewId, program, static_cast<uint32_t>(depth));
-    return true;
+    const uint32_t pages = std::max<uint32_t>(buffer->pageSpan(), 1);
+    // Quads of one page keep their order; a glyph on a later page draws over what came before.
+    std::vector<uint32_t> firstIndex(pages + 1, 0);
+    if (pages == 1) {
+        std::memcpy(tib.data, buffer->indices(), buffer->indexCount() * sizeof(uint16_t));
+        firstIndex[1] = buffer->indexCount();
+    } else {
+        m_pageIndices.clear();
+        const uint32_t quads = buffer->indexCount() / 6;
+        for (uint32_t p = 0; p < pages; ++p) {
+            firstIndex[p] = static_cast<uint32_t>(m_pageIndices.size());
+            for (uint32_t q = 0; q < quads; ++q)
+                if (buffer->quadPages()[q] == p)
+                    m_pageIndices.insert(m_pageIndices.end(), buffer->indices() + q * 6, buffer->indices() + q * 6 + 6);
+        }
+        firstIndex[pages] = static_cast<uint32_t>(m_pageIndices.size());
+        std::memcpy(tib.data, m_pageIndices.data(), m_pageIndices.size() * sizeof(uint16_t));
+    }
+    bool drawn = false;
+    for (uint32_t p = 0; p < pages; ++p) {
+        const uint32_t count = firstIndex[p + 1] - firstIndex[p];
+        if (count == 0) continue;
+        rkit::TextureHandle texture;
+        texture.idx = atlas->getPageTextureHandle(static_cast<uint16_t>(p));
+        rkit::setTexture(0, m_sampler, texture);
+        rkit::setState(kAlphaBlend);
+        rkit::setVertexBuffer(0, &tvb, 0, buffer->vertexCount());
+        rkit::setIndexBuffer(&tib, firstIndex[p], count);
+        if (transform) rkit::setTransform(transform);
+        rkit::submit(viewId, program, static_cast<uint32_t>(depth));
+        drawn = true;
+    }
+    return drawn;
 }
 
 }  // namespace gfx

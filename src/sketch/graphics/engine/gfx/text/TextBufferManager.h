@@ -51,6 +51,10 @@ public:
     const TextVertex* vertices() const { return m_vertices.data(); }
     const uint16_t* indices() const { return m_indices.data(); }
     const uint8_t* styleTags() const { return m_styles.data(); }
+    // The atlas page each quad samples.
+    const uint8_t* quadPages() const { return m_quadPages.data(); }
+    // Pages up to the highest one a quad samples: 1 when every quad samples the first.
+    uint32_t pageSpan() const { return m_pageSpan; }
     uint32_t vertexCount() const { return m_vertexCount; }
     uint32_t indexCount() const { return m_indexCount; }
 
@@ -74,6 +78,8 @@ private:
     std::vector<TextVertex> m_vertices;
     std::vector<uint16_t> m_indices;
     std::vector<uint8_t> m_styles;
+    std::vector<uint8_t> m_quadPages;
+    uint32_t m_pageSpan = 0;
     uint32_t m_indexCount = 0;
     uint32_t m_lineStartIndex = 0;
     uint32_t m_vertexCount = 0;
@@ -95,7 +101,8 @@ public:
     Handle createTextBuffer(uint32_t fontType);
     void destroyTextBuffer(Handle handle);
     TextBuffer* get(Handle handle);
-    // One draw of the buffer's quads into the view; an empty buffer or an unknown font type draws nothing.
+    // One draw of the buffer's quads into the view for each atlas page they sample, the pages in
+    // order; an empty buffer or an unknown font type draws nothing.
     bool submitTextBuffer(const float* transform, Handle handle, uint16_t viewId, int32_t depth = 0);
     size_t poolSize() const { return m_buffers.size(); }
 
@@ -111,6 +118,7 @@ private:
     rkit::VertexLayout m_layout;
     rkit::UniformHandle m_sampler;
     rkit::ProgramHandle m_basic, m_distance;
+    std::vector<uint16_t> m_pageIndices;
 };
 
 }  // namespace gfx
