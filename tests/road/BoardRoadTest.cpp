@@ -166,6 +166,51 @@ QJsonObject itemOf(const QString& clientId, const BrushProto::Event& unit)
             {"data", QString::fromLatin1(QByteArray::fromStdString(bytes).toBase64())}};
 }
 
+// A shape of a board as its "board-shapes" mark tells it: the page's shapes other than lines, and
+// its selected lines, with their turn (degrees), centre and, while selected, turn handle, in the
+// board surface's points.
+struct BoardShape {
+    QString id;
+    int type = 0;
+    double degrees = 0;
+    QPointF centre;
+    bool selected = false;
+    std::optional<QPointF> handle;
+};
+// The last "board-shapes" mark of a client at or after `sinceMs`; none when there is no such mark.
+std::optional<std::vector<BoardShape>> boardShapes(const Client& c, qint64 sinceMs)
+{
+    QFile in(c.marksFile());
+    if (!in.open(QIODevice::ReadOnly)) return std::nullopt;
+    std::optional<QByteArray> last;
+    for (const QByteArray& line : in.readAll().split('\n')) {
+        const QList<QByteArray> f = line.trimmed().split(' ');
+        if (f.size() == 3 && f[1] == "board-shapes" && f[0].toLongLong() >= sinceMs) last = f[2];
+    }
+    if (!last) return std::nullopt;
+    std::vector<BoardShape> shapes;
+    if (*last == "-") return shapes;
+    for (const QByteArray& one : last->split(';')) {
+        const QList<QByteArray> v = one.split(',');
+        if (v.size() < 6) continue;
+        BoardShape s{QString::fromUtf8(v[0]), v[1].toInt(), v[2].toDouble(), QPointF(v[3].toDouble(), v[4].toDouble()),
+                     v[5] == "1", std::nullopt};
+        if (v.size() >= 8) s.handle = QPointF(v[6].toDouble(), v[7].toDouble());
+        shapes.push_back(s);
+    }
+    return shapes;
+}
+QString describe(const std::optional<std::vector<BoardShape>>& shapes)
+{
+    if (!shapes) return "no mark";
+    QStringList out;
+    for (const BoardShape& s : *shapes)
+        out << QString("%1 type %2 turned %3 at (%4, %5)%6")
+                   .arg(s.id).arg(s.type).arg(s.degrees).arg(s.centre.x()).arg(s.centre.y())
+                   .arg(s.selected ? " selected" : "");
+    return out.isEmpty() ? "none" : out.join("; ");
+}
+
 class Board : public ::testing::Test {
 protected:
     const zuv::test::ServiceInfo& service = zuv::test::ServiceInfo::shared();
@@ -344,6 +389,47 @@ protected:
             return linesOf(drawn) == lines && boardLines(b, since) == drawn;
         }, kStepMs);
         return linesOf(drawn) == lines && boardLines(b, since) == drawn ? drawn : QString();
+    }
+
+    // Alice's participant list ("Roster" on her bar), opened when it is not; 0 when it did not open.
+    unsigned long aliceList()
+    {
+        const auto shown = [&] { return a.windowTitled(desk, "Participants").id; };
+        if (!shown()) a.clickWidget(desk, "BottomBar/toolButtonMember", kStepMs);
+        waitUntil([&] { return shown() != 0; }, kStepMs);
+        return shown();
+    }
+    // Alice gives Bob the right to draw from her participant list (the pen on his row): he is told,
+    // his side bar shows and his board takes his pointer.
+    QString letBobDraw()
+    {
+        const unsigned long list = aliceList();
+        if (!list) return "Alice's participant list did not open";
+        desk.activate(list);
+        if (!a.clickWidget(desk, "RosterListView/@Bob/authorizeBtn", kStepMs)) return "no pen on Bob's row";
+        // He is told, and his side bar shows (his board takes his pointer in the same step).
+        if (!b.widgetRect("CommonToastWidget/@can use brush", kStepMs)) return "Bob is not told he may draw";
+        if (!waitUntil([&] { return b.widgetState("SideBar").value("visible").toBool(); }, kStepMs))
+            return "Bob's side bar did not show";
+        // His window grew by it: all of it on the screen, its right edge at the screen's.
+        const unsigned long window = b.meetingWindow(desk);
+        const QRect g = desk.geometry(window);
+        if (g.right() > desk.screen().right()) desk.moveTo(window, desk.screen().right() + 1 - g.width(), g.y());
+        if (!waitUntil([&] { return desk.geometry(window).right() <= desk.screen().right(); }, kStepMs))
+            return "Bob's window does not fit on the screen";
+        desk.close(list);
+        if (!waitUntil([&] { return a.windowTitled(desk, "Participants").id == 0; }, kStepMs))
+            return "Alice's participant list did not close";
+        return {};
+    }
+    // Bob leaves by closing his meeting window and joins the class again; his new window.
+    unsigned long bobRejoins(const QString& number, unsigned long bobWindow)
+    {
+        if (!leaveByClosing(desk, b, bobWindow, kStepMs)) return 0;
+        if (!join(b, number).isEmpty()) return 0;
+        const unsigned long again = b.meetingWindow(desk);
+        desk.moveTo(again, 960, 324);
+        return again;
     }
 
     // Times the board was made drawable after its history (the toolbar's line in the UI log,
@@ -874,6 +960,203 @@ TEST_F(Board, AfterTheVideoAreaExpandsALineLandsUnderThePointerAndIsSelectedTher
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
 }
 
+// A student given the right to draw from the teacher's participant list selects one of her two
+// lines, leaves and joins again. On his new board Delete finds nothing selected (the selection
+// of the board before is gone) and takes nothing; once he has the right again, the line he selects
+// there and deletes goes from both boards, and the other line stays on both.
+TEST_F(Board, AStudentsSelectionDeletedOnHisNewBoardLeavesTheOtherLine)
+{
+    unsigned long aliceWindow = 0, bobWindow = 0;
+    QString number;
+    bothInClass("Student board class", &aliceWindow, &bobWindow, &number);
+    if (HasFatalFailure()) return;
+    std::string seen;
+    ASSERT_FALSE(drawnOnBoth(aliceWindow, 3, 1, &seen).isEmpty()) << seen;
+    const QString both = drawnOnBoth(aliceWindow, 6, 2, &seen);
+    ASSERT_FALSE(both.isEmpty()) << seen;
+
+    // Where a line of Alice's lies on Bob's board: the middle of her stroke, in parts of her board
+    // surface, at the same part of his.
+    const std::optional<QRect> hers = a.widgetRect("BoardSurface", kStepMs);
+    ASSERT_TRUE(hers) << "Alice's board surface is not shown";
+    const QRect f = desk.geometry(aliceWindow);
+    const auto onBobs = [&](int row) -> std::optional<QPoint> {
+        const std::optional<QRect> his = settledRect(desk, b, "BoardSurface", b.meetingWindow(desk), kStepMs);
+        if (!his) return std::nullopt;
+        const double u = double(f.x() + f.width() / 3 + 120 - hers->x()) / hers->width();
+        const double v = double(f.y() + f.height() * row / 10 - hers->y()) / hers->height();
+        return QPoint(his->x() + int(u * his->width()), his->y() + int(v * his->height()));
+    };
+    // Bob's selected lines as his board tells them.
+    const auto bobSelected = [&](qint64 since) {
+        int n = 0;
+        if (const auto shapes = boardShapes(b, since))
+            for (const BoardShape& s : *shapes) n += s.selected;
+        return n;
+    };
+    // Select & Move on Bob's side bar and a click on a line: his board has it selected.
+    const auto bobSelects = [&](int row) -> QString {
+        if (!b.clickWidget(desk, "SideBar/toolButtonSelection", kStepMs)) return "no Select & Move on Bob's side bar";
+        if (!waitUntil([&] { return b.widgetState("SideBar/toolButtonSelection").value("checked").toBool(); }, kStepMs)) {
+            shoot("bob-not-selecting");
+            return "Bob's Select & Move is not checked: " +
+                   QJsonDocument(b.widgetState("SideBar/toolButtonSelection")).toJson(QJsonDocument::Compact);
+        }
+        const std::optional<QPoint> at = onBobs(row);
+        if (!at) return "Bob's board surface is not shown";
+        const qint64 since = nowMs();
+        desk.activate(b.meetingWindow(desk));
+        desk.click(at->x(), at->y());
+        if (!waitUntil([&] { return bobSelected(since) == 1; }, kStepMs))
+            return "Bob's board selected no line: " + describe(boardShapes(b, since));
+        return {};
+    };
+
+    QString why = letBobDraw();
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    why = bobSelects(3);
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    shoot("bob-selected");
+
+    const qint64 rejoined = nowMs();
+    bobWindow = bobRejoins(number, bobWindow);
+    ASSERT_NE(bobWindow, 0u) << "Bob did not come back into the class";
+    ASSERT_TRUE(waitUntil([&] { return boardLines(b, rejoined) == both; }, kStepMs))
+        << "Bob's new board " << boardLines(b, rejoined).toStdString() << ", Alice's " << both.toStdString();
+    why = letBobDraw();
+    ASSERT_TRUE(why.isEmpty()) << "after his return: " << why.toStdString();
+
+    // Delete on his new board before he selects anything there: he is told, and both lines stay.
+    ASSERT_TRUE(b.clickWidget(desk, "SideBar/toolButtonDelete", kStepMs)) << "no Delete on Bob's side bar";
+    EXPECT_TRUE(b.widgetRect("CommonToastWidget/@No shape is selected", kStepMs))
+        << "Bob is not told that nothing is selected";
+    // Whatever the board got from it has been drawn and marked once Alice's next packets are.
+    ASSERT_FALSE(drawnOnBoth(aliceWindow, 7, 3, &seen).isEmpty()) << "after Bob's first Delete: " << seen;
+    shoot("nothing-selected");
+
+    // He selects her first line on the new board and deletes it: both boards keep the other two.
+    why = bobSelects(3);
+    ASSERT_TRUE(why.isEmpty()) << "on his new board: " << why.toStdString();
+    const qint64 since = nowMs();
+    ASSERT_TRUE(b.clickWidget(desk, "SideBar/toolButtonDelete", kStepMs)) << "no Delete on Bob's side bar";
+    EXPECT_TRUE(waitUntil([&] {
+        const QString alice = boardLines(a, since), bob = boardLines(b, since);
+        seen = ("Alice's board " + alice + ", Bob's " + bob).toStdString();
+        return linesOf(alice) == 2 && alice == bob;
+    }, kStepMs)) << seen;
+    EXPECT_EQ(bobSelected(since), 0) << describe(boardShapes(b, since)).toStdString();
+    EXPECT_TRUE(a.running() && b.running());
+    shoot("deleted");
+}
+
+// Alice draws a rectangle and turns it by its handle: Bob's board shows it turned as hers does,
+// at the same place. Moved after that, it stays turned on both; and Bob's board after he joins
+// again shows it turned and moved as before.
+TEST_F(Board, ATurnedShapeShowsTurnedOnTheOtherBoardAndStaysSo)
+{
+    unsigned long aliceWindow = 0, bobWindow = 0;
+    QString number;
+    bothInClass("Turned shape class", &aliceWindow, &bobWindow, &number);
+    if (HasFatalFailure()) return;
+    const std::optional<QRect> aliceBoard = settledRect(desk, a, "BoardSurface", aliceWindow, kStepMs);
+    ASSERT_TRUE(aliceBoard) << "Alice's board surface is not shown";
+    // A board's one shape that is not a line, as its last mark since `since` tells it.
+    const auto oneShape = [](const Client& c, qint64 since) -> std::optional<BoardShape> {
+        const auto shapes = boardShapes(c, since);
+        if (!shapes || shapes->size() != 1) return std::nullopt;
+        return shapes->front();
+    };
+    // A point of a board's surface in parts of it, and back.
+    const auto part = [](const QRect& board, const QPointF& at) {
+        return QPointF(at.x() / board.width(), at.y() / board.height());
+    };
+    const auto near = [](const QPointF& u, const QPointF& v) { return std::abs(u.x() - v.x()) < 0.01 && std::abs(u.y() - v.y()) < 0.01; };
+    // The same shape on both boards, turned alike and in the same place.
+    std::string seen;
+    const auto alike = [&](qint64 since, const std::function<bool(const BoardShape&)>& wanted) {
+        return waitUntil([&] {
+            const std::optional<BoardShape> alice = oneShape(a, since), bob = oneShape(b, since);
+            const std::optional<QRect> his = b.widgetRect("BoardSurface", 0);
+            seen = ("Alice's board: " + describe(boardShapes(a, since)) + "; Bob's: " + describe(boardShapes(b, since))).toStdString();
+            return alice && bob && his && wanted(*alice) && alice->id == bob->id &&
+                   std::abs(alice->degrees - bob->degrees) < 0.5 &&
+                   near(part(*aliceBoard, alice->centre), part(*his, bob->centre));
+        }, kStepMs);
+    };
+
+    // The pen's rectangle, dragged across the board's upper middle.
+    ASSERT_TRUE(choose(a, "toolButtonPen", "PenSettingsPanel", "penType_3")) << "no rectangle in the pen's panel";
+    qint64 since = nowMs();
+    {
+        desk.activate(aliceWindow);
+        const QPoint from(aliceBoard->x() + aliceBoard->width() * 35 / 100, aliceBoard->y() + aliceBoard->height() * 35 / 100);
+        std::vector<QPoint> path;
+        for (int i = 0; i <= 20; ++i) path.emplace_back(from.x() + i * 8, from.y() + i * 5);
+        desk.drag(path);
+    }
+    ASSERT_TRUE(alike(since, [](const BoardShape& s) { return std::abs(s.degrees) < 0.5; })) << seen;
+    const BoardShape drawn = *oneShape(a, since);
+    shoot("rectangle");
+
+    // Select & Move, a click on it: selected, its turn handle shows.
+    ASSERT_TRUE(a.clickWidget(desk, "SideBar/toolButtonSelection", kStepMs));
+    EXPECT_TRUE(waitUntil([&] { return a.widgetState("SideBar/toolButtonSelection").value("checked").toBool(); }, kStepMs));
+    since = nowMs();
+    desk.activate(aliceWindow);
+    desk.click(aliceBoard->x() + int(drawn.centre.x()), aliceBoard->y() + int(drawn.centre.y()));
+    std::optional<BoardShape> selected;
+    ASSERT_TRUE(waitUntil([&] { return (selected = oneShape(a, since)) && selected->selected && selected->handle; }, kStepMs))
+        << "Alice's rectangle is not selected: " << describe(boardShapes(a, since)).toStdString();
+
+    // Its handle taken a quarter round about its centre, as a hand turns it.
+    const QPointF c = selected->centre, h = *selected->handle;
+    const double r = std::hypot(h.x() - c.x(), h.y() - c.y()), from = std::atan2(h.y() - c.y(), h.x() - c.x());
+    ASSERT_GT(r, 10) << "the turn handle lies on the centre";
+    since = nowMs();
+    {
+        std::vector<QPoint> turn;
+        for (int i = 0; i <= 30; ++i) {
+            const double angle = from + M_PI / 2 * i / 30;
+            turn.emplace_back(aliceBoard->x() + int(c.x() + r * std::cos(angle)), aliceBoard->y() + int(c.y() + r * std::sin(angle)));
+        }
+        desk.activate(aliceWindow);
+        desk.drag(turn, 25);
+    }
+    ASSERT_TRUE(alike(since, [](const BoardShape& s) { return std::abs(std::abs(s.degrees) - 90) < 10; })) << seen;
+    const double degrees = oneShape(a, since)->degrees;
+    shoot("turned");
+
+    // Moved by a drag from its middle: still turned as much on both boards, at its new place.
+    since = nowMs();
+    {
+        const QPoint at(aliceBoard->x() + int(c.x()), aliceBoard->y() + int(c.y()));
+        std::vector<QPoint> move;
+        for (int i = 0; i <= 20; ++i) move.emplace_back(at.x() + i * 6, at.y() + i * 3);
+        desk.activate(aliceWindow);
+        desk.drag(move, 25);
+    }
+    const auto turnedAndMoved = [&](const BoardShape& s) {
+        return std::abs(s.degrees - degrees) < 0.5 && s.centre.x() > c.x() + 60;
+    };
+    ASSERT_TRUE(alike(since, turnedAndMoved)) << seen;
+    const QPointF moved = part(*aliceBoard, oneShape(a, since)->centre);
+    shoot("moved");
+
+    // Bob's board after he joins again, from the class's history: the same turn at the same place.
+    const qint64 rejoined = nowMs();
+    bobWindow = bobRejoins(number, bobWindow);
+    ASSERT_NE(bobWindow, 0u) << "Bob did not come back into the class";
+    std::optional<BoardShape> back;
+    EXPECT_TRUE(waitUntil([&] {
+        const std::optional<QRect> his = b.widgetRect("BoardSurface", 0);
+        back = oneShape(b, rejoined);
+        return back && his && back->id == drawn.id && std::abs(back->degrees - degrees) < 0.5 &&
+               near(part(*his, back->centre), moved);
+    }, kStepMs)) << "Bob's board after joining again: " << describe(boardShapes(b, rejoined)).toStdString()
+                 << "; turned " << degrees << " at (" << moved.x() << ", " << moved.y() << ") on Alice's";
+    shoot("bob-back");
+    std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
+}
 
 // A peer's unit on a page that asks for that very page's deletion: both boards keep the page (its
 // later deletion from another page still finds both pages there), both programs stay up and the

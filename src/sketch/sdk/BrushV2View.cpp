@@ -12,6 +12,11 @@
 #include "brush2/BrushView.h"
 #include "brush2/SceneCallback.h"
 #include "brush2/SceneManager.h"
+#include "brush2/Scene.h"
+#include "brush2/shape/LineShape.h"
+#include "brush2/shape/anchor/Anchor.h"
+#include "brush2/draw2d/BrushCanvas.h"
+#include <cstdio>
 #include "brush2/io/BrushFileManager.h"
 #include "brush2/render/RenderThread.h"
 #include "downloader/BrushHttpDownloader.h"
@@ -381,6 +386,40 @@ void BrushV2View::describeTexts(std::function<void(const std::string&)> told)
         std::snprintf(hash, sizeof hash, "%08x", shown.hash);
         told(std::to_string(shown.texts) + " " + std::to_string(shown.chars) + " " + std::to_string(shown.glyphs) +
              " " + hash);
+    });
+}
+
+void BrushV2View::describeShapes(std::function<void(const std::string&)> told)
+{
+    if (!m_brushView || m_destroyed || !told) return;
+    Brush2::RenderThread::get()->post([id = m_brushView->getBusinessId(), told = std::move(told)] {
+        std::shared_ptr<Brush2::BrushView> view = Brush2::SceneManager::getInstance()->getBrushView(id);
+        Brush2::Scene* page = view ? view->getCurScene() : nullptr;
+        std::shared_ptr<Brush2::Shape> root = page ? page->getRootShape() : nullptr;
+        if (!root) return;
+        Brush2::BrushCanvas* canvas = page->getCanvas();
+        std::string out;
+        char line[256];
+        for (const auto& shape : root->getChildShapes()) {
+            auto* flat = dynamic_cast<Brush2::Shape2D*>(shape.get());
+            // Lines only while selected: a page may hold thousands.
+            if (!flat || (dynamic_cast<Brush2::LineShape*>(flat) && !flat->isSelected())) continue;
+            Brush2::Point a, b;
+            flat->getBounds(&a, &b);
+            float cx = 0, cy = 0;
+            canvas->canvasToView((a.x + b.x) / 2, (a.y + b.y) / 2, &cx, &cy);
+            int n = std::snprintf(line, sizeof line, "%s,%d,%.2f,%.1f,%.1f,%d", flat->getShapeId().c_str(),
+                                  int(flat->getShapeType()), double(flat->getRotate()), double(cx), double(cy),
+                                  flat->isSelected() ? 1 : 0);
+            Brush2::Anchor* turn = flat->isSelected() ? flat->getAnchor(2) : nullptr;
+            float hx = 0, hy = 0;
+            if (turn && n > 0 && size_t(n) < sizeof line &&
+                canvas->canvasToView(turn->getCenterPoint().x, turn->getCenterPoint().y, &hx, &hy))
+                std::snprintf(line + n, sizeof line - size_t(n), ",%.1f,%.1f", double(hx), double(hy));
+            if (!out.empty()) out += ';';
+            out += line;
+        }
+        told(out);
     });
 }
 

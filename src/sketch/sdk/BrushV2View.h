@@ -91,6 +91,11 @@ public:
     // "<texts> <characters> <glyphs drawn> <hash>" (an FNV-1a hash of their UTF-16 units, hex);
     // not told when the board has gone by then. For the time marks of the tests.
     void describeTexts(std::function<void(const std::string&)> told);
+    // The page's shapes other than lines, and its selected lines, told on the render thread as
+    // "<id>,<type>,<degrees>,<centre x>,<centre y>,<selected>[,<turn handle x>,<turn handle y>]"
+    // joined by ";", in the surface's points, the handle while the shape is selected; not told when
+    // the view is gone.
+    void describeShapes(std::function<void(const std::string&)> told);
     void postKeyEvent(const BrushEvent& event);
     void postShape2dEvent(const BrushShape2dEvent* event);
     void setIsServer(bool isServer);

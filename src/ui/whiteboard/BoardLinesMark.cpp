@@ -2,9 +2,12 @@
 // a moment after the board changed (a packet drawn, received or a snapshot loaded), the page's
 // free lines as the library reads them back are marked as "board-lines <lines> <points>". While
 // the text tool is in use, "board-lines-held" says the read-back waits for it to end. Beside it,
-// "board-particles <n>" counts the particles alive on the board (a laser's trail) then, and
+// "board-particles <n>" counts the particles alive on the board (a laser's trail) then,
 // "board-texts <texts> <characters> <glyphs> <hash>" tells its visible texts as drawing lays them
-// out (the glyphs that get their place in the glyph atlas; a hash of the UTF-16 text). And every
+// out (the glyphs that get their place in the glyph atlas; a hash of the UTF-16 text), and
+// "board-shapes <shapes>" tells its shapes other than lines and its selected lines
+// (BrushV2View::describeShapes; "-" for none): how each is turned, where it lies, whether it is
+// selected and where its turn handle is then. And every
 // second while a board is up, "board-frames <n>" counts the frames drawn so far: a count that stands
 // still says drawing rests.
 #include <QJsonArray>
@@ -60,6 +63,9 @@ void QSketchSdk::noteBoardChanged()
                 view->countLiveParticles(
                     [](uint32_t n) { zuv::platform::timeMark("board-particles", std::to_string(n)); });
                 view->describeTexts([](const std::string& texts) { zuv::platform::timeMark("board-texts", texts); });
+                view->describeShapes([](const std::string& shapes) {
+                    zuv::platform::timeMark("board-shapes", shapes.empty() ? std::string("-") : shapes);
+                });
             });
         },
         Qt::QueuedConnection);

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -109,4 +110,82 @@ TEST_F(BoardFixture, ANewBoardsLinesAreReadBackAfterTheTextTool)
         10000))
         << "the packet brought no mark";
     EXPECT_TRUE(lines.startsWith("board-lines ")) << marks().join(", ").toStdString();
+}
+
+namespace {
+
+// The shapes of the first "board-shapes" mark after mark number `after`, each
+// "<id>,<type>,<degrees>,<x>,<y>,<selected>[,<handle x>,<handle y>]"; empty while there is none.
+QStringList shapesMarkedAfter(qsizetype after)
+{
+    const QStringList m = marks();
+    for (qsizetype i = after; i < m.size(); ++i)
+        if (m[i].startsWith("board-shapes ")) return m[i].mid(13) == "-" ? QStringList{"-"} : m[i].mid(13).split(';');
+    return {};
+}
+// The shapes the board marks after a packet comes (one that carries nothing).
+QStringList shapesNow()
+{
+    const qsizetype before = marks().size();
+    QSketchSdk::instance()->recvData("peer", QByteArray());
+    QStringList shapes;
+    waitFor([&] { return !(shapes = shapesMarkedAfter(before)).isEmpty(); }, 10000);
+    return shapes;
+}
+void drag(QWidget* window, const std::vector<QPointF>& path)
+{
+    QTest::mousePress(window, Qt::LeftButton, {}, path.front().toPoint());
+    for (const QPointF& at : path) {
+        QMouseEvent move(QEvent::MouseMove, at, window->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(window, &move);
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, {}, path.back().toPoint());
+}
+
+}  // namespace
+
+// The shapes' mark: a rectangle drawn beside a line is told alone, unturned; selected, with its
+// turn handle; its handle taken a quarter round its centre, turned a quarter.
+TEST_F(BoardFixture, TheShapesMarkTellsATurnedRectangle)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(parent.get()));
+    board->setVisible(true);
+    board->setEnabled(true);
+    QWidget* window = board->window();
+    ASSERT_TRUE(waitFor([&] { return window->isVisible(); }, 5000));
+    board->changeMode(QBrushHelper::Curve);
+    drag(window, {QPointF(100, 300), QPointF(150, 320), QPointF(200, 330)});
+    board->setSVGFile(4);
+    std::vector<QPointF> box;
+    for (int i = 0; i <= 20; ++i) box.emplace_back(300 + 8 * i, 100 + 5 * i);
+    drag(window, box);
+
+    const auto field = [](const QStringList& shapes, int i) { return shapes.value(0).split(',').value(i); };
+    QStringList shapes;
+    ASSERT_TRUE(waitFor([&] { return (shapes = shapesNow()).size() == 1 && shapes[0] != "-"; }, 10000))
+        << shapes.join(" ; ").toStdString();
+    EXPECT_NEAR(field(shapes, 2).toDouble(), 0, 0.01);
+    EXPECT_EQ(field(shapes, 5), "0") << "unselected";
+    const QPointF centre(field(shapes, 3).toDouble(), field(shapes, 4).toDouble());
+    EXPECT_NEAR(centre.x(), 380, 4);
+    EXPECT_NEAR(centre.y(), 150, 4);
+
+    board->changeMode(QBrushHelper::Selection);
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    ASSERT_TRUE(waitFor([&] { return field(shapes = shapesNow(), 5) == "1"; }, 10000)) << shapes.join(" ; ").toStdString();
+    ASSERT_EQ(shapes[0].split(',').size(), 8) << "no turn handle: " << shapes[0].toStdString();
+    const QPointF handle(field(shapes, 6).toDouble(), field(shapes, 7).toDouble());
+    EXPECT_NEAR(handle.x(), centre.x(), 2) << "the handle is above the middle";
+    EXPECT_LT(handle.y(), centre.y() - 50);
+
+    const double r = handle.y() - centre.y(), from = -M_PI / 2;
+    std::vector<QPointF> turn;
+    for (int i = 0; i <= 30; ++i)
+        turn.emplace_back(centre.x() + std::abs(r) * std::cos(from + M_PI / 2 * i / 30),
+                          centre.y() + std::abs(r) * std::sin(from + M_PI / 2 * i / 30));
+    drag(window, turn);
+    ASSERT_TRUE(waitFor([&] { return std::abs(std::abs(field(shapes = shapesNow(), 2).toDouble()) - 90) < 5; }, 10000))
+        << shapes.join(" ; ").toStdString();
+    EXPECT_NEAR(field(shapes, 3).toDouble(), centre.x(), 2) << "turned about its middle";
+    EXPECT_NEAR(field(shapes, 4).toDouble(), centre.y(), 2);
 }
