@@ -86,11 +86,6 @@ void PointerReleaseWatch::stop()
     XFlush(m_impl->display);
 }
 
-bool PointerReleaseWatch::watching() const
-{
-    return m_impl->watching;
-}
-
 void PointerReleaseWatch::readEvents()
 {
     if (!m_impl->display) return;

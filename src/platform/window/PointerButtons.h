@@ -23,7 +23,6 @@ public:
     // that came before the watch began is told as well.
     bool watch();
     void stop();
-    bool watching() const;
 
 signals:
     void released();
