@@ -20,9 +20,9 @@ namespace {
 // Keeps a window's content at a fixed width:height where the user resizes it. The window manager
 // resizes for the user with a pointer button down (in its own grab): each such step is set to the
 // ratio, and once the button is up the size the drag left, and the window manager's next one
-// (openbox puts the pointer's size back as it ends the drag). The program's own
-// resizes, and those of the window system that are none of the user's (full screen, maximised,
-// put back from either), stay as they come.
+// (openbox puts the pointer's size back as it ends the drag). The program's own resizes, and
+// those of the window system that are none of the user's (full screen, maximised, put back from
+// either), stay as they come.
 class AspectRatioKeeper : public QObject {
 public:
     AspectRatioKeeper(QWidget* window, QSize ratio) : QObject(window), m_window(window), m_ratio(ratio)
@@ -47,9 +47,11 @@ protected:
             } else if (zuv::platform::pointerButtonHeld()) {
                 if (!m_dragging) {
                     m_dragging = true;
+                    m_closing = false;
                     m_dragFrom = resize->oldSize();
                     m_asked = QSize();
-                    if (!m_release.watch()) m_release.stop();
+                    // Without XInput 2 the window manager's next size of its own ends the drag.
+                    m_release.watch();
                 }
                 keep(resize->size(), false);
             } else if (m_dragging || m_closing) {
