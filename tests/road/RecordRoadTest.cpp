@@ -9,7 +9,8 @@
 // her next start converts the other alone. And in full screen the record bar over the video area marks
 // the recording in both windows; paused and resumed, her record bar's state and duration follow
 // her recorder, and Bob's duration runs for her recording. And her own sound server stalled as
-// she starts the recording: the sound keeps step with the pictures.
+// she starts the recording: the sound keeps step with the pictures. And Bob in full screen as she
+// starts recording: once he leaves it, his title bar shows the separators decided meanwhile.
 // Screenshots and the decoded pictures go to <build>/test-artifacts/road_local_recording/.
 
 #include "HeldProcess.h"
@@ -120,6 +121,7 @@ protected:
     Client& a = pair.a;
     Client& b = pair.b;
     unsigned long aliceWindow = 0, bobWindow = 0;
+    bool bobsBarHidden = false;  // Bob sits in full screen: his title bar shows no marks meanwhile
     QString pcm;  // the running recording's sound file
     int segment = 0;  // the running recording's place among the meeting's recordings
     Clock::time_point lastGrowth;  // when pressPause last saw the sound file grow
@@ -243,12 +245,13 @@ protected:
     }
 
     qint64 recordedMs() const { return QFileInfo(pcm).size() / kPcmBytesPerMs; }
-    // Whether both title bars show their "Recording" mark (`recording`), or neither does.
+    // Whether both title bars show their "Recording" mark (`recording`), or neither does; Alice's
+    // alone while Bob's bar is hidden.
     bool marked(bool recording)
     {
         return waitUntil([&] {
             return a.widgetRect("frameRecording", 0).has_value() == recording &&
-                   b.widgetRect("frameRecording", 0).has_value() == recording;
+                   (bobsBarHidden || b.widgetRect("frameRecording", 0).has_value() == recording);
         }, kStepMs);
     }
     QStringList recordings() const { return a.filesEndingIn(QStringLiteral("/tmp/audio_stream_%1.pcm").arg(segment)); }
@@ -893,6 +896,32 @@ TEST_F(RecordRoad, TheRecordBarInFullScreenMarksTheRecordingInBothWindows)
     EXPECT_TRUE(marked(true)) << "a title bar no longer says that it is recorded";
     EXPECT_TRUE(separatorsShown("lineA")) << "after full screen a title bar lost its separator before the time";
     EXPECT_TRUE(separatorsShown("lineB")) << "after full screen a title bar lost its separator before the recording mark";
+    aliceEndsRecordingAndMeeting();
+}
+
+// Bob sits in full screen as she starts recording: his title bar is hidden while its separators
+// are decided (the recording mark's own too), and shows them, with the mark, once he leaves full
+// screen; hers shows them all along.
+TEST_F(RecordRoad, SeparatorsDecidedWhileBobIsInFullScreenShowAsHeLeavesIt)
+{
+    meetingOfTwo();
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(separatorsShown("lineA")) << "a title bar shows no separator between the meeting's details and its time";
+    ASSERT_TRUE(fullScreen(b, bobWindow, true)) << "Bob's window is not in full screen";
+    EXPECT_FALSE(b.widgetRect("TitleBarView", 0)) << "Bob's title bar shows in a meeting's full screen";
+    bobsBarHidden = true;
+    aliceStartsRecording();
+    if (HasFatalFailure()) return;
+    // He has learnt of her recording while his bar was hidden.
+    EXPECT_TRUE(recordBarMarks(b, true)) << "Bob's record bar does not mark her recording";
+    EXPECT_FALSE(b.widgetRect("TitleBarView", 0)) << "Bob's title bar came back in full screen";
+    shoot("bob-full-screen");
+    ASSERT_TRUE(fullScreen(b, bobWindow, false)) << "Escape did not end his full screen";
+    bobsBarHidden = false;
+    EXPECT_TRUE(marked(true)) << "a title bar does not say that it is recorded";
+    EXPECT_TRUE(separatorsShown("lineA")) << "a title bar lost its separator before the time";
+    EXPECT_TRUE(separatorsShown("lineB")) << "a title bar shows no separator before its recording mark";
+    shoot("bob-back");
     aliceEndsRecordingAndMeeting();
 }
 

@@ -574,16 +574,14 @@ TEST(AppData, MeetingFullCountsUsersStillBeingCalled)
     AppData::setHooks({});
 }
 
-TEST(WindowHelpers, MainWindowKeepsItsAspectRatioWhileResized)
+// The fixed ratio itself: MainWindowRatioTest, under the user's drags.
+TEST(WindowHelpers, MainWindowHasANumberAndStaysOnTop)
 {
     QWidget window;
     window.setMinimumSize(100, 100);
     window.resize(1280, 720);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    MacWidgetHelper::makeMainWindowFixedRatio(&window);
-    window.resize(1000, 900);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.size() == QSize(1000, 562); }, 30000)) << window.size().width() << "x" << window.size().height();
     EXPECT_NE(MacWidgetHelper::getWidgetId(&window), 0);
     MacWidgetHelper::putItOnScreenTop(&window);
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));

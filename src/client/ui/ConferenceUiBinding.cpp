@@ -13,6 +13,7 @@
 #include "ConferenceManager.h"
 #include "ConferencePrompts.h"
 #include "dialogs/CustomMessageBox.h"
+#include "util/MacWidgetHelper.h"
 #include "ParticipantJson.h"
 #include "PluginMgr.h"
 #include "StudentInfo.h"
@@ -55,9 +56,8 @@ public:
         appData->modalWidgetParent = window;
         appData->customizedShareState = 0;
     }
-    // The meeting window keeps its ratio by room mode itself: free in a meeting, 16:9 in a class. The window
-    // manager's aspect hint would bend the program's own resizes as well, not only the user's drags.
-    void makeMainWindowFixedRatio(QWidget*) override {}
+    // The user's drags keep the ratio; the program's own resizes stay exact.
+    void makeMainWindowFixedRatio(QWidget* window) override { MacWidgetHelper::makeMainWindowFixedRatio(window); }
     void showDeviceTestWnd(QWidget* mainWindow) override
     {
         if (mainWindow && m_windows.deviceTest) m_windows.deviceTest(mainWindow);

@@ -2,12 +2,14 @@
 
 #include "platform/dispatch/MainQueue.h"
 #include "platform/system/NotificationCenter.h"
+#include "window/PointerButtons.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLayout>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QWidget>
 
@@ -15,31 +17,101 @@
 
 namespace {
 
-// Keeps a window's content at a fixed width:height while the user resizes it.
+// Keeps a window's content at a fixed width:height where the user resizes it. The window manager
+// resizes for the user with a pointer button down (in its own grab): each such step is set to the
+// ratio, and once the button is up the size the drag left, and the window manager's next one
+// (openbox puts the pointer's size back as it ends the drag). The program's own resizes, and
+// those of the window system that are none of the user's (full screen, maximised, put back from
+// either), stay as they come.
 class AspectRatioKeeper : public QObject {
 public:
-    AspectRatioKeeper(QWidget* window, QSize ratio) : QObject(window), m_ratio(ratio) {}
+    AspectRatioKeeper(QWidget* window, QSize ratio) : QObject(window), m_window(window), m_ratio(ratio)
+    {
+        connect(&m_release, &zuv::platform::PointerReleaseWatch::released, this, [this] {
+            m_dragging = false;
+            m_closing = true;
+            keep(m_window->size(), true, false);
+        });
+    }
     void setRatio(QSize ratio) { m_ratio = ratio; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Resize && !m_adjusting && m_ratio.width() > 0) {
-            auto* window = static_cast<QWidget*>(watched);
-            const QSize size = static_cast<QResizeEvent*>(event)->size();
-            const int wanted = static_cast<int>(static_cast<qint64>(size.width()) * m_ratio.height() / m_ratio.width());
-            if (wanted != size.height() && !window->isMaximized() && !window->isFullScreen()) {
-                m_adjusting = true;
-                window->resize(size.width(), wanted);
-                m_adjusting = false;
+        if (event->type() == QEvent::WindowStateChange) {
+            forget();
+        } else if (event->type() == QEvent::Resize && !m_adjusting) {
+            const auto* resize = static_cast<QResizeEvent*>(event);
+            if (!event->spontaneous() || !normal()) {
+                forget();
+            } else if (zuv::platform::pointerButtonHeld()) {
+                if (!m_dragging) {
+                    m_dragging = true;
+                    m_closing = false;
+                    m_dragFrom = resize->oldSize();
+                    m_asked = QSize();
+                    // Without XInput 2 the window manager's next size of its own ends the drag.
+                    m_release.watch();
+                }
+                keep(resize->size(), false);
+            } else if (m_dragging || m_closing) {
+                // The window manager's last size of the drag, before or after the release was told.
+                m_closing = false;
+                keep(resize->size(), true);
             }
         }
         return false;
     }
 
 private:
+    bool normal() const { return (m_window->windowState() & ~Qt::WindowActive) == Qt::WindowNoState; }
+
+    void forget()
+    {
+        m_release.stop();
+        m_dragging = m_closing = false;
+        m_dragFrom = m_asked = QSize();
+        ++m_turn;  // what was asked and not yet done is dropped
+    }
+
+    // The side the user moved most since the drag began decides the other; read from the window
+    // manager's sizes alone (`step`), not from those the keeper asked for.
+    void keep(QSize size, bool last, bool step = true)
+    {
+        if (m_ratio.width() <= 0 || m_ratio.height() <= 0 || !m_dragFrom.isValid()) return;
+        if (step) {
+            const qint64 widthMoved = qAbs(size.width() - m_dragFrom.width()) * qint64(m_ratio.height());
+            const qint64 heightMoved = qAbs(size.height() - m_dragFrom.height()) * qint64(m_ratio.width());
+            m_heightDecides = heightMoved > widthMoved;
+        }
+        QSize wanted = size;
+        if (m_heightDecides)
+            wanted.setWidth(int(qint64(size.height()) * m_ratio.width() / m_ratio.height()));
+        else
+            wanted.setHeight(int(qint64(size.width()) * m_ratio.height() / m_ratio.width()));
+        // A window manager that will not take the size asked (a limit of its own) is asked once a
+        // step, not again at each answer.
+        if (wanted == size || (!last && wanted == m_asked)) return;
+        m_asked = wanted;
+        // After this event: the window takes the window manager's size in full first.
+        QMetaObject::invokeMethod(this, [this, wanted, turn = m_turn] {
+            if (turn != m_turn || !normal()) return;
+            m_adjusting = true;
+            m_window->resize(wanted);
+            m_adjusting = false;
+        }, Qt::QueuedConnection);
+    }
+
+    QWidget* m_window;  // owns the keeper
     QSize m_ratio;
+    zuv::platform::PointerReleaseWatch m_release;
+    bool m_dragging = false;  // a button is held since the drag's first step
+    bool m_closing = false;   // let go: the window manager's next size is the drag's last
+    QSize m_dragFrom;         // the size before the user's last drag
+    QSize m_asked;            // the size last asked for in it
+    bool m_heightDecides = false;
     bool m_adjusting = false;
+    unsigned m_turn = 0;      // counts what ends a drag's asking: the program's resizes, state changes
 };
 
 std::mutex g_handlerMutex;
@@ -72,8 +144,9 @@ QSize MacWidgetHelper::fixedRatioFor(int frameHeight, int contentHeight)
 
 void MacWidgetHelper::makeMainWindowFixedRatio(QWidget* widget)
 {
-    if (!widget || !widget->window()->windowHandle())
+    if (!widget)
         return;
+    // No native window needed: the UI entry asks before the window first shows.
     QWidget* window = widget->window();
     // The window system draws the title bar outside the widget, so the content itself keeps 1280:720.
     const QSize ratio(1280, 720);
