@@ -24,6 +24,10 @@
         <translation>The recording&apos;s folder does not exist.</translation>
     </message>
     <message>
+        <source>JoinMeetingIdNotValid</source>
+        <translation>The meeting number is not valid.</translation>
+    </message>
+    <message>
         <source>LinkMeetingIdTooLong</source>
         <translation>The link&apos;s meeting number is too long to be a meeting. Ask for the link again.</translation>
     </message>

@@ -24,6 +24,10 @@
         <translation>录制文件所在的文件夹不存在。</translation>
     </message>
     <message>
+        <source>JoinMeetingIdNotValid</source>
+        <translation>会议号无效。</translation>
+    </message>
+    <message>
         <source>LinkMeetingIdTooLong</source>
         <translation>链接中的会议号太长，不是有效的会议号。请重新获取链接。</translation>
     </message>

@@ -22,6 +22,7 @@
 #include "ZUVApp.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <QApplication>
 #include <QDateTime>
@@ -67,6 +68,21 @@ qint64 leadingInteger(const QJsonValue& v)
     return s.left(end).toLongLong();
 }
 
+// The page's meeting number as the text the meeting joins with: a text as it is, a whole non-negative
+// JSON number (up to 2^53 - 1, where every whole number is exact) as its digits; empty for anything else.
+QString conferenceIdText(const QJsonValue& v)
+{
+    if (v.isString())
+        return v.toString();
+    if (!v.isDouble())
+        return {};
+    const double d = v.toDouble();
+    constexpr double kLargestExact = 9007199254740991.0;
+    if (!(d >= 0 && d <= kLargestExact) || std::floor(d) != d)
+        return {};
+    return QString::number(static_cast<qint64>(d));
+}
+
 QString langCode()
 {
     return ZUVApp::getInstance()->isChinese() ? QStringLiteral("zh-CN") : QStringLiteral("en-US");
@@ -88,6 +104,8 @@ QString alertText(const char* key)
         return QStringLiteral("The recording's folder does not exist.");
     if (qstrcmp(key, "RecordingIsIn") == 0)
         return QStringLiteral("The recording is in %1");
+    if (qstrcmp(key, "JoinMeetingIdNotValid") == 0)
+        return QStringLiteral("The meeting number is not valid.");
     if (qstrcmp(key, "LinkMeetingIdTooLong") == 0)
         return QStringLiteral("The link's meeting number is too long to be a meeting. Ask for the link again.");
     return text;
@@ -450,11 +468,22 @@ void PreMeetingService::p_handleJoinConference(const QJsonObject& message)
                                    {QStringLiteral("errorMessage"), QStringLiteral("in meeting")}});
         return;
     }
+    // A number the page did not send as text still joins that meeting; a value with no meeting number in
+    // it is answered, not joined with an empty number.
+    const QString conferenceId = conferenceIdText(data.value(QStringLiteral("conferenceId")));
+    if (conferenceId.isEmpty()) {
+        qWarning() << "join refused: the meeting number is neither a text nor a whole non-negative number";
+        p_nativeCallJS(QStringLiteral("joinConferenceCallback"),
+                       QJsonObject{{QStringLiteral("status"), QStringLiteral("finish")},
+                                   {QStringLiteral("errorMessage"),
+                                    alertText(QT_TRANSLATE_NOOP("QApplication", "JoinMeetingIdNotValid"))}});
+        return;
+    }
     QJsonObject request;
     if (!meetingAuth_.isEmpty())
         request.insert(QStringLiteral("meetingAuth"),
                        compact(loginDataAsOf(meetingAuthData_, meetingAuthAtMs_, QDateTime::currentMSecsSinceEpoch())));
-    request.insert(QStringLiteral("conferenceId"), data.value(QStringLiteral("conferenceId")));
+    request.insert(QStringLiteral("conferenceId"), conferenceId);
     if (data.contains(QStringLiteral("nickName")))
         request.insert(QStringLiteral("nickName"), data.value(QStringLiteral("nickName")));
     else if (!alianName_.isEmpty())

@@ -206,6 +206,21 @@ TEST_F(Bridge, UnknownEmptyAndMalformedMessagesAreAnsweredWithNothing)
     EXPECT_EQ(post(R"({methodName: "getDisplayConfig", data: "not an object"})")[0][0].toString(), "getDisplayConfigCallback");
 }
 
+TEST_F(Bridge, AJoinWithoutAUsableMeetingNumberIsAnsweredNotJoined)
+{
+    BusRecorder bus;
+    const char* unusable[] = {"-1", "1.5", "1e300", "true", "null", "{}", "[5]", R"("")"};
+    for (const char* id : unusable) {
+        evaluate(view, "window.got = []");
+        const QJsonArray got = post(QString(R"({methodName: "joinConference", data: {conferenceId: %1}})").arg(id));
+        ASSERT_EQ(got.size(), 1) << id;
+        EXPECT_EQ(got[0][0].toString(), "joinConferenceCallback") << id;
+        EXPECT_EQ(got[0][1].toObject().value("status").toString(), "finish") << id;
+        EXPECT_FALSE(got[0][1].toObject().value("errorMessage").toString().isEmpty()) << id;
+    }
+    EXPECT_EQ(bus.count("JOINMEETING"), 0);
+}
+
 TEST_F(Bridge, TheWindowShownAgainGivesTheKeyboardToThePage)
 {
     wc->hidePremeeting();
@@ -376,10 +391,11 @@ TEST_F(Bridge, LoginJoinAndTheMeetingCourse)
     ASSERT_TRUE(waitFor([&] { return wc->isVisible(); }));
     evaluate(view, "window.got = []");
 
-    struct JoinCase { const char* data; const char* nick; int appMode; };
+    struct JoinCase { const char* data; const char* nick; int appMode; const char* id; };
     const JoinCase joins[] = {
-        {R"({conferenceId: "123456789", enableCamera: false, response: {app_mode: "2"}, attendeeKey: "attendee-secret-9"})", "Settings Nick", 2},
-        {R"({conferenceId: 5, nickName: "", response: {app_mode: 3}})", "", 3},
+        {R"({conferenceId: "123456789", enableCamera: false, response: {app_mode: "2"}, attendeeKey: "attendee-secret-9"})", "Settings Nick", 2, "123456789"},
+        {R"({conferenceId: 5, nickName: "", response: {app_mode: 3}})", "", 3, "5"},
+        {R"({conferenceId: 9007199254740991})", "Settings Nick", 0, "9007199254740991"},
     };
     for (const JoinCase& j : joins) {
         evaluate(view, "window.got = []");
@@ -389,6 +405,7 @@ TEST_F(Bridge, LoginJoinAndTheMeetingCourse)
         const QJsonObject request = QJsonDocument::fromJson(bus.last("JOINMEETING").toUtf8()).object();
         EXPECT_EQ(request.value("nickName").toString(), j.nick);
         EXPECT_EQ(request.value("app_mode").toInt(), j.appMode);
+        EXPECT_EQ(request.value("conferenceId").toString(), j.id);  // a number as its digits, the text the meeting reads
         EXPECT_TRUE(request.value("meetingAuth").toString().contains("mt-1"));
         EXPECT_TRUE(request.contains("attendeeKey"));
 

@@ -148,8 +148,8 @@ BrushView::~BrushView()
     }
     if (m_taskQueue) m_taskQueue->quit();
     m_taskQueue.reset();
-    delete m_graphicsBuilder;
     m_graphicsBuilder = nullptr;
+    m_builderOwner.reset();
     std::lock_guard outbox(m_outboxMutex);
     for (auto& entry : m_outbox) delete entry.first;
     m_outbox.clear();
@@ -625,7 +625,11 @@ std::shared_ptr<IScreenShot> BrushView::ScreenShotSlot::get()
 
 void BrushView::setScreenShot(IScreenShot* shot)
 {
-    std::shared_ptr<IScreenShot> owned(shot), old;
+    std::shared_ptr<IScreenShot> old, owned;
+    if (shot) owned.reset(shot, [builder = m_builderOwner](IScreenShot* s) {
+        (void)builder;
+        delete s;
+    });
     {
         std::lock_guard lock(m_screenShotSlot->mutex);
         old = std::exchange(m_screenShotSlot->shot, owned);
@@ -637,14 +641,23 @@ void BrushView::setScreenShot(IScreenShot* shot)
 void BrushView::setGraphicsBuilder(effects::IBrushGraphicsBuilder* builder)
 {
     // Effects of the builder that goes are let go with it.
+    // The view owns its builder: one replaced goes once nothing made from it is left (here, or
+    // with the last merge holding its screenshot object).
+    std::shared_ptr<effects::IBrushGraphicsBuilder> retired;
     if (builder != m_graphicsBuilder) {
         for (Scene* page : m_pages) page->dropEffects();
         if (m_bgPage) m_bgPage->dropEffects();
+        retired = std::exchange(m_builderOwner, std::shared_ptr<effects::IBrushGraphicsBuilder>(builder));
     }
     m_graphicsBuilder = builder;
     // The screenshot object reads the old builder's world: it goes with it.
     setScreenShot(nullptr);
-    if (!builder) return;
+    if (!builder) {
+        // So does the texture cache.
+        delete m_resourceCacheManager;
+        m_resourceCacheManager = nullptr;
+        return;
+    }
     setScreenShot(builder->newScreenShot());
     delete m_resourceCacheManager;
     m_resourceCacheManager = new ResourceCacheManager(builder->getWorld());

@@ -362,6 +362,9 @@ private:
     std::function<int64_t()> m_clock;
     int64_t m_startTime;
     effects::IBrushGraphicsBuilder* m_graphicsBuilder = nullptr;
+    // Owns m_graphicsBuilder; the screenshot object made from it holds a share, since it reads the
+    // builder's world and a merge on the io thread may keep it past a new builder.
+    std::shared_ptr<effects::IBrushGraphicsBuilder> m_builderOwner;
     ResourceCacheManager* m_resourceCacheManager = nullptr;
     std::vector<OffScreenBean> m_offScreenBeans;
     std::unique_ptr<TaskQueue<std::function<void()>>> m_taskQueue;

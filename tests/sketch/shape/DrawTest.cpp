@@ -109,10 +109,10 @@ TEST(Drawing, AStrokeMakesItsFrameEffectsWhenTheFrameShows)
 // must end at the pen as the peer's copy does, which gets that point only with the up.
 TEST(Drawing, AStrokeHeldAtItsLastPointEndsThereAsThePeersCopyDoes)
 {
-    effects::BrushGraphicsBuilder real;  // real geometry in an unbound world
+    auto* real = new effects::BrushGraphicsBuilder();  // real geometry in an unbound world; the view's
     test::ViewPage page;
     test::onRender([&] {
-        page.view->setGraphicsBuilder(&real);
+        page.view->setGraphicsBuilder(real);
         const PointF points[] = {{100, 50, 0}, {120, 52, 8}, {140, 55, 8}, {160, 55, 8}};
         auto stroke = [&] {
             auto line = std::make_shared<LineShape>(page.context());
@@ -122,7 +122,7 @@ TEST(Drawing, AStrokeHeldAtItsLastPointEndsThereAsThePeersCopyDoes)
         auto vertices = [&](LineShape& line) {
             auto* path = static_cast<effects::PathEffects*>(line.getLineEffects());
             gfx::Shape2dComp* c =
-                static_cast<gfx::World*>(real.getWorld())->getDB()->getShape2dTable()->comp(path->getEntity());
+                static_cast<gfx::World*>(real->getWorld())->getDB()->getShape2dTable()->comp(path->getEntity());
             std::vector<float> xy;
             for (int i = 0; c && i < c->getVertexCount(); ++i) {
                 xy.push_back(c->getVertex()->getData()[i].x);
@@ -149,8 +149,36 @@ TEST(Drawing, AStrokeHeldAtItsLastPointEndsThereAsThePeersCopyDoes)
         EXPECT_GT(reach, 160.0f);  // the cap reaches past the pen; canvas and view are one scale
         local.reset();
         peer.reset();
-        page.view->setGraphicsBuilder(page.builder);
     });
+}
+
+// The view owns its builder: one replaced by another, or by none, is freed; installing the same
+// one again frees nothing; the last goes with the view.
+TEST(Drawing, AReplacedBuilderIsFreedAndTheLastGoesWithTheView)
+{
+    struct Counted : test::RecordingBuilder {
+        Counted(test::CallLog& log, int& alive) : RecordingBuilder(log), alive(alive) { ++alive; }
+        ~Counted() override { --alive; }
+        int& alive;
+    };
+    test::CallLog log;
+    int alive = 0;
+    {
+        test::ViewPage page;
+        test::onRender([&] {
+            auto* first = new Counted(log, alive);
+            page.view->setGraphicsBuilder(first);
+            page.view->setGraphicsBuilder(first);
+            EXPECT_EQ(alive, 1);
+            page.view->setGraphicsBuilder(new Counted(log, alive));
+            EXPECT_EQ(alive, 1);
+            page.view->setGraphicsBuilder(nullptr);
+            EXPECT_EQ(alive, 0);
+            page.view->setGraphicsBuilder(new Counted(log, alive));
+        });
+        EXPECT_EQ(alive, 1);
+    }
+    EXPECT_EQ(alive, 0);
 }
 
 // Installing a builder again lets the screenshot object of the previous one go.

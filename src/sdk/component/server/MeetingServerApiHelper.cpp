@@ -961,6 +961,18 @@ bool MeetingServerApiHelper::stopLive(QString conferenceId, StopLiveOption& opti
 bool MeetingServerApiHelper::getTenantInfoFromFile(QString appFolder, QString environment, QString uid,
                                                    TenantInfo& info, CodecConfig& codec, OtherConfig& other)
 {
+    QJsonObject config;
+    if (!readItemConfigFile(std::move(appFolder), std::move(environment), std::move(uid), config))
+        return false;
+    if (!applyItemConfig(config, info, codec, other))
+        postErrorLog(QString(), "ERROR-CONFIG-PARSER-FAIL", "function_config is no JSON", QString());
+    return true;
+}
+
+bool MeetingServerApiHelper::readItemConfigFile(QString appFolder, QString environment, QString uid,
+                                                QJsonObject& config)
+{
+    config = QJsonObject();
     if (environment == "release" || environment == "product")
         environment.clear();
     const QString base =
@@ -985,18 +997,22 @@ bool MeetingServerApiHelper::getTenantInfoFromFile(QString appFolder, QString en
     }
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject())
-        return true;
-    const QJsonObject o = doc.object();
-    if (o.contains("function_config")) {
-        if (!TenantJsonParser(info, o.value("function_config").toString()))
-            postErrorLog(QString(), "ERROR-CONFIG-PARSER-FAIL", err.errorString(), QString());
-    }
+    if (err.error == QJsonParseError::NoError && doc.isObject())
+        config = doc.object();
+    return true;
+}
+
+bool MeetingServerApiHelper::applyItemConfig(const QJsonObject& o, TenantInfo& info, CodecConfig& codec,
+                                             OtherConfig& other)
+{
+    bool parsed = true;
+    if (o.contains("function_config"))
+        parsed = TenantJsonParser(info, o.value("function_config").toString());
     if (o.contains("code_config"))
         CodecJsonParser(codec, o.value("code_config").toString());
     if (o.contains("other_config"))
         OtherJsonParser(other, o.value("other_config").toString());
-    return true;
+    return parsed;
 }
 
 }  // namespace ZUVSDK

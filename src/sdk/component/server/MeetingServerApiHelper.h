@@ -42,6 +42,10 @@ public:
     virtual bool getConference(std::string conferenceId, MeetingInfo& info, HttpResult& result);
     virtual bool getTenantInfoFromFile(QString appFolder, QString environment, QString uid, TenantInfo& info,
                                        CodecConfig& codec, OtherConfig& other);
+    // The two halves of getTenantInfoFromFile: the file's object (empty when it is no JSON object; false when
+    // no file can be read), and its overlay onto the records (false when "function_config" is no JSON).
+    virtual bool readItemConfigFile(QString appFolder, QString environment, QString uid, QJsonObject& config);
+    static bool applyItemConfig(const QJsonObject& config, TenantInfo& info, CodecConfig& codec, OtherConfig& other);
     virtual bool startRecord(std::string conferenceId, std::string roomId, std::string name,
                              std::string participantId, bool cloud, HttpResult& result);
     virtual bool stopRecord(std::string conferenceId, std::string roomId, std::string recordId,

@@ -30,14 +30,15 @@ using workflowtext::qtext;
 namespace {
 
 std::mutex g_pauseLock;
-std::function<void()> g_joinAnswerPause;  // tests only
+std::function<void()> g_joinAnswerPause;      // tests only
+std::function<void()> g_itemConfigReadPause;  // tests only
 
-void pauseAfterRecordCopy()
+void pauseAt(const std::function<void()>& slot)
 {
     std::function<void()> pause;
     {
         std::lock_guard lock(g_pauseLock);
-        pause = g_joinAnswerPause;
+        pause = slot;
     }
     if (pause)
         pause();
@@ -55,6 +56,12 @@ void MeetingWorkFlowMgr::setJoinAnswerPauseForTests(std::function<void()> pause)
 {
     std::lock_guard lock(g_pauseLock);
     g_joinAnswerPause = std::move(pause);
+}
+
+void MeetingWorkFlowMgr::setItemConfigReadPauseForTests(std::function<void()> pause)
+{
+    std::lock_guard lock(g_pauseLock);
+    g_itemConfigReadPause = std::move(pause);
 }
 
 MeetingFailCode MeetingWorkFlowMgr::convert2MeetingFailCode(std::string code)
@@ -79,24 +86,26 @@ void MeetingWorkFlowMgr::loadItemConfigFile()
 {
     if (!m_serverApi)
         return;
-    TenantInfo tenant;
-    CodecConfig codec;
-    OtherConfig other;
     QString environment;
     QString uid;
     {
         std::lock_guard lock(m_recordMutex);
-        tenant = m_tenant;
-        codec = m_codec;
-        other = m_other;
         environment = QString::fromStdWString(m_meeting.environment);
         uid = QString::fromStdWString(m_account.uid);
     }
-    m_serverApi->getTenantInfoFromFile(BundleInfo::executableName(), environment, uid, tenant, codec, other);
-    std::lock_guard lock(m_recordMutex);
-    m_tenant = tenant;
-    m_codec = codec;
-    m_other = other;
+    QJsonObject config;
+    if (!m_serverApi->readItemConfigFile(BundleInfo::executableName(), environment, uid, config))
+        return;
+    pauseAt(g_itemConfigReadPause);
+    // The file's keys go onto the live records in one hold: a tenant fetch that landed while the file
+    // was read keeps every field the file does not set.
+    bool parsed;
+    {
+        std::lock_guard lock(m_recordMutex);
+        parsed = MeetingServerApiHelper::applyItemConfig(config, m_tenant, m_codec, m_other);
+    }
+    if (!parsed)
+        m_serverApi->postErrorLog(QString(), "ERROR-CONFIG-PARSER-FAIL", "function_config is no JSON", QString());
 }
 
 void MeetingWorkFlowMgr::initRtcHelper()
@@ -364,7 +373,7 @@ QString MeetingWorkFlowMgr::parseZRTCToken(const QString& joinAnswer)
             parsed.setData(m_meeting.data());
         }
         MeetingServerApiHelper::parseConferenceInfo(response, parsed);
-        pauseAfterRecordCopy();
+        pauseAt(g_joinAnswerPause);
         std::lock_guard lock(m_recordMutex);
         parsed.takeInvitationFrom(m_meeting);
         m_meeting.setData(parsed.data());

@@ -62,6 +62,8 @@ public:
     // Runs on the join's worker between its copy of the meeting record and the write-back of the
     // join answer the page gave, so a test can let the invitation answer meanwhile.
     static void setJoinAnswerPauseForTests(std::function<void()> pause);
+    // Runs between the item configuration file's read and its overlay onto the tenant record.
+    static void setItemConfigReadPauseForTests(std::function<void()> pause);
 
     // --- virtual operations, in table order -------------------------------------------------------
     virtual void changeRoomMode(ZUVSDK::RoomMode mode, bool force);

@@ -17,6 +17,30 @@ namespace ZUVSDK {
 enum class ServerKind : int { Login = 0, Meeting, Log, File, Sign, User, Extend, Record, Broadcast };
 inline constexpr int kServerKindCount = 9;
 
+// A flag the user interface reads and sets through IMeetingInfo on the live record without the
+// workflow's lock: atomic so those calls do not race the workers' locked copies, yet copyable with the record.
+template <typename T>
+class SharedFlag {
+public:
+    SharedFlag(T value = T()) : m_value(value) {}
+    SharedFlag(const SharedFlag& other) : m_value(other.load()) {}
+    SharedFlag& operator=(const SharedFlag& other)
+    {
+        m_value.store(other.load());
+        return *this;
+    }
+    SharedFlag& operator=(T value)
+    {
+        m_value.store(value);
+        return *this;
+    }
+    operator T() const { return load(); }
+    T load() const { return m_value.load(); }
+
+private:
+    std::atomic<T> m_value;
+};
+
 // The meeting's plain data. Copyable, so a worker thread can fill a copy and hand it back under the
 // workflow's record lock. Members are named after the conference object's keys where one exists.
 struct MeetingData {
@@ -66,9 +90,9 @@ struct MeetingData {
     int app_mode = 1;  // room mode: 1 meeting, 2 class
     bool forced_mode = false;
     int max_num = 16;
-    int link_status = 0;
+    SharedFlag<int> link_status = 0;  // the admission sets it
     bool if_replay = true;
-    bool chat_white_list = false;
+    SharedFlag<bool> chat_white_list = false;  // the chat reads it
     int link_count = 0;
     bool cloud_record = false;
     std::string local_record_id;
@@ -104,7 +128,8 @@ struct MeetingData {
 };
 
 // The current (or last created) meeting's record plus the session's server host lists.
-// Data members are guarded by the owner (the workflow's record lock); the host lists carry their own lock
+// Data members are guarded by the owner (the workflow's record lock), but for the two SharedFlag ones,
+// which the user interface sets and reads through IMeetingInfo; the host lists carry their own lock
 // and atomic positions because every REST client thread reads and advances them.
 class MeetingInfo : public IMeetingInfo, public MeetingData {
 public:

@@ -4,7 +4,13 @@
 
 #include "settings/CSettingServiceImpl.h"
 
+#include "BundleInfo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QObject>
+#include <QStandardPaths>
 
 #include <future>
 #include <string>
@@ -520,4 +526,46 @@ TEST_F(WorkflowTest, StartWithoutLoginReportsAnAuthorisationFailure)
     EXPECT_FALSE(adapter->wasCalled("joinChannel"));
     wf->withRecords([](MeetingInfo&, TenantInfo& t, ZUVUser&) { t.product_type = 0; });
     wf->setSettingService(nullptr);
+}
+
+// The item configuration file overlays the live tenant record: a tenant fetch that lands while the
+// file is read keeps the fields the file does not set, and the file's keys still apply.
+TEST_F(WorkflowTest, TheItemConfigFileKeepsATenantFetchThatLandedWhileItWasRead)
+{
+    const QByteArray tmp = qgetenv("ZUV_TEST_TMP");
+    const QString root = QDir::cleanPath(
+        QString::fromLocal8Bit(tmp.isEmpty() ? QByteArray("/tmp/zuv-wf-itemconfig") : tmp) + "/wf-itemconfig");
+    QDir(root).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(root + "/share"));
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", (root + "/share").toLocal8Bit());
+    const QString path = QFileInfo(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).absolutePath() +
+                         "/" + BundleInfo::executableName() + "/DB/itemConfig.json";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"function_config":"{\"if_feedback\":1,\"app_name\":\"from-file\"}"})");
+    }
+    wf->withRecords([](MeetingInfo& m, TenantInfo& t, ZUVUser& a) {
+        m.environment.clear();
+        a.uid.clear();
+        t = TenantInfo();
+    });
+    MeetingWorkFlowMgr::setItemConfigReadPauseForTests([this] {
+        wf->withRecords([](MeetingInfo&, TenantInfo& t, ZUVUser&) {
+            t.tenant_id = L"fetched";
+            t.max_num = 42;
+            t.app_name = L"fetched-name";
+        });
+    });
+    wf->loadItemConfigFile();
+    MeetingWorkFlowMgr::setItemConfigReadPauseForTests({});
+    qputenv("XDG_DATA_HOME", oldData);
+
+    const TenantInfo t = wf->tenant();
+    EXPECT_EQ(t.tenant_id, L"fetched");
+    EXPECT_EQ(t.max_num, 42);
+    EXPECT_TRUE(t.if_feedback);
+    EXPECT_EQ(t.app_name, L"from-file");  // a key the file sets is the file's
 }

@@ -185,6 +185,26 @@ TEST(MeetingInfoCopy, DataCopyLeavesHostListsAlone)
     EXPECT_EQ(full.failoverPosition(ServerKind::Meeting), 1);
 }
 
+// The interface sets the link status and reads the chat's white list on the live record without the
+// workflow's lock, while a worker copies the record and writes the white list back: no race between
+// them (this is the ThreadSanitizer run's to see), and the copy carries the flags.
+TEST(MeetingInfoCopy, TheFlagsTheInterfaceTouchesDoNotRaceACopyOfTheRecord)
+{
+    MeetingInfo live;
+    std::thread ui([&] {
+        live.setLinkStatus(1);
+        (void)live.isChatWhiteList();
+    });
+    MeetingData copy = live.data();
+    live.chat_white_list = true;
+    (void)live.getLinkStatus();
+    ui.join();
+    EXPECT_EQ(live.getLinkStatus(), 1);
+    EXPECT_TRUE(live.isChatWhiteList());
+    copy = live.data();
+    EXPECT_EQ(copy.link_status, 1);
+    EXPECT_TRUE(copy.chat_white_list);
+}
 
 // A request that ran on a copy hands its switch back; a copy that did not move, or one whose list
 // no longer matches, leaves the record's own state alone.

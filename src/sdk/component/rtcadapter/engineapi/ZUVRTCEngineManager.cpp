@@ -107,25 +107,29 @@ std::uint32_t ZUVRTCEngineManager::displaySleepAssertionID() const
 
 void ZUVRTCEngineManager::releaseEngine()
 {
+    releaseIf(nullptr);
+}
+
+void ZUVRTCEngineManager::releaseEngine(const ZuvRtcEngine* engine)
+{
+    if (!engine) return;
+    releaseIf(engine);
+}
+
+void ZUVRTCEngineManager::releaseIf(const ZuvRtcEngine* expected)
+{
     std::shared_ptr<ZuvRtcEngine> old;
     std::uint32_t cookie;
     {
+        // One hold for the check and the release: an engine made in between must not be the one dropped.
         std::lock_guard lock(m_mutex);
+        if (expected && m_engine.get() != expected) return;
         old.swap(m_engine);
         cookie = std::exchange(m_displaySleepAssertionID, 0);
     }
     const bool released = zuv::platform::DisplayPower::allowDisplaySleep(cookie);
     zuv::rtc::adapter::rtcLog("[releaseEngine] result:" + std::to_string(released));
     // Destroyed outside the lock: an engine's destructor may ask the manager again.
-}
-
-void ZUVRTCEngineManager::releaseEngine(const ZuvRtcEngine* engine)
-{
-    {
-        std::lock_guard lock(m_mutex);
-        if (!engine || m_engine.get() != engine) return;
-    }
-    releaseEngine();
 }
 
 std::shared_ptr<ZuvRtcEngine> ZUVRTCEngineManager::currentEngine() const

@@ -46,6 +46,8 @@ public:
 private:
     ZUVRTCEngineManager();
     void holdDisplayAwake();
+    // Releases the current engine if it is `expected` (any engine when null), checked and taken in one hold.
+    void releaseIf(const ZuvRtcEngine* expected);
 
     mutable std::mutex m_mutex;
     std::shared_ptr<ZuvRtcEngineClass> m_class;

@@ -199,13 +199,13 @@ void MagicLineState::createZOrder(BrushContext* context, bool force)
 {
     if (!context) return;
     Scene* page = context->getScene();
-    if (!force && m_zOrderScene == page) return;
+    if (!force && m_zOrderSceneId == page->getSceneId()) return;
     effects::ZOrderManager* z = page->getZOrderManager();
     if (m_effectZOrder != z->getLevel(effects::LEVEL_BRUSH)) {
         m_lineZOrder = z->requestLevel(effects::LEVEL_BRUSH);
         m_effectZOrder = z->requestLevel(effects::LEVEL_BRUSH);
     }
-    m_zOrderScene = page;
+    m_zOrderSceneId = page->getSceneId();
 }
 
 void MagicLineState::inState(BrushContext* context, Event* event, bool notify)

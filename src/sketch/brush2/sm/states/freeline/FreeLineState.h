@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "brush2/BrushGeometry.h"
@@ -95,7 +96,8 @@ public:
 
 private:
     int m_lineZOrder = 0, m_effectZOrder = 0;
-    Scene* m_zOrderScene = nullptr;
+    // The page the two levels belong to, by id: a page deleted may leave its address to the next.
+    std::optional<int> m_zOrderSceneId;
 };
 
 }  // namespace Brush2
