@@ -68,12 +68,9 @@ TEST(StageLimit, OneStudentTooManyIsRefused)
             if (v.toObject().value("text").toString() == "Failed to stage user, off stage someone first") return true;
         return false;
     };
-    for (int attempt = 0; attempt < 3 && !toldAlice(); ++attempt) {
-        pair.pickOnBobsRow(list, "@Set as attendee", toldAlice, artifacts, "bob-menu");
-        waitUntil(toldAlice, kStepMs / 3);
-    }
+    const QString refused = pair.pickOnBobsRow(list, "@Set as attendee", toldAlice, artifacts, "bob-menu");
     pair.shoot(artifacts, "bob-refused");
-    EXPECT_TRUE(toldAlice()) << "Alice's window does not say the stage is full";
+    EXPECT_TRUE(refused.isEmpty()) << "Alice's window does not say the stage is full: " << refused.toStdString();
     EXPECT_EQ(roleOf("ubob"), "viewer");
     EXPECT_EQ(onStage(), links);
 
