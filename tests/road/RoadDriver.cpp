@@ -1706,8 +1706,14 @@ Desk::Window Pair::aliceList()
 QString Pair::pickOnBobsRow(const Desk::Window& list, const QString& entry, const std::function<bool()>& done,
                            Artifacts& artifacts, const QString& shot)
 {
-    // His row (named after him); the menu button beside his name shows while the pointer is on it.
-    const QString name = "RosterListView/@" + bobName + "/nameContainer";
+    return pickOnRow(list, bobName, entry, done, artifacts, shot);
+}
+
+QString Pair::pickOnRow(const Desk::Window& list, const QString& nick, const QString& entry,
+                        const std::function<bool()>& done, Artifacts& artifacts, const QString& shot)
+{
+    // The row (named after its participant); the menu button beside the name shows while the pointer is on it.
+    const QString name = QStringLiteral("RosterListView/@%1/nameContainer").arg(nick);
     for (int attempt = 0; attempt < 3 && !done(); ++attempt) {
         const std::optional<QRect> row = a.widgetRect(name, kPairStepMs / 6);
         if (!row) continue;
@@ -1734,7 +1740,7 @@ QString Pair::pickOnBobsRow(const Desk::Window& list, const QString& entry, cons
         a.clickWidget(desk, entry, 0);
         waitUntil(done, kPairStepMs / 3);
     }
-    return done() ? QString() : "Alice's \"" + entry.mid(1) + "\" on Bob's row did nothing";
+    return done() ? QString() : "Alice's \"" + entry.mid(1) + "\" on " + nick + "'s row did nothing";
 }
 
 QString Pair::bringBobOnStage(Artifacts& artifacts)

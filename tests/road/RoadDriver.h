@@ -511,6 +511,9 @@ public:
     // again while `done` does not hold (a lost click); "" once it holds.
     QString pickOnBobsRow(const Desk::Window& list, const QString& entry, const std::function<bool()>& done,
                           Artifacts& artifacts, const QString& shot);
+    // The same on the row of the participant shown as `nick`.
+    QString pickOnRow(const Desk::Window& list, const QString& nick, const QString& entry,
+                      const std::function<bool()>& done, Artifacts& artifacts, const QString& shot);
     // Each running client's front window, brought up and photographed.
     void shoot(Artifacts& artifacts, const QString& step);
 };

@@ -86,6 +86,16 @@ QString screenStatus(const Pair& m)
     if (!who.clickWidget(m.desk, "BottomBar/toolButtonShare", kStepMs))
         return missed(m, artifacts, "share-button", "Share on the bar of " + who.name().toStdString(),
                       compact(who.widgetState("BottomBar/toolButtonShare")));
+    if (const auto ok = shareInPicker(m, who, artifacts, item); !ok) return ok;
+    return awaits(
+        m, artifacts, "screen-in-room", "the share of " + who.name().toStdString() + " active in the room",
+        [&] { return screenStatus(m) == "active"; },
+        [&] { return compact(m.room()) + "\nthe sharer's program:\n" + shareLog(who); });
+}
+
+::testing::AssertionResult shareInPicker(Pair& m, Client& who, Artifacts& artifacts, const QString& item)
+{
+    constexpr int kStepMs = 60000;
     QJsonObject picker;
     if (const auto ok = awaits(
             m, artifacts, "picker", "the picker shown where it was placed",
@@ -112,10 +122,7 @@ QString screenStatus(const Pair& m)
             [&] { return compact(who.widgetState("ShareSelectDialog")) + ", " + pickerItems(who); });
         !ok)
         return ok;
-    return awaits(
-        m, artifacts, "screen-in-room", "the share of " + who.name().toStdString() + " active in the room",
-        [&] { return screenStatus(m) == "active"; },
-        [&] { return compact(m.room()) + "\nthe sharer's program:\n" + shareLog(who); });
+    return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult clickOnToolbar(Pair& m, Client& who, Artifacts& artifacts, const QString& button)

@@ -42,6 +42,9 @@ QString screenStatus(const Pair& m);
 // 1", or a window by its title) and Start Share; success once the room has what he shares.
 ::testing::AssertionResult shareFromPicker(Pair& m, Client& who, Artifacts& artifacts,
                                            const QString& item = QStringLiteral("screen 1"));
+// The picker's part of it, once it is up: the item picked and Start Share, until the picker goes.
+::testing::AssertionResult shareInPicker(Pair& m, Client& who, Artifacts& artifacts,
+                                         const QString& item = QStringLiteral("screen 1"));
 
 // Clicks a button of the share toolbar of `who`, which shows its buttons while the pointer is on
 // it, as a person reaches for them.

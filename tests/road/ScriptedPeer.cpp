@@ -18,10 +18,12 @@ ScriptedPeer::~ScriptedPeer()
     if (!m_node.waitForFinished(10000)) m_node.kill();
 }
 
-bool ScriptedPeer::join(const QString& roomId, const QString& role)
+bool ScriptedPeer::join(const QString& roomId, const QString& role, const QString& uid, const QString& name)
 {
     QStringList args{ZUV_SOURCE_DIR "/tools/servers/testing/board-peer.js", "--room", roomId};
     if (!role.isEmpty()) args << "--role" << role;
+    if (!uid.isEmpty()) args << "--uid" << uid;
+    if (!name.isEmpty()) args << "--name" << name;
     m_node.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_node.start("node", args);
     return m_node.waitForStarted(10000) && said("IN ");

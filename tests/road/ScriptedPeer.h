@@ -15,8 +15,10 @@ namespace zuv::road {
 class ScriptedPeer {
 public:
     ~ScriptedPeer();
-    // In the room once the service took its login; `role` empty: the room decides.
-    bool join(const QString& roomId, const QString& role = QString());
+    // In the room once the service took its login; `role` empty: the room decides. A room holds
+    // several scripted participants when each has a user (`uid`) and name of its own.
+    bool join(const QString& roomId, const QString& role = QString(), const QString& uid = QString(),
+              const QString& name = QString());
     // One batch of the board's items, once the service took it.
     bool send(const QJsonArray& items);
     // One free-layout message, once the service took it.
