@@ -913,6 +913,37 @@ TEST_F(OnlineClass, AMeetingsLateJoinerFindsTheRoomsOpen)
     desk.close(rooms.id);
 }
 
+// Bob in his room and Alice in the main room: her breakout page, opened again, still lists him, in
+// Room 1, with his name.
+TEST_F(OnlineClass, AMeetingsHostsPageListsWhoIsInARoom)
+{
+    const QString met = pair.meet(false);
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    breakOutAndBack(Rooms::LeftOpen);
+    if (HasFatalFailure()) return;
+    const QString bobPid = participant("ubob").value("id").toString();
+    ASSERT_FALSE(bobPid.isEmpty());
+    ASSERT_EQ(room().value("inGroups").toObject().value(bobPid).toInt(-1), 1) << "Bob is not in Room 1 at the server";
+
+    Desk::Window rooms = windowTitled(a, "Breakout Room");
+    if (rooms.id) {
+        desk.close(rooms.id);
+        ASSERT_TRUE(waitUntil([&] { return windowTitled(a, "Breakout Room").id == 0; }, kStepMs)) << "Alice's breakout window stayed";
+    }
+    PageProbe page;
+    openRoomsPage(a, rooms, page);
+    if (HasFatalFailure()) return;
+    const QString listed = QString("(function () { var s = document.querySelector('#people select.room[data-pid=\"%1\"]');"
+                                   " return !!s && s.value === '1' && s.closest('tr').textContent.indexOf('Bob') === 0; })()")
+                               .arg(bobPid);
+    const bool shown = waitUntil([&] { return page.read(listed).toBool(); }, kStepMs);
+    artifacts.save(desk.grab(rooms.frame), "alice-page-lists-bob-in-his-room", "ca");
+    EXPECT_TRUE(shown) << "Alice's breakout page does not list Bob in his room: "
+                       << page.read("document.getElementById('people').innerHTML").toString().toStdString();
+    EXPECT_TRUE(clickOnPageUntil(a, rooms, page, "#finish", [&] { return room().value("discussionStatus").toString() != "started"; }))
+        << "the rooms did not close: " << page.read("window.breakout.error").toString().toStdString();
+}
+
 // Alice ends the meeting for everyone while Bob sits in his room. In her next meeting Bob is in the
 // main room: his bar offers no way back from a room, his participant list lets him raise his hand,
 // which reaches Alice, and closing his window asks him to leave the meeting.

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDirIterator>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -154,6 +156,19 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return !c.widgetRect(button, 0); }, kStepMs / 4))
             << c.name().toStdString() << "'s list of requests stayed";
     }
+    // How often the client's link switch was set to `value` (1 open, 0 closed), by its own list or by
+    // the room's news of a change: its log says each.
+    static int switchSetTo(Client& c, int value)
+    {
+        const QByteArray line = QStringLiteral("[updateLinkSwitcher]: %1.").arg(value).toUtf8();
+        int times = 0;
+        QDirIterator logs(c.homeDir() + "/.local/share/ZUVMeeting/log", {"*.log"}, QDir::Files, QDirIterator::Subdirectories);
+        while (logs.hasNext()) {
+            QFile log(logs.next());
+            if (log.open(QIODevice::ReadOnly)) times += int(log.readAll().count(line));
+        }
+        return times;
+    }
     bool atHomeReading(Client& c, const QString& text)
     {
         return waitUntil([&] { return c.homeWindow(desk()) != 0 && c.banner() == text; }, kStepMs);
@@ -273,6 +288,63 @@ TEST_F(HandOverRoad, OneClockTheViewTheLevelsAndTheHostRoleHandedOn)
     EXPECT_TRUE(atHomeReading(a, "The meeting has ended.")) << "Alice reads: " << a.banner().toStdString();
     EXPECT_TRUE(waitUntil([&] { return pair.room().isEmpty(); }, kStepMs)) << "the meeting still runs at the server";
     shoot("ended");
+}
+
+// The link switch is the meeting's: Alice opens it, makes Bob host while she stays, and his list takes
+// requests; he stops them, hands the meeting back through the leave dialog, and her list reads them
+// stopped. Each client's switch follows the room's news of the change, made by the other.
+TEST_F(HandOverRoad, TheLinkSwitchOneHostChangesReadsTheSameAtTheOther)
+{
+    const QString met = pair.meet();
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    Client& a = pair.a;
+    Client& b = pair.b;
+    const QString button = QStringLiteral("MeetingApplyJoinListView/switchButton");
+    const auto reads = [&](Client& c, const QString& text) {
+        return waitUntil([&] { return c.widgetState(button).value("text").toString() == text; }, kStepMs / 4);
+    };
+
+    ASSERT_TRUE(askLive(desk(), a, "#start", [&] { return conference().value("live").toBool(); }, &artifacts, kStepMs))
+        << "the meeting never went live";
+    QString opened = openLinkRequests(desk(), a, &artifacts, {}, kStepMs);
+    ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
+    const int aliceOpen = switchSetTo(a, 1), bobOpen = switchSetTo(b, 1);
+    ASSERT_TRUE(switchLinkRequests(desk(), a, [&] { return linkSwitch() == "1"; }, kStepMs))
+        << "the link did not open: " << own.controlGet("/meeting/conferences/" + pair.number.toStdString());
+    // The room's news of it reaches both: hers after her own list's answer.
+    EXPECT_TRUE(waitUntil([&] { return switchSetTo(b, 1) > bobOpen && switchSetTo(a, 1) >= aliceOpen + 2; }, kStepMs))
+        << "the link's opening set Alice's switch open " << switchSetTo(a, 1) - aliceOpen << " times, Bob's "
+        << switchSetTo(b, 1) - bobOpen << " times (closed: " << switchSetTo(a, 0) << ", " << switchSetTo(b, 0) << ")";
+    EXPECT_TRUE(reads(a, "Stop Taking Requests")) << "Alice's list after she opened the link";
+    closeLinkRequests(a);
+
+    // Bob, host now, finds it open.
+    const QString host = pair.makeBobHost(artifacts);
+    ASSERT_TRUE(host.isEmpty()) << host.toStdString();
+    opened = openLinkRequests(desk(), b, &artifacts, {}, kStepMs);
+    ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
+    const bool bobTakes = reads(b, "Stop Taking Requests");
+    artifacts.save(b.screenshot(desk()), "bob-link-open", "b");
+    EXPECT_TRUE(bobTakes) << "Bob's list: " << QJsonDocument(b.widgetState(button)).toJson(QJsonDocument::Compact).toStdString();
+
+    // He stops them; the meeting goes back to Alice, whose list reads them stopped.
+    const int aliceClosed = switchSetTo(a, 0), bobClosed = switchSetTo(b, 0);
+    ASSERT_TRUE(switchLinkRequests(desk(), b, [&] { return linkSwitch() == "0"; }, kStepMs))
+        << "the link did not close: " << own.controlGet("/meeting/conferences/" + pair.number.toStdString());
+    EXPECT_TRUE(waitUntil([&] { return switchSetTo(a, 0) > aliceClosed && switchSetTo(b, 0) >= bobClosed + 2; }, kStepMs))
+        << "the link's closing set Alice's switch closed " << switchSetTo(a, 0) - aliceClosed << " times, Bob's "
+        << switchSetTo(b, 0) - bobClosed << " times";
+    EXPECT_TRUE(reads(b, "Take Requests")) << "Bob's list after he closed the link";
+    closeLinkRequests(b);
+    ASSERT_EQ(closeAndAsk(b, pair.bobWindow), "leave") << "the host among others was not asked who hosts next";
+    ASSERT_TRUE(handOverAndLeave(b, "Alice"));
+    ASSERT_TRUE(waitUntil([&] { return roleOf("ualice") == "presenter"; }, kStepMs)) << "Alice is no host at the server";
+    opened = openLinkRequests(desk(), a, &artifacts, {}, kStepMs);
+    ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
+    const bool aliceStopped = reads(a, "Take Requests");
+    artifacts.save(a.screenshot(desk()), "alice-link-closed", "a");
+    EXPECT_TRUE(aliceStopped) << "Alice's list: " << QJsonDocument(a.widgetState(button)).toJson(QJsonDocument::Compact).toStdString();
+    closeLinkRequests(a);
 }
 
 }  // namespace

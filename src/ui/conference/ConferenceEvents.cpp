@@ -474,9 +474,11 @@ void ConferenceManager::onUserApplyUnlink(const char* json)
 
 void ConferenceManager::onLinkStatusChanged(ZUVSDK::LinkStatus status)
 {
-    onMain([status] {
+    // The meeting service hands the room's status turned over (the server's 1, open, arrives as 0);
+    // the switch takes 1 for open.
+    onMain([open = status == 0 ? 1 : 0] {
         if (ApplyJoinService* admission = ApplyJoinService::getInstance())
-            admission->updateLinkSwitcher(status);
+            admission->updateLinkSwitcher(open);
     });
 }
 

@@ -46,6 +46,11 @@ struct CallLog {
         std::lock_guard<std::mutex> guard(lock);
         return std::exchange(calls, {});
     }
+    std::vector<std::string> snapshot()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return calls;
+    }
     bool has(const std::string& call)
     {
         std::lock_guard<std::mutex> guard(lock);
@@ -731,7 +736,7 @@ public:
         m_log.add("apply.joined(" + u8(muid) + ")");
     }
     void notifyUserOffline(const QString& muid) override { m_log.add("apply.offline(" + u8(muid) + ")"); }
-    void updateLinkSwitcher(int) override {}
+    void updateLinkSwitcher(int open) override { m_log.add("apply.link(" + std::to_string(open) + ")"); }
 
 private:
     CallLog& m_log;

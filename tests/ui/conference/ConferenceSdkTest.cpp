@@ -8,6 +8,8 @@
 
 #include <QApplication>
 
+#include <algorithm>
+
 #include "AppData.h"
 #include "ConferenceFakes.h"
 #include "util/Singleton.h"
@@ -25,6 +27,7 @@ struct ConferenceOnSdk : ::testing::Test {
     CallLog log;
     RecordingRoster roster{log};
     RecordingMeetingHub meetingHub{log};
+    RecordingApplyJoin apply{log};
     ConferenceManager* cm = ConferenceManager::getInstance();
 
     void SetUp() override
@@ -38,6 +41,7 @@ struct ConferenceOnSdk : ::testing::Test {
         service->initialize(init);
         RosterService::setInstance(&roster);
         QMeetingService::setInstance(&meetingHub);
+        ApplyJoinService::setInstance(&apply);
         Singleton<AppData>::instance()->meetingLeft = false;
         ZUVSDK::tagSDKEngine engine;
         engine.meetingService = service.get();
@@ -54,6 +58,7 @@ struct ConferenceOnSdk : ::testing::Test {
         service.reset();
         RosterService::setInstance(nullptr);
         QMeetingService::setInstance(nullptr);
+        ApplyJoinService::setInstance(nullptr);
     }
 };
 
@@ -80,6 +85,28 @@ TEST_F(ConferenceOnSdk, CallbackQueueEventsReachTheHubsOnTheMainThread)
     EXPECT_EQ(roster.lastRecord->userName.toStdString(), "Bob")
         << "the departing record was read while it existed";
     EXPECT_TRUE(log.allOnMainThread);
+}
+
+// The room's "changeLink" news (1 open, 0 closed, as the server keeps its link switch) sets every
+// client's switch the same way.
+TEST_F(ConferenceOnSdk, TheRoomsLinkStatusSetsTheSwitchTheSameWay)
+{
+    ZUVSDK::tagMeetingStartParam start;
+    start.meetingId = L"conf-1";
+    ASSERT_EQ(service->start(start), ZUVSDK::SDKERR_SUCCESS);
+    ASSERT_TRUE(waitUntil([&] { return log.has("meeting.status(3,room-1)"); }));
+    log.take();
+    for (const char* news : {R"({"status": 1})", R"({"status": 0})", R"({"status": "1"})"})
+        adapter.fire([news](ZUVSDK::IRtcSDKEventHandler& h) { h.onOtherSignaling("changeLink", news); });
+    adapter.drain();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto calls = log.snapshot();
+        return std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("apply.", 0) == 0; }) >= 3;
+    }));
+    std::vector<std::string> links;
+    for (const std::string& c : log.take())
+        if (c.rfind("apply.", 0) == 0) links.push_back(c);
+    EXPECT_EQ(links, (std::vector<std::string>{"apply.link(1)", "apply.link(0)", "apply.link(1)"}));
 }
 
 }  // namespace
