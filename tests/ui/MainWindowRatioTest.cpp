@@ -110,6 +110,8 @@ TEST_P(MainWindowRatio, TheUsersDragsKeepItAndTheProgramsOwnSizesStay)
     }
     ASSERT_EQ(composited(), GetParam());
     QWidget window;
+    // Content made before the ratio is asked, as the meeting window's is.
+    QWidget content(&window);
     window.setMinimumSize(320, 180);
     window.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     window.resize(1280, 756);

@@ -150,9 +150,12 @@ void MacWidgetHelper::makeMainWindowFixedRatio(QWidget* widget)
     QWidget* window = widget->window();
     // The window system draws the title bar outside the widget, so the content itself keeps 1280:720.
     const QSize ratio(1280, 720);
-    if (auto* keeper = window->findChild<AspectRatioKeeper*>(QString(), Qt::FindDirectChildrenOnly)) {
-        keeper->setRatio(ratio);
-        return;
+    // The keeper has no meta-object of its own, so findChild would take any child for it: look by its type.
+    for (QObject* child : window->children()) {
+        if (auto* keeper = dynamic_cast<AspectRatioKeeper*>(child)) {
+            keeper->setRatio(ratio);
+            return;
+        }
     }
     auto* keeper = new AspectRatioKeeper(window, ratio);
     window->installEventFilter(keeper);
