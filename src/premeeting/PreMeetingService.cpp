@@ -694,9 +694,12 @@ bool PreMeetingService::openWebview(const QJsonObject& message)
     if (id.isEmpty())
         id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     WebviewWC* window = webviewFor(id);
-    // A new window needs an address it can load; an open one is only shown again.
+    // A new window needs a web address (http or https): file:, data: or javascript: are no page's to open.
+    // An open one is only shown again.
     const QUrl address(url, QUrl::TolerantMode);
-    if (!window && (!address.isValid() || address.isRelative())) {
+    const QString scheme = address.scheme().toLower();
+    const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    if (!window && (!address.isValid() || !web || address.host().isEmpty())) {
         qWarning().noquote() << "no window for an unusable address, scheme:" << address.scheme().left(32);
         p_nativeCallJS(QStringLiteral("openWebWindowCallback"), QJsonObject{{QStringLiteral("data"), false}});
         return false;

@@ -73,6 +73,7 @@ struct Bridge : ::testing::Test
         server = new MiniHttpServer;
         server->pages["/portal/"] = kPage;
         server->pages["/other/"] = kPage;
+        server->pages["/blank"] = "<html><body></body></html>";
         alerts = new std::vector<QString>;
         previousHandler = qInstallMessageHandler(recordLog);
         ModalAlert::setHandler([](const QString&, const QString& info) { alerts->push_back(info); });
@@ -100,6 +101,12 @@ struct Bridge : ::testing::Test
         if (settleMs)
             waitFor([] { return false; }, settleMs);
         return events();
+    }
+    // A page message with each "about:blank" turned into an empty page of the test server.
+    static QString blank(const char* js)
+    {
+        return QString::fromUtf8(js).replace(QStringLiteral("\"about:blank\""),
+                                             zuv::platform::WebView::jsString(server->base() + "/blank"));
     }
 };
 MiniHttpServer* Bridge::server = nullptr;
@@ -844,18 +851,18 @@ TEST_F(Bridge, SecondaryWindowsOpenOncePerIdAndCloseOnLogout)
     EXPECT_EQ(w1->windowTitle(), "One");
     ASSERT_TRUE(waitFor([&] { return w1->vc()->isLoaded(); }));
     EXPECT_TRUE(w1->vc()->webView()->url().query().contains("lang=en-US"));
-    post(R"({methodName: "openWebWindow", data: {data: {url: "about:blank", title: "Two"}}})", 3);
+    post(blank(R"({methodName: "openWebWindow", data: {data: {url: "about:blank", title: "Two"}}})"), 3);
     EXPECT_EQ(service->webviewCount(), 2u);
 
     // A window the user closes leaves the registry once; its id then opens a new window.
-    post(R"({methodName: "openWebWindow", data: {id: "w3", url: "about:blank", title: "Three"}})", 4);
+    post(blank(R"({methodName: "openWebWindow", data: {id: "w3", url: "about:blank", title: "Three"}})"), 4);
     WebviewWC* w3 = service->webviewFor("w3");
     ASSERT_NE(w3, nullptr);
     w3->close();
     EXPECT_EQ(service->webviewFor("w3"), nullptr);
     EXPECT_EQ(service->webviewCount(), 2u);
     waitFor([] { return false; }, 100);  // the closed window is released from the event loop
-    post(R"({methodName: "openWebWindow", data: {id: "w3", url: "about:blank", title: "Again"}})", 5);
+    post(blank(R"({methodName: "openWebWindow", data: {id: "w3", url: "about:blank", title: "Again"}})"), 5);
     ASSERT_NE(service->webviewFor("w3"), nullptr);
     EXPECT_EQ(service->webviewFor("w3")->windowTitle(), "Again");
     EXPECT_EQ(service->webviewCount(), 3u);
@@ -975,12 +982,12 @@ TEST_F(Bridge, ASecondaryWindowOpensAnotherOncePerIdAndRaisesItAgain)
     };
     for (const Case& c : cases) {
         const std::size_t before = service->webviewCount();
-        ASSERT_TRUE(send(c.data)) << c.id;
+        ASSERT_TRUE(send(blank(c.data))) << c.id;
         WebviewWC* child = service->webviewFor(c.id);
         ASSERT_NE(child, nullptr) << c.id << ": the window's id was lost";
         EXPECT_EQ(child->windowTitle(), "Child") << c.id;
         child->hide();
-        ASSERT_TRUE(send(c.data)) << c.id;
+        ASSERT_TRUE(send(blank(c.data))) << c.id;
         EXPECT_EQ(service->webviewCount(), before + 1) << c.id << ": a second window for one id";
         EXPECT_EQ(service->webviewFor(c.id), child) << c.id;
         EXPECT_TRUE(child->isVisible()) << c.id << ": the first window was not shown again";
@@ -994,10 +1001,16 @@ TEST_F(Bridge, ASecondaryWindowOpensAnotherOncePerIdAndRaisesItAgain)
         return n;
     };
     const char* refused[] = {
-        R"({url: "about:blank", title: "Bare"})",
+        R"({url: "http://127.0.0.1/", title: "Bare"})",
         R"({data: {title: "No address"}})",
         R"({data: {url: "page.html", title: "Relative"}})",
         R"({id: "gap", url: "", title: "Empty"})",
+        // Only web addresses open a window.
+        R"({id: "file", url: "file:///etc/passwd", title: "File"})",
+        R"({id: "data", url: "data:text/html,<b>x</b>", title: "Data"})",
+        R"({id: "script", url: "javascript:alert(1);", title: "Script"})",
+        R"({id: "about", url: "about:blank", title: "About"})",
+        R"({id: "nohost", url: "http:///etc/passwd", title: "No host"})",
     };
     const std::size_t windows = service->webviewCount();
     int heard = 0;
@@ -1010,10 +1023,19 @@ TEST_F(Bridge, ASecondaryWindowOpensAnotherOncePerIdAndRaisesItAgain)
         EXPECT_EQ(service->webviewCount(), windows) << data << ": a window without an address";
     }
     EXPECT_EQ(service->webviewFor("gap"), nullptr);
-    // The home page's own call without an address is answered false and opens nothing either.
-    evaluate(view, R"(window.send({methodName: "openWebWindow", data: {id: "home-gap", title: "No address"}}))");
-    EXPECT_TRUE(waitFor([&] { return refusals() == heard + 1; }));
-    EXPECT_EQ(service->webviewCount(), windows);
+    // The home page's own call without an address, or with one that is no web address, is answered
+    // false and opens nothing either.
+    const char* homeRefused[] = {
+        R"({id: "home-gap", title: "No address"})",
+        R"({id: "home-file", url: "file:///etc/passwd", title: "File"})",
+        R"({id: "home-script", data: {url: "javascript:alert(1);", title: "Script"}})",
+    };
+    for (const char* data : homeRefused) {
+        evaluate(view, QString(R"(window.send({methodName: "openWebWindow", data: %1}))").arg(data));
+        EXPECT_TRUE(waitFor([&] { return refusals() == heard + 1; })) << data;
+        heard = refusals();
+        EXPECT_EQ(service->webviewCount(), windows) << data;
+    }
     // An answer the page cannot take is logged, as the home page's are; one carrying the token only by
     // the error's kind, since the page's message may quote it.
     const qsizetype before = logLines().size();

@@ -58,6 +58,9 @@ public:
     int getHtmlPaneToolCount() const;
     void activateToolWidget(ToolFrame* frame);
     void activateToolWidget(ToolWidget* window) override;
+    // The open tip's Open: shows the tool's window; one offered past the HTML5 limit opens now, or
+    // the user hears the limit while it still holds.
+    void openOfferedTool(const QJsonObject& message);
     void onWidgetShowed(QWidget* widget);
     QWidget* getCloudDiskWidget() override;
     MeetingDialog* cloudDiskDialog();
@@ -186,6 +189,8 @@ private:
     QMap<QString, QPointer<ToolFrame>> m_toolWidgets;
     QGridLayout* m_mainGrid = nullptr;
     QMap<QString, QString> m_iconPaths;
+    // Received tools offered past the HTML5 limit, by window id: the message and its layout.
+    QMap<QString, std::pair<QJsonObject, IToolPlugin::Config::Layout>> m_offeredPastLimit;
     QPointer<SideTaskbar> m_connectedTaskbar;
     QPointer<QWidget> m_userSelector;
     QPointer<MeetingDialog> m_cloudDrive, m_resCenter;

@@ -56,7 +56,7 @@ MoreToolPanel::MoreToolPanel(QWidget* parent, ToolHostRoad road, ToolPluginMgr* 
         connect(ui, &QUIService::shareViewMiniBtnClicked, this, &MoreToolPanel::onShareToolWidgetMinimized);
         connect(ui, &QUIService::SgnOpenPluginClicked, this, [this](const QString& json) {
             const QJsonObject o = QJsonDocument::fromJson(json.toUtf8()).object();
-            if (!o.isEmpty()) activateToolWidget(findFrame(o.value(QStringLiteral("id")).toString(), QString()));
+            if (!o.isEmpty()) openOfferedTool(o);
             updateTaskBarStatus();
         });
     }

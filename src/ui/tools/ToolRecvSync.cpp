@@ -1,5 +1,7 @@
 // Tool windows other participants opened, closed, changed or moved: applied as the open types and
 // the host-only rules allow, and the browser tool's share button following the local share.
+#include <QApplication>
+
 #include "AppData.h"
 #include "LayoutJson.h"
 #include "MoreToolPanel.h"
@@ -61,7 +63,13 @@ void MoreToolPanel::onRecvToolAdded(const QJsonObject& message, Layout& layout)
         }
         layout.minimized = true;
     }
-    if (overLimit) return;
+    if (overLimit) {
+        Layout offered = layout;
+        offered.minimized = false;
+        m_offeredPastLimit.insert(id, {message, offered});
+        return;
+    }
+    m_offeredPastLimit.remove(id);
     if (frame) {
         updateWidgetProperty(frame);
         if (roomMode() == 1 && !frame->isMinimized()) frame->activateWindow();
@@ -96,11 +104,36 @@ ToolFrame* MoreToolPanel::openToolPlugin(const QJsonObject& message, Layout& lay
     return frame;
 }
 
+void MoreToolPanel::openOfferedTool(const QJsonObject& message)
+{
+    const QString id = idOf(message);
+    ToolFrame* frame = findFrame(id, QString());
+    const auto offered = m_offeredPastLimit.constFind(id);
+    if (!frame && offered != m_offeredPastLimit.cend()) {
+        const int limit = m_road.h5MaxCount ? m_road.h5MaxCount() : 10;
+        if (getHtmlPaneToolCount() >= limit) {
+            if (m_road.ask)
+                m_road.ask(m_road.mainWindow ? m_road.mainWindow() : nullptr,
+                           QApplication::translate("QApplication", "Warning"),
+                           tr("The H5 widget has been opened too more"), false);
+            return;
+        }
+        Layout layout = offered->second;
+        const QJsonObject added = offered->first;
+        m_offeredPastLimit.remove(id);
+        frame = openToolPlugin(added, layout);
+        if (!frame) return;
+        frame->setReloadable(frame->pluginConfig().layout.refreshable ? isHost() : false);
+    }
+    activateToolWidget(frame);
+}
+
 void MoreToolPanel::onRecvToolRemoved(const QJsonObject& message)
 {
     const QString id = idOf(message), component = componentOf(message);
     log(2, QStringLiteral("[%1],WidgetId:%2,PluginId:%3.").arg(QStringLiteral("onRecvToolRemoved"), id, component));
     if (NeedIngore(message, false, sceneNow(this))) return;
+    m_offeredPastLimit.remove(id);
     ToolFrame* frame = findFrame(id, component);
     if (!frame) return;
     if (IsTipOpenType(frame)) {

@@ -503,6 +503,19 @@ TEST_F(ToolPanel, TheHtml5LimitStopsEveryOpening)
     EXPECT_EQ(panel->toolWidgets().size(), 2);
     ASSERT_EQ(m.tips.size(), 1);
     EXPECT_TRUE(m.tips[0].startsWith("recv-1|host request to open")) << m.tips[0].toStdString();
+
+    // Its tip's Open: while the limit holds the user hears why nothing opens; below it, the window opens.
+    panel->openOfferedTool(add);
+    EXPECT_EQ(panel->toolWidgets().size(), 2);
+    ASSERT_EQ(m.asked.size(), 2) << "Open of an offered tool did nothing and said nothing";
+    EXPECT_EQ(m.asked[1], "The H5 widget has been opened too more");
+    m.h5Max = 3;
+    panel->openOfferedTool(add);
+    ASSERT_EQ(panel->toolWidgets().size(), 3) << "Open found no window to show";
+    auto* opened = dynamic_cast<ToolFrame*>(panel->find("recv-1", "browser"));
+    ASSERT_TRUE(opened);
+    EXPECT_FALSE(opened->isMinimized());
+    EXPECT_EQ(m.asked.size(), 2);
 }
 
 // A page opening a page whose window the user minimised brings that window back.

@@ -189,7 +189,9 @@ function register(ctx) {
   }
   function recordsLocally(room, p) {
     const permission = room.settings.recordPermission;
-    return permission === 'all' || (permission === 'assign' && p.permission.record.local) || isHost(room, p);
+    if (permission === 'all') return true;
+    // Under "assign" the participant's own flag decides, the host's too, as his client reads it.
+    return permission === 'assign' ? p.permission.record.local === true : isHost(room, p);
   }
 
   function removeParticipant(room, p) {

@@ -130,6 +130,11 @@ test('a local recording is whom the room\'s record permission lets; its recorder
     assert.strictEqual(inRoom(svc, alice, 'updateParticipant', { id: carol.participantId,
       permission: { record: { local: false } } })[0], 'ok');
     assert.deepStrictEqual(await permitted('assign'), [200, 200, 403]);
+    // The host's own flag counts as anybody's: without it she does not record on her computer either.
+    assert.strictEqual(inRoom(svc, alice, 'updateParticipant', { id: alice.participantId,
+      permission: { record: { local: false } } })[0], 'ok');
+    assert.deepStrictEqual(await permitted('assign'), [403, 200, 403]);
+    assert.deepStrictEqual(await permitted('host'), [200, 403, 403]);
     assert.deepStrictEqual(await permitted('all'), [200, 200, 200]);
 
     // A recording on the server is the host's.
