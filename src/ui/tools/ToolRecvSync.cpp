@@ -112,10 +112,10 @@ void MoreToolPanel::openOfferedTool(const QJsonObject& message)
     if (!frame && offered != m_offeredPastLimit.cend()) {
         const int limit = m_road.h5MaxCount ? m_road.h5MaxCount() : 10;
         if (getHtmlPaneToolCount() >= limit) {
+            const QString text = tr("The H5 widget has been opened too more");
             if (m_road.ask)
                 m_road.ask(m_road.mainWindow ? m_road.mainWindow() : nullptr,
-                           QApplication::translate("QApplication", "Warning"),
-                           tr("The H5 widget has been opened too more"), false);
+                           QApplication::translate("QApplication", "Warning"), text, false);
             return;
         }
         Layout layout = offered->second;
