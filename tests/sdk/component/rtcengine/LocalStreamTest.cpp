@@ -271,47 +271,6 @@ TEST_F(LocalStreamTest, AMixedStreamRefusedForGoodClearsItsMark)
     EXPECT_TRUE(waitFor("onLocalTrackAvailable"));
 }
 
-// A mixed stream given up, refused at its first publish or lost after it went out, mutes the
-// microphone it would send: the device and the wanted state match the microphone shown off.
-TEST_F(LocalStreamTest, AMixedStreamGivenUpLeavesItsMicrophoneMuted)
-{
-    enum class Loss { RefusedAtFirst, RefusedWhenSentAgain, ErrorsInARow };
-    const std::pair<Loss, const char*> cases[] = {{Loss::RefusedAtFirst, "refused at its first publish"},
-                                                  {Loss::RefusedWhenSentAgain, "lost, then refused when sent again"},
-                                                  {Loss::ErrorsInARow, "lost with errors in a row"}};
-    for (const auto& [loss, what] : cases) {
-        SCOPED_TRACE(what);
-        if (loss != Loss::RefusedAtFirst) nextEngine();
-        core->publishRefusals = loss == Loss::RefusedAtFirst ? -1 : 0;
-        onQueue([&] { engine->setShouldMuteAudio(false); });
-        join(false);
-        if (loss != Loss::RefusedAtFirst) {
-            ASSERT_TRUE(waitFor("onUserMuteAudio(u-me,0)"));
-            settle();
-            ASSERT_EQ(adm.muted, 0);
-            std::string id;
-            onQueue([&] { id = engine->localMixedEntity().stream->streamId(); });
-            handler.clear();
-            if (loss == Loss::RefusedWhenSentAgain) {
-                core->publishRefusals = ZuvRtcEngine::kPublishAttempts;
-                engine->conferenceClientDidPcChannelError({}, "pub-1", id, 3001);
-            } else {
-                core->holdPublishes = true;
-                for (int i = 0; i <= ZuvRtcEngine::kPublishAttempts; ++i) {
-                    engine->conferenceClientDidPcChannelError({}, "pub-1", id, 3001);
-                    settle();
-                }
-            }
-        }
-        settleRetries("onLocalAudioStateChanged(3,5)");
-        EXPECT_EQ(adm.muted, 1);
-        EXPECT_TRUE(engine->shouldMuteAudio());
-        core->releaseHeldPublishes();
-        core->holdPublishes = false;
-        settle();
-    }
-}
-
 // Taken off stage and put back: the mixed stream stops with the right and goes out again with it.
 TEST_F(LocalStreamTest, ARoleThatGrantsPublishingSendsTheMixedStreamAgain)
 {

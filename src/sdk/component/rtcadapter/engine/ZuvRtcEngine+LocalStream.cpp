@@ -426,13 +426,6 @@ void ZuvRtcEngine::notifyUIMicrophoneOpened()
     a->onLocalAudioStateChanged(2, 0);
 }
 
-void ZuvRtcEngine::muteMicrophoneOfGivenUpMix()
-{
-    setShouldMuteAudio(true);
-    zuv::recorder::RecorderApi::SetLocalMicrophoneMuted(true);
-    setMicrophoneMute(true);
-}
-
 void ZuvRtcEngine::notifyUISharingPCAudio()
 {
     rtcLog("[notifyUISharingPCAudio] in");
@@ -749,7 +742,6 @@ void ZuvRtcEngine::publishMixedStream()
                 // Refused for good: the flag goes so that a later publish may start over.
                 rtcLog("[publishMixedStream] publish failed");
                 x.m_isMixPublishing = false;
-                x.muteMicrophoneOfGivenUpMix();
                 if (auto* a = x.adapter()) {
                     a->onLocalAudioStateChanged(3, 5);
                     // Given up after it was lost: the camera goes on, as for any give-up.

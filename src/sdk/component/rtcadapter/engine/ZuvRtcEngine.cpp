@@ -807,7 +807,6 @@ void ZuvRtcEngine::p_recover(const std::string& streamId, bool giveUp)
             // turns it off.
             withdrawPublication(m_localMixedEntity);
             m_isMixPublishing = false;
-            muteMicrophoneOfGivenUpMix();
             if (a) {
                 a->onLocalAudioStateChanged(3, 5);
                 a->onError(kLocalVideoGivenUp, "media");

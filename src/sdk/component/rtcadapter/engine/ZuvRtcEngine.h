@@ -379,9 +379,6 @@ public:
     void notifyPublishLocalAudioStreamSucceeded();
     void notifyUIMicrophoneOpened();
     void notifyUISharingPCAudio();
-    // The mixed stream given up: its microphone is muted as the user's mute would, so the device
-    // matches the microphone shown off with state 3, error 5.
-    void muteMicrophoneOfGivenUpMix();
 
     // Recovery after a connection error of one stream (engine.working): a publish or subscribe
     // again, after a pause that doubles with each error in a row; past kPublishAttempts errors in
