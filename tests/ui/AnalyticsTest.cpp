@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSettings>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -436,6 +437,24 @@ TEST(SensorsData, SpoolIsPostedToTheConfiguredAddress)
     const std::string received = zuv::test::ServiceInfo::shared().controlGet("/httptest/analytics/" + key);
     EXPECT_NE(received.find("uploaded-event"), std::string::npos) << received;
     EXPECT_NE(received.find("user-1"), std::string::npos);
+    SensorsData::Shutdown();
+}
+
+TEST(SensorsData, TheServerTheProgramsSettingsNameTakesTheSpool)
+{
+    // The address the program ships with, turned to this service's ports.
+    QSettings settings(QStringLiteral(ZUV_SOURCE_DIR "/resources/AppSettings.ini"), QSettings::IniFormat);
+    QString url = settings.value(QStringLiteral("APP/SENSOR_DATA_SERVER")).toString();
+    ASSERT_TRUE(url.startsWith(QStringLiteral("https://127.0.0.1:18441/"))) << url.toStdString();
+    url.replace(QStringLiteral("https://127.0.0.1:18441"),
+                QString::fromStdString(zuv::test::ServiceInfo::shared().restBase(0)));
+    restart(url.toStdString());
+    const std::string name = "shipped-address-" + std::to_string(::getpid());
+    std::vector<EventProperty> props{{"k", "v", EVENT_VALUE_STRING}};
+    SensorsData::AddEvent(name, props);
+    ASSERT_TRUE(g_sink->waitFor([](RecordingSink& s) { return !s.m_events.empty(); }));
+    EXPECT_TRUE(SensorsData::Flush());
+    EXPECT_NE(zuv::test::ServiceInfo::shared().controlGet("/meeting/analytics").find(name), std::string::npos);
     SensorsData::Shutdown();
 }
 

@@ -75,6 +75,7 @@ function init(ctx) {
   store.meetingTokens = new Map(); // token -> {uid, userId, expireTime}
   store.conferences = store.conferences || new Map();
   store.errorLogs = [];
+  store.analytics = [];
   store.tokenExpiryOverrides = []; // lifetimes for the next issued meeting tokens, set by tests
   addUser(store, config, { uid: 'ualice', user_id: '100001', login_name: 'alice', org_code: 'zuv',
     password: 'alice-pass', nick_name: 'Alice' });

@@ -531,6 +531,25 @@ function register(ctx) {
     res.json({});
   });
 
+  // ---- usage analytics: the client's spool as JSON lines, one event each. Only the newest are kept.
+  const ANALYTICS_KEPT = 1000;
+  app.post('/sa', accounts.readBody, (req, res) => {
+    const lines = (req.rawBody || Buffer.alloc(0)).toString('utf8').split('\n').filter((l) => l.trim() !== '');
+    const events = [];
+    for (const line of lines) {
+      let e;
+      try { e = JSON.parse(line); } catch (err) { e = null; }
+      if (!e || !isStr(e.event) || !isStr(e.distinct_id) || typeof e.properties !== 'object' || e.properties === null) {
+        return fail(res, 400, 'INVALID_ARGUMENT', 'each line must be one event');
+      }
+      events.push(e);
+    }
+    if (events.length === 0) return fail(res, 400, 'INVALID_ARGUMENT', 'no event');
+    store.analytics.push(...events);
+    if (store.analytics.length > ANALYTICS_KEPT) store.analytics.splice(0, store.analytics.length - ANALYTICS_KEPT);
+    res.json({});
+  });
+
   // ---- extension information: /v2/api/chatroom/<conference>/<room>/<uid>, the state of the chat room
   app.get('/v2/api/chatroom/:b/:c/:d', ...pre, (req, res) => {
     const { b, c, d } = req.params;
@@ -562,6 +581,7 @@ function register(ctx) {
     }));
   });
   control.get('/meeting/errorlogs', (req, res) => res.json(store.errorLogs));
+  control.get('/meeting/analytics', (req, res) => res.json(store.analytics));
 
   // ---- control: a live viewer asks to link in (the live page's button) or withdraws; the
   // request reaches the hosts in the conference's room as a "link" or "unlink" message.

@@ -21,7 +21,7 @@ function service() {
     read(req, res, () => handle(req, res));
     return status;
   };
-  return { post, logs: () => ctx.store.errorLogs };
+  return { post, logs: () => ctx.store.errorLogs, analytics: () => ctx.store.analytics };
 }
 
 const report = (tag, message) => zlib.gzipSync(Buffer.from(JSON.stringify({
@@ -47,4 +47,14 @@ test('a body that is no gzip JSON with the fields is refused and nothing is kept
     [noLogs, gzip],
   ]) assert.strictEqual(s.post('/logcmd/v2/api/errorlogs/gzip', body, headers), 400);
   assert.deepStrictEqual(s.logs(), []);
+});
+
+test('the usage spool is taken line by line, and a body with any line that is no event keeps nothing', () => {
+  const s = service();
+  const line = (event) => JSON.stringify({ event, distinct_id: 'u1', login_id: true, time: 1, properties: { k: 'v' } });
+  assert.strictEqual(s.post('/sa', Buffer.from(`${line('a')}\n${line('b')}\n`)), 200);
+  for (const body of ['', 'not json\n', `${line('c')}\n{"event":"d"}\n`, `${line('e')}\n[1]\n`]) {
+    assert.strictEqual(s.post('/sa', Buffer.from(body)), 400, body);
+  }
+  assert.deepStrictEqual(s.analytics().map((e) => e.event), ['a', 'b']);
 });
