@@ -290,7 +290,7 @@ void WebviewVC::p_business(const QString& methodName, const QString& json, const
         p_sendBridgeResult(true, callbackId);
     } else if (method == QLatin1String("getdevice")) {
         p_callback(callbackId, QJsonObject{{QStringLiteral("platform"), 1},
-                                           {QStringLiteral("deviceId"), ZUVApp::getInstance()->mac()},
+                                           {QStringLiteral("deviceId"), MacHelper::installDeviceId()},
                                            {QStringLiteral("bridgeVersion"), QStringLiteral("2.0.0")}});
     } else if (method == QLatin1String("getservertime")) {
         const double time = double(UCAuth::instance()->serverTime);

@@ -5,6 +5,7 @@
 #include "ZUVApp.h"
 #include "ZUVApplication.h"
 #include "ZUVApplicationDelegate.h"
+#include "system/UserDefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -279,6 +280,32 @@ TEST(MacHelperTest, DecodingRandomAndStorage)
     EXPECT_TRUE(record.endsWith("/ZUVMeetingTest/record/"));
     EXPECT_TRUE(QDir(record).exists());
     EXPECT_TRUE(QString::fromStdWString(util::getAppPath()).endsWith("/../Resources/"));
+}
+
+TEST(MacHelperTest, InstallDeviceIdIsOneKeptIdTakingTheChatsEarlierOne)
+{
+    auto& defaults = zuv::platform::UserDefaults::standard();
+    const auto forget = [&] {
+        defaults.remove("Bridge/DeviceId");
+        defaults.sync();
+        QSettings().remove("chat/deviceId");
+    };
+    forget();
+    // An installation whose chat pages already had an id keeps it for every page.
+    QSettings().setValue("chat/deviceId", "chat-kept-id");
+    EXPECT_EQ(MacHelper::installDeviceId(), "chat-kept-id");
+    QSettings().remove("chat/deviceId");
+    EXPECT_EQ(MacHelper::installDeviceId(), "chat-kept-id") << "kept in the user defaults";
+
+    forget();
+    const QString id = MacHelper::installDeviceId();
+    EXPECT_EQ(id.size(), 36);
+    EXPECT_FALSE(id.contains(':')) << "no hardware address";
+    EXPECT_EQ(MacHelper::installDeviceId(), id);
+    EXPECT_EQ(zuv::platform::UserDefaults(defaults.fileName()).value("Bridge/DeviceId").toString(), id)
+        << "on disk for the next start";
+    forget();
+    EXPECT_NE(MacHelper::installDeviceId(), id);
 }
 
 int main(int argc, char** argv)

@@ -879,6 +879,8 @@ TEST_F(Bridge, SecondaryWindowsOpenOncePerIdAndCloseOnLogout)
     const QJsonArray cb = QJsonDocument::fromJson(evaluate(wv, "JSON.stringify(window.cb)").toString().toUtf8()).array();
     EXPECT_EQ(cb[0][1].toObject().value("data").toBool(), true);
     EXPECT_EQ(cb[1][1].toObject().value("bridgeVersion").toString(), "2.0.0");
+    // The same device as the meeting's and the chat's pages are told, never the hardware address.
+    EXPECT_EQ(cb[1][1].toObject().value("deviceId").toString().toStdString(), MacHelper::installDeviceId().toStdString());
     EXPECT_EQ(cb[2][1].toObject().value("bridgeError").toInt(), 1);
     EXPECT_EQ(cb[3][1].toObject().value("id").toString(), "w1");
     EXPECT_TRUE(cb[3][1].toObject().value("data").toString().contains("\"x\""));

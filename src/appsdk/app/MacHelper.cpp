@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QSettings>
 #include <QStorageInfo>
 #include <QSysInfo>
 #include <QUuid>
@@ -198,6 +199,21 @@ void MacHelper::saveStorage(const QString& key, const QString& value)
 QString MacHelper::getStorage(const QString& key)
 {
     return zuv::platform::UserDefaults::standard().value(key).toString();
+}
+
+QString MacHelper::installDeviceId()
+{
+    auto& defaults = zuv::platform::UserDefaults::standard();
+    const QString key = QStringLiteral("Bridge/DeviceId");
+    QString id = defaults.value(key).toString();
+    if (id.isEmpty()) {
+        // The chat pages kept an id of their own in the application's settings before: they keep it.
+        id = QSettings().value(QStringLiteral("chat/deviceId")).toString();
+        if (id.isEmpty()) id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        defaults.setValue(key, id);
+        defaults.sync();
+    }
+    return id;
 }
 
 void MacHelper::initAppLogger()

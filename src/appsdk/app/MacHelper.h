@@ -47,6 +47,9 @@ public:
     static void activeWidget(QWidget* widget);
     static void saveStorage(const QString& key, const QString& value);
     static QString getStorage(const QString& key);
+    // The id every page that asks for the device is given: one random id of this installation,
+    // the same for the pre-meeting, meeting and chat pages, never a hardware address.
+    static QString installDeviceId();
     static void initAppLogger();
     static void logInfo(const QString& text);
     static void initMatrixMonitor();

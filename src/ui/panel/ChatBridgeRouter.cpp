@@ -2,14 +2,13 @@
 
 #include <AppData.h>
 #include <ConferenceManager.h>
+#include <MacHelper.h>
 #include <WebBridge.h>
 #include <util/Singleton.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSettings>
 #include <QUrl>
-#include <QUuid>
 #include <algorithm>
 
 namespace {
@@ -56,18 +55,6 @@ QJsonObject ChatBridgeRouter::chatConfig()
                        {"chatMute", true},
                        {"paste", true},
                        {"messagesNotify", QJsonObject{{"enable", true}, {"limit", 10}, {"self", true}}}};
-}
-
-QString ChatBridgeRouter::installDeviceId()
-{
-    QSettings settings;
-    QString id = settings.value(QStringLiteral("chat/deviceId")).toString();
-    if (id.isEmpty()) {
-        id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        settings.setValue(QStringLiteral("chat/deviceId"), id);
-        settings.sync();
-    }
-    return id;
 }
 
 QString ChatBridgeRouter::badgeText(qint64 total)
@@ -125,7 +112,7 @@ void ChatBridgeRouter::handleBridge(const QString& method, const QJsonObject& da
     } else if (is("getDevice")) {
         callbackToJS(
             callbackId,
-            QJsonObject{{"platform", 1}, {"deviceId", installDeviceId()}, {"bridgeVersion", "3.0.1"}},
+            QJsonObject{{"platform", 1}, {"deviceId", MacHelper::installDeviceId()}, {"bridgeVersion", "3.0.1"}},
             target);
         m_road.switchBadgeMonitor(!page->window()->isVisible());
     } else if (is("onMessage") || is("updateUnreadMessagesCount")) {

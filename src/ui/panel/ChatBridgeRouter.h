@@ -35,8 +35,6 @@ public:
                       QWidget* page);
 
     static QJsonObject chatConfig();
-    // A random id made once per install and kept in the user's settings; never a hardware address.
-    static QString installDeviceId();
     // "", "99" or "99+" for a count.
     static QString badgeText(qint64 total);
     // The count a badge text stands for ("99+" for 100).

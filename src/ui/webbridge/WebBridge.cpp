@@ -7,10 +7,10 @@
 #include "UiConstants.h"
 #include "ZUVUIHttpRequest.h"
 
+#include <MacHelper.h>
 #include <PageOrigin.h>
 #include <ToolPanelHub.h>
 #include <ZUVWebWidget.h>
-#include <system/UserDefaults.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -73,20 +73,6 @@ ZUVWebWidget* requireWeb(ZUVWebWidget* web)
 {
     if (!web) fail();
     return web;
-}
-
-QString deviceId()
-{
-    // A random id of this installation, not a hardware address.
-    auto& defaults = zuv::platform::UserDefaults::standard();
-    const QString key = QStringLiteral("Bridge/DeviceId");
-    QString id = defaults.value(key).toString();
-    if (id.isEmpty()) {
-        id = newUuid();
-        defaults.setValue(key, id);
-        defaults.sync();
-    }
-    return id;
 }
 
 // Closes the window holding the page: its tool window frame, else its own window (a page window, a
@@ -366,7 +352,7 @@ const QList<QPair<QStringList, Handler>>& handlers()
         add({"getDevice"}, [](Data, Id id, Caller caller, Web) {
             callbackToJS(id,
                          QJsonObject{{QStringLiteral("platform"), 1},
-                                     {QStringLiteral("deviceId"), deviceId()},
+                                     {QStringLiteral("deviceId"), MacHelper::installDeviceId()},
                                      {QStringLiteral("bridgeVersion"), QStringLiteral("3.0.1")}},
                          caller);
         });

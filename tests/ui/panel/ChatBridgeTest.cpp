@@ -1,5 +1,6 @@
 #include <ChatBridgeRouter.h>
 #include <ChatHub.h>
+#include <MacHelper.h>
 #include <MiniHttpServer.h>
 #include <WebProfile.h>
 #include <WebView.h>
@@ -10,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <limits>
@@ -137,6 +137,8 @@ bool isError(const QJsonValue& v)
 
 TEST_F(Fixture, ConfigDeviceAndPreviewRoundTrips)
 {
+    // The installation's id exists before the chat page asks: the page is given that one.
+    const QString install = MacHelper::installDeviceId();
     ASSERT_TRUE(load(chat, server.base()));
     const QJsonObject got = roundTrip(chat,
                                       {{"1", "getConfig", {}},
@@ -154,7 +156,7 @@ TEST_F(Fixture, ConfigDeviceAndPreviewRoundTrips)
     const QJsonObject device = got["2"].toObject();
     EXPECT_EQ(device["platform"].toInt(), 1);
     EXPECT_EQ(device["bridgeVersion"].toString(), "3.0.1");
-    EXPECT_EQ(device["deviceId"].toString(), ChatBridgeRouter::installDeviceId());
+    EXPECT_EQ(device["deviceId"].toString().toStdString(), install.toStdString()) << "the id the other pages are given";
     EXPECT_FALSE(device["deviceId"].toString().contains(':'));  // no hardware address
     EXPECT_EQ(meeting.previews, (QList<QStringList>{{"https://img.example/a.png"},
                                                     {"https://img.example/a.png", "https://img.example/b.png"}}));
@@ -260,15 +262,6 @@ TEST(ChatHub, BadgeAndReadiness)
     EXPECT_EQ(badge.count(), 2);
     EXPECT_EQ(ready.count(), 2);
     EXPECT_TRUE(hub.chatReady);
-}
-
-TEST(ChatDevice, IdIsKeptAcrossRestarts)
-{
-    const QString first = ChatBridgeRouter::installDeviceId();
-    QSettings().sync();
-    EXPECT_EQ(ChatBridgeRouter::installDeviceId(), first);
-    QSettings().remove("chat/deviceId");
-    EXPECT_NE(ChatBridgeRouter::installDeviceId(), first);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <CustomNotification.h>
 #include <dialogs/CustomMessageDialog.h>
 #include <LayoutJson.h>
+#include <MacHelper.h>
 #include <ParticipantJson.h>
 #include <ToolPanelHub.h>
 #include <WebBridge.h>
@@ -314,6 +315,7 @@ TEST_F(Dispatcher, ParticipantsStorageMeetingAndDevice)
     EXPECT_EQ(device.value("platform"), 1);
     EXPECT_EQ(device.value("bridgeVersion"), "3.0.1");
     EXPECT_FALSE(device.value("deviceId").toString().contains(':')) << "no hardware address";
+    EXPECT_EQ(device.value("deviceId"), MacHelper::installDeviceId()) << "the id the other pages are given";
     EXPECT_EQ(call("getDevice").second.toObject().value("deviceId"), device.value("deviceId")) << "kept";
 }
 
