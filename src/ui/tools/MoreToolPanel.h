@@ -182,6 +182,9 @@ private:
     ToolPluginMgr* registry() const { return m_registry; }
     MeetingDialog* pageDialog(bool cloudDrive);
     void shareButtonToggled(QPointer<ToolFrame> frame, QPointer<QWidget> widget, bool checked);
+    // The HTML5 window limit: whether it is reached, and refusing an opening there with the warning.
+    bool htmlLimitReached() const;
+    bool refusedAtHtmlLimit();
 
     ToolHostRoad m_road;
     ToolPluginMgr* m_registry;

@@ -36,16 +36,24 @@ int MoreToolPanel::getHtmlPaneToolCount() const
     return n;
 }
 
-void MoreToolPanel::openToolWidget(const QString& toolId, const QString* startText, bool asWindow)
+bool MoreToolPanel::htmlLimitReached() const
 {
     const int limit = m_road.h5MaxCount ? m_road.h5MaxCount() : 10;
-    if (getHtmlPaneToolCount() >= limit) {
-        const QString text = tr("The H5 widget has been opened too more");
-        if (m_road.ask)
-            m_road.ask(m_road.mainWindow ? m_road.mainWindow() : nullptr,
-                       QApplication::translate("QApplication", "Warning"), text, false);
-        return;
-    }
+    return getHtmlPaneToolCount() >= limit;
+}
+
+bool MoreToolPanel::refusedAtHtmlLimit()
+{
+    if (!htmlLimitReached()) return false;
+    if (m_road.ask)
+        m_road.ask(m_road.mainWindow ? m_road.mainWindow() : nullptr, QApplication::translate("QApplication", "Warning"),
+                   tr("The H5 widget has been opened too more"), false);
+    return true;
+}
+
+void MoreToolPanel::openToolWidget(const QString& toolId, const QString* startText, bool asWindow)
+{
+    if (refusedAtHtmlLimit()) return;
     const IToolPlugin::Config cfg = openTool(toolId, asWindow);
     if (cfg.type == 3 && (toolId == QLatin1String("CloudDrive") || toolId == QLatin1String("ResCenter"))) {
         if (MeetingDialog* dialog = toolId == QLatin1String("CloudDrive") ? cloudDiskDialog() : resCenterDialog()) {

@@ -1,6 +1,5 @@
 // Tool windows other participants opened, closed, changed or moved: applied as the open types and
 // the host-only rules allow, and the browser tool's share button following the local share.
-#include <QApplication>
 
 #include "AppData.h"
 #include "LayoutJson.h"
@@ -51,8 +50,7 @@ void MoreToolPanel::onRecvToolAdded(const QJsonObject& message, Layout& layout)
     ToolFrame* frame = findFrame(id, component);
     const bool tip = ::IsTipOpenType(message, now);
     // The HTML5 window limit holds for received windows too: past it the tool is only offered.
-    const int limit = m_road.h5MaxCount ? m_road.h5MaxCount() : 10;
-    const bool overLimit = !frame && getHtmlPaneToolCount() >= limit;
+    const bool overLimit = !frame && htmlLimitReached();
     if (overLimit)
         log(2, QStringLiteral("[%1],%2 past the HTML5 limit, offered as a tip.").arg(QStringLiteral("onRecvToolAdded"), id));
     if (tip || overLimit) {
@@ -110,14 +108,7 @@ void MoreToolPanel::openOfferedTool(const QJsonObject& message)
     ToolFrame* frame = findFrame(id, QString());
     const auto offered = m_offeredPastLimit.constFind(id);
     if (!frame && offered != m_offeredPastLimit.cend()) {
-        const int limit = m_road.h5MaxCount ? m_road.h5MaxCount() : 10;
-        if (getHtmlPaneToolCount() >= limit) {
-            const QString text = tr("The H5 widget has been opened too more");
-            if (m_road.ask)
-                m_road.ask(m_road.mainWindow ? m_road.mainWindow() : nullptr,
-                           QApplication::translate("QApplication", "Warning"), text, false);
-            return;
-        }
+        if (refusedAtHtmlLimit()) return;
         Layout layout = offered->second;
         const QJsonObject added = offered->first;
         m_offeredPastLimit.remove(id);

@@ -190,7 +190,8 @@ function register(ctx) {
   function recordsLocally(room, p) {
     const permission = room.settings.recordPermission;
     if (permission === 'all') return true;
-    // Under "assign" the participant's own flag decides, the host's too, as his client reads it.
+    // Under "assign" the participant's own flag decides, the host's too: his client's flag starts
+    // false and, whenever the permission changes, becomes whether he hosts then (see updateConference).
     return permission === 'assign' ? p.permission.record.local === true : isHost(room, p);
   }
 
@@ -288,7 +289,7 @@ function register(ctx) {
       userId: issued.uid || '', nickname: typeof asked.nickname === 'string' ? asked.nickname : '',
       createtime: Date.now(), extension: {}, updateBy: '', session, groupId: 0,
       permission: { publish: { audio: true, video: true, freeLayout: false },
-        subscribe: { audio: true, video: true }, record: { local: true, server: false } } };
+        subscribe: { audio: true, video: true }, record: { local: false, server: false } } };
     takeRole(p, role);
     if (!room.owner) room.owner = p.id;
     if (!room.creatorUserId) room.creatorUserId = p.userId;
@@ -414,6 +415,13 @@ function register(ctx) {
           update.extension = { ...room.settings.extension, ...update.extension };
         }
         Object.assign(room.settings, update);
+        // A client sets everyone's local-record flag anew when the permission changes: true under
+        // "all", else whether he hosts now; the flags here follow, so the room lets whom the clients let.
+        if (update.recordPermission !== undefined) {
+          for (const q of room.participants.values()) {
+            q.permission.record.local = update.recordPermission === 'all' || isHost(room, q);
+          }
+        }
         // One lock: the meeting server's record follows the room's.
         const conference = update.lock !== undefined && conferenceOf(room.id);
         if (conference) conference.conf_lock = room.settings.lock ? 1 : 0;

@@ -114,28 +114,37 @@ test('a local recording is whom the room\'s record permission lets; its recorder
     assert.strictEqual((await stop(bob, bobs)).status, 200);
     assert.strictEqual((await stop(alice, carols)).status, 200, 'the host may stop it');
 
-    // The host narrows the record permission to herself and opens it again ("assign": whom the room
-    // lets record, which is everybody in it here).
+    // The host narrows the record permission to herself and opens it again. Under "assign" each one's
+    // flag decides; a client sets everyone's flag when the permission changes (true under "all", else
+    // whether he hosts then) and a joiner's starts false: the room lets whom the clients let.
     // The room's own record requests of a local recording likewise, as the clients send them.
-    const permitted = async (permission) => {
-      assert.strictEqual(inRoom(svc, alice, 'updateConference', { recordPermission: permission })[0], 'ok');
-      const rest = await Promise.all([alice, bob, carol].map(async (who) => (await local(who)).status));
-      const room = [alice, bob, carol].map((who) => (inRoom(svc, who, 'record', { type: 'local' })[0] === 'ok' ? 200 : 403));
-      assert.deepStrictEqual(room, rest, `the room and the meeting server differ under "${permission}"`);
+    const statuses = (who) => Promise.all(who.map(async (w) => {
+      const rest = (await local(w)).status;
+      const room = inRoom(svc, w, 'record', { type: 'local' })[0] === 'ok' ? 200 : 403;
+      assert.strictEqual(room, rest, `the room and the meeting server differ for ${w.uid}`);
       return rest;
+    }));
+    const permitted = async (permission, who, host = alice) => {
+      assert.strictEqual(inRoom(svc, host, 'updateConference', { recordPermission: permission })[0], 'ok');
+      return statuses(who || [alice, bob, carol]);
     };
     assert.deepStrictEqual(await permitted('host'), [200, 403, 403]);
-    assert.deepStrictEqual(await permitted('assign'), [200, 200, 200]);
-    // Whom the room lets: the host takes Carol's right to record on her computer away.
-    assert.strictEqual(inRoom(svc, alice, 'updateParticipant', { id: carol.participantId,
-      permission: { record: { local: false } } })[0], 'ok');
-    assert.deepStrictEqual(await permitted('assign'), [200, 200, 403]);
-    // The host's own flag counts as anybody's: without it she does not record on her computer either.
-    assert.strictEqual(inRoom(svc, alice, 'updateParticipant', { id: alice.participantId,
-      permission: { record: { local: false } } })[0], 'ok');
-    assert.deepStrictEqual(await permitted('assign'), [403, 200, 403]);
-    assert.deepStrictEqual(await permitted('host'), [200, 403, 403]);
-    assert.deepStrictEqual(await permitted('all'), [200, 200, 200]);
+    assert.deepStrictEqual(await permitted('assign'), [200, 403, 403], 'a guest records under "assign"');
+    // Whom the room lets: the host gives Carol the right to record on her computer, and takes her own away.
+    for (const [whose, on] of [[carol, true], [alice, false]]) {
+      assert.strictEqual(inRoom(svc, alice, 'updateParticipant', { id: whose.participantId,
+        permission: { record: { local: on } } })[0], 'ok');
+    }
+    assert.deepStrictEqual(await statuses([alice, bob, carol]), [403, 403, 200]);
+    // The flag is set when the permission changes, not when the host role moves, and a joiner has none.
+    assert.deepStrictEqual(await permitted('assign'), [200, 403, 403]);
+    assert.deepStrictEqual(inRoom(svc, alice, 'participant-control', { operation: 'setPresenter', id: bob.participantId })[0], 'ok');
+    const dave = await participant(svc, 'udave', '100004', 'p-dave');
+    assert.deepStrictEqual(await statuses([alice, bob, carol, dave]), [200, 403, 403, 403]);
+    assert.deepStrictEqual(await permitted('host', [alice, bob, dave], bob), [403, 200, 403]);
+    assert.deepStrictEqual(await permitted('all', [alice, bob, dave], bob), [200, 200, 200]);
+    // Back to Alice, who hosts the rest of the test.
+    assert.deepStrictEqual(inRoom(svc, bob, 'participant-control', { operation: 'setPresenter', id: alice.participantId })[0], 'ok');
 
     // A recording on the server is the host's.
     const mine = inRoom(svc, bob, 'record', { type: 'server' });
