@@ -17,6 +17,7 @@
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/CustomMessageDialog.h"
 #include "BreakoutCoordinator.h"
+#include "ChatHub.h"
 #include "LiveSettingDialog.h"
 #include "MeetingCloseDialog.h"
 #include "MeetingLeaveDialog.h"
@@ -535,6 +536,10 @@ void MeetingServices::resetMeetingServices()
     // group and the bars would follow that room in this meeting.
     if (auto* breakout = dynamic_cast<BreakoutCoordinator*>(BreakoutHelper::getInstance()))
         breakout->resetMeeting();
+    // The last meeting's unread chat: this meeting's chat page starts with none, and the share bars
+    // read the hub's text, not the page.
+    if (auto* chat = dynamic_cast<ChatHub*>(ChatService::getInstance()); chat && !chat->unreadBadge.isEmpty())
+        chat->updateUnreadBadge(QString());
 }
 
 void MeetingServices::resetForRejoin()

@@ -23,6 +23,7 @@
 #include "base/FramelessHelper.h"
 #include "AppData.h"
 #include "BreakoutCoordinator.h"
+#include "ChatHub.h"
 #include "ChatPanel.h"
 #include "PluginMgr.h"
 #include "ConferenceManager.h"
@@ -483,6 +484,20 @@ TEST_F(MeetingWindowTest, ANewWindowDoesNotInheritTheLastMeetingsRecordingState)
     EXPECT_FALSE(record->hasLocalRecord);
     EXPECT_EQ(record->recordCount, 0);
     EXPECT_FALSE(record->isCloudRecording());
+}
+
+// The chat hub outlives the meeting; the next meeting's chat page starts with nothing unread, and
+// the share bars' chat entries read the hub.
+TEST_F(MeetingWindowTest, ANewWindowDoesNotInheritTheLastMeetingsUnreadChat)
+{
+    ChatHub* chat = ChatHub::instance();
+    chat->updateUnreadBadge(QStringLiteral("3"));
+    QSignalSpy refreshed(chat, &ChatHub::sigRefreshUnreadBadge);
+    delete window;
+    window = new MeetingMainWindow(std::make_unique<FakeMeetingServices>(&st));
+    EXPECT_TRUE(chat->unreadBadge.isEmpty());
+    ASSERT_EQ(refreshed.size(), 1);
+    EXPECT_TRUE(refreshed.first().first().toString().isEmpty());
 }
 
 TEST_F(MeetingWindowTest, OurOwnShareClosesTheRaisedHandsList)
