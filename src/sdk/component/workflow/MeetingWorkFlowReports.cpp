@@ -133,8 +133,13 @@ ZUVSDK::SDKError MeetingWorkFlowMgr::refuseStartCloudRecording(const char* userI
 {
     if (!isSelfMeetingHost())
         return SDKERR_NO_PERMISSION;
+    // A message for no one present goes to everyone: the others never asked.
+    auto* participants = m_participants.load();
+    const std::wstring id = util::utf8_to_unicode(userId ? userId : "");
+    if (id.empty() || !participants || !participants->getByUserID(id.c_str()))
+        return SDKERR_UNKNOWN_PARTICIPANT;
     if (m_adapter)
-        m_adapter->sendMessage(refuseCloudRecord().c_str(), userId ? userId : "");
+        m_adapter->sendMessage(refuseCloudRecord().c_str(), userId);
     return SDKERR_SUCCESS;
 }
 

@@ -876,6 +876,30 @@ TEST_F(EngineTest, EveryStreamWaitingForItsParticipantIsRegistered)
     });
 }
 
+// A share (or camera) that ended before its publisher was known would otherwise be shown, and the
+// own share stopped, once he arrives.
+TEST_F(EngineTest, AStreamRemovedWhileWaitingForItsParticipantIsNotRegisteredLater)
+{
+    join(true);
+    core->fire([&](auto& o) {
+        o.OnStreamAdded(remoteStream("s-a", "p-3", true, false));
+        o.OnStreamAdded(remoteStream("s-b", "p-3", true, true));
+        o.OnStreamRemoved("s-a");
+    });
+    settle();
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync(
+        [&] { EXPECT_EQ(engine->parkedStreams(), 1u); });
+    handler.clear();
+    core->fire([&](auto& o) { o.OnParticipantJoined(participant("p-3", "u-3")); });
+    settle();
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([&] {
+        EXPECT_EQ(engine->parkedStreams(), 0u);
+        ASSERT_EQ(engine->remoteEntities().size(), 1u);
+        EXPECT_EQ(engine->remoteEntities()[0].stream->streamId(), "s-b");
+    });
+    for (const auto& e : handler.events()) EXPECT_EQ(e.find("s-a"), std::string::npos) << e;
+}
+
 TEST_F(EngineTest, SignalingRelays)
 {
     auto gone = participant("p-3", "u-3");

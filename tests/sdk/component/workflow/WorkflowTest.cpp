@@ -469,6 +469,16 @@ TEST_F(WorkflowTest, MessagesAndDevicesPassThrough)
     EXPECT_EQ(adapter->callsNamed("sendMessage"),
               (std::vector<std::string>{R"(sendMessage({"action":"request_record","data":{}},h-1))",
                                         R"(sendMessage({"action":"request_record","data":{}},h-2))"}));
+
+    // The host's refusal goes to the one who asked; for one who has gone it would go to everyone.
+    roster.iAmHost = true;
+    adapter->clearCalls();
+    EXPECT_EQ(wf->refuseStartCloudRecording("g-1"), SDKERR_SUCCESS);
+    EXPECT_EQ(wf->refuseStartCloudRecording("gone"), SDKERR_UNKNOWN_PARTICIPANT);
+    EXPECT_EQ(wf->refuseStartCloudRecording(""), SDKERR_UNKNOWN_PARTICIPANT);
+    EXPECT_EQ(adapter->callsNamed("sendMessage"),
+              std::vector<std::string>{R"(sendMessage({"action":"deny_request_record","data":{}},g-1))"});
+    roster.iAmHost = false;
 }
 
 TEST_F(WorkflowTest, RecordingPermissionRule)

@@ -880,6 +880,10 @@ void ZuvRtcEngine::conferenceClientDidRemovedStream(Client, const std::string& s
     post([streamId](ZuvRtcEngine& e) {
         if (!e.guardOk()) return;
         rtcLog("[didRemovedStream] " + streamId);
+        // A stream that went while it waited for its publisher is no stream to show him with later.
+        if (std::erase_if(e.m_streamWithoutParticipant,
+                          [&](const auto& s) { return s && s->streamId() == streamId; }) > 0)
+            rtcLog("[didRemovedStream] it was waiting for its participant");
         e.removeStream(streamId);
     });
 }
