@@ -124,7 +124,9 @@ void MoreToolPanel::onRecvToolRemoved(const QJsonObject& message)
     const QString id = idOf(message), component = componentOf(message);
     log(2, QStringLiteral("[%1],WidgetId:%2,PluginId:%3.").arg(QStringLiteral("onRecvToolRemoved"), id, component));
     if (NeedIngore(message, false, sceneNow(this))) return;
-    m_offeredPastLimit.remove(id);
+    // A tool only offered (past the HTML5 limit) has no window: its tip goes with the offer, or
+    // its Open would stand for a tool the host has closed and open nothing.
+    if (m_offeredPastLimit.remove(id) && m_road.removeOpenTip) m_road.removeOpenTip(id);
     ToolFrame* frame = findFrame(id, component);
     if (!frame) return;
     if (IsTipOpenType(frame)) {

@@ -74,7 +74,7 @@ struct Meeting {
     bool breakout = false;
     int h5Max = 10;
     QString linkBadge;
-    QStringList asked, tips, logs, unflagged;
+    QStringList asked, tips, removedTips, logs, unflagged;
     QString configPath;
 };
 
@@ -136,7 +136,7 @@ protected:
         r.showOpenTip = [this](const QString& id, const QString&, const QString& text, const QJsonObject&) {
             m.tips << id + "|" + text;
         };
-        r.removeOpenTip = [](const QString&) {};
+        r.removeOpenTip = [this](const QString& id) { m.removedTips << id; };
         r.closeOpenTip = [] {};
         r.analytics = [](const QString&, const QString&, const QString&) {};
         r.bridge = [](const QString&, const QJsonObject&, const QString&, QPointer<QWidget>) { return false; };
@@ -503,6 +503,14 @@ TEST_F(ToolPanel, TheHtml5LimitStopsEveryOpening)
     EXPECT_EQ(panel->toolWidgets().size(), 2);
     ASSERT_EQ(m.tips.size(), 1);
     EXPECT_TRUE(m.tips[0].startsWith("recv-1|host request to open")) << m.tips[0].toStdString();
+
+    // One the host closes again while only offered takes its tip with it.
+    const QJsonObject add2{{"id", "recv-2"}, {"type", "add"}, {"component", "browser"},
+                           {"data", QJsonObject{{"title", "Poll"}, {"url", "http://127.0.0.1:9/p"}}}};
+    panel->onRecvToolAdded(add2, layoutDataToJson({}));
+    ASSERT_EQ(m.tips.size(), 2);
+    panel->onRecvToolRemoved(QJsonObject{{"id", "recv-2"}, {"type", "remove"}, {"component", "browser"}});
+    EXPECT_EQ(m.removedTips, QStringList{"recv-2"}) << "the tip of a closed tool still offered it";
 
     // Its tip's Open: while the limit holds the user hears why nothing opens; below it, the window opens.
     panel->openOfferedTool(add);
