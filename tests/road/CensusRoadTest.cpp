@@ -14,12 +14,17 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QUrl>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
 
 #include <functional>
+#include <vector>
+
+#include <unistd.h>
 #include <sstream>
 #include <string>
 
@@ -28,33 +33,102 @@ using namespace zuv::road;
 namespace {
 
 constexpr int kStepMs = 60000;
+// Longer than an idle pooled thread or HTTP connection lives.
+constexpr int kLazyMs = 150000;
+
+// What comes and goes on its own time after a meeting: a thread pool's idle threads end after
+// 30 s unused, each with the event notifier of its event loop; Qt keeps up to six HTTP
+// connections to each server for reuse and closes them when they idle or the server does; the web
+// engine opens its profile's files (history, cache, their journals) as it writes them. The
+// meeting's own link to the conference is none of these.
+bool lazy(const QString& what)
+{
+    return what == QLatin1String("Thread (pooled)") || what == QLatin1String("anon_inode:[eventfd]") ||
+           what.startsWith(QLatin1String("tcp to rest")) || what.startsWith(QLatin1String("tcp to portal")) ||
+           what.contains(QLatin1String("/webprofiles/"));
+}
 
 // Its open files by what they are (a path, "socket", "pipe", "anon_inode:[eventfd]") and its
 // threads by name, as /proc has them.
 struct Held {
     QMap<QString, int> files, threads;
-    int fileCount() const { return sum(files); }
-    int threadCount() const { return sum(threads); }
-    static int sum(const QMap<QString, int>& m)
+    int fileCount(bool lazyToo = true) const { return sum(files, lazyToo); }
+    int threadCount(bool lazyToo = true) const { return sum(threads, lazyToo); }
+    static int sum(const QMap<QString, int>& m, bool lazyToo)
     {
         int n = 0;
-        for (int v : m) n += v;
+        for (auto it = m.begin(); it != m.end(); ++it)
+            if (lazyToo || !lazy(it.key())) n += it.value();
         return n;
     }
     bool operator==(const Held& o) const { return files == o.files && threads == o.threads; }
 };
 
-Held heldBy(const Client& c)
+// The service's ports by what it serves there.
+QHash<int, QString> servicePorts(const zuv::test::ServiceInfo& service)
+{
+    QHash<int, QString> ports;
+    const auto add = [&](const std::string& base, const QString& what) {
+        if (const int port = QUrl(QString::fromStdString(base)).port(); port > 0) ports[port] = what;
+    };
+    for (std::size_t i = 0; i < service.restBases().size(); ++i) add(service.restBase(i), QStringLiteral("rest %1").arg(i));
+    add(service.conferenceBase(), QStringLiteral("conference"));
+    add(service.controlBase(), QStringLiteral("control"));
+    add(service.portalBase(), QStringLiteral("portal"));
+    return ports;
+}
+
+// TCP states as /proc has them.
+QString tcpState(const QString& hex)
+{
+    static const QHash<QString, QString> names{{"01", "established"}, {"06", "time-wait"}, {"07", "closed"},
+                                               {"08", "close-wait"}, {"0A", "listen"}};
+    return names.value(hex, hex);
+}
+
+// What each socket inode of the process is: "tcp to <service part or port> <state>", "udp",
+// "unix <path>".
+QHash<QString, QString> socketKinds(const QString& proc, const QHash<int, QString>& ports)
+{
+    QHash<QString, QString> kinds;
+    for (const char* table : {"tcp", "tcp6", "udp", "udp6"}) {
+        QFile in(proc + "net/" + table);
+        if (!in.open(QIODevice::ReadOnly)) continue;
+        in.readLine();  // the header
+        while (!in.atEnd()) {
+            const QStringList f = QString::fromLatin1(in.readLine()).simplified().split(QLatin1Char(' '));
+            if (f.size() < 10) continue;
+            const int remotePort = f[2].section(QLatin1Char(':'), -1).toInt(nullptr, 16);
+            kinds[f[9]] = QLatin1String(table).startsWith(QLatin1String("tcp"))
+                              ? QStringLiteral("tcp to %1 %2").arg(ports.value(remotePort, QString::number(remotePort)), tcpState(f[3]))
+                              : QStringLiteral("udp");
+        }
+    }
+    QFile unix(proc + "net/unix");
+    if (unix.open(QIODevice::ReadOnly)) {
+        unix.readLine();
+        while (!unix.atEnd()) {
+            const QStringList f = QString::fromLatin1(unix.readLine()).simplified().split(QLatin1Char(' '));
+            if (f.size() >= 7) kinds[f[6]] = QStringLiteral("unix ") + f.value(7);
+        }
+    }
+    return kinds;
+}
+
+Held heldBy(const Client& c, const QHash<int, QString>& ports)
 {
     const QString proc = QStringLiteral("/proc/%1/").arg(c.pid());
+    const QHash<QString, QString> sockets = socketKinds(proc, ports);
     Held held;
-    for (const QFileInfo& fd : QDir(proc + "fd").entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
-        QString target = fd.symLinkTarget();
-        if (target.isEmpty()) target = QFile::symLinkTarget(fd.filePath());
-        // "socket:[1234]", "pipe:[1234]": the kind, not the inode.
-        if (const qsizetype at = target.indexOf(QLatin1String(":[")); at > 0 && !target.startsWith(QLatin1Char('/')))
-            target = target.left(at);
-        ++held.files[target.isEmpty() ? fd.fileName() : target];
+    for (const QString& fd : QDir(proc + "fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+        char link[4096];
+        const ssize_t n = ::readlink(QFile::encodeName(proc + "fd/" + fd).constData(), link, sizeof link - 1);
+        QString target = n > 0 ? QString::fromLocal8Bit(link, int(n)) : QStringLiteral("?");
+        if (target.startsWith(QLatin1String("socket:[")))
+            target = sockets.value(target.mid(8).chopped(1), QStringLiteral("socket"));
+        // "socket:[1234]", a meeting's dated log: the kind of file, not which one.
+        if (target.startsWith(QLatin1Char('/'))) target.replace(QRegularExpression(QStringLiteral("\\d+")), QStringLiteral("#"));
+        ++held.files[target];
     }
     for (const QString& task : QDir(proc + "task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm(proc + "task/" + task + "/comm");
@@ -97,11 +171,39 @@ std::string difference(const QMap<QString, int>& was, const QMap<QString, int>& 
     return out.str();
 }
 
+// What a client holds once a meeting is over and the program has stopped winding it down: two
+// of its probe's answers a second apart alike, and its files and threads alike between them.
+struct Settled {
+    Census census;
+    Held held;
+};
+
+Settled settledIn(const Client& c, const QHash<int, QString>& ports)
+{
+    Settled last, now;
+    waitUntil([&] {
+        now = {censusOf(c), heldBy(c, ports)};
+        const bool same = now.census.answered && now.census == last.census && now.held == last.held;
+        last = now;
+        return same;
+    }, kStepMs, 1000);
+    return now;
+}
+
 class CensusRoad : public ::testing::Test {
 protected:
     Pair m{zuv::test::ServiceInfo::shared(), "census"};
     Artifacts artifacts{"road_census"};
     Desk& desk() { return m.desk; }
+
+    // The meeting window to the front, the pointer over it so that a class's bar shows.
+    void bringUp(Client& c)
+    {
+        const unsigned long w = c.meetingWindow(desk());
+        desk().activate(w);
+        const QRect f = desk().geometry(w);
+        for (int dx : {0, 9}) desk().pointerTo(f.x() + f.width() / 12 + dx, f.y() + f.height() * 3 / 5);
+    }
 
     // Opened from the client's meeting window until a window titled `title` shows, then closed as
     // its frame's close button does, until it is gone; "" when both came, else what did not.
@@ -109,7 +211,7 @@ protected:
     {
         Desk::Window w;
         for (int attempt = 0; attempt < 3 && !(w = c.windowTitled(desk(), title)).id; ++attempt) {
-            desk().activate(c.meetingWindow(desk()));
+            bringUp(c);
             press();
             waitUntil([&] { return (w = c.windowTitled(desk(), title)).id != 0; }, kStepMs / 4);
         }
@@ -127,7 +229,7 @@ protected:
     {
         QJsonObject picker;
         for (int attempt = 0; attempt < 3 && !c.widgetRect("ShareSelectDialog", 0, &picker); ++attempt) {
-            desk().activate(c.meetingWindow(desk()));
+            bringUp(c);
             c.clickWidget(desk(), "BottomBar/toolButtonShare", kStepMs / 4);
             c.widgetRect("ShareSelectDialog", kStepMs / 4, &picker);
         }
@@ -139,10 +241,30 @@ protected:
         return c.widgetRect("ShareSelectDialog", 0) ? c.name() + ": the share picker stayed" : QString();
     }
 
-    // One meeting, as the header says; "" when both are home again, else what went wrong.
-    QString oneMeeting(int round)
+    QString settings(Client& c)
     {
-        if (QString why = m.create(); !why.isEmpty()) return why;
+        return openAndClose(c, "Settings", [&] {
+            if (!c.widgetRect("MoreToolPanel", 500)) c.clickWidget(desk(), "BottomBar/toolButtonMore");
+            c.clickWidget(desk(), "MoreToolPanel/@Settings", 5000);
+        });
+    }
+
+    // The teacher's web page tool from her tool box, left open: the class's end closes it.
+    QString webPageTool(Client& c)
+    {
+        for (int attempt = 0; attempt < 3 && !c.widgetRect("ToolWidget", 0); ++attempt) {
+            bringUp(c);
+            if (!c.widgetRect("MoreToolPanel", 500)) c.clickWidget(desk(), "BottomBar/toolButtonMore", 5000);
+            c.clickWidget(desk(), "MoreToolPanel/WebPage", 5000);
+            c.widgetRect("ToolWidget", kStepMs / 4);
+        }
+        return c.widgetRect("ToolWidget", 0) ? QString() : c.name() + ": no web page tool window";
+    }
+
+    // One meeting (or class), as the header says; "" when both are home again, else what went wrong.
+    QString oneMeeting(int round, bool asClass)
+    {
+        if (QString why = m.create(asClass); !why.isEmpty()) return why;
         for (Client* c : {&m.a, &m.b}) {
             if (QString why = c->joinByNumber(desk(), m.number, kStepMs); !why.isEmpty()) return why;
             if (QString why = m.joined(*c); !why.isEmpty()) return why;
@@ -150,72 +272,65 @@ protected:
         if (QString why = m.arrange(); !why.isEmpty()) return why;
         Client& a = m.a;
         Client& b = m.b;
-        const QString steps[] = {
-            openAndClose(a, "Chat", [&] { a.clickWidget(desk(), "BottomBar/toolButtonChat"); }),
-            openAndClose(a, "Participants", [&] { a.clickWidget(desk(), "BottomBar/toolButtonMember"); }),
-            openAndClose(a, "Settings", [&] {
-                if (!a.widgetRect("MoreToolPanel", 500)) a.clickWidget(desk(), "BottomBar/toolButtonMore");
-                a.clickWidget(desk(), "MoreToolPanel/@Settings", 5000);
-            }),
-            pickerCancelled(a),
-            openAndClose(a, "Breakout Room", [&] { a.clickWidget(desk(), "BottomBar/toolButtonBreakout"); }),
-            openAndClose(b, "Chat", [&] { b.clickWidget(desk(), "BottomBar/toolButtonChat"); }),
-            openAndClose(b, "Participants", [&] { b.clickWidget(desk(), "BottomBar/toolButtonMember"); }),
+        const auto list = [&](Client& c) {
+            return openAndClose(c, "Participants", [&] { c.clickWidget(desk(), "BottomBar/toolButtonMember"); });
         };
-        for (const QString& why : steps)
-            if (!why.isEmpty()) return why;
-        m.shoot(artifacts, QStringLiteral("round-%1").arg(round));
+        const auto chat = [&](Client& c) {
+            return openAndClose(c, "Chat", [&] { c.clickWidget(desk(), "BottomBar/toolButtonChat"); });
+        };
+        const std::vector<std::function<QString()>> steps =
+            asClass ? std::vector<std::function<QString()>>{[&] { return settings(a); }, [&] { return list(a); },
+                                                            [&] { return webPageTool(a); }, [&] { return list(b); }}
+                    : std::vector<std::function<QString()>>{
+                          [&] { return chat(a); }, [&] { return list(a); }, [&] { return settings(a); },
+                          [&] { return pickerCancelled(a); },
+                          [&] {
+                              return openAndClose(a, "Breakout Room",
+                                                  [&] { a.clickWidget(desk(), "BottomBar/toolButtonBreakout"); });
+                          },
+                          [&] { return chat(b); }, [&] { return list(b); }};
+        for (const auto& step : steps)
+            if (const QString why = step(); !why.isEmpty()) return why;
+        m.shoot(artifacts, QStringLiteral("%1-%2").arg(asClass ? "class" : "meeting").arg(round));
 
         // Alice ends it for everybody from her leave dialog; Bob's box says so and takes him home.
         for (int attempt = 0; attempt < 3 && !a.widgetRect("MeetingLeaveDialog/btnFinishMeeting", 0); ++attempt) {
-            desk().activate(a.meetingWindow(desk()));
+            bringUp(a);
             a.clickWidget(desk(), "BottomBar/pushButtonExit", kStepMs / 4);
             a.widgetRect("MeetingLeaveDialog/btnFinishMeeting", kStepMs / 4);
         }
         if (!a.clickWidget(desk(), "MeetingLeaveDialog/btnFinishMeeting")) return "Alice's Exit asked her nothing";
         if (!waitUntil([&] { return m.room().isEmpty(); }, kStepMs)) return "the meeting still runs at the server";
-        if (!waitUntil([&] { return b.windowTitled(desk(), "Warning").id != 0; }, kStepMs)) return "Bob is not told it ended";
-        if (!b.answerBox(desk(), "Warning", "btnConfirm")) return "Bob's box stayed";
+        // A class's student is told in a hint, a meeting's participant in a warning.
+        QString told;
+        if (!waitUntil([&] {
+                for (const char* title : {"Warning", "hint"})
+                    if (b.windowTitled(desk(), title).id) told = title;
+                return !told.isEmpty();
+            }, kStepMs))
+            return "Bob is not told it ended";
+        if (!b.answerBox(desk(), told, "btnConfirm")) return "Bob's box stayed";
         for (Client* c : {&a, &b})
             if (!waitUntil([&] { return c->homeWindow(desk()) != 0 && c->meetingWindow(desk()) == 0; }, kStepMs))
                 return c->name() + " is not home";
         return {};
     }
-};
 
-// What a client holds once a meeting is over and the program has stopped winding it down: two
-// of its probe's answers a second apart alike, and its files and threads alike between them.
-struct Settled {
-    Census census;
-    Held held;
-};
-
-Settled settledIn(const Client& c)
-{
-    Settled last, now;
-    waitUntil([&] {
-        now = {censusOf(c), heldBy(c)};
-        const bool same = now.census.answered && now.census == last.census && now.held == last.held;
-        last = now;
-        return same;
-    }, kStepMs, 1000);
-    return now;
-}
-
-TEST_F(CensusRoad, ThreeMeetingsLeaveNoWindowsFilesOrThreadsBehind)
-{
+    // Three rounds; the second's and the third's censuses, files and threads compared.
+    void threeRounds(bool asClass)
+    {
     const QString started = startAndSignIn(desk(), m.a, m.b, 120000, kStepMs);
     ASSERT_TRUE(started.isEmpty()) << started.toStdString();
     Client* clients[2] = {&m.a, &m.b};
     Settled second[2];
     for (int round = 1; round <= 3; ++round) {
-        const QString done = oneMeeting(round);
+        const QString done = oneMeeting(round, asClass);
         ASSERT_TRUE(done.isEmpty()) << "meeting " << round << ": " << done.toStdString();
         for (int i = 0; i < 2; ++i) {
             Client& c = *clients[i];
             ASSERT_TRUE(c.running()) << c.name().toStdString() << "'s client ended in meeting " << round;
             if (round == 1) continue;  // it may build what the program makes once
-            const Settled now = settledIn(c);
+            const Settled now = settledIn(c, servicePorts(m.service));
             ASSERT_TRUE(now.census.answered) << c.name().toStdString() << "'s probe does not answer";
             if (round == 2) {
                 second[i] = now;
@@ -225,20 +340,33 @@ TEST_F(CensusRoad, ThreeMeetingsLeaveNoWindowsFilesOrThreadsBehind)
             EXPECT_TRUE(now.census == was) << c.name().toStdString() << "'s widgets after the third meeting, against the second:\n"
                                            << difference(was.classes, now.census.classes) << "its windows:\n"
                                            << difference(was.windows, now.census.windows);
+            // What it holds for good at once; what comes and goes once it went.
             const Held& held = second[i].held;
-            EXPECT_LE(now.held.fileCount(), held.fileCount())
+            EXPECT_LE(now.held.fileCount(false), held.fileCount(false))
                 << c.name().toStdString() << "'s open files after the second and the third meeting:\n"
                 << difference(held.files, now.held.files);
-            EXPECT_LE(now.held.threadCount(), held.threadCount())
+            EXPECT_LE(now.held.threadCount(false), held.threadCount(false))
                 << c.name().toStdString() << "'s threads after the second and the third meeting:\n"
                 << difference(held.threads, now.held.threads);
+            Held later = now.held;
+            EXPECT_TRUE(waitUntil([&] {
+                later = heldBy(c, servicePorts(m.service));
+                return later.fileCount() <= held.fileCount() && later.threadCount() <= held.threadCount();
+            }, kLazyMs, 1000)) << c.name().toStdString() << "'s files and threads after the second and the third meeting, "
+                               << kLazyMs / 1000 << " s on:\n"
+                               << difference(held.files, later.files) << difference(held.threads, later.threads);
             RecordProperty((c.name() + "_files").toStdString(),
-                           QStringLiteral("%1 -> %2").arg(held.fileCount()).arg(now.held.fileCount()).toStdString());
+                           QStringLiteral("%1 -> %2").arg(held.fileCount()).arg(later.fileCount()).toStdString());
             RecordProperty((c.name() + "_threads").toStdString(),
-                           QStringLiteral("%1 -> %2").arg(held.threadCount()).arg(now.held.threadCount()).toStdString());
+                           QStringLiteral("%1 -> %2").arg(held.threadCount()).arg(later.threadCount()).toStdString());
         }
     }
-}
+    }
+};
+
+TEST_F(CensusRoad, ThreeMeetingsLeaveNoWindowsFilesOrThreadsBehind) { threeRounds(false); }
+
+TEST_F(CensusRoad, ThreeClassesLeaveNoWindowsFilesOrThreadsBehind) { threeRounds(true); }
 
 }  // namespace
 
