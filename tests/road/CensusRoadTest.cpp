@@ -1,10 +1,12 @@
 // What a meeting leaves behind in its program once it is over: Alice and Bob, two ZUVMeeting
 // processes on the local meeting service, meet three times. In each meeting Alice opens what a
 // person opens per meeting (the chat, the participant list, the settings, the share picker and
-// cancels it, the breakout rooms, the leave dialog, which ends the meeting), Bob his chat and his
-// list, and Bob answers the box that tells him it ended. The first meeting may build what the
-// program makes once; after the third each program holds the same widgets, class by class, and the
-// same top-level windows as after the second, and no more open files or threads.
+// cancels it, the breakout rooms, the leave dialog, which ends the meeting), Bob, after a number
+// that is no meeting, his chat and his list, and Bob answers the box that tells him it ended; the same with three classes, where Alice
+// opens her settings, her list and the web page tool (left open for the class's end to close),
+// Bob his list. The first may build what the program makes once; after the third each program
+// holds the same widgets, class by class, and the same top-level windows as after the second, and
+// no more open files or threads.
 // Screenshots go to <build>/test-artifacts/road_census/.
 
 #include "RoadDriver.h"
@@ -15,18 +17,18 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QRegularExpression>
-#include <QUrl>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
+#include <QRegularExpression>
+#include <QUrl>
 
 #include <functional>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include <unistd.h>
-#include <sstream>
-#include <string>
 
 using namespace zuv::road;
 
@@ -261,10 +263,29 @@ protected:
         return c.widgetRect("ToolWidget", 0) ? QString() : c.name() + ": no web page tool window";
     }
 
+    // A number that is no meeting: the client says so (a box over a meeting window it may have
+    // made meanwhile) and is home again. "" when so, else what went wrong.
+    QString wrongNumber(Client& c)
+    {
+        if (QString why = c.joinByNumber(desk(), "987654321", kStepMs, false); !why.isEmpty()) return why;
+        bool told = false;
+        if (!waitUntil([&] {
+                if (!told && c.windowTitled(desk(), "Warning").id) told = c.answerBox(desk(), "Warning", "btnConfirm");
+                return c.banner().startsWith("Could not join");
+            }, kStepMs * 2))
+            return c.name() + " reads " + c.banner() + " after a wrong number";
+        if (!waitUntil([&] { return c.meetingWindow(desk()) == 0 && c.homeWindow(desk()) != 0; }, kStepMs))
+            return c.name() + " is not home after a wrong number";
+        return {};
+    }
+
     // One meeting (or class), as the header says; "" when both are home again, else what went wrong.
     QString oneMeeting(int round, bool asClass)
     {
         if (QString why = m.create(asClass); !why.isEmpty()) return why;
+        // A failed attempt first: it gives back what it took as a meeting does.
+        if (!asClass)
+            if (QString why = wrongNumber(m.b); !why.isEmpty()) return why;
         for (Client* c : {&m.a, &m.b}) {
             if (QString why = c->joinByNumber(desk(), m.number, kStepMs); !why.isEmpty()) return why;
             if (QString why = m.joined(*c); !why.isEmpty()) return why;
