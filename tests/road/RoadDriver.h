@@ -338,6 +338,10 @@ public:
     QJsonArray widgets(const QString& selector, bool hiddenToo = false, const QString& program = QString()) const;
     // Every shown widget that has an object or accessible name, described as `widgets` does.
     QJsonArray namedWidgets() const;
+    // Every live widget of the program counted by class name ("classes": {"QLabel": 12, ...}) and
+    // its top-level windows, shown or not ("windows": [{"class", "name", "visible"}, ...]); empty
+    // when the probe does not answer.
+    QJsonObject census() const;
     // The first shown match with a size, once there is one within `ms`; its place on the screen
     // (and, given `found`, the whole entry).
     std::optional<QRect> widgetRect(const QString& selector, int ms, QJsonObject* found = nullptr,

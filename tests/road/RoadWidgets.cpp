@@ -50,6 +50,11 @@ QJsonArray Client::namedWidgets() const
     return askProbe(probeSocket(), QJsonObject{{"list", true}}).value("widgets").toArray();
 }
 
+QJsonObject Client::census() const
+{
+    return askProbe(probeSocket(), QJsonObject{{"census", true}}).value("census").toObject();
+}
+
 QJsonObject Client::widgetState(const QString& selector) const
 {
     const QJsonArray all = widgets(selector, true);

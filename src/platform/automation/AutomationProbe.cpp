@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -216,6 +217,22 @@ QJsonArray shownMenus()
     return all;
 }
 
+// Every live widget counted by its class, and the top-level windows, shown or not: what a driver
+// compares across meetings to see that none of them outlives its own.
+QJsonObject census()
+{
+    QHash<QString, int> counted;
+    for (const QWidget* w : QApplication::allWidgets()) ++counted[QString::fromLatin1(w->metaObject()->className())];
+    QJsonObject classes;
+    for (auto it = counted.cbegin(); it != counted.cend(); ++it) classes[it.key()] = it.value();
+    QJsonArray windows;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        windows.append(QJsonObject{{"class", QString::fromLatin1(w->metaObject()->className())},
+                                   {"name", w->objectName()},
+                                   {"visible", w->isVisible()}});
+    return QJsonObject{{"classes", classes}, {"windows", windows}};
+}
+
 }  // namespace
 
 AutomationProbe::AutomationProbe(QObject* parent) : QObject(parent) {}
@@ -279,10 +296,12 @@ QByteArray AutomationProbe::answer(const QByteArray& requestLine)
         reply["widgets"] = listNamed();
     } else if (doc.object().value("menus").toBool()) {
         reply["widgets"] = shownMenus();
+    } else if (doc.object().value("census").toBool()) {
+        reply["census"] = census();
     } else if (doc.object().value("find").isString()) {
         reply["widgets"] = find(doc.object().value("find").toString(), doc.object().value("all").toBool());
     } else {
-        reply["error"] = QStringLiteral("expected \"find\", \"list\" or \"menus\"");
+        reply["error"] = QStringLiteral("expected \"find\", \"list\", \"menus\" or \"census\"");
     }
     return QJsonDocument(reply).toJson(QJsonDocument::Compact);
 }

@@ -13,6 +13,8 @@
 // "visible", "hidden" (itself, whatever its parents), "enabled", "focus" (the keys go to it),
 // "focusWithin" (to it or a widget inside it), "checked", "checkable", "icon" (a button or menu item with a
 // picture), "window", "windowTitle", "popup", "dpr"}, ...]}.
+// {"census": true}: {"census": {"classes": {"<class name>": <live widgets of it>, ...},
+// "windows": [{"class", "name", "visible"}, ...] (every top-level widget, shown or not)}}.
 
 #include <QObject>
 

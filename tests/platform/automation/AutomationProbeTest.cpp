@@ -286,6 +286,40 @@ TEST(AutomationProbe, SaysWhichFieldHasTheKeyboard)
     EXPECT_FALSE(state("frameEditor", "focusWithin"));
 }
 
+// The census counts every live widget by class, hidden ones too, and lists each top-level window
+// with its name and whether it shows; a window deleted leaves both as they were before it.
+TEST(AutomationProbe, CountsLiveWidgetsByClassAndListsTheWindows)
+{
+    const auto census = [] { return ask("{\"census\":true}").value("census").toObject(); };
+    const auto count = [](const QJsonObject& c, const char* cls) { return c.value("classes").toObject().value(cls).toInt(); };
+    const auto window = [](const QJsonObject& c, const QString& name) {
+        for (const QJsonValue& w : c.value("windows").toArray())
+            if (w.toObject().value("name").toString() == name) return w.toObject();
+        return QJsonObject();
+    };
+    const QJsonObject before = census();
+    {
+        Bars bars;
+        auto* popped = new QFrame;  // a window of its own, never shown
+        popped->setObjectName("PoppedOut");
+        new QLabel(popped);
+        new QLabel(popped);
+        const QJsonObject during = census();
+        EXPECT_EQ(count(during, "QPushButton"), count(before, "QPushButton") + 3);  // the hidden one too
+        EXPECT_EQ(count(during, "QLabel"), count(before, "QLabel") + 2);
+        EXPECT_EQ(window(during, "MeetingWindow").value("class").toString(), "QWidget");
+        EXPECT_TRUE(window(during, "MeetingWindow").value("visible").toBool());
+        EXPECT_EQ(window(during, "PoppedOut").value("class").toString(), "QFrame");
+        EXPECT_FALSE(window(during, "PoppedOut").value("visible").toBool());
+        EXPECT_TRUE(window(during, "BottomBar").isEmpty()) << "a child is no window";
+        delete popped;
+    }
+    const QJsonObject after = census();
+    EXPECT_EQ(after.value("classes"), before.value("classes"));
+    EXPECT_TRUE(window(after, "PoppedOut").isEmpty());
+    EXPECT_TRUE(window(after, "MeetingWindow").isEmpty());
+}
+
 TEST(AutomationProbe, RefusesWhatIsNoRequest)
 {
     for (const QByteArray& line : {QByteArray("not json"), QByteArray("[1,2]"), QByteArray("{\"find\":3}"),
