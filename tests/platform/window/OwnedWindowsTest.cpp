@@ -192,6 +192,8 @@ TEST(OwnedWindows, AWindowKeptAboveShownAgainWhileTheWindowManagerIsBusyStaysAbo
         // Stopped, it may be holding the server (it does so while it takes a window in): this
         // test's own connection goes past a hold, and the bound lets it go should a call still wait.
         XTestGrabControl(display(), True);
+        // In effect before the manager stops: a request still queued behind its hold is not read.
+        XSync(display(), False);
         zuv::test::HeldProcess busy(windowManager, std::chrono::seconds(10));
         ASSERT_TRUE(busy.held());
         panel.hide();
