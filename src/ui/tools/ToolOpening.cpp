@@ -45,9 +45,10 @@ bool MoreToolPanel::htmlLimitReached() const
 bool MoreToolPanel::refusedAtHtmlLimit()
 {
     if (!htmlLimitReached()) return false;
+    const QString text = tr("The H5 widget has been opened too more");
     if (m_road.ask)
         m_road.ask(m_road.mainWindow ? m_road.mainWindow() : nullptr, QApplication::translate("QApplication", "Warning"),
-                   tr("The H5 widget has been opened too more"), false);
+                   text, false);
     return true;
 }
 
