@@ -422,6 +422,13 @@ async function register(ctx) {
 
   // Called by the signaling module after it answered a request.
   ctx.conferenceMedia = {
+    // The room's stream a track of a single-connection publication belongs to ("<stream>-track",
+    // as its track notice named it), or null when the session carries no such stream.
+    roomStreamOfTrack(sessionId, trackId) {
+      const s = sessions.get(sessionId);
+      if (!s || typeof trackId !== 'string' || !trackId.endsWith('-track')) return null;
+      return s.roomIds.get(trackId.slice(0, -'-track'.length)) || null;
+    },
     // The answer to a request about a media session, or null when the request is not one. A
     // subscription's resolution: the forwarder sends what the publisher sends, so only the
     // subscription is named back, as the client's reader expects ("ok" and an object with its id).
