@@ -618,7 +618,9 @@ function register(ctx) {
       broadcastAround(room, p, 'stream', { id: body.id, status: 'remove' }, p.id);
     } else if (event === 'stream-control' && (body.operation === 'pause' || body.operation === 'play')) {
       // One connection may carry several streams: the track names which one is paused.
-      const id = (ctx.conferenceMedia && ctx.conferenceMedia.roomStreamOfTrack(body.id, body.trackId)) || body.id;
+      const mapped = ctx.conferenceMedia ? ctx.conferenceMedia.roomStreamOfTrack(body.id, body.trackId) : null;
+      if (mapped === '') return null;
+      const id = mapped || body.id;
       const ownedId = (map) => map.has(id) && map.get(id).owner === p.id;
       // The owner's pause or play of a track is news for everyone else in the room (once they know the stream).
       const told = ownedId(room.streams);

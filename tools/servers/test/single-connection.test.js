@@ -298,6 +298,10 @@ test('a pause on a single connection marks the stream its track belongs to', { t
       assert.deepStrictEqual((await updated).data, { field: 'video.status', value: 'inactive' }, trackId);
       assert.deepStrictEqual(bob.sent.filter(([e]) => e === 'stream').map(([, d]) => d.id), [stream], trackId);
     }
+    // A track the connection does not carry names no stream: none is marked.
+    bob.sent.length = 0;
+    request(ctx, alice, 'stream-control', { id: 'pub1', trackId: 'gone-track', operation: 'play', data: 'video' });
+    assert.deepStrictEqual(bob.sent.filter(([e]) => e === 'stream'), []);
   } finally {
     svc.reset();
     process.emit('exit');
