@@ -422,6 +422,15 @@ async function register(ctx) {
 
   // Called by the signaling module after it answered a request.
   ctx.conferenceMedia = {
+    // The room's stream a track of a single-connection publication belongs to ("<stream>-track",
+    // as its track notice named it): '' when that connection carries no such stream now, null when
+    // the session is not one of several streams (its id is its stream's).
+    roomStreamOfTrack(sessionId, trackId) {
+      const s = sessions.get(sessionId);
+      if (!s || !s.single || s.kind !== 'publish' || typeof trackId !== 'string') return null;
+      const stream = trackId.endsWith('-track') ? trackId.slice(0, -'-track'.length) : null;
+      return (stream !== null && s.roomIds.get(stream)) || '';
+    },
     // The answer to a request about a media session, or null when the request is not one. A
     // subscription's resolution: the forwarder sends what the publisher sends, so only the
     // subscription is named back, as the client's reader expects ("ok" and an object with its id).

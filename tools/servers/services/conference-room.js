@@ -616,16 +616,21 @@ function register(ctx) {
     } else if (event === 'unpublish' && owned(room.streams)) {
       room.streams.delete(body.id);
       broadcastAround(room, p, 'stream', { id: body.id, status: 'remove' }, p.id);
-    } else if (event === 'stream-control' && (body.operation === 'pause' || body.operation === 'play') &&
-      (owned(room.streams) || owned(room.pending))) {
+    } else if (event === 'stream-control' && (body.operation === 'pause' || body.operation === 'play')) {
+      // One connection may carry several streams: the track names which one is paused.
+      const mapped = ctx.conferenceMedia ? ctx.conferenceMedia.roomStreamOfTrack(body.id, body.trackId) : null;
+      if (mapped === '') return null;
+      const id = mapped || body.id;
+      const ownedId = (map) => map.has(id) && map.get(id).owner === p.id;
       // The owner's pause or play of a track is news for everyone else in the room (once they know the stream).
-      const told = owned(room.streams);
-      const { media } = (told ? room.streams : room.pending).get(body.id).description;
+      const told = ownedId(room.streams);
+      if (!told && !ownedId(room.pending)) return null;
+      const { media } = (told ? room.streams : room.pending).get(id).description;
       const value = body.operation === 'pause' ? 'inactive' : 'active';
       for (const kind of body.data === 'av' ? ['audio', 'video'] : [body.data]) {
         if (!media[kind]) continue;
         media[kind].status = value;
-        if (told) broadcastAround(room, p, 'stream', { id: body.id, status: 'update', data: { field: `${kind}.status`, value } }, p.id);
+        if (told) broadcastAround(room, p, 'stream', { id, status: 'update', data: { field: `${kind}.status`, value } }, p.id);
       }
     }
     return null;

@@ -272,3 +272,38 @@ test('a track notice names a shared screen\'s sound as the client\'s speaker tab
     process.emit('exit');
   }
 });
+
+test('a pause on a single connection marks the stream its track belongs to', { timeout: 20000 }, async (t) => {
+  const svc = await service();
+  const { ctx } = svc;
+  try {
+    const alice = participant(t, ctx, 'ualice', 'p-a');
+    const bob = participant(t, ctx, 'ubob', 'p-b');
+    request(ctx, alice, 'publish', { media: { audio: { source: 'mic' }, video: { source: 'camera' } } }, ['ok', { id: 'pub1' }]);
+    const cam = { stream_id: 'cam', audio_mid: 0, video_mid: 1, audio_num: 1, video_num: 1, audio_source: 'mic', video_source: 'camera' };
+    const answered = alice.next((e, d) => answer(d));
+    offer(ctx, alice, 'pub1', offers.publish, 'new', [cam]);
+    await answered;
+    const screen = { stream_id: 'screen', audio_mid: -1, video_mid: 2, audio_num: 0, video_num: 1, audio_source: 'mic',
+      video_source: 'screen-cast' };
+    const announced = bob.next(streamEvent('add', 'pub1-screen'));
+    offer(ctx, alice, 'pub1', withThird(offers.publish, 'sendonly', 9), 'add', [screen]);
+    await announced;
+
+    // The session's id with the track of each stream, as the client's pause sends it.
+    for (const [trackId, stream] of [['screen-track', 'pub1-screen'], ['cam-track', 'pub1']]) {
+      const updated = bob.next(streamEvent('update', stream));
+      bob.sent.length = 0;
+      request(ctx, alice, 'stream-control', { id: 'pub1', trackId, operation: 'pause', data: 'video' });
+      assert.deepStrictEqual((await updated).data, { field: 'video.status', value: 'inactive' }, trackId);
+      assert.deepStrictEqual(bob.sent.filter(([e]) => e === 'stream').map(([, d]) => d.id), [stream], trackId);
+    }
+    // A track the connection does not carry names no stream: none is marked.
+    bob.sent.length = 0;
+    request(ctx, alice, 'stream-control', { id: 'pub1', trackId: 'gone-track', operation: 'play', data: 'video' });
+    assert.deepStrictEqual(bob.sent.filter(([e]) => e === 'stream'), []);
+  } finally {
+    svc.reset();
+    process.emit('exit');
+  }
+});
