@@ -602,7 +602,7 @@ function register(ctx) {
     const body = args[0] && typeof args[0] === 'object' ? args[0] : {};
     if (!found || !reply || reply[0] !== 'ok') return null;
     const { room, p } = found;
-    const owned = (map) => map.has(body.id) && map.get(body.id).owner === p.id;
+    const owned = (map, id = body.id) => map.has(id) && map.get(id).owner === p.id;
     if (event === 'publish' && reply[1] && reply[1].id) {
       const description = streamDescription(reply[1].id, p.id, body);
       if (ctx.conferenceMedia && splitStreams(room)) {
@@ -621,10 +621,9 @@ function register(ctx) {
       const mapped = ctx.conferenceMedia ? ctx.conferenceMedia.roomStreamOfTrack(body.id, body.trackId) : null;
       if (mapped === '') return null;
       const id = mapped || body.id;
-      const ownedId = (map) => map.has(id) && map.get(id).owner === p.id;
       // The owner's pause or play of a track is news for everyone else in the room (once they know the stream).
-      const told = ownedId(room.streams);
-      if (!told && !ownedId(room.pending)) return null;
+      const told = owned(room.streams, id);
+      if (!told && !owned(room.pending, id)) return null;
       const { media } = (told ? room.streams : room.pending).get(id).description;
       const value = body.operation === 'pause' ? 'inactive' : 'active';
       for (const kind of body.data === 'av' ? ['audio', 'video'] : [body.data]) {
