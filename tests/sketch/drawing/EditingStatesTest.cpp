@@ -977,6 +977,36 @@ TEST(RangeSelectionState, LassoMakesACombinationPeersShare)
     EXPECT_TRUE(p.selected(p.localA()).empty());
 }
 
+// A peer's lasso release that names its combination by an id this page already holds makes
+// no second shape under that id.
+TEST(RangeSelectionState, PeerCombinationUnderATakenIdIsRefused)
+{
+    Pair p;
+    Pen pen(p);
+    putRectOnBoth(p, 100, 100, 150, 150, "r1");
+    putRectOnBoth(p, 200, 100, 250, 150, "r2");
+    putRectOnBoth(p, 400, 100, 450, 150, "c1");
+    onRender([&] {
+        Scene* page = p.b().getCurScene();
+        auto send = [&](Event& e) {
+            e.setContextId("uuid-A");
+            e.setSceneId(page->getSceneId());
+            page->handleEvent(&e, EVENT_SOURCE_NET);
+        };
+        ToolEvent range(EventType(1001), 1, 0, 0, 0, nullptr, nullptr);
+        send(range);
+        MotionEvent press(EventType(2001), 50, 50, 0, 0, 0), move(EventType(2002), 300, 200, 0, 0, 0);
+        MotionEvent release(EventType(2003), 50, 60, 0, 0, 0);
+        for (const char* id : {"c1", "r1", "r2"}) release.addShape(ShapeFrame(id));
+        send(press);
+        send(move);
+        send(release);
+    });
+    const auto ids = Pair::ids(p.b());
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), std::string("c1")), 1);
+    EXPECT_EQ(ids.size(), 3u);
+}
+
 // With the drag preview on, the moves carry the shadow's frame; the peer still ends on the
 // shape's final frame, and one undo takes the move back on both boards.
 TEST(PressShapeState, DragWithThePreviewEndsAlikeOnBothBoards)
