@@ -1884,6 +1884,42 @@ TEST(PressShapeState, KeepInsideViewTakesAMoveBack)
     EXPECT_GE(frameOf(a[0]).x2, 3.5f);
 }
 
+// A handle drag step taken back by keep-inside-view leaves no trace in the history either: a
+// board that joins later and replays it ends with the shape as board 1 has it, also when the
+// drag is cut short by another tool (no release, so no closing frame puts it right).
+TEST(PressAnchorState, ATakenBackStepIsNotReplayedToALateJoiner)
+{
+    Pair p(false);
+    onRender([&] {
+        p.a().setIsServer(true);
+        p.a().getGlobalProperty()->saveEventHistory = true;
+    });
+    p.tool(1004);
+    p.drag({{5, 5}, {60, 60}, {60, 60}});
+    p.tool(1001);
+    p.drag({{30, 30}, {30, 30}});                  // select it
+    p.drag({{30, 30}, {15, 15}, {0, 0}, {0, 0}});  // (-25, -25) to (30, 30): partly out of the view
+    onRender([&] {
+        p.a().getGlobalProperty()->isShapeInsideTheView = true;
+        p.a().getGlobalProperty()->moveShapeViewPadding = 4;
+    });
+    // The bottom-right handle: one step kept, then one that would leave the shape outside.
+    p.motion(2001, 30, 30);
+    p.motion(2002, 25, 25);
+    p.motion(2002, -10, -10);
+    p.tool(1002);  // the drag ends without its release
+    auto a = Pair::shapes(p.a());
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_NEAR(frameOf(a[0]).x2, 25, 1e-3);
+    p.boards.channel->setJoin(true);
+    p.b().startNetworkSync(NET_SYNC_FULL);
+    drain();
+    ASSERT_EQ(p.b().getSyncState(), 2);
+    auto b = Pair::shapes(p.b());
+    ASSERT_EQ(b.size(), 1u);
+    expectSameFrame(a[0], b[0]);
+}
+
 namespace {
 
 // The host's editor, scripted: records show and hide; a commit hands the text it is given back

@@ -752,8 +752,11 @@ void PressAnchorState::doMouseEvent(BrushContext* context, MotionEvent* event)
             Shape* owner = m_anchor->getOwner();
             std::shared_ptr<Shape> shape = owner ? context->getScene()->findShape(owner->getShapeId()) : nullptr;
             if (shape && !isShapeInsideView(context, shape)) {
+                // Taken back: neither sent nor kept. Kept without frames, a replay (a late
+                // joiner's, a project's) read it as a drag of the whole shape and moved it.
                 m_group->revertOperation(move);
                 event->setIsSend(false);
+                event->setIsSave(false);
                 return;
             }
             if (BrushMouseHitCallback* callback = local ? hitCallback(context, true) : nullptr)
