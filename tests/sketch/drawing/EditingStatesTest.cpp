@@ -1884,6 +1884,39 @@ TEST(PressShapeState, KeepInsideViewTakesAMoveBack)
     EXPECT_GE(frameOf(a[0]).x2, 3.5f);
 }
 
+// A shape taller than the view, its corners all outside it, cannot be dragged with
+// keep-inside-view on: the step taken back is not kept in the history either, so a board that
+// joins later does not replay it as a move (its own switch is off) when the drag is cut short.
+TEST(PressShapeState, ATakenBackStepIsNotReplayedToALateJoiner)
+{
+    Pair p(false);
+    onRender([&] {
+        p.a().setIsServer(true);
+        p.a().getGlobalProperty()->saveEventHistory = true;
+    });
+    p.tool(1004);
+    p.drag({{400, -50}, {600, 600}, {600, 600}});
+    p.tool(1001);
+    p.drag({{500, 250}, {500, 250}});  // select it
+    onRender([&] {
+        p.a().getGlobalProperty()->isShapeInsideTheView = true;
+        p.a().getGlobalProperty()->moveShapeViewPadding = 4;
+    });
+    p.motion(2001, 500, 250);
+    p.motion(2002, 500, 260);
+    p.tool(1002);  // the drag ends without its release
+    auto a = Pair::shapes(p.a());
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_NEAR(frameOf(a[0]).y1, -50, 1e-3);
+    p.boards.channel->setJoin(true);
+    p.b().startNetworkSync(NET_SYNC_FULL);
+    drain();
+    ASSERT_EQ(p.b().getSyncState(), 2);
+    auto b = Pair::shapes(p.b());
+    ASSERT_EQ(b.size(), 1u);
+    expectSameFrame(a[0], b[0]);
+}
+
 // A handle drag step taken back by keep-inside-view leaves no trace in the history either: a
 // board that joins later and replays it ends with the shape as board 1 has it, also when the
 // drag is cut short by another tool (no release, so no closing frame puts it right).

@@ -541,8 +541,11 @@ void PressShapeState::doMouseEvent(BrushContext* context, MotionEvent* event)
                 const bool inside = move->makeSureShapeInsideView_ReturnShape4PointIsInsideView();
                 m_group->appendOperation(move);
                 if (!inside && !isShapeInsideView(context, m_shape)) {
+                    // Taken back: neither sent nor kept (a replay would make the step again
+                    // under its own keep-inside switch).
                     m_group->revertOperation(move);
                     event->setIsSend(false);
+                    event->setIsSave(false);
                     return;
                 }
                 m_center.x += move->getDeltaX();
