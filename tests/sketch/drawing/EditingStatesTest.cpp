@@ -977,6 +977,36 @@ TEST(RangeSelectionState, LassoMakesACombinationPeersShare)
     EXPECT_TRUE(p.selected(p.localA()).empty());
 }
 
+// A peer's lasso release that names its combination by an id this page already holds makes
+// no second shape under that id.
+TEST(RangeSelectionState, PeerCombinationUnderATakenIdIsRefused)
+{
+    Pair p;
+    Pen pen(p);
+    putRectOnBoth(p, 100, 100, 150, 150, "r1");
+    putRectOnBoth(p, 200, 100, 250, 150, "r2");
+    putRectOnBoth(p, 400, 100, 450, 150, "c1");
+    onRender([&] {
+        Scene* page = p.b().getCurScene();
+        auto send = [&](Event& e) {
+            e.setContextId("uuid-A");
+            e.setSceneId(page->getSceneId());
+            page->handleEvent(&e, EVENT_SOURCE_NET);
+        };
+        ToolEvent range(EventType(1001), 1, 0, 0, 0, nullptr, nullptr);
+        send(range);
+        MotionEvent press(EventType(2001), 50, 50, 0, 0, 0), move(EventType(2002), 300, 200, 0, 0, 0);
+        MotionEvent release(EventType(2003), 50, 60, 0, 0, 0);
+        for (const char* id : {"c1", "r1", "r2"}) release.addShape(ShapeFrame(id));
+        send(press);
+        send(move);
+        send(release);
+    });
+    const auto ids = Pair::ids(p.b());
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), std::string("c1")), 1);
+    EXPECT_EQ(ids.size(), 3u);
+}
+
 // With the drag preview on, the moves carry the shadow's frame; the peer still ends on the
 // shape's final frame, and one undo takes the move back on both boards.
 TEST(PressShapeState, DragWithThePreviewEndsAlikeOnBothBoards)
@@ -1852,6 +1882,75 @@ TEST(PressShapeState, KeepInsideViewTakesAMoveBack)
     auto a = Pair::shapes(p.a());
     ASSERT_EQ(a.size(), 1u);
     EXPECT_GE(frameOf(a[0]).x2, 3.5f);
+}
+
+// A shape taller than the view, its corners all outside it, cannot be dragged with
+// keep-inside-view on: the step taken back is not kept in the history either, so a board that
+// joins later does not replay it as a move (its own switch is off) when the drag is cut short.
+TEST(PressShapeState, ATakenBackStepIsNotReplayedToALateJoiner)
+{
+    Pair p(false);
+    onRender([&] {
+        p.a().setIsServer(true);
+        p.a().getGlobalProperty()->saveEventHistory = true;
+    });
+    p.tool(1004);
+    p.drag({{400, -50}, {600, 600}, {600, 600}});
+    p.tool(1001);
+    p.drag({{500, 250}, {500, 250}});  // select it
+    onRender([&] {
+        p.a().getGlobalProperty()->isShapeInsideTheView = true;
+        p.a().getGlobalProperty()->moveShapeViewPadding = 4;
+    });
+    p.motion(2001, 500, 250);
+    p.motion(2002, 500, 260);
+    p.tool(1002);  // the drag ends without its release
+    auto a = Pair::shapes(p.a());
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_NEAR(frameOf(a[0]).y1, -50, 1e-3);
+    p.boards.channel->setJoin(true);
+    p.b().startNetworkSync(NET_SYNC_FULL);
+    drain();
+    ASSERT_EQ(p.b().getSyncState(), 2);
+    auto b = Pair::shapes(p.b());
+    ASSERT_EQ(b.size(), 1u);
+    expectSameFrame(a[0], b[0]);
+}
+
+// A handle drag step taken back by keep-inside-view leaves no trace in the history either: a
+// board that joins later and replays it ends with the shape as board 1 has it, also when the
+// drag is cut short by another tool (no release, so no closing frame puts it right).
+TEST(PressAnchorState, ATakenBackStepIsNotReplayedToALateJoiner)
+{
+    Pair p(false);
+    onRender([&] {
+        p.a().setIsServer(true);
+        p.a().getGlobalProperty()->saveEventHistory = true;
+    });
+    p.tool(1004);
+    p.drag({{5, 5}, {60, 60}, {60, 60}});
+    p.tool(1001);
+    p.drag({{30, 30}, {30, 30}});                  // select it
+    p.drag({{30, 30}, {15, 15}, {0, 0}, {0, 0}});  // (-25, -25) to (30, 30): partly out of the view
+    onRender([&] {
+        p.a().getGlobalProperty()->isShapeInsideTheView = true;
+        p.a().getGlobalProperty()->moveShapeViewPadding = 4;
+    });
+    // The bottom-right handle: one step kept, then one that would leave the shape outside.
+    p.motion(2001, 30, 30);
+    p.motion(2002, 25, 25);
+    p.motion(2002, -10, -10);
+    p.tool(1002);  // the drag ends without its release
+    auto a = Pair::shapes(p.a());
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_NEAR(frameOf(a[0]).x2, 25, 1e-3);
+    p.boards.channel->setJoin(true);
+    p.b().startNetworkSync(NET_SYNC_FULL);
+    drain();
+    ASSERT_EQ(p.b().getSyncState(), 2);
+    auto b = Pair::shapes(p.b());
+    ASSERT_EQ(b.size(), 1u);
+    expectSameFrame(a[0], b[0]);
 }
 
 namespace {

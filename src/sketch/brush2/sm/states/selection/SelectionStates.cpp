@@ -541,8 +541,11 @@ void PressShapeState::doMouseEvent(BrushContext* context, MotionEvent* event)
                 const bool inside = move->makeSureShapeInsideView_ReturnShape4PointIsInsideView();
                 m_group->appendOperation(move);
                 if (!inside && !isShapeInsideView(context, m_shape)) {
+                    // Taken back: neither sent nor kept (a replay would make the step again
+                    // under its own keep-inside switch).
                     m_group->revertOperation(move);
                     event->setIsSend(false);
+                    event->setIsSave(false);
                     return;
                 }
                 m_center.x += move->getDeltaX();
@@ -752,8 +755,11 @@ void PressAnchorState::doMouseEvent(BrushContext* context, MotionEvent* event)
             Shape* owner = m_anchor->getOwner();
             std::shared_ptr<Shape> shape = owner ? context->getScene()->findShape(owner->getShapeId()) : nullptr;
             if (shape && !isShapeInsideView(context, shape)) {
+                // Taken back: neither sent nor kept. Kept without frames, a replay (a late
+                // joiner's, a project's) read it as a drag of the whole shape and moved it.
                 m_group->revertOperation(move);
                 event->setIsSend(false);
+                event->setIsSave(false);
                 return;
             }
             if (BrushMouseHitCallback* callback = local ? hitCallback(context, true) : nullptr)
