@@ -175,6 +175,7 @@ void BrushV2RichEditImpl::onShow(const QString&, const QRectF& frame, std::share
     }
     edit->setPlainText(empty ? QStringLiteral(" ") : text);
     const int length = static_cast<int>(edit->document()->characterCount()) - 1;
+    QTextCharFormat typing;  // an empty text's run: what is typed next takes it
     for (const std::shared_ptr<BrushV2TextStyle>& run : *marker->styles) {
         if (!run) continue;
         run->family = QString::fromUtf8(kShownFamily);
@@ -202,11 +203,15 @@ void BrushV2RichEditImpl::onShow(const QString&, const QRectF& frame, std::share
         cursor.setPosition(from);
         cursor.setPosition(to, QTextCursor::KeepAnchor);
         cursor.setCharFormat(format);
+        if (empty) typing = format;
     }
     if (empty) {
         QTextCursor cursor(edit->document());
         cursor.select(QTextCursor::Document);
         cursor.removeSelectedText();
+        // The space took the run's look away with it: a new text would be typed in the plain look
+        // and end in it, losing the size, colour and style the text tool gave it.
+        if (typing.isValid()) edit->setCurrentCharFormat(typing);
     }
 }
 

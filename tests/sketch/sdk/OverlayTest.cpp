@@ -83,6 +83,22 @@ TEST_F(OverlayTest, AnEmptyTextWithARunEndsEmpty)
     EXPECT_TRUE(overlay->getTextViewAttribute().empty());
 }
 
+// A new text comes with an empty text and the text tool's run: what is typed takes that run's look.
+TEST_F(OverlayTest, TextTypedIntoAnEmptyTextTakesItsRun)
+{
+    auto styled = run(1, 1, 30);
+    styled->isBold = true;
+    overlay->onShow("s1", QRectF(0, 0, 200, 40), marker("", {styled}));
+    edit()->setFocus();
+    QTest::keyClicks(edit(), "hi");
+    auto runs = overlay->getTextViewAttribute();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0]->end, 1);
+    EXPECT_DOUBLE_EQ(runs[0]->fontSize, 30.0);
+    EXPECT_TRUE(runs[0]->isBold);
+    EXPECT_EQ(BrushV2Utils::serializeColorToUint(runs[0]->fontColor), 0xFFFF0000u);
+}
+
 TEST_F(OverlayTest, TypingAndRestylingComeBackAsRuns)
 {
     overlay->onShow("s1", QRectF(10, 10, 200, 40), marker("ab", {run(1, 2, 10)}));
