@@ -1382,7 +1382,9 @@ void BrushView::syncEvent(Event* event)
 {
     if (!event) return;
     event->setBusinessId(m_businessId);
-    if (m_curScene) event->setSceneId(m_curScene->getSceneId());
+    // A page reports for itself (an upload that finished after a page change still names the
+    // picture's page); only what names none of the pages goes out in the current page's name.
+    if (m_curScene && !getPageWithId(event->getSceneId())) event->setSceneId(m_curScene->getSceneId());
     event->setContextId(m_uuid.c_str());
     saveHistory(event, true);
 }

@@ -176,6 +176,8 @@ void Scene::handleEvent(Event* event, tagEventSource source)
 
 void Scene::syncEvent(Event* event)
 {
+    // Sent in this page's name: the user may have gone to another page since the shape asked.
+    if (event) event->setSceneId(m_sceneId);
     if (m_sceneCallback) m_sceneCallback->syncEvent(event);
 }
 

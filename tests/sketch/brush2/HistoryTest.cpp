@@ -122,6 +122,41 @@ TEST(SaveHistory, NumbersSentEventsAndKeepsTheStateList)
     EXPECT_FALSE(boards.a->isCurHistoryCntChange());
 }
 
+// A page reports for itself: an upload that finishes after the user went to another page still
+// names the picture's page, where the peers look for the shape. A report naming no page of the
+// view goes out in the current page's name.
+TEST(SaveHistory, PageReportsGoOutInThatPagesName)
+{
+    Boards boards(false, false);
+    Scene* first = nullptr;
+    Scene* second = nullptr;
+    test::onRender([&] {
+        boards.a->addPage(2, EVENT_SOURCE_LOCAL);
+        boards.a->gotoPage(2, false, EVENT_SOURCE_LOCAL);
+        first = boards.a->getPage(1);
+        second = boards.a->getPage(2);
+    });
+    ASSERT_TRUE(first && second);
+    ASSERT_NE(first->getSceneId(), second->getSceneId());
+    ToolEvent uploaded(TOOL_IMAGE_REPLACE, -1, -1, 0, 0, "http://host/p.png", "picture-1");
+    ToolEvent stray(TOOL_IMAGE_REPLACE, -1, -1, 0, 0, "http://host/q.png", "picture-2");
+    stray.setSceneId(12345);
+    test::onRender([&] {
+        first->syncEvent(&uploaded);
+        boards.a->syncEvent(&stray);
+    });
+    drain();
+    auto sent = boards.channel->sentCode(TOOL_IMAGE_REPLACE);
+    ASSERT_EQ(sent.size(), 2u);
+    std::vector<int> pages;
+    for (const test::Sent& unit : sent) {
+        BrushProto::Event message;
+        ASSERT_TRUE(message.ParseFromString(unit.bytes));
+        pages.push_back(message.sceneid());
+    }
+    EXPECT_EQ(pages, (std::vector<int>{first->getSceneId(), second->getSceneId()}));
+}
+
 // Received events are kept as local ones are, but never sent again: points only in the history,
 // with the history switch on; settings and page operations in the state list either way.
 TEST(SaveHistory, ReceivedEventsAreKeptWhereLocalOnesAre)
