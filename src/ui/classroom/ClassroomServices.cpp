@@ -124,11 +124,14 @@ public:
         QStringList ids;
         ZUVSDK::ISettingService* s = cm()->settingService();
         ZUVSDK::IVideoSettingContext* v = s ? s->getVideoSettings() : nullptr;
-        ZUVSDK::IList<ZUVSDK::ICameraInfo*>* list = v ? v->getCameraList() : nullptr;
-        if (!list) return ids;
+        if (!v) return ids;
+        // Asking for the list refills it; a camera change on the SDK's thread walks and refills it
+        // under this lock too.
         std::mutex* lock = v->getCameraListMutex();
         std::unique_lock<std::mutex> guard;
         if (lock) guard = std::unique_lock<std::mutex>(*lock);
+        ZUVSDK::IList<ZUVSDK::ICameraInfo*>* list = v->getCameraList();
+        if (!list) return ids;
         for (int i = 0; i < list->count(); ++i)
             if (ZUVSDK::ICameraInfo* c = list->item(i); c && c->isSelected()) ids << wide(c->getDeviceId());
         return ids;

@@ -16,6 +16,12 @@
 #include "buttons/IconButton.h"
 #include "hubs/ToastManager.h"
 #include "util/Singleton.h"
+#include "ConferenceManager.h"
+#include "zuvsdk/ISettingService.h"
+#include "zuvsdk/IVideoSettingContext.h"
+
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -158,6 +164,88 @@ TEST_F(DefaultServicesTest, HostSlotsForgetDeletedObjects)
     delete panel;
     EXPECT_EQ(svc->meetingBoard(), nullptr);
     EXPECT_EQ(svc->toolPanel(), nullptr);
+}
+
+// Asking for the camera list refills it, and a camera change on the SDK's thread walks and refills
+// the same list under the context's lock: the camera button's refill must hold that lock as well.
+class LockedCameras : public ZUVSDK::IVideoSettingContext {
+public:
+    struct Camera : ZUVSDK::ICameraInfo {
+        std::wstring id;
+        bool selected = false;
+        const wchar_t* getDeviceId() override { return id.c_str(); }
+        const wchar_t* getDeviceName() override { return id.c_str(); }
+        bool isSelected() override { return selected; }
+    };
+    struct List : ZUVSDK::IList<ZUVSDK::ICameraInfo*> {
+        std::vector<Camera> items;
+        int count() override { return int(items.size()); }
+        ZUVSDK::ICameraInfo* item(int i) override { return i >= 0 && i < count() ? &items[std::size_t(i)] : nullptr; }
+    } cameras;
+    std::mutex mutex;
+    std::vector<bool> refillsLocked;
+    ZUVSDK::IList<ZUVSDK::ICameraInfo*>* getCameraList() override
+    {
+        // Probed from another thread: the lock held by this thread cannot be taken there.
+        bool locked = false;
+        std::thread([&] {
+            if (mutex.try_lock())
+                mutex.unlock();
+            else
+                locked = true;
+        }).join();
+        refillsLocked.push_back(locked);
+        cameras.items.assign(2, Camera{});
+        cameras.items[0].id = L"cam-a";
+        cameras.items[1].id = L"cam-b";
+        cameras.items[1].selected = true;
+        return &cameras;
+    }
+    std::mutex* getCameraListMutex() override { return &mutex; }
+    ZUVSDK::SDKError selectCamera(const wchar_t*) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError enableAutoTurnOffVideoWhenJoinMeeting(bool) override { return ZUVSDK::SDKERR_SUCCESS; }
+    bool isAutoTurnOffVideoWhenJoinMeetingEnabled() override { return false; }
+    ZUVSDK::SDKError setVideoPreviewParentWnd(void*) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError testVideoStartPreview(const wchar_t*) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError testVideoStopPreview() override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError setVideoDeviceEvent(ZUVSDK::IVideoSettingContextEvent*) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError enableVideoMirrorEffect(bool) override { return ZUVSDK::SDKERR_SUCCESS; }
+    bool isVideoMirrorEffectEnabled() override { return false; }
+    ZUVSDK::SDKError enableFaceBeautyEffect(bool, bool) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError enableFaceReplaceEffect(bool, const char*, bool) override { return ZUVSDK::SDKERR_SUCCESS; }
+    bool isFaceBeautyEffectEnabled() override { return false; }
+    bool isFaceReplaceEffectEnabled() override { return false; }
+    ZUVSDK::SDKError enableHDVideo(bool) override { return ZUVSDK::SDKERR_SUCCESS; }
+    bool isHDVideoEnabled() override { return false; }
+    ZUVSDK::SDKError enableFHDVideo(bool) override { return ZUVSDK::SDKERR_SUCCESS; }
+    bool isFHDVideoEnabled() override { return false; }
+};
+
+class CameraSettings : public ZUVSDK::ISettingService {
+public:
+    LockedCameras video;
+    ZUVSDK::SDKError showSettingDlg(ZUVSDK::tagShowSettingDlgParam&) override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::SDKError hideSettingDlg() override { return ZUVSDK::SDKERR_SUCCESS; }
+    ZUVSDK::IGeneralSettingContext* getGeneralSettings() override { return nullptr; }
+    ZUVSDK::IParticipantSettingContext* getParticipantSettings() override { return nullptr; }
+    ZUVSDK::IAudioSettingContext* getAudioSettings() override { return nullptr; }
+    ZUVSDK::IVideoSettingContext* getVideoSettings() override { return &video; }
+    ZUVSDK::IRecordingSettingContext* getRecordingSettings() override { return nullptr; }
+    ZUVSDK::IAccessibilitySettingContext* getAccessibilitySettings() override { return nullptr; }
+    ZUVSDK::IChatSettingContext* getChatSettings() override { return nullptr; }
+};
+
+TEST_F(DefaultServicesTest, SelectedCamerasRefillTheListUnderItsLock)
+{
+    CameraSettings settings;
+    ZUVSDK::tagInitParam param;
+    ZUVSDK::tagSDKEngine engine;
+    engine.settingService = &settings;
+    ConferenceManager::getInstance()->init(param, engine);
+    const QStringList ids = svc->selectedCameraIds();
+    ConferenceManager::getInstance()->init(param, ZUVSDK::tagSDKEngine{});
+    EXPECT_EQ(ids, QStringList{"cam-b"});
+    EXPECT_EQ(settings.video.refillsLocked, std::vector<bool>{true});
 }
 
 }  // namespace
