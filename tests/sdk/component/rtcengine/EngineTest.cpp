@@ -556,6 +556,25 @@ TEST_F(EngineTest, ARemoteStreamThatCannotBeSubscribedAgainIsToldOnce)
     }
 }
 
+// A single-stream recording of a remote user films his camera: in split mode his microphone is a
+// stream of its own, announced before the camera, and following it would record no picture.
+TEST_F(EngineTest, TheRecorderFollowsARemoteUsersCameraNotHisMicrophone)
+{
+    join(true, {participant("p-2", "u-2"), participant("p-3", "u-3")});
+    const auto add = [&](std::shared_ptr<base::RemoteStream> s) { core->fire([&](auto& o) { o.OnStreamAdded(s); }); };
+    add(remoteStream("s-mic", "p-2", true, false));
+    add(remoteStream("s-cam", "p-2", false, true));
+    add(remoteStream("s-share", "p-2", false, true, base::VideoSourceInfo::kScreenCast));
+    add(remoteStream("s-mic-3", "p-3", true, false));
+    settle();
+    const struct {
+        std::string user, stream;
+    } cases[] = {{"u-2", "s-cam"}, {"SCREEN_CAST_u-2", "s-share"}, {"u-3", "s-mic-3"}, {"u-nobody", ""}};
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([&] {
+        for (const auto& c : cases) EXPECT_EQ(engine->getStreamIdByRtcUid(c.user), c.stream) << c.user;
+    });
+}
+
 TEST_F(EngineTest, RemoteStreamsTheirMuteTableAndShareNaming)
 {
     join(true, {participant("p-2", "u-2")});

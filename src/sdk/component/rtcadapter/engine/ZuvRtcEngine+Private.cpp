@@ -340,14 +340,22 @@ std::string ZuvRtcEngine::getStreamIdByRtcUid(const std::string& userId) const
                        : "";
         return m_localMixedEntity.stream ? m_localMixedEntity.stream->streamId() : "";
     }
-    // A remote share is found by its owner's exact id.
+    // A remote share is found by its owner's exact id. The recorder films the stream it is given:
+    // in split mode a user's microphone is a stream of its own, often the first one, so a stream
+    // with video comes before one without.
     const std::string owner = share ? userId.substr(prefix.size()) : userId;
-    for (const auto& r : m_remoteEntities)
-        if (r.stream && r.userId == owner && isShare(*r.stream) == share) {
-            rtcLog("[getStreamIdByRtcUid] result is " + r.stream->streamId());
-            return r.stream->streamId();
+    const RemoteStreamEntity* found = nullptr;
+    for (const auto& r : m_remoteEntities) {
+        if (!r.stream || r.userId != owner || isShare(*r.stream) != share) continue;
+        if (r.stream->hasVideo()) {
+            found = &r;
+            break;
         }
-    return {};
+        if (!found) found = &r;
+    }
+    if (!found) return {};
+    rtcLog("[getStreamIdByRtcUid] result is " + found->stream->streamId());
+    return found->stream->streamId();
 }
 
 void ZuvRtcEngine::subscribeRemoteVideoStream(const std::string& userId, const std::string& deviceId)
