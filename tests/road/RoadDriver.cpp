@@ -949,9 +949,15 @@ unsigned long Client::homeWindow(Desk& desk) const
 
 unsigned long Client::meetingWindow(Desk& desk) const
 {
+    const std::vector<Desk::Window> windows = desk.windowsOf(pid());
+    // The meeting window as the program names it, when it is on the screen: a screen share's
+    // frame is larger and stays listed a moment after the share ends.
+    const unsigned long named = widgetState("MeetingMainWindow").value("window").toString().toULong();
+    for (const auto& w : windows)
+        if (named && w.id == named) return named;
     unsigned long best = 0;
     int area = 0;
-    for (const auto& w : desk.windowsOf(pid())) {
+    for (const auto& w : windows) {
         if (w.id == m_home) continue;
         if (w.frame.width() * w.frame.height() > area) {
             area = w.frame.width() * w.frame.height();

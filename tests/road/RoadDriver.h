@@ -293,7 +293,8 @@ public:
 
     // The home window (the only one at first); 0 when it is not on the screen.
     unsigned long homeWindow(Desk& desk) const;
-    // The largest window on the screen that is not the home window (the meeting window); 0 if none.
+    // The meeting window when it is on the screen, else the largest window that is not the home
+    // window (a meeting window hidden by its share); 0 if none.
     unsigned long meetingWindow(Desk& desk) const;
     // A window of it whose title starts with `title`; none: an empty one.
     Desk::Window windowTitled(Desk& desk, const QString& title) const;

@@ -206,6 +206,13 @@ function register(ctx) {
         broadcastAround(room, p, 'stream', { id, status: 'remove' });
       }
     }
+    // His computer records the room no more; a recording on the server goes on without him.
+    for (const [id, r] of [...room.records]) {
+      if (r.owner === p.id && r.type === 'local') {
+        room.records.delete(id);
+        broadcast(room, 'message', { t: 'record', data: { id, status: 'remove', reason: 'left' } });
+      }
+    }
     broadcastAround(room, p, 'participant', { action: 'leave', data: p.id });
   }
 

@@ -190,6 +190,25 @@ test('a local recording the meeting server started is announced to the room, and
   rooms.recordStarted('r-none', { id: 'rec-2', owner: 'p-x', type: 'local' });
 });
 
+test('a participant who leaves while recording on his computer takes his recording with him, not a server one', () => {
+  const rooms = service();
+  const alice = connect(rooms, 'ualice', 'p-a');
+  const bob = connect(rooms, 'ubob', 'p-b');
+  ask(rooms, bob, 'record', { type: 'local' });
+  const bobs = ask(rooms, bob, 'record', { type: 'local' });
+  rooms.recordStarted('r1', { id: 'rec-s', owner: 'p-b', type: 'server' });
+  const records = (who) => who.sent.filter(([e, d]) => e === 'message' && d.t === 'record').map(([, d]) => d.data);
+  const before = records(alice).length;
+  rooms.dropped(bob.session, true);
+  const removed = records(alice).slice(before);
+  assert.strictEqual(removed.length, 2, JSON.stringify(removed));
+  assert.ok(removed.every((r) => r.status === 'remove' && r.id !== 'rec-s'));
+  assert.ok(removed.some((r) => r.id === bobs[1].id));
+  // A later joiner finds only the server's recording.
+  const carol = connect(rooms, 'ucarol', 'p-c');
+  assert.deepStrictEqual(carol.reply.room.records, [{ id: 'rec-s', info: { owner: 'p-b', type: 'server' } }]);
+});
+
 test('a live broadcast started or ended is told to the room as its live flag, once per change', () => {
   const rooms = service();
   const alice = connect(rooms, 'ualice', 'p-a');
