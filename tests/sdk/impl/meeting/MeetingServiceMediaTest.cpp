@@ -7,6 +7,7 @@
 #include <controllers/MeetingShareControllerImpl.h>
 #include <meeting/CMeetingServiceImpl.h>
 #include <participants/MeetingParticipantControllerImpl.h>
+#include <participants/Participant.h>
 
 #include <ZuvUtil.h>
 
@@ -215,6 +216,88 @@ TEST_F(MediaReports, ReportsOutsideAMeetingChangeNothing)
     EXPECT_EQ(service.participantsController()->getSharingUser(L"u2"), nullptr);
     EXPECT_TRUE(takeVideo().empty());
     EXPECT_TRUE(takeShare().empty());
+}
+
+struct HostVideoListener : VideoListener {
+    void onHostRequestStartVideo() override { events.push_back("host asks video"); }
+};
+
+struct HostAudioListener : AudioListener {
+    void onHostRequestStartAudio() override { events.push_back("host asks audio"); }
+};
+
+struct TextListener : ZUVSDK::IMeetingSyncCtrlEvent {
+    void onSnapFileReceived(const wchar_t*, const wchar_t*) override {}
+    void onSyncDataReceived(const wchar_t*, const wchar_t*) override {}
+    void onTextMessageReceived(const wchar_t* sender, const wchar_t* message) override
+    {
+        events.push_back(narrow(sender) + ": " + narrow(message));
+    }
+    std::vector<std::string> events;
+};
+
+// What the host asks of the local user, what the host imposes on it, and the in-meeting texts: each
+// reaches its own listeners, and only the texts wait for the meeting.
+TEST_F(MediaReports, HostRequestsHostMutesAndTextsReachTheirListeners)
+{
+    HostVideoListener hostVideo;
+    HostAudioListener hostAudio;
+    TextListener texts;
+    service.getMeetingVideoController()->setEvent(&hostVideo);
+    service.getMeetingAudioController()->setEvent(&hostAudio);
+    service.getMeetingSyncController()->setEvent(&texts);
+
+    // The camera is shown off by the host: device "0", video status 2.
+    service.onLocalMutedByHost(2);
+    EXPECT_EQ(std::exchange(hostVideo.events, {}), Events{"status u1-pc/0 2"});
+    EXPECT_TRUE(hostAudio.events.empty());
+    service.onLocalMutedByHost(1);
+    EXPECT_EQ(std::exchange(hostAudio.events, {}), Events{"u1-pc off"});
+    EXPECT_TRUE(hostVideo.events.empty());
+    service.onLocalMutedByHost(3);
+    EXPECT_TRUE(hostVideo.events.empty());
+    EXPECT_TRUE(hostAudio.events.empty());
+
+    // A text without a recipient still reaches the listeners with its sender.
+    service.onSignalingMessage("hello", "u2", nullptr);
+    EXPECT_EQ(std::exchange(texts.events, {}), Events{"u2: hello"});
+
+    service.setMeetingStatus(ZUVSDK::MEETING_STATUS_ENDED, "", 0);
+    hostVideo.events.clear();
+    hostAudio.events.clear();
+    service.onSignalingMessage("late", "u2", "u1-pc");
+    EXPECT_TRUE(texts.events.empty());
+    // The host's request to open a device is told whatever the meeting's state.
+    service.onRequestOpenDevice(2);
+    service.onRequestOpenDevice(1);
+    service.onRequestOpenDevice(3);
+    EXPECT_EQ(hostVideo.events, Events{"host asks video"});
+    EXPECT_EQ(hostAudio.events, Events{"host asks audio"});
+}
+
+// A local camera that goes while another is on reports the removal only; with the other one off the
+// user's video is also reported off.
+TEST_F(MediaReports, LocalCameraRemovalTurnsTheVideoOffOnlyWithNoCameraOn)
+{
+    auto* record = dynamic_cast<Participant*>(bob());
+    ASSERT_NE(record, nullptr);
+    service.onLocalTrackAvailable("u2", "s1", "cam1", 5, 1);
+    service.onLocalTrackAvailable("u2", "s2", "cam2", 5, 1);
+    EXPECT_EQ(takeVideo(), (Events{"add u2/cam1 count 1", "add u2/cam2 count 2"}));
+
+    service.onLocalTrackRemoved("u2", "s1", "cam1", 5, 1);
+    EXPECT_EQ(takeVideo(), Events{"remove u2/cam1 count 1"});
+
+    service.onLocalTrackAvailable("u2", "s1", "cam1", 5, 1);
+    record->setVideoOn("cam1", false);
+    record->setVideoOn("cam2", false);
+    takeVideo();
+    service.onLocalTrackRemoved("u2", "s1", "cam1", 5, 1);
+    EXPECT_EQ(takeVideo(), (Events{"remove u2/cam1 count 1", "status u2/cam1 1"}));
+
+    service.onLocalTrackRemoved("u2", "s2", "cam2", 5, 1);
+    EXPECT_EQ(takeVideo(), (Events{"remove u2/cam2 count 0", "status u2/cam2 1"}));
+    EXPECT_FALSE(bob()->isVideoPublished());
 }
 
 struct RecordingListener : ZUVSDK::IMeetingRecordingCtrlEvent {
