@@ -176,6 +176,7 @@ bool FFmpegDrawText::init(int width, int height)
     if (av_frame_get_buffer(m_in, 32) < 0) return fail("Could not get  av frame buffer");
     m_width = width;
     m_height = height;
+    m_graphLabels = m_labels.size();
     return true;
 }
 
@@ -205,6 +206,7 @@ void FFmpegDrawText::release()
         lib->avfilter_graph_free(&m_graph);
     }
     m_src = m_sink = nullptr;
+    m_graphLabels = 0;
     av_frame_free(&m_in);
     av_frame_free(&m_out);
 }
@@ -251,7 +253,10 @@ bool FFmpegDrawText::drawFrame(CompBuffer* frame)
         m_changed = true;
     }
     if (m_changed) {
-        if (m_multiple || m_labels.size() != 1 || !m_graph || (m_in && (m_in->width != m_width || m_in->height != m_height))) {
+        // The reconfiguration reaches every drawtext filter of the graph: a chain left from
+        // several labels is rebuilt, or each of its filters would draw the one label.
+        if (m_multiple || m_labels.size() != 1 || !m_graph || m_graphLabels != 1 ||
+            (m_in && (m_in->width != m_width || m_in->height != m_height))) {
             init(m_width, m_height);
             m_configured = true;
         } else if (configure(filterArgs(0))) {

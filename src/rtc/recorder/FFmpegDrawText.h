@@ -53,6 +53,7 @@ private:
     bool m_changed = false;
     bool m_configured = false;
     bool m_multiple = false;
+    std::size_t m_graphLabels = 0;  // drawtext filters in the built graph
     bool m_enabled = false;
 };
 

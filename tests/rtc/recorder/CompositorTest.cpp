@@ -180,3 +180,20 @@ TEST(Compositor, HostileNicknamesAreDrawnLiterally)
     EXPECT_EQ(two.description().rfind("[in]drawtext=", 0), 0u);
     EXPECT_NE(two.description().find(",drawtext="), std::string::npos);
 }
+
+TEST(Compositor, TwoLabelsThenOneDrawsThatLabelOnce)
+{
+    // Two participants labelled, then one left: the remaining label is drawn once, as a lone
+    // label is, not by each filter of the earlier chain.
+    FFmpegDrawText text;
+    text.setEnabled(true);
+    text.addText("text=Ann:x=12:y=10");
+    text.addText("text=Bob:x=12:y=50");
+    Picture both(320, 96);
+    ASSERT_TRUE(text.drawFrame(&both.buffer));
+    text.clearText();
+    text.addText("text=Ann:x=12:y=10");
+    Picture one(320, 96);
+    ASSERT_TRUE(text.drawFrame(&one.buffer));
+    EXPECT_EQ(one.y, ReferenceLabel("Ann", 320, 96, 12, 10)) << text.description();
+}
