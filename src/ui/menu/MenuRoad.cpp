@@ -264,6 +264,9 @@ public:
         }
         st.recordPrivilege = cm()->getLocalRecordPrivilege();
         st.invitationEnabled = cm()->isInvitationEnabled();
+        // The share toolbar's notes entry opens the note tool, so it shows only where one is configured.
+        if (PluginMgr* tools = PluginMgr::getInstance())
+            st.noteTool = tools->customPluginConfigs().contains(QStringLiteral("note_id"));
         st.avCallEnabled = Singleton<AppConfig>::instance()->isAvCallEnabled();
         st.canShowLiveControl = cm()->canShowLiveControl();
         st.canStartLive = cm()->canStartLive();

@@ -431,6 +431,38 @@ TEST(MenuRoadTest, TheToolsListComesFromTheRegistryWithCachedIcons)
     QStandardPaths::setTestModeEnabled(false);
 }
 
+// The share toolbar's notes entry is offered by the meeting's own road only while the tool list
+// holds the note tool.
+TEST(MenuRoadTest, TheNotesEntryFollowsTheConfiguredNoteTool)
+{
+    struct Registry : PluginMgr {
+        QStringList ids;
+        ToolPluginConfig findCustomPluginConfig(const QString&) override { return {}; }
+        QMap<QString, ToolConfig> customPluginConfigs() override
+        {
+            QMap<QString, ToolConfig> out;
+            for (const QString& id : ids) {
+                ToolConfig c;
+                c.id = id;
+                out.insert(id, c);
+            }
+            return out;
+        }
+    } registry;
+    const std::shared_ptr<MenuRoad> road = makeDefaultMenuRoad();
+    EXPECT_FALSE(road->menuState().noteTool) << "no tool list installed";
+    PluginMgr::setInstance(&registry);
+    const struct {
+        QStringList ids;
+        bool noteTool;
+    } rows[] = {{{}, false}, {{"vote"}, false}, {{"vote", "note_id"}, true}, {{"NOTE_ID"}, false}};
+    for (const auto& row : rows) {
+        registry.ids = row.ids;
+        EXPECT_EQ(road->menuState().noteTool, row.noteTool) << row.ids.join(',').toStdString();
+    }
+    PluginMgr::setInstance(nullptr);
+}
+
 }  // namespace
 
 namespace {
