@@ -195,7 +195,8 @@ function register(ctx) {
     return permission === 'assign' ? p.permission.record.local === true : isHost(room, p);
   }
 
-  function removeParticipant(room, p) {
+  // `mayReturn`: his link dropped and its grace ran out; his client may come back under his id.
+  function removeParticipant(room, p, mayReturn = false) {
     clearTimeout(p.awayTimer);
     room.participants.delete(p.id);
     if (room.owner === p.id) room.owner = '';
@@ -206,9 +207,10 @@ function register(ctx) {
         broadcastAround(room, p, 'stream', { id, status: 'remove' });
       }
     }
-    // His computer records the room no more; a recording on the server goes on without him.
+    // Gone for good, his computer records the room no more (a recording on the server goes on).
+    // One who may come back keeps his: his recorder runs on through a cut, and others stay told.
     for (const [id, r] of [...room.records]) {
-      if (r.owner === p.id && r.type === 'local') {
+      if (!mayReturn && r.owner === p.id && r.type === 'local') {
         room.records.delete(id);
         broadcast(room, 'message', { t: 'record', data: { id, status: 'remove', reason: 'left' } });
       }
@@ -327,7 +329,7 @@ function register(ctx) {
     if (loggedOut) return removeParticipant(room, p);
     if (session.identity) session.identity.nickname = p.nickname;  // as the others last saw it
     p.session = null;
-    p.awayTimer = setTimeout(() => removeParticipant(room, p), AWAY_GRACE_MS);
+    p.awayTimer = setTimeout(() => removeParticipant(room, p, true), AWAY_GRACE_MS);
     return undefined;
   }
 

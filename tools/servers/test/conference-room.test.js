@@ -190,7 +190,8 @@ test('a local recording the meeting server started is announced to the room, and
   rooms.recordStarted('r-none', { id: 'rec-2', owner: 'p-x', type: 'local' });
 });
 
-test('a participant who leaves while recording on his computer takes his recording with him, not a server one', () => {
+test('a participant who leaves while recording on his computer takes his recording with him, not a server one', (t) => {
+  t.mock.timers.enable({ apis: ['setTimeout'] });
   const rooms = service();
   const alice = connect(rooms, 'ualice', 'p-a');
   const bob = connect(rooms, 'ubob', 'p-b');
@@ -207,6 +208,16 @@ test('a participant who leaves while recording on his computer takes his recordi
   // A later joiner finds only the server's recording.
   const carol = connect(rooms, 'ucarol', 'p-c');
   assert.deepStrictEqual(carol.reply.room.records, [{ id: 'rec-s', info: { owner: 'p-b', type: 'server' } }]);
+
+  // One whose link dropped keeps his through the grace and after it: his client may come back
+  // still recording, and the others stay told.
+  const cut = ask(rooms, carol, 'record', { type: 'local' })[1].id;
+  const told = records(alice).length;
+  rooms.dropped(carol.session, false);
+  t.mock.timers.tick(60000);
+  assert.deepStrictEqual(records(alice).slice(told), []);
+  const dave = connect(rooms, 'udave', 'p-d');
+  assert.ok(dave.reply.room.records.some((r) => r.id === cut));
 });
 
 test('a live broadcast started or ended is told to the room as its live flag, once per change', () => {
