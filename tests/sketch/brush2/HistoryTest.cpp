@@ -130,19 +130,23 @@ TEST(SaveHistory, PageReportsGoOutInThatPagesName)
     Boards boards(false, false);
     Scene* first = nullptr;
     Scene* second = nullptr;
+    Scene* shown = nullptr;
     test::onRender([&] {
         boards.a->addPage(2, EVENT_SOURCE_LOCAL);
-        boards.a->gotoPage(2, false, EVENT_SOURCE_LOCAL);
         first = boards.a->getPage(1);
         second = boards.a->getPage(2);
+        shown = boards.a->getCurScene();
     });
     ASSERT_TRUE(first && second);
     ASSERT_NE(first->getSceneId(), second->getSceneId());
+    // The second page's picture finishes uploading while the first is shown: a new event names
+    // the first page (id 0) until its page stamps it.
+    ASSERT_EQ(shown, first);
     ToolEvent uploaded(TOOL_IMAGE_REPLACE, -1, -1, 0, 0, "http://host/p.png", "picture-1");
     ToolEvent stray(TOOL_IMAGE_REPLACE, -1, -1, 0, 0, "http://host/q.png", "picture-2");
     stray.setSceneId(12345);
     test::onRender([&] {
-        first->syncEvent(&uploaded);
+        second->syncEvent(&uploaded);
         boards.a->syncEvent(&stray);
     });
     drain();
@@ -154,7 +158,7 @@ TEST(SaveHistory, PageReportsGoOutInThatPagesName)
         ASSERT_TRUE(message.ParseFromString(unit.bytes));
         pages.push_back(message.sceneid());
     }
-    EXPECT_EQ(pages, (std::vector<int>{first->getSceneId(), second->getSceneId()}));
+    EXPECT_EQ(pages, (std::vector<int>{second->getSceneId(), first->getSceneId()}));
 }
 
 // Received events are kept as local ones are, but never sent again: points only in the history,
