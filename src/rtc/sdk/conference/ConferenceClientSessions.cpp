@@ -83,8 +83,10 @@ std::string ConferenceClient::TrackStatusBySsrc(const std::string& ssrc) const
 std::vector<std::string> ConferenceClient::KeptSsrcs() const
 {
     std::vector<std::string> kept;
-    for (const auto& [ssrc, h] : publish_audio_health_) kept.push_back("publish-audio " + std::to_string(ssrc));
-    for (const auto& [ssrc, h] : publish_video_health_) kept.push_back("publish-video " + std::to_string(ssrc));
+    for (const auto& [ssrc, h] : publish_audio_health_)
+        kept.push_back("publish-audio " + std::to_string(ssrc));
+    for (const auto& [ssrc, h] : publish_video_health_)
+        kept.push_back("publish-video " + std::to_string(ssrc));
     for (const auto& [ssrc, h] : subscribe_audio_health_) kept.push_back("receive-audio " + ssrc);
     for (const auto& [ssrc, h] : subscribe_video_health_) kept.push_back("receive-video " + ssrc);
     for (const auto& [ssrc, status] : track_status_by_ssrc_) kept.push_back("status " + ssrc);

@@ -1777,7 +1777,7 @@ TEST_F(ConferenceClientStats, ReceivedAudioIsJudgedOnlyForAnnouncedTracks)
 // Every way a session ends takes its health states with it, and the statuses of its received
 // ssrcs: the server's later track notices find no record to clear them by, so a meeting where
 // cameras go on and off would keep a state for every session it ever had. Each step ends one
-// session; what the others keep stays.
+// session (or takes one received track away); what the others keep stays.
 TEST_F(ConferenceClientStats, AnEndedSessionLeavesNoHealthStateBehind)
 {
     loggedIn();
@@ -1795,10 +1795,11 @@ TEST_F(ConferenceClientStats, AnEndedSessionLeavesNoHealthStateBehind)
     for (int n = 4; n <= 7; ++n) {
         const std::string id = subscribe();
         const std::string audio = std::to_string(n * 100), video = std::to_string(n * 100 + 1);
-        client->OnSignalingMessage(msg(R"({"id":")" + id + R"(","status":"ready","extensionInfo":{"owner":"p2",)"
-                                       R"("transportId":")" + id + R"(","direction":"out","sessionType":"track-added",)"
-                                       R"("trackId":"t-)" + id + R"(","mediaType":"av","streamFromId":"s1",)"
-                                       R"("audioSsrc":")" + audio + R"(","videoSsrc":")" + video + R"("}})"));
+        client->OnSignalingMessage(
+            msg(R"({"id":")" + id + R"(","status":"ready","extensionInfo":{"owner":"p2",)"
+                R"("transportId":")" + id + R"(","direction":"out","sessionType":"track-added",)"
+                R"("trackId":"t-)" + id + R"(","mediaType":"av","streamFromId":"s1",)"
+                R"("audioSsrc":")" + audio + R"(","videoSsrc":")" + video + R"("}})"));
         for (const auto& k : {"receive-audio " + audio, "receive-video " + video, "status " + audio,
                               "status " + video})
             kept.insert(k);
