@@ -432,19 +432,27 @@ void ConferenceClient::OnLoginWatchdog(int index)
 void ConferenceClient::DropSessions(bool clear_subscribe_labels)
 {
     std::vector<std::shared_ptr<ConferencePeerConnectionChannel>> dropped;
+    std::vector<std::string> session_ids;
     {
         std::lock_guard lock(publish_pcs_mutex_);
         dropped.swap(publish_pcs_);
         publish_id_label_map_.clear();
     }
-    for (const auto& pc : dropped) pc->RemoveObserver(this);
+    for (const auto& pc : dropped) {
+        pc->RemoveObserver(this);
+        session_ids.push_back(pc->GetSessionId());
+    }
     dropped.clear();
     {
         std::lock_guard lock(subscribe_pcs_mutex_);
         dropped.swap(subscribe_pcs_);
         if (clear_subscribe_labels) subscribe_id_label_map_.clear();
     }
-    for (const auto& pc : dropped) pc->RemoveObserver(this);
+    for (const auto& pc : dropped) {
+        pc->RemoveObserver(this);
+        session_ids.push_back(pc->GetSessionId());
+    }
+    ForgetSessionHealthLater(std::move(session_ids));
 }
 
 void ConferenceClient::Leave(std::function<void()> on_success, Failure on_failure)

@@ -212,6 +212,8 @@ public:
     static std::string BitrateMultiplierText(double multiplier);
     // "active" or "inactive" as the health checks see the received ssrc; read on the event queue.
     std::string TrackStatusBySsrc(const std::string& ssrc) const;
+    // The ssrcs the health checks keep, as "<table> <ssrc>" sorted; read on the event queue.
+    std::vector<std::string> KeptSsrcs() const;
 
     // Confirms an operation on a session: checks the track records every 100 ms, 31 times.
     void CheckPccOperationSuccess(const std::string& session_id, const std::string& stream_id,
@@ -347,6 +349,10 @@ private:
                       std::function<void(const std::string&)> on_success, Failure on_failure);
     // Drops a session's track records; returns them.
     std::vector<std::shared_ptr<TrackRecord>> EraseTrackRecordsOf(const std::string& session_id);
+    // Drops the health states of an ended session and the statuses of its received ssrcs; on
+    // the event queue, or through the Later form from any thread.
+    void ForgetSessionHealth(const std::string& session_id);
+    void ForgetSessionHealthLater(std::vector<std::string> session_ids);
     // Statistics every second: publish sessions every 2nd tick, subscribe sessions every 5th.
     void StatisticsTick();
     void OnPublishStats(const std::shared_ptr<ConferencePeerConnectionChannel>& pc,

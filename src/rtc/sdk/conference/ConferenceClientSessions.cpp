@@ -80,6 +80,20 @@ std::string ConferenceClient::TrackStatusBySsrc(const std::string& ssrc) const
     return it == track_status_by_ssrc_.end() ? "active" : it->second;
 }
 
+std::vector<std::string> ConferenceClient::KeptSsrcs() const
+{
+    std::vector<std::string> kept;
+    for (const auto& [ssrc, h] : publish_audio_health_)
+        kept.push_back("publish-audio " + std::to_string(ssrc));
+    for (const auto& [ssrc, h] : publish_video_health_)
+        kept.push_back("publish-video " + std::to_string(ssrc));
+    for (const auto& [ssrc, h] : subscribe_audio_health_) kept.push_back("receive-audio " + ssrc);
+    for (const auto& [ssrc, h] : subscribe_video_health_) kept.push_back("receive-video " + ssrc);
+    for (const auto& [ssrc, status] : track_status_by_ssrc_) kept.push_back("status " + ssrc);
+    std::sort(kept.begin(), kept.end());
+    return kept;
+}
+
 std::vector<std::shared_ptr<TrackRecord>> ConferenceClient::TrackRecords() const
 {
     std::lock_guard lock(track_records_mutex_);
@@ -224,13 +238,13 @@ void ConferenceClient::NotifyTrackInfo(std::shared_ptr<TrackRecord> record, cons
                 pc->SetSsrcStreamId(record->audio_ssrc, record->stream_from_id);
                 track_status_by_ssrc_[record->audio_ssrc] = record->audio_status;
                 subscribe_audio_health_[record->audio_ssrc] =
-                    std::make_shared<SubscribeHealth>(true, record->stream_from_id);
+                    std::make_shared<SubscribeHealth>(true, record->stream_from_id, record->transport_id);
             }
             if (!record->video_ssrc.empty()) {
                 pc->SetSsrcStreamId(record->video_ssrc, record->stream_from_id);
                 track_status_by_ssrc_[record->video_ssrc] = record->video_status;
                 subscribe_video_health_[record->video_ssrc] =
-                    std::make_shared<SubscribeHealth>(false, record->stream_from_id);
+                    std::make_shared<SubscribeHealth>(false, record->stream_from_id, record->transport_id);
             }
         }
         return;
@@ -245,9 +259,17 @@ void ConferenceClient::NotifyTrackInfo(std::shared_ptr<TrackRecord> record, cons
             track_records_.erase(it);
         }
     }
+    // The status goes with the health state: only the health checks read it, and the next
+    // addition of the ssrc sets it afresh.
     if (found && found->direction == "out") {
-        if (!found->audio_ssrc.empty()) subscribe_audio_health_.erase(found->audio_ssrc);
-        if (!found->video_ssrc.empty()) subscribe_video_health_.erase(found->video_ssrc);
+        if (!found->audio_ssrc.empty()) {
+            subscribe_audio_health_.erase(found->audio_ssrc);
+            track_status_by_ssrc_.erase(found->audio_ssrc);
+        }
+        if (!found->video_ssrc.empty()) {
+            subscribe_video_health_.erase(found->video_ssrc);
+            track_status_by_ssrc_.erase(found->video_ssrc);
+        }
     }
     // The entry the addition made goes with the track: the removal names its owner and ssrc.
     if (found && !found->speaker_id.empty()) {
@@ -376,6 +398,39 @@ std::vector<std::shared_ptr<TrackRecord>> ConferenceClient::EraseTrackRecordsOf(
     return erased;
 }
 
+void ConferenceClient::ForgetSessionHealth(const std::string& session_id)
+{
+    if (session_id.empty()) return;
+    const auto of_session = [&](const auto& entry) { return entry.second->session_id == session_id; };
+    std::erase_if(publish_audio_health_, of_session);
+    std::erase_if(publish_video_health_, of_session);
+    std::vector<std::string> received;
+    for (auto* table : {&subscribe_audio_health_, &subscribe_video_health_}) {
+        for (auto it = table->begin(); it != table->end();) {
+            if (!of_session(*it)) {
+                ++it;
+                continue;
+            }
+            received.push_back(it->first);
+            it = table->erase(it);
+        }
+    }
+    // A status stays while another session's state of the same ssrc is still judged by it.
+    for (const auto& ssrc : received)
+        if (!subscribe_audio_health_.count(ssrc) && !subscribe_video_health_.count(ssrc))
+            track_status_by_ssrc_.erase(ssrc);
+}
+
+void ConferenceClient::ForgetSessionHealthLater(std::vector<std::string> session_ids)
+{
+    std::weak_ptr<ConferenceClient> weak = weak_from_this();
+    if (weak.expired() || session_ids.empty()) return;  // a client going takes its states with it
+    Post([weak, session_ids = std::move(session_ids)] {
+        if (auto self = weak.lock())
+            for (const auto& id : session_ids) self->ForgetSessionHealth(id);
+    });
+}
+
 void ConferenceClient::NotifyPccError(const std::string& session_id, const std::string& stream_id,
                                       const std::string& pcc_uid, std::shared_ptr<Exception> exception,
                                       bool force_report)
@@ -416,6 +471,7 @@ void ConferenceClient::NotifyPccError(const std::string& session_id, const std::
         if (!take_out(self->publish_pcs_mutex_, self->publish_pcs_))
             take_out(self->subscribe_pcs_mutex_, self->subscribe_pcs_);
         self->EraseTrackRecordsOf(session_id);
+        self->ForgetSessionHealth(session_id);
         bool notify = force_report;
         if (pc) {
             notify = !pc->HasPccError();
@@ -853,6 +909,8 @@ void ConferenceClient::EndSession(bool publish, const std::string& session_id, D
         pc->Unpublish(session_id, nullptr, nullptr);
     else
         pc->Unsubscribe(session_id, nullptr, nullptr);
+    // Before the success: a caller that starts again on it finds no state of the old session.
+    ForgetSessionHealthLater({session_id});
     if (on_success) Post(on_success);
 }
 
@@ -946,11 +1004,11 @@ void ConferenceClient::OnPublishStats(const std::shared_ptr<ConferencePeerConnec
         HealthVerdict verdict;
         if (kind == "audio") {
             auto& h = publish_audio_health_[ssrc];
-            if (!h) h = std::make_shared<PublishHealth>(true);
+            if (!h) h = std::make_shared<PublishHealth>(true, pc->GetSessionId());
             verdict = h->Apply(sample, pc->IsPublishedStreamAudioMuted(stream_id), server_reconnecting_);
         } else if (kind == "video") {
             auto& h = publish_video_health_[ssrc];
-            if (!h) h = std::make_shared<PublishHealth>(false);
+            if (!h) h = std::make_shared<PublishHealth>(false, pc->GetSessionId());
             verdict = h->Apply(sample, pc->IsPublishedStreamVideoMuted(stream_id), server_reconnecting_);
         } else {
             ZUV_RTC_LOG(Info, "unknown type:" << kind);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace zuv::rtc::conference {
 
@@ -43,10 +44,14 @@ struct PublishSample {
 // microphone near silence for about a minute is reported once. A muted microphone is silent
 // on purpose, so its level is not judged.
 struct PublishHealth {
-    explicit PublishHealth(bool audio) : audio(audio) {}
+    explicit PublishHealth(bool audio, std::string session_id = {})
+        : audio(audio), session_id(std::move(session_id))
+    {
+    }
     HealthVerdict Apply(const PublishSample& sample, bool muted, bool reconnecting);
 
     const bool audio;
+    const std::string session_id;  // the state goes when this session ends
     bool seen = false;
     double last_change_time = 0;
     std::int64_t bytes_sent = -1;
@@ -65,8 +70,8 @@ struct SubscribeSample {
 // Received audio or video of one ssrc: no new bytes (audio, 10 s) or no new decoded frames
 // (video, 15 s) while active and unmuted fail the session.
 struct SubscribeHealth {
-    explicit SubscribeHealth(bool audio, std::string stream_id = {})
-        : audio(audio), stream_id(std::move(stream_id))
+    explicit SubscribeHealth(bool audio, std::string stream_id = {}, std::string session_id = {})
+        : audio(audio), stream_id(std::move(stream_id)), session_id(std::move(session_id))
     {
     }
     // `all_without_frames` is asked only when a video stall is found: true when no subscribed
@@ -77,6 +82,7 @@ struct SubscribeHealth {
 
     const bool audio;
     const std::string stream_id;
+    const std::string session_id;  // the state goes when this session ends
     double last_change_time = 0;
     std::int64_t bytes_received = -1;
     std::int32_t frames_decoded = -1;

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "ConferenceClientLog.h"
@@ -1770,6 +1771,91 @@ TEST_F(ConferenceClientStats, ReceivedAudioIsJudgedOnlyForAnnouncedTracks)
     EXPECT_EQ(log.take(),
               (std::vector<std::string>{"pcError " + session + " s1 4001 No decoded frame for more than 15 seconds"}));
     EXPECT_EQ(client->GetConferencePeerConnectionChannel(session), nullptr);
+}
+
+
+// Every way a session ends takes its health states with it, and the statuses of its received
+// ssrcs: the server's later track notices find no record to clear them by, so a meeting where
+// cameras go on and off would keep a state for every session it ever had. Each step ends one
+// session (or takes one received track away); what the others keep stays.
+TEST_F(ConferenceClientStats, AnEndedSessionLeavesNoHealthStateBehind)
+{
+    loggedIn();
+    std::set<std::string> kept;
+    // Sent sessions pub-1 to pub-3, with the audio ssrcs 7 to 9.
+    Publishing sent[3];
+    for (int i = 0; i < 3; ++i) {
+        const std::string label = std::string("mic-") + char('a' + i);
+        publish(sent[i], label);
+        trackAdded("pub-" + std::to_string(i + 1), label);
+        stalled(*fake(i), label + "-audio", 7 + i);
+        kept.insert("publish-audio " + std::to_string(7 + i));
+    }
+    // Received sessions pub-4 to pub-7, the n-th with the ssrcs n00 (audio) and n01 (video).
+    for (int n = 4; n <= 7; ++n) {
+        const std::string id = subscribe();
+        const std::string audio = std::to_string(n * 100), video = std::to_string(n * 100 + 1);
+        client->OnSignalingMessage(
+            msg(R"({"id":")" + id + R"(","status":"ready","extensionInfo":{"owner":"p2",)"
+                R"("transportId":")" + id + R"(","direction":"out","sessionType":"track-added",)"
+                R"("trackId":"t-)" + id + R"(","mediaType":"av","streamFromId":"s1",)"
+                R"("audioSsrc":")" + audio + R"(","videoSsrc":")" + video + R"("}})"));
+        for (const auto& k : {"receive-audio " + audio, "receive-video " + video, "status " + audio,
+                              "status " + video})
+            kept.insert(k);
+    }
+    tick();  // the first reading of the sent sessions makes their states
+    const auto keptNow = [&] {
+        std::vector<std::string> now;
+        client->EventQueue()->postSync([&] { now = client->KeptSsrcs(); });
+        return now;
+    };
+    ASSERT_EQ(keptNow(), std::vector<std::string>(kept.begin(), kept.end()));
+
+    std::atomic<int> successes{0};
+    const auto succeeded = [&] { return [&successes] { ++successes; }; };
+    const auto fail = [&](const std::string& session) {
+        auto pc = client->GetConferencePeerConnectionChannel(session);
+        ASSERT_TRUE(pc) << session;
+        client->OnStreamError(nullptr, std::make_shared<Exception>(3001, "transport failed"), session,
+                              pc->GetPccUid());
+    };
+    const auto reported = [&](const std::string& session) {
+        return [&, session] { return log.has("pcError " + session + "  3001 transport failed"); };
+    };
+    const auto successesAre = [&](int n) { return [&, n] { return successes == n; }; };
+    const struct {
+        const char* name;
+        std::function<void()> end;
+        std::function<bool()> ended;
+        std::vector<std::string> gone;
+    } steps[] = {
+        {"unpublished", [&] { client->UnPublish("pub-1", succeeded(), nullptr); }, successesAre(1),
+         {"publish-audio 7"}},
+        {"publication failed", [&] { fail("pub-2"); }, reported("pub-2"), {"publish-audio 8"}},
+        {"unsubscribed", [&] { client->UnSubscribe("pub-4", succeeded(), nullptr); }, successesAre(2),
+         {"receive-audio 400", "receive-video 401", "status 400", "status 401"}},
+        {"subscription failed", [&] { fail("pub-5"); }, reported("pub-5"),
+         {"receive-audio 500", "receive-video 501", "status 500", "status 501"}},
+        {"its track removed",
+         [&] {
+             client->OnSignalingMessage(msg(R"({"id":"pub-6","status":"ready","extensionInfo":{"owner":"p2",)"
+                                            R"("transportId":"pub-6","direction":"out",)"
+                                            R"("sessionType":"track-removed","trackId":"t-pub-6"}})"));
+         },
+         [&] { return log.has("track- pub-6 t-pub-6"); },
+         {"receive-audio 600", "receive-video 601", "status 600", "status 601"}},
+        {"left", [&] { client->Leave(succeeded(), nullptr); }, successesAre(3),
+         {"publish-audio 9", "receive-audio 700", "receive-video 701", "status 700", "status 701"}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.end();
+        ASSERT_TRUE(settle(step.ended));
+        for (const auto& k : step.gone) kept.erase(k);
+        EXPECT_EQ(keptNow(), std::vector<std::string>(kept.begin(), kept.end()));
+    }
+    EXPECT_TRUE(kept.empty());
 }
 
 }  // namespace
