@@ -467,7 +467,9 @@ function register(ctx) {
   function chatMutedIn(conf, uid) {
     return conf.chat.whole ? !conf.chat.white.has(uid) : conf.chat.black.has(uid);
   }
-  const listedIn = (conf, uid) => ({ white_mute: conf.chat.white.has(uid), black_mute: conf.chat.black.has(uid) });
+  // Only the black list reaches the participants: the white list names the host who muted the room,
+  // and the clients hold whoever is not host while the room is muted.
+  const listedIn = (conf, uid) => ({ black_mute: conf.chat.black.has(uid) });
   const conferenceByRoom = (roomId) => [...store.conferences.values()].find((conf) => conf.room_id === roomId);
   // For the conference room, whose hosts it knows itself.
   ctx.chatMuted = (roomId, uid) => {

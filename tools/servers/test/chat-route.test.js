@@ -220,7 +220,7 @@ test('while the whole room is muted the white list decides, also for one on the 
     }
   });
 
-test('a change of the chat lists reaches every client as the named participants\' extension, and a joiner brings his',
+test('a change of the black list reaches every client as the named participants\' extension, and a joiner brings his',
   async () => {
     const svc = await service();
     try {
@@ -241,8 +241,8 @@ test('a change of the chat lists reaches every client as the named participants\
         // [list, method, users, whole, what alice and bob then know of Bob]
         ['black', 'POST', [bobUser], undefined, [false, true]],
         ['black', 'PUT', [bobUser], undefined, [false, false]],
-        ['white', 'POST', [bobUser], false, [true, false]],
-        ['white', 'PUT', [bobUser], false, [false, false]],
+        // The white list is not told: the clients keep their own rule while the room is muted.
+        ['white', 'POST', [bobUser], false, [false, false]],
       ];
       for (const [kind, method, users, whole, known] of cases) {
         assert.strictEqual((await list(kind, method, users, whole)).status, 200);
@@ -272,7 +272,7 @@ test('a participant update of the extension keeps its other keys, as the clients
       [{ id: 'p-bob', extension: { reward: 2 } }])[0], 'ok');
     const [answer, records] = svc.ctx.conferenceRoom.handle(alice.session, 'listParticipant', [{ pids: [bob.participantId] }]);
     assert.strictEqual(answer, 'ok');
-    assert.deepStrictEqual(records[0].extension, { white_mute: false, black_mute: true, reward: 2 });
+    assert.deepStrictEqual(records[0].extension, { black_mute: true, reward: 2 });
   } finally {
     svc.stop();
   }
