@@ -286,6 +286,14 @@ function register(ctx) {
     broadcast(room, 'conference', { action: 'update', data: { lock: locked } });
   }
 
+  const isPlainObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
+
+  // Whom the chat room's lists already name joins with that in his extension.
+  function chatFlagsAtLogin(issued) {
+    const flags = ctx.chatLists ? ctx.chatLists(issued.roomId, issued.uid || 'uanonymous') : null;
+    return flags && flags.black_mute ? { black_mute: true } : {};
+  }
+
   // The login reply in the client's form: the participant's own fields and the room.
   function login(session, issued, body) {
     const room = roomFor(issued.roomId, issued.conferenceId, issued.appMode);
@@ -296,7 +304,7 @@ function register(ctx) {
     const role = issued.role || (room.owner ? (room.settings.mode === 'class' ? 'viewer' : 'guest') : 'presenter');
     const p = { id: session.participantId, user: issued.uid || 'uanonymous', role,
       userId: issued.uid || '', nickname: typeof asked.nickname === 'string' ? asked.nickname : '',
-      createtime: Date.now(), extension: {}, updateBy: '', session, groupId: 0,
+      createtime: Date.now(), extension: chatFlagsAtLogin(issued), updateBy: '', session, groupId: 0,
       permission: { publish: { audio: true, video: true, freeLayout: false },
         subscribe: { audio: true, video: true }, record: { local: false, server: false } } };
     takeRole(p, role);
@@ -459,7 +467,11 @@ function register(ctx) {
         }
         const data = { id: targetId, updateBy: p.id };
         for (const key of ['nickname', 'handL', 'extension', 'extraInfo', 'pExtension']) {
-          if (body[key] !== undefined) data[key] = target[key] = body[key];
+          if (body[key] === undefined) continue;
+          // The extension's keys are merged, as the clients merge them: a reward keeps the chat flags.
+          const merged = key === 'extension' && isPlainObject(body[key]) && isPlainObject(target[key]);
+          target[key] = merged ? { ...target[key], ...body[key] } : body[key];
+          data[key] = body[key];
         }
         if (permission) {
           for (const [kind, rights] of Object.entries(permission)) Object.assign(target.permission[kind], rights);
@@ -723,6 +735,23 @@ function register(ctx) {
     broadcast(room, 'conference', { action: 'update', data: { extension: { chatMode } } });
   }
 
+  // The meeting server changed the chat room's lists: each participant's own extension tells whether
+  // the black list names him ("black_mute"), as the clients read one participant's chat mute. Told
+  // only where it changed.
+  function chatListsChanged(roomId, listed) {
+    const room = rooms.get(roomId);
+    if (!room) return;
+    for (const q of room.participants.values()) {
+      const flags = listed(q.user);
+      const kept = isPlainObject(q.extension) ? q.extension : {};
+      if (Boolean(kept.black_mute) === flags.black_mute) continue;
+      q.extension = { ...kept, ...flags };
+      const data = { id: q.id, extension: flags, updateBy: q.updateBy };
+      broadcastAround(room, q, 'participant', { action: 'update', data });
+      for (const h of room.participants.values()) if (isHost(room, h) && !together(h, q)) sendTo(h, 'participant', { action: 'update', data });
+    }
+  }
+
   // A conference runs from its first login until its host closes it (leaving does not end it).
   const isRunning = (roomId) => rooms.has(roomId);
 
@@ -793,7 +822,7 @@ function register(ctx) {
     return sent;
   }
 
-  ctx.conferenceRoom = { login, refusesLogin, lockChanged, relogin, dropped, handle, answered, publicationOffered, streamsAdded, streamsRemoved, recordStarted, recordEnded, liveChanged, chatModeChanged, isRunning, dropUser, closeRoom, toHosts, toAll,
+  ctx.conferenceRoom = { login, refusesLogin, lockChanged, relogin, dropped, handle, answered, publicationOffered, streamsAdded, streamsRemoved, recordStarted, recordEnded, liveChanged, chatModeChanged, chatListsChanged, isRunning, dropUser, closeRoom, toHosts, toAll,
     streamHidden, chatMessage, userHosts, mayRecordLocally };
 
   // Test controls: room state, group messages, the whiteboard's stored snapshot (a file made by

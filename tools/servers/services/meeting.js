@@ -452,6 +452,7 @@ function register(ctx) {
         conf.chat.whole = req.method === 'POST';
         if (ctx.conferenceRoom) ctx.conferenceRoom.chatModeChanged(conf.room_id, conf.chat.whole);
       }
+      if (ctx.conferenceRoom) ctx.conferenceRoom.chatListsChanged(conf.room_id, (uid) => listedIn(conf, uid));
       res.json({});
     };
   }
@@ -466,11 +467,19 @@ function register(ctx) {
   function chatMutedIn(conf, uid) {
     return conf.chat.whole ? !conf.chat.white.has(uid) : conf.chat.black.has(uid);
   }
+  // Only the black list reaches the participants: the white list names the host who muted the room,
+  // and the clients hold whoever is not host while the room is muted.
+  const listedIn = (conf, uid) => ({ black_mute: conf.chat.black.has(uid) });
   const conferenceByRoom = (roomId) => [...store.conferences.values()].find((conf) => conf.room_id === roomId);
   // For the conference room, whose hosts it knows itself.
   ctx.chatMuted = (roomId, uid) => {
     const conf = conferenceByRoom(roomId);
     return Boolean(conf) && chatMutedIn(conf, uid);
+  };
+  // The room's lists as a participant's extension carries them.
+  ctx.chatLists = (roomId, uid) => {
+    const conf = conferenceByRoom(roomId);
+    return conf ? listedIn(conf, uid) : null;
   };
   // Whether user `uid` hosts the meeting of room `roomId`, by the one host check.
   ctx.hostsMeeting = (roomId, uid) => {

@@ -219,3 +219,61 @@ test('while the whole room is muted the white list decides, also for one on the 
       svc.stop();
     }
   });
+
+test('a change of the black list reaches every client as the named participants\' extension, and a joiner brings his',
+  async () => {
+    const svc = await service();
+    try {
+      const alice = await participant(svc, 'ualice', '100001', 'p-alice');
+      const bob = await participant(svc, 'ubob', '100002', 'p-bob');
+      const chatroom = '/v2/api/chatroom/123456789/room-123456789/ualice';
+      const bobUser = { uid: 'ubob', user_id: '100002', username: 'Bob' };
+      const list = (kind, method, users, whole) => rest(svc, alice.token, method, `${chatroom}/${kind}`,
+        { users, operator_id: '100001', operator_name: 'Alice', whole });
+      // What `who` last heard of `pid`'s chat flags, as [white_mute, black_mute].
+      const flags = (who, pid) => {
+        const updates = who.sent.filter(([e, d]) => e === 'participant' && d.action === 'update' && d.data.id === pid &&
+          d.data.extension);
+        const last = updates.length ? updates[updates.length - 1][1].data.extension : {};
+        return [Boolean(last.white_mute), Boolean(last.black_mute)];
+      };
+      const cases = [
+        // [list, method, users, whole, what alice and bob then know of Bob]
+        ['black', 'POST', [bobUser], undefined, [false, true]],
+        ['black', 'PUT', [bobUser], undefined, [false, false]],
+        // The white list is not told: the clients keep their own rule while the room is muted.
+        ['white', 'POST', [bobUser], false, [false, false]],
+      ];
+      for (const [kind, method, users, whole, known] of cases) {
+        assert.strictEqual((await list(kind, method, users, whole)).status, 200);
+        assert.deepStrictEqual([flags(alice, 'p-bob'), flags(bob, 'p-bob')], [known, known], `${kind} ${method}`);
+      }
+      // Someone listed before he joins brings it along in his own record.
+      assert.strictEqual((await list('black', 'POST', [{ uid: 'ucarol', user_id: '100003', username: 'Carol' }])).status,
+        200);
+      const carol = await participant(svc, 'ucarol', '100003', 'p-carol');
+      const joined = alice.sent.find(([e, d]) => e === 'participant' && d.action === 'join' && d.data.id === 'p-carol');
+      assert.ok(joined && joined[1].data.extension.black_mute === true, JSON.stringify(joined));
+      assert.ok(carol);
+    } finally {
+      svc.stop();
+    }
+  });
+
+test('a participant update of the extension keeps its other keys, as the clients merge them', async () => {
+  const svc = await service();
+  try {
+    const alice = await participant(svc, 'ualice', '100001', 'p-alice');
+    const bob = await participant(svc, 'ubob', '100002', 'p-bob');
+    const chatroom = '/v2/api/chatroom/123456789/room-123456789/ualice';
+    assert.strictEqual((await rest(svc, alice.token, 'POST', `${chatroom}/black`, { users: [{ uid: 'ubob',
+      user_id: '100002', username: 'Bob' }], operator_id: '100001', operator_name: 'Alice' })).status, 200);
+    assert.deepStrictEqual(svc.ctx.conferenceRoom.handle(alice.session, 'updateParticipant',
+      [{ id: 'p-bob', extension: { reward: 2 } }])[0], 'ok');
+    const [answer, records] = svc.ctx.conferenceRoom.handle(alice.session, 'listParticipant', [{ pids: [bob.participantId] }]);
+    assert.strictEqual(answer, 'ok');
+    assert.deepStrictEqual(records[0].extension, { black_mute: true, reward: 2 });
+  } finally {
+    svc.stop();
+  }
+});
