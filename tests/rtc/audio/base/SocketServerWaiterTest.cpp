@@ -74,11 +74,14 @@ struct Watched {
         : queue(std::make_unique<SerialQueue>(name, nullptr, std::make_unique<SeenWaiter>(std::move(server), log)))
     {
     }
-    // Returns the timeout the idle queue is blocked with.
-    int blockedInTheServer()
+    // Returns the timeout the idle queue is blocked with; with a timer posted, the wait that
+    // knows of it (the thread may have begun an unlimited one before the post).
+    int blockedInTheServer(bool timerPosted)
     {
         std::unique_lock lock(log->mutex);
-        EXPECT_TRUE(log->changed.wait_for(lock, 60s, [&] { return log->inside; })) << "never waited in the server";
+        EXPECT_TRUE(log->changed.wait_for(
+            lock, 60s, [&] { return log->inside && (!timerPosted || log->lastTimeout != -1); }))
+            << "never waited in the server" << (timerPosted ? " for its timer" : "");
         return log->lastTimeout;
     }
 };
@@ -149,7 +152,7 @@ TEST(SocketServerWaiterTest, AnIdleQueueWakesForEveryKindOfWork)
             SCOPED_TRACE(std::string(what) + (timerPending ? ", timer an hour away" : ", no timer"));
             Watched w("test.ss.wake");
             if (timerPending) w.queue->postDelayed(1h, [] {});
-            const int timeout = w.blockedInTheServer();
+            const int timeout = w.blockedInTheServer(timerPending);
             if (timerPending) {
                 EXPECT_GT(timeout, 3500 * 1000);
                 EXPECT_LE(timeout, 3600 * 1000);
