@@ -1,6 +1,7 @@
 #include "SerialQueue.h"
 
 #include <algorithm>
+#include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -64,12 +65,24 @@ struct SerialQueue::State {
         }
     };
 
-    State(std::string n, Clock* c) : name(std::move(n)), clock(c) {}
+    State(std::string n, Clock* c, std::unique_ptr<QueueWaiter> w) : name(std::move(n)), clock(c), waiter(std::move(w))
+    {
+    }
+
+    // Under the mutex: the thread, whichever way it waits, looks again.
+    void nudge()
+    {
+        wake.notify_all();
+        if (waiterIdle) waiter->wake();
+    }
 
     const std::string name;
     Clock* clock;
     std::mutex mutex;
     std::condition_variable wake;
+    const std::unique_ptr<QueueWaiter> waiter;
+    bool waiterIdle = false;    // the thread is (about to be) blocked in the waiter
+    bool waiterFailed = false;  // its wait failed once: the condition variable from then on
     std::deque<Task> ready;
     std::vector<Timer> timers;  // heap ordered by TimerLater
     std::uint64_t sequence = 0;
@@ -95,13 +108,13 @@ void SerialQueue::promoteDueTimers(State& state)
     }
 }
 
-SerialQueue::SerialQueue(std::string name, Clock* clock)
-    : m_state(std::make_shared<State>(std::move(name), clock ? clock : &SteadyClock::instance()))
+SerialQueue::SerialQueue(std::string name, Clock* clock, std::unique_ptr<QueueWaiter> waiter)
+    : m_state(std::make_shared<State>(std::move(name), clock ? clock : &SteadyClock::instance(), std::move(waiter)))
 {
     if (m_state->clock->isVirtual()) {
         m_wakerId = m_state->clock->addWaker([state = m_state.get()] {
             std::lock_guard lock(state->mutex);
-            state->wake.notify_all();
+            state->nudge();
         });
     }
     std::lock_guard lock(m_state->mutex);
@@ -127,7 +140,7 @@ bool SerialQueue::post(Task task)
     if (m_state->stopping) return false;
     promoteDueTimers(*m_state);
     m_state->ready.push_back(std::move(task));
-    m_state->wake.notify_one();
+    m_state->nudge();
     return true;
 }
 
@@ -143,7 +156,7 @@ DelayedTask SerialQueue::postDelayed(std::chrono::milliseconds delay, Task task)
     const auto due = m_state->clock->now() + std::max(delay, std::chrono::milliseconds(0));
     m_state->timers.push_back(State::Timer{due, m_state->sequence++, std::move(task), handle.m_cancelled});
     std::push_heap(m_state->timers.begin(), m_state->timers.end(), State::TimerLater{});
-    m_state->wake.notify_one();
+    m_state->nudge();
     return handle;
 }
 
@@ -194,7 +207,7 @@ void SerialQueue::shutdown()
         droppedReady.swap(m_state->ready);
         droppedTimers.swap(m_state->timers);
         thread.swap(m_state->thread);
-        m_state->wake.notify_all();
+        m_state->nudge();
     }
     // Dropped tasks die here, outside the lock: their captures may post elsewhere.
     droppedReady.clear();
@@ -221,6 +234,27 @@ void SerialQueue::run(std::shared_ptr<State> state, SerialQueue* owner)
             runGuarded(state->name, task);
             task = nullptr;  // captures die before the lock is retaken
             lock.lock();
+            continue;
+        }
+        if (state->waiter && !state->waiterFailed) {
+            int timeoutMs = -1;
+            if (!state->timers.empty() && !state->clock->isVirtual()) {
+                // Rounded up: a wait of 0 ms before a timer that is due in under 1 ms would spin.
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(state->timers.front().due -
+                                                                               state->clock->now());
+                timeoutMs = static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, INT_MAX));
+            }
+            state->waiterIdle = true;
+            lock.unlock();
+            const bool waited = state->waiter->wait(timeoutMs);
+            lock.lock();
+            state->waiterIdle = false;
+            if (!waited) {
+                // Asking again would spin, or block where no post can wake it.
+                state->waiterFailed = true;
+                std::fprintf(stderr, "[%s] its waiter cannot wait; the queue waits on its own\n",
+                             state->name.c_str());
+            }
             continue;
         }
         if (state->timers.empty() || state->clock->isVirtual()) {

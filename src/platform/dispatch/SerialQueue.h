@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Clock.h"
+#include "QueueWaiter.h"
 
 #include <atomic>
 #include <chrono>
@@ -30,11 +31,13 @@ private:
 // A named serial queue: one thread runs its tasks one after another in posting order.
 // Delayed tasks run in due order (posting order for equal times). The destructor drops
 // pending work, waits for the running task and never runs anything afterwards.
+// With a waiter, the idle thread blocks on it and every post wakes it; a waiter whose wait
+// fails is left for the queue's own condition variable.
 class SerialQueue {
 public:
     using Task = std::function<void()>;
 
-    explicit SerialQueue(std::string name, Clock* clock = nullptr);
+    explicit SerialQueue(std::string name, Clock* clock = nullptr, std::unique_ptr<QueueWaiter> waiter = nullptr);
     ~SerialQueue();
     SerialQueue(const SerialQueue&) = delete;
     SerialQueue& operator=(const SerialQueue&) = delete;

@@ -8,6 +8,7 @@
 #include "PeerConnectionObserver.h"
 #include "VideoCodec.h"
 #include "WebRtcTypes.h"
+#include "platform/dispatch/QueueWaiter.h"
 
 #include <cstdint>
 #include <functional>
@@ -40,6 +41,9 @@ struct PeerConnectionFactoryOptions {
     int videoStartBitrateBps = 1200000;
     // Name of the signaling queue every observer callback runs on.
     std::string signalingQueueName = "webrtc.signaling";
+    // Makes what each of the factory's queues waits on while idle, one for each queue.
+    // Null: the queues wait on their own.
+    std::function<std::unique_ptr<platform::QueueWaiter>()> queueWaiter;
 };
 
 // Owner of the media engine: the signaling queue and the worker queue that the peer

@@ -87,7 +87,9 @@ bool GstPeerConnectionFactory::runtimeAvailable()
 }
 
 GstPeerConnectionFactory::GstPeerConnectionFactory(const PeerConnectionFactoryOptions& options)
-    : m_options(options), m_signaling(std::make_unique<platform::SerialQueue>(options.signalingQueueName))
+    : m_options(options),
+      m_signaling(std::make_unique<platform::SerialQueue>(options.signalingQueueName, nullptr,
+                                                          options.queueWaiter ? options.queueWaiter() : nullptr))
 {
     if (!m_options.videoEncoderFactory) m_options.videoEncoderFactory = createBuiltinVideoEncoderFactory();
     if (!m_options.videoDecoderFactory) m_options.videoDecoderFactory = createBuiltinVideoDecoderFactory();

@@ -220,6 +220,11 @@ void PhysicalSocketServer::WakeUp()
     signal_wakeup_->Signal();
 }
 
+bool PhysicalSocketServer::can_wake_up() const
+{
+    return signal_wakeup_->GetDescriptor() >= 0;
+}
+
 bool PhysicalSocketServer::Wait(int cmsWait, bool process_io)
 {
     waiting_ = true;

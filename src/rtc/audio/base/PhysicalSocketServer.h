@@ -135,6 +135,8 @@ public:
     // True when the time ran out or a wake-up arrived; false when the wait itself failed.
     bool Wait(int cmsWait, bool process_io);
     void WakeUp();
+    // False when the wake-up pipe could not be made: WakeUp then does nothing.
+    bool can_wake_up() const;
 
     void Add(Dispatcher* dispatcher);
     void Remove(Dispatcher* dispatcher);

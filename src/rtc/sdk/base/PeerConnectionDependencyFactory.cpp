@@ -8,6 +8,7 @@
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/system/TimeMarks.h"
 #include "platform/webrtc/WebRtcLog.h"
+#include "rtc/audio/base/SocketServerWaiter.h"
 #include "rtc/audio/coding/red/AudioEncoderCopyRed.h"
 #include "rtc/common/FieldTrial.h"
 #include "rtc/video/codecs/h264/ZRTCVideoCodecFactory.h"
@@ -66,7 +67,8 @@ std::shared_ptr<PeerConnectionDependencyFactory> PeerConnectionDependencyFactory
 }
 
 PeerConnectionDependencyFactory::PeerConnectionDependencyFactory()
-    : m_pcThread(std::make_unique<zuv::platform::SerialQueue>("peerconnection_dependency_factory_thread")),
+    : m_pcThread(std::make_unique<zuv::platform::SerialQueue>("peerconnection_dependency_factory_thread", nullptr,
+                                                               zuv::rtc::makeSocketServerWaiter())),
       m_fieldTrials("WebRTC-H264HighProfile/Enabled/"),
       m_audio(std::make_unique<AudioEngine>(ZuvAdmManager::GetInstance()))
 {
@@ -102,6 +104,8 @@ void PeerConnectionDependencyFactory::CreatePeerConnectionOnCurrentThread()
     options.videoEncoderFactory = zuv::rtc::makeZuvVideoEncoderFactory();
     options.videoDecoderFactory = zuv::rtc::makeZuvVideoDecoderFactory();
     options.videoCodecs = {"H264", "VP8"};
+    // Every queue of the engine waits on a socket server of its own, as the pc thread does.
+    options.queueWaiter = zuv::rtc::makeSocketServerWaiter;
     // Redundant audio: the layer offers RED after Opus and, when the answer keeps it,
     // codes through our redundant encoder around its Opus encoder.
     if (zuv::rtc::field_trial::IsEnabled("WebRTC-Audio-Red-For-Opus"))

@@ -7,6 +7,7 @@
 #include "rtc/sdk/base/DeviceUtils.h"
 #include "rtc/sdk/base/Exception.h"
 #include "rtc/sdk/base/PeerConnectionChannel.h"
+#include "rtc/audio/base/SocketServerWaiter.h"
 #include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
 #include "rtc/sdk/base/VcmCapturer.h"
 
@@ -202,6 +203,16 @@ TEST(PeerConnectionDependencyFactoryTest, FieldTrials)
     EXPECT_EQ(trials.rfind("WebRTC-H264HighProfile/Enabled/ZRTC-EchoCanceller3/Enabled/", 0), 0u);
     EXPECT_EQ(trials.substr(trials.size() - 37), "WebRTC-Video-QualityScaling/Disabled/");
     EXPECT_EQ(BuildFieldTrials(true, false).find("ZRTC-EchoCanceller3"), std::string::npos);
+}
+
+// The pc thread and the media layer's signaling queue each wait on a socket server of their
+// own, and both still serve.
+TEST(PeerConnectionDependencyFactoryTest, ItsQueuesRunOnSocketServersOfTheirOwn)
+{
+    auto factory = PeerConnectionDependencyFactory::GetInstance();
+    EXPECT_EQ(zuv::rtc::SocketServerWaiter::liveCount(), 2);
+    EXPECT_TRUE(factory->CreateLocalMediaStream("servers"));
+    EXPECT_TRUE(factory->SignalingQueue().postSync([] {}));
 }
 
 // The engine installs its trials, and with them redundant audio in the media layer.
