@@ -22,7 +22,10 @@ public:
     void onStateChanged(const char*, EventType, int, int, float, float, tagEventSource) override {}
     void onColorChanged(const char*, PROPERTY_NAME, int, int, tagEventSource) override {}
     void onWidthChanged(const char*, PROPERTY_NAME, int, float, tagEventSource) override {}
-    void onUndoRedoChanged(const char*, bool, bool, tagEventSource) override {}
+    void onUndoRedoChanged(const char*, bool undo, bool redo, tagEventSource) override
+    {
+        undoRedo.push_back({undo, redo});
+    }
     void onClearChanged(const char*, bool, tagEventSource) override {}
     void onEraserChanged(const char*, bool, tagEventSource) override {}
     void onUnGroupChanged(const char*, bool, bool, tagEventSource) override {}
@@ -50,6 +53,7 @@ public:
         bool operator==(const Page&) const = default;
     };
     std::vector<std::pair<int, int>> tools;
+    std::vector<std::pair<bool, bool>> undoRedo;
     std::vector<int> motions;
     std::vector<Page> pages;
     std::vector<int> syncs;
@@ -106,6 +110,32 @@ TEST(BrushViewPages, AddDeleteCopyMoveGoto)
     ASSERT_GE(events.pages.size(), 2u);
     EXPECT_EQ(events.pages[0], (Events::Page{1, 2, 1}));
     EXPECT_EQ(events.pages[1], (Events::Page{2, 2, 1}));
+    v.setBrushEventCallback(nullptr);
+}
+
+// Each page keeps its own undo history: going to a page tells the host that page's state, so the
+// undo and redo buttons follow the page, also when nothing changed on it.
+TEST(BrushViewPages, GoingToAPageReportsItsUndoState)
+{
+    struct Step : Operation {
+        void reExec() override {}
+        void unExec() override {}
+        bool undoable() override { return true; }
+    };
+    Boards boards(false);
+    BrushView& v = *boards.a;
+    Events events;
+    v.setBrushEventCallback(&events);
+    onRender([&] {
+        v.getPage(1)->getLocalContext()->pushOperation(std::make_shared<Step>());
+        v.addPage(2, EVENT_SOURCE_LOCAL);
+        const std::vector<std::pair<bool, bool>> expected[] = {{{false, false}}, {{true, false}}};
+        for (int page : {2, 1}) {
+            events.undoRedo.clear();
+            ASSERT_TRUE(v.gotoPage(page, false, EVENT_SOURCE_LOCAL));
+            EXPECT_EQ(events.undoRedo, expected[2 - page]) << page;
+        }
+    });
     v.setBrushEventCallback(nullptr);
 }
 
