@@ -353,6 +353,8 @@ private:
     // the event queue, or through the Later form from any thread.
     void ForgetSessionHealth(const std::string& session_id);
     void ForgetSessionHealthLater(std::vector<std::string> session_ids);
+    // Whether a received track of the session still has its health state under this ssrc.
+    bool ReceivesSsrc(const std::string& session_id, const std::string& ssrc) const;
     // Statistics every second: publish sessions every 2nd tick, subscribe sessions every 5th.
     void StatisticsTick();
     void OnPublishStats(const std::shared_ptr<ConferencePeerConnectionChannel>& pc,

@@ -421,6 +421,15 @@ void ConferenceClient::ForgetSessionHealth(const std::string& session_id)
             track_status_by_ssrc_.erase(ssrc);
 }
 
+bool ConferenceClient::ReceivesSsrc(const std::string& session_id, const std::string& ssrc) const
+{
+    for (const auto* table : {&subscribe_audio_health_, &subscribe_video_health_}) {
+        auto it = table->find(ssrc);
+        if (it != table->end() && it->second->session_id == session_id) return true;
+    }
+    return false;
+}
+
 void ConferenceClient::ForgetSessionHealthLater(std::vector<std::string> session_ids)
 {
     std::weak_ptr<ConferenceClient> weak = weak_from_this();
