@@ -380,6 +380,8 @@ private:
     // The channel of a session of the given kind, or none.
     std::shared_ptr<ConferencePeerConnectionChannel> SessionChannel(bool publish,
                                                                     const std::string& session_id) const;
+    // Whether the channel is still one of the client's sessions of the given kind.
+    bool HoldsChannel(bool publish, const std::shared_ptr<ConferencePeerConnectionChannel>& channel) const;
     // Checks shared by the additions and removals of streams; the channel when they pass.
     std::shared_ptr<ConferencePeerConnectionChannel> StreamChangeChannel(bool publish,
                                                                          const std::string& session_id,

@@ -759,6 +759,15 @@ std::shared_ptr<ConferencePeerConnectionChannel> ConferenceClient::SessionChanne
     return it == list.end() ? nullptr : *it;
 }
 
+bool ConferenceClient::HoldsChannel(bool publish,
+                                    const std::shared_ptr<ConferencePeerConnectionChannel>& channel) const
+{
+    auto& mutex = publish ? publish_pcs_mutex_ : subscribe_pcs_mutex_;
+    const auto& list = publish ? publish_pcs_ : subscribe_pcs_;
+    std::lock_guard lock(mutex);
+    return std::find(list.begin(), list.end(), channel) != list.end();
+}
+
 std::shared_ptr<ConferencePeerConnectionChannel> ConferenceClient::StreamChangeChannel(
     bool publish, const std::string& session_id, bool list_empty, const char* empty_text,
     const Failure& on_failure)
@@ -953,6 +962,8 @@ void ConferenceClient::StatisticsTick()
                         auto client = weak.lock();
                         auto channel = weak_pc.lock();
                         if (!client || !channel) return;
+                        // A session that ended since the request took its states with it.
+                        if (!client->HoldsChannel(publish, channel)) return;
                         if (publish)
                             client->OnPublishStats(channel, *report);
                         else

@@ -1915,4 +1915,28 @@ TEST_F(ConferenceClientStats, AMuteLandingAfterItsSessionEndedLeavesNoStatusBehi
     }
 }
 
+// A statistics report reaches the event queue after its request; when the session ended in
+// between while something still held its channel, the report makes no state for it again.
+TEST_F(ConferenceClientStats, AReportLandingAfterItsSessionEndedMakesNoStateAgain)
+{
+    loggedIn();
+    Publishing a;
+    publish(a, "mic-a");
+    trackAdded("pub-1", "mic-a");
+    stalled(*fake(0), "mic-a-audio", 7);
+    const auto held = client->GetConferencePeerConnectionChannel("pub-1");
+    {
+        // The session ends while the engine gathers the report it asked for.
+        std::lock_guard lock(fake(0)->stats_mutex);
+        fake(0)->stats = [this, report = fake(0)->stats] {
+            client->UnPublish("pub-1", nullptr, nullptr);
+            return report();
+        };
+    }
+    tick();
+    std::vector<std::string> kept;
+    client->EventQueue()->postSync([&] { kept = client->KeptSsrcs(); });
+    EXPECT_EQ(kept, std::vector<std::string>{});
+}
+
 }  // namespace
