@@ -212,6 +212,8 @@ function register(ctx) {
     for (const [id, r] of [...room.records]) {
       if (!mayReturn && r.owner === p.id && r.type === 'local') {
         room.records.delete(id);
+        // The meeting's list drops it too: a later stop is then refused as for any unknown one.
+        if (ctx.recordingGone) ctx.recordingGone(room.id, id);
         broadcast(room, 'message', { t: 'record', data: { id, status: 'remove', reason: 'left' } });
       }
     }

@@ -486,6 +486,11 @@ function register(ctx) {
     const conf = conferenceByRoom(roomId);
     return Boolean(conf) && isHost(conf, { uid });
   };
+  // The room dropped a recording on its own (its recorder left for good).
+  ctx.recordingGone = (roomId, id) => {
+    const conf = conferenceByRoom(roomId);
+    if (conf) conf.recordings.delete(id);
+  };
   function message(req, res) {
     const conf = chatRoom(req, res);
     if (!conf) return;

@@ -45,3 +45,34 @@ test('a cloud recording refused to a participant leaves the conference unrecorde
   assert.strictEqual(s.ctx.store.conferences.get(id).cloud_record, 0);
   assert.deepStrictEqual(guest.news('record'), []);
 });
+
+test('a local recording its recorder took with him out of the room is gone from the meeting too; a stop is refused as for an unknown one', (t) => {
+  t.mock.timers.enable({ apis: ['setTimeout'] });
+  const s = service();
+  const id = s.call('control', 'post', '/meeting/conferences', { body: { host_uid: 'ualice', name: 'Rec' } }).body.conference_id;
+  const roomId = `room-${id}`;
+  const alice = joined(s.ctx, 'ualice', 'p-a', roomId);
+  const carol = joined(s.ctx, 'ucarol', 'p-c', roomId);
+  const dave = joined(s.ctx, 'udave', 'p-d', roomId);
+  const start = (uid, zrtc) => s.call('app', 'post', '/v2/api/cloud/recording/start', { user: s.ctx.store.users.get(uid),
+    body: { conference_id: id, room_id: roomId, name: 'Rec', from_id: 0, zrtc } }).body.id;
+  const stop = (uid, rec) => s.call('app', 'post', '/v2/api/cloud/recording/stop',
+    { user: s.ctx.store.users.get(uid), body: { conference_id: id, room_id: roomId, zrtc: { id: rec } } });
+  const listed = () => s.call('control', 'get', '/meeting/conferences/:id', { params: { id } }).body.recordings;
+  const cloudRec = start('ualice', { ...cloud, participantId: 'p-c' });
+  const carols = start('ucarol', { type: 'local', participantId: 'p-c' });
+  const daves = start('udave', { type: 'local', participantId: 'p-d' });
+  // Carol logs out; Dave's link drops and stays away past the grace: his client may come back recording.
+  s.ctx.conferenceRoom.dropped(carol.session, true);
+  s.ctx.conferenceRoom.dropped(dave.session, false);
+  t.mock.timers.tick(60000);
+  assert.deepStrictEqual(listed().sort(), [cloudRec, daves].sort());
+  const told = alice.news('record').length;
+  const answer = ({ status, body }) => [status, body.code, body.message];
+  const unknown = answer(stop('ualice', 'rec-none'));
+  assert.strictEqual(unknown[0], 404);
+  assert.deepStrictEqual(answer(stop('ucarol', carols)), unknown);
+  assert.deepStrictEqual(alice.news('record').slice(told), []);
+  assert.strictEqual(stop('udave', daves).status, 200);
+  assert.strictEqual(stop('ualice', cloudRec).status, 200);
+});

@@ -28,8 +28,9 @@ function service() {
 function joined(ctx, uid, participantId, roomId) {
   const sent = [];
   const socket = { connected: true, emit: (event, data) => sent.push([event, data]), disconnect() {} };
-  ctx.conferenceRoom.login({ socket, participantId, roomId, uid }, { roomId, uid }, { participant: { nickname: uid } });
-  return { sent, news: (t) => sent.filter(([e, d]) => e === 'message' && d.t === t).map(([, d]) => d.data) };
+  const session = { socket, participantId, roomId, uid };
+  ctx.conferenceRoom.login(session, { roomId, uid }, { participant: { nickname: uid } });
+  return { session, sent, news: (t) => sent.filter(([e, d]) => e === 'message' && d.t === t).map(([, d]) => d.data) };
 }
 
 module.exports = { service, joined };

@@ -1351,10 +1351,12 @@ void ConferenceClient::MuteOrUnmute(const std::string& session_id, const std::st
         // The health checks read the statuses on the event queue only.
         const std::string status = mute ? "inactive" : "active";
         std::weak_ptr<ConferenceClient> weak = weak_from_this();
-        Post([weak, received_ssrcs, status] {
+        Post([weak, session_id, received_ssrcs, status] {
             auto self = weak.lock();
             if (!self) return;
             for (const auto& ssrc : received_ssrcs) {
+                // The session or the track may have ended since: its status went with it then.
+                if (!self->ReceivesSsrc(session_id, ssrc)) continue;
                 ZUV_RTC_LOG(Verbose, "ssrc " << ssrc << " is " << status);
                 self->track_status_by_ssrc_[ssrc] = status;
             }

@@ -353,6 +353,8 @@ private:
     // the event queue, or through the Later form from any thread.
     void ForgetSessionHealth(const std::string& session_id);
     void ForgetSessionHealthLater(std::vector<std::string> session_ids);
+    // Whether a received track of the session still has its health state under this ssrc.
+    bool ReceivesSsrc(const std::string& session_id, const std::string& ssrc) const;
     // Statistics every second: publish sessions every 2nd tick, subscribe sessions every 5th.
     void StatisticsTick();
     void OnPublishStats(const std::shared_ptr<ConferencePeerConnectionChannel>& pc,
@@ -378,6 +380,8 @@ private:
     // The channel of a session of the given kind, or none.
     std::shared_ptr<ConferencePeerConnectionChannel> SessionChannel(bool publish,
                                                                     const std::string& session_id) const;
+    // Whether the channel is still one of the client's sessions of the given kind.
+    bool HoldsChannel(bool publish, const std::shared_ptr<ConferencePeerConnectionChannel>& channel) const;
     // Checks shared by the additions and removals of streams; the channel when they pass.
     std::shared_ptr<ConferencePeerConnectionChannel> StreamChangeChannel(bool publish,
                                                                          const std::string& session_id,

@@ -421,6 +421,15 @@ void ConferenceClient::ForgetSessionHealth(const std::string& session_id)
             track_status_by_ssrc_.erase(ssrc);
 }
 
+bool ConferenceClient::ReceivesSsrc(const std::string& session_id, const std::string& ssrc) const
+{
+    for (const auto* table : {&subscribe_audio_health_, &subscribe_video_health_}) {
+        auto it = table->find(ssrc);
+        if (it != table->end() && it->second->session_id == session_id) return true;
+    }
+    return false;
+}
+
 void ConferenceClient::ForgetSessionHealthLater(std::vector<std::string> session_ids)
 {
     std::weak_ptr<ConferenceClient> weak = weak_from_this();
@@ -750,6 +759,15 @@ std::shared_ptr<ConferencePeerConnectionChannel> ConferenceClient::SessionChanne
     return it == list.end() ? nullptr : *it;
 }
 
+bool ConferenceClient::HoldsChannel(bool publish,
+                                    const std::shared_ptr<ConferencePeerConnectionChannel>& channel) const
+{
+    auto& mutex = publish ? publish_pcs_mutex_ : subscribe_pcs_mutex_;
+    const auto& list = publish ? publish_pcs_ : subscribe_pcs_;
+    std::lock_guard lock(mutex);
+    return std::find(list.begin(), list.end(), channel) != list.end();
+}
+
 std::shared_ptr<ConferencePeerConnectionChannel> ConferenceClient::StreamChangeChannel(
     bool publish, const std::string& session_id, bool list_empty, const char* empty_text,
     const Failure& on_failure)
@@ -944,6 +962,8 @@ void ConferenceClient::StatisticsTick()
                         auto client = weak.lock();
                         auto channel = weak_pc.lock();
                         if (!client || !channel) return;
+                        // A session that ended since the request took its states with it.
+                        if (!client->HoldsChannel(publish, channel)) return;
                         if (publish)
                             client->OnPublishStats(channel, *report);
                         else

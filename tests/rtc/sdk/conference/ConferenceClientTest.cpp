@@ -1858,4 +1858,85 @@ TEST_F(ConferenceClientStats, AnEndedSessionLeavesNoHealthStateBehind)
     EXPECT_TRUE(kept.empty());
 }
 
+// A Mute or Unmute reads the ssrcs of its track at once and sets their statuses later on the event
+// queue; when the session or the track ends in between, no status of it comes back.
+TEST_F(ConferenceClientStats, AMuteLandingAfterItsSessionEndedLeavesNoStatusBehind)
+{
+    loggedIn();
+    const std::string session = subscribe();
+    const auto added = [&](const std::string& track) {
+        client->OnSignalingMessage(msg(R"({"id":")" + session + R"(","status":"ready","extensionInfo":{"owner":"p2",)"
+                                       R"("transportId":")" + session + R"(","direction":"out",)"
+                                       R"("sessionType":"track-added","trackId":")" + track + R"(",)"
+                                       R"("mediaType":"av","streamFromId":"s1","audioSsrc":"555","videoSsrc":"556"}})"));
+        drain();
+    };
+    const auto keptNow = [&] {
+        std::vector<std::string> now;
+        client->EventQueue()->postSync([&] { now = client->KeptSsrcs(); });
+        return now;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> end;
+        std::function<bool()> ended;
+        bool mute;
+    } cases[] = {
+        {"its track removed",
+         [&] {
+             client->OnSignalingMessage(msg(R"({"id":")" + session + R"(","status":"ready","extensionInfo":{)"
+                                            R"("owner":"p2","transportId":")" + session + R"(","direction":"out",)"
+                                            R"("sessionType":"track-removed","trackId":"t-1"}})"));
+         },
+         [&] { return log.has("track- " + session + " t-1"); }, false},
+        {"its session failed",
+         [&] {
+             auto pc = client->GetConferencePeerConnectionChannel(session);
+             client->OnStreamError(nullptr, std::make_shared<Exception>(3001, "transport failed"), session,
+                                   pc->GetPccUid());
+         },
+         [&] { return log.has("pcError " + session + "  3001 transport failed"); }, true},
+    };
+    int track = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        added("t-" + std::to_string(++track));
+        ASSERT_EQ(keptNow(), (std::vector<std::string>{"receive-audio 555", "receive-video 556", "status 555",
+                                                       "status 556"}));
+        // The queue held until both the end and the Mute's write wait on it, the end first.
+        std::promise<void> gate;
+        client->EventQueue()->post([held = gate.get_future().share()] { held.wait(); });
+        c.end();
+        c.mute ? client->Mute(session, "s1", zuv::rtc::base::TrackKind::kAudioAndVideo, nullptr, nullptr)
+               : client->Unmute(session, "s1", zuv::rtc::base::TrackKind::kAudioAndVideo, nullptr, nullptr);
+        gate.set_value();
+        ASSERT_TRUE(settle(c.ended));
+        EXPECT_EQ(keptNow(), std::vector<std::string>{});
+    }
+}
+
+// A statistics report reaches the event queue after its request; when the session ended in
+// between while something still held its channel, the report makes no state for it again.
+TEST_F(ConferenceClientStats, AReportLandingAfterItsSessionEndedMakesNoStateAgain)
+{
+    loggedIn();
+    Publishing a;
+    publish(a, "mic-a");
+    trackAdded("pub-1", "mic-a");
+    stalled(*fake(0), "mic-a-audio", 7);
+    const auto held = client->GetConferencePeerConnectionChannel("pub-1");
+    {
+        // The session ends while the engine gathers the report it asked for.
+        std::lock_guard lock(fake(0)->stats_mutex);
+        fake(0)->stats = [this, report = fake(0)->stats] {
+            client->UnPublish("pub-1", nullptr, nullptr);
+            return report();
+        };
+    }
+    tick();
+    std::vector<std::string> kept;
+    client->EventQueue()->postSync([&] { kept = client->KeptSsrcs(); });
+    EXPECT_EQ(kept, std::vector<std::string>{});
+}
+
 }  // namespace
