@@ -228,6 +228,7 @@ void BrushV2ShapeCallbackImpl::onShapeChanged(Brush2::BrushShapeChangedInfo* inf
     out.lineWidth = info->lineWidth;
     out.color = static_cast<int>(info->color);
     if (info->textMarker) out.textMarker = toTextMarker(*info->textMarker);
+    out.own = m_view->contextId() == info->getUuid();
     d->onShapeChanged(out, remote(source));
 }
 
@@ -268,6 +269,7 @@ bool BrushV2View::init(const std::string& uuid, int businessId, bool synergy, in
 {
     m_businessId = businessId;
     m_synergy = synergy;
+    m_uuid = uuid;
     std::shared_ptr<Brush2::IBrushView> core = Brush2::SceneManager::getInstance()->createBrushView(
         uuid, businessId, synergy, static_cast<float>(canvasWidth), static_cast<float>(canvasHeight));
     if (!core) {

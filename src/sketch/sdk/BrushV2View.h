@@ -33,6 +33,7 @@ public:
     float lineWidth = 0;
     int color = 0;
     std::shared_ptr<BrushV2TextMarker> textMarker;
+    bool own = false;  // reported for this board's own user (a change of its selection included)
 };
 
 // View notifications, on the render thread; every method is optional. remote: the change came
@@ -111,6 +112,7 @@ public:
     void* __getNativeView() const { return m_brushView; }
     Brush2::IBrushView* nativeView() const { return m_brushView; }
     int businessId() const { return m_businessId; }
+    const std::string& contextId() const { return m_uuid; }
     // False with "未解除绑定" while a window is linked; nothing is torn down then.
     bool destroy();
     bool isDestroyed() const { return m_destroyed; }
@@ -134,6 +136,7 @@ private:
     Brush2::IBrushView* m_brushView = nullptr;
     QPointer<BrushV2Window> m_brushWindow;
     int m_businessId = 0;
+    std::string m_uuid;
     bool m_synergy = false;
     bool m_destroyed = false;
     // Backing scale of the screen: the host speaks window points, the core view pixels.

@@ -107,7 +107,14 @@ void QBrushShapeCallback::setSelectedShapeId(const QString& id)
 
 void QBrushShapeCallback::onShapeChanged(const BrushV2ShapeInfo& info, bool remote)
 {
-    if (!remote && info.operationType == 3) setSelectedShapeId(info.shapeId);
+    if (!remote && info.operationType == 3) {
+        setSelectedShapeId(info.shapeId);
+    } else if (info.operationType == 4 && info.own) {
+        // Taken out of this user's selection, also by a peer's step (a peer's clear empties every
+        // selection, and its undo brings the shapes back unselected): Delete must not reach it.
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_selected == info.shapeId) m_selected.clear();
+    }
 }
 
 std::shared_ptr<QBrushNetCallback> QBrushNetCallback::shareInstance()

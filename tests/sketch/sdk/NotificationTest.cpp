@@ -96,6 +96,16 @@ TEST_F(NotificationTest, AdaptersConvertForTheHost)
     EXPECT_EQ(seen->shapes[0].rect, QRectF(10, 20, 30, 40));
     EXPECT_EQ(seen->shapes[0].textMarker, nullptr);
     EXPECT_FALSE(seen->lastRemote);
+    EXPECT_FALSE(seen->shapes[0].own) << "no context named";
+    // Whose selection a report concerns, whoever's step made it: a peer's clear takes shapes out of
+    // this board's own user's selection.
+    info.setUuid("me");
+    shapes.onShapeChanged(&info, Brush2::EVENT_SOURCE_NET);
+    info.setUuid("peer");
+    shapes.onShapeChanged(&info, Brush2::EVENT_SOURCE_LOCAL);
+    ASSERT_EQ(seen->shapes.size(), 3u);
+    EXPECT_TRUE(seen->shapes[1].own);
+    EXPECT_FALSE(seen->shapes[2].own);
     EXPECT_TRUE(view->destroy());
 }
 

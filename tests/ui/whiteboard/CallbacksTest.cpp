@@ -100,7 +100,7 @@ TEST(BrushCallbacks, HistoryEndOnlyFinishesTheSync)
     EXPECT_EQ(finished.count(), 1);
 }
 
-TEST(BrushCallbacks, SelectedShapeIsLocalAndSelectingOnly)
+TEST(BrushCallbacks, SelectedShapeIsTakenLocallyAndLetGoWhenUnselected)
 {
     QBrushShapeCallback* shapes = QBrushShapeCallback::shareInstance().get();
     shapes->setSelectedShapeId({});
@@ -117,6 +117,28 @@ TEST(BrushCallbacks, SelectedShapeIsLocalAndSelectingOnly)
     EXPECT_EQ(shapes->selectedShapeId(), "s1");
     shapes->onSelectNothing();
     EXPECT_TRUE(shapes->selectedShapeId().isEmpty());
+
+    // Taken out of this user's selection, by this user's step or a peer's (a peer's clear empties
+    // every selection and its undo brings the shape back unselected): Delete must not reach it.
+    // Another user letting go of the same shape leaves it selected here.
+    for (const bool remote : {false, true}) {
+        SCOPED_TRACE(remote);
+        info.operationType = 3;
+        info.shapeId = "s1";
+        shapes->onShapeChanged(info, false);
+        info.operationType = 4;
+        info.own = true;
+        info.shapeId = "s2";
+        shapes->onShapeChanged(info, remote);
+        EXPECT_EQ(shapes->selectedShapeId(), "s1");
+        info.shapeId = "s1";
+        info.own = false;
+        shapes->onShapeChanged(info, remote);
+        EXPECT_EQ(shapes->selectedShapeId(), "s1");
+        info.own = true;
+        shapes->onShapeChanged(info, remote);
+        EXPECT_TRUE(shapes->selectedShapeId().isEmpty());
+    }
 }
 
 TEST(BrushCallbacks, OutgoingPacketsReachDataSendedFromTheIoThread)
