@@ -578,12 +578,14 @@ TEST_F(EngineTest, TheRecorderFollowsARemoteUsersCameraNotHisMicrophone)
 
 // A single-stream recording whose owner is not known yet (mode 0 while the meeting has no host and
 // nobody shares) still starts: the meeting already shows it running. Its picture is the stream the
-// next switch names; a picture of that stream before the switch is not the recording's.
+// next switch names; no picture before the switch is the recording's, nor one of a participant who
+// has no user id (a guest's), whom an empty owner must not match.
 TEST_F(EngineTest, ASingleStreamRecordingWithoutItsUserStartsAndTakesTheNextSwitchsPicture)
 {
     namespace RecorderApi = zuv::recorder::RecorderApi;
-    join(true, {participant("p-2", "u-2")});
+    join(true, {participant("p-2", "u-2"), participant("p-3", "")});
     core->fire([&](auto& o) { o.OnStreamAdded(remoteStream("s-cam", "p-2", false, true)); });
+    core->fire([&](auto& o) { o.OnStreamAdded(remoteStream("s-guest", "p-3", false, true)); });
     settle();
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
@@ -591,16 +593,22 @@ TEST_F(EngineTest, ASingleStreamRecordingWithoutItsUserStartsAndTakesTheNextSwit
     ASSERT_EQ(engine->startRecording(true, "", folder, ""), 0);
     settle();
     ASSERT_TRUE(RecorderApi::IsRecording()) << "a start without its user recorded nothing";
-    const std::uint8_t unit[] = {0, 0, 0, 1, 0x65, 0x88, 0x84, 0x00};
-    const auto picture = [&] {
-        zuv::recorder::Recorder::GetInstance()->AddEncodedFrame({unit, sizeof unit, true, 320, 240}, "s-cam");
+    const auto followed = [&] {
+        std::string id;
+        ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([&] { id = engine->recordingStreamId(); });
+        return id;
     };
-    picture();
+    EXPECT_EQ(followed(), "");
+    const std::uint8_t unit[] = {0, 0, 0, 1, 0x65, 0x88, 0x84, 0x00};
+    const auto pictures = [&] {
+        for (const char* id : {"s-cam", "s-guest"})
+            zuv::recorder::Recorder::GetInstance()->AddEncodedFrame({unit, sizeof unit, true, 320, 240}, id);
+    };
+    pictures();
     EXPECT_EQ(engine->switchRecording("u-2"), 0);
     settle();
-    ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync(
-        [&] { EXPECT_EQ(engine->recordingStreamId(), "s-cam"); });
-    picture();
+    EXPECT_EQ(followed(), "s-cam");
+    pictures();
     EXPECT_EQ(engine->stopRecordind(), 0);
     FILE* file = nullptr;
     std::vector<zuv::recorder::VideoSummary> summaries;
