@@ -513,6 +513,11 @@ QImage Desk::grab(const QRect& area) const
 
 PageProbe::~PageProbe() = default;
 
+bool PageProbe::attached() const
+{
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
 bool PageProbe::attach(int devtoolsPort, const QString& urlPart)
 {
     m_socket.reset();
