@@ -198,8 +198,7 @@ public:
 
     // Connects to the first page whose address contains `urlPart`.
     bool attach(int devtoolsPort, const QString& urlPart);
-    // False again once the page's program has gone (a client started anew has another page).
-    bool attached() const;
+    bool attached() const { return m_socket != nullptr; }
     // The value of a side-effect free expression ("undefined" on failure).
     QJsonValue read(const QString& expression, int ms = 10000);
     // Waits up to `ms` until the keys typed go to `element` (a script expression naming one of the
