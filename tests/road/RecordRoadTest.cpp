@@ -1190,6 +1190,102 @@ TEST_F(RecordRoad, OneVideoRecordedAfterTheHostChangedAndEndedByTheHost)
     oneVideoEachAfterHandOver(pair, artifacts);
 }
 
+// Alice's program dies and the service lets her go: the meeting has no host. Bob records one video
+// in the gallery, whose video is the host's: nobody's yet, so the recorder starts without a picture
+// (his sound file comes). Alice starts again and joins, the host again; his recording takes her
+// camera. She ends the meeting: his MP4 is whole, without a camera picture before she came back and
+// with her moving camera after.
+TEST_F(RecordRoad, OneVideoRecordedWhileTheMeetingHasNoHostTakesTheHostWhoComes)
+{
+    meetingOfTwo();
+    if (HasFatalFailure()) return;
+    a.kill();
+    ASSERT_FALSE(a.running());
+    ASSERT_TRUE(waitUntil([&] { return pair.participant("ualice").isEmpty(); }, kStepMs))
+        << "the service holds Alice on: " << compact(pair.room());
+    EXPECT_TRUE(waitUntil([&] { return pair.tilesAcross(bobWindow) == 1; }, kStepMs)) << pair.tilesAcross(bobWindow);
+    shoot("no-host");
+
+    OneVideoRecording his(desk, b, artifacts);
+    ASSERT_TRUE(his.start(bobWindow)) << "Bob's recording without a host did not start";
+    EXPECT_EQ(his.followed(), "") << "Bob's recording follows " << his.followed().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return his.recordedMs() >= 10000; }, kStepMs)) << his.recordedMs();
+    shoot("recording-without-host");
+
+    ASSERT_TRUE(a.start());
+    ASSERT_TRUE(waitUntil([&] { return a.homeWindow(desk) != 0; }, kStartMs)) << "Alice's client shows no home page";
+    desk.moveTo(a.homeWindow(desk), 0, 0);
+    desk.activate(a.homeWindow(desk));
+    const QString signIn = "document.getElementById('view-signin') && !document.getElementById('view-signin').hidden";
+    ASSERT_TRUE(a.pageShows("(" + signIn + ") || !document.getElementById('view-home').hidden", kStartMs))
+        << "Alice's home page shows neither its sign-in nor its home";
+    if (a.pageShows(signIn, 0)) {
+        const QString why = a.signIn(desk, "alice", "alice-pass", "Alice", kStepMs);
+        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    }
+    shoot("alice-home-again");
+    const QString asked = a.joinByNumber(desk, pair.number, kStepMs);
+    ASSERT_TRUE(asked.isEmpty()) << asked.toStdString();
+    const QString in = pair.joined(a);
+    ASSERT_TRUE(in.isEmpty()) << in.toStdString();
+    const QString placed = pair.arrange();
+    ASSERT_TRUE(placed.isEmpty()) << placed.toStdString();
+    aliceWindow = pair.aliceWindow;
+    bobWindow = pair.bobWindow;
+    ASSERT_EQ(pair.participant("ualice").value("role").toString(), "presenter") << "Alice does not host again";
+    EXPECT_TRUE(waitUntil([&] { return pair.tilesAcross(bobWindow) == 2; }, kStepMs)) << pair.tilesAcross(bobWindow);
+    const qint64 backMs = his.recordedMs();
+    ASSERT_TRUE(waitUntil([&] { return his.recordedMs() >= backMs + 15000; }, kStepMs)) << his.recordedMs();
+    shoot("host-back");
+
+    // Alice ends the meeting for everyone while he records.
+    Desk::Window leave;
+    const auto leaveShown = [&] {
+        leave = {};
+        for (const Desk::Window& w : desk.windowsOf(a.pid()))
+            if (w.title == QLatin1String("Exit meeting")) leave = w;
+        return leave.id != 0;
+    };
+    for (int attempt = 0; attempt < 3 && !leaveShown(); ++attempt)
+        if (a.clickWidget(desk, "BottomBar/pushButtonExit")) waitUntil(leaveShown, kStepMs / 3);
+    ASSERT_TRUE(leaveShown()) << "Alice's Exit opened no leave dialog";
+    desk.activate(leave.id);
+    for (int attempt = 0; attempt < 3 && leaveShown(); ++attempt)
+        if (a.clickWidget(desk, "btnFinishMeeting")) waitUntil([&] { return !leaveShown(); }, kStepMs / 3);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            for (const Desk::Window& w : desk.windowsOf(b.pid()))
+                if (w.title == QLatin1String("Warning") || w.title == QLatin1String("hint"))
+                    b.answerBox(desk, w.title, "btnConfirm");
+            return b.meetingWindow(desk) == 0 && b.homeWindow(desk) != 0;
+        },
+        kStepMs))
+        << "Bob is not back home after it ended";
+    shoot("ended");
+
+    bool cutOff = false;
+    const QString file = his.converted(cutOff);
+    ASSERT_FALSE(file.isEmpty()) << "no MP4 of Bob's recording";
+    EXPECT_FALSE(cutOff) << "the transcoder took the recording for cut off";
+    const double recordedS = his.recordedS();
+    ASSERT_GT(recordedS, 25) << "the recorder wrote no stop of the recording";
+    const Mp4 mp4{file};
+    const double seconds = mp4.seconds(), backS = double(backMs) / 1000;
+    std::cout << file.toStdString() << ": " << seconds << " s, " << recordedS << " s recorded, Alice back at "
+              << backS << " s" << std::endl;
+    EXPECT_NEAR(seconds, recordedS, 0.5);
+    const auto look = [&](double at, const QString& name) {
+        return mp4.pictureAt(at, QStringLiteral("%1/bob-decoded-%2.png").arg(artifacts.folder(), name));
+    };
+    EXPECT_TRUE(cameraPictures(look(backS / 2, QStringLiteral("without-host"))).empty()) << "a camera picture before a host came";
+    std::vector<QImage> after;
+    for (int k : {1, 2, 3})
+        after.push_back(look(backS + (seconds - backS) * (0.4 + 0.15 * k), QStringLiteral("after-%1").arg(k)));
+    const std::vector<QRect> seen = cameraPictures(after.back());
+    ASSERT_EQ(seen.size(), 1u) << "camera pictures once Alice hosts again";
+    EXPECT_FALSE(stillIn(after, seen.front())) << "a still picture";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) { return zuv::road::runRoadTests(argc, argv); }

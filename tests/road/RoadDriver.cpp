@@ -655,7 +655,11 @@ QJsonValue PageProbe::read(const QString& expression, int ms)
     const int id = ++m_nextId;
     const QJsonObject call{{"id", id}, {"method", "Runtime.evaluate"},
                            {"params", QJsonObject{{"expression", expression}, {"returnByValue", true}}}};
-    if (!send(QJsonDocument(call).toJson(QJsonDocument::Compact))) return QJsonValue(QJsonValue::Undefined);
+    // A page whose program has gone takes no more: attach again (a client started anew has another).
+    if (!send(QJsonDocument(call).toJson(QJsonDocument::Compact))) {
+        m_socket.reset();
+        return QJsonValue(QJsonValue::Undefined);
+    }
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
     while (Clock::now() < end) {
         QByteArray text;

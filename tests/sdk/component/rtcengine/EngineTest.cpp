@@ -20,6 +20,7 @@
 #include "ScriptedConferenceClient.h"
 #include "platform/power/DisplayPower.h"
 #include "platform/webrtc/MediaStream.h"
+#include "rtc/recorder/Recorder.h"
 #include "rtc/recorder/RecorderApi.h"
 #include "rtc/recorder/VideoTmpFiles.h"
 #include "rtc/sioclient/sio_message.h"
@@ -573,6 +574,51 @@ TEST_F(EngineTest, TheRecorderFollowsARemoteUsersCameraNotHisMicrophone)
     ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([&] {
         for (const auto& c : cases) EXPECT_EQ(engine->getStreamIdByRtcUid(c.user), c.stream) << c.user;
     });
+}
+
+// A single-stream recording whose owner is not known yet (mode 0 while the meeting has no host and
+// nobody shares) still starts: the meeting already shows it running. Its picture is the stream the
+// next switch names; no picture before the switch is the recording's, nor one of a participant who
+// has no user id (a guest's), whom an empty owner must not match.
+TEST_F(EngineTest, ASingleStreamRecordingWithoutItsUserStartsAndTakesTheNextSwitchsPicture)
+{
+    namespace RecorderApi = zuv::recorder::RecorderApi;
+    join(true, {participant("p-2", "u-2"), participant("p-3", "")});
+    core->fire([&](auto& o) { o.OnStreamAdded(remoteStream("s-cam", "p-2", false, true)); });
+    core->fire([&](auto& o) { o.OnStreamAdded(remoteStream("s-guest", "p-3", false, true)); });
+    settle();
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const std::string folder = tmp.path().toStdString() + "/";
+    ASSERT_EQ(engine->startRecording(true, "", folder, ""), 0);
+    settle();
+    ASSERT_TRUE(RecorderApi::IsRecording()) << "a start without its user recorded nothing";
+    const auto followed = [&] {
+        std::string id;
+        ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([&] { id = engine->recordingStreamId(); });
+        return id;
+    };
+    EXPECT_EQ(followed(), "");
+    const std::uint8_t unit[] = {0, 0, 0, 1, 0x65, 0x88, 0x84, 0x00};
+    const auto pictures = [&] {
+        for (const char* id : {"s-cam", "s-guest"})
+            zuv::recorder::Recorder::GetInstance()->AddEncodedFrame({unit, sizeof unit, true, 320, 240}, id);
+    };
+    pictures();
+    EXPECT_EQ(engine->switchRecording("u-2"), 0);
+    settle();
+    EXPECT_EQ(followed(), "s-cam");
+    pictures();
+    EXPECT_EQ(engine->stopRecordind(), 0);
+    FILE* file = nullptr;
+    std::vector<zuv::recorder::VideoSummary> summaries;
+    ASSERT_EQ(zuv::recorder::OpenSummaryFile(&file, folder, false), 0);
+    EXPECT_EQ(zuv::recorder::ReadSummaries(file, summaries), 0);
+    std::fclose(file);
+    ASSERT_EQ(summaries.size(), 1u);
+    EXPECT_EQ(summaries[0].single, 1);
+    EXPECT_EQ(summaries[0].frames, 1u) << "the switched-to picture, and only it";
+    ZuvRtcEngine::resetRecording();
 }
 
 TEST_F(EngineTest, RemoteStreamsTheirMuteTableAndShareNaming)

@@ -55,7 +55,10 @@ int ZuvRtcEngine::startRecording(bool single, const std::string& rtcUid, const s
 {
     rtcLog("[startRecording] single:" + std::to_string(single) + " uid:" + rtcUid + " tmp:" + tmp +
            " layout:" + layout);
-    if (tmp.empty() || (rtcUid.empty() && layout.empty())) return 0;
+    // A single stream without an owner yet (mode 0 in a meeting whose host has gone) still
+    // records: its sound from the start, its picture from the switch the next owner brings.
+    // Skipping it left every window showing a recording that wrote nothing.
+    if (tmp.empty() || (!single && layout.empty())) return 0;
     {
         std::lock_guard lock(m_recordControlMutex);
         m_queuedStarts.emplace_back();
@@ -63,7 +66,8 @@ int ZuvRtcEngine::startRecording(bool single, const std::string& rtcUid, const s
     std::weak_ptr<ZuvRtcEngine> weak = weak_from_this();
     adapter::ZUVRTCManager::shareInstance()->engineWorkingQueue().post([weak, single, rtcUid, tmp, layout] {
         auto self = weak.lock();
-        const std::string streamId = single && self ? self->getStreamIdByRtcUid(rtcUid) : std::string();
+        const std::string streamId =
+            single && self && !rtcUid.empty() ? self->getStreamIdByRtcUid(rtcUid) : std::string();
         if (self) {
             self->m_recordingStreamId = streamId;
             self->nameRecordedTracks();
