@@ -41,8 +41,9 @@ struct PeerConnectionFactoryOptions {
     int videoStartBitrateBps = 1200000;
     // Name of the signaling queue every observer callback runs on.
     std::string signalingQueueName = "webrtc.signaling";
-    // Makes what each of the factory's queues waits on while idle, one for each queue.
-    // Null: the queues wait on their own.
+    // Makes what the signaling queue waits on while idle (the per-stream encoder queues wait on
+    // their own).
+    // Null: it waits on its own.
     std::function<std::unique_ptr<platform::QueueWaiter>()> queueWaiter;
 };
 

@@ -293,7 +293,9 @@ function register(ctx) {
   // Whom the chat room's lists already name joins with that in his extension.
   function chatFlagsAtLogin(issued) {
     const flags = ctx.chatLists ? ctx.chatLists(issued.roomId, issued.uid || 'uanonymous') : null;
-    return flags && flags.black_mute ? { black_mute: true } : {};
+    const listed = {};
+    for (const key of ['white_mute', 'black_mute']) if (flags && flags[key]) listed[key] = true;
+    return listed;
   }
 
   // The login reply in the client's form: the participant's own fields and the room.
@@ -738,15 +740,15 @@ function register(ctx) {
   }
 
   // The meeting server changed the chat room's lists: each participant's own extension tells whether
-  // the black list names him ("black_mute"), as the clients read one participant's chat mute. Told
-  // only where it changed.
+  // the white and the black list name him ("white_mute", "black_mute"), as the clients read one
+  // participant's chat mute. Told only where it changed.
   function chatListsChanged(roomId, listed) {
     const room = rooms.get(roomId);
     if (!room) return;
     for (const q of room.participants.values()) {
       const flags = listed(q.user);
       const kept = isPlainObject(q.extension) ? q.extension : {};
-      if (Boolean(kept.black_mute) === flags.black_mute) continue;
+      if (Boolean(kept.white_mute) === flags.white_mute && Boolean(kept.black_mute) === flags.black_mute) continue;
       q.extension = { ...kept, ...flags };
       const data = { id: q.id, extension: flags, updateBy: q.updateBy };
       broadcastAround(room, q, 'participant', { action: 'update', data });

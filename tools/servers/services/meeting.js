@@ -441,10 +441,13 @@ function register(ctx) {
       if (b.operator_id !== req.user.user_id) return fail(res, 403, 'NO_PERMISSION', 'operator is not the caller');
       if (!isHost(conf, req.user)) return fail(res, 403, 'NO_PERMISSION', 'only the host may mute the chat');
       const list = conf.chat[kind];
-      // Muting the whole room starts its white list afresh: only those it names (the host) may write,
-      // not whoever was let write one by one before.
-      if (kind === 'white' && b.whole && req.method === 'POST') list.clear();
+      // Muting the whole room starts its white list afresh: whoever was let write one by one before is
+      // muted again. The host it names is not kept: a host is never muted, and once he hands the role
+      // on he is held as everyone else, as every client holds him.
+      const startsMute = kind === 'white' && b.whole && req.method === 'POST';
+      if (startsMute) list.clear();
       for (const u of users) {
+        if (startsMute && isHost(conf, u)) continue;
         if (req.method === 'POST') list.set(u.uid, u);
         else list.delete(u.uid);
       }
@@ -467,9 +470,8 @@ function register(ctx) {
   function chatMutedIn(conf, uid) {
     return conf.chat.whole ? !conf.chat.white.has(uid) : conf.chat.black.has(uid);
   }
-  // Only the black list reaches the participants: the white list names the host who muted the room,
-  // and the clients hold whoever is not host while the room is muted.
-  const listedIn = (conf, uid) => ({ black_mute: conf.chat.black.has(uid) });
+  // Both lists as each participant's extension tells them ("white_mute", "black_mute").
+  const listedIn = (conf, uid) => ({ white_mute: conf.chat.white.has(uid), black_mute: conf.chat.black.has(uid) });
   const conferenceByRoom = (roomId) => [...store.conferences.values()].find((conf) => conf.room_id === roomId);
   // For the conference room, whose hosts it knows itself.
   ctx.chatMuted = (roomId, uid) => {

@@ -186,7 +186,8 @@ test('muting the whole chat again leaves only the host to write: whom the host l
       assert.strictEqual((await white('POST', [user(carol, 'Carol')], false)).status, 200);
       assert.strictEqual((await white('POST', [user(alice, 'Alice')], true)).status, 200);
       assert.deepStrictEqual([await writes(bob), await writes(carol)], [false, false]);
-      assert.deepStrictEqual([...svc.ctx.store.conferences.get('123456789').chat.white.keys()], ['ualice']);
+      // The host is not kept on it: once he hands the role on he is held as everyone else.
+      assert.deepStrictEqual([...svc.ctx.store.conferences.get('123456789').chat.white.keys()], []);
     } finally {
       svc.stop();
     }
@@ -220,7 +221,7 @@ test('while the whole room is muted the white list decides, also for one on the 
     }
   });
 
-test('a change of the black list reaches every client as the named participants\' extension, and a joiner brings his',
+test('a change of the chat lists reaches every client as the named participants\' extension, and a joiner brings his',
   async () => {
     const svc = await service();
     try {
@@ -228,6 +229,7 @@ test('a change of the black list reaches every client as the named participants\
       const bob = await participant(svc, 'ubob', '100002', 'p-bob');
       const chatroom = '/v2/api/chatroom/123456789/room-123456789/ualice';
       const bobUser = { uid: 'ubob', user_id: '100002', username: 'Bob' };
+      const aliceUser = { uid: 'ualice', user_id: '100001', username: 'Alice' };
       const list = (kind, method, users, whole) => rest(svc, alice.token, method, `${chatroom}/${kind}`,
         { users, operator_id: '100001', operator_name: 'Alice', whole });
       // What `who` last heard of `pid`'s chat flags, as [white_mute, black_mute].
@@ -241,13 +243,17 @@ test('a change of the black list reaches every client as the named participants\
         // [list, method, users, whole, what alice and bob then know of Bob]
         ['black', 'POST', [bobUser], undefined, [false, true]],
         ['black', 'PUT', [bobUser], undefined, [false, false]],
-        // The white list is not told: the clients keep their own rule while the room is muted.
-        ['white', 'POST', [bobUser], false, [false, false]],
+        ['white', 'POST', [bobUser], false, [true, false]],
+        // Muting the whole room starts the white list afresh: Bob is held again.
+        ['white', 'POST', [aliceUser], true, [false, false]],
       ];
       for (const [kind, method, users, whole, known] of cases) {
         assert.strictEqual((await list(kind, method, users, whole)).status, 200);
         assert.deepStrictEqual([flags(alice, 'p-bob'), flags(bob, 'p-bob')], [known, known], `${kind} ${method}`);
       }
+      // The host who muted the room is not let write by it: handing the role on, she is held as the clients hold her.
+      assert.deepStrictEqual(flags(bob, 'p-alice'), [false, false]);
+      assert.strictEqual(svc.ctx.chatMuted('room-123456789', 'ualice'), true);
       // Someone listed before he joins brings it along in his own record.
       assert.strictEqual((await list('black', 'POST', [{ uid: 'ucarol', user_id: '100003', username: 'Carol' }])).status,
         200);
@@ -272,7 +278,7 @@ test('a participant update of the extension keeps its other keys, as the clients
       [{ id: 'p-bob', extension: { reward: 2 } }])[0], 'ok');
     const [answer, records] = svc.ctx.conferenceRoom.handle(alice.session, 'listParticipant', [{ pids: [bob.participantId] }]);
     assert.strictEqual(answer, 'ok');
-    assert.deepStrictEqual(records[0].extension, { black_mute: true, reward: 2 });
+    assert.deepStrictEqual(records[0].extension, { white_mute: false, black_mute: true, reward: 2 });
   } finally {
     svc.stop();
   }

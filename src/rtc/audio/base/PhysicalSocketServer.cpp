@@ -59,7 +59,8 @@ public:
     explicit Signaller(PhysicalSocketServer* ss) : ss_(ss)
     {
         int fds[2];
-        if (pipe(fds) != 0) {
+        // Close-on-exec: the programs the client starts (the transcoder) must not inherit it.
+        if (pipe2(fds, O_CLOEXEC) != 0) {
             ZUV_RTC_LOG(Error, "Signaller: pipe failed");
         } else {
             read_fd_ = fds[0];

@@ -104,7 +104,7 @@ void PeerConnectionDependencyFactory::CreatePeerConnectionOnCurrentThread()
     options.videoEncoderFactory = zuv::rtc::makeZuvVideoEncoderFactory();
     options.videoDecoderFactory = zuv::rtc::makeZuvVideoDecoderFactory();
     options.videoCodecs = {"H264", "VP8"};
-    // Every queue of the engine waits on a socket server of its own, as the pc thread does.
+    // The signaling queue waits on a socket server of its own, as the pc thread does.
     options.queueWaiter = zuv::rtc::makeSocketServerWaiter;
     // Redundant audio: the layer offers RED after Opus and, when the answer keeps it,
     // codes through our redundant encoder around its Opus encoder.

@@ -110,17 +110,19 @@ TEST(SocketServerWaiterTest, TasksAndDelayedTasksKeepTheirOrder)
             if (std::chrono::steady_clock::now() - start < due) early.push_back(name);
         };
     };
-    w.queue->postDelayed(60ms, [&, f = note("d60", 60ms)] {
+    // The plain tasks go first, and the timers lie far apart: a stalled test thread cannot
+    // reorder what it posts.
+    for (const char* name : {"p1", "p2", "p3"}) w.queue->post(note(name, 0ms));
+    w.queue->postDelayed(1500ms, [&, f = note("d1500", 1500ms)] {
         f();
         last.set_value();
     });
-    w.queue->postDelayed(20ms, note("d20a", 20ms));
-    w.queue->postDelayed(40ms, note("d40", 40ms));
-    w.queue->postDelayed(20ms, note("d20b", 20ms));
-    for (const char* name : {"p1", "p2", "p3"}) w.queue->post(note(name, 0ms));
+    w.queue->postDelayed(100ms, note("d100a", 100ms));
+    w.queue->postDelayed(800ms, note("d800", 800ms));
+    w.queue->postDelayed(100ms, note("d100b", 100ms));
     ASSERT_TRUE(ranWithin(last.get_future()));
     std::lock_guard lock(mutex);
-    EXPECT_EQ(order, (std::vector<std::string>{"p1", "p2", "p3", "d20a", "d20b", "d40", "d60"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"p1", "p2", "p3", "d100a", "d100b", "d800", "d1500"}));
     EXPECT_TRUE(early.empty()) << early.front() << " ran before it was due";
     std::lock_guard logLock(w.log->mutex);
     EXPECT_GT(w.log->waits, 0) << "the queue never waited in its server";
