@@ -1010,6 +1010,47 @@ TEST_F(OnlineClass, AMeetingEndedWithBobInARoomLeavesHisNextMeetingOutsideIt)
     shoot("bob-left");
 }
 
+// Bob records one video (a room offers no Record: he starts in the main room), goes on recording
+// in his room and leaves the meeting from there, his Exit's "Leave Meeting": his recording is
+// whole and converted then, as after any other leave.
+TEST_F(OnlineClass, ARecordingInARoomIsConvertedWhenItsMemberLeavesFromTheRoom)
+{
+    const QString met = pair.meet(false);
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    OneVideoRecording his(desk, b, artifacts);
+    ASSERT_TRUE(his.start(pair.bobWindow)) << "Bob's recording did not start";
+    // Alice is told that he records, and stays.
+    const auto told = [&] { return windowTitled(a, "hint").id != 0; };
+    waitUntil(told, kStepMs / 2);
+    for (int attempt = 0; attempt < 3 && told(); ++attempt) {
+        a.clickWidget(desk, "MeetingCloseDialog/btnCancel", 5000);  // "Stay"
+        waitUntil([&] { return !told(); }, 5000);
+    }
+    ASSERT_FALSE(told()) << "Alice's note that Bob records stayed";
+    breakOutAndBack(Rooms::LeftOpen);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitUntil([&] { return his.recordedMs() >= 12000; }, kStepMs)) << his.recordedMs();
+    shoot("bob-records-in-his-room");
+
+    const QString leave = QStringLiteral("ExitOptionDlg/pushButtonExitMeeting");
+    const auto bobHome = [&] { return b.meetingWindow(desk) == 0 && b.homeWindow(desk) != 0; };
+    for (int attempt = 0; attempt < 3 && !bobHome(); ++attempt) {
+        if (!b.widgetRect(leave, 0) && b.clickWidget(desk, "BottomBar/pushButtonExit")) b.widgetRect(leave, kStepMs / 6);
+        if (b.clickWidget(desk, leave)) waitUntil(bobHome, kStepMs / 3);
+    }
+    ASSERT_TRUE(bobHome()) << "Bob is not back home: " << windows(b).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !participant("ubob").contains("id"); }, kStepMs)) << "Bob is still in the meeting";
+    shoot("bob-left-from-his-room");
+
+    bool cutOff = false;
+    const QString mp4 = his.converted(cutOff);
+    ASSERT_FALSE(mp4.isEmpty()) << "Bob's recording was not converted after he left from his room";
+    EXPECT_FALSE(cutOff) << "the transcoder took the recording for cut off";
+    const double recorded = his.recordedS();
+    ASSERT_GT(recorded, 10) << "the recorder wrote no stop of the recording";
+    EXPECT_NEAR(Mp4{mp4}.seconds(), recorded, 0.5);
+}
+
 // After breakout rooms the host went into, a recording of one video still shows the camera it
 // follows: Bob's stream, subscribed a second time in the room, is recorded through the
 // subscription that remains. Alice makes Bob the host, both record one video, Bob ends the

@@ -504,6 +504,9 @@ void MeetingMainWindow::closeEvent(QCloseEvent* event)
         leaveMeeting(0, tr("Leave meeting"));
         event->ignore();
     } else {
+        // A meeting left without this window (the breakout room's exit leaves at once): the
+        // service closes it now, and its local recording is finished and converted here.
+        if (appData->meetingLeft) finishLocalRecord();
         event->ignore();
     }
 }

@@ -881,6 +881,33 @@ TEST_F(MeetingWindowTest, ForcedQuitFinishesTheRecordingForTheNextStart)
     EXPECT_TRUE(st.pending[0].endsWith(QString::fromLatin1(QByteArray("/logs").toBase64())));
 }
 
+// The breakout room's exit leaves without this window: when the service then closes it, the
+// recording made in the room is still finished and converted in this run, once.
+TEST_F(MeetingWindowTest, AMeetingLeftFromTheBreakoutExitConvertsItsRecordingAtTheClose)
+{
+    start();
+    st.inBreakout = true;
+    st.canGoMain = true;
+    st.localRecord = true;
+    window->close();  // the leave button: the exit options, nothing else
+    EXPECT_EQ(st.asked, (QStringList{"exit options"}));
+    EXPECT_EQ(st.recorderStops, 0);
+    // Their "Leave Meeting" has left; the service ends the meeting UI and closes the window.
+    st.inMeeting = false;
+    Singleton<AppData>::instance()->meetingLeft = true;
+    window->close();
+    EXPECT_TRUE(window->isVisible());  // the service deletes it
+    EXPECT_EQ(st.recorderStops, 1);
+    ASSERT_TRUE(st.recorderStopped);
+    st.recorderStopped();
+    ASSERT_EQ(st.started.size(), 1);
+    EXPECT_TRUE(st.started[0].startsWith("zuvtranscode "));
+    EXPECT_TRUE(st.leaves.isEmpty());  // already left
+    window->close();
+    EXPECT_EQ(st.recorderStops, 1);
+    EXPECT_TRUE(st.pending.isEmpty());
+}
+
 // The conference manager's calls by name must land on the window.
 TEST(MeetingWindowByName, TheConferenceManagersCallsAreOnTheMetaObject)
 {
