@@ -417,10 +417,11 @@ TEST_F(WorkflowServiceTest, ChatListsAndMessagesReachTheRoom)
     EXPECT_EQ(wf->muteAllChat(""), SDKERR_SUCCESS);
     EXPECT_TRUE(wf->meetingData().chat_white_list);
     EXPECT_TRUE(chat().value("whole").toBool());
-    EXPECT_EQ(chat().value("white").toArray(), QJsonArray{"ualice"});
+    // The host the request names is not kept on the white list: a host is never muted.
+    EXPECT_TRUE(chat().value("white").toArray().isEmpty());
     // In white-list mode unmuting a user adds him to the white list.
     EXPECT_EQ(wf->unmuteUserChat(L"r-bob", nullptr, nullptr), SDKERR_SUCCESS);
-    EXPECT_EQ(chat().value("white").toArray().size(), 2);
+    EXPECT_EQ(chat().value("white").toArray(), QJsonArray{"ubob"});
     EXPECT_EQ(wf->unmuteAllChat(""), SDKERR_SUCCESS);
     EXPECT_FALSE(wf->meetingData().chat_white_list);
     EXPECT_FALSE(chat().value("whole").toBool());
