@@ -416,6 +416,18 @@ TEST(ProgressBar, PartsPlaceholderAndButtons)
     EXPECT_EQ(bar.maximumHeight(), 10);
 }
 
+TEST(ProgressBar, InnerBarTakesAValueOutsideTheDefaultRange)
+{
+    ZUVProgressBar bar;
+    bar.setRange(0, 1000);
+    bar.setValue(500);
+    bar.setStyle(ZUVProgressBar::ComplexS);
+    auto* inner = bar.findChild<ZUVProgressBar*>();
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->maximum(), 1000);
+    EXPECT_EQ(inner->value(), 500);
+}
+
 TEST(Switch, UserClicksReportAndSettersDoNot)
 {
     ZUVSwitch sw;

@@ -127,9 +127,9 @@ void ZUVProgressBarPrivate::updateStyle()
         innerBar = new ZUVProgressBar(owner);
         innerBar->setFixedHeight(10);
         innerBar->setResult(result);
+        // Range before value: a value outside the default range would be dropped.
+        innerBar->setRange(owner->minimum(), owner->maximum());
         innerBar->setValue(owner->value());
-        innerBar->setMinimum(owner->minimum());
-        innerBar->setMaximum(owner->maximum());
         auto* column = new QVBoxLayout();
         column->setSpacing(5);
         auto* top = new QHBoxLayout();
