@@ -128,7 +128,8 @@ void ZUVProgressBarPrivate::updateStyle()
         innerBar->setFixedHeight(10);
         innerBar->setResult(result);
         // Range before value: a value outside the default range would be dropped.
-        innerBar->setRange(owner->minimum(), owner->maximum());
+        innerBar->setMinimum(owner->minimum());
+        innerBar->setMaximum(owner->maximum());
         innerBar->setValue(owner->value());
         auto* column = new QVBoxLayout();
         column->setSpacing(5);
