@@ -294,6 +294,23 @@ TEST(FaceChangeLib, DropRuleSequences)
     }
 }
 
+TEST(FaceChangeLib, TheLogLandsInADeepLogFolder)
+{
+    // Three levels of 100 characters: past 256 for the whole path, each name within NAME_MAX.
+    std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "deep-face-log";
+    for (char c : {'a', 'b', 'c'}) folder /= std::string(100, c);
+    std::filesystem::remove_all(folder.parent_path().parent_path().parent_path());
+    ASSERT_TRUE(std::filesystem::create_directories(folder));
+    ASSERT_GT(folder.string().size(), 300u);
+    {
+        FaceChangeLib engine(ZUV_FACE_CASCADES, folder.c_str());
+    }  // its end writes a record
+    bool found = false;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        found = found || entry.path().filename().string().rfind("faceChange.Log-", 0) == 0;
+    EXPECT_TRUE(found) << "no dated log file in " << folder;
+}
+
 TEST(FaceChangeLib, DropIntervalFromTheAverageTime)
 {
     const std::pair<double, int> rows[] = {{20, 0}, {34, 0}, {40, 2}, {50, 0}, {55, 1}, {66, 0}, {80, 0}};
