@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 
 using namespace ZUVSDK;
 
@@ -520,6 +521,66 @@ TEST_F(PrivateServiceTest, LiveStartRetriesOnceThenFailsOverAndLiveStopOnlyFails
     HttpResult result;
     EXPECT_TRUE(api.startLive(QString::fromStdString(id), live, result));
     EXPECT_EQ(hostsServing(*svc, path), (std::vector<int>{2, 2}));
+}
+
+// The invitation asks the conference's own server first and, after any failed answer there, the
+// record's current host once; only then does it fail over on the record's list. An answer for
+// another conference writes nothing; one whose "extend_json" lacks the live link empties the link.
+TEST_F(PrivateServiceTest, InvitationRetriesOnceOnTheRecordsHostAndKeepsForeignAnswersOut)
+{
+    // A whole answer scripted on the conference's own server, as the fault rule's text.
+    auto answer = [](const QJsonObject& body) {
+        const QByteArray text = QJsonDocument(QJsonArray{QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact))})
+                                    .toJson(QJsonDocument::Compact);
+        return R"("host":2,"kind":"garbage","status":200,"count":1,"body":)" + text.mid(1).chopped(1).toStdString();
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<std::string(const std::string& id)> rule;  // the fault on the invitation path
+        bool ok;
+        std::vector<int> hosts;  // hosts that served the invitation, in order
+    };
+    const Case cases[] = {
+        {"404 once on the conference's server, then the record's host",
+         [](const std::string&) { return std::string(R"("host":2,"kind":"status","status":404,"count":1)"); }, true,
+         {2, 0}},
+        {"404 everywhere ends after the extra attempt",
+         [](const std::string&) { return std::string(R"("kind":"status","status":404)"); }, false, {2, 0}},
+        {"503 everywhere: the extra attempt, then every host",
+         [](const std::string&) { return std::string(R"("kind":"status","status":503)"); }, false, {2, 0, 1, 2}},
+        {"another conference's answer",
+         [&](const std::string&) { return answer({{"conference_id", "999"}, {"join_url", "https://elsewhere/j/999"}}); },
+         false, {2}},
+        {"no live link in extend_json",
+         [&](const std::string& id) {
+             return answer({{"conference_id", QString::fromStdString(id)}, {"extend_json", QJsonObject{}}});
+         },
+         true, {2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        svc->controlPost("/reset", "{}");
+        const std::string id = newConference(*svc);
+        TokenAuth auth(meetingToken(*svc, "ualice"));
+        MeetingServerApiHelper api;
+        MeetingInfo info;
+        configure(api, info, auth, *svc);
+        // The conference's own server (no route entry holds the number) is the third host.
+        api.setServerDomain(svc->restBase(2), "/v2", "en-US");
+        info.join_url = info.invite_html = info.live_url = info.live_password = L"kept";
+        const std::string path = "/v2/api/conferences/" + id + "/invite";
+        fault("{\"path\":\"" + path + "\"," + c.rule(id) + "}");
+        HttpResult result;
+        EXPECT_EQ(api.getInviteContent(id, "", "", info, result), c.ok);
+        EXPECT_EQ(hostsServing(*svc, path), c.hosts);
+        EXPECT_EQ(info.failoverPosition(ServerKind::Meeting), 0);
+        const bool whole = c.ok && c.hosts.size() > 1;  // the service's own answer, every field in it
+        EXPECT_EQ(info.join_url == L"kept", !whole);
+        EXPECT_EQ(info.invite_html == L"kept", !whole);
+        EXPECT_EQ(info.live_url == L"kept", !c.ok);
+        EXPECT_EQ(info.live_password, whole ? L"" : L"kept");
+    }
 }
 
 }  // namespace
