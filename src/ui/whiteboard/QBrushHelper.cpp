@@ -362,7 +362,10 @@ void QBrushHelper::addImage(const QString& path)
     }
     BrushShape2dEvent event(7101);
     event.background = false;
-    BrushShape2dInfo info(BrushRect{frame.x(), frame.y(), frame.width(), frame.height()}, path.toStdString());
+    // A file of this machine: the library opens only a "file://" address; a bare path would be taken
+    // for a remote one and never fetched.
+    BrushShape2dInfo info(BrushRect{frame.x(), frame.y(), frame.width(), frame.height()},
+                          "file://" + path.toStdString());
     info.selected = false;
     info.enableRotate = true;
     info.userDefined = false;

@@ -234,10 +234,33 @@ TEST_F(BoardFixture, PictureIsCentredAndAFileThatIsNoPictureInsertsNothing)
     EXPECT_EQ(QRectF(info.rect.x, info.rect.y, info.rect.width, info.rect.height),
               QBrushHelper::imageFrameFor({400, 100}, QSizeF(surface)));
     EXPECT_EQ(info.rect.width, 800);
-    EXPECT_EQ(info.url, picture.toStdString());
+    EXPECT_EQ(info.url, "file://" + picture.toStdString());
     EXPECT_TRUE(info.enableRotate);
     EXPECT_FALSE(info.selected);
     EXPECT_FALSE(info.userDefined);
+}
+
+// A picture the user inserts is a file of this machine: the board shows it (the library opens
+// only an address with the file scheme; a bare path counts as a remote address and is not fetched).
+TEST_F(BoardFixture, AnInsertedPictureShowsOnTheBoard)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("blue.png");
+    QImage blue(400, 200, QImage::Format_ARGB32);
+    blue.fill(QColor(0, 0, 255));
+    ASSERT_TRUE(blue.save(path));
+    board->setVisible(true);
+    BrushV2Window* window = board->window();
+    ASSERT_TRUE(waitFor([&] { return window->isVisible(); }, 5000));
+    board->addImage(path);
+    const QRectF frame = QBrushHelper::imageFrameFor({400, 200}, QSizeF(window->size()));
+    const auto isBlue = [](const QColor& c) { return c.blue() > 200 && c.red() < 60 && c.green() < 60; };
+    int shown = 0;
+    const bool drawn = waitFor([&] {
+        shown = pixelsWhere(shownUnder(window).copy(frame.toRect()), isBlue);
+        return shown > frame.width() * frame.height() / 2;
+    }, 15000);
+    EXPECT_TRUE(drawn) << shown << " blue pixels in the picture's frame";
 }
 
 TEST_F(BoardFixture, SnapshotThatDoesNotOpenReportsFailureOnTheMainThread)
