@@ -201,7 +201,9 @@ MeetingVideoManagerEx::MeetingVideoManagerEx(VideoManagerRoad road)
         connect(ui, &QUIService::SgnMaxMemberPerPageChanged, this, [this](int perPage) {
             if (!m_pCurrLayout || perPage < 1) return;
             if (m_road.gridPerPage && perPage == m_road.gridPerPage()) return;
-            if (m_road.setGridPerPage) m_road.setGridPerPage(perPage);
+            // The settings offer nine or a maximum above nine: a smaller size is a meeting's own
+            // limit, kept for this meeting only, so the stored choice outlives it.
+            if (m_road.setGridPerPage && perPage >= 9) m_road.setGridPerPage(perPage);
             m_layoutManager.SetMaxViewsPerPage(LayoutGrid, perPage);
             const bool dual = m_road.isDualScreenEnabled && m_road.isDualScreenEnabled();
             if (appData()->currentVideoLayout == VideoLayoutGrid || dual) resetGalleryVideoLayout();

@@ -550,6 +550,36 @@ TEST_F(VideoManagerTest, ANewGridPageSizePagesTheGalleryAgain)
     EXPECT_EQ(manager->getTotalPages(), 2);
 }
 
+// A meeting allowing fewer than nine a page pages by its limit, but the stored choice (nine, or a
+// maximum above it) is the one the next meeting starts from.
+TEST_F(VideoManagerTest, AMeetingsSmallLimitLeavesTheStoredPageSize)
+{
+    int stored = 9;
+    VideoManagerRoad road = meeting.road();
+    road.gridPerPage = [&] { return stored; };
+    road.setGridPerPage = [&](int n) { stored = n; };
+    LeftPanelViewPrivate own;
+    own.m_pSyncData = sync;
+    own.m_rect = QRect(0, 0, 1280, 720);
+    own.m_bVisible = true;
+    QWidget other;
+    other.resize(1280, 720);
+    MeetingVideoManagerEx limited(road);
+    limited.init(&other, &own);
+    for (const char* uid : {"u1", "u2", "u3", "u4", "u5"}) {
+        videoBackend->participants[uid] = ParticipantFacts{};
+        addCamera(uid, "0");
+    }
+    emit hub.SgnMaxMemberPerPageChanged(4);
+    limited.onReLayoutUserVideo();
+    EXPECT_EQ(limited.getTotalPages(), 2);
+    EXPECT_EQ(stored, 9);
+    emit hub.SgnMaxMemberPerPageChanged(25);
+    EXPECT_EQ(stored, 25);
+    limited.unInit();
+    delete own.m_pFloatVideoView.data();
+}
+
 TEST_F(VideoManagerTest, TheSecondScreenTakesTheGalleryAndGivesItBack)
 {
     ZUVMainWidget second;
