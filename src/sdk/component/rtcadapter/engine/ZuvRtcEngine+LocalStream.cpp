@@ -264,11 +264,18 @@ void ZuvRtcEngine::changeVideoDevice(const std::string& id)
             });
             return;
         }
-        if (e.m_localMixedEntity.capturer && !e.m_shouldMuteVideo)
+        if (e.m_localMixedEntity.capturer && !e.m_shouldMuteVideo) {
             e.chooseCamera([&](const std::string&) {
                 return engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(e.m_localMixedEntity.capturer.get(), id,
                                                                       e.m_HDMode);
             });
+            return;
+        }
+        // The camera is off (or not sent): the settings' preview, if open, shows the chosen camera,
+        // as the meeting will once the camera is on.
+        if (e.m_testEntity.stream && e.m_testEntity.capturer)
+            engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(e.m_testEntity.capturer.get(), e.cameraDeviceId(),
+                                                           e.m_HDMode);
     });
 }
 
