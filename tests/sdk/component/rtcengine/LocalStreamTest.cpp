@@ -1146,8 +1146,9 @@ TEST_F(LocalStreamTest, ACameraStartedUnderTheSettingsPreviewTakesOverItsCapture
 }
 
 // With the meeting's one stream and the camera off, the settings' preview runs on that stream's
-// capturer: a camera chosen then is what the preview shows, while the meeting's camera stays off.
-TEST_F(LocalStreamTest, ACameraChosenWhileTheMixedCameraIsOffIsWhatThePreviewShows)
+// capturer: a camera chosen then is what the preview shows, the HD switch restarts the preview
+// rather than stopping it, and the meeting's camera stays off throughout.
+TEST_F(LocalStreamTest, WhileTheMixedCameraIsOffThePreviewFollowsTheCameraChoiceAndTheHdSwitch)
 {
     auto sink = std::make_shared<CountingTestView::Sink>();
     zuv::rtc::engine::setCameraTestViewMaker([sink](void*) { return std::make_unique<CountingTestView>(sink); });
@@ -1172,6 +1173,9 @@ TEST_F(LocalStreamTest, ACameraChosenWhileTheMixedCameraIsOffIsWhatThePreviewSho
     engine->changeVideoDevice(chosen);
     settle();
     EXPECT_TRUE(preview->willBeRunning()) << "the preview does not show the chosen camera";
+    onQueue([&] { engine->switchHDMode(true); });
+    settle();
+    EXPECT_TRUE(preview->willBeRunning()) << "the HD switch stopped the preview";
     onQueue([&] { EXPECT_TRUE(engine->shouldMuteVideo()); });
     EXPECT_TRUE(only(handler.events(), "onLocalVideoStateChanged(0,2").empty()) << "the meeting's camera went on";
     engine->detachCameraTestView();

@@ -1262,11 +1262,15 @@ void ZuvRtcEngine::switchHDMode(bool on)
     requireWorkingQueue("switchHDMode");
     rtcLog("[switchHDMode] in:" + std::to_string(on));
     m_HDMode = on;
+    std::shared_ptr<RTCCameraVideoCapturer> previewRestarted;
     if (auto& c = m_testEntity.capturer; c && c->willBeRunning()) {
         c->stopCapture();
         engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(c.get(), cameraDeviceId(), on);
+        previewRestarted = c;
     }
-    if (auto& c = m_localMixedEntity.capturer) {
+    // The preview may run on the mixed stream's capturer: restarted for it just now, it is not
+    // stopped again while the meeting's camera is off.
+    if (auto& c = m_localMixedEntity.capturer; c && c != previewRestarted) {
         c->stopCapture();
         if (!m_shouldMuteVideo)
             engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(c.get(), cameraDeviceId(), on);
