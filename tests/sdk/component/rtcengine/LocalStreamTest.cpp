@@ -1145,6 +1145,45 @@ TEST_F(LocalStreamTest, ACameraStartedUnderTheSettingsPreviewTakesOverItsCapture
     zuv::rtc::engine::setCameraTestViewMaker({});
 }
 
+// With the meeting's one stream and the camera off, the settings' preview runs on that stream's
+// capturer: a camera chosen then is what the preview shows, the HD switch restarts the preview
+// rather than stopping it, and the meeting's camera stays off throughout.
+TEST_F(LocalStreamTest, WhileTheMixedCameraIsOffThePreviewFollowsTheCameraChoiceAndTheHdSwitch)
+{
+    auto sink = std::make_shared<CountingTestView::Sink>();
+    zuv::rtc::engine::setCameraTestViewMaker([sink](void*) { return std::make_unique<CountingTestView>(sink); });
+    core->publishRefusals = 0;
+    onQueue([&] { engine->setShouldMuteVideo(true); });
+    join(false);
+    ASSERT_TRUE(waitFor("onLocalTrackRemoved"));
+    int parent = 0;
+    engine->attachCameraTestView(&parent);
+    settle();
+    std::shared_ptr<RTCCameraVideoCapturer> preview;
+    onQueue([&] {
+        preview = engine->testEntity().capturer;
+        EXPECT_EQ(preview, engine->localMixedEntity().capturer);
+    });
+    ASSERT_TRUE(preview);
+    ASSERT_TRUE(waitUntil([&] { return preview->willBeRunning(); }));
+    preview->stopCapture();
+    ASSERT_TRUE(waitUntil([&] { return !preview->willBeRunning(); }));
+    const std::string chosen = ZuvRtcEngineDeviceDetect::getDefautlCamera();
+    engine->setCameraDeviceId(chosen);
+    engine->changeVideoDevice(chosen);
+    settle();
+    EXPECT_TRUE(preview->willBeRunning()) << "the preview does not show the chosen camera";
+    onQueue([&] { engine->switchHDMode(true); });
+    settle();
+    EXPECT_TRUE(preview->willBeRunning()) << "the HD switch stopped the preview";
+    onQueue([&] { EXPECT_TRUE(engine->shouldMuteVideo()); });
+    EXPECT_TRUE(only(handler.events(), "onLocalVideoStateChanged(0,2").empty()) << "the meeting's camera went on";
+    engine->detachCameraTestView();
+    settle();
+    EXPECT_FALSE(preview->willBeRunning()) << "the camera runs on after the preview closed";
+    zuv::rtc::engine::setCameraTestViewMaker({});
+}
+
 // Sets an environment variable and puts back what it was on every way out of the scope.
 class ScopedEnv {
 public:

@@ -264,11 +264,18 @@ void ZuvRtcEngine::changeVideoDevice(const std::string& id)
             });
             return;
         }
-        if (e.m_localMixedEntity.capturer && !e.m_shouldMuteVideo)
+        if (e.m_localMixedEntity.capturer && !e.m_shouldMuteVideo) {
             e.chooseCamera([&](const std::string&) {
                 return engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(e.m_localMixedEntity.capturer.get(), id,
                                                                       e.m_HDMode);
             });
+            return;
+        }
+        // The camera is off (or not sent): the settings' preview, if open, shows the chosen camera,
+        // as the meeting will once the camera is on.
+        if (e.m_testEntity.stream && e.m_testEntity.capturer)
+            engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(e.m_testEntity.capturer.get(), e.cameraDeviceId(),
+                                                           e.m_HDMode);
     });
 }
 
@@ -1255,11 +1262,15 @@ void ZuvRtcEngine::switchHDMode(bool on)
     requireWorkingQueue("switchHDMode");
     rtcLog("[switchHDMode] in:" + std::to_string(on));
     m_HDMode = on;
+    std::shared_ptr<RTCCameraVideoCapturer> previewRestarted;
     if (auto& c = m_testEntity.capturer; c && c->willBeRunning()) {
         c->stopCapture();
         engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(c.get(), cameraDeviceId(), on);
+        previewRestarted = c;
     }
-    if (auto& c = m_localMixedEntity.capturer) {
+    // The preview may run on the mixed stream's capturer: restarted for it just now, it is not
+    // stopped again while the meeting's camera is off.
+    if (auto& c = m_localMixedEntity.capturer; c && c != previewRestarted) {
         c->stopCapture();
         if (!m_shouldMuteVideo)
             engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(c.get(), cameraDeviceId(), on);
