@@ -908,6 +908,32 @@ TEST_F(LocalStreamTest, AShareIsReportedOnlyOnceItsPublicationExists)
     EXPECT_EQ(only(core->calls(), "UnPublish").size(), 1u);
 }
 
+TEST_F(LocalStreamTest, APausedShareStaysPausedWhenItsPublicationIsBuiltAgain)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display (run inside scripts/test-env)";
+    join(true);
+    core->publishRefusals = 0;
+    onQueue([&] { engine->publishScreen(0); });
+    ASSERT_TRUE(waitFor("onLocalScreenCastStateChanged(2,0)"));
+    std::string id;
+    onQueue([&] { id = engine->localShareEntity().stream->streamId(); });
+    engine->pausePublishScreen();
+    ASSERT_TRUE(waitFor("onLocalScreenCastStateChanged(11,0)"));
+    const std::vector<std::string> mute{"Mute " + id + " 2"};
+    ASSERT_EQ(only(core->calls(), "Mute"), mute);
+
+    // The connection fails: the new publication goes out with the video muted again.
+    engine->conferenceClientDidPcChannelError({}, "pub-1", id, 3001);
+    ASSERT_TRUE(waitUntil([&] { return only(core->calls(), "Mute").size() == 2; }));
+    EXPECT_EQ(only(core->calls(), "Mute"), (std::vector<std::string>{mute[0], mute[0]}));
+    EXPECT_TRUE(only(core->calls(), "Unmute").empty());
+    EXPECT_TRUE(only(handler.events(), "onLocalScreenCastStateChanged(12").empty());
+    // Resuming afterwards opens the new publication's video.
+    engine->resumePublishScreen();
+    ASSERT_TRUE(waitFor("onLocalScreenCastStateChanged(12,0)"));
+    EXPECT_EQ(only(core->calls(), "Unmute"), std::vector<std::string>{"Unmute " + id + " 2"});
+}
+
 TEST_F(LocalStreamTest, AShareStoppedBeforeItsPublicationArrivesIsAbandoned)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display (run inside scripts/test-env)";

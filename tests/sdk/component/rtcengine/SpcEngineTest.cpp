@@ -189,6 +189,24 @@ TEST_F(SpcEngineTest, ARebuildStartsAFreshPublicationWithShareAudioAndCamerasInT
     EXPECT_EQ(only(handler.events(), "onLocalScreenCastStateChanged(2,0)").size(), 1u);
 }
 
+TEST_F(SpcEngineTest, APausedShareIsMutedAgainInTheRebuiltPublication)
+{
+    publishMicrophoneAndCameras({});
+    onQueue([&] { engine->publishScreen(0); });
+    ASSERT_TRUE(waitFor("onLocalScreenCastStateChanged(2,0)"));
+    std::string share;
+    onQueue([&] { share = engine->localShareEntity().stream->streamId(); });
+    engine->pausePublishScreen();
+    ASSERT_TRUE(waitFor("onLocalScreenCastStateChanged(11,0)"));
+    const std::string muted = "Mute " + share + " 2";
+    ASSERT_EQ(only(core->calls(), muted).size(), 1u);
+    onQueue([&] { engine->conferenceClientDidPcChannelError(nullptr, "pub-1", micStreamId(), 0); });
+    ASSERT_TRUE(waitUntil([&] { return only(core->calls(), muted).size() == 2; }))
+        << ::testing::PrintToString(core->calls());
+    EXPECT_TRUE(only(core->calls(), "Unmute").empty());
+    EXPECT_EQ(only(core->calls(), "Publish ").back(), "Publish " + share + " pub-2");
+}
+
 // The whiteboard's stream rides the one connection too: an error naming it rebuilds the publication
 // for the other streams, whether or not the whiteboard itself may go on.
 TEST_F(SpcEngineTest, AnErrorOfTheWhiteboardsConnectionRebuildsThePublicationForTheOthers)

@@ -1074,6 +1074,7 @@ void ZuvRtcEngine::startShare(bool isApp, std::uint64_t target, api::ZRTCPublish
             }
             rtcLog("[startShare] publish screen onSuccess streamid:" + stream->streamId());
             x.m_localShareEntity.publication = publication;
+            x.keepSharePaused(publication);
             // A share already told (a publication built anew) is not told again.
             if (!a || x.m_shareAnnounced.exchange(true)) return;
             a->onLocalTrackAvailable(x.myUserId().c_str(), stream->streamId().c_str(),
@@ -1104,6 +1105,7 @@ void ZuvRtcEngine::republishShareStream()
             }
             rtcLog("[republishShareStream] publish screen onSuccess streamid:" + stream->streamId());
             x.m_localShareEntity.publication = publication;
+            x.keepSharePaused(publication);
         });
 }
 
@@ -1182,6 +1184,28 @@ void ZuvRtcEngine::pauseOrResumeShare(bool pause)
     else
         publication->unmute(api::ZRTCTrackKind::kVideo, streamId, done, failed);
 }
+// A publication built anew (after its connection failed) starts with the video live: a share the
+// user paused stays paused, or the others would see what the user hid while his bar says paused.
+void ZuvRtcEngine::keepSharePaused(const std::shared_ptr<api::ZRTCConferencePublication>& publication)
+{
+    if (!m_sharePaused || !publication) return;
+    const std::string streamId = streamIdOf(m_localShareEntity);
+    rtcLog("[keepSharePaused] " + streamId);
+    std::weak_ptr<ZuvRtcEngine> weak = weak_from_this();
+    publication->mute(
+        api::ZRTCTrackKind::kVideo, streamId, [] {},
+        [weak, streamId](const api::ZRTCError& error) {
+            rtcLog("[keepSharePaused] failed: " + error.message);
+            // Not paused any more: the user is told the share runs, rather than shown a pause that is not.
+            if (auto self = weak.lock())
+                self->post([streamId](ZuvRtcEngine& e) {
+                    if (!e.m_sharePaused || streamIdOf(e.m_localShareEntity) != streamId) return;
+                    e.m_sharePaused = false;
+                    if (auto* a = e.adapter()) a->onLocalScreenCastStateChanged(12, 0);
+                });
+        });
+}
+
 // ---- whiteboard window stream
 
 void ZuvRtcEngine::startWhiteboardStream(int window)

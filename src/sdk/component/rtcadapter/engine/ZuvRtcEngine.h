@@ -484,6 +484,7 @@ protected:
     void startShare(bool isApp, std::uint64_t target, api::ZRTCPublishOptions options);
     void endRefusedShare(const std::shared_ptr<api::ZRTCLocalStream>& stream);
     void pauseOrResumeShare(bool pause);
+    void keepSharePaused(const std::shared_ptr<api::ZRTCConferencePublication>& publication);
     void muteMixedTrack(api::ZRTCTrackKind kind, bool mute, std::function<void(ZuvRtcEngine&)> done);
     std::string myUserId() const { return m_myselfParticipant ? m_myselfParticipant->userId() : ""; }
 
