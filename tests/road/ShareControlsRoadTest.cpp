@@ -337,22 +337,38 @@ TEST(ShareControls, TheNextMeetingsShareBearsNoLiveMarkOfTheLast)
                        [&] { return compact(m.a.widgetState("ShareToolbarVC/liveView")); }));
     m.shoot(artifacts, "live-share");
     ASSERT_TRUE(clickOnToolbar(m, m.a, artifacts, "stopShareBtn"));
-    ASSERT_TRUE(waitUntil([&] { return screenStatus(m).isEmpty() && m.a.meetingWindow(m.desk) != 0; }, kStepMs))
-        << "her share did not end: " << compact(m.room());
+    // Her meeting window, hidden while she shared, is on the screen again; until then the largest
+    // of her windows is the share's frame, which goes a moment later.
+    const auto meetingWindowShown = [&] {
+        const unsigned long named = m.a.widgetState("MeetingMainWindow").value("window").toString().toULong();
+        return named != 0 && m.a.meetingWindow(m.desk) == named;
+    };
+    const auto windows = [&](const Client& c) {
+        QStringList out;
+        for (const Desk::Window& w : m.desk.windowsOf(c.pid())) out << w.title;
+        return out.join(" | ").toStdString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return screenStatus(m).isEmpty() && meetingWindowShown(); }, kStepMs))
+        << "her share did not end: " << compact(m.room()) << "; her windows: " << windows(m.a);
 
-    // She ends the meeting for everyone, live as it is; both are home.
+    // She ends the meeting for everyone, live as it is; both are home. The close is asked again
+    // only while no leave dialog shows: a second close under a slow dialog asks twice.
     const unsigned long first = m.a.meetingWindow(m.desk);
-    for (int attempt = 0; attempt < 3 && m.a.meetingWindow(m.desk) == first; ++attempt) {
+    for (int attempt = 0; attempt < 3 && !m.a.widgetRect("MeetingLeaveDialog/btnFinishMeeting", 0); ++attempt) {
         m.desk.activate(first);
         m.desk.close(first);
-        if (m.a.clickWidget(m.desk, "MeetingLeaveDialog/btnFinishMeeting", kStepMs / 4))
-            waitUntil([&] { return m.a.meetingWindow(m.desk) != first; }, kStepMs / 4);
+        m.a.widgetRect("MeetingLeaveDialog/btnFinishMeeting", kStepMs / 4);
     }
+    ASSERT_TRUE(m.a.clickWidget(m.desk, "MeetingLeaveDialog/btnFinishMeeting", kStepMs))
+        << "Alice's window asked her nothing; her windows: " << windows(m.a);
+    EXPECT_TRUE(waitUntil([&] { return m.room().isEmpty(); }, kStepMs)) << "the meeting still runs at the server";
+    EXPECT_TRUE(waitUntil([&] { return m.a.homeWindow(m.desk) != 0; }, kStepMs))
+        << "Alice is not home after she ended the meeting: " << windows(m.a);
     EXPECT_TRUE(waitUntil([&] {
         for (const Desk::Window& w : m.desk.windowsOf(m.b.pid()))
             if (w.title == QLatin1String("Warning") || w.title == QLatin1String("hint")) m.b.answerBox(m.desk, w.title, "btnConfirm");
-        return m.a.homeWindow(m.desk) != 0 && m.b.homeWindow(m.desk) != 0;
-    }, kStepMs)) << "both are not home after the meeting ended";
+        return m.b.homeWindow(m.desk) != 0;
+    }, kStepMs)) << "Bob is not home after the meeting ended: " << windows(m.b);
 
     // The next meeting: nobody made it live.
     ASSERT_EQ(m.create(), "");
