@@ -297,7 +297,9 @@ TEST(FaceChangeLib, DropRuleSequences)
 TEST(FaceChangeLib, TheLogLandsInADeepLogFolder)
 {
     // Three levels of 100 characters: past 256 for the whole path, each name within NAME_MAX.
-    std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "deep-face-log";
+    // A folder of its own each run: the log is the program's one, and kept open on a path it knows.
+    static int run = 0;
+    std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / ("deep-face-log-" + std::to_string(++run));
     for (char c : {'a', 'b', 'c'}) folder /= std::string(100, c);
     std::filesystem::remove_all(folder.parent_path().parent_path().parent_path());
     ASSERT_TRUE(std::filesystem::create_directories(folder));

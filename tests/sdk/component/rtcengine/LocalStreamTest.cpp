@@ -934,6 +934,34 @@ TEST_F(LocalStreamTest, APausedShareStaysPausedWhenItsPublicationIsBuiltAgain)
     EXPECT_EQ(only(core->calls(), "Unmute"), std::vector<std::string>{"Unmute " + id + " 2"});
 }
 
+// Two failures in a row: the first rebuilt publication's refusal of the mute comes after the second
+// was built; it speaks for a publication gone, so the share stays paused and the second is muted.
+TEST_F(LocalStreamTest, AMuteRefusedByAPublicationBuiltOverLeavesTheShareUnpaused)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display (run inside scripts/test-env)";
+    join(true);
+    core->publishRefusals = 0;
+    onQueue([&] { engine->publishScreen(0); });
+    ASSERT_TRUE(waitFor("onLocalScreenCastStateChanged(2,0)"));
+    std::string id;
+    onQueue([&] { id = engine->localShareEntity().stream->streamId(); });
+    engine->pausePublishScreen();
+    ASSERT_TRUE(waitFor("onLocalScreenCastStateChanged(11,0)"));
+    core->holdMutes = true;
+    engine->conferenceClientDidPcChannelError({}, "pub-1", id, 3001);
+    ASSERT_TRUE(waitUntil([&] { return core->heldMuteCount() == 1; }));
+    engine->conferenceClientDidPcChannelError({}, "pub-2", id, 3001);
+    ASSERT_TRUE(waitUntil([&] { return core->heldMuteCount() == 2; }));
+    core->answerHeldMute(0, false);
+    core->answerHeldMute(1, true);
+    settle();
+    EXPECT_TRUE(only(handler.events(), "onLocalScreenCastStateChanged(12").empty()) << "the share was told running";
+    // Still paused: resuming opens the video of the publication that is.
+    engine->resumePublishScreen();
+    ASSERT_TRUE(waitFor("onLocalScreenCastStateChanged(12,0)"));
+    EXPECT_EQ(only(core->calls(), "Unmute"), std::vector<std::string>{"Unmute " + id + " 2"});
+}
+
 TEST_F(LocalStreamTest, AShareStoppedBeforeItsPublicationArrivesIsAbandoned)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display (run inside scripts/test-env)";

@@ -29,10 +29,14 @@ public:
     class Handles : public conference::ConferenceHandleClient {
     public:
         explicit Handles(ScriptedConferenceClient& c) : client(c) {}
-        void Mute(const std::string&, const std::string& s, base::TrackKind k, Done ok, Failed) override
+        void Mute(const std::string&, const std::string& s, base::TrackKind k, Done ok, Failed failed) override
         {
             client.note("Mute " + s + " " + std::to_string(int(k)));
-            client.later(ok);
+            std::lock_guard l(client.mutex);
+            if (client.holdMutes)
+                client.heldMutes.emplace_back(std::move(ok), std::move(failed));
+            else
+                client.queue.post(ok);
         }
         void Unmute(const std::string&, const std::string& s, base::TrackKind k, Done ok, Failed) override
         {
@@ -77,6 +81,27 @@ public:
             held.swap(heldPublishes);
         }
         for (auto& h : held) queue.post(h);
+    }
+
+    // Mute requests held unanswered while set; each answered by answerHeldMute.
+    bool holdMutes = false;
+    std::vector<std::pair<conference::ConferenceHandleClient::Done, conference::ConferenceHandleClient::Failed>> heldMutes;
+    size_t heldMuteCount()
+    {
+        std::lock_guard l(mutex);
+        return heldMutes.size();
+    }
+    // Answers held mute `index`: taken, or refused.
+    void answerHeldMute(size_t index, bool take)
+    {
+        std::lock_guard l(mutex);
+        auto answer = heldMutes.at(index);
+        queue.post([answer, take] {
+            if (take)
+                answer.first();
+            else
+                answer.second(std::make_unique<base::Exception>(0, "refused"));
+        });
     }
 
     // Single-connection sessions (subscribe, additions and removals) are answered only when set:

@@ -1192,14 +1192,18 @@ void ZuvRtcEngine::keepSharePaused(const std::shared_ptr<api::ZRTCConferencePubl
     const std::string streamId = streamIdOf(m_localShareEntity);
     rtcLog("[keepSharePaused] " + streamId);
     std::weak_ptr<ZuvRtcEngine> weak = weak_from_this();
+    std::weak_ptr<api::ZRTCConferencePublication> muted = publication;
     publication->mute(
         api::ZRTCTrackKind::kVideo, streamId, [] {},
-        [weak, streamId](const api::ZRTCError& error) {
+        [weak, streamId, muted](const api::ZRTCError& error) {
             rtcLog("[keepSharePaused] failed: " + error.message);
             // Not paused any more: the user is told the share runs, rather than shown a pause that is not.
+            // A refusal by a publication built over since (its stream id stays) speaks for none.
             if (auto self = weak.lock())
-                self->post([streamId](ZuvRtcEngine& e) {
+                self->post([streamId, muted](ZuvRtcEngine& e) {
                     if (!e.m_sharePaused || streamIdOf(e.m_localShareEntity) != streamId) return;
+                    const auto current = e.m_localShareEntity.publication;
+                    if (!current || current != muted.lock()) return;
                     e.m_sharePaused = false;
                     if (auto* a = e.adapter()) a->onLocalScreenCastStateChanged(12, 0);
                 });
