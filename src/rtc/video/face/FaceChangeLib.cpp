@@ -25,8 +25,7 @@ FaceChangeLib::FaceChangeLib(const char* inputDir, const char* logDir)
     const std::string input = inputDir ? inputDir : "";
     m_core->frontalCascadePath = input + "/lbpcascade_frontalface.xml";
     m_core->profileCascadePath = input + "/lbpcascade_profileface.xml";
-    // The log's own path holds up to 1023 characters; a shorter buffer here would cut a deep log
-    // folder and write the file beside it.
+    // Built whole: a fixed buffer would cut a deep log folder and write the file beside it.
     const std::string logName = std::string(logDir ? logDir : ".") + "/faceChange.Log";
     TraceLog::GetInstance()->OpenLog(logName.c_str(), 1, false);
     m_filters = FaceEnforce::getInstance();

@@ -10,16 +10,6 @@
 
 namespace zuv::rtc::face {
 
-namespace {
-
-// Cuts at the buffer size, like a bounded snprintf.
-void copyBounded(char* dst, std::size_t size, const char* src)
-{
-    std::snprintf(dst, size, "%s", src);
-}
-
-}  // namespace
-
 TraceLog* TraceLog::GetInstance()
 {
     static TraceLog* instance = new TraceLog;  // lives until the process ends
@@ -31,15 +21,15 @@ bool TraceLog::OpenLog(const char* path, int level, bool toStdout)
     CCriticalSectionLock lock(m_fileLock);
     m_logLevel = level;
     m_toStdout = toStdout;
-    char previous[kPathSize];
-    copyBounded(previous, sizeof previous, m_logPath);
-    m_logPath[0] = '\0';
+    // Kept whole: a path cut to a fixed buffer would name another file, in another folder.
+    std::string previous = std::move(m_logPath);
+    m_logPath.clear();
     if (path) {
-        copyBounded(m_logPath, sizeof m_logPath, path);
+        m_logPath = path;
         m_toFile = true;
     }
     // Another path must not keep writing into the old file.
-    if (std::strcmp(previous, m_logPath) != 0) {
+    if (previous != m_logPath) {
         if (m_logFile) std::fclose(m_logFile);
         m_logFile = nullptr;
         m_openedAt = {};
@@ -104,12 +94,11 @@ const char* TraceLog::GetLogleveInfo(int level)
 void TraceLog::CheckReopenFile(const std::tm& now)
 {
     CCriticalSectionLock lock(m_fileLock);
-    if (m_logPath[0] == '\0' || now.tm_mday == m_openedAt.tm_mday) return;
+    if (m_logPath.empty() || now.tm_mday == m_openedAt.tm_mday) return;
     m_openedAt = now;
     char date[32];
     std::snprintf(date, sizeof date, "%d-%02d-%02d", now.tm_year + 1900, now.tm_mon + 1, now.tm_mday);
-    std::string name = std::string(m_logPath) + "-" + date;
-    if (name.size() >= kPathSize) name.resize(kPathSize - 1);  // the dated name's own limit
+    const std::string name = m_logPath + "-" + date;
     if (m_logFile) std::fclose(m_logFile);
     m_logFile = std::fopen(name.c_str(), "a+");
     if (m_logFile) std::fseek(m_logFile, 0, SEEK_END);  // so ftell tells the size for the cap

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <functional>
 #include <mutex>
+#include <string>
 
 namespace zuv::rtc::face {
 
@@ -23,7 +24,6 @@ using CCriticalSectionLock = std::lock_guard<CCriticalSection>;
 // Each file is capped, and only the last seven days' files are kept. Any thread.
 class TraceLog {
 public:
-    static constexpr std::size_t kPathSize = 1024;
     static constexpr std::size_t kPrefixSize = 100;
     static constexpr long kDefaultFileLimit = 16L * 1024 * 1024;
     static constexpr int kKeptFiles = 7;
@@ -68,7 +68,7 @@ private:
     std::atomic<int> m_logLevel{0};
     std::atomic<bool> m_toStdout{false};
     std::atomic<bool> m_toFile{false};
-    char m_logPath[kPathSize] = {};
+    std::string m_logPath;  // under m_fileLock
     std::tm m_openedAt{};
     bool m_totalLogEnabled = false;
     long m_fileLimit = kDefaultFileLimit;

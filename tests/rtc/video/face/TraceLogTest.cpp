@@ -94,6 +94,27 @@ TEST_F(TraceLogFixture, EachFileIsCappedWithOneLineAndOnlyTheLastSevenDaysAreKep
     EXPECT_EQ(names.back(), "faceChange.Log-2024-03-15");
 }
 
+// A deep log folder: the path just below and past 1023 characters (each name within NAME_MAX). The
+// dated file lands in that folder under its whole name.
+TEST_F(TraceLogFixture, TheDailyFileLandsInADeepFolderUnderItsWholeName)
+{
+    for (const std::size_t length : {std::size_t(1018), std::size_t(1100)}) {
+        SCOPED_TRACE(length);
+        fs::path folder = dir / ("deep-" + std::to_string(length));
+        const std::string name = "faceChange.Log";
+        while ((folder / name).string().size() + 200 < length) folder /= std::string(199, 'd');
+        folder /= std::string(length - (folder / name).string().size() - 1, 'e');
+        ASSERT_EQ((folder / name).string().size(), length);
+        ASSERT_TRUE(fs::create_directories(folder));
+        log->OpenLog((folder / name).c_str(), 1, false);
+        log->TraceLogging("/x/a.cpp", 1, 1, "deep");
+        std::vector<std::string> names;
+        for (auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"faceChange.Log-2024-03-05"});
+        log->CloseLog();
+    }
+}
+
 TEST_F(TraceLogFixture, AMissingFolderAndAnOverlongPathFailNothing)
 {
     log->OpenLog((dir / "missing" / "faceChange.Log").c_str(), 1, true);

@@ -1255,6 +1255,67 @@ private:
     std::optional<std::string> m_old;
 };
 
+// An unrelated camera goes while the settings' preview shows the second camera (blue): with the
+// mixed stream's camera off, and in split mode where the preview shows the published second camera.
+// The preview stays on the chosen camera rather than going to the first one listed (grey).
+TEST_F(LocalStreamTest, ThePreviewStaysOnTheChosenCameraWhenAnotherCameraGoes)
+{
+    const ScopedEnv twoCameras("ZUV_TEST_CAMERAS", "2");
+    const auto cameras = RTCCameraVideoCapturer::captureDevices();
+    if (cameras.size() < 2) GTEST_SKIP() << "no second test camera (run inside scripts/test-env)";
+    const std::string first = cameras[0].uniqueId, second = cameras[1].uniqueId;
+    struct TintSink : CountingTestView::Sink {
+        std::atomic<bool> blue{false};
+        void onFrame(const zuv::media::VideoFrame& f) override
+        {
+            if (f.buffer) blue = f.buffer->dataU()[0] > 164;
+            ++frames;
+        }
+    };
+    auto sink = std::make_shared<TintSink>();
+    zuv::rtc::engine::setCameraTestViewMaker([sink](void*) { return std::make_unique<CountingTestView>(sink); });
+    core->publishRefusals = 0;
+    const auto seenAfter = [&](int more) {
+        const int from = sink->frames;
+        return waitUntil([&] { return sink->frames >= from + more; });
+    };
+    for (const bool split : {false, true}) {
+        SCOPED_TRACE(split ? "split mode, the second camera published" : "mixed stream, camera off");
+        int parent = 0;
+        if (split) {
+            join(true);
+            engine->attachCameraTestView(&parent);
+            settle();
+            onQueue([&] {
+                engine->setShouldMuteVideo(false);
+                engine->publishLocalVideoStream(second);
+            });
+            ASSERT_TRUE(waitFor("onLocalVideoStateChanged(0,2,0)"));
+        } else {
+            onQueue([&] { engine->setShouldMuteVideo(true); });
+            join(false);
+            ASSERT_TRUE(waitFor("onLocalTrackRemoved"));
+            engine->attachCameraTestView(&parent);
+            settle();
+            engine->setCameraDeviceId(second);
+            engine->changeVideoDevice(second);
+        }
+        ASSERT_TRUE(waitUntil([&] { return sink->blue && sink->frames > 0; })) << "the preview never showed it";
+        onQueue([&] {
+            engine->cameraListChanged({first, second, "gone"});
+            engine->cameraListChanged({first, second});
+        });
+        ASSERT_TRUE(seenAfter(15));
+        EXPECT_TRUE(sink->blue) << "the preview went to the first camera";
+        EXPECT_EQ(engine->cameraDeviceId(), second);
+        engine->detachCameraTestView();
+        settle();
+        nextEngine();
+        core->publishRefusals = 0;
+    }
+    zuv::rtc::engine::setCameraTestViewMaker({});
+}
+
 // The user picks a camera (settings thread) while the engine's queue reads, uses and keeps the
 // camera choice: the split-mode change of an earlier pick, the re-choice after a camera went; with
 // the mixed stream the change of an earlier pick, the restart after a camera went and the camera's

@@ -194,8 +194,11 @@ void ZuvRtcEngine::cameraListChanged(const std::vector<std::string>& cameras)
     chooseCamera([&](const std::string& current) {
         return listed(current) ? current : cameras.empty() ? std::string() : cameras.front();
     });
+    // The settings' preview shows the camera now chosen, not the first listed: an unrelated camera
+    // that went would have moved it off the camera the meeting gets (and a published camera it shows
+    // onto another device).
     if (!cameras.empty() && m_testEntity.capturer && m_testEntity.capturer->willBeRunning())
-        engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(m_testEntity.capturer.get(), cameras.front(), m_HDMode);
+        engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(m_testEntity.capturer.get(), cameraDeviceId(), m_HDMode);
 }
 
 }  // namespace zuv::rtc::native
