@@ -1255,34 +1255,69 @@ private:
     std::optional<std::string> m_old;
 };
 
+// The settings' preview seen through a sink that tells the second test camera (blue) from the first
+// (grey); installed as the preview's view until the test puts the maker back.
+struct TintSink : CountingTestView::Sink {
+    std::atomic<bool> blue{false};
+    void onFrame(const zuv::media::VideoFrame& f) override
+    {
+        if (f.buffer) blue = f.buffer->dataU()[0] > 164;
+        ++frames;
+    }
+};
+std::shared_ptr<TintSink> tintedPreview()
+{
+    auto sink = std::make_shared<TintSink>();
+    zuv::rtc::engine::setCameraTestViewMaker([sink](void*) { return std::make_unique<CountingTestView>(sink); });
+    return sink;
+}
+
 // An unrelated camera goes while the settings' preview shows the second camera (blue): with the
-// mixed stream's camera off, and in split mode where the preview shows the published second camera.
-// The preview stays on the chosen camera rather than going to the first one listed (grey).
+// mixed stream's camera off, in split mode where the preview shows the published second camera, and
+// with the mixed stream's camera on, whose capture the preview shares. The preview (and the meeting's
+// camera) stays on the chosen camera rather than going to the first one listed (grey). In split mode
+// with both cameras published the preview runs on the first one's capture (grey) while the choice
+// names the second: that capture keeps its own camera, or the first stream would show the second's.
 TEST_F(LocalStreamTest, ThePreviewStaysOnTheChosenCameraWhenAnotherCameraGoes)
 {
     const ScopedEnv twoCameras("ZUV_TEST_CAMERAS", "2");
     const auto cameras = RTCCameraVideoCapturer::captureDevices();
     if (cameras.size() < 2) GTEST_SKIP() << "no second test camera (run inside scripts/test-env)";
     const std::string first = cameras[0].uniqueId, second = cameras[1].uniqueId;
-    struct TintSink : CountingTestView::Sink {
-        std::atomic<bool> blue{false};
-        void onFrame(const zuv::media::VideoFrame& f) override
-        {
-            if (f.buffer) blue = f.buffer->dataU()[0] > 164;
-            ++frames;
-        }
-    };
-    auto sink = std::make_shared<TintSink>();
-    zuv::rtc::engine::setCameraTestViewMaker([sink](void*) { return std::make_unique<CountingTestView>(sink); });
+    const auto sink = tintedPreview();
     core->publishRefusals = 0;
     const auto seenAfter = [&](int more) {
         const int from = sink->frames;
         return waitUntil([&] { return sink->frames >= from + more; });
     };
-    for (const bool split : {false, true}) {
-        SCOPED_TRACE(split ? "split mode, the second camera published" : "mixed stream, camera off");
+    enum Case { MixedOff, Split, MixedOn, SplitBoth };
+    for (const Case c : {MixedOff, Split, MixedOn, SplitBoth}) {
+        const bool split = c == Split;
+        const bool blue = c != SplitBoth;  // the picture the preview shows throughout
+        SCOPED_TRACE(c == Split        ? "split mode, the second camera published"
+                     : c == MixedOff   ? "mixed stream, camera off"
+                     : c == MixedOn    ? "mixed stream, camera on (the preview shares it)"
+                                       : "split mode, both cameras published");
         int parent = 0;
-        if (split) {
+        if (c == SplitBoth) {
+            join(true);
+            onQueue([&] {
+                engine->setShouldMuteVideo(false);
+                engine->publishLocalVideoStream(first);
+                engine->publishLocalVideoStream(second);
+            });
+            ASSERT_TRUE(waitUntil([&] { return only(core->calls(), "Publish").size() >= 2; }));
+            settle();
+            engine->setCameraDeviceId(second);
+            engine->attachCameraTestView(&parent);
+        } else if (c == MixedOn) {
+            onQueue([&] { engine->setShouldMuteVideo(false); });
+            join(false);
+            engine->attachCameraTestView(&parent);
+            settle();
+            engine->setCameraDeviceId(second);
+            engine->changeVideoDevice(second);
+        } else if (split) {
             join(true);
             engine->attachCameraTestView(&parent);
             settle();
@@ -1300,13 +1335,13 @@ TEST_F(LocalStreamTest, ThePreviewStaysOnTheChosenCameraWhenAnotherCameraGoes)
             engine->setCameraDeviceId(second);
             engine->changeVideoDevice(second);
         }
-        ASSERT_TRUE(waitUntil([&] { return sink->blue && sink->frames > 0; })) << "the preview never showed it";
+        ASSERT_TRUE(waitUntil([&] { return sink->blue == blue && sink->frames > 3; })) << "the preview never showed it";
         onQueue([&] {
             engine->cameraListChanged({first, second, "gone"});
             engine->cameraListChanged({first, second});
         });
         ASSERT_TRUE(seenAfter(15));
-        EXPECT_TRUE(sink->blue) << "the preview went to the first camera";
+        EXPECT_EQ(sink->blue, blue) << "the preview went to another camera";
         EXPECT_EQ(engine->cameraDeviceId(), second);
         engine->detachCameraTestView();
         settle();
@@ -1409,9 +1444,9 @@ TEST_F(LocalStreamTest, AUserCameraPickDuringTheEnginesChoiceWins)
     };
     const Case mixed[] = {
         {"the mixed camera's change of an earlier pick", first, second, [&] { pick(first); }, true, {}},
-        // A camera going restarts the mixed camera and then chooses again: the restart must hold
-        // the choice too, or a pick made while it starts the first camera is overwritten.
-        {"the mixed camera's restart after a camera went", first, second, listChange, true, onAgain, 2},
+        // The camera in use going restarts the mixed camera and then chooses again: the restart must
+        // hold the choice too, or a pick made while it starts the first camera is overwritten.
+        {"the mixed camera's restart after a camera went", "gone", second, listChange, true, onAgain, 2},
         {"the mixed camera's unmute answer", first, second, [&] { turnCamera(true); }, true, {}},
     };
     for (const auto& c : mixed) expectThePickStays(c);

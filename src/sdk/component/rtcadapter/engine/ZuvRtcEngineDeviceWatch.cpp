@@ -185,7 +185,8 @@ void ZuvRtcEngine::cameraListChanged(const std::vector<std::string>& cameras)
             rtcLog("[refreshLocalVideoStream] guid " + guid + " not exits anymore, remove stream");
             unpublishLocalVideoStream(guid, false);
         }
-    } else if (!m_shouldMuteVideo && m_localMixedEntity.capturer) {
+    } else if (!m_shouldMuteVideo && m_localMixedEntity.capturer && !listed(cameraDeviceId())) {
+        // Only when the camera in use went: another camera's going leaves the user's camera alone.
         chooseCamera([&](const std::string&) {
             return engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(m_localMixedEntity.capturer.get(), {}, m_HDMode);
         });
@@ -197,8 +198,12 @@ void ZuvRtcEngine::cameraListChanged(const std::vector<std::string>& cameras)
     // The settings' preview shows the camera now chosen, not the first listed: an unrelated camera
     // that went would have moved it off the camera the meeting gets (and a published camera it shows
     // onto another device).
-    if (!cameras.empty() && m_testEntity.capturer && m_testEntity.capturer->willBeRunning())
-        engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(m_testEntity.capturer.get(), cameraDeviceId(), m_HDMode);
+    // In split mode the preview runs on a published camera's capture: it keeps that camera while listed.
+    if (!cameras.empty() && m_testEntity.capturer && m_testEntity.capturer->willBeRunning()) {
+        const std::string shown =
+            m_isSplitStreamMode && listed(m_testEntity.guid) ? m_testEntity.guid : cameraDeviceId();
+        engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(m_testEntity.capturer.get(), shown, m_HDMode);
+    }
 }
 
 }  // namespace zuv::rtc::native
