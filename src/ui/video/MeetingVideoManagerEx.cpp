@@ -146,6 +146,7 @@ VideoManagerRoad makeDefaultVideoManagerRoad()
     };
     r.gridPerPage = [] { return Singleton<AppConfig>::instance()->maxNumPerPageInGrid(); };
     r.setGridPerPage = [](int n) { Singleton<AppConfig>::instance()->setMaxNumPerPageInGrid(n); };
+    r.meetingPerPage = [cm] { return cm()->maxVideoNumPerPage(); };
     return r;
 }
 
@@ -201,9 +202,11 @@ MeetingVideoManagerEx::MeetingVideoManagerEx(VideoManagerRoad road)
         connect(ui, &QUIService::SgnMaxMemberPerPageChanged, this, [this](int perPage) {
             if (!m_pCurrLayout || perPage < 1) return;
             if (m_road.gridPerPage && perPage == m_road.gridPerPage()) return;
-            // The settings offer nine or a maximum above nine: a smaller size is a meeting's own
-            // limit, kept for this meeting only, so the stored choice outlives it.
-            if (m_road.setGridPerPage && perPage >= 9) m_road.setGridPerPage(perPage);
+            // The settings offer nine or a maximum above nine, and only in a meeting that allows
+            // more than nine: any other size is the meeting's own limit, kept for this meeting
+            // only, so the stored choice (nine, or the maximum) outlives it.
+            const bool offered = !m_road.meetingPerPage || m_road.meetingPerPage() > 9;
+            if (m_road.setGridPerPage && perPage >= 9 && offered) m_road.setGridPerPage(perPage);
             m_layoutManager.SetMaxViewsPerPage(LayoutGrid, perPage);
             const bool dual = m_road.isDualScreenEnabled && m_road.isDualScreenEnabled();
             if (appData()->currentVideoLayout == VideoLayoutGrid || dual) resetGalleryVideoLayout();

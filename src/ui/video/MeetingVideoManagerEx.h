@@ -71,6 +71,8 @@ struct VideoManagerRoad {
     // The configured tiles per page of the grid, and storing a new one.
     std::function<int()> gridPerPage;
     std::function<void(int)> setGridPerPage;
+    // The most tiles a page of the meeting may hold.
+    std::function<int()> meetingPerPage;
     // Makes the window's synchronised-data manager.
     std::function<std::shared_ptr<FreeLayoutSync>()> makeSyncData;
     std::function<bool()> isReconnecting;

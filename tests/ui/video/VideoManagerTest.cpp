@@ -555,9 +555,11 @@ TEST_F(VideoManagerTest, ANewGridPageSizePagesTheGalleryAgain)
 TEST_F(VideoManagerTest, AMeetingsSmallLimitLeavesTheStoredPageSize)
 {
     int stored = 9;
+    int limit = 4;  // the meeting's most tiles per page
     VideoManagerRoad road = meeting.road();
     road.gridPerPage = [&] { return stored; };
     road.setGridPerPage = [&](int n) { stored = n; };
+    road.meetingPerPage = [&] { return limit; };
     LeftPanelViewPrivate own;
     own.m_pSyncData = sync;
     own.m_rect = QRect(0, 0, 1280, 720);
@@ -574,8 +576,17 @@ TEST_F(VideoManagerTest, AMeetingsSmallLimitLeavesTheStoredPageSize)
     limited.onReLayoutUserVideo();
     EXPECT_EQ(limited.getTotalPages(), 2);
     EXPECT_EQ(stored, 9);
-    emit hub.SgnMaxMemberPerPageChanged(25);
-    EXPECT_EQ(stored, 25);
+    // The start of a meeting that allows nine lowers a stored maximum to nine, for that meeting
+    // only; where the settings offer a choice (a meeting allowing more), it is stored.
+    const struct {
+        int before, limit, sent, after;
+    } sizes[] = {{16, 9, 9, 16}, {9, 25, 25, 25}, {25, 16, 16, 16}};
+    for (const auto& c : sizes) {
+        stored = c.before;
+        limit = c.limit;
+        emit hub.SgnMaxMemberPerPageChanged(c.sent);
+        EXPECT_EQ(stored, c.after) << c.before << " stored, " << c.sent << " sent in a meeting allowing " << c.limit;
+    }
     limited.unInit();
     delete own.m_pFloatVideoView.data();
 }
