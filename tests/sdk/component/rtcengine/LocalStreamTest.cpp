@@ -962,6 +962,29 @@ TEST_F(LocalStreamTest, AMuteRefusedByAPublicationBuiltOverLeavesTheShareUnpause
     EXPECT_EQ(only(core->calls(), "Unmute"), std::vector<std::string>{"Unmute " + id + " 2"});
 }
 
+// The pause is answered by the publication only after it was built over: the new one went out live
+// while the share was not yet paused; it is muted once the pause holds.
+TEST_F(LocalStreamTest, APauseAnsweredAfterThePublicationWasBuiltOverMutesTheNewOne)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display (run inside scripts/test-env)";
+    join(true);
+    core->publishRefusals = 0;
+    onQueue([&] { engine->publishScreen(0); });
+    ASSERT_TRUE(waitFor("onLocalScreenCastStateChanged(2,0)"));
+    std::string id;
+    onQueue([&] { id = engine->localShareEntity().stream->streamId(); });
+    core->holdMutes = true;
+    engine->pausePublishScreen();
+    ASSERT_TRUE(waitUntil([&] { return core->heldMuteCount() == 1; }));
+    engine->conferenceClientDidPcChannelError({}, "pub-1", id, 3001);
+    ASSERT_TRUE(waitUntil([&] { return only(core->calls(), "Publish").size() == 2; }));
+    settle();
+    ASSERT_EQ(core->heldMuteCount(), 1u) << "the share was not paused yet: nothing to mute again";
+    core->answerHeldMute(0, true);
+    ASSERT_TRUE(waitFor("onLocalScreenCastStateChanged(11,0)"));
+    EXPECT_TRUE(waitUntil([&] { return core->heldMuteCount() == 2; })) << "the new publication stays live";
+}
+
 TEST_F(LocalStreamTest, AShareStoppedBeforeItsPublicationArrivesIsAbandoned)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display (run inside scripts/test-env)";

@@ -1169,12 +1169,17 @@ void ZuvRtcEngine::pauseOrResumeShare(bool pause)
     if (!pause && !m_sharePaused) return;
     const std::string streamId = streamIdOf(m_localShareEntity);
     std::weak_ptr<ZuvRtcEngine> weak = weak_from_this();
-    auto done = [weak, pause, streamId] {
+    std::weak_ptr<api::ZRTCConferencePublication> asked = publication;
+    auto done = [weak, pause, streamId, asked] {
         rtcLog(std::string("ZUVRTC ") + (pause ? "pause" : "resume") + " onSuccess");
         if (auto self = weak.lock())
-            self->post([pause, streamId](ZuvRtcEngine& e) {
+            self->post([pause, streamId, asked](ZuvRtcEngine& e) {
                 if (streamIdOf(e.m_localShareEntity) != streamId) return;
                 e.m_sharePaused = pause;
+                // A pause answered by a publication built over meanwhile: the one built since went
+                // out live, and is muted now too.
+                const auto current = e.m_localShareEntity.publication;
+                if (pause && current && current != asked.lock()) e.keepSharePaused(current);
                 if (auto* a = e.adapter()) a->onLocalScreenCastStateChanged(pause ? 11 : 12, 0);
             });
     };
