@@ -216,6 +216,46 @@ protected:
         return false;
     }
 
+    // The preview's capture stopped by hand, then a camera chosen as the adapter chooses it: the
+    // capture runs again.
+    void expectAChoiceRestarts(RTCCameraVideoCapturer& preview)
+    {
+        preview.stopCapture();
+        ASSERT_TRUE(waitUntil([&] { return !preview.willBeRunning(); }));
+        const std::string chosen = ZuvRtcEngineDeviceDetect::getDefautlCamera();
+        engine->setCameraDeviceId(chosen);
+        engine->changeVideoDevice(chosen);
+        settle();
+        EXPECT_TRUE(preview.willBeRunning()) << "the preview does not show the chosen camera";
+    }
+    // The user resumes a paused share: told running, the video of its publication unmuted once.
+    void expectResumeUnmutes(const std::string& id)
+    {
+        engine->resumePublishScreen();
+        ASSERT_TRUE(waitFor("onLocalScreenCastStateChanged(12,0)"));
+        EXPECT_EQ(only(core->calls(), "Unmute"), std::vector<std::string>{"Unmute " + id + " 2"});
+    }
+    // Joins in split mode, every publish taken, and shares the screen (paused, if asked, once the
+    // pause is told): the share's stream id, empty (with a failure) when it never started.
+    std::string startSharing(bool paused = false)
+    {
+        join(true);
+        core->publishRefusals = 0;
+        onQueue([&] { engine->publishScreen(0); });
+        if (!waitFor("onLocalScreenCastStateChanged(2,0)")) {
+            ADD_FAILURE() << "the share never started";
+            return {};
+        }
+        std::string id;
+        onQueue([&] {
+            if (const auto& stream = engine->localShareEntity().stream) id = stream->streamId();
+        });
+        if (paused && !id.empty()) {
+            engine->pausePublishScreen();
+            if (!waitFor("onLocalScreenCastStateChanged(11,0)")) ADD_FAILURE() << "the share was never paused";
+        }
+        return id;
+    }
     void join(bool split, const std::vector<std::pair<std::string, std::string>>& others = {})
     {
         auto info = std::make_shared<conference::ConferenceInfo>();

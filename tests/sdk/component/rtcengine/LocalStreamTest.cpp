@@ -612,12 +612,8 @@ TEST_F(LocalStreamTest, ASilentCameraAndASilentMicrophoneAreTold)
 TEST_F(LocalStreamTest, AShareThatCannotBePublishedAgainEndsAndSaysSo)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display (run inside scripts/test-env)";
-    join(true);
-    core->publishRefusals = 0;
-    onQueue([&] { engine->publishScreen(0); });
-    ASSERT_TRUE(waitFor("onLocalScreenCastStateChanged(2,0)"));
-    std::string id;
-    onQueue([&] { id = engine->localShareEntity().stream->streamId(); });
+    const std::string id = startSharing();
+    ASSERT_FALSE(id.empty());
     core->publishRefusals = -1;
     engine->conferenceClientDidPcChannelError({}, "pub-1", id, 3001);
     ASSERT_TRUE(waitFor("onLocalScreenCastStateChanged(0,0)"));
@@ -911,14 +907,8 @@ TEST_F(LocalStreamTest, AShareIsReportedOnlyOnceItsPublicationExists)
 TEST_F(LocalStreamTest, APausedShareStaysPausedWhenItsPublicationIsBuiltAgain)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display (run inside scripts/test-env)";
-    join(true);
-    core->publishRefusals = 0;
-    onQueue([&] { engine->publishScreen(0); });
-    ASSERT_TRUE(waitFor("onLocalScreenCastStateChanged(2,0)"));
-    std::string id;
-    onQueue([&] { id = engine->localShareEntity().stream->streamId(); });
-    engine->pausePublishScreen();
-    ASSERT_TRUE(waitFor("onLocalScreenCastStateChanged(11,0)"));
+    const std::string id = startSharing(true);
+    ASSERT_FALSE(id.empty());
     const std::vector<std::string> mute{"Mute " + id + " 2"};
     ASSERT_EQ(only(core->calls(), "Mute"), mute);
 
@@ -929,9 +919,7 @@ TEST_F(LocalStreamTest, APausedShareStaysPausedWhenItsPublicationIsBuiltAgain)
     EXPECT_TRUE(only(core->calls(), "Unmute").empty());
     EXPECT_TRUE(only(handler.events(), "onLocalScreenCastStateChanged(12").empty());
     // Resuming afterwards opens the new publication's video.
-    engine->resumePublishScreen();
-    ASSERT_TRUE(waitFor("onLocalScreenCastStateChanged(12,0)"));
-    EXPECT_EQ(only(core->calls(), "Unmute"), std::vector<std::string>{"Unmute " + id + " 2"});
+    expectResumeUnmutes(id);
 }
 
 // Two failures in a row: the first rebuilt publication's refusal of the mute comes after the second
@@ -939,14 +927,8 @@ TEST_F(LocalStreamTest, APausedShareStaysPausedWhenItsPublicationIsBuiltAgain)
 TEST_F(LocalStreamTest, AMuteRefusedByAPublicationBuiltOverLeavesTheShareUnpaused)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display (run inside scripts/test-env)";
-    join(true);
-    core->publishRefusals = 0;
-    onQueue([&] { engine->publishScreen(0); });
-    ASSERT_TRUE(waitFor("onLocalScreenCastStateChanged(2,0)"));
-    std::string id;
-    onQueue([&] { id = engine->localShareEntity().stream->streamId(); });
-    engine->pausePublishScreen();
-    ASSERT_TRUE(waitFor("onLocalScreenCastStateChanged(11,0)"));
+    const std::string id = startSharing(true);
+    ASSERT_FALSE(id.empty());
     core->holdMutes = true;
     engine->conferenceClientDidPcChannelError({}, "pub-1", id, 3001);
     ASSERT_TRUE(waitUntil([&] { return core->heldMuteCount() == 1; }));
@@ -957,9 +939,7 @@ TEST_F(LocalStreamTest, AMuteRefusedByAPublicationBuiltOverLeavesTheShareUnpause
     settle();
     EXPECT_TRUE(only(handler.events(), "onLocalScreenCastStateChanged(12").empty()) << "the share was told running";
     // Still paused: resuming opens the video of the publication that is.
-    engine->resumePublishScreen();
-    ASSERT_TRUE(waitFor("onLocalScreenCastStateChanged(12,0)"));
-    EXPECT_EQ(only(core->calls(), "Unmute"), std::vector<std::string>{"Unmute " + id + " 2"});
+    expectResumeUnmutes(id);
 }
 
 // The pause is answered by the publication only after it was built over: the new one went out live
@@ -967,12 +947,8 @@ TEST_F(LocalStreamTest, AMuteRefusedByAPublicationBuiltOverLeavesTheShareUnpause
 TEST_F(LocalStreamTest, APauseAnsweredAfterThePublicationWasBuiltOverMutesTheNewOne)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display (run inside scripts/test-env)";
-    join(true);
-    core->publishRefusals = 0;
-    onQueue([&] { engine->publishScreen(0); });
-    ASSERT_TRUE(waitFor("onLocalScreenCastStateChanged(2,0)"));
-    std::string id;
-    onQueue([&] { id = engine->localShareEntity().stream->streamId(); });
+    const std::string id = startSharing();
+    ASSERT_FALSE(id.empty());
     core->holdMutes = true;
     engine->pausePublishScreen();
     ASSERT_TRUE(waitUntil([&] { return core->heldMuteCount() == 1; }));
@@ -1209,13 +1185,7 @@ TEST_F(LocalStreamTest, ACameraStartedUnderTheSettingsPreviewTakesOverItsCapture
     settle();
     EXPECT_TRUE(preview->willBeRunning()) << "the preview stopped with the camera";
     // No camera sent now: choosing a camera (re)starts the preview's capture on it.
-    preview->stopCapture();
-    ASSERT_TRUE(waitUntil([&] { return !preview->willBeRunning(); }));
-    const std::string chosen = ZuvRtcEngineDeviceDetect::getDefautlCamera();
-    engine->setCameraDeviceId(chosen);
-    engine->changeVideoDevice(chosen);
-    settle();
-    EXPECT_TRUE(preview->willBeRunning()) << "the preview does not show the chosen camera";
+    expectAChoiceRestarts(*preview);
     engine->detachCameraTestView();
     settle();
     EXPECT_FALSE(preview->willBeRunning()) << "the camera runs on after the preview closed";
@@ -1243,13 +1213,7 @@ TEST_F(LocalStreamTest, WhileTheMixedCameraIsOffThePreviewFollowsTheCameraChoice
     });
     ASSERT_TRUE(preview);
     ASSERT_TRUE(waitUntil([&] { return preview->willBeRunning(); }));
-    preview->stopCapture();
-    ASSERT_TRUE(waitUntil([&] { return !preview->willBeRunning(); }));
-    const std::string chosen = ZuvRtcEngineDeviceDetect::getDefautlCamera();
-    engine->setCameraDeviceId(chosen);
-    engine->changeVideoDevice(chosen);
-    settle();
-    EXPECT_TRUE(preview->willBeRunning()) << "the preview does not show the chosen camera";
+    expectAChoiceRestarts(*preview);
     onQueue([&] { engine->switchHDMode(true); });
     settle();
     EXPECT_TRUE(preview->willBeRunning()) << "the HD switch stopped the preview";

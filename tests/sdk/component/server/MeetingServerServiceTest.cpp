@@ -337,6 +337,22 @@ protected:
 };
 zuv::test::PrivateService* PrivateServiceTest::svc = nullptr;
 
+// A new conference, and a client whose meeting host is the conference's own server: the third host,
+// as no route entry holds the number.
+struct OnItsOwnServer {
+    // After a reset of the service, so each case starts from nothing.
+    explicit OnItsOwnServer(const zuv::test::PrivateService& svc)
+        : id((svc.controlPost("/reset", "{}"), newConference(svc))), auth(meetingToken(svc, "ualice"))
+    {
+        configure(api, info, auth, svc);
+        api.setServerDomain(svc.restBase(2), "/v2", "en-US");
+    }
+    const std::string id;
+    TokenAuth auth;
+    MeetingServerApiHelper api;
+    MeetingInfo info;
+};
+
 TEST_F(PrivateServiceTest, FailsOverFromA503HostToTheNext)
 {
     const std::string id = newConference(*svc);
@@ -473,14 +489,8 @@ TEST_F(PrivateServiceTest, LiveStartRetriesOnceThenFailsOverAndLiveStopOnlyFails
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        svc->controlPost("/reset", "{}");
-        const std::string id = newConference(*svc);
-        TokenAuth auth(meetingToken(*svc, "ualice"));
-        MeetingServerApiHelper api;
-        MeetingInfo info;
-        configure(api, info, auth, *svc);
-        // The conference's own server (no route entry holds the number) is the third host.
-        api.setServerDomain(svc->restBase(2), "/v2", "en-US");
+        OnItsOwnServer own(*svc);
+        auto& [id, auth, api, info] = own;
         const std::string path = "/v2/api/conferences/" + id + (c.stop ? "/end" : "/start");
         StartLiveOption live;
         live.participantId = "p-1";
@@ -560,14 +570,8 @@ TEST_F(PrivateServiceTest, InvitationRetriesOnceOnTheRecordsHostAndKeepsForeignA
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        svc->controlPost("/reset", "{}");
-        const std::string id = newConference(*svc);
-        TokenAuth auth(meetingToken(*svc, "ualice"));
-        MeetingServerApiHelper api;
-        MeetingInfo info;
-        configure(api, info, auth, *svc);
-        // The conference's own server (no route entry holds the number) is the third host.
-        api.setServerDomain(svc->restBase(2), "/v2", "en-US");
+        OnItsOwnServer own(*svc);
+        auto& [id, auth, api, info] = own;
         info.join_url = info.invite_html = info.live_url = info.live_password = L"kept";
         const std::string path = "/v2/api/conferences/" + id + "/invite";
         fault("{\"path\":\"" + path + "\"," + c.rule(id) + "}");
