@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "brush2/draw2d/BrushCanvas.h"
 
 using Brush2::BrushCanvas;
@@ -64,4 +67,65 @@ TEST(BrushCanvas, RoundTrips)
     EXPECT_FLOAT_EQ(t, -500);
     EXPECT_FLOAT_EQ(r, 2000);
     EXPECT_FLOAT_EQ(b, 1000);
+}
+
+// The whole picture turns about the view centre; a quarter turn in align type 3 is stretched to
+// fill the view, in align type 2 it only turns. Angles wrap once and 1 or less, or above 356, is
+// no turn.
+TEST(BrushCanvas, ViewRotation)
+{
+    struct Case {
+        const char* what;
+        int align;
+        std::vector<float> turns;
+        float rotation;
+        float originX, originY;  // where the canvas point (0, 0) lands on a 1920 x 1080 view
+    } cases[] = {
+        {"quarter, stretched", 3, {90}, 90, 1920, 0},
+        {"quarter, turned only", 2, {90}, 90, 1241.25f, 40},
+        {"dead zone", 3, {0.5f}, 0.5f, 0, 0},
+        {"wraps below 0", 3, {-30}, 330, 0, 0},
+        {"wraps once above 360", 3, {350, 400}, 390, 0, 0},
+    };
+    for (const Case& k : cases) {
+        BrushCanvas c;
+        c.setAlignType(k.align);
+        c.updateViewSize(1920, 1080);
+        for (float t : k.turns) c.postRotate(t);
+        EXPECT_FLOAT_EQ(c.getRotate(), k.rotation) << k.what;
+        float x, y;
+        c.canvasToView(0, 0, &x, &y);
+        if (k.rotation == 330) {
+            // Turned about the centre: the centre stays, the origin moves.
+            float cx, cy;
+            c.canvasToView(500, 281.25f, &cx, &cy);
+            EXPECT_NEAR(cx, 960, 0.05f) << k.what;
+            EXPECT_NEAR(cy, 540, 0.05f) << k.what;
+            EXPECT_GT(std::hypot(x, y), 1) << k.what;
+            continue;
+        }
+        EXPECT_NEAR(x, k.originX, 0.05f) << k.what;
+        EXPECT_NEAR(y, k.originY, 0.05f) << k.what;
+    }
+}
+
+// Later view sizes: align type 3 scales the picture with the view, 2 keeps the zoom and centres
+// the canvas, any other type leaves the matrix alone.
+TEST(BrushCanvas, LaterSizesFollowTheAlignType)
+{
+    struct Case {
+        int align;
+        float x, y;  // where the canvas point (1000, 562.5) lands after 1920 x 1080 -> 960 x 1080
+    } cases[] = {{3, 960, 1080}, {2, 980, 821.25f}, {0, 1000, 562.5f}};
+    for (const Case& k : cases) {
+        BrushCanvas c;
+        c.setAlignType(k.align);
+        c.updateViewSize(1920, 1080);
+        EXPECT_EQ(c.updateViewSize(960, 1080), 2);
+        EXPECT_FLOAT_EQ(c.getViewSizeChangeScale(), 0.5f) << k.align;
+        float x, y;
+        c.canvasToView(1000, 562.5f, &x, &y);
+        EXPECT_NEAR(x, k.x, 0.05f) << k.align;
+        EXPECT_NEAR(y, k.y, 0.05f) << k.align;
+    }
 }
