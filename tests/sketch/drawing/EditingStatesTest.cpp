@@ -906,6 +906,52 @@ TEST(SelectingState, ClickOnNothingAndLeavingTheTool)
     EXPECT_TRUE(p.selected(p.localA()).empty());
 }
 
+
+// On empty canvas only a release within 500 ms of its press clears the selection, moves or not;
+// the peer's board, replaying the same times, clears that participant's selection alike.
+TEST(PressNothingState, OnlyAQuickReleaseClearsTheSelection)
+{
+    struct Case {
+        const char* what;
+        int64_t held;
+        bool moves;
+        bool clears;
+    };
+    const Case cases[] = {{"click", 120, false, true},
+                          {"held", 800, false, false},
+                          {"quick drag", 300, true, true},
+                          {"at the limit", 500, false, true},
+                          {"just past it", 501, false, false},
+                          {"slow drag", 900, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pair p;
+        int64_t now = 10000;
+        p.a().setClock([&now] { return now; });
+        p.tool(1004);
+        p.drag({{100, 100}, {200, 200}, {200, 200}});
+        p.tool(1001);
+        p.drag({{150, 150}, {150, 150}});
+        ASSERT_EQ(p.selected(p.localA()).size(), 1u);
+        const size_t peerBefore = p.selected(p.peerOnB()).size();
+        p.motion(2001, 600, 400);
+        if (c.moves) {
+            now += c.held / 2;
+            p.motion(2002, 650, 420);
+            p.motion(2002, 700, 440);
+            now += c.held - c.held / 2;
+        } else {
+            now += c.held;
+        }
+        p.motion(2003, c.moves ? 700 : 600, c.moves ? 440 : 400);
+        EXPECT_EQ(p.selected(p.localA()).empty(), c.clears);
+        if (peerBefore > 0) {
+            EXPECT_EQ(p.selected(p.peerOnB()).empty(), c.clears);
+        }
+        p.a().setClock(nullptr);
+        drain();
+    }
+}
 // The host's Select & Move (range selection) picks a pen line with a click; data and property
 // queries coming before its Delete (the host reads the page a moment after each change) leave
 // the line selected, the host told so, and a drag in progress goes on through them.
