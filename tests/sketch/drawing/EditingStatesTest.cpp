@@ -906,7 +906,6 @@ TEST(SelectingState, ClickOnNothingAndLeavingTheTool)
     EXPECT_TRUE(p.selected(p.localA()).empty());
 }
 
-
 // On empty canvas only a release within 500 ms of its press clears the selection, moves or not;
 // the peer's board, replaying the same times, clears that participant's selection alike.
 TEST(PressNothingState, OnlyAQuickReleaseClearsTheSelection)
@@ -952,6 +951,7 @@ TEST(PressNothingState, OnlyAQuickReleaseClearsTheSelection)
         drain();
     }
 }
+
 // The host's Select & Move (range selection) picks a pen line with a click; data and property
 // queries coming before its Delete (the host reads the page a moment after each change) leave
 // the line selected, the host told so, and a drag in progress goes on through them.
