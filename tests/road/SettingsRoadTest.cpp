@@ -7,8 +7,9 @@
 // Each client has a sound server of its own; the second devices are loaded into Alice's once the
 // meeting runs, as a headset plugged in would come. And the device check a tenant may put before
 // each meeting, with its speaker and microphone tests. With the test environment's second camera,
-// Alice changes her camera in a meeting. With the test environment's own microphone, Alice's Mic Test
-// starts and follows what plays into it. Screenshots go to <build>/test-artifacts/road_settings/.
+// Alice changes her camera in a meeting, and with her camera off in her settings' preview. With the
+// test environment's own microphone, Alice's Mic Test starts and follows what plays into it.
+// Screenshots go to <build>/test-artifacts/road_settings/.
 
 #include "RoadDriver.h"
 #include "RoadMain.h"
@@ -26,7 +27,9 @@
 #include <algorithm>
 #include <functional>
 #include <iostream>
+#include <string>
 #include <utility>
+#include <vector>
 
 using namespace zuv::road;
 
@@ -403,22 +406,29 @@ TEST_F(EnvironmentMicrophoneRoad, TheMicTestHearsTheEnvironmentsMicrophone)
 // The test environment offers two synthetic cameras here (ZUV_TEST_CAMERAS), the first a grey
 // room, the second a blue one, each with its moving bar. In the meeting Alice opens her settings,
 // which list both, and picks the second: Bob's tile of her turns blue, and her settings file keeps
-// the choice once her program has ended.
+// the choice once her program has ended. And with her camera off: her settings' preview follows
+// the second camera and the HD switch, Bob sees nothing of her until she turns her camera on.
 class CameraChoiceRoad : public ::testing::Test {
 protected:
     CameraChoiceRoad() { qputenv("ZUV_TEST_CAMERAS", "2"); }
     ~CameraChoiceRoad() override { qunsetenv("ZUV_TEST_CAMERAS"); }
     Pair pair{zuv::test::ServiceInfo::shared(), "camera"};
     Artifacts artifacts{"road_settings/camera"};
+    const QString second = "Test Pattern Camera 2";
 
-    // The share of the middle of Bob's tile of Alice that is the second camera's blue (0 while
-    // the tile shows nothing).
-    double blueInBobsTile()
+    // The middle of a view found by name, as the eye sees it (null while it is not shown).
+    QImage look(Client& c, const QString& view, unsigned long window)
     {
-        pair.desk.activate(pair.bobWindow);
-        const std::optional<QRect> r = pair.b.widgetRect("VideoContainer@Alice", 2000);
-        if (!r || r->width() < 40 || r->height() < 40) return 0;
-        const QImage look = pair.desk.grab(r->adjusted(r->width() / 8, r->height() / 8, -r->width() / 8, -r->height() / 8));
+        if (window) pair.desk.activate(window);
+        const std::optional<QRect> r = c.widgetRect(view, 2000);
+        if (!r || r->width() < 40 || r->height() < 40) return QImage();
+        return pair.desk.grab(r->adjusted(r->width() / 8, r->height() / 8, -r->width() / 8, -r->height() / 8));
+    }
+    QImage bobsTileOfAlice() { return look(pair.b, "VideoContainer@Alice", pair.bobWindow); }
+    QImage preview() { return look(pair.a, "widgetPreview", 0); }
+    // The share of a look that is the second camera's blue (0 for none).
+    static double blueIn(const QImage& look)
+    {
         int blue = 0, all = 0;
         for (int y = 0; y < look.height(); y += 3)
             for (int x = 0; x < look.width(); x += 3, ++all) {
@@ -428,12 +438,8 @@ protected:
         return all ? double(blue) / all : 0;
     }
     // Its grey room (no blue, not dark: a picture, not an avatar or an empty tile).
-    bool greyInBobsTile()
+    static bool greyIn(const QImage& look)
     {
-        pair.desk.activate(pair.bobWindow);
-        const std::optional<QRect> r = pair.b.widgetRect("VideoContainer@Alice", 2000);
-        if (!r || r->width() < 40 || r->height() < 40) return false;
-        const QImage look = pair.desk.grab(r->adjusted(r->width() / 8, r->height() / 8, -r->width() / 8, -r->height() / 8));
         int grey = 0, all = 0;
         for (int y = 0; y < look.height(); y += 3)
             for (int x = 0; x < look.width(); x += 3, ++all) {
@@ -443,6 +449,96 @@ protected:
             }
         return all && grey > all / 2;
     }
+    double blueInBobsTile() { return blueIn(bobsTileOfAlice()); }
+    bool greyInBobsTile() { return greyIn(bobsTileOfAlice()); }
+
+    // Her settings from her tool box, on their video page; false when its camera list did not show.
+    bool openVideoSettings()
+    {
+        Client& a = pair.a;
+        Desk& desk = pair.desk;
+        desk.activate(pair.aliceWindow);
+        for (int attempt = 0; attempt < 3 && !a.widgetRect("btnCamera", 0); ++attempt) {
+            if (!a.widgetRect("MoreToolPanel", 500)) a.clickWidget(desk, "BottomBar/toolButtonMore");
+            if (a.clickWidget(desk, "MoreToolPanel/@Settings", 5000)) a.widgetRect("btnCamera", 10000);
+        }
+        for (int attempt = 0; attempt < 3 && !a.widgetRect("comboBoxCameraList", 0); ++attempt)
+            if (a.clickWidget(desk, "btnCamera")) a.widgetRect("comboBoxCameraList", 5000);
+        artifacts.save(a.screenshot(desk), "settings-video", "a");
+        return a.widgetRect("comboBoxCameraList", 0).has_value();
+    }
+    // The second camera, picked with the keys as a person does; true once her list shows it.
+    bool pickSecondCamera()
+    {
+        Client& a = pair.a;
+        const auto picked = [&] { return a.widgetState("comboBoxCameraList").value("text").toString() == second; };
+        for (int attempt = 0; attempt < 3 && !picked(); ++attempt) {
+            if (!a.clickWidget(pair.desk, "comboBoxCameraList")) continue;
+            if (!a.widgetRect("comboBoxCameraList/listView", 5000) || !a.takesKeys("comboBoxCameraList/listView")) continue;
+            pair.desk.type(second);
+            pair.desk.key("Return");
+            waitUntil(picked, 5000);
+        }
+        return picked();
+    }
+    // The column of a look that the test camera's light bar fills (-1 while none does).
+    static int barAt(const QImage& look)
+    {
+        // Most of the column's height: a note's text over the picture fills far less.
+        int best = -1, most = look.height() / 4;
+        for (int x = 0; x < look.width(); ++x) {
+            int light = 0;
+            for (int y = 0; y < look.height(); y += 2) light += qGray(look.pixel(x, y)) > 140;
+            if (light > most) most = light, best = x;
+        }
+        return best;
+    }
+    // Her preview shows a camera's running picture, blue for the second or grey for the first: its
+    // bar seen at a new place in each of three looks in a row (a stopped camera's last picture, or a
+    // note passing over it, does not move the bar). `seen` says what the last looks showed.
+    bool previewShows(bool blue, std::string& seen)
+    {
+        std::vector<int> bars;
+        return waitUntil([&] {
+            const QImage now = preview();
+            const double share = blueIn(now);
+            bars.push_back(barAt(now));
+            if (bars.size() > 3) bars.erase(bars.begin());
+            QString said = QStringLiteral("blue %1%2, its bar at").arg(share).arg(greyIn(now) ? ", the grey room" : "");
+            for (int x : bars) said += QStringLiteral(" %1").arg(x);
+            seen = said.toStdString();
+            const bool running = bars.size() == 3 && bars[0] >= 0 && bars[1] >= 0 && bars[2] >= 0 &&
+                                 bars[0] != bars[1] && bars[1] != bars[2];
+            return running && (blue ? share > 0.5 : share < 0.05 && greyIn(now));
+        }, kStepMs, 400);
+    }
+    // The status of her video at the service ("active", "inactive"; "none" while her stream has no
+    // video, "" while she has no stream).
+    QString aliceVideoAtService() const
+    {
+        const QString owner = pair.participant("ualice").value("id").toString();
+        if (owner.isEmpty()) return {};
+        for (const QJsonValue& v : pair.room().value("streams").toArray()) {
+            const QJsonObject s = v.toObject();
+            if (s.value("info").toObject().value("owner").toString() != owner) continue;
+            const QJsonObject media = s.value("media").toObject();
+            if (!media.contains("video")) return "none";
+            return media.value("video").toObject().value("status").toString("active");
+        }
+        return {};
+    }
+    // Bob sees no picture of her, and the service gets none: says what he saw when he does.
+    std::string bobSeesNothingOfAlice(const QString& step)
+    {
+        const QImage tile = bobsTileOfAlice();
+        const QString atService = aliceVideoAtService();
+        if (atService != "active" && !showsTestCamera(tile) && blueIn(tile) <= 0.05) return {};
+        return QStringLiteral("%1: Bob sees Alice's camera (her video at the service: %2, his tile blue %3, the test camera %4)")
+            .arg(step, atService)
+            .arg(blueIn(tile))
+            .arg(showsTestCamera(tile) ? "shown" : "not shown")
+            .toStdString();
+    }
 };
 
 TEST_F(CameraChoiceRoad, AliceChangesHerCameraDuringTheMeetingAndBobSeesTheNewPicture)
@@ -450,38 +546,20 @@ TEST_F(CameraChoiceRoad, AliceChangesHerCameraDuringTheMeetingAndBobSeesTheNewPi
     const QString met = pair.meet();
     ASSERT_TRUE(met.isEmpty()) << met.toStdString();
     Client& a = pair.a;
-    Desk& desk = pair.desk;
     EXPECT_TRUE(waitUntil([&] { return greyInBobsTile(); }, kStepMs)) << "Bob's tile of Alice shows no grey room";
     EXPECT_LT(blueInBobsTile(), 0.05);
     pair.shoot(artifacts, "first-camera");
 
     // Her settings from her tool box, on their video page: the camera list holds both.
-    desk.activate(pair.aliceWindow);
-    for (int attempt = 0; attempt < 3 && !a.widgetRect("btnCamera", 0); ++attempt) {
-        if (!a.widgetRect("MoreToolPanel", 500)) a.clickWidget(desk, "BottomBar/toolButtonMore");
-        if (a.clickWidget(desk, "MoreToolPanel/@Settings", 5000)) a.widgetRect("btnCamera", 10000);
-    }
-    for (int attempt = 0; attempt < 3 && !a.widgetRect("comboBoxCameraList", 0); ++attempt)
-        if (a.clickWidget(desk, "btnCamera")) a.widgetRect("comboBoxCameraList", 5000);
-    artifacts.save(a.screenshot(desk), "settings-video", "a");
-    ASSERT_TRUE(a.widgetRect("comboBoxCameraList", 0))
+    ASSERT_TRUE(openVideoSettings())
         << "no camera list in her settings: " << QJsonDocument(a.widgets("comboBoxCameraList", true)).toJson().toStdString();
     EXPECT_EQ(a.widgetState("comboBoxCameraList").value("items").toArray(),
               (QJsonArray{"Test Pattern Camera", "Test Pattern Camera 2"}));
     EXPECT_EQ(a.widgetState("comboBoxCameraList").value("text").toString(), "Test Pattern Camera");
 
     // The second, picked with the keys as a person does: Bob's tile of her turns blue.
-    const QString second = "Test Pattern Camera 2";
-    const auto picked = [&] { return a.widgetState("comboBoxCameraList").value("text").toString() == second; };
-    for (int attempt = 0; attempt < 3 && !picked(); ++attempt) {
-        if (!a.clickWidget(desk, "comboBoxCameraList")) continue;
-        if (!a.widgetRect("comboBoxCameraList/listView", 5000) || !a.takesKeys("comboBoxCameraList/listView")) continue;
-        desk.type(second);
-        desk.key("Return");
-        waitUntil(picked, 5000);
-    }
-    ASSERT_TRUE(picked()) << a.widgetState("comboBoxCameraList").value("text").toString().toStdString();
-    artifacts.save(a.screenshot(desk), "second-picked", "a");
+    ASSERT_TRUE(pickSecondCamera()) << a.widgetState("comboBoxCameraList").value("text").toString().toStdString();
+    artifacts.save(a.screenshot(pair.desk), "second-picked", "a");
     double blue = 0;
     EXPECT_TRUE(waitUntil([&] { return (blue = blueInBobsTile()) > 0.5; }, kStepMs))
         << "Bob's tile of Alice is not the second camera's blue: " << blue;
@@ -493,6 +571,71 @@ TEST_F(CameraChoiceRoad, AliceChangesHerCameraDuringTheMeetingAndBobSeesTheNewPi
     ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
     const QSettings stored(files.first(), QSettings::IniFormat);
     EXPECT_EQ(stored.value("Device/camera").toString(), "zuv-test-pattern-2");
+}
+
+// Alice joins with her camera off. Her settings' preview shows the first camera; she picks the
+// second and the preview follows, then turns HD on and it goes on showing her the second, while
+// the meeting gets no video of her. With her settings closed she turns her camera on: the meeting
+// gets the second camera.
+TEST_F(CameraChoiceRoad, WithHerCameraOffThePreviewFollowsTheChoiceAndTheHdSwitchAndTheMeetingGetsItOnceOn)
+{
+    Desk& desk = pair.desk;
+    Client& a = pair.a;
+    const QString signedIn = startAndSignIn(desk, a, pair.b, kStartMs, kStepMs);
+    ASSERT_TRUE(signedIn.isEmpty()) << signedIn.toStdString();
+    const QString made = pair.create();
+    ASSERT_TRUE(made.isEmpty()) << made.toStdString();
+    for (Client* c : {&a, &pair.b}) {
+        const QString asked = c->joinByNumber(desk, pair.number, kStepMs, c != &a);
+        ASSERT_TRUE(asked.isEmpty()) << asked.toStdString();
+        const QString in = pair.joined(*c);
+        ASSERT_TRUE(in.isEmpty()) << in.toStdString();
+    }
+    const QString arranged = pair.arrange();
+    ASSERT_TRUE(arranged.isEmpty()) << arranged.toStdString();
+    // Both are in with their streams; hers carries no video.
+    QString atService;
+    ASSERT_TRUE(waitUntil([&] { return !(atService = aliceVideoAtService()).isEmpty(); }, kStepMs)) << "Alice has no stream";
+    EXPECT_NE(atService, "active");
+    EXPECT_EQ(bobSeesNothingOfAlice("joined"), "");
+    pair.shoot(artifacts, "camera-off");
+
+    // The video page's preview shows her first camera.
+    ASSERT_TRUE(openVideoSettings()) << "no camera list in her settings";
+    std::string seen;
+    EXPECT_TRUE(previewShows(false, seen)) << "her preview does not show the first camera running: " << seen;
+    artifacts.save(a.screenshot(desk), "preview-first", "a");
+
+    // She picks the second: the preview follows, the meeting still gets nothing of her.
+    ASSERT_TRUE(pickSecondCamera()) << a.widgetState("comboBoxCameraList").value("text").toString().toStdString();
+    EXPECT_TRUE(previewShows(true, seen)) << "her preview does not show the second camera running: " << seen;
+    artifacts.save(a.screenshot(desk), "preview-second", "a");
+    EXPECT_EQ(bobSeesNothingOfAlice("second picked"), "");
+
+    // HD on: the preview goes on showing the second camera.
+    const auto hd = [&] { return a.widgetState("checkBoxEnableHD").value("checked").toBool(); };
+    for (int attempt = 0; attempt < 3 && !hd(); ++attempt)
+        if (a.clickWidget(desk, "checkBoxEnableHD")) waitUntil(hd, 5000);
+    ASSERT_TRUE(hd()) << "HD does not turn on: " << QJsonDocument(a.widgetState("checkBoxEnableHD")).toJson().toStdString();
+    EXPECT_TRUE(previewShows(true, seen)) << "after the HD switch her preview does not show the second camera running: "
+                                          << seen;
+    artifacts.save(a.screenshot(desk), "preview-hd", "a");
+    pair.shoot(artifacts, "preview-hd");
+    EXPECT_EQ(bobSeesNothingOfAlice("HD on"), "");
+
+    // Settings closed, camera on: Bob sees the second camera.
+    const Desk::Window settings = a.windowTitled(desk, "Settings");
+    ASSERT_TRUE(settings.id) << "no settings window";
+    desk.close(settings.id);
+    ASSERT_TRUE(waitUntil([&] { return !a.windowTitled(desk, "Settings").id; }, kStepMs)) << "the settings stay";
+    EXPECT_EQ(bobSeesNothingOfAlice("settings closed"), "");
+    ASSERT_TRUE(pair.pressBarButton(a, "toolButtonCamera")) << "her camera does not start";
+    EXPECT_TRUE(waitUntil([&] { return aliceVideoAtService() == "active"; }, kStepMs))
+        << "her video at the service: " << aliceVideoAtService().toStdString();
+    double blue = 0;
+    EXPECT_TRUE(waitUntil([&] { return (blue = blueInBobsTile()) > 0.5; }, kStepMs))
+        << "Bob's tile of Alice is not the second camera's blue: " << blue;
+    pair.shoot(artifacts, "camera-on");
 }
 
 // A service of the road's own: the tenant switch it turns on for Alice's account would put the
