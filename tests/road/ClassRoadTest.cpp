@@ -913,6 +913,52 @@ TEST_F(OnlineClass, AMeetingsLateJoinerFindsTheRoomsOpen)
     desk.close(rooms.id);
 }
 
+// Bob declines the room he was placed in: he stays in the main room, so his window's close asks the
+// meeting's own leave question (not a room's exit options), which he answers by staying; Alice
+// closes the rooms.
+TEST_F(OnlineClass, AMeetingsMemberWhoDeclinesHisRoomStaysInTheMainRoom)
+{
+    const QString met = pair.meet(false);
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    const QString bobPid = participant("ubob").value("id").toString();
+    ASSERT_FALSE(bobPid.isEmpty());
+    Desk::Window rooms;
+    PageProbe page;
+    openRoomsPage(a, rooms, page);
+    if (HasFatalFailure()) return;
+    const auto says = [&](const QString& expression) { return page.read(expression).toBool(); };
+    const QString bobInRoom =
+        QString("window.breakout.rooms.length === 1 && window.breakout.rooms[0].member.some(m => m.pid === '%1')").arg(bobPid);
+    ASSERT_TRUE(clickOnPageUntil(a, rooms, page, "#create", [&] { return says(bobInRoom); }))
+        << "the rooms were not laid out: " << page.read("window.breakout.error").toString().toStdString();
+    ASSERT_TRUE(clickOnPageUntil(a, rooms, page, "#start", [&] { return room().value("discussionStatus").toString() == "started"; }))
+        << "the rooms did not open: " << page.read("window.breakout.error").toString().toStdString();
+
+    // Bob's invitation to his room, declined: the box goes, his bar offers Breakout to choose later.
+    ASSERT_TRUE(waitUntil([&] { return windowTitled(b, "Breakout Rooms").id != 0; }, kStepMs))
+        << "Bob is not invited to his room: " << windows(b).toStdString();
+    EXPECT_TRUE(b.answerBox(desk, "Breakout Rooms", "pushButtonCancel"));
+    EXPECT_TRUE(waitUntil([&] { return windowTitled(b, "Breakout Rooms").id == 0; }, kStepMs)) << windows(b).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return b.widgetState("BottomBar/toolButtonBreakout").value("visible").toBool(); }, kStepMs))
+        << "Bob's bar offers no Breakout after he declined his room";
+    EXPECT_EQ(room().value("inGroups").toObject().value(bobPid).toInt(-1), 0) << "Bob is in a room at the server";
+    shoot("bob-declined-his-room");
+
+    // His window's close asks whether he leaves the meeting; he stays.
+    desk.close(pair.bobWindow);
+    Desk::Window question;
+    ASSERT_TRUE(waitUntil([&] { return (question = leaveQuestion(desk, b.pid(), pair.bobWindow)).id != 0; }, kStepMs))
+        << "Bob's close did not ask the meeting's leave question: " << windows(b).toStdString();
+    shoot("bob-asked-to-leave-the-meeting");
+    EXPECT_TRUE(b.answerBox(desk, question.title, "btnCancel"));
+    EXPECT_TRUE(waitUntil([&] { return leaveQuestion(desk, b.pid(), pair.bobWindow).id == 0; }, kStepMs)) << windows(b).toStdString();
+    EXPECT_NE(b.meetingWindow(desk), 0UL) << "Bob left the meeting";
+
+    EXPECT_TRUE(clickOnPageUntil(a, rooms, page, "#finish", [&] { return room().value("discussionStatus").toString() != "started"; }))
+        << "the rooms did not close: " << page.read("window.breakout.error").toString().toStdString();
+    desk.close(rooms.id);
+}
+
 // Bob in his room and Alice in the main room: her breakout page, opened again, still lists him, in
 // Room 1, with his name.
 TEST_F(OnlineClass, AMeetingsHostsPageListsWhoIsInARoom)

@@ -186,6 +186,9 @@ void MeetingBreakoutFlow::onRoomsStarted(int roomId, const QString& roomName, co
         const int result = runBox();
         if (result < 0) return;
         if (result != 1) {
+            // Placed in the room but not gone in: the coordinator counted the start as entering it,
+            // and the exit would count down and leave a room the user never joined.
+            m_helper->inBreakoutRoom = false;
             emit m_helper->SgnShowBreakoutRoomBtn(true);
             return;
         }

@@ -218,12 +218,21 @@ TEST_F(MeetingBreakoutTest, FreeChoiceAsksFirstAndADeclineOnlyShowsTheBreakoutBu
                      [&](bool show) { buttons << show; });
 
     log.answer = [](BreakoutMessageBoxDlg*) { return 0; };
+    helper->inBreakoutRoom = true;  // as the coordinator leaves it for a start that places the user
     emit helper->SgnBreakoutRoomStarted(4, "Blue", "{}");
     ASSERT_TRUE(waitFor([&] { return !buttons.isEmpty(); }));
     EXPECT_EQ(log.boxes.size(), 1);
     EXPECT_TRUE(log.boxes.first().contains("Blue"));
     QTest::qWait(50);
     EXPECT_TRUE(log.joined().isEmpty());
+    // Declined, the user stays in the main session: the rooms' exit neither counts down nor leaves.
+    EXPECT_FALSE(helper->inBreakoutRoom.load());
+    bool closed = false;
+    QObject::connect(helper, &BreakoutCoordinator::SgnCloseBreakoutRoomDlg, window, [&] { closed = true; });
+    emit helper->SgnBreakoutRoomExited(1);
+    ASSERT_TRUE(waitFor([&] { return closed; }));
+    EXPECT_EQ(log.boxes.size(), 1);
+    EXPECT_FALSE(log.calls.contains("leave"));
 
     log.answer = [](BreakoutMessageBoxDlg*) { return 1; };
     emit helper->SgnBreakoutRoomStarted(4, "Blue", "{}");
