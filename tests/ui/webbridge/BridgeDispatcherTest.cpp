@@ -300,7 +300,9 @@ TEST_F(Dispatcher, ParticipantsStorageMeetingAndDevice)
     EXPECT_EQ(call("getParticipants", {{"ids", QJsonArray{"a", "nobody", "a"}}}).second.toArray().size(), 2);
     EXPECT_EQ(call("getParticipant").second.toObject().value("role"), "student");
 
-    EXPECT_EQ(call("setLocalStorage", {{"key", "k"}, {"data", 5}}).second, QJsonObject({{"key", "k"}, {"data", 5}}));
+    // The answer echoes the call's data, less the page's own callback name.
+    EXPECT_EQ(call("setLocalStorage", {{"key", "k"}, {"data", 5}, {"callbackMethodName", "mine"}}).second,
+              QJsonObject({{"key", "k"}, {"data", 5}}));
     EXPECT_EQ(call("getLocalStorage", {{"key", "k"}}).second, QJsonObject({{"key", "k"}, {"data", 5}}));
 
     for (int mode : {2, 1}) {
