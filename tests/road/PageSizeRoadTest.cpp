@@ -1,12 +1,13 @@
 // The gallery's page size as a user keeps it from meeting to meeting. Alice's tenant lets a page
-// hold sixteen videos: in her settings she picks sixteen. Her next meeting allows nine: her gallery
-// pages by nine. The one after allows sixteen again: her gallery pages by sixteen, and her
-// settings still show sixteen picked. Between meetings she signs out and in, as her account's
-// new limit comes with her next sign-in. Bob and ten scripted participants are in each meeting,
-// so a page of nine leaves some for a second page; Bob's window (his own limit nine) shows
-// Alice's tile and pages by nine throughout. A service of the road's own: the limit it sets for
-// Alice's account would change every other road's meetings on the shared service. Screenshots go
-// to <build>/test-artifacts/road_page_size/.
+// hold sixteen videos: in her settings she picks sixteen (or sixteen and then nine again). Her
+// next meeting allows fewer (nine, or four): her gallery pages by that. The one after allows
+// sixteen again: her gallery pages by her pick, and her settings still show it picked. Between
+// meetings she signs out and in, as her account's new limit comes with her next sign-in. Bob and
+// ten scripted participants are in each meeting, so a page of nine leaves some for a second
+// page; Bob's window (his own limit nine) shows Alice's tile and pages by nine throughout. A
+// service of the road's own: the limit it sets for Alice's account would change every other
+// road's meetings on the shared service. Screenshots go to
+// <build>/test-artifacts/road_page_size/<case>/.
 
 #include "RoadDriver.h"
 #include "RoadShare.h"
@@ -20,6 +21,7 @@
 #include <QJsonObject>
 
 #include <memory>
+#include <ostream>
 #include <vector>
 
 using namespace zuv::road;
@@ -34,7 +36,9 @@ class PageSizeRoad : public ::testing::Test {
 protected:
     zuv::test::PrivateService own;
     Pair pair{own.info(), "pagesize"};
-    Artifacts artifacts{"road_page_size"};
+    // A folder for each case.
+    Artifacts artifacts{"road_page_size/" +
+                        QString(::testing::UnitTest::GetInstance()->current_test_info()->name()).replace('/', '-')};
     std::vector<std::unique_ptr<ScriptedPeer>> peers;
 
     // The tiles a client's gallery shows on its page, and whether it offers a next page.
@@ -46,16 +50,17 @@ protected:
         return n;
     }
     bool nextPageOffered(Client& c) { return c.widgetState("VideoDockArea/toolButtonNextPage").value("visible").toBool(); }
+    std::string who(Client& c) { return &c == &pair.a ? "Alice" : "Bob"; }
     std::string galleryOf(Client& c)
     {
-        return c.name().toStdString() + " shows " + std::to_string(tilesShown(c)) + " tiles, next page " +
+        return who(c) + " shows " + std::to_string(tilesShown(c)) + " tiles, next page " +
                (nextPageOffered(c) ? "offered" : "not offered");
     }
     // Waits until a client's gallery shows `tiles` on its page and offers a next page or not.
     ::testing::AssertionResult pagesBy(Client& c, int tiles, bool next, const QString& step)
     {
         return awaits(pair, artifacts, step,
-                      c.name().toStdString() + " shows " + std::to_string(tiles) + " tiles, next page " +
+                      who(c) + " shows " + std::to_string(tiles) + " tiles, next page " +
                           (next ? "offered" : "not offered"),
                       [&] { return tilesShown(c) == tiles && nextPageOffered(c) == next; },
                       [&] { return galleryOf(c); });
@@ -138,51 +143,78 @@ protected:
     bool checked(const QString& button) { return pair.a.widgetState(button).value("checked").toBool(); }
 };
 
-TEST_F(PageSizeRoad, AMeetingThatAllowsNineLeavesHerSixteenForTheNext)
+// What she picks in a meeting of sixteen, the smaller limit of her next meeting, and how each of
+// her galleries pages: tiles on the page and whether it offers another.
+struct PageCase {
+    const char* name;
+    int picked;  // 16, or 9 picked back after sixteen
+    int between;  // the next meeting's limit
+    int tilesBetween;
+    int tilesAfter;  // in the meeting of sixteen after it
+    bool nextAfter;
+};
+
+void PrintTo(const PageCase& k, std::ostream* out) { *out << k.name; }
+
+class PageSizeCase : public PageSizeRoad, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(PageSizeCase, HerPickOutlivesAMeetingWithASmallerLimit)
 {
+    const PageCase& k = GetParam();
+    const QString pick = k.picked == 16 ? "radioButton25Member" : "radioButton9Member";
+    const QString other = k.picked == 16 ? "radioButton9Member" : "radioButton25Member";
     Client& a = pair.a;
     limitAlice(16);
     if (HasFatalFailure()) return;
     const QString signedIn = startAndSignIn(pair.desk, a, pair.b, 120000, kStepMs);
     ASSERT_TRUE(signedIn.isEmpty()) << signedIn.toStdString();
 
-    // A meeting of sixteen a page: she picks sixteen in her settings; her page holds everyone.
+    // A meeting of sixteen a page: her gallery pages by nine until she picks sixteen in her
+    // settings, and by her pick after it.
     meet();
     if (HasFatalFailure()) return;
     EXPECT_TRUE(pagesBy(a, 9, true, "first-before"));
     ASSERT_TRUE(openSettings()) << "no choice of the gallery's page in her settings: " << choiceSeen();
     EXPECT_EQ(a.widgetState("radioButton25Member").value("text").toString(), "16 participants");
     EXPECT_TRUE(checked("radioButton9Member"));
-    for (int attempt = 0; attempt < 3 && !checked("radioButton25Member"); ++attempt)
-        if (a.clickWidget(pair.desk, "radioButton25Member")) waitUntil([&] { return checked("radioButton25Member"); }, 5000);
-    ASSERT_TRUE(checked("radioButton25Member")) << "sixteen does not take";
+    for (const QString& button : {QStringLiteral("radioButton25Member"), pick}) {
+        for (int attempt = 0; attempt < 3 && !checked(button); ++attempt)
+            if (a.clickWidget(pair.desk, button)) waitUntil([&] { return checked(button); }, 5000);
+        ASSERT_TRUE(checked(button)) << button.toStdString() << " does not take";
+        ASSERT_TRUE(pagesBy(a, button == "radioButton25Member" ? kScripted + 2 : 9, button != "radioButton25Member",
+                            "first-picked"));
+    }
     closeSettings();
-    EXPECT_TRUE(pagesBy(a, kScripted + 2, false, "first-sixteen"));
-    pair.shoot(artifacts, "first-sixteen");
+    pair.shoot(artifacts, "first-picked");
 
-    // A meeting of nine a page: her gallery pages by nine.
-    limitAlice(9);
+    // A meeting of a smaller limit: her gallery pages by it.
+    limitAlice(k.between);
     if (HasFatalFailure()) return;
     leaveAndSignInAgain();
     if (HasFatalFailure()) return;
     meet();
     if (HasFatalFailure()) return;
-    EXPECT_TRUE(pagesBy(a, 9, true, "second-nine"));
-    pair.shoot(artifacts, "second-nine");
+    EXPECT_TRUE(pagesBy(a, k.tilesBetween, true, "second-smaller"));
+    pair.shoot(artifacts, "second-smaller");
 
-    // Sixteen again: her gallery pages by her own choice, which her settings still show.
+    // Sixteen again: her gallery pages by her own pick, which her settings still show.
     limitAlice(16);
     if (HasFatalFailure()) return;
     leaveAndSignInAgain();
     if (HasFatalFailure()) return;
     meet();
     if (HasFatalFailure()) return;
-    EXPECT_TRUE(pagesBy(a, kScripted + 2, false, "third-sixteen"));
+    EXPECT_TRUE(pagesBy(a, k.tilesAfter, k.nextAfter, "third-sixteen"));
     pair.shoot(artifacts, "third-sixteen");
     ASSERT_TRUE(openSettings()) << "no choice of the gallery's page in her settings: " << choiceSeen();
-    EXPECT_TRUE(checked("radioButton25Member")) << "her settings no longer show sixteen picked";
-    EXPECT_FALSE(checked("radioButton9Member"));
+    EXPECT_TRUE(checked(pick)) << "her settings no longer show " << pick.toStdString() << " picked";
+    EXPECT_FALSE(checked(other));
     closeSettings();
 }
+
+INSTANTIATE_TEST_SUITE_P(Picks, PageSizeCase,
+                         ::testing::Values(PageCase{"SixteenThroughNine", 16, 9, 9, kScripted + 2, false},
+                                           PageCase{"NineThroughFour", 9, 4, 4, 9, true}),
+                         [](const ::testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
