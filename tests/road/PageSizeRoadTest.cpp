@@ -77,16 +77,8 @@ protected:
     // Alice makes a meeting, both join, the scripted participants come in.
     void meet()
     {
-        const QString made = pair.create();
-        ASSERT_TRUE(made.isEmpty()) << made.toStdString();
-        for (Client* c : {&pair.a, &pair.b}) {
-            const QString asked = c->joinByNumber(pair.desk, pair.number, kStepMs);
-            ASSERT_TRUE(asked.isEmpty()) << asked.toStdString();
-            const QString in = pair.joined(*c);
-            ASSERT_TRUE(in.isEmpty()) << in.toStdString();
-        }
-        const QString placed = pair.arrange();
-        ASSERT_TRUE(placed.isEmpty()) << placed.toStdString();
+        const QString met = pair.meetSignedIn();
+        ASSERT_TRUE(met.isEmpty()) << met.toStdString();
         peers.clear();
         const QString info = QString::fromStdString(own.info().stateDir() + "/info.json");
         for (int i = 1; i <= kScripted; ++i) {
