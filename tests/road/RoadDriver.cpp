@@ -1477,6 +1477,11 @@ QString Pair::arrange()
 QString Pair::meet(bool asClass)
 {
     if (QString why = startAndSignIn(desk, a, b, kPairStartMs, kPairStepMs, bobName); !why.isEmpty()) return why;
+    return meetSignedIn(asClass);
+}
+
+QString Pair::meetSignedIn(bool asClass)
+{
     if (QString why = create(asClass); !why.isEmpty()) return why;
     for (Client* c : {&a, &b}) {
         if (QString why = c->joinByNumber(desk, number, kPairStepMs); !why.isEmpty()) return why;

@@ -477,6 +477,9 @@ public:
     // Both start, sign in and join, cameras and microphones on; "" when both are in, else what
     // went wrong.
     QString meet(bool asClass = false);
+    // `meet` past the sign-in, for another meeting of the two (both on their home pages): Alice
+    // makes it, both join, both windows placed and at the server.
+    QString meetSignedIn(bool asClass = false);
     // The steps of `meet` for a road that acts between them, each "" when done: Alice makes the
     // meeting (its number goes to `number`); a client that asked to join is in, its window found
     // (Alice's moved out of the way of Bob's home page); both windows placed, both at the server.

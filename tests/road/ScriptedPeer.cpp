@@ -18,9 +18,11 @@ ScriptedPeer::~ScriptedPeer()
     if (!m_node.waitForFinished(10000)) m_node.kill();
 }
 
-bool ScriptedPeer::join(const QString& roomId, const QString& role, const QString& uid, const QString& name)
+bool ScriptedPeer::join(const QString& roomId, const QString& role, const QString& uid, const QString& name,
+                        const QString& infoFile)
 {
     QStringList args{ZUV_SOURCE_DIR "/tools/servers/testing/board-peer.js", "--room", roomId};
+    if (!infoFile.isEmpty()) args << "--info" << infoFile;
     if (!role.isEmpty()) args << "--role" << role;
     if (!uid.isEmpty()) args << "--uid" << uid;
     if (!name.isEmpty()) args << "--name" << name;

@@ -16,9 +16,10 @@ class ScriptedPeer {
 public:
     ~ScriptedPeer();
     // In the room once the service took its login; `role` empty: the room decides. A room holds
-    // several scripted participants when each has a user (`uid`) and name of its own.
+    // several scripted participants when each has a user (`uid`) and name of its own. `infoFile`:
+    // the info file of a service of the test's own, else the shared service's.
     bool join(const QString& roomId, const QString& role = QString(), const QString& uid = QString(),
-              const QString& name = QString());
+              const QString& name = QString(), const QString& infoFile = QString());
     // One batch of the board's items, once the service took it.
     bool send(const QJsonArray& items);
     // One free-layout message, once the service took it.

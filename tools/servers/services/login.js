@@ -100,16 +100,18 @@ function register(ctx) {
   ctx.onReset(() => { store.tokenExpiryOverrides.length = 0; store.pcConfigFlags.clear(); });
 
   // The tenant switches ("if_..." flags, 0 or 1) that the user's next meeting tokens carry, as
-  // an administrator turns them on for his account; only plain switches, so a test cannot
-  // replace the rest of the configuration.
+  // an administrator turns them on for his account, and the most videos a page of his meetings
+  // holds (max_video_num_per_page, 1 to 25); nothing else, so a test cannot replace the rest of
+  // the configuration.
+  const takes = ([k, v]) => (/^if_[a-z0-9_]+$/.test(k) && (v === 0 || v === 1)) ||
+    (k === 'max_video_num_per_page' && Number.isInteger(v) && v >= 1 && v <= 25);
   control.post('/login/pc-config', accounts.readBody, (req, res) => {
     const b = req.jsonBody || {};
     const user = typeof b.uid === 'string' && store.users.get(b.uid);
     if (!user) return res.status(404).json({ error: 'no such user' });
     const flags = b.flags;
-    if (!flags || typeof flags !== 'object' || Array.isArray(flags) ||
-        !Object.entries(flags).every(([k, v]) => /^if_[a-z0-9_]+$/.test(k) && (v === 0 || v === 1)))
-      return res.status(400).json({ error: 'flags must map if_... names to 0 or 1' });
+    if (!flags || typeof flags !== 'object' || Array.isArray(flags) || !Object.entries(flags).every(takes))
+      return res.status(400).json({ error: 'flags must map if_... names to 0 or 1, or max_video_num_per_page to 1..25' });
     store.pcConfigFlags.set(user.uid, { ...store.pcConfigFlags.get(user.uid), ...flags });
     res.json({ uid: user.uid, flags: store.pcConfigFlags.get(user.uid) });
   });

@@ -45,6 +45,20 @@ test('only plain switches of a known user are taken', () => {
     [{ uid: 'ualice', flags: { if_live: 'yes' } }, 400],
     [{ uid: 'ualice', flags: [1] }, 400],
     [{ uid: 'ualice' }, 400],
+    [{ uid: 'ualice', flags: { max_video_num_per_page: 0 } }, 400],
+    [{ uid: 'ualice', flags: { max_video_num_per_page: 26 } }, 400],
+    [{ uid: 'ualice', flags: { max_video_num_per_page: 4.5 } }, 400],
+    [{ uid: 'ualice', flags: { max_video_num_in_float: 2 } }, 400],
   ]) assert.strictEqual(s.post('/login/pc-config', body).status, status, JSON.stringify(body));
   assert.strictEqual(s.switches('ualice').app_name, 'ZUVMeeting');
+  assert.strictEqual(s.switches('ualice').max_video_num_per_page, 9);
+});
+
+test('a page limit set for a user is in his next tokens, beside the switches', () => {
+  const s = service();
+  assert.strictEqual(s.post('/login/pc-config', { uid: 'ualice', flags: { max_video_num_per_page: 16 } }).status, 200);
+  assert.strictEqual(s.switches('ualice').max_video_num_per_page, 16);
+  assert.strictEqual(s.post('/login/pc-config', { uid: 'ualice', flags: { max_video_num_per_page: 4 } }).status, 200);
+  assert.strictEqual(s.switches('ualice').max_video_num_per_page, 4);
+  assert.strictEqual(s.switches('ubob').max_video_num_per_page, 9);
 });
