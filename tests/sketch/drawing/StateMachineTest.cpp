@@ -11,11 +11,13 @@
 #include "brush2/BrushContext.h"
 #include "brush2/Scene.h"
 #include "brush2/event/ProtoEventHelper.h"
+#include "brush2/property/BrushProperty.h"
 #include "brush2/shape/EffectLines.h"
 #include "brush2/sm/DrawingStates.h"
 #include "brush2/sm/core/State.h"
 #include "brush2/sm/states/freeline/FreeLineState.h"
 #include "brush2/state/StateManager.h"
+#include "common/BrushConfigNew.h"
 
 using namespace Brush2;
 
@@ -521,4 +523,66 @@ TEST(GlobalStateMachine, HoverMarkerFollowsThePage)
     send(first, 2004);
     EXPECT_EQ(markers(first), std::vector<BrushContext*>{first});
     test::onRender([&] { g.reset(); });
+}
+
+namespace {
+
+// The host's colour reports: property, handle, colour.
+class ColourReports : public test::HostEvents {
+public:
+    struct Report {
+        int name, handle;
+        unsigned colour;
+    };
+    void onColorChanged(const char*, PROPERTY_NAME name, int handle, int colour, tagEventSource) override
+    {
+        reports.push_back({int(name), handle, unsigned(colour)});
+    }
+    std::vector<Report> reports;
+};
+
+}  // namespace
+
+// The shape-colour command reports the colour it sets (a handle's registered colour, high byte red)
+// as the normal pen's, and its pen form keeps the handle only.
+TEST(SettingShapeColor, ReportsTheColourAndKeepsThePenHandle)
+{
+    Manager f;
+    ColourReports colours;
+    f.boards.a->setBrushEventCallback(&colours);
+    BrushConfigNew::getInstance()->registerColor(300, Color2(0.f, 1.f, 0.f, 1.f));  // green
+    struct Case {
+        int colour, handle;
+        float penForm;
+        unsigned reported;
+        int penHandleAfter;
+    };
+    const Case cases[] = {
+        {int(0xFF0000FFu), -1, 0, 0xFF0000FFu, -1},   // given directly, as it is
+        {int(0x12345678u), 300, 0, 0x00FF00FFu, -1},  // the handle's colour, whatever was given
+        {int(0x12345678u), 300, 0.5f, 0x00FF00FFu, -1},  // 0.5 is not the pen form
+        {int(0x12345678u), 300, 1, 0x00FF00FFu, 300},  // the pen form: the handle only
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.penForm);
+        colours.reports.clear();
+        unsigned penValue = 0;
+        test::onRender([&] {
+            BrushProperty* p = f.context->getProperty();
+            p->normalColor = {-1, 0xABCDEF01u};
+            penValue = p->normalColor.value;
+        });
+        f.post(ToolEvent(EventType(1024), c.colour, c.handle, c.penForm, 0, "", nullptr));
+        test::drain();
+        ASSERT_EQ(colours.reports.size(), 1u);
+        EXPECT_EQ(colours.reports[0].name, 2001);
+        EXPECT_EQ(colours.reports[0].handle, c.handle);
+        EXPECT_EQ(colours.reports[0].colour, c.reported);
+        test::onRender([&] {
+            BrushProperty* p = f.context->getProperty();
+            EXPECT_EQ(p->normalColor.handle, c.penHandleAfter);
+            EXPECT_EQ(p->normalColor.value, penValue);
+        });
+    }
+    f.boards.a->setBrushEventCallback(nullptr);
 }
