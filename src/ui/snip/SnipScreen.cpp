@@ -48,11 +48,12 @@ QImage SnipScreen::grab(QScreen* screen)
     if (onX11()) {
         if (auto display = X11Display::open()) {
             const double ratio = screen->devicePixelRatio();
+            // On a scaled desktop Qt keeps each screen's corner where the X server has it and
+            // scales only the size: scaling the corner too grabs the screen beside it.
             const QRect g = screen->geometry();
             RootImageGrabber grabber(*display);
             DesktopFrame frame;
-            if (grabber.grab(int(g.x() * ratio), int(g.y() * ratio), int(g.width() * ratio),
-                             int(g.height() * ratio), frame)) {
+            if (grabber.grab(g.x(), g.y(), qRound(g.width() * ratio), qRound(g.height() * ratio), frame)) {
                 QImage image(frame.pixels.data(), frame.width, frame.height, frame.stride,
                              QImage::Format_RGB32);
                 QImage copy = image.copy();
