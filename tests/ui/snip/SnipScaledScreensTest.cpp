@@ -1,17 +1,12 @@
 // A screen's picture on a scaled desktop (QT_SCALE_FACTOR=2) with screens beside the first: the
 // grab wants the X server's pixels, where a screen keeps its corner and only its size is scaled.
 // An X server of its own: one root of 1920 x 600 split into three screens of 640 x 600, each
-// painted a colour of its own on the root.
-#include <SnipScreen.h>
-#include <gtest/gtest.h>
+// painted a colour of its own on the root, and a window manager for the window list.
+#include "SnipPerson.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QScreen>
-#include <QTest>
 #include <cstdio>
 
-// Xlib's macros last: Qt's headers must come first.
 #include <PrivateXServer.h>
 #include <RandrMonitors.h>
 #include <X11/Xlib.h>
@@ -40,9 +35,7 @@ void paintRoot(Display* d)
 
 TEST(SnipScaledScreens, EachScreensPictureIsItsOwn)
 {
-    QElapsedTimer t;
-    t.start();
-    while (QGuiApplication::screens().size() != 3 && t.elapsed() < 30000) QTest::qWait(10);
+    ASSERT_TRUE(sniptest::waitFor([] { return QGuiApplication::screens().size() == 3; }));
     const auto screens = QGuiApplication::screens();
     ASSERT_EQ(screens.size(), 3);
     for (QScreen* screen : screens) {
@@ -58,8 +51,29 @@ TEST(SnipScaledScreens, EachScreensPictureIsItsOwn)
     }
 }
 
+// The window under the pointer is found in Qt's pixels: a window on the middle screen is there,
+// not where its X pixels divided by the scale would put it.
+TEST(SnipScaledScreens, AWindowOnTheMiddleScreenIsFoundThere)
+{
+    QScreen* middle = nullptr;
+    for (QScreen* s : QGuiApplication::screens())
+        if (s->name() == "middle") middle = s;
+    ASSERT_NE(middle, nullptr);
+    QProcess helper;
+    ASSERT_TRUE(sniptest::startColourWindow(helper, middle->geometry().topLeft() + QPoint(20, 20)));
+    QList<SnipUtil::WindowInfo> windows;
+    EXPECT_TRUE(sniptest::waitFor([&] { return !(windows = SnipScreen::windowList()).isEmpty(); }, 60000));
+    helper.kill();
+    helper.waitForFinished();
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_TRUE(middle->geometry().contains(windows[0].bounds.topLeft().toPoint()))
+        << windows[0].bounds.x() << "," << windows[0].bounds.y();
+    EXPECT_EQ(windows[0].bounds.size().toSize(), sniptest::kWindowSize);
+}
+
 int main(int argc, char** argv)
 {
+    if (sniptest::isColourWindowRun(argc, argv)) return sniptest::runColourWindow(argc, argv);
     zuv::test::PrivateXServer server({"-screen", "0", "1920x600x24"});
     if (server.display().empty()) {
         std::fprintf(stderr, "no private X server (Xvfb)\n");
@@ -76,6 +90,10 @@ int main(int argc, char** argv)
         zuv::test::setMonitor(d, "right", QRect(1280, 0, 640, 600), false);
         paintRoot(d);
         XCloseDisplay(d);
+    }
+    if (!server.startWindowManager()) {
+        std::fprintf(stderr, "no window manager on the private X server\n");
+        return 1;
     }
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
