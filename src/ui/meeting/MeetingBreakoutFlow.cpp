@@ -91,6 +91,7 @@ MeetingBreakoutFlow::MeetingBreakoutFlow(MeetingMainWindow* window, BreakoutCoor
     connect(helper, &BreakoutCoordinator::SgnBreakoutRoomJoined, this, &MeetingBreakoutFlow::onRoomJoined, q);
     connect(helper, &BreakoutCoordinator::SgnBreakoutRoomLeft, this, &MeetingBreakoutFlow::onRoomLeft, q);
     connect(helper, &BreakoutCoordinator::SgnBreakoutRoomData, this, &MeetingBreakoutFlow::onRoomsData, q);
+    connect(helper, &BreakoutCoordinator::SgnBreakoutRoomOperation, this, &MeetingBreakoutFlow::onOperation, q);
     // A tool list loaded after the start (its fetch outlasted the join's wait) may bring the rooms:
     // the coordinator reads it again and the bar shows Breakout by the role, as at the start. One
     // without them changes nothing during the meeting.
@@ -146,6 +147,7 @@ void MeetingBreakoutFlow::join(int roomId, const QString& roomName, bool delayed
 {
     if (m_window) m_window->setLoadingWidgetVisible(true, wtr("Joining %1").arg(roomName));
     m_joinPause.stop();
+    m_startJoinAsked = true;
     if (!delayed) {
         startJoin(roomId);
         return;
@@ -161,6 +163,7 @@ void MeetingBreakoutFlow::startJoin(int roomId)
 
 void MeetingBreakoutFlow::dropPendingJoin()
 {
+    m_startJoinAsked = false;
     if (!m_joinPause.isActive()) return;
     m_joinPause.stop();
     if (m_window) m_window->setLoadingWidgetVisible(false, QString());
@@ -275,6 +278,7 @@ void MeetingBreakoutFlow::onDelayed(int added, int remaining)
 void MeetingBreakoutFlow::onRoomJoined(int roomId, const QString& roomName)
 {
     m_roomsOpen = true;
+    m_startJoinAsked = false;
     m_joinPause.stop();
     if (m_window) m_window->setLoadingWidgetVisible(false, QString());
     syncBreakoutRoomData(-1, roomName, true);
@@ -289,6 +293,19 @@ void MeetingBreakoutFlow::onRoomLeft()
     if (m_road.meetingEnded()) return;
     m_road.toast(wtr("You have returned to the main session"));
     syncBreakoutRoomData(-1, QString(), true);
+}
+
+void MeetingBreakoutFlow::onOperation(bool success, const QString& command, const QString&)
+{
+    if (success || command != QLatin1String("joinGroupFailed") || !m_startJoinAsked) return;
+    // The service refused the room the start sent us to (or the request failed): we are still in
+    // the main session. Kept, the overlay waited for a joined event that never comes, and the
+    // in-room flag made the rooms' exit count down and ask to leave a room never joined.
+    m_startJoinAsked = false;
+    m_joinPause.stop();
+    if (m_window) m_window->setLoadingWidgetVisible(false, QString());
+    m_helper->inBreakoutRoom = false;
+    if (m_helper->freeChoice.load()) emit m_helper->SgnShowBreakoutRoomBtn(true);
 }
 
 void MeetingBreakoutFlow::onRoomsData(bool, const QString&)

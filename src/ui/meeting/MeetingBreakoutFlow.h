@@ -65,6 +65,7 @@ public:
     void onRoomJoined(int roomId, const QString& roomName);
     void onRoomLeft();
     void onRoomsData(bool updated, const QString& data);
+    void onOperation(bool success, const QString& command, const QString& data);
     // From the rooms' start until they finish: a participant gone from the room we see may only
     // have moved to another room (ours or his).
     bool roomsOpen() const { return m_roomsOpen; }
@@ -89,5 +90,6 @@ private:
     bool m_roomsOpen = false;
     QTimer m_joinPause;
     int m_pendingRoom = 0;
+    bool m_startJoinAsked = false;  // the start's join is asked and neither joined nor refused yet
     int m_boxKind = -1;  // the question the reused box asks now: its Cancel means something only at time up
 };

@@ -336,7 +336,9 @@ void ShareSelectDialog::onSourceItemAdd(int type, quint64 id, const QString& nam
     auto* item = new QListWidgetItem(listWidget);
     item->setData(Qt::UserRole, type);
     item->setData(Qt::UserRole + 1, QVariant::fromValue(id));
-    item->setData(Qt::UserRole + 2, rect);
+    // A window's bounds come from the worker in the X server's pixels; the frame that marks the
+    // share places a widget with them. Screens come in Qt's pixels already.
+    item->setData(Qt::UserRole + 2, type == 1 ? MacWindowPicker::toWidgetGeometry(rect) : rect);
     item->setData(Qt::UserRole + 3, screenName);
     item->setData(Qt::UserRole + 4, icon);
     // The cell takes the item's own size: an item of no text and no icon has next to none, and

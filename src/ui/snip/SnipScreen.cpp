@@ -22,6 +22,24 @@ bool onX11()
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
+// X pixels to Qt's: each screen keeps its corner where the X server has it and scales from there;
+// a window whose corner is on no screen goes by the primary one.
+QRectF toQtPixels(const StackedWindow& w)
+{
+    const QPoint at(w.x, w.y);
+    QScreen* on = QGuiApplication::primaryScreen();
+    for (QScreen* s : QGuiApplication::screens()) {
+        if (QRect(s->geometry().topLeft(), s->geometry().size() * s->devicePixelRatio()).contains(at)) {
+            on = s;
+            break;
+        }
+    }
+    const double ratio = on ? on->devicePixelRatio() : 1.0;
+    if (ratio <= 0) return QRectF(w.x, w.y, w.width, w.height);
+    const QPointF corner = on ? QPointF(on->geometry().topLeft()) : QPointF();
+    return QRectF(corner + (QPointF(at) - corner) / ratio, QSizeF(w.width, w.height) / ratio);
+}
+
 }  // namespace
 
 QList<SnipUtil::WindowInfo> SnipScreen::windowList()
@@ -30,12 +48,11 @@ QList<SnipUtil::WindowInfo> SnipScreen::windowList()
     if (!onX11()) return out;
     auto display = X11Display::open();
     if (!display) return out;
-    const double ratio = qApp->devicePixelRatio();
     const int self = int(::getpid());
     for (const StackedWindow& w : listStackedWindows(*display)) {
         if (!w.normalLayer || !w.visible || !w.onCurrentDesktop || w.pid == self) continue;
         SnipUtil::WindowInfo info;
-        info.bounds = QRectF(w.x / ratio, w.y / ratio, w.width / ratio, w.height / ratio);
+        info.bounds = toQtPixels(w);
         info.layer = 0;
         out.append(info);
     }
@@ -48,11 +65,12 @@ QImage SnipScreen::grab(QScreen* screen)
     if (onX11()) {
         if (auto display = X11Display::open()) {
             const double ratio = screen->devicePixelRatio();
+            // On a scaled desktop Qt keeps each screen's corner where the X server has it and
+            // scales only the size: scaling the corner too grabs the screen beside it.
             const QRect g = screen->geometry();
             RootImageGrabber grabber(*display);
             DesktopFrame frame;
-            if (grabber.grab(int(g.x() * ratio), int(g.y() * ratio), int(g.width() * ratio),
-                             int(g.height() * ratio), frame)) {
+            if (grabber.grab(g.x(), g.y(), qRound(g.width() * ratio), qRound(g.height() * ratio), frame)) {
                 QImage image(frame.pixels.data(), frame.width, frame.height, frame.stride,
                              QImage::Format_RGB32);
                 QImage copy = image.copy();

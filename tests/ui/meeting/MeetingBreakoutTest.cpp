@@ -210,6 +210,43 @@ TEST_F(MeetingBreakoutTest, RoomsEndingDuringThePauseTakeThePlacedJoinBack)
     EXPECT_TRUE(log.joined().isEmpty());
 }
 
+// The service refuses the room the start sent us to (it was removed, or the rooms moved on): the
+// "Joining" overlay goes and the user stays in the main session, so the rooms' exit neither counts
+// down nor asks to leave. Another command's refusal leaves the join waiting.
+TEST_F(MeetingBreakoutTest, ARefusedJoinLeavesTheUserInTheMainSession)
+{
+    for (const bool chosen : {false, true}) {
+        log.joins.clear();
+        log.calls.clear();
+        log.boxes.clear();
+        build();
+        helper->freeChoice = chosen;
+        QList<bool> buttons;
+        QObject::connect(helper, &BreakoutCoordinator::SgnShowBreakoutRoomBtn, window,
+                         [&](bool show) { buttons << show; });
+        helper->inBreakoutRoom = true;  // as the coordinator leaves it for a start that places the user
+        emit helper->SgnBreakoutRoomStarted(3, "Room 3", "{}");
+        ASSERT_TRUE(waitFor([&] { return log.joined().contains(3); })) << chosen;
+        const int asked = log.boxes.size();
+        EXPECT_EQ(asked, chosen ? 1 : 0);
+        emit helper->SgnBreakoutRoomOperation(false, "inviteGroupFailed", "Not in a group");
+        QTest::qWait(30);
+        EXPECT_TRUE(window->loadingWidget()->isVisible()) << chosen;
+        EXPECT_TRUE(helper->inBreakoutRoom.load()) << chosen;
+
+        emit helper->SgnBreakoutRoomOperation(false, "joinGroupFailed", "Not allowed");
+        ASSERT_TRUE(waitFor([&] { return !window->loadingWidget()->isVisible(); })) << chosen;
+        EXPECT_FALSE(helper->inBreakoutRoom.load()) << chosen;
+        EXPECT_EQ(buttons, chosen ? QList<bool>{true} : QList<bool>{}) << chosen;
+        bool closed = false;
+        QObject::connect(helper, &BreakoutCoordinator::SgnCloseBreakoutRoomDlg, window, [&] { closed = true; });
+        emit helper->SgnBreakoutRoomExited(1);
+        ASSERT_TRUE(waitFor([&] { return closed; })) << chosen;
+        EXPECT_EQ(log.boxes.size(), asked) << chosen;
+        EXPECT_FALSE(log.calls.contains("leave")) << chosen;
+    }
+}
+
 TEST_F(MeetingBreakoutTest, FreeChoiceAsksFirstAndADeclineOnlyShowsTheBreakoutButton)
 {
     helper->freeChoice = true;

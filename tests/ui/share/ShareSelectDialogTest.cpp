@@ -296,7 +296,11 @@ TEST_F(ShareSelectDialogTest, WindowsArriveFromTheWorkerAndConfirmingWritesTheCh
     const int row = int(names(dialog.listWidget).indexOf("Shared Notes"));
     QListWidgetItem* item = dialog.listWidget->item(row);
     EXPECT_EQ(item->data(Qt::UserRole).toInt(), 1);
-    EXPECT_EQ(item->data(Qt::UserRole + 2).toRect().size(), QSize(320, 240));
+    // The frame places a widget with the bounds: Qt's pixels also on a scaled desktop (the
+    // helper's window is 320 x 240 of the X server's).
+    const QRect bounds = item->data(Qt::UserRole + 2).toRect();
+    EXPECT_EQ(bounds.size(), QSize(320, 240) / qApp->devicePixelRatio());
+    EXPECT_EQ(bounds, MacWindowPicker::getWindowBounds(std::uint32_t(window->id)));
     dialog.listWidget->setCurrentItem(item);
     QSignalSpy begun(&dialog, &ShareSelectDialog::sgnShareBegined);
     dialog.btnShareSelected->click();

@@ -84,27 +84,6 @@ QString writeCapture(const QString& kind, qint64 number, const QByteArray& data)
     return path;
 }
 
-// The X server places windows in its own pixels; widgets are placed in Qt's device-independent
-// pixels, which on a scaled desktop are larger. Each screen keeps its top-left corner and scales
-// from there, as Qt maps it; a window whose corner is on no screen goes by the primary one.
-QRect toWidgetGeometry(int x, int y, int width, int height)
-{
-    const QPoint at(x, y);
-    QScreen* on = QGuiApplication::primaryScreen();
-    for (QScreen* s : QGuiApplication::screens()) {
-        const QRect g = s->geometry();
-        if (QRect(g.topLeft(), g.size() * s->devicePixelRatio()).contains(at)) {
-            on = s;
-            break;
-        }
-    }
-    const qreal ratio = on ? on->devicePixelRatio() : 1;
-    if (!on || ratio <= 0) return QRect(x, y, width, height);
-    const QPoint corner = on->geometry().topLeft();
-    const QPointF origin = corner + QPointF(at - corner) / ratio;
-    return QRect(origin.toPoint(), QSize(qRound(width / ratio), qRound(height / ratio)));
-}
-
 }  // namespace
 
 MacWindowPicker* MacWindowPicker::getInstance()
@@ -147,17 +126,39 @@ void MacWindowPicker::enumerateApp(std::vector<MacAppWindowSource>& out)
     out.insert(out.end(), self->m_sources.begin(), self->m_sources.end());
 }
 
+// The X server places windows in its own pixels; widgets are placed in Qt's device-independent
+// pixels, which on a scaled desktop are larger. Each screen keeps its top-left corner and scales
+// from there, as Qt maps it; a window whose corner is on no screen goes by the primary one.
+QRect MacWindowPicker::toWidgetGeometry(const QRect& native)
+{
+    const int x = native.x(), y = native.y(), width = native.width(), height = native.height();
+    const QPoint at(x, y);
+    QScreen* on = QGuiApplication::primaryScreen();
+    for (QScreen* s : QGuiApplication::screens()) {
+        const QRect g = s->geometry();
+        if (QRect(g.topLeft(), g.size() * s->devicePixelRatio()).contains(at)) {
+            on = s;
+            break;
+        }
+    }
+    const qreal ratio = on ? on->devicePixelRatio() : 1;
+    if (!on || ratio <= 0) return QRect(x, y, width, height);
+    const QPoint corner = on->geometry().topLeft();
+    const QPointF origin = corner + QPointF(at - corner) / ratio;
+    return QRect(origin.toPoint(), QSize(qRound(width / ratio), qRound(height / ratio)));
+}
+
 QRect MacWindowPicker::getWindowBounds(std::uint32_t windowId)
 {
     auto x11 = openDisplay();
     if (!x11) return QRect();
     for (const auto& w : screen::listStackedWindows(*x11)) {
-        if (w.id == windowId) return toWidgetGeometry(w.x, w.y, w.width, w.height);
+        if (w.id == windowId) return toWidgetGeometry(QRect(w.x, w.y, w.width, w.height));
     }
     // A window inside a program's window (a class's tool window): where it is on the screen.
     if (screen::topLevelOf(*x11, windowId) != 0)
         if (const auto g = screen::windowGeometry(*x11, windowId))
-            return toWidgetGeometry(g->x, g->y, g->width, g->height);
+            return toWidgetGeometry(QRect(g->x, g->y, g->width, g->height));
     return QRect();
 }
 

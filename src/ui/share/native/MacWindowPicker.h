@@ -27,7 +27,10 @@ public:
     static void enumerateApp(std::vector<MacAppWindowSource>& out);
     const std::vector<MacAppWindowSource>& sources() const { return m_sources; }
 
+    // In Qt's device-independent pixels, as widgets are placed.
     static QRect getWindowBounds(std::uint32_t windowId);
+    // The X server's pixels to Qt's; reads Qt's screens, so only on the GUI thread.
+    static QRect toWidgetGeometry(const QRect& native);
     static bool isWindowOnScreen(std::uint32_t windowId);
     static bool isWindowValid(std::uint32_t windowId);
     static std::uint32_t getNextPossibleWid(std::uint32_t windowId);
