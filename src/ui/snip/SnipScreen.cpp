@@ -3,6 +3,7 @@
 #include "platform/screen/WindowList.h"
 #include "platform/screen/X11Display.h"
 #include "platform/screen/X11ImageGrabber.h"
+#include "ui/util/NativePixels.h"
 
 #include <QGuiApplication>
 #include <QSocketNotifier>
@@ -22,24 +23,6 @@ bool onX11()
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
-// X pixels to Qt's: each screen keeps its corner where the X server has it and scales from there;
-// a window whose corner is on no screen goes by the primary one.
-QRectF toQtPixels(const StackedWindow& w)
-{
-    const QPoint at(w.x, w.y);
-    QScreen* on = QGuiApplication::primaryScreen();
-    for (QScreen* s : QGuiApplication::screens()) {
-        if (QRect(s->geometry().topLeft(), s->geometry().size() * s->devicePixelRatio()).contains(at)) {
-            on = s;
-            break;
-        }
-    }
-    const double ratio = on ? on->devicePixelRatio() : 1.0;
-    if (ratio <= 0) return QRectF(w.x, w.y, w.width, w.height);
-    const QPointF corner = on ? QPointF(on->geometry().topLeft()) : QPointF();
-    return QRectF(corner + (QPointF(at) - corner) / ratio, QSizeF(w.width, w.height) / ratio);
-}
-
 }  // namespace
 
 QList<SnipUtil::WindowInfo> SnipScreen::windowList()
@@ -52,7 +35,7 @@ QList<SnipUtil::WindowInfo> SnipScreen::windowList()
     for (const StackedWindow& w : listStackedWindows(*display)) {
         if (!w.normalLayer || !w.visible || !w.onCurrentDesktop || w.pid == self) continue;
         SnipUtil::WindowInfo info;
-        info.bounds = toQtPixels(w);
+        info.bounds = fromNativePixels(QRectF(w.x, w.y, w.width, w.height));
         info.layer = 0;
         out.append(info);
     }

@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "ui/util/NativePixels.h"
+
 #include <unistd.h>
 
 #include <mutex>
@@ -126,26 +128,10 @@ void MacWindowPicker::enumerateApp(std::vector<MacAppWindowSource>& out)
     out.insert(out.end(), self->m_sources.begin(), self->m_sources.end());
 }
 
-// The X server places windows in its own pixels; widgets are placed in Qt's device-independent
-// pixels, which on a scaled desktop are larger. Each screen keeps its top-left corner and scales
-// from there, as Qt maps it; a window whose corner is on no screen goes by the primary one.
 QRect MacWindowPicker::toWidgetGeometry(const QRect& native)
 {
-    const int x = native.x(), y = native.y(), width = native.width(), height = native.height();
-    const QPoint at(x, y);
-    QScreen* on = QGuiApplication::primaryScreen();
-    for (QScreen* s : QGuiApplication::screens()) {
-        const QRect g = s->geometry();
-        if (QRect(g.topLeft(), g.size() * s->devicePixelRatio()).contains(at)) {
-            on = s;
-            break;
-        }
-    }
-    const qreal ratio = on ? on->devicePixelRatio() : 1;
-    if (!on || ratio <= 0) return QRect(x, y, width, height);
-    const QPoint corner = on->geometry().topLeft();
-    const QPointF origin = corner + QPointF(at - corner) / ratio;
-    return QRect(origin.toPoint(), QSize(qRound(width / ratio), qRound(height / ratio)));
+    const QRectF r = fromNativePixels(QRectF(native));
+    return QRect(r.topLeft().toPoint(), QSize(qRound(r.width()), qRound(r.height())));
 }
 
 QRect MacWindowPicker::getWindowBounds(std::uint32_t windowId)
