@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QLocalSocket>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zuv::road {
@@ -34,6 +35,15 @@ QRect onScreen(const QJsonObject& w)
     return QRect(int(std::lround(w.value("x").toDouble() * dpr)), int(std::lround(w.value("y").toDouble() * dpr)),
                  int(std::lround(w.value("width").toDouble() * dpr)),
                  int(std::lround(w.value("height").toDouble() * dpr)));
+}
+
+// Whether the program has the widget's window where the X server has it.
+bool windowSettled(Desk& desk, const QJsonObject& w)
+{
+    const double dpr = w.value("dpr").toDouble(1.0);
+    const QPoint origin(int(std::lround(w.value("windowX").toDouble() * dpr)),
+                        int(std::lround(w.value("windowY").toDouble() * dpr)));
+    return origin == desk.geometry(w.value("window").toString().toULong()).topLeft();
 }
 
 }  // namespace
@@ -110,9 +120,21 @@ bool Client::clickWidget(Desk& desk, const QString& selector, int ms, const QStr
     const std::optional<QRect> rect = widgetRect(selector, ms, &widget, program);
     if (!rect) return false;
     // A person brings a covered window to the front before clicking into it; pop-ups are in front.
-    if (!widget.value("popup").toBool()) desk.activate(widget.value("window").toString().toULong());
-    uncovered(widget.value("window").toString().toULong(), ms, program);
-    desk.click(rect->center().x(), rect->center().y());
+    const unsigned long window = widget.value("window").toString().toULong();
+    if (!widget.value("popup").toBool()) desk.activate(window);
+    uncovered(window, ms, program);
+    // A window just moved reports its old place until the program hears of the move, and a click
+    // there lands on whatever lay under the old place: the widget is taken again until its window
+    // stands where the X server has it (or, should that never be told, clicked where it was seen).
+    QRect at = *rect;
+    waitUntil([&] {
+        QJsonObject w;
+        const std::optional<QRect> now = widgetRect(selector, 1000, &w, program);
+        if (!now || w.value("window").toString().toULong() != window) return false;
+        at = *now;
+        return windowSettled(desk, w);
+    }, std::min(ms, 10000), 100);
+    desk.click(at.center().x(), at.center().y());
     return true;
 }
 
@@ -122,10 +144,7 @@ std::optional<QRect> settledRect(Desk& desk, Client& c, const QString& selector,
     const bool settled = waitUntil([&] {
         QJsonObject w;
         rect = c.widgetRect(selector, 1000, &w);
-        const double dpr = w.value("dpr").toDouble(1.0);
-        const QPoint origin(int(std::lround(w.value("windowX").toDouble() * dpr)),
-                            int(std::lround(w.value("windowY").toDouble() * dpr)));
-        return rect && w.value("window").toString().toULong() == window && origin == desk.geometry(window).topLeft();
+        return rect && w.value("window").toString().toULong() == window && windowSettled(desk, w);
     }, ms, 200);
     return settled ? rect : std::nullopt;
 }
