@@ -272,8 +272,11 @@ QJsonArray DBManager::getRecordingList(int offset, int count)
             item.insert(QStringLiteral("duration"), QString::number(static_cast<quint64>(q.value(5).toLongLong())));
             item.insert(QStringLiteral("url"), path);
             item.insert(QStringLiteral("file_size"), QStringLiteral("0"));
+            // The converter writes the sound beside the video under the same name: only the extension
+            // changes, a ".mp4" inside the meeting's name or folder stays.
             QString mp3 = path;
-            mp3.replace(QStringLiteral(".mp4"), QStringLiteral(".mp3"));
+            if (mp3.endsWith(QLatin1String(".mp4")))
+                mp3.replace(mp3.size() - 4, 4, QStringLiteral(".mp3"));
             item.insert(QStringLiteral("extend_info"),
                         QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("mp3_url"), mp3}})
                                               .toJson(QJsonDocument::Compact)));

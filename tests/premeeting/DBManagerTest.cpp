@@ -7,7 +7,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -154,6 +156,24 @@ TEST_F(Store, EveryInsertedColumnComesBack)
         {"scene_id", "scene-3"},
     };
     for (const auto& [key, value] : fields) EXPECT_EQ(item.value(key).toString(), value) << key;
+}
+
+TEST_F(Store, TheSoundFileNamedIsTheOneBesideTheVideo)
+{
+    // The converter writes "<name>_<n>.mp3" beside "<name>_<n>.mp4"; a meeting's name (and so its
+    // folder) may itself hold ".mp4".
+    const std::pair<QString, QString> cases[] = {
+        {"/r/2024-x-Weekly-1/Weekly_0.mp4", "/r/2024-x-Weekly-1/Weekly_0.mp3"},
+        {"/r/2024-x-demo.mp4 talk-1/demo.mp4 talk_0.mp4", "/r/2024-x-demo.mp4 talk-1/demo.mp4 talk_0.mp3"},
+        {"/r/a.mp4/record_2.mp4", "/r/a.mp4/record_2.mp3"},
+    };
+    ASSERT_TRUE(db->initWithDBFolder(folder(), "u1"));
+    for (const auto& [video, sound] : cases) {
+        ASSERT_GT(db->insertRecord("c", "n", QFileInfo(video).fileName(), "t", 1, video, {}), 0);
+        const QJsonObject item = db->getRecordingList(0, 1).at(0).toObject();
+        const QJsonObject extend = QJsonDocument::fromJson(item.value("extend_info").toString().toUtf8()).object();
+        EXPECT_EQ(extend.value("mp3_url").toString().toStdString(), sound.toStdString()) << video.toStdString();
+    }
 }
 
 TEST_F(Store, PagingNewestFirst)
