@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <iostream>
+#include <optional>
 
 using namespace zuv::road;
 
@@ -224,14 +225,42 @@ QJsonObject mediaSession(const Pair& m, const QString& id, const QString& kind =
     return {};
 }
 
+// The publish session that carries a stream of the room: the stream's own, or the one connection
+// whose "add" put it there as "<session>-<stream>".
+QString sessionCarrying(const Pair& m, const QString& stream)
+{
+    if (stream.isEmpty()) return {};
+    const QJsonObject media = QJsonDocument::fromJson(QByteArray::fromStdString(m.service.controlGet("/conference/media"))).object();
+    for (const QJsonValue& v : media.value("sessions").toArray()) {
+        const QString id = v.toObject().value("id").toString();
+        if (v.toObject().value("kind") == "publish" && (id == stream || stream.startsWith(id + "-"))) return id;
+    }
+    return {};
+}
+
+// How Alice's program publishes: each stream on a connection of its own, or all on one (a switch of
+// her account's tenant, set at a service of the case's own).
+struct Publishing {
+    const char* name;
+    bool oneConnection;
+};
+
+class PausedShare : public ::testing::TestWithParam<Publishing> {};
+
 // Alice pauses her share, and its connection dies (the service hears and answers it no more):
 // her program publishes the share again, and the publication it builds goes out paused too. The
 // room marks the new video inactive, Bob's window, which takes the new stream, still says she
 // paused, and her toolbar says paused throughout; her resume then brings it to Bob live.
-TEST(ShareControls, APausedShareStaysPausedWhenItsConnectionIsBuiltAgain)
+TEST_P(PausedShare, StaysPausedWhenItsConnectionIsBuiltAgain)
 {
-    Pair m(zuv::test::ServiceInfo::shared(), "spr");
-    Artifacts artifacts("road_share_controls/paused_rebuilt");
+    std::optional<zuv::test::PrivateService> own;
+    if (GetParam().oneConnection) {
+        own.emplace(zuv::test::PrivateService::Session::Own);
+        const std::string set = own->controlPost("/login/pc-config", R"({"uid":"ualice","flags":{"if_enable_single_pc":1}})");
+        ASSERT_NE(set.find("if_enable_single_pc"), std::string::npos) << set;
+    }
+    Pair m(own ? own->info() : zuv::test::ServiceInfo::shared(), "spr");
+    Artifacts artifacts(QStringLiteral("road_share_controls/paused_rebuilt_%1").arg(GetParam().name));
     const QString met = m.meet();
     ASSERT_TRUE(met.isEmpty()) << met.toStdString();
     ASSERT_TRUE(shareFromPicker(m, m.a, artifacts));
@@ -257,9 +286,9 @@ TEST(ShareControls, APausedShareStaysPausedWhenItsConnectionIsBuiltAgain)
         m.service, "Alice's share",
         [&] {
             barStaysPaused();
-            return sharedScreen(m).id;
+            return sessionCarrying(m, sharedScreen(m).id);
         },
-        [&] { return mediaSession(m, sharedScreen(m).id).value("ice").toString() == "connected"; });
+        [&] { return mediaSession(m, sessionCarrying(m, sharedScreen(m).id)).value("ice").toString() == "connected"; });
     ASSERT_TRUE(lost.isEmpty()) << lost.toStdString();
     const QString rebuilt = sharedScreen(m).id;
     ASSERT_NE(rebuilt, before);
@@ -305,6 +334,10 @@ TEST(ShareControls, APausedShareStaysPausedWhenItsConnectionIsBuiltAgain)
         [&] { return compact(mediaSession(m, rebuilt, "subscribe")); }));
     m.shoot(artifacts, "resumed-rebuilt");
 }
+
+INSTANTIATE_TEST_SUITE_P(ShareControls, PausedShare,
+                         ::testing::Values(Publishing{"OwnConnection", false}, Publishing{"OneConnection", true}),
+                         [](const ::testing::TestParamInfo<Publishing>& info) { return std::string(info.param.name); });
 
 // The other buttons of the same toolbar, on one share: microphone, the More menu's chat,
 // invitation and live, recording, computer sound. Each takes the effect back before the next.
