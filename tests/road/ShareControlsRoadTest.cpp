@@ -1,13 +1,14 @@
 // The share toolbar's controls as two people meet them: Alice shares her screen from her bar's
 // Share and the picker; on the toolbar that stands in for her meeting window she pauses (Bob's
 // window says so and the conference server marks her screen's video inactive), resumes and stops
-// (the screen goes from the room and from Bob's window). A paused share whose connection dies is
-// published again by her program still paused, for Bob and at the server, until she resumes. On
-// another share she uses the toolbar's other buttons: microphone, More's chat, invitation and live, Record, computer sound. In a class, a
-// student's share comes forward for the teacher, and a host's whiteboard put in front of the share
-// (sent by a scripted host, as another client's host would) opens a late student's share window
-// behind it until the host brings the share forward again. A meeting that ended live leaves no live
-// mark on the next meeting's share toolbar.
+// (the screen goes from the room and from Bob's window). A paused share whose connection dies (its
+// own, or the one all her streams ride) is published again by her program still paused, for Bob and
+// at the server, until she resumes. On another share she uses the toolbar's other buttons:
+// microphone, More's chat, invitation and live, Record, computer sound. In a class, a student's
+// share comes forward for the teacher, and a host's whiteboard put in front of the share (sent by a
+// scripted host, as another client's host would) opens a late student's share window behind it
+// until the host brings the share forward again. A meeting that ended live leaves no live mark on
+// the next meeting's share toolbar.
 // Screenshots go to <build>/test-artifacts/road_share_controls/.
 
 #include "RoadDriver.h"
