@@ -1,12 +1,14 @@
 // The share toolbar's controls as two people meet them: Alice shares her screen from her bar's
 // Share and the picker; on the toolbar that stands in for her meeting window she pauses (Bob's
 // window says so and the conference server marks her screen's video inactive), resumes and stops
-// (the screen goes from the room and from Bob's window). On another share she uses the toolbar's
-// other buttons: microphone, More's chat, invitation and live, Record, computer sound. In a class, a
-// student's share comes forward for the teacher, and a host's whiteboard put in front of the share
-// (sent by a scripted host, as another client's host would) opens a late student's share window
-// behind it until the host brings the share forward again. A meeting that ended live leaves no live
-// mark on the next meeting's share toolbar.
+// (the screen goes from the room and from Bob's window). A paused share whose connection dies (its
+// own, or the one all her streams ride) is published again by her program still paused, for Bob and
+// at the server, until she resumes. On another share she uses the toolbar's other buttons:
+// microphone, More's chat, invitation and live, Record, computer sound. In a class, a student's
+// share comes forward for the teacher, and a host's whiteboard put in front of the share (sent by a
+// scripted host, as another client's host would) opens a late student's share window behind it
+// until the host brings the share forward again. A meeting that ended live leaves no live mark on
+// the next meeting's share toolbar.
 // Screenshots go to <build>/test-artifacts/road_share_controls/.
 
 #include "RoadDriver.h"
@@ -23,6 +25,7 @@
 
 #include <functional>
 #include <iostream>
+#include <optional>
 
 using namespace zuv::road;
 
@@ -74,6 +77,25 @@ QString imageOf(const Pair& m, const QString& button)
     return m.a.widgetState("ShareToolbarVC/" + button).value("properties").toObject().value("image").toString();
 }
 
+// The line over the share in Bob's window ("Alice is sharing", "Alice pause sharing").
+QJsonObject bobsShareLabel(const Pair& m) { return m.b.widgetState("ShareLabelView/labShareInfo"); }
+::testing::AssertionResult bobReadsShare(Pair& m, Artifacts& artifacts, const QString& step, const QString& line)
+{
+    return awaits(
+        m, artifacts, step, "Bob's window saying \"" + line.toStdString() + "\"",
+        [&] { return bobsShareLabel(m).value("text").toString() == line; }, [&] { return compact(bobsShareLabel(m)); });
+}
+
+// The pause button of Alice's share toolbar ("Pause Share", "Resume Share").
+QJsonObject alicesPauseButton(const Pair& m) { return m.a.widgetState("ShareToolbarVC/shareStatusBtn"); }
+::testing::AssertionResult aliceBarReads(Pair& m, Artifacts& artifacts, const QString& step, const QString& label)
+{
+    return awaits(
+        m, artifacts, step, "her toolbar's button reading \"" + label.toStdString() + "\"",
+        [&] { return alicesPauseButton(m).value("text").toString() == label; },
+        [&] { return compact(alicesPauseButton(m)); });
+}
+
 TEST(ShareControls, PauseResumeAndStopReachTheOtherSide)
 {
     Pair m(zuv::test::ServiceInfo::shared(), "sc");
@@ -86,12 +108,8 @@ TEST(ShareControls, PauseResumeAndStopReachTheOtherSide)
             << c->name().toStdString() << ": " << compact(c->widgetState("FloatModeView"));
 
     ASSERT_TRUE(shareFromPicker(m, m.a, artifacts));
-    auto bobReads = [&] { return m.b.widgetState("ShareLabelView/labShareInfo"); };
-    const auto bobSees = [&](const QString& step, const QString& line) {
-        return awaits(
-            m, artifacts, step, "Bob's window saying \"" + line.toStdString() + "\"",
-            [&] { return bobReads().value("text").toString() == line; }, [&] { return compact(bobReads()); });
-    };
+    const auto bobReads = [&] { return bobsShareLabel(m); };
+    const auto bobSees = [&](const QString& step, const QString& line) { return bobReadsShare(m, artifacts, step, line); };
     const auto inRoom = [&](const QString& step, const QString& status) {
         return awaits(
             m, artifacts, step,
@@ -99,10 +117,7 @@ TEST(ShareControls, PauseResumeAndStopReachTheOtherSide)
             [&] { return screenStatus(m) == status; }, [&] { return compact(m.room()); });
     };
     const auto herButton = [&](const QString& step, const QString& label) {
-        auto button = [&] { return m.a.widgetState("ShareToolbarVC/shareStatusBtn"); };
-        return awaits(
-            m, artifacts, step, "her toolbar's button reading \"" + label.toStdString() + "\"",
-            [&] { return button().value("text").toString() == label; }, [&] { return compact(button()); });
+        return aliceBarReads(m, artifacts, step, label);
     };
     EXPECT_TRUE(bobSees("bob-sharing", "Alice is sharing"));
     m.shoot(artifacts, "sharing");
@@ -183,6 +198,147 @@ TEST(ShareControls, PauseResumeAndStopReachTheOtherSide)
     m.shoot(artifacts, "stopped");
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
 }
+
+// The shared screen's stream in the room: its id (its publication's media session) and its video's
+// status; empty while nobody shares.
+struct SharedScreen {
+    QString id, status;
+};
+SharedScreen sharedScreen(const Pair& m)
+{
+    for (const QJsonValue& s : m.room().value("streams").toArray()) {
+        const QJsonObject video = s.toObject().value("media").toObject().value("video").toObject();
+        if (video.value("source").toString().contains("screen"))
+            return {s.toObject().value("id").toString(), video.value("status").toString()};
+    }
+    return {};
+}
+
+// The service's record of a media session ("ice", "packets", ...), and the first subscription
+// carrying that publication; empty while there is none.
+QJsonObject mediaSession(const Pair& m, const QString& id, const QString& kind = QStringLiteral("publish"))
+{
+    const QJsonObject media = QJsonDocument::fromJson(QByteArray::fromStdString(m.service.controlGet("/conference/media"))).object();
+    for (const QJsonValue& v : media.value("sessions").toArray()) {
+        const QJsonObject o = v.toObject();
+        if (o.value("kind") == kind && o.value(kind == "publish" ? "id" : "from").toString() == id && !id.isEmpty()) return o;
+    }
+    return {};
+}
+
+// The publish session that carries a stream of the room: the stream's own, or the one connection
+// whose "add" put it there as "<session>-<stream>".
+QString sessionCarrying(const Pair& m, const QString& stream)
+{
+    if (stream.isEmpty()) return {};
+    const QJsonObject media = QJsonDocument::fromJson(QByteArray::fromStdString(m.service.controlGet("/conference/media"))).object();
+    for (const QJsonValue& v : media.value("sessions").toArray()) {
+        const QString id = v.toObject().value("id").toString();
+        if (v.toObject().value("kind") == "publish" && (id == stream || stream.startsWith(id + "-"))) return id;
+    }
+    return {};
+}
+
+// How Alice's program publishes: each stream on a connection of its own, or all on one (a switch of
+// her account's tenant, set at a service of the case's own).
+struct Publishing {
+    const char* name;
+    bool oneConnection;
+};
+
+class PausedShare : public ::testing::TestWithParam<Publishing> {};
+
+// Alice pauses her share, and its connection dies (the service hears and answers it no more):
+// her program publishes the share again, and the publication it builds goes out paused too. The
+// room marks the new video inactive, Bob's window, which takes the new stream, still says she
+// paused, and her toolbar says paused throughout; her resume then brings it to Bob live.
+TEST_P(PausedShare, StaysPausedWhenItsConnectionIsBuiltAgain)
+{
+    std::optional<zuv::test::PrivateService> own;
+    if (GetParam().oneConnection) {
+        own.emplace(zuv::test::PrivateService::Session::Own);
+        const std::string set = own->controlPost("/login/pc-config", R"({"uid":"ualice","flags":{"if_enable_single_pc":1}})");
+        ASSERT_NE(set.find("if_enable_single_pc"), std::string::npos) << set;
+    }
+    Pair m(own ? own->info() : zuv::test::ServiceInfo::shared(), "spr");
+    Artifacts artifacts(QStringLiteral("road_share_controls/paused_rebuilt_%1").arg(GetParam().name));
+    const QString met = m.meet();
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    ASSERT_TRUE(shareFromPicker(m, m.a, artifacts));
+    ASSERT_TRUE(aliceBarReads(m, artifacts, "pause-offered", "Pause Share"));
+    ASSERT_TRUE(clickOnToolbar(m, m.a, artifacts, "shareStatusBtn"));
+    ASSERT_TRUE(awaits(
+        m, artifacts, "paused-in-room", "her screen inactive in the room",
+        [&] { return sharedScreen(m).status == "inactive"; }, [&] { return compact(m.room()); }));
+    EXPECT_TRUE(bobReadsShare(m, artifacts, "bob-paused", "Alice pause sharing"));
+    ASSERT_TRUE(aliceBarReads(m, artifacts, "resume-offered", "Resume Share"));
+    const QString before = sharedScreen(m).id;
+    m.shoot(artifacts, "paused");
+
+    // Her bar, read on every look from here until she resumes: the first face it showed that was
+    // not the pause's. A probe that did not answer shows nothing and counts for none.
+    std::string unpaused;
+    const auto barStaysPaused = [&] {
+        const QJsonObject button = alicesPauseButton(m);
+        if (unpaused.empty() && !button.isEmpty() && button.value("text").toString() != "Resume Share")
+            unpaused = compact(button);
+    };
+    const QString lost = loseTheSession(
+        m.service, "Alice's share",
+        [&] {
+            barStaysPaused();
+            return sessionCarrying(m, sharedScreen(m).id);
+        },
+        [&] { return mediaSession(m, sessionCarrying(m, sharedScreen(m).id)).value("ice").toString() == "connected"; });
+    ASSERT_TRUE(lost.isEmpty()) << lost.toStdString();
+    const QString rebuilt = sharedScreen(m).id;
+    ASSERT_NE(rebuilt, before);
+
+    // The rebuilt publication is paused at the service, and Bob, subscribed to it, still reads the pause.
+    EXPECT_TRUE(awaits(
+        m, artifacts, "rebuilt-paused-in-room", "her rebuilt share " + rebuilt.toStdString() + " inactive in the room",
+        [&] {
+            barStaysPaused();
+            return sharedScreen(m).id == rebuilt && sharedScreen(m).status == "inactive";
+        },
+        [&] { return compact(m.room()); }));
+    EXPECT_TRUE(awaits(
+        m, artifacts, "bob-paused-rebuilt", "Bob subscribed to her rebuilt share and reading \"Alice pause sharing\"",
+        [&] {
+            barStaysPaused();
+            return !mediaSession(m, rebuilt, "subscribe").isEmpty() &&
+                   bobsShareLabel(m).value("text").toString() == "Alice pause sharing";
+        },
+        [&] {
+            return compact(bobsShareLabel(m)) + "; his subscription " + compact(mediaSession(m, rebuilt, "subscribe"));
+        }));
+    barStaysPaused();
+    EXPECT_TRUE(unpaused.empty()) << "her toolbar stopped saying paused: " << unpaused;
+    EXPECT_TRUE(aliceBarReads(m, artifacts, "still-resume-offered", "Resume Share"));
+    EXPECT_EQ(m.a.widgetState("ShareToolbarVC/infoLabel").value("text").toString(), "Your share is paused");
+    m.shoot(artifacts, "paused-rebuilt");
+
+    // She resumes: the rebuilt share goes live in the room and reaches Bob.
+    ASSERT_TRUE(clickOnToolbar(m, m.a, artifacts, "shareStatusBtn"));
+    EXPECT_TRUE(awaits(
+        m, artifacts, "resumed-in-room", "her rebuilt share active in the room",
+        [&] { return sharedScreen(m).id == rebuilt && sharedScreen(m).status == "active"; },
+        [&] { return compact(m.room()); }));
+    EXPECT_TRUE(bobReadsShare(m, artifacts, "bob-resumed", "Alice is sharing"));
+    EXPECT_TRUE(aliceBarReads(m, artifacts, "pause-offered-again", "Pause Share"));
+    const auto sentToBob = [&] {
+        return mediaSession(m, rebuilt, "subscribe").value("packets").toObject().value("out").toInt();
+    };
+    const int sent = sentToBob();
+    EXPECT_TRUE(awaits(
+        m, artifacts, "bob-receives", "her rebuilt share's pictures going to Bob", [&] { return sentToBob() > sent + 50; },
+        [&] { return compact(mediaSession(m, rebuilt, "subscribe")); }));
+    m.shoot(artifacts, "resumed-rebuilt");
+}
+
+INSTANTIATE_TEST_SUITE_P(ShareControls, PausedShare,
+                         ::testing::Values(Publishing{"OwnConnection", false}, Publishing{"OneConnection", true}),
+                         [](const ::testing::TestParamInfo<Publishing>& info) { return std::string(info.param.name); });
 
 // The other buttons of the same toolbar, on one share: microphone, the More menu's chat,
 // invitation and live, recording, computer sound. Each takes the effect back before the next.
