@@ -174,7 +174,7 @@ TEST_P(PageSizeCase, HerPickOutlivesAMeetingWithASmallerLimit)
             if (a.clickWidget(pair.desk, button)) waitUntil([&] { return checked(button); }, 5000);
         ASSERT_TRUE(checked(button)) << button.toStdString() << " does not take";
         ASSERT_TRUE(pagesBy(a, button == "radioButton25Member" ? kScripted + 2 : 9, button != "radioButton25Member",
-                            "first-picked"));
+                            "first-picked-" + button));
     }
     closeSettings();
     pair.shoot(artifacts, "first-picked");

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace zuv::road {
 
@@ -127,13 +128,16 @@ bool Client::clickWidget(Desk& desk, const QString& selector, int ms, const QStr
     // there lands on whatever lay under the old place: the widget is taken again until its window
     // stands where the X server has it (or, should that never be told, clicked where it was seen).
     QRect at = *rect;
-    waitUntil([&] {
+    const bool settled = waitUntil([&] {
         QJsonObject w;
         const std::optional<QRect> now = widgetRect(selector, 1000, &w, program);
         if (!now || w.value("window").toString().toULong() != window) return false;
         at = *now;
         return windowSettled(desk, w);
     }, std::min(ms, 10000), 100);
+    if (!settled)
+        std::fprintf(stderr, "road: %s clicked where it was seen; its window never stood where the X server has it\n",
+                     qPrintable(selector));
     desk.click(at.center().x(), at.center().y());
     return true;
 }

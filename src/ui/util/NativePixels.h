@@ -13,8 +13,9 @@ inline QRectF fromNativePixels(const QRectF& native)
     const QPointF at = native.topLeft();
     QScreen* on = QGuiApplication::primaryScreen();
     for (QScreen* s : QGuiApplication::screens()) {
+        // Half-open, as screens touch: a corner on the next screen's first column is on that screen.
         const QRect g = s->geometry();
-        if (QRectF(g.topLeft(), QSizeF(g.size()) * s->devicePixelRatio()).contains(at)) {
+        if (QRect(g.topLeft(), g.size() * s->devicePixelRatio()).contains(at.toPoint())) {
             on = s;
             break;
         }

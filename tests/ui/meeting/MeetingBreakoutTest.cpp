@@ -230,7 +230,7 @@ TEST_F(MeetingBreakoutTest, ARefusedJoinLeavesTheUserInTheMainSession)
         const int asked = log.boxes.size();
         EXPECT_EQ(asked, chosen ? 1 : 0);
         emit helper->SgnBreakoutRoomOperation(false, "inviteGroupFailed", "Not in a group");
-        QTest::qWait(30);
+        QCoreApplication::processEvents();
         EXPECT_TRUE(window->loadingWidget()->isVisible()) << chosen;
         EXPECT_TRUE(helper->inBreakoutRoom.load()) << chosen;
 

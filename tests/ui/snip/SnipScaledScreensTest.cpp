@@ -3,6 +3,7 @@
 // An X server of its own: one root of 1920 x 600 split into three screens of 640 x 600, each
 // painted a colour of its own on the root, and a window manager for the window list.
 #include "SnipPerson.h"
+#include "ui/util/NativePixels.h"
 
 #include <QScreen>
 #include <cstdio>
@@ -69,6 +70,24 @@ TEST(SnipScaledScreens, AWindowOnTheMiddleScreenIsFoundThere)
     EXPECT_TRUE(middle->geometry().contains(windows[0].bounds.topLeft().toPoint()))
         << windows[0].bounds.x() << "," << windows[0].bounds.y();
     EXPECT_EQ(windows[0].bounds.size().toSize(), sniptest::kWindowSize);
+}
+
+// X pixels to Qt's over touching screens: a corner on a screen's first column belongs to that
+// screen, the last column to the one before.
+TEST(SnipScaledScreens, ACornerOnAScreensEdgeGoesByThatScreen)
+{
+    ASSERT_TRUE(sniptest::waitFor([] { return QGuiApplication::screens().size() == 3; }));
+    const struct {
+        QRectF native, expected;
+    } cases[] = {{{640, 0, 640, 600}, {640, 0, 320, 300}},
+                 {{1280, 0, 640, 600}, {1280, 0, 320, 300}},
+                 {{639, 0, 2, 2}, {319.5, 0, 1, 1}},
+                 {{700, 100, 40, 20}, {670, 50, 20, 10}}};
+    for (const auto& c : cases) {
+        const QRectF got = fromNativePixels(c.native);
+        EXPECT_EQ(got, c.expected) << c.native.x() << " gave " << got.x() << "," << got.y() << " " << got.width()
+                                   << "x" << got.height();
+    }
 }
 
 int main(int argc, char** argv)

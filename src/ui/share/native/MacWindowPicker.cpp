@@ -4,10 +4,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPointer>
-#include <QScreen>
 #include <QTimer>
 
 #include "ui/util/NativePixels.h"
