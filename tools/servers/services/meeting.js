@@ -165,7 +165,7 @@ function register(ctx) {
     if (!isStr(b.plat) || !isStr(b.from_device_detail) || !isInt(b.mute) || !isInt(b.video) || b.if_v4 !== 1) {
       return fail(res, 400, 'INVALID_ARGUMENT', 'plat, from_device_detail, mute, video and if_v4 are required');
     }
-    if (conf.kicked.has(req.user.uid)) return fail(res, 403, 'CONFERENCE_KICKED_OUT', 'removed from this conference');
+    if (conf.kicked.has(req.user.uid)) return fail(res, 403, 'IMP/USER_KICKED_OUT_ALWAYS', 'removed from this conference');
     // A locked meeting is refused by its conference, whose refusal clients show as the meeting's lock.
     if (conf.conference_status === 3) return fail(res, 403, 'CONFERENCE_ENDED', 'conference has ended');
     if (b.attendee_key !== undefined && !isStr(b.attendee_key)) return fail(res, 400, 'INVALID_ARGUMENT', 'attendee_key');

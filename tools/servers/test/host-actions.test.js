@@ -156,3 +156,18 @@ test('a local recording is whom the room\'s record permission lets; its recorder
     svc.stop();
   }
 });
+
+test('one removed for good is refused his rejoin with the code clients show as removed for good', async () => {
+  const svc = await service();
+  try {
+    const alice = await participant(svc, 'ualice', '100001', 'p-alice');
+    const bob = await participant(svc, 'ubob', '100002', 'p-bob');
+    const removed = await rest(svc, alice, 'POST', `/v2/api/conferences/${CONF}/actions/kickout`, { type: 1, uid: 'ubob' });
+    assert.strictEqual(removed.status, 200, JSON.stringify(removed.body));
+    const again = await rest(svc, bob, 'POST', `/v2/api/conferences/${CONF}/adds`,
+      { plat: 'linux', from_device_detail: 'test', mute: 0, video: 0, if_v4: 1 });
+    assert.deepStrictEqual([again.status, again.body.code], [403, 'IMP/USER_KICKED_OUT_ALWAYS']);
+  } finally {
+    svc.stop();
+  }
+});
