@@ -305,7 +305,9 @@ void RaiseHandToastWidget::setTexts(const QString& name)
         m_lbText->setText(keyedText("one user raise hand", "%1 raised a hand").arg(shown));
         m_btnAllowSpeak->setText(tr("Please speak"));
     } else {
-        m_lbText->setText(keyedText("more user raise hand", "%1 and others raised hands (%2)").arg(name.left(10)).arg(m_users.size()));
+        // Both at once: a "%1" in a participant's name must not take the count.
+        m_lbText->setText(keyedText("more user raise hand", "%1 and others raised hands (%2)")
+                              .arg(name.left(10), QString::number(m_users.size())));
         m_btnAllowSpeak->setText(tr("View details"));
     }
 }

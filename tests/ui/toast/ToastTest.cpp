@@ -160,6 +160,16 @@ TEST_F(ToastTest, RaiseHandToastListsUsersByIdAndShortensNames)
     EXPECT_EQ(manager->raiseHandToast(), nullptr);
 }
 
+TEST_F(ToastTest, RaiseHandTextShowsANameWithAPlaceholderAsItIs)
+{
+    road->names = {{"a1", "Ann"}, {"b2", "50%1 off"}};
+    manager->showToast(TOAST_HAND_RAISED, "a1", QPoint(500, 300), Qt::AlignTop);
+    manager->showToast(TOAST_HAND_RAISED, "b2", QPoint(500, 300), Qt::AlignTop);
+    const QString text = manager->raiseHandToast()->text();
+    EXPECT_TRUE(text.contains("50%1 off")) << text.toStdString();
+    EXPECT_TRUE(text.contains("(2)")) << text.toStdString();
+}
+
 TEST_F(ToastTest, PluginTipsQueueThreeSecondsApartAndShortenLongTexts)
 {
     CommonToastWidget tip(nullptr, road);
