@@ -81,7 +81,7 @@ bool defaultRouteUp()
     });
     auto usable = [&](int oif) {
         auto it = linkFlags.find(oif);
-        return it != linkFlags.end() && (it->second & IFF_UP) && !(it->second & IFF_LOOPBACK);
+        return it != linkFlags.end() && linkCarriesTraffic(it->second);
     };
     bool found = false;
     for (unsigned char family : {AF_INET, AF_INET6}) {
@@ -108,6 +108,13 @@ bool defaultRouteUp()
 }
 
 }  // namespace
+
+bool linkCarriesTraffic(unsigned flags)
+{
+    // A pulled cable leaves the link up and its routes in place (marked linkdown): only the
+    // running flag, the link's operational state, tells that nothing gets through any more.
+    return (flags & IFF_UP) && (flags & IFF_RUNNING) && !(flags & IFF_LOOPBACK);
+}
 
 void watchNetlinkChanges(int fd, int wake, const std::function<void()>& changed)
 {

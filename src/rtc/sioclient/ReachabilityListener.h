@@ -20,8 +20,10 @@ public:
 };
 
 // rtnetlink: link and route changes; reachable = a default route through an up,
-// non-loopback interface.
+// non-loopback interface that has its carrier.
 std::unique_ptr<ReachabilityMonitor> makeNetlinkReachabilityMonitor();
+// Whether a link with these interface flags (IFF_*) can carry a default route's traffic.
+bool linkCarriesTraffic(unsigned flags);
 // The netlink monitor's reading loop: `changed` for each message and for lost ones; returns when
 // `wake` is signalled or the socket fails.
 void watchNetlinkChanges(int fd, int wake, const std::function<void()>& changed);

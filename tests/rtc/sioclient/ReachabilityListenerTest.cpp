@@ -5,6 +5,7 @@
 #include <future>
 #include <thread>
 
+#include <net/if.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -150,6 +151,22 @@ TEST(NetlinkReachabilityMonitor, StartsAndStopsCleanly)
     (void)monitor->isReachable();  // answers without a running notification thread too
     if (monitor->start([] {})) monitor->stop();
     monitor->stop();
+}
+
+// A pulled cable keeps the link up and its default route in the table; without its carrier the
+// link is no way out, so the connection counts as lost at once.
+TEST(NetlinkReachabilityMonitor, ADefaultRouteCountsOnlyThroughARunningLink)
+{
+    const struct {
+        unsigned flags;
+        bool carries;
+    } cases[] = {
+        {IFF_UP | IFF_RUNNING, true},
+        {IFF_UP, false},  // no carrier
+        {IFF_RUNNING, false},
+        {IFF_UP | IFF_RUNNING | IFF_LOOPBACK, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sio::linkCarriesTraffic(c.flags), c.carries) << c.flags;
 }
 
 // A socket that fails ends the reading loop; left unread, its pending state would make poll
