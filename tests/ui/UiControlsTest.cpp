@@ -16,6 +16,7 @@
 #include "labels/AuthorLabel.h"
 #include "labels/AutoElideLabel.h"
 #include "labels/AvatarLabel.h"
+#include "labels/BaseDialogEx.h"
 #include "labels/QEditLabel.h"
 #include "labels/WarningBoard.h"
 #include "labels/ZUVAduioLabel.h"
@@ -221,6 +222,21 @@ TEST(Labels, EditRenameElideArrowAndAuthor)
     ASSERT_NE(timer, nullptr);
     EXPECT_LT(timer->remainingTime(), timer->interval() - 500);
     ASSERT_TRUE(QTest::qWaitFor([&] { return author.isNull(); }, 30000));
+}
+
+// The settings dialog's base: Escape never closes it (nor rejects it), its close button does.
+TEST(Labels, BaseDialogIgnoresEscapeAndClosesByItsButton)
+{
+    BaseDialogEx dialog;
+    dialog.resize(300, 200);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QSignalSpy rejected(&dialog, &QDialog::rejected);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(rejected.size(), 0);
+    dialog.on_btn_exit_clicked();
+    EXPECT_FALSE(dialog.isVisible());
 }
 
 TEST(LoadingWidget, EveryShowingHasFourPictures)
