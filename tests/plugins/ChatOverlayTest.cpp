@@ -309,6 +309,23 @@ TEST_F(Overlay, AnEarlyReportOfThePlaceDoesNotMoveTheBubbles)
     EXPECT_TRUE(bar->screen()->geometry().contains(bubble)) << bubble.x() << "," << bubble.y();
 }
 
+// The host moves the bar with its meeting window, which may move while the bar is being mapped:
+// the bar stays where it was moved last, not where it was first shown.
+TEST_F(Overlay, AMoveBeforeTheBarIsOnScreenHolds)
+{
+    ASSERT_TRUE(tool && bar);
+    const QPoint shownAt(200, 600), movedTo(520, 480);
+    bar->move(shownAt);
+    bar->show();
+    bar->move(movedTo);
+    ASSERT_TRUE(waitFor([&] { return bar->windowHandle()->isExposed(); }));
+    tool->recvData(bar, batch(QJsonArray{message("1", "Ann", "hello")}));
+    ASSERT_TRUE(waitFor([&] { return bubblesOf(bar).size() == 1 && bubblesOf(bar)[0]->isVisible(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->mapToGlobal(QPoint(0, 0)), movedTo);
+    EXPECT_EQ(bubblesOf(bar)[0]->geometry().left(), movedTo.x());
+}
+
 TEST_F(Overlay, EventsAndTheMuteState)
 {
     ASSERT_TRUE(tool && bar);

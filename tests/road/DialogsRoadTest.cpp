@@ -39,6 +39,27 @@ protected:
     Desk& desk() { return pair.desk; }
 
     QString textOf(Client& c, const QString& selector) { return c.widgetState(selector).value("text").toString(); }
+
+    // Alice picks "Remove" from a row's menu in her participant list (its last entry); true once
+    // she is asked how.
+    bool askToRemove(const Desk::Window& list, const QString& row)
+    {
+        Client& a = pair.a;
+        const auto asked = [&] { return a.windowTitled(desk(), "hint").id != 0; };
+        for (int attempt = 0; attempt < 3 && !asked(); ++attempt) {
+            const std::optional<QRect> at = a.widgetRect(row, 5000);
+            if (!at) continue;
+            desk().activate(list.id);
+            desk().pointerTo(at->center().x(), at->center().y());
+            if (!a.clickWidget(desk(), row + "/moreBtn", 5000)) continue;
+            if (!a.clickWidget(desk(), "@Remove", 5000)) {
+                desk().key("Escape");  // a menu that came late goes
+                continue;
+            }
+            waitUntil(asked, 10000);
+        }
+        return asked();
+    }
 };
 
 // Who may record locally, as the Record button's menu shows it: Bob, recording one video, reads
@@ -399,21 +420,7 @@ TEST_F(DialogsRoad, AliceRemovesBobForThisMeeting)
     const QString row = QStringLiteral("RosterListView/@Bob/nameContainer");
     ASSERT_TRUE(a.widgetRect(row, 15000)) << "no row for Bob in her list";
 
-    // His row's menu; "Remove" is its last entry.
-    const auto asked = [&] { return a.windowTitled(desk(), "hint").id != 0; };
-    for (int attempt = 0; attempt < 3 && !asked(); ++attempt) {
-        const std::optional<QRect> at = a.widgetRect(row, 5000);
-        if (!at) continue;
-        desk().activate(list.id);
-        desk().pointerTo(at->center().x(), at->center().y());
-        if (!a.clickWidget(desk(), row + "/moreBtn", 5000)) continue;
-        if (!a.clickWidget(desk(), "@Remove", 5000)) {
-            desk().key("Escape");  // a menu that came late goes
-            continue;
-        }
-        waitUntil(asked, 10000);
-    }
-    ASSERT_TRUE(asked()) << "Remove asked Alice nothing";
+    ASSERT_TRUE(askToRemove(list, row)) << "Remove asked Alice nothing";
     artifacts.save(desk().grab(a.windowTitled(desk(), "hint").frame), "kick-question", "a");
     ASSERT_TRUE(a.answerBox(desk(), "hint", "btnKick"));
 
@@ -439,6 +446,47 @@ TEST_F(DialogsRoad, AliceRemovesBobForThisMeeting)
     pair.shoot(artifacts, "kicked");
 }
 
+
+// Alice removes Bob for good: he is home, and when he joins the meeting again his program tells
+// him he was removed for good; the service keeps him out and Alice's meeting has only her.
+TEST_F(DialogsRoad, OneRemovedForGoodIsToldSoWhenHeJoinsAgain)
+{
+    const QString met = pair.meet();
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    Client& a = pair.a;
+    Client& b = pair.b;
+    const Desk::Window list = pair.aliceList();
+    ASSERT_TRUE(list.id) << "Alice's participant list did not open";
+    const QString row = QStringLiteral("RosterListView/@Bob/nameContainer");
+    ASSERT_TRUE(a.widgetRect(row, 15000)) << "no row for Bob in her list";
+    ASSERT_TRUE(askToRemove(list, row)) << "Remove asked Alice nothing";
+    ASSERT_TRUE(a.answerBox(desk(), "hint", "btnKickForever"));
+
+    ASSERT_TRUE(waitUntil([&] { return b.windowTitled(desk(), "Warning").id != 0; }, 30000)) << "Bob was not told";
+    EXPECT_TRUE(b.answerBox(desk(), "Warning", "btnConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return b.meetingWindow(desk()) == 0 && b.homeWindow(desk()) != 0; }, 30000))
+        << "Bob is not home";
+    const auto conference = [&] {
+        return QJsonDocument::fromJson(
+                   QByteArray::fromStdString(service.controlGet("/meeting/conferences/" + pair.number.toStdString())))
+            .object();
+    };
+    EXPECT_TRUE(conference().value("kicked").toArray().contains(QJsonValue("ubob"))) << "not removed for good";
+
+    // He tries again: refused, and told why.
+    const QString joining = b.joinByNumber(desk(), pair.number, 30000);
+    ASSERT_TRUE(joining.isEmpty()) << joining.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return b.windowTitled(desk(), "Warning").id != 0; }, 60000)) << "Bob was told nothing";
+    artifacts.save(b.screenshot(desk()), "rejoin-refused", "b");
+    EXPECT_TRUE(b.widgetRect("@kicked out always.", 5000)) << "Bob's box does not say he was removed for good";
+    EXPECT_TRUE(b.answerBox(desk(), "Warning", "btnConfirm"));
+    EXPECT_TRUE(waitUntil([&] { return b.meetingWindow(desk()) == 0 && b.homeWindow(desk()) != 0; }, 30000))
+        << "Bob is not home";
+    EXPECT_FALSE(conference().value("participants").toArray().contains(QJsonValue("ubob")));
+    EXPECT_EQ(pair.room().value("connected").toArray().size(), 1);
+    EXPECT_EQ(a.meetingWindow(desk()), pair.aliceWindow) << "Alice's meeting went";
+    artifacts.save(a.screenshot(desk()), "rejoin-refused", "a");
+}
 
 // The meeting window's background ("skin") from the title bar's "more" menu: Alice adds a picture
 // of her own through the dialog's add button and the file dialog, picks it, and it is the one

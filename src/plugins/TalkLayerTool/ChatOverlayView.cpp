@@ -307,6 +307,14 @@ void ChatOverlayView::onScreenChanged()
     QTimer::singleShot(500, this, qOverload<>(&QWidget::update));
 }
 
+void ChatOverlayView::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    // The host moved the bar (its window moved) before it was on screen: that place is the one to
+    // hold, not the first; the window manager's reports come as spontaneous events.
+    if (m_placeToHold && !event->spontaneous()) m_placeToHold = pos();
+}
+
 void ChatOverlayView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QScreen>
 #include <QThread>
@@ -39,8 +40,9 @@ TEST(WindowPickerScaled, BoundsAreInWidgetPixels)
     ASSERT_TRUE(line.startsWith("ready ")) << line.toStdString();
     const std::uint32_t id = line.mid(6).toUInt();
     std::optional<screen::StackedWindow> native;
-    for (int i = 0; i < 200 && !(native = stacked(id)); ++i) QThread::msleep(20);
-    ASSERT_TRUE(native);
+    // Placed once the window manager lists it; a busy machine may take a while.
+    for (QDeadlineTimer until(20000); !(native = stacked(id)) && !until.hasExpired();) QThread::msleep(20);
+    ASSERT_TRUE(native) << "the window manager never listed the helper's window";
 
     const QRect bounds = MacWindowPicker::getWindowBounds(id);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();

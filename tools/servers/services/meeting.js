@@ -117,6 +117,17 @@ function channelToken(ctx, conf, user, role) {
   return Buffer.from(JSON.stringify(body)).toString('base64');
 }
 
+// The meeting server's gateway refuses a call with the user centre's codes: the clients' join
+// table tells an expired token and a bad signature from a plain failure by them.
+const GATEWAY_CODES = {
+  AUTH_INVALID_TOKEN: 'UC/AUTH_INVALID_TOKEN',
+  AUTH_TOKEN_EXPIRED: 'UC/AUTH_TOKEN_EXPIRED',
+  AUTH_INVALID_MAC: 'UC/MAC_SIGN_INVALID',
+  AUTH_INVALID_NONCE: 'UC/NONCE_INVALID',
+  AUTH_NONCE_EXPIRED: 'UC/NONCE_INVALID',
+  AUTH_NONCE_REPLAYED: 'UC/NONCE_INVALID',
+};
+
 function register(ctx) {
   accounts.init(ctx);
   const { app, store, control } = ctx;
@@ -130,9 +141,9 @@ function register(ctx) {
   function guard(req, res, next) {
     if (!accounts.checkClient(ctx, req, res)) return;
     const r = mac.checkMeetingAuth(store, req, { windowMs: ctx.config.macWindowMs });
-    if (!r.ok) return fail(res, 401, r.code, r.message);
+    if (!r.ok) return fail(res, 401, GATEWAY_CODES[r.code] || r.code, r.message);
     req.user = accounts.userByUserId(store, r.userId);
-    if (!req.user) return fail(res, 401, 'AUTH_INVALID_TOKEN', 'account is gone');
+    if (!req.user) return fail(res, 401, GATEWAY_CODES.AUTH_INVALID_TOKEN, 'account is gone');
     next();
   }
   const pre = [accounts.readBody, guard];

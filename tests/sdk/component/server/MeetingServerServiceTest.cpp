@@ -142,7 +142,8 @@ TEST_F(SharedService, RefusedCallsCarryTheServersError)
     HttpResult result;
     JoinConferenceOption option = joinOption();
     EXPECT_FALSE(api.joinConference(newConference(svc), option, ticket, info, result));
-    EXPECT_STREQ(result.code, "AUTH_INVALID_TOKEN");
+    // In the user centre's form, which the join table shows as an authorisation error.
+    EXPECT_STREQ(result.code, "UC/AUTH_INVALID_TOKEN");
     EXPECT_TRUE(ticket.token.empty());
 
     // An id from an outside link stays inside its path segment.
