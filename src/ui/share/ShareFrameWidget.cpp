@@ -43,7 +43,10 @@ void ShareFrameWidget::setShareInfo()
     if (info.type == 1) {
         m_windowId = std::uint32_t(info.id);
         MacWindowPicker::setShareWid(m_windowId);
-        setGeometry(info.rect);
+        // The record's place was read when the window was listed for the choice; it may have moved
+        // since, and the frame would stand there until the watch's next step.
+        const QRect now = MacWindowPicker::getWindowBounds(m_windowId);
+        setGeometry(now.isEmpty() ? info.rect : now);
     } else if (info.type == 2) {
         if (!QGuiApplication::screens().isEmpty()) {
             ConferenceManager::getInstance()->outputLog(

@@ -194,6 +194,19 @@ TEST_F(ShareFrameTest, FollowsMovesAndSizes)
     EXPECT_TRUE(step([&] { return frame->size() == QSize(500, 350); }));
 }
 
+// The share starts a while after its window was listed for the choice: the frame goes where the
+// window stands then, not where it stood in the list.
+TEST_F(ShareFrameTest, PlacedWhereTheWindowStandsNotWhereItWasListed)
+{
+    const QRect listed = Singleton<AppData>::instance()->shareSource.rect;
+    send("move 300 200");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return MacWindowPicker::getWindowBounds(window).topLeft() != listed.topLeft(); }, 30000));
+    frame->setShareInfo();
+    EXPECT_EQ(frame->geometry(), MacWindowPicker::getWindowBounds(window));
+    EXPECT_NE(frame->geometry().topLeft(), listed.topLeft());
+}
+
 TEST_F(ShareFrameTest, IconifiedPausesAndReturnResumesButNotAfterAHandPause)
 {
     send("iconify");

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
 
@@ -159,6 +160,24 @@ TEST_F(WindowPickerTest, ScreensIconsBoundsAndOwnWindow)
     EXPECT_FALSE(MacWindowPicker::isWindowValid(12345));
 
     EXPECT_EQ(MacWindowPicker::selfWindowId(), std::uint32_t(s_own->window()->winId()));
+}
+
+// The capture's name is made from the user's folder: a "%1" in it stays as it is.
+TEST_F(WindowPickerTest, ACaptureLandsInAFolderWhosePathHoldsAPlaceholder)
+{
+    const QByteArray kept = qgetenv("XDG_DATA_HOME");
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString home = root.path() + "/data%1 %2";
+    qputenv("XDG_DATA_HOME", home.toUtf8());
+    const QString desktop = MacWindowPicker::getScreenCapture(0);
+    const QString folder = MacWindowPicker::captureFolder();
+    const QSize taken = QImage(desktop, "JPEG").size();
+    MacWindowPicker::clearCaptureFolder();
+    qputenv("XDG_DATA_HOME", kept);
+    EXPECT_TRUE(folder.startsWith(home)) << folder.toStdString();
+    EXPECT_EQ(desktop.toStdString(), (folder + "/desktop_0").toStdString());
+    EXPECT_EQ(taken, QSize(1920, 1080));
 }
 
 TEST_F(WindowPickerTest, PermissionIsGrantedUnlessACheckRefuses)

@@ -74,7 +74,8 @@ QByteArray encode(const QImage& image, const char* format)
 QString writeCapture(const QString& kind, qint64 number, const QByteArray& data)
 {
     const QString folder = MacWindowPicker::captureFolder();
-    const QString path = QStringLiteral("%1/%2_%3").arg(folder, kind).arg(number);
+    // All at once: a "%1" in the user's folder must not take the number.
+    const QString path = QStringLiteral("%1/%2_%3").arg(folder, kind, QString::number(number));
     QFile file(path);
     const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate, owner)) {
