@@ -537,6 +537,8 @@ function register(ctx) {
         // Its recorder stops it, or the host.
         if (record.owner !== p.id && !isHost(room, p)) return refuse('Not allowed');
         room.records.delete(body.id);
+        // One the meeting server started leaves its list too: a later stop is refused as unknown.
+        if (ctx.recordingGone) ctx.recordingGone(room.id, body.id);
         broadcast(room, 'message', { t: 'record', data: { id: body.id, status: 'remove', reason: 'stopped' } });
         return ok();
       }

@@ -499,10 +499,14 @@ function register(ctx) {
     const conf = conferenceByRoom(roomId);
     return Boolean(conf) && isHost(conf, { uid });
   };
-  // The room dropped a recording on its own (its recorder left for good).
+  // The room dropped a recording on its own (its recorder left for good, or it was stopped there):
+  // a cloud one ended so leaves the meeting unrecorded, as a stop here would.
   ctx.recordingGone = (roomId, id) => {
     const conf = conferenceByRoom(roomId);
-    if (conf) conf.recordings.delete(id);
+    const rec = conf && conf.recordings.get(id);
+    if (!rec) return;
+    conf.recordings.delete(id);
+    if (rec.type === 'server') conf.cloud_record = 0;
   };
   function message(req, res) {
     const conf = chatRoom(req, res);

@@ -76,3 +76,24 @@ test('a local recording its recorder took with him out of the room is gone from 
   assert.strictEqual(stop('udave', daves).status, 200);
   assert.strictEqual(stop('ualice', cloudRec).status, 200);
 });
+
+test('a recording the meeting server started and the room stopped leaves the meeting\'s list; a cloud one leaves it unrecorded', () => {
+  const s = service();
+  const id = s.call('control', 'post', '/meeting/conferences', { body: { host_uid: 'ualice', name: 'Rec' } }).body.conference_id;
+  const roomId = `room-${id}`;
+  const alice = joined(s.ctx, 'ualice', 'p-a', roomId);
+  joined(s.ctx, 'ucarol', 'p-c', roomId);
+  const start = (uid, zrtc) => s.call('app', 'post', '/v2/api/cloud/recording/start', { user: s.ctx.store.users.get(uid),
+    body: { conference_id: id, room_id: roomId, name: 'Rec', from_id: 0, zrtc } }).body.id;
+  const conf = () => s.call('control', 'get', '/meeting/conferences/:id', { params: { id } }).body;
+  // The host stops each in the room: her own cloud one and Carol's local one.
+  for (const [uid, zrtc] of [['ualice', cloud], ['ucarol', { type: 'local', participantId: 'p-c' }]]) {
+    const rec = start(uid, zrtc);
+    assert.deepStrictEqual(s.ctx.conferenceRoom.handle(alice.session, 'unrecord', [{ id: rec }]), ['ok']);
+    assert.deepStrictEqual(conf().recordings, [], zrtc.type);
+    assert.strictEqual(conf().cloud_record, 0, zrtc.type);
+    const stopped = s.call('app', 'post', '/v2/api/cloud/recording/stop',
+      { user: s.ctx.store.users.get(uid), body: { conference_id: id, room_id: roomId, zrtc: { id: rec } } });
+    assert.strictEqual(stopped.status, 404, zrtc.type);
+  }
+});
