@@ -128,6 +128,36 @@ TEST(BrushProperty, SettingRefusesUnusableWidths)
     });
 }
 
+// A stored record (a late joiner's snapshot is another participant's) whose widths or font size
+// are negative or not finite leaves the pen as it was, as the settings command does; the usable
+// fields beside them are taken.
+TEST(BrushProperty, RecordRefusesUnusableWidths)
+{
+    for (float bad : {-0.5f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(bad);
+        BrushProperty p;
+        p.normalWidth = {-1, 0.25f};
+        p.smileGap = {-1, 0.125f};
+        p.straightLineWidth = {-1, 0.75f};
+        p.fontSizeF = 0.02f;
+        BrushProto::Property record;
+        p.serialize(&record);
+        record.mutable_normalwidth()->set_value(bad);
+        record.mutable_smilegap()->set_value(bad);
+        record.mutable_straightlinewidth()->set_value(bad);
+        record.mutable_textmarker()->set_fontsizef(bad);
+        record.mutable_eraserwidth()->set_value(0.05f);
+        BrushProperty q;
+        const BrushProperty before = q;
+        q.deserialize(record);
+        EXPECT_TRUE(same(q.normalWidth, before.normalWidth));
+        EXPECT_TRUE(same(q.smileGap, before.smileGap));
+        EXPECT_TRUE(same(q.straightLineWidth, before.straightLineWidth));
+        EXPECT_FLOAT_EQ(q.fontSizeF, before.fontSizeF);
+        EXPECT_FLOAT_EQ(q.eraserWidth.value, 0.05f);
+    }
+}
+
 // The view-wide switches start at their documented values.
 TEST(GlobalProperty, Defaults)
 {

@@ -111,10 +111,17 @@ void BrushProperty::serialize(BrushProto::Property* out) const
 void BrushProperty::deserialize(const BrushProto::Property& in)
 {
     // Older records carry no straight-line pen: it keeps what it held. The rest is taken as
-    // written, an absent one as the empty record.
+    // written, an absent one as the empty record; a width that is negative or not finite (a
+    // late joiner's snapshot comes from another participant) is refused as the settings command
+    // refuses it, and the pen keeps its own.
     const HandleValue<float> straightWidth = straightLineWidth;
     const HandleValue<unsigned> straightColor = straightLineColor;
-#define W(field, member) fromProtoWidth(&in.field(), member);
+#define W(field, member)                                         \
+    {                                                            \
+        HandleValue<float> stored = member;                      \
+        fromProtoWidth(&in.field(), stored);                     \
+        if (isUsableWidth(stored.value)) member = stored;        \
+    }
     BRUSH_WIDTHS(W)
 #undef W
 #define C(field, member) fromProtoColor(&in.field(), member);
@@ -126,7 +133,7 @@ void BrushProperty::deserialize(const BrushProto::Property& in)
     if (in.has_textmarker()) {
         const BrushProto::TextMarkup& t = in.textmarker();
         family = t.family();
-        fontSizeF = t.fontsizef();
+        if (isUsableWidth(t.fontsizef())) fontSizeF = t.fontsizef();
         bold = t.bold();
         italic = t.italic();
         background = t.background();
