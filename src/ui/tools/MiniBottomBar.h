@@ -2,8 +2,8 @@
 
 // The collapsed bottom bar: a small rounded strip with a button that expands the bottom bar again
 // and the microphone button with the local level, which toggles the mute. The toolbar manager
-// shows it while the bottom bar is collapsed and forwards the local audio state, level and DPI.
-// Main thread.
+// makes it and forwards the local audio state, level and DPI; it keeps it hidden, since the
+// collapse tab waits where it would stand. Main thread.
 
 #include <QWidget>
 

@@ -8,6 +8,12 @@ UserSelectThread::UserSelectThread(QObject* parent, QString text, QString callba
 {
 }
 
+UserSelectThread::~UserSelectThread()
+{
+    // A thread object destroyed while it runs ends the whole program.
+    wait();
+}
+
 bool UserSelectThread::readUsers(const QString& text, QJsonArray& users)
 {
     if (text.isEmpty()) return false;

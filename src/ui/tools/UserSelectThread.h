@@ -14,6 +14,8 @@ class UserSelectThread : public QThread {
     Q_OBJECT
 public:
     UserSelectThread(QObject* parent, QString text, QString callback, QPointer<QWidget> widget);
+    // Waits for a read still running: the panel that owns it may go first (the meeting ends).
+    ~UserSelectThread() override;
 
     // The users of a result object's text ("users" as an array or as the text of one); false for
     // a text that is empty or no JSON object.

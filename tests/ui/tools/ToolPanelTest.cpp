@@ -1401,6 +1401,20 @@ TEST_F(UserSelector, ALockedMeetingAsksFirst)
     EXPECT_FALSE(panel->userSelectorDialog());
 }
 
+
+TEST_F(UserSelector, ThePanelGoingWhileAResultIsReadEndsNothingButTheRead)
+{
+    // A result large enough to be still read on the worker when the meeting's panel goes.
+    QJsonArray users;
+    for (int i = 0; i < 300000; ++i) users.append(QJsonObject{{"uid", 100 + i}, {"name", "n"}, {"avatarUrl", ""}});
+    ASSERT_TRUE(panel->handleUserSelect(
+        "postMessage", QJsonObject{{"id", "user_selector"}, {"data", QJsonObject{{"key", "@selector/confirm"}, {"users", users}}}},
+        "cb", nullptr));
+    panel.reset();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(invited.isEmpty());
+    EXPECT_TRUE(answers.isEmpty());
+}
 TEST(MiniBottomBar, TwoQuickClicksAskOnceAndTheLevelIsDoubled)
 {
     QWidget parent;
