@@ -112,3 +112,45 @@ TEST(ValueTablesTest, StreamSettingsKeepTheirRecord)
     auto objects = ZRTCSubscriptionCapabilities::initWithNativeSubscriptionCapabilities(capabilities);
     EXPECT_EQ(objects.video.keyframeIntervals(), (std::vector<double>{30.0, 60.0}));
 }
+
+// The engine publishes muted and on one connection through these flags alone.
+TEST(ValueTablesTest, OptionFlagsReachTheNativeRecords)
+{
+    ZRTCPublishOptions publish;
+    publish.enableSinglePc = true;
+    publish.defaultMuteVideo = true;
+    auto nativePublish = publish.nativePublishOptions();
+    EXPECT_TRUE(nativePublish->enable_single_pc);
+    EXPECT_TRUE(nativePublish->default_mute_video);
+    EXPECT_FALSE(nativePublish->default_mute_audio);
+    EXPECT_FALSE(nativePublish->is_screencast);
+    publish.defaultMuteAudio = true;
+    publish.isScreencast = true;
+    publish.enableSimulcastOnDemand = true;
+    EXPECT_FALSE(nativePublish->default_mute_audio) << "a record built earlier keeps its values";
+    nativePublish = publish.nativePublishOptions();
+    EXPECT_TRUE(nativePublish->default_mute_audio);
+    EXPECT_TRUE(nativePublish->is_screencast);
+    EXPECT_TRUE(nativePublish->enable_simulcast_on_demand);
+
+    ZRTCConferenceAudioSubscriptionConstraints audio;
+    audio.disabled = true;
+    audio.defaultMuteAudio = true;
+    ZRTCConferenceVideoSubscriptionConstraints video;
+    video.defaultMuteVideo = true;
+    video.isUpdateSubscribeInfo = true;
+    video.rid = "h";
+    video.frameRate = 15;
+    video.keyFrameInterval = 60;
+    auto subscribe = ZRTCConferenceSubscribeOptions::initWithAudio(audio, video);
+    EXPECT_FALSE(subscribe.enableSinglePc);
+    auto nativeSubscribe = subscribe.nativeSubscribeOptions();
+    EXPECT_TRUE(nativeSubscribe->audio.disabled);
+    EXPECT_TRUE(nativeSubscribe->audio.default_mute_audio);
+    EXPECT_FALSE(nativeSubscribe->video.disabled);
+    EXPECT_TRUE(nativeSubscribe->video.default_mute_video);
+    EXPECT_TRUE(nativeSubscribe->video.is_update_subscribe_info);
+    EXPECT_EQ(nativeSubscribe->video.rid, "h");
+    EXPECT_EQ(nativeSubscribe->video.frame_rate, 15.0);
+    EXPECT_EQ(nativeSubscribe->video.keyframe_interval, 60u);
+}
