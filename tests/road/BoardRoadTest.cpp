@@ -1049,6 +1049,70 @@ TEST_F(Board, AStudentsSelectionDeletedOnHisNewBoardLeavesTheOtherLine)
     shoot("deleted");
 }
 
+// Alice selects one of her two lines with Select & Move; Bob, given the right to draw, clicks
+// beside the lines with his Select & Move and then draws a line of his own. His click selects
+// nothing for him only: Alice's Delete still takes her selected line, from both boards.
+TEST_F(Board, APeersClickBesideTheLinesLeavesAlicesSelectionToDelete)
+{
+    unsigned long aliceWindow = 0, bobWindow = 0;
+    bothInClass("Peer click class", &aliceWindow, &bobWindow);
+    if (HasFatalFailure()) return;
+    std::string seen;
+    ASSERT_FALSE(drawnOnBoth(aliceWindow, 3, 1, &seen).isEmpty()) << seen;
+    ASSERT_FALSE(drawnOnBoth(aliceWindow, 5, 2, &seen).isEmpty()) << seen;
+    QString why = letBobDraw();
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+
+    const auto aliceSelected = [&](qint64 since) {
+        int n = 0;
+        if (const auto shapes = boardShapes(a, since))
+            for (const BoardShape& s : *shapes) n += s.selected;
+        return n;
+    };
+    ASSERT_TRUE(a.clickWidget(desk, "SideBar/toolButtonSelection", kStepMs));
+    ASSERT_TRUE(waitUntil([&] { return a.widgetState("SideBar/toolButtonSelection").value("checked").toBool(); }, kStepMs));
+    qint64 since = nowMs();
+    desk.activate(aliceWindow);
+    const QRect f = desk.geometry(aliceWindow);
+    desk.click(f.x() + f.width() / 3 + 120, f.y() + f.height() * 3 / 10);
+    ASSERT_TRUE(waitUntil([&] { return aliceSelected(since) == 1; }, kStepMs))
+        << "Alice's board selected no line: " << describe(boardShapes(a, since)).toStdString();
+    shoot("alice-selected");
+
+    // Bob's click lands on his board's lower right, away from both lines.
+    ASSERT_TRUE(b.clickWidget(desk, "SideBar/toolButtonSelection", kStepMs));
+    ASSERT_TRUE(waitUntil([&] { return b.widgetState("SideBar/toolButtonSelection").value("checked").toBool(); }, kStepMs));
+    const std::optional<QRect> his = settledRect(desk, b, "BoardSurface", bobWindow, kStepMs);
+    ASSERT_TRUE(his) << "Bob's board surface is not shown";
+    desk.activate(bobWindow);
+    desk.click(his->x() + his->width() * 4 / 5, his->y() + his->height() * 4 / 5);
+    // His line comes after his click: once Alice's board has it, it has had the click.
+    ASSERT_TRUE(b.clickWidget(desk, "SideBar/toolButtonPen", kStepMs));
+    ASSERT_TRUE(waitUntil([&] { return b.widgetState("SideBar/toolButtonPen").value("checked").toBool(); }, kStepMs));
+    since = nowMs();
+    strokeAcross(bobWindow, 7);
+    ASSERT_TRUE(waitUntil([&] {
+        const QString alice = boardLines(a, since), bob = boardLines(b, since);
+        seen = ("Alice's board " + alice + ", Bob's " + bob).toStdString();
+        return linesOf(alice) == 3 && alice == bob;
+    }, kStepMs)) << seen;
+    EXPECT_EQ(aliceSelected(0), 1) << describe(boardShapes(a, 0)).toStdString();
+    shoot("bob-clicked-and-drew");
+
+    // Bob's notes (his right to draw) stand over Alice's side bar a while: her click waits for them.
+    ASSERT_TRUE(waitUntil([&] { return !b.widgetRect("CommonToastWidget", 200); }, kStepMs)) << "Bob's notes stay";
+    since = nowMs();
+    ASSERT_TRUE(a.clickWidget(desk, "SideBar/toolButtonDelete", kStepMs)) << "no Delete on Alice's side bar";
+    EXPECT_TRUE(waitUntil([&] {
+        const QString alice = boardLines(a, since), bob = boardLines(b, since);
+        seen = ("Alice's board " + alice + ", Bob's " + bob).toStdString();
+        return linesOf(alice) == 2 && alice == bob;
+    }, kStepMs)) << seen << (a.widgetRect("CommonToastWidget/@No shape is selected", 200) ? "; Alice is told nothing is selected" : "");
+    EXPECT_TRUE(a.running() && b.running());
+    shoot("deleted");
+    std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
+}
+
 // Alice draws a rectangle and turns it by its handle: Bob's board shows it turned as hers does,
 // at the same place. Moved after that, it stays turned on both; and Bob's board after he joins
 // again shows it turned and moved as before.

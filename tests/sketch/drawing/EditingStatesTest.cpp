@@ -906,6 +906,47 @@ TEST(SelectingState, ClickOnNothingAndLeavingTheTool)
     EXPECT_TRUE(p.selected(p.localA()).empty());
 }
 
+// "Nothing selected" tells the host about its own user's selection: a peer's click on empty
+// canvas, lasso of nothing or change of tool empties only that peer's selection, and the host
+// keeps the shape its user selected (its Delete acts on it).
+TEST(SelectingState, APeersEmptySelectionIsNotThisHostsOwn)
+{
+    struct Host : BrushShapeCallback {
+        int nothing = 0;
+        void onShapeCreate(int, const char*) override {}
+        void onShapeChanged(BrushShapeChangedInfo*, tagEventSource) override {}
+        void onSelectNothing() override { ++nothing; }
+    };
+    struct Case {
+        const char* what;
+        int range;
+        bool leave;  // leaves the tool with the rectangle selected, rather than clicking beside it
+    };
+    for (const Case& c : {Case{"click beside", 0, false}, Case{"lasso click beside", 1, false},
+                          Case{"tool left", 0, true}}) {
+        SCOPED_TRACE(c.what);
+        Host local, remote;
+        Pair p;
+        p.a().setBrushShapeCallback(&local);
+        p.b().setBrushShapeCallback(&remote);
+        p.tool(1004);
+        p.drag({{100, 100}, {200, 200}, {200, 200}});
+        p.tool(1001, c.range);
+        p.drag({{150, 150}, {150, 150}});
+        ASSERT_EQ(p.selected(p.peerOnB()).size(), 1u);
+        if (c.leave)
+            p.tool(1002);
+        else
+            p.drag({{600, 400}, {600, 400}});
+        EXPECT_TRUE(p.selected(p.peerOnB()).empty());
+        EXPECT_GT(local.nothing, 0);
+        EXPECT_EQ(remote.nothing, 0);
+        p.a().setBrushShapeCallback(nullptr);
+        p.b().setBrushShapeCallback(nullptr);
+        drain();
+    }
+}
+
 // On empty canvas only a release within 500 ms of its press clears the selection, moves or not;
 // the peer's board, replaying the same times, clears that participant's selection alike.
 TEST(PressNothingState, OnlyAQuickReleaseClearsTheSelection)

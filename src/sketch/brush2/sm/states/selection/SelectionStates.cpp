@@ -46,8 +46,11 @@ BrushShapeCallback* shapeCallback(BrushContext* c)
     SceneCallback* view = c->getScene()->getSceneCallback();
     return view ? view->getBrushShapeCallback() : nullptr;
 }
+// The host keeps its own user's selection: a peer's selection becoming empty is not its news
+// (the report names nobody, and the host's Delete would lose the shape its user selected).
 void selectNothing(BrushContext* c)
 {
+    if (c != c->getLocalContext()) return;
     if (BrushShapeCallback* cb = shapeCallback(c)) cb->onSelectNothing();
 }
 BVector<ShapeFrame>& framesOf(MotionEvent* e)
