@@ -40,6 +40,24 @@ protected:
 
     QString textOf(Client& c, const QString& selector) { return c.widgetState(selector).value("text").toString(); }
 
+    // Bob's row in Alice's participant list.
+    const QString bobsRow = QStringLiteral("RosterListView/@Bob/nameContainer");
+
+    // The pair meets, Alice opens her participant list, picks "Remove" from Bob's row's menu and
+    // answers how with `answer`; "" once answered, else what failed.
+    QString meetAndRemove(const QString& answer)
+    {
+        const QString row = bobsRow;
+        if (QString met = pair.meet(); !met.isEmpty()) return met;
+        const Desk::Window list = pair.aliceList();
+        if (!list.id) return "Alice's participant list did not open";
+        if (!pair.a.widgetRect(row, 15000)) return "no row for Bob in her list";
+        if (!askToRemove(list, row)) return "Remove asked Alice nothing";
+        artifacts.save(desk().grab(pair.a.windowTitled(desk(), "hint").frame), "kick-question", "a");
+        if (!pair.a.answerBox(desk(), "hint", answer)) return "Alice's answer " + answer + " was not taken";
+        return {};
+    }
+
     // Alice picks "Remove" from a row's menu in her participant list (its last entry); true once
     // she is asked how.
     bool askToRemove(const Desk::Window& list, const QString& row)
@@ -411,18 +429,10 @@ TEST_F(DialogsRoad, BobRenamesHimselfAndBothWindowsShowTheNewName)
 // her list no longer has him and the service no longer holds him, in the meeting or its room.
 TEST_F(DialogsRoad, AliceRemovesBobForThisMeeting)
 {
-    const QString met = pair.meet();
-    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    const QString removed = meetAndRemove("btnKick");
+    ASSERT_TRUE(removed.isEmpty()) << removed.toStdString();
     Client& a = pair.a;
     Client& b = pair.b;
-    const Desk::Window list = pair.aliceList();
-    ASSERT_TRUE(list.id) << "Alice's participant list did not open";
-    const QString row = QStringLiteral("RosterListView/@Bob/nameContainer");
-    ASSERT_TRUE(a.widgetRect(row, 15000)) << "no row for Bob in her list";
-
-    ASSERT_TRUE(askToRemove(list, row)) << "Remove asked Alice nothing";
-    artifacts.save(desk().grab(a.windowTitled(desk(), "hint").frame), "kick-question", "a");
-    ASSERT_TRUE(a.answerBox(desk(), "hint", "btnKick"));
 
     // Bob is told why and is home.
     ASSERT_TRUE(waitUntil([&] { return b.windowTitled(desk(), "Warning").id != 0; }, 30000)) << "Bob was not told";
@@ -433,7 +443,7 @@ TEST_F(DialogsRoad, AliceRemovesBobForThisMeeting)
         << "Bob is not home";
 
     // Her list has only herself; the service holds him in neither the meeting nor its room.
-    EXPECT_TRUE(waitUntil([&] { return a.widgets(row).isEmpty(); }, 15000)) << "Bob's row stayed in her list";
+    EXPECT_TRUE(waitUntil([&] { return a.widgets(bobsRow).isEmpty(); }, 15000)) << "Bob's row stayed in her list";
     const QJsonObject conference =
         QJsonDocument::fromJson(QByteArray::fromStdString(service.controlGet("/meeting/conferences/" + pair.number.toStdString())))
             .object();
@@ -451,16 +461,10 @@ TEST_F(DialogsRoad, AliceRemovesBobForThisMeeting)
 // him he was removed for good; the service keeps him out and Alice's meeting has only her.
 TEST_F(DialogsRoad, OneRemovedForGoodIsToldSoWhenHeJoinsAgain)
 {
-    const QString met = pair.meet();
-    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    const QString removed = meetAndRemove("btnKickForever");
+    ASSERT_TRUE(removed.isEmpty()) << removed.toStdString();
     Client& a = pair.a;
     Client& b = pair.b;
-    const Desk::Window list = pair.aliceList();
-    ASSERT_TRUE(list.id) << "Alice's participant list did not open";
-    const QString row = QStringLiteral("RosterListView/@Bob/nameContainer");
-    ASSERT_TRUE(a.widgetRect(row, 15000)) << "no row for Bob in her list";
-    ASSERT_TRUE(askToRemove(list, row)) << "Remove asked Alice nothing";
-    ASSERT_TRUE(a.answerBox(desk(), "hint", "btnKickForever"));
 
     ASSERT_TRUE(waitUntil([&] { return b.windowTitled(desk(), "Warning").id != 0; }, 30000)) << "Bob was not told";
     EXPECT_TRUE(b.answerBox(desk(), "Warning", "btnConfirm"));
