@@ -72,19 +72,23 @@ bool PrivateXServer::startWindowManager()
     if (!startClient({"openbox", "--sm-disable"})) return false;
     Display* d = XOpenDisplay(m_display.c_str());
     if (!d) return false;
-    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    // Openbox names itself on the root window before it is ready to place windows (under load,
+    // a window mapped then stayed unmapped for good): it manages the screen once a probe window
+    // it was asked to map is mapped inside its frame.
+    const ::Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 8, 8, 0, 0, 0);
+    XMapWindow(d, probe);
+    XSync(d, False);
     bool managed = false;
-    for (int i = 0; i < 200 && !managed; ++i) {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        managed = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType, &type, &format,
-                                     &count, &after, &data) == Success &&
-                  count == 1;
-        if (data) XFree(data);
+    for (int waited = 0; waited < 60000 && !managed; waited += 50) {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        XWindowAttributes attributes{};
+        managed = XQueryTree(d, probe, &root, &parent, &children, &count) && parent != root &&
+                  XGetWindowAttributes(d, probe, &attributes) && attributes.map_state == IsViewable;
+        if (children) XFree(children);
         if (!managed) usleep(50000);
     }
+    XDestroyWindow(d, probe);
     XCloseDisplay(d);
     return managed;
 }
