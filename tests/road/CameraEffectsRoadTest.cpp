@@ -197,12 +197,7 @@ TEST_F(CameraEffectsRoad, APictureTakesTheRoomAndGoesAgainAndTheBeautyFilterKeep
     }
 
     // The settings from her tool box, on the virtual background page.
-    desk().activate(pair.aliceWindow);
-    for (int attempt = 0; attempt < 3 && !a.widgetRect("btnVirtualBg", 0); ++attempt) {
-        if (!a.widgetRect("MoreToolPanel", 500)) a.clickWidget(desk(), "BottomBar/toolButtonMore");
-        if (a.clickWidget(desk(), "MoreToolPanel/@Settings", 5000)) a.widgetRect("btnVirtualBg", 10000);
-    }
-    ASSERT_TRUE(page("btnVirtualBg", "CameraBgAddButton")) << "no virtual background page in her settings";
+    ASSERT_TRUE(a.openSettings(desk(), "btnVirtualBg", "CameraBgAddButton")) << "no virtual background page in her settings";
     ASSERT_TRUE(a.widgetRect("CameraBgSelectNoneButton", 0)) << "the page offers no 'none'";
     EXPECT_TRUE(a.widgetState("CameraBgSelectNoneButton").value("checked").toBool());
     // The pictures that come with the program, each named by its file for her screen reader.

@@ -109,19 +109,7 @@ protected:
     }
 
     // Alice's settings from her tool box, on their video page with the gallery's choice; false when it did not show.
-    bool openSettings()
-    {
-        Client& a = pair.a;
-        pair.desk.activate(a.meetingWindow(pair.desk));
-        for (int attempt = 0; attempt < 3 && !a.widgetRect("radioButton9Member", 0); ++attempt) {
-            if (!a.widgetRect("MoreToolPanel", 500)) a.clickWidget(pair.desk, "BottomBar/toolButtonMore");
-            if (!a.widgetRect("btnCamera", 0) && a.clickWidget(pair.desk, "MoreToolPanel/@Settings", 5000))
-                a.widgetRect("btnCamera", 10000);
-            // The choice is on the video page.
-            if (a.clickWidget(pair.desk, "btnCamera", 5000)) a.widgetRect("radioButton9Member", 10000);
-        }
-        return a.widgetRect("radioButton9Member", 0).has_value();
-    }
+    bool openSettings() { return pair.a.openSettings(pair.desk, "btnCamera", "radioButton9Member"); }
     void closeSettings()
     {
         const QJsonObject choice = pair.a.widgetState("radioButton9Member");

@@ -361,6 +361,9 @@ public:
     // Clicks the middle of the first shown match, once there is one within `ms` and no loading cover
     // lies over it, its window brought to the front first unless it is a pop-up ("popup").
     bool clickWidget(Desk& desk, const QString& selector, int ms = 15000, const QString& program = QString());
+    // Opens its settings from the meeting's tool box on the page its button `pageButton` names, as a
+    // person tries again when a click was not taken; true once `shown` (a widget of that page) shows.
+    bool openSettings(Desk& desk, const QString& pageButton, const QString& shown);
     // Where its probe (or that of its helper program) listens.
     QString probeSocket(const QString& program = QString()) const
     {

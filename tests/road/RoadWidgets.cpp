@@ -142,6 +142,19 @@ bool Client::clickWidget(Desk& desk, const QString& selector, int ms, const QStr
     return true;
 }
 
+bool Client::openSettings(Desk& desk, const QString& pageButton, const QString& shown)
+{
+    desk.activate(meetingWindow(desk));
+    for (int attempt = 0; attempt < 3 && !widgetRect(shown, 0); ++attempt) {
+        if (!widgetRect(pageButton, 0)) {
+            if (!widgetRect("MoreToolPanel", 500)) clickWidget(desk, "BottomBar/toolButtonMore");
+            if (clickWidget(desk, "MoreToolPanel/@Settings", 5000)) widgetRect(pageButton, 10000);
+        }
+        if (clickWidget(desk, pageButton, 5000)) widgetRect(shown, 10000);
+    }
+    return widgetRect(shown, 0).has_value();
+}
+
 std::optional<QRect> settledRect(Desk& desk, Client& c, const QString& selector, unsigned long window, int ms)
 {
     std::optional<QRect> rect;

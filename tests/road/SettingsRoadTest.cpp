@@ -128,17 +128,7 @@ protected:
         return shows();
     }
     // Alice's settings from her tool box, on their microphone page; false when it did not show.
-    bool openMicrophoneSettings()
-    {
-        Client& a = alice();
-        desk().activate(pair.aliceWindow);
-        for (int attempt = 0; attempt < 3 && !a.widgetRect("comboBoxMicrophoneList", 0); ++attempt) {
-            if (!a.widgetRect("MoreToolPanel", 500)) a.clickWidget(desk(), "BottomBar/toolButtonMore");
-            if (a.clickWidget(desk(), "MoreToolPanel/@Settings", 5000)) a.clickWidget(desk(), "btnMicrophone", 10000);
-            a.widgetRect("comboBoxMicrophoneList", 5000);
-        }
-        return a.widgetRect("comboBoxMicrophoneList", 0).has_value();
-    }
+    bool openMicrophoneSettings() { return alice().openSettings(desk(), "btnMicrophone", "comboBoxMicrophoneList"); }
     int meter(const QString& bar) { return alice().widgetState(bar).value("value").toInt(-1); }
     QString text(const QString& widget) { return alice().widgetState(widget).value("text").toString(); }
 };
@@ -455,17 +445,9 @@ protected:
     // Her settings from her tool box, on their video page; false when its camera list did not show.
     bool openVideoSettings()
     {
-        Client& a = pair.a;
-        Desk& desk = pair.desk;
-        desk.activate(pair.aliceWindow);
-        for (int attempt = 0; attempt < 3 && !a.widgetRect("btnCamera", 0); ++attempt) {
-            if (!a.widgetRect("MoreToolPanel", 500)) a.clickWidget(desk, "BottomBar/toolButtonMore");
-            if (a.clickWidget(desk, "MoreToolPanel/@Settings", 5000)) a.widgetRect("btnCamera", 10000);
-        }
-        for (int attempt = 0; attempt < 3 && !a.widgetRect("comboBoxCameraList", 0); ++attempt)
-            if (a.clickWidget(desk, "btnCamera")) a.widgetRect("comboBoxCameraList", 5000);
-        artifacts.save(a.screenshot(desk), "settings-video", "a");
-        return a.widgetRect("comboBoxCameraList", 0).has_value();
+        const bool shown = pair.a.openSettings(pair.desk, "btnCamera", "comboBoxCameraList");
+        artifacts.save(pair.a.screenshot(pair.desk), "settings-video", "a");
+        return shown;
     }
     // The second camera, picked with the keys as a person does; true once her list shows it.
     bool pickSecondCamera()
