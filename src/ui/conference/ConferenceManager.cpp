@@ -236,6 +236,7 @@ void ConferenceManager::reInit()
     m_videoLocked = false;
     m_reconnecting = false;
     m_roomMode = 1;
+    m_joinCompleted = false;
 }
 
 QString ConferenceManager::currentLanguage() const
@@ -324,8 +325,10 @@ void ConferenceManager::onJoinedSuccess()
         m_liveStreamInfo.name = toWide(translate("ConferenceManager", "%1's Live")
                                            .arg(m_ownUserName.isEmpty() ? meetingUid : m_ownUserName));
     if (!m_networkStatsTimer->isActive()) m_networkStatsTimer->start();
-    // Each meeting's live publishes the window with the board until its menu says otherwise.
-    appData->liveWithBoard = true;
+    // Each meeting's live publishes the window with the board until its menu says otherwise; a rejoin
+    // of the same meeting (no new meeting window, no reInit) keeps what the user chose.
+    if (!m_joinCompleted) appData->liveWithBoard = true;
+    m_joinCompleted = true;
     if (ZUVSDK::ITenantInfo* info = tenant()) {
         const QString colour = fromWide(info->getClrVideoBk());
         if (!colour.isEmpty()) appData->videoBackgroundColor = colour;

@@ -518,6 +518,8 @@ private:
     QString m_environment;
     std::atomic<bool> m_videoLocked{false};
     std::atomic<bool> m_reconnecting{false};
+    // Join completion has run since the last reInit: a rejoin of the same meeting keeps the live choice.
+    bool m_joinCompleted = false;
     QString m_productName;
     QString m_activeVideoUserId;
     QString m_appName;

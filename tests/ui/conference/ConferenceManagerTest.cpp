@@ -663,9 +663,16 @@ TEST_F(ConferenceFixture, TheLiveLayoutChoiceHoldsAndLeavesTheTenantsSwitch)
     EXPECT_TRUE(road->menuState().liveWithBoard);
     EXPECT_TRUE(appData->liveLayout);
 
-    // The choice is the meeting's: the next one's live publishes the window with the board again.
+    // The choice is the meeting's: a rejoin after a drop keeps it (the window stays out of the live),
+    // the next meeting (its window comes with a reInit) publishes the window with the board again.
     menus.onMoreMenuClicked(41, L"", nullptr);
     EXPECT_FALSE(road->menuState().liveWithBoard);
+    cm->ReJoinMeeting();
+    cm->onJoinedSuccess();
+    EXPECT_FALSE(road->menuState().liveWithBoard) << "the rejoin put the window back into the live";
+    cm->changeRoomMode(2, false, false);
+    EXPECT_FALSE(cm->canPublishLiveStream());
+    cm->reInit();
     cm->onJoinedSuccess();
     EXPECT_TRUE(road->menuState().liveWithBoard) << "the last meeting's choice carried over";
 }
