@@ -395,7 +395,7 @@ TEST_F(WorkflowTest, ALaterBackgroundSwitchIsNotUndoneByAnEarlierOne)
     while (first.load())
         std::this_thread::yield();
     EXPECT_EQ(wf->setReplaceEffectOptions(false, ""), SDKERR_SUCCESS);
-    ASSERT_TRUE(adapter->waitForCall("setReplaceEffectOptions"));
+    EXPECT_TRUE(adapter->waitForCall("setReplaceEffectOptions"));
     release.set_value();
     wf->waitForWorkers();
     MeetingWorkFlowMgr::setReplaceEffectPauseForTests(nullptr);
