@@ -13,12 +13,38 @@
 #include <QJsonObject>
 
 #include <cstring>
+#include <functional>
+#include <mutex>
 
 using namespace ZUVSDK;
 
 using workflowtext::utf8;
 using workflowtext::compactJson;
 using workflowtext::cutUtf8;
+
+namespace {
+
+std::mutex g_replacePauseLock;
+std::function<void()> g_replacePause;  // tests only
+
+void replaceEffectPause()
+{
+    std::function<void()> pause;
+    {
+        std::lock_guard lock(g_replacePauseLock);
+        pause = g_replacePause;
+    }
+    if (pause)
+        pause();
+}
+
+}  // namespace
+
+void MeetingWorkFlowMgr::setReplaceEffectPauseForTests(std::function<void()> pause)
+{
+    std::lock_guard lock(g_replacePauseLock);
+    g_replacePause = std::move(pause);
+}
 
 // --- participant and host actions ------------------------------------------------------------------
 
@@ -262,7 +288,15 @@ ZUVSDK::SDKError MeetingWorkFlowMgr::setReplaceEffectOptions(bool on, const char
     if (!m_adapter)
         return SDKERR_SUCCESS;
     const std::string path = imagePath ? imagePath : "";
-    runDetached([this, on, path] {
+    const uint64_t asked = ++m_replaceAsked;
+    runDetached([this, on, path, asked] {
+        replaceEffectPause();
+        // Workers finish in any order: one overtaken by a later switch must not undo it (the room
+        // the user chose to hide would show again, or a background dropped would come back).
+        std::lock_guard lock(m_replaceLock);
+        if (asked < m_replaceApplied)
+            return;
+        m_replaceApplied = asked;
         if (m_adapter)
             m_adapter->setReplaceEffectOptions(on, path.c_str());
     });

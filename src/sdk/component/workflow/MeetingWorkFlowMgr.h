@@ -64,6 +64,8 @@ public:
     static void setJoinAnswerPauseForTests(std::function<void()> pause);
     // Runs between the item configuration file's read and its overlay onto the tenant record.
     static void setItemConfigReadPauseForTests(std::function<void()> pause);
+    // Runs on a background switch's worker before it reaches the adapter.
+    static void setReplaceEffectPauseForTests(std::function<void()> pause);
 
     // --- virtual operations, in table order -------------------------------------------------------
     virtual void changeRoomMode(ZUVSDK::RoomMode mode, bool force);
@@ -385,6 +387,10 @@ private:
     std::condition_variable m_dumpWake;
     bool m_dumpCutShort = false;
     QStringList m_trailpostArgs;  // guarded by m_recordMutex
+    // Background switches run on workers of their own; the last one asked for is the one that stays.
+    std::atomic<uint64_t> m_replaceAsked{0};
+    std::mutex m_replaceLock;
+    uint64_t m_replaceApplied = 0;  // guarded by m_replaceLock
 
     std::atomic<ZUVSDK::IAuthServiceExt*> m_authService{nullptr};
     std::atomic<ZUVSDK::ISettingServiceExt*> m_settingService{nullptr};

@@ -12,8 +12,10 @@
 #include <QObject>
 #include <QStandardPaths>
 
+#include <atomic>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace ZUVSDK;
@@ -375,6 +377,29 @@ TEST_F(WorkflowTest, AJoinAgainTakesTheCameraEffectsUpAgain)
     EXPECT_EQ(adapter->callsNamed("setReplaceEffectOptions"),
               std::vector<std::string>{"setReplaceEffectOptions(true,/pictures/dusk.png)"});
     wf->setSettingService(nullptr);
+}
+
+// The background switches reach the engine from workers of their own: one that is overtaken by a
+// later switch must not undo it.
+TEST_F(WorkflowTest, ALaterBackgroundSwitchIsNotUndoneByAnEarlierOne)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> first{true};
+    MeetingWorkFlowMgr::setReplaceEffectPauseForTests([&] {
+        if (first.exchange(false))
+            released.wait();
+    });
+    EXPECT_EQ(wf->setReplaceEffectOptions(true, "/pictures/dusk.png"), SDKERR_SUCCESS);
+    // The first worker is held before the adapter; the second one, asked later, goes first.
+    while (first.load())
+        std::this_thread::yield();
+    EXPECT_EQ(wf->setReplaceEffectOptions(false, ""), SDKERR_SUCCESS);
+    EXPECT_TRUE(adapter->waitForCall("setReplaceEffectOptions"));
+    release.set_value();
+    wf->waitForWorkers();
+    MeetingWorkFlowMgr::setReplaceEffectPauseForTests(nullptr);
+    EXPECT_EQ(adapter->callsNamed("setReplaceEffectOptions"), std::vector<std::string>{"setReplaceEffectOptions(false,)"});
 }
 
 TEST_F(WorkflowTest, StartWithAReadyTokenJoinsAtOnce)
