@@ -4,7 +4,7 @@
 // drawn bold or as a picture.
 // And Alice, who made the meeting, hands the host role to Bob, leaves and joins again: she is asked
 // whether to take it back from him (named as typed); "No" leaves Bob host; the next time "Ok" makes
-// her host, both windows told.
+// her host, both windows told. When Bob comes in first, Alice is asked at her join all the same.
 // Screenshots go to <build>/test-artifacts/road_names/.
 
 #include "RoadDriver.h"
@@ -192,6 +192,33 @@ TEST_F(NamesRoad, TheCreatorIsAskedToReclaimTheHostRole)
     EXPECT_TRUE(toastSays(b, "Host has been changed to Alice")) << "Bob was not told";
     EXPECT_NE(roleOf("ubob"), "presenter") << "Bob is still host at the server";
     shoot("reclaimed");
+}
+
+// Bob comes in before Alice, who made the meeting: he hosts, she is asked to take the role back
+// at her join, and "Ok" makes her host at the server, both windows told.
+TEST_F(NamesRoad, TheCreatorComingInSecondTakesTheHostRoleBack)
+{
+    const QString signedIn = startAndSignIn(desk(), pair.a, pair.b, 120000, kStepMs, pair.bobName);
+    ASSERT_TRUE(signedIn.isEmpty()) << signedIn.toStdString();
+    const QString made = pair.create();
+    ASSERT_TRUE(made.isEmpty()) << made.toStdString();
+    for (Client* c : {&pair.b, &pair.a}) {
+        const QString why = c->joinByNumber(desk(), pair.number, kStepMs);
+        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+        const QString in = pair.joined(*c);
+        ASSERT_TRUE(in.isEmpty()) << in.toStdString();
+    }
+    const QString placed = pair.arrange();
+    ASSERT_TRUE(placed.isEmpty()) << placed.toStdString();
+    EXPECT_EQ(roleOf("ubob"), "presenter") << "the first one in hosts";
+
+    const QString ok = answerReclaim("btnConfirm");
+    ASSERT_TRUE(ok.isEmpty()) << ok.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return roleOf("ualice") == "presenter"; }, kStepMs)) << "Alice is no host at the server";
+    EXPECT_TRUE(toastSays(pair.a, "You have reclaimed host")) << "Alice was not told";
+    EXPECT_TRUE(toastSays(pair.b, "Host has been changed to Alice")) << "Bob was not told";
+    EXPECT_NE(roleOf("ubob"), "presenter") << "Bob is still host at the server";
+    shoot("second-reclaimed");
 }
 
 }  // namespace

@@ -59,7 +59,9 @@ function register(ctx) {
           ifPublishMultiStream: Boolean(conference && conference.if_publish_multi_stream === 1),
           extension: {} },
         participants: new Map(), streams: new Map(), pending: new Map(), records: new Map(), resources: new Map(),
-        layouts: new FreeLayoutStore(), whiteboardStreamIds: [] });
+        layouts: new FreeLayoutStore(), whiteboardStreamIds: [],
+        // The meeting's creator is its record's, as the clients take it, whoever comes in first.
+        creatorUserId: (conference && typeof conference.uid === 'string' && conference.uid) || '' });
     }
     return rooms.get(id);
   }

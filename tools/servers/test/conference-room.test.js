@@ -111,6 +111,24 @@ test('the host role handed over: the giver steps down first, then the other is p
   ]);
 });
 
+test('the meeting\'s creator is its record\'s: one who comes in first does not become it', () => {
+  const ctx = { control: { get() {}, post() {} }, onReset() {},
+    store: { conferences: new Map([['c1', { app_mode: 1, uid: 'ualice' }]]) } };
+  room.register(ctx);
+  const rooms = ctx.conferenceRoom;
+  const join = (uid, participantId) => {
+    const session = { socket: { connected: true, emit() {}, disconnect() {} }, participantId, roomId: 'r1', uid };
+    rooms.login(session, { roomId: 'r1', conferenceId: 'c1', uid }, {});
+    return { session };
+  };
+  const bob = join('ubob', 'p-b');
+  const alice = join('ualice', 'p-a');
+  const carol = join('ucarol', 'p-c');
+  assert.strictEqual(ask(rooms, carol, 'participant-control', { id: 'p-b', operation: 'recyclePresenter' })[0], 'error');
+  assert.strictEqual(ask(rooms, alice, 'participant-control', { id: 'p-b', operation: 'recyclePresenter' })[0], 'ok');
+  assert.strictEqual(ask(rooms, bob, 'participant-control', { id: 'p-a', operation: 'recyclePresenter' })[0], 'error');
+});
+
 test('a closed conference tells everyone it closed before their links go; a dropped one is told why', async () => {
   const rooms = service();
   const alice = connect(rooms, 'ualice', 'p-a');

@@ -664,7 +664,11 @@ void MeetingParticipantControllerImpl::notifyRoleChanged(const char* userId, con
                  oldRole.c_str(), newRole.c_str());
         record->setRole(5);
         record->setCloudRecordPermission(false);
-        if ((oldRole == "guest" && newRole == "viewer") || (oldRole == "viewer" && newRole == "guest")) {
+        // A host stepping down lands on the stage as a guest, or off it as a viewer when the stage
+        // is full: that change is a stage change too.
+        bool stageRole = newRole == "guest" || newRole == "viewer";
+        bool fromStageRole = oldRole == "guest" || oldRole == "viewer" || oldRole == "presenter";
+        if (stageRole && fromStageRole && oldRole != newRole) {
             std::string answer = workflow()->getUserData(userId ? userId : "", "onStage");
             onStage = util::compareString(answer, std::string("true"));
             bool wasOnStage = record->isOnStage();

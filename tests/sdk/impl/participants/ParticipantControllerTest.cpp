@@ -216,6 +216,8 @@ TEST(RosterStage, GuestViewerRoleChangeFollowsTheStageOfTheUserData)
         {"viewer to guest, true", "viewer", "guest", "true", false, 1, true, false, true},
         {"viewer to guest, already on stage", "viewer", "guest", "true", true, -1, true, false, true},
         {"guest to presenter", "guest", "presenter", "false", true, -1, true, false, false},
+        {"host steps down onto a full stage", "presenter", "viewer", "false", true, 0, false, true, true},
+        {"host steps down to guest", "presenter", "guest", "true", true, -1, true, false, true},
         {"viewer to viewer", "viewer", "viewer", "false", true, -1, true, false, false},
     };
     int n = 0;
