@@ -31,6 +31,9 @@ function dropSession(session, why) {
   session.socket.disconnect(true);
 }
 
+// The keys of a participant's extension that others give him.
+const HOST_GIVEN_EXTENSION = ['reward', 'white_mute', 'black_mute'];
+
 function register(ctx) {
   const { control } = ctx;
   const rooms = new Map(); // room id -> room
@@ -457,6 +460,11 @@ function register(ctx) {
         const target = room.participants.get(targetId);
         if (!target) return refuse('No such participant');
         if (target !== p && !isHost(room, p)) return refuse('Not allowed');
+        // A reward and the chat room's flags are given (by the host, by the meeting server's lists),
+        // not one's own to take: his client type and the like stay his.
+        if (!isHost(room, p) && isPlainObject(body.extension) && HOST_GIVEN_EXTENSION.some((k) => k in body.extension)) {
+          return refuse('Not allowed');
+        }
         if (body.role !== undefined) {
           // On stage and off it (guest, viewer); the host role moves only by handing it over.
           if (!isHost(room, p) || isHost(room, target)) return refuse('Not allowed');

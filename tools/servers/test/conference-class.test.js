@@ -136,6 +136,17 @@ test('a hand: the student raises his own, the host lowers it, another student ca
   assert.deepStrictEqual(hands, { 'p-a': 'down', 'p-b': 'down', 'p-c': 'up', 'p-d': 'down' });
 });
 
+test('a reward and the chat flags are the host\'s to give, not a student\'s to take; his client type is his', () => {
+  const { rooms, alice, bob } = classOf();
+  const extensionOf = (id) => roomNow(rooms, alice).participants.find((q) => q.id === id).extension;
+  for (const extension of [{ reward: 5 }, { white_mute: true }, { black_mute: false, clientType: '2D' }]) {
+    assert.strictEqual(ask(rooms, bob, 'updateParticipant', { id: 'p-b', extension })[0], 'error', JSON.stringify(extension));
+  }
+  assert.strictEqual(ask(rooms, bob, 'updateParticipant', { id: 'p-b', extension: { clientType: '2D' } })[0], 'ok');
+  assert.strictEqual(ask(rooms, alice, 'updateParticipant', { id: 'p-b', extension: { reward: 1 } })[0], 'ok');
+  assert.deepStrictEqual([extensionOf('p-b').reward, extensionOf('p-b').clientType], [1, '2D']);
+});
+
 test('mute-all: the host mutes everyone, with or without their own unmute, and a late student joins muted', () => {
   const { rooms, alice, bob, carol } = classOf();
   assert.strictEqual(ask(rooms, bob, 'updateConference', { audioMuted: true, allowUnmuteBySelf: false })[0], 'error');
