@@ -545,7 +545,15 @@ void ConferenceClient::ParseStreamInfo(const sio::message::ptr& description,
     if (room == CurrentConferenceInfo() || joining) {
         std::lock_guard lock(stream_tables_mutex_);
         remote_stream_map_[stored->Id()] = stored;
-        remote_stream_type_map_[stored->Id()] = parsed.type_code;
+        // The kept object decides whether the stream is mixed: the mixed-stream events cast to
+        // it, so a forwarded stream described again as mixed keeps the kind it had.
+        int code = parsed.type_code;
+        if (code == kMixedStream && !std::dynamic_pointer_cast<RemoteMixedStream>(stored)) {
+            auto old = remote_stream_type_map_.find(stored->Id());
+            code = old != remote_stream_type_map_.end() && old->second != kMixedStream ? old->second
+                                                                                     : kForwardStream;
+        }
+        remote_stream_type_map_[stored->Id()] = code;
     }
     if (joining || updated) return;
     if (parsed.type_code == kMixedStream) {

@@ -477,6 +477,23 @@ TEST_F(ConferenceClientTest, SignalingHandlersUpdateTheRoomAndTellTheObservers)
     EXPECT_EQ(pad->assignMode, "manual");
 }
 
+// A stream described again keeps its object, and with it its kind: a forwarded stream that a
+// later description calls mixed takes no mixed-stream events (its object is no mixed stream).
+TEST_F(ConferenceClientTest, AForwardedStreamDescribedAsMixedStaysForwarded)
+{
+    loggedIn();
+    client->OnStreamUpdated(
+        msg(R"({"id":"s1","event":{"field":".","value":{"id":"s1","type":"mixed","media":{}}}})"));
+    client->OnStreamUpdated(msg(R"({"id":"s1","event":{"field":"video.layout"}})"));
+    client->OnStreamUpdated(msg(R"({"id":"s1","event":{"field":"activeInput","value":"p2"}})"));
+    drain();
+    EXPECT_TRUE(log.take().empty());
+    auto s1 = client->RemoteStreamById("s1");
+    ASSERT_TRUE(s1);
+    EXPECT_EQ(s1, client->CurrentConferenceInfo()->StreamById("s1"));
+    EXPECT_FALSE(std::dynamic_pointer_cast<RemoteMixedStream>(s1));
+}
+
 TEST_F(ConferenceClientTest, ARoomInformationReplyRenewsTheIceServers)
 {
     loggedIn();
