@@ -825,13 +825,16 @@ void ConferenceClient::TriggerOnStreamUpdated(const sio::message::ptr& message)
         return;
     }
     auto value = Member(event, "value");
+    // The table's type follows the newest description, the object the first: a stream first
+    // described as forwarded and later as mixed is still a plain stream.
+    auto mixed = type == kMixedStream ? std::dynamic_pointer_cast<RemoteMixedStream>(stream) : nullptr;
     if (type == kMixedStream && field == "video.layout") {
-        std::static_pointer_cast<RemoteMixedStream>(stream)->OnVideoLayoutChanged();
+        if (mixed) mixed->OnVideoLayoutChanged();
         return;
     }
     if (type == kMixedStream && field == "activeInput") {
-        if (value && value->get_flag() == Flag::flag_string)
-            std::static_pointer_cast<RemoteMixedStream>(stream)->OnActiveInputChanged(value->get_string());
+        if (mixed && value && value->get_flag() == Flag::flag_string)
+            mixed->OnActiveInputChanged(value->get_string());
         return;
     }
     if (field == "audio.status" || field == "video.status") {

@@ -494,6 +494,36 @@ TEST_F(ConferenceClientTest, AForwardedStreamDescribedAsMixedStaysForwarded)
     EXPECT_FALSE(std::dynamic_pointer_cast<RemoteMixedStream>(s1));
 }
 
+// Layout and active-input notices go to a mixed stream's observers, and only to a stream that
+// is one: an id first described as forwarded and then as mixed is still a plain stream.
+TEST_F(ConferenceClientTest, MixNoticesReachOnlyMixedStreams)
+{
+    struct MixObserver : RemoteMixedStreamObserver {
+        std::vector<std::string> heard;
+        void OnVideoLayoutChanged() override { heard.push_back("layout"); }
+        void OnActiveInputChanged(const std::string& id) override { heard.push_back("active " + id); }
+    } observer;
+    loggedIn();
+    client->OnStreamAdded(msg(R"({"id":"m","type":"mixed","info":{"label":"common"},"media":{}})"));
+    client->OnStreamAdded(msg(R"({"id":"s2","type":"forward","info":{"owner":"p2"},"media":{}})"));
+    client->OnStreamAdded(msg(R"({"id":"s2","type":"mixed","info":{"label":"common"},"media":{}})"));
+    drain();
+    auto mixed = std::dynamic_pointer_cast<RemoteMixedStream>(client->CurrentConferenceInfo()->StreamById("m"));
+    ASSERT_TRUE(mixed);
+    mixed->AddObserver(observer);
+    for (const char* id : {"s2", "m"}) {
+        const std::string target = id;
+        client->OnStreamUpdated(msg(R"({"id":")" + target + R"(","event":{"field":"video.layout"}})"));
+        client->OnStreamUpdated(
+            msg(R"({"id":")" + target + R"(","event":{"field":"activeInput","value":"s1"}})"));
+    }
+    drain();
+    mixed->RemoveObserver(observer);
+    EXPECT_EQ(observer.heard, (std::vector<std::string>{"layout", "active s1"}));
+    EXPECT_EQ(std::dynamic_pointer_cast<RemoteMixedStream>(client->CurrentConferenceInfo()->StreamById("s2")),
+              nullptr);
+}
+
 TEST_F(ConferenceClientTest, ARoomInformationReplyRenewsTheIceServers)
 {
     loggedIn();
