@@ -59,6 +59,15 @@ QBrushHelper* boardOf(LeftPanelViewPrivate* d)
 {
     return d ? qobject_cast<QBrushHelper*>(d->m_pBrushHelper.data()) : nullptr;
 }
+
+// A point the board reports lies on its drawing surface; the author labels stand in the main window.
+QPoint inMainWindow(const QBrushHelper* board, QPoint point)
+{
+    QWidget* surface = board ? board->surface() : nullptr;
+    QWidget* main = Singleton<AppData>::instance()->mainWindow();
+    if (!surface || !main) return point;
+    return main->isAncestorOf(surface) ? surface->mapTo(main, point) : main->mapFromGlobal(surface->mapToGlobal(point));
+}
 }  // namespace
 
 MeetingToolbarManager::MeetingToolbarManager(std::shared_ptr<ToolbarRoad> road)
@@ -829,7 +838,10 @@ void MeetingToolbarManager::createBrushHelper(QWidget*)
         connect(board, &QBrushHelper::brushError, this, [this](QBrushHelper::Error e) { onBrushError(int(e)); });
         connect(board, &QBrushHelper::historySyncFinished, this, &MeetingToolbarManager::onHistorySyncFinished);
         connect(board, &QBrushHelper::hideAuthorLabel, this, &MeetingToolbarManager::hideAuthorLabel);
-        connect(board, &QBrushHelper::updateAuthorLabel, this, &MeetingToolbarManager::showBrushAuthorLabel);
+        connect(board, &QBrushHelper::updateAuthorLabel, this, [this, board](const QString& id, int x, int y) {
+            const QPoint at = inMainWindow(board, QPoint(x, y));
+            showBrushAuthorLabel(id, at.x(), at.y());
+        });
         connect(board, &QBrushHelper::updateMovedAuthorLabel, this, [this](const QString& id, float, float) {
             if (m_pParentWidget) showBrushAuthorLabel(id, m_pParentWidget->width() / 2, m_pParentWidget->height() / 2);
         });

@@ -172,6 +172,10 @@ BrushV2Window* QBrushHelper::window() const
 {
     return d->window.data();
 }
+QWidget* QBrushHelper::surface() const
+{
+    return d->window.data();
+}
 std::shared_ptr<QBrushRichEditor> QBrushHelper::richEditor() const
 {
     return d->richEditor;

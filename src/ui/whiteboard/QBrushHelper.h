@@ -119,6 +119,8 @@ public:
     // For the host and its tests: the library objects, null before create.
     std::shared_ptr<BrushV2View> view() const;
     BrushV2Window* window() const;
+    // The drawing surface as a widget: the author points the board reports lie on it.
+    QWidget* surface() const;
     std::shared_ptr<QBrushRichEditor> richEditor() const;
 
 public slots:

@@ -12,6 +12,7 @@
 #include "MeetingToolbarManager.h"
 #include "RecordToolbarWidget.h"
 #include "SideBar.h"
+#include "labels/AuthorLabel.h"
 #include "QBrushHelper.h"
 #include "hubs/ChatOverlayHub.h"
 #include "hubs/PluginMgr.h"
@@ -905,3 +906,43 @@ TEST(ToolbarByName, MethodsCalledByNameAreOnTheMetaObjects)
     for (const auto& c : cases)
         EXPECT_GE(c.meta->indexOfMethod(c.signature), 0) << c.meta->className() << "::" << c.signature;
 }
+
+// The application data takes the meeting window by its class name.
+class MeetingMainWindow : public QWidget {
+    Q_OBJECT
+};
+
+namespace {
+
+// A remote drawer's label stands where his pen is: the board reports the point on its own drawing
+// surface, which lies inside the meeting window away from its corner.
+TEST_F(ToolbarTest, AnAuthorLabelStandsAtTheRemotePen)
+{
+    road->mode = 2;
+    MeetingMainWindow main;
+    main.resize(1280, 760);
+    auto* content = new QWidget(&main);
+    content->setGeometry(20, 40, 1240, 700);
+    AppData* app = Singleton<AppData>::instance();
+    app->modalWidgetParent = &main;
+    app->contentWidget = content;
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    manager->createBrushHelper();
+    auto* board = qobject_cast<QBrushHelper*>(data.m_pBrushHelper.data());
+    ASSERT_TRUE(board && board->surface());
+    const QPoint pen(100, 50);
+    emit board->updateAuthorLabel("ann", pen.x(), pen.y());
+    auto* label = main.findChild<AuthorLabel*>();
+    ASSERT_TRUE(label);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->pos(), board->surface()->mapTo(&main, pen));
+    EXPECT_NE(label->pos(), pen);
+    delete board;
+    app->modalWidgetParent = nullptr;
+    app->contentWidget = nullptr;
+}
+
+}  // namespace
+
+#include "ToolbarTest.moc"
