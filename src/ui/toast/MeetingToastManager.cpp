@@ -1,8 +1,10 @@
 #include "MeetingToastManager.h"
 
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QJsonDocument>
+#include <QMoveEvent>
 #include <QScreen>
 #include <QtDebug>
 
@@ -41,6 +43,11 @@ bool MeetingToastManager::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_reference &&
         (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show))
         placeAll();
+    // The raise-hand bubble, a window of its own placed by the roster button, goes along with a move.
+    if (watched == m_reference && event->type() == QEvent::Move && m_raiseHand && m_raiseHand->isVisible()) {
+        const auto* move = static_cast<QMoveEvent*>(event);
+        m_raiseHand->move(m_raiseHand->pos() + move->pos() - move->oldPos());
+    }
     return QObject::eventFilter(watched, event);
 }
 
