@@ -78,6 +78,15 @@ struct VectorList : ZUVSDK::IList<T*> {
     T* item(int i) override { return i >= 0 && i < count() ? &items[std::size_t(i)] : nullptr; }
 };
 
+// Two devices, "one" and "two", none selected.
+template <typename List>
+void twoDevices(List& list)
+{
+    list.items.resize(2);
+    list.items[0].id = L"one";
+    list.items[1].id = L"two";
+}
+
 // The real audio context (device tests over PulseAudio); its lists stand in for the engine's
 // device detection: the server's sinks and sources as they are now, or a fixed list.
 class TestAudioContext : public ZUVSDK::AudioSettingContext {
@@ -600,10 +609,7 @@ TEST_F(SettingsDialogTest, FullHdWithoutSupportFallsBackToHd)
 TEST_F(SettingsDialogTest, AutomaticGainHoldsTheMicrophoneSliderFromTheStart)
 {
     audio.fromServer = false;
-    MicEntry a, b;
-    a.id = L"one";
-    b.id = L"two";
-    audio.mics.items = {a, b};
+    twoDevices(audio.mics);
     struct Case {
         bool offered, on, sliderEnabled;
     } cases[] = {{true, true, false}, {true, false, true}, {false, true, true}};
@@ -620,10 +626,7 @@ TEST_F(SettingsDialogTest, AutomaticGainHoldsTheMicrophoneSliderFromTheStart)
 TEST_F(SettingsDialogTest, SliderJumpsToThePointerAndSendsOnRelease)
 {
     audio.fromServer = false;
-    SpeakerEntry a, b;
-    a.id = L"one";
-    b.id = L"two";
-    audio.speakers.items = {a, b};
+    twoDevices(audio.speakers);
     SettingsDialog* d = open();
     d->show();
     QSlider* slider = d->sliderSpeakerVolume;
