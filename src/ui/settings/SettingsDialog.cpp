@@ -601,6 +601,12 @@ void SettingsDialog::initDialog()
     initSpeakerList();
     initMicrophoneList();
 
+    {
+        QSignalBlocker block(comboBoxNosieCancelation);
+        comboBoxNosieCancelation->setCurrentIndex(audio->getSuppressBackgroundNoiseLevel());
+    }
+    groupBoxNosieCancelation->setVisible(audio->isBackgroundNoiseSuppressEnabled());
+    HLine2->setVisible(audio->isBackgroundNoiseSuppressEnabled());
     float max = 255.0f, current = 0.0f;
     audio->getSpeakerVol(current);
     audio->getSpeakerMaxVol(max);
@@ -623,6 +629,11 @@ void SettingsDialog::initDialog()
         sliderMicrophoneVolume->setSingleStep(1);
         sliderMicrophoneVolume->setValue(int(current));
     }
+    checkBoxConnectSpeaker->setChecked(audio->isJoinWithComputerAudioEnabled());
+    checkBoxConnectDevice->setChecked(audio->isJoinWithComputerAudioEnabled());
+    checkBoxMuteDefault->setChecked(audio->isAutoMuteSelfWhenJoinEnabled());
+    // Read before the slider rule below: while the automatic gain runs, the gain sets the volume.
+    checkBoxAudioAnalogGain->setChecked(audio->isAutoAdjustMicEnabled());
     enableMicrophoneVolumeCtrl();
     initVideoResolution();
 
@@ -631,16 +642,6 @@ void SettingsDialog::initDialog()
         checkBoxPlayToneWhenJoin->setChecked(p->isPlayEnterToneEnabled());
         checkBoxPlayToneWhenLeft->setChecked(p->isPlayExitToneEnabled());
     }
-    checkBoxConnectSpeaker->setChecked(audio->isJoinWithComputerAudioEnabled());
-    checkBoxConnectDevice->setChecked(audio->isJoinWithComputerAudioEnabled());
-    checkBoxMuteDefault->setChecked(audio->isAutoMuteSelfWhenJoinEnabled());
-    checkBoxAudioAnalogGain->setChecked(audio->isAutoAdjustMicEnabled());
-    {
-        QSignalBlocker block(comboBoxNosieCancelation);
-        comboBoxNosieCancelation->setCurrentIndex(audio->getSuppressBackgroundNoiseLevel());
-    }
-    groupBoxNosieCancelation->setVisible(audio->isBackgroundNoiseSuppressEnabled());
-    HLine2->setVisible(audio->isBackgroundNoiseSuppressEnabled());
     if (ZUVSDK::IGeneralSettingContext* g = m_settingService->getGeneralSettings()) {
         checkBoxDualMonitors->setChecked(g->isDualScreenModeEnabled());
         checkBoxFullScreenWhenViewShare->setChecked(g->isAutoFullScreenVideoWhenViewShareEnabled());

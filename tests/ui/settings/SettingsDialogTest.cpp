@@ -78,6 +78,15 @@ struct VectorList : ZUVSDK::IList<T*> {
     T* item(int i) override { return i >= 0 && i < count() ? &items[std::size_t(i)] : nullptr; }
 };
 
+// Two devices, "one" and "two", none selected.
+template <typename List>
+void twoDevices(List& list)
+{
+    list.items.resize(2);
+    list.items[0].id = L"one";
+    list.items[1].id = L"two";
+}
+
 // The real audio context (device tests over PulseAudio); its lists stand in for the engine's
 // device detection: the server's sinks and sources as they are now, or a fixed list.
 class TestAudioContext : public ZUVSDK::AudioSettingContext {
@@ -250,7 +259,7 @@ bool waitFor(const std::function<bool()>& done)
 
 struct MeetingState {
     int mode = 1, n = 9, grid = 9;
-    bool fhdSupport = true;
+    bool fhdSupport = true, autoGain = false;
 };
 MeetingState g_meeting;
 
@@ -596,13 +605,28 @@ TEST_F(SettingsDialogTest, FullHdWithoutSupportFallsBackToHd)
     EXPECT_TRUE(d->checkBoxEnableHD->isChecked());  // the box shows the HD now in force
 }
 
+// While the meeting's automatic gain runs, the microphone's volume is the gain's, not the slider's.
+TEST_F(SettingsDialogTest, AutomaticGainHoldsTheMicrophoneSliderFromTheStart)
+{
+    audio.fromServer = false;
+    twoDevices(audio.mics);
+    struct Case {
+        bool offered, on, sliderEnabled;
+    } cases[] = {{true, true, false}, {true, false, true}, {false, true, true}};
+    for (const Case& c : cases) {
+        g_meeting.autoGain = c.offered;
+        audio.setAutoAdjustMicFlag(c.on);
+        SettingsDialog* d = open();
+        EXPECT_EQ(d->checkBoxAudioAnalogGain->isChecked(), c.on);
+        EXPECT_EQ(d->sliderMicrophoneVolume->isEnabled(), c.sliderEnabled) << c.offered << " " << c.on;
+        delete dialog.data();
+    }
+}
+
 TEST_F(SettingsDialogTest, SliderJumpsToThePointerAndSendsOnRelease)
 {
     audio.fromServer = false;
-    SpeakerEntry a, b;
-    a.id = L"one";
-    b.id = L"two";
-    audio.speakers.items = {a, b};
+    twoDevices(audio.speakers);
     SettingsDialog* d = open();
     d->show();
     QSlider* slider = d->sliderSpeakerVolume;
@@ -819,7 +843,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    SettingsDialog::setMeeting({[] { return g_meeting.mode; }, [] { return g_meeting.n; }, [] { return false; },
+    SettingsDialog::setMeeting({[] { return g_meeting.mode; }, [] { return g_meeting.n; }, [] { return g_meeting.autoGain; },
                                 [] { return g_meeting.fhdSupport; }, [] { return true; },
                                 [] { return g_meeting.grid; }});
     PrivatePulse pulse;
