@@ -99,6 +99,7 @@ ToolHostRoad makeDefaultToolHostRoad()
     r.meetingLocked = [cm] { return cm()->isMeetingLocked(); };
     r.memberFull = [app] { return app()->IsMemberFull(); };
     r.unlockMeeting = [cm] { cm()->lockMeeting(false); };
+    r.selfInviteeId = [app] { return app()->selfThirdPartyUid; };
     r.participantCount = [cm] { return cm()->getParticipantsCount(); };
     r.callingCount = [app] { return app()->GetUserNumberInCalling(); };
     r.maxMembers = [app] { return app()->maxMembers; };

@@ -67,6 +67,9 @@ struct ToolHostRoad {
     // invitation itself; answers to the selector page.
     std::function<bool()> meetingLocked, memberFull;
     std::function<void()> unlockMeeting;
+    // The local user's id as the selector page and the invitation name users (the account's user
+    // id), not the conference's user id.
+    std::function<QString()> selfInviteeId;
     std::function<int()> participantCount, callingCount, maxMembers;
     std::function<bool(const QString& userId)> isCalling;
     std::function<void(const QString& userId, const QString& name, const QString& avatar)> addCalling;

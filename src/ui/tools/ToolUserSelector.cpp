@@ -99,7 +99,7 @@ bool MoreToolPanel::handleUserSelect(const QString&, const QJsonObject& data, co
 
 QString MoreToolPanel::inviteSelected(const QJsonArray& users)
 {
-    const QString self = m_road.selfUserId ? m_road.selfUserId() : QString();
+    const QString self = m_road.selfInviteeId ? m_road.selfInviteeId() : QString();
     const qint64 selfId = self.toLongLong();
     QList<qint64> list;
     int skipped = 0;

@@ -1037,6 +1037,19 @@ TEST(ToolHostRoadTest, CameraArrangementIsTheClassLayerType)
     app->currentVideoLayout = galleryBefore;
 }
 
+// The selector's page and the invitation name users by their account's user id, which the
+// conference stores for the local user on joining; the conference's own user id is another.
+TEST(ToolHostRoadTest, TheSelectorKnowsTheUserByHisAccountId)
+{
+    const ToolHostRoad road = makeDefaultToolHostRoad();
+    AppData* app = Singleton<AppData>::instance();
+    const QString before = app->selfThirdPartyUid;
+    app->selfThirdPartyUid = QStringLiteral("100001");
+    ASSERT_TRUE(road.selfInviteeId);
+    EXPECT_EQ(road.selfInviteeId(), QStringLiteral("100001"));
+    app->selfThirdPartyUid = before;
+}
+
 // Only the exact ids open the panel's dialogs; a configured web tool of another letter case is a
 // page with the resource address. A singleton library tool comes back instead of starting again,
 // and an open dialog is brought back at its size.
@@ -1298,7 +1311,9 @@ protected:
         ToolPanel::SetUp();
         m.configPath = dir.filePath("none.json");
         ToolHostRoad r = road();
-        r.selfUserId = [] { return QStringLiteral("7"); };
+        // The conference knows the user by another id than the page and the invitation do.
+        r.selfUserId = [] { return QStringLiteral("ualice"); };
+        r.selfInviteeId = [] { return QStringLiteral("7"); };
         r.participantCount = [this] { return participants; };
         r.callingCount = [this] { return calling; };
         r.maxMembers = [] { return 32; };
