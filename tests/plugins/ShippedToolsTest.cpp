@@ -18,7 +18,8 @@ TEST(ShippedTools, EveryConfiguredPluginLoads)
                                          {"temporary_question_id", "QuizTool"},
                                          {"random_roll_call_id", "PickerTool"},
                                          {"rush_to_answer_id", "BuzzerTool"},
-                                         {"share", "SendOutTool"}};
+                                         {"share", "SendOutTool"},
+                                         {"camera", "TileCameraTool"}};  // no library: the program's own
     EXPECT_EQ(mgr.plugins().keys(), classes.keys());
     for (auto it = classes.cbegin(); it != classes.cend(); ++it) {
         const QSharedPointer<IToolPlugin> plugin = mgr.find(it.key());

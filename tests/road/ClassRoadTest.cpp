@@ -1101,6 +1101,33 @@ TEST_F(OnlineClass, ARecordingInARoomIsConvertedWhenItsMemberLeavesFromTheRoom)
 // follows: Bob's stream, subscribed a second time in the room, is recorded through the
 // subscription that remains. Alice makes Bob the host, both record one video, Bob ends the
 // meeting: both MP4s hold his moving picture.
+// The teacher double-clicks the student's tile in her strip: his video goes into a camera window
+// on her screen and, through the class's free layout, on his.
+TEST_F(OnlineClass, TheTeachersDoubleClickPutsTheStudentsVideoIntoACameraWindowForBoth)
+{
+    const QString met = pair.meet(true);
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    const QString staged = pair.bringBobOnStage(artifacts);
+    ASSERT_TRUE(staged.isEmpty()) << staged.toStdString();
+    const auto cameraWindow = [](Client& who) {
+        for (const QJsonValue& v : who.widgets("ToolWidget"))
+            if (v.toObject().value("visible").toBool()) return true;
+        return false;
+    };
+    const QString bobsTile = "VideoDockArea/VideoContainer@" + pair.bobName;
+    for (int attempt = 0; attempt < 3 && !cameraWindow(a); ++attempt) {
+        const std::optional<QRect> tile = settledRect(desk, a, bobsTile, pair.aliceWindow, kStepMs);
+        ASSERT_TRUE(tile) << "Alice's strip shows no tile of Bob";
+        desk.activate(pair.aliceWindow);
+        desk.doubleClick(tile->center().x(), tile->center().y());
+        waitUntil([&] { return cameraWindow(a); }, kStepMs / 3);
+    }
+    EXPECT_TRUE(cameraWindow(a)) << "Alice's double click opened no camera window: " << windows(a).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return cameraWindow(b); }, kStepMs))
+        << "Bob's window shows no camera window of Alice's layer: " << windows(b).toStdString();
+    shoot("camera-window");
+}
+
 TEST_F(OnlineClass, OneVideoRecordedAfterBreakoutRoomsShowsTheCamera)
 {
     const QString met = pair.meet(false);

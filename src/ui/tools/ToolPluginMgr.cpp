@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QPluginLoader>
 
+#include "TileCameraTool.h"
 #include "util/Singleton.h"
 
 namespace {
@@ -17,6 +18,13 @@ constexpr auto kIid = ZUVTavora_IToolPlugin_IID;
 
 // The plug-in object belongs to its loader, which never unloads: holders must not delete it.
 void keepPlugin(IToolPlugin*) {}
+
+// Lives as long as a loaded library would: open windows keep pointers to their tool.
+QSharedPointer<IToolPlugin> tileCameraTool()
+{
+    static TileCameraTool* tool = new TileCameraTool;
+    return QSharedPointer<IToolPlugin>(tool, keepPlugin);
+}
 
 bool has(const QJsonObject& o, const char* key) { return o.contains(QLatin1String(key)); }
 bool boolOf(const QJsonObject& o, const char* key) { return o.value(QLatin1String(key)).toBool(); }
@@ -245,6 +253,14 @@ void ToolPluginMgr::addLibraryTool(const IToolPlugin::Config& config)
     m_alive.insert(config.id, QPointer<QObject>(static_cast<QObject*>(plugin.data())));
 }
 
+void ToolPluginMgr::addInProcessTool(const IToolPlugin::Config& config, const QSharedPointer<IToolPlugin>& plugin)
+{
+    plugin->m_config = config;
+    if (!plugin->init()) return;
+    m_plugins.insert(config.id, plugin);
+    m_alive.insert(config.id, QPointer<QObject>(static_cast<QObject*>(plugin.data())));
+}
+
 void ToolPluginMgr::loadNativePlugins()
 {
     for (const QString& text : {cameraConfig(), shareConfig()}) {
@@ -257,6 +273,9 @@ void ToolPluginMgr::loadNativePlugins()
                 qInfo().noquote() << "built-in tool" << config.id << "left out:" << fileName << "is not installed in"
                                   << m_pluginFolder;
             }
+            // Camera windows show the video manager's tiles and need no library: without one the
+            // teacher's layering and the host's windows had no window to open.
+            if (config.id == QLatin1String("camera")) addInProcessTool(config, tileCameraTool());
             continue;
         }
         addLibraryTool(config);

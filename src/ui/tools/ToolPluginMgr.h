@@ -70,6 +70,8 @@ public:
 
 private:
     void addLibraryTool(const IToolPlugin::Config& config);
+    // A tool made in the program itself, kept like a loaded one.
+    void addInProcessTool(const IToolPlugin::Config& config, const QSharedPointer<IToolPlugin>& plugin);
     QString localised(const QJsonValue& texts) const;
 
     QMap<QString, IToolPlugin::Config> m_customConfigs;

@@ -38,6 +38,7 @@
 #include "labels/ZUVAduioLabel.h"
 #include "MoreToolPanel.h"
 #include "SideTaskbar.h"
+#include "SyncDataMgr.h"
 #include "ToolPluginMgr.h"
 #include "ZUVWebWidget.h"
 #include "WebProfile.h"
@@ -1146,6 +1147,37 @@ TEST_F(ToolPanel, ARemovedWindowTakesItsToolsPageAndGivesBackAHandedInView)
         EXPECT_FALSE(view->parentWidget());
     }
     delete view.data();
+}
+
+// No camera tool library is installed: a camera window still opens around the tile handed in,
+// keeps the tile through its closing, and its add message names the video it shows, so that the
+// others find it.
+TEST_F(ToolPanel, ACameraWindowOpensWithoutTheCameraLibraryAndNamesItsVideo)
+{
+    start(baseTools());
+    QPointer<QWidget> tile = new QWidget;
+    ToolWidget* window = panel->create("u_1_cam", "camera", tile, nullptr, {});
+    ASSERT_TRUE(window) << "no window for the teacher's layering";
+    EXPECT_EQ(window->pluginId(), "camera");
+    ASSERT_TRUE(window->toolPlugin());
+    const QJsonObject shown{{"no", 0}, {"uid", "u_1"}, {"did", "cam"}};
+    window->toolPlugin()->recvData(window->centerWidget(), shown);
+    EXPECT_EQ(SyncDataMgr::dataToJson(window, {}), shown);
+
+    // A received add message carries the keys in its data: the receiver's window keeps those alone.
+    QPointer<QWidget> other = new QWidget;
+    ToolWidget* received = panel->create("u2_0", "camera", other, nullptr, {});
+    ASSERT_TRUE(received);
+    received->toolPlugin()->recvData(other, QJsonObject{{"id", "u2_0"}, {"component", "camera"},
+                                                        {"data", QJsonObject{{"uid", "u2"}, {"no", 0}}}});
+    EXPECT_EQ(received->toolPlugin()->data(other), (QJsonObject{{"uid", "u2"}, {"no", 0}}));
+
+    panel->removeToolWidget("u_1_cam", false, false, "camera");
+    panel->removeToolWidget("u2_0", false, false, "camera");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(tile && other) << "the tile is the video manager's";
+    delete tile.data();
+    delete other.data();
 }
 
 // Minimising, restoring and closing all windows at once spare the share window; closing them all

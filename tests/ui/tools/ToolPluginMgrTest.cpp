@@ -65,7 +65,10 @@ TEST(ToolRegistry, LoadsTheConfigurationAndTheRealPlugins)
     ASSERT_TRUE(mgr.loadFromJson(toolRoot(kWidgets)));
 
     const QStringList plugins = mgr.plugins().keys();
-    EXPECT_EQ(plugins, (QStringList{"browser_id", "h5_id", "share"}));  // the camera's library does not exist
+    // The camera's library does not exist: the program's own camera tool stands in for it.
+    EXPECT_EQ(plugins, (QStringList{"browser_id", "camera", "h5_id", "share"}));
+    EXPECT_EQ(mgr.find("camera")->metaObject()->className(), QByteArray("TileCameraTool"));
+    EXPECT_EQ(mgr.find("camera")->m_config.layout.layer, "layer_video_id");
     EXPECT_EQ(mgr.find("h5_id")->metaObject()->className(), QByteArray("HtmlPaneTool"));
     EXPECT_EQ(mgr.find("browser_id")->metaObject()->className(), QByteArray("WebPaneTool"));
     EXPECT_EQ(mgr.find("browser_id")->m_config.component, "Browser");  // the second entry is dropped
@@ -99,7 +102,8 @@ TEST(ToolRegistry, LoadsTheConfigurationAndTheRealPlugins)
     EXPECT_EQ(tools.z, 300);
 
     // What the tools menu reads through the hub.
-    EXPECT_EQ(mgr.pluginConfigs().keys(), (QStringList{"browser_id", "h5_id", "share"}));
+    EXPECT_EQ(mgr.pluginConfigs().keys(), (QStringList{"browser_id", "camera", "h5_id", "share"}));
+    EXPECT_FALSE(mgr.pluginConfigs().value("camera").showInToolBox);
     EXPECT_EQ(mgr.customPluginConfigs().keys(), (QStringList{"qa_id", "quiz_id", "v7"}));
     EXPECT_TRUE(mgr.findCustomPluginConfig("qa_id").enable);
 }
@@ -125,7 +129,7 @@ TEST(ToolRegistry, WrapperTextReadsLikeTheRootItWraps)
     EXPECT_EQ(outer.customPluginConfigs().keys(), QStringList{"out2"});
 }
 
-TEST(ToolRegistry, TextThatDoesNotParseLeavesOnlyTheShareTool)
+TEST(ToolRegistry, TextThatDoesNotParseLeavesOnlyTheBuiltInTools)
 {
     ToolPluginMgr mgr;
     // Pages made before a late list hear of it; a text that does not parse brings them nothing.
@@ -136,13 +140,13 @@ TEST(ToolRegistry, TextThatDoesNotParseLeavesOnlyTheShareTool)
     EXPECT_EQ(announced, 1);
     EXPECT_FALSE(mgr.loadFromJson(json("{\"widgets\": [")));
     EXPECT_EQ(announced, 1);
-    EXPECT_EQ(mgr.plugins().keys(), QStringList{"share"});
+    EXPECT_EQ(mgr.plugins().keys(), (QStringList{"camera", "share"}));
     EXPECT_TRUE(mgr.customPluginConfigs().isEmpty());
     EXPECT_TRUE(mgr.categories().isEmpty());
     EXPECT_FALSE(mgr.findCustomPluginConfig("chat_id").enable);
     // A file that cannot be opened changes nothing.
     mgr.load("/nonexistent/config.json");
-    EXPECT_EQ(mgr.plugins().keys(), QStringList{"share"});
+    EXPECT_EQ(mgr.plugins().keys(), (QStringList{"camera", "share"}));
 }
 
 TEST(ToolRegistry, LogNamesSizesAndToolIdsNeverTheText)
