@@ -47,8 +47,10 @@ DBManager::~DBManager() = default;
 
 bool DBManager::isSafeUserId(const QString& uid)
 {
-    return !uid.isEmpty() && uid != QLatin1String(".") && !uid.contains(QLatin1Char('/'))
-           && !uid.contains(QLatin1Char('\\')) && !uid.contains(QLatin1String("..")) && !uid.contains(QChar(0));
+    // One folder name, never "." or "..": dots inside a name ("a..b") lead nowhere else, and the
+    // item configuration's writer takes such an id as well.
+    return !uid.isEmpty() && uid != QLatin1String(".") && uid != QLatin1String("..") && !uid.contains(QLatin1Char('/'))
+           && !uid.contains(QLatin1Char('\\')) && !uid.contains(QChar(0));
 }
 
 bool DBManager::runSync(const std::function<void()>& task)

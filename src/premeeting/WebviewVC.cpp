@@ -59,6 +59,8 @@ WebviewVC::WebviewVC(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 44);
     webview = new zuv::platform::WebView(zuv::platform::WebProfile::create(QStringLiteral("premeeting")), this);
     layout->addWidget(webview);
+    // The window gives this view the keyboard; the page itself is what takes it.
+    setFocusProxy(webview);
     webview->addScriptMessageHandler(QStringLiteral("commonbridge"),
                                      [this](const zuv::platform::ScriptMessage& m) { onScriptMessage(m); });
     webview->setNavigationPolicy([this](const zuv::platform::WebView::NavigationAction& action) {

@@ -851,6 +851,11 @@ TEST_F(Bridge, SecondaryWindowsOpenOncePerIdAndCloseOnLogout)
     EXPECT_EQ(w1->windowTitle(), "One");
     ASSERT_TRUE(waitFor([&] { return w1->vc()->isLoaded(); }));
     EXPECT_TRUE(w1->vc()->webView()->url().query().contains("lang=en-US"));
+    // The shown window sends typed keys into its page, as the home window does.
+    QWidget* keys = w1->focusWidget();
+    ASSERT_NE(keys, nullptr);
+    EXPECT_TRUE(keys == w1->vc()->webView() || w1->vc()->webView()->isAncestorOf(keys))
+        << "keys would go to " << keys->metaObject()->className();
     post(blank(R"({methodName: "openWebWindow", data: {data: {url: "about:blank", title: "Two"}}})"), 3);
     EXPECT_EQ(service->webviewCount(), 2u);
 

@@ -133,6 +133,9 @@ TEST_F(Store, UnsafeUserIdsAreRefused)
         EXPECT_FALSE(db->isInitialized());
     }
     EXPECT_FALSE(QFile::exists(dir.path() + "/x"));
+    // Dots inside a name lead nowhere else: such a user has a store as every other.
+    EXPECT_TRUE(db->initWithDBFolder(folder(), "a..b"));
+    EXPECT_TRUE(QFile::exists(file("a..b")));
 }
 
 // Every column a row is written with comes back in the page's list.
