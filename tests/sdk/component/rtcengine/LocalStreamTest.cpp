@@ -757,8 +757,15 @@ TEST_F(LocalStreamTest, ComputerSoundKeepsTheAudioPublishedWhileTheMicrophoneIsM
     EXPECT_EQ(adm.muted, 1);
     EXPECT_EQ(only(handler.events(), "onLocalAudioStateChanged"),
               (std::vector<std::string>{"onLocalAudioStateChanged(2,0)", "onLocalAudioStateChanged(0,0)"}));
+    handler.clear();
     onQueue([&] { engine->endDesktopAudio(); });
     EXPECT_FALSE(engine->isSharingDesktopAudio());
+    // Its end is reported as its start was, once: a second end finds nothing to end.
+    onQueue([&] { engine->endDesktopAudio(); });
+    ASSERT_TRUE(waitFor("onLoopbackCaptureStateChanged(0)"));
+    settle();
+    EXPECT_EQ(only(handler.events(), "onLoopbackCaptureStateChanged"),
+              std::vector<std::string>{"onLoopbackCaptureStateChanged(0)"});
 
     // A loopback capture that does not start is not reported as shared.
     handler.clear();

@@ -907,8 +907,13 @@ void ZuvRtcEngine::endDesktopAudio()
 {
     requireWorkingQueue("endDesktopAudio");
     rtcLog("[endDesktopAudio] in");
+    const bool wasSharing = m_isSharingDesktopAudio;
     m_isSharingDesktopAudio = false;
     if (auto* adm = engine::ZuvRtcEngineDeviceDetect::admManager()) adm->StopLoopbackCapture();
+    // The meeting is told the computer sound ended, as it was told it started: otherwise it would
+    // go on counting it as shared (the next start's notice, the muted-recording warning).
+    if (wasSharing)
+        if (auto* a = adapter()) a->onLoopbackCaptureStateChanged(0);
 }
 
 void ZuvRtcEngine::setPlaybackDeviceMute(bool mute)
