@@ -7,6 +7,7 @@
 #include "buttons/ZUVMenuButton.h"
 #include "buttons/ZUVMovieButton.h"
 #include "buttons/ZUVSkinButton.h"
+#include "buttons/ZUVToolButton.h"
 #include "BundleInfo.h"
 #include "dialogs/AboutDialog.h"
 #include "dialogs/CustomMessageDialog.h"
@@ -120,6 +121,25 @@ TEST(MarkAndMenuButtons, Placement)
     menu.resize(49, 40);
     menu.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return menu.menuButton()->pos() == QPoint(32, 5); }, 30000));
+
+    // The style sheets read "status"; the arrow sits 4 px from the right edge, centred.
+    ZUVToolButton tool;
+    EXPECT_EQ(tool.property("status").toString(), "normal");
+    tool.setEnabled(false);
+    EXPECT_EQ(tool.property("status").toString(), "disabled");
+    EXPECT_FALSE(tool.isEnabled());
+    tool.setEnabled(true);
+    tool.setDisabled(true);
+    EXPECT_EQ(tool.property("status").toString(), "disabled");
+    tool.setDisabled(false);
+    EXPECT_EQ(tool.property("status").toString(), "normal");
+    EXPECT_TRUE(tool.isEnabled());
+    tool.setArrowSize(8, 5);
+    tool.resize(40, 30);
+    tool.show();
+    QLabel* arrow = tool.findChild<QLabel*>("labArrow");
+    ASSERT_NE(arrow, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return arrow->pos() == QPoint(28, 12); }, 30000));
 }
 
 TEST(SkinAndMovieButtons, DeleteCornerAndFrames)
