@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -44,6 +45,19 @@ QString familyOrFallback(const QString& family)
                             family.toUtf8().constData());
     }
     return family;
+}
+
+// Text sizes here are screen points, which are Qt's device-independent pixels; a Qt point is
+// 1/72 inch and would show the text larger than the board draws it.
+void setScreenSize(QFont& font, double size)
+{
+    font.setPixelSize(std::max(1, static_cast<int>(std::trunc(size))));
+}
+
+double screenSize(const QFont& font)
+{
+    if (font.pixelSize() > 0) return font.pixelSize();
+    return font.pointSizeF() > 0 ? QFontInfo(font).pixelSize() : 0;
 }
 }  // namespace
 
@@ -185,8 +199,8 @@ void BrushV2RichEditImpl::onShow(const QString&, const QRectF& frame, std::share
         if (to <= from) continue;
         QTextCharFormat format;
         QFont font(familyOrFallback(run->family));
-        const double size = run->fontSize != 0 ? std::trunc(run->fontSize) : edit->currentFont().pointSizeF();
-        if (size > 0) font.setPointSizeF(size);
+        const double size = run->fontSize != 0 ? std::trunc(run->fontSize) : screenSize(edit->currentFont());
+        if (size > 0) setScreenSize(font, size);
         format.setFont(font);
         if (run->fontColor.isValid()) format.setForeground(run->fontColor);
         format.setFontWeight(run->isBold ? QFont::Bold : QFont::Normal);
@@ -254,7 +268,8 @@ std::vector<std::shared_ptr<BrushV2TextStyle>> BrushV2RichEditImpl::getTextViewA
             style->end = fragment.position() + fragment.length() - 1;
             const QFont font = f.font();
             style->family = font.family();
-            style->fontSize = font.pointSizeF() > 0 ? font.pointSizeF() : 14;
+            const double size = screenSize(font);
+            style->fontSize = size > 0 ? size : 14;
             style->fontColor = f.foreground().style() != Qt::NoBrush ? f.foreground().color() : QColor(0, 0, 0, 255);
             const QString lower = style->family.toLower();
             style->isBold = lower.contains("bold") || f.fontWeight() >= QFont::Bold;
@@ -314,10 +329,10 @@ void BrushV2RichEditImpl::setCurrentSelectedFontName(const QString& name)
 {
     QTextEdit* edit = getCurrentTextView();
     if (!edit || !edit->textCursor().hasSelection()) return;
-    const double size = edit->currentFont().pointSizeF();
+    const double size = screenSize(edit->currentFont());
     applyOver(true, false, [&](QTextCharFormat& f) {
         QFont font(familyOrFallback(name));
-        if (size > 0) font.setPointSizeF(size);
+        if (size > 0) setScreenSize(font, size);
         f.setFont(font, QTextCharFormat::FontPropertiesSpecifiedOnly);
     });
 }
@@ -330,7 +345,11 @@ void BrushV2RichEditImpl::setFontColor(const QColor& color, bool selected)
 void BrushV2RichEditImpl::setFontSize(double size, bool selected)
 {
     if (size <= 0) return;
-    applyOver(selected, false, [&](QTextCharFormat& f) { f.setFontPointSize(size); });
+    applyOver(selected, false, [&](QTextCharFormat& f) {
+        QFont font;
+        setScreenSize(font, size);
+        f.setFont(font, QTextCharFormat::FontPropertiesSpecifiedOnly);
+    });
     QTextEdit* edit = getCurrentTextView();
     if (!edit || !m_widget) return;
     const QMargins m = m_widget->layout()->contentsMargins();

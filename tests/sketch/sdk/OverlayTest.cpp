@@ -1,6 +1,7 @@
 #include <QTest>
 #include <chrono>
 #include <future>
+#include <QFontInfo>
 #include <QTextEdit>
 
 #include "SdkFixture.h"
@@ -62,6 +63,23 @@ TEST_F(OverlayTest, ShowsTheMarkerAroundTheTextFrame)
     EXPECT_EQ(runs[1]->end, 1);
     EXPECT_DOUBLE_EQ(runs[1]->fontSize, 12.0);
     EXPECT_EQ(BrushV2Utils::serializeColorToUint(runs[1]->fontColor), 0xFFFF0000u);
+}
+
+// Sizes are screen points, the widgets' own units: the text shows as large as the board draws it.
+TEST_F(OverlayTest, TextSizesAreScreenPoints)
+{
+    overlay->onShow("s1", QRectF(0, 0, 200, 40), marker("abc", {run(1, 3, 12)}));
+    auto shownPixels = [&] {
+        QTextCursor cursor(edit()->document());
+        cursor.setPosition(1);
+        return QFontInfo(cursor.charFormat().font()).pixelSize();
+    };
+    EXPECT_EQ(shownPixels(), 12);
+    overlay->setFontSize(20, false);
+    EXPECT_EQ(shownPixels(), 20);
+    auto runs = overlay->getTextViewAttribute();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_DOUBLE_EQ(runs[0]->fontSize, 20.0);
 }
 
 TEST_F(OverlayTest, RunsOutsideTheTextAreClamped)
@@ -180,7 +198,7 @@ TEST_F(OverlayTest, TextOutsideTheRunsTakesNoLookFromTheShapeEditedBefore)
 TEST_F(OverlayTest, TheLookIsReadBackByItsNamesAndValues)
 {
     overlay->onShow("s1", QRectF(0, 0, 100, 40), marker("abcd", {run(1, 4, 0)}));
-    EXPECT_DOUBLE_EQ(overlay->getTextViewAttribute().front()->fontSize, edit()->currentFont().pointSizeF());
+    EXPECT_DOUBLE_EQ(overlay->getTextViewAttribute().front()->fontSize, QFontInfo(edit()->currentFont()).pixelSize());
     auto format = [&](int at, const std::function<void(QTextCharFormat&)>& change) {
         QTextCursor cursor(edit()->document());
         cursor.setPosition(at);
