@@ -283,6 +283,28 @@ TEST(SceneManagerRoutes, ReplayGate)
     EXPECT_FALSE(deliver("S", unit(1, 5003, "ctx-S")));  // no request outstanding any more
 }
 
+// Two requests sent before the first answer came get two replays of the same history: the second
+// is taken in and ignored whole, not applied a second time on top of the first.
+TEST(SceneManagerRoutes, ASecondReplayForASecondRequestIsIgnored)
+{
+    Boards boards(false);
+    boards.a->startNetworkSync(NET_SYNC_FULL);
+    boards.a->startNetworkSync(NET_SYNC_FULL);
+    drain();
+    for (int replay = 0; replay < 2; ++replay) {
+        EXPECT_TRUE(deliver("S", unit(1, 5003, "ctx-S"))) << replay;
+        EXPECT_TRUE(deliver("S", unit(1, 1027, "ctx-S"))) << replay;
+        EXPECT_TRUE(deliver("S", unit(1, 5004, "ctx-S"))) << replay;
+    }
+    drain();
+    EXPECT_EQ(boards.a->getSyncState(), 2);
+    int applied = 0;
+    for (const test::Seen& s : Recorder::get().of("ctx-S"))
+        if (s.code == 1027 && s.source == EVENT_SOURCE_NET) ++applied;
+    EXPECT_EQ(applied, 1);
+    EXPECT_FALSE(deliver("S", unit(1, 5003, "ctx-S")));  // both requests answered
+}
+
 // The host's own catch-up, bracketed by its local 5003 and 5004, holds this participant's earlier
 // events (a rejoin under the same user id): they are taken while the bracket is open, and only then.
 TEST(SceneManagerRoutes, TheHostsReplayTakesBackOurOwnEvents)
