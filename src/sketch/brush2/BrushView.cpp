@@ -1551,7 +1551,7 @@ void BrushView::startNetworkSync(tagNetSyncType type)
     BrushLog::w(kTag, "post startNetworkSync");
     {
         std::lock_guard gate(m_netGateMutex);
-        m_syncRequested = true;
+        ++m_syncRequested;
     }
     // Posted without the view mutex: the io queue may be full while a replay there wants it.
     postIo(weakTask([type](BrushView& view) {
@@ -1655,12 +1655,12 @@ bool BrushView::screenNetUnit(const std::string& clientUuid, const BrushProto::E
     }
     const bool fromReplaySender = !m_replaySender.empty() && clientUuid == m_replaySender;
     if (code == NET_EVENT_HISTORY_BEGIN) {
-        if (!m_syncRequested || (!m_replaySender.empty() && !fromReplaySender)) {
+        if (m_syncRequested <= 0 || (!m_replaySender.empty() && !fromReplaySender)) {
             BrushLog::e(kTag, "BrushView: history begin from %s without a request refused",
                         clientUuid.c_str());
             return false;
         }
-        m_syncRequested = false;
+        --m_syncRequested;
         m_replaySender = clientUuid;
         m_replayStallAfter = now + kReplayStallMs;
         return true;

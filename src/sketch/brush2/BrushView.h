@@ -398,7 +398,8 @@ private:
 
     // Who may open a replay to this view, and which context each client of a server speaks for.
     std::mutex m_netGateMutex;
-    bool m_syncRequested = false;
+    // Requests sent and not yet answered: each opens one replay, a repeated one ignored whole.
+    int m_syncRequested = 0;
     std::string m_replaySender;
     // Between the host's own begin and end markers (posted, not yet handled): the catch-up it
     // feeds may hold this participant's earlier events.

@@ -89,6 +89,15 @@ int deliverToAFullRenderQueue(const std::string& client, const std::string& byte
     return receiving.get() ? 1 : 0;
 }
 
+// How many units of a code from a context reached its page from the network.
+int netUnitsSeen(const std::string& context, int code)
+{
+    int n = 0;
+    for (const test::Seen& s : Recorder::get().of(context))
+        if (s.code == code && s.source == EVENT_SOURCE_NET) ++n;
+    return n;
+}
+
 }  // namespace
 
 // A stroke drawn on a view twice as wide as board 2's arrives there in board 2's canvas units,
@@ -283,6 +292,25 @@ TEST(SceneManagerRoutes, ReplayGate)
     EXPECT_FALSE(deliver("S", unit(1, 5003, "ctx-S")));  // no request outstanding any more
 }
 
+// Two requests sent before the first answer came get two replays of the same history: the second
+// is taken in and ignored whole, not applied a second time on top of the first.
+TEST(SceneManagerRoutes, ASecondReplayForASecondRequestIsIgnored)
+{
+    Boards boards(false);
+    boards.a->startNetworkSync(NET_SYNC_FULL);
+    boards.a->startNetworkSync(NET_SYNC_FULL);
+    drain();
+    for (int replay = 0; replay < 2; ++replay) {
+        EXPECT_TRUE(deliver("S", unit(1, 5003, "ctx-S"))) << replay;
+        EXPECT_TRUE(deliver("S", unit(1, 1027, "ctx-S"))) << replay;
+        EXPECT_TRUE(deliver("S", unit(1, 5004, "ctx-S"))) << replay;
+    }
+    drain();
+    EXPECT_EQ(boards.a->getSyncState(), 2);
+    EXPECT_EQ(netUnitsSeen("ctx-S", 1027), 1);
+    EXPECT_FALSE(deliver("S", unit(1, 5003, "ctx-S")));  // both requests answered
+}
+
 // The host's own catch-up, bracketed by its local 5003 and 5004, holds this participant's earlier
 // events (a rejoin under the same user id): they are taken while the bracket is open, and only then.
 TEST(SceneManagerRoutes, TheHostsReplayTakesBackOurOwnEvents)
@@ -299,10 +327,7 @@ TEST(SceneManagerRoutes, TheHostsReplayTakesBackOurOwnEvents)
     EXPECT_FALSE(deliver("S", unit(1, 1027, "uuid-A")));
     drain();
     EXPECT_EQ(boards.a->getSyncState(), 2);
-    int own = 0;
-    for (const test::Seen& s : Recorder::get().of("uuid-A"))
-        if (s.code == 1027 && s.source == EVENT_SOURCE_NET) ++own;
-    EXPECT_EQ(own, 2);
+    EXPECT_EQ(netUnitsSeen("uuid-A", 1027), 2);
 }
 
 // The stall check of a replay taken in batches looks at the clock once a batch, not at each of
