@@ -387,6 +387,30 @@ TEST_F(CanvasTest, DestroyingAViewFreesItsElementAndWidgets)
     EXPECT_EQ(ZUVRTCEngineManager::shareInstance()->mainCanvas(), nullptr);
 }
 
+// A view asked for without a parent window, or one whose window went first, takes every call and
+// draws nothing.
+TEST_F(CanvasTest, AViewWithoutItsWindowTakesEveryCall)
+{
+    auto* gone = new QWidget;
+    std::vector<VideoRenderElement*> elements{make(1, nullptr), make(2, nullptr), make(1, gone)};
+    delete gone;
+    for (auto* element : elements) {
+        ASSERT_TRUE(element);
+        element->setUserName(L"Ann");
+        element->setMicMute(true);
+        element->setAudioVolume(50);
+        element->setHostIdentify(false);
+        element->updateReward(true, 3);
+        element->setIsSharing(true, L"Ann");
+        element->updateShareStatus(true);
+        element->setHandup(true);
+        element->showAvatar(false);
+        element->canvas()->frameStucked(true);
+        element->canvas()->resetAvatar();
+        adapter.destroyVideoRender(element);
+    }
+}
+
 // As the meeting window goes at the end of a meeting: its deleteLater takes the view along while
 // the camera thread still delivers, and whoever owns the view hears nothing of it. The view itself
 // takes its sink out of the frame path before its memory goes.

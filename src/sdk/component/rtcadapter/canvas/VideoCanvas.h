@@ -122,8 +122,14 @@ public:
     // The local camera is drawn mirrored on the user's own tile while the class-wide switch is on;
     // a shared screen never is.
     void updateMirror();
-    void setMicMute(bool muted) { m_info->setMicMute(muted); }
-    void setAudioVolume(int level) { m_info->setAudioVolume(level); }
+    void setMicMute(bool muted)
+    {
+        if (m_info) m_info->setMicMute(muted);
+    }
+    void setAudioVolume(int level)
+    {
+        if (m_info) m_info->setAudioVolume(level);
+    }
     void setHostIdentify(bool host);
     void setIsMain(bool main) { m_isMain = main; }
     bool isMain() const { return m_isMain; }
@@ -179,13 +185,14 @@ protected:
     bool m_isSharing = false;
     bool m_showsScreen = false;  // the attached stream is a screen share
     RTCVideoView* m_render = nullptr;
-    QLabel* m_avatar = nullptr;
+    // Children of the tile: a tile that goes before the canvas takes them along.
+    QPointer<QLabel> m_avatar;
     bool m_avatarDefault = true;
-    ZUVRTCVideoInfoView* m_info = nullptr;
-    QWidget* m_reward = nullptr;
-    QLabel* m_rewardLabel = nullptr;
-    QLabel* m_hint = nullptr;
-    QLabel* m_hand = nullptr;
+    QPointer<ZUVRTCVideoInfoView> m_info;
+    QPointer<QWidget> m_reward;
+    QPointer<QLabel> m_rewardLabel;
+    QPointer<QLabel> m_hint;
+    QPointer<QLabel> m_hand;
     // Owned; parented to the view only while shown, so a tile that goes first takes it along.
     QPointer<Spinner> m_spin;
     TrackingView* m_tracking = nullptr;
