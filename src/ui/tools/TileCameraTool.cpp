@@ -13,5 +13,9 @@ void TileCameraTool::recvData(QWidget* widget, const QJsonObject& data)
     for (const char* key : {"uid", "no", "did"})
         if (source.contains(QLatin1String(key))) shown.insert(QLatin1String(key), source.value(QLatin1String(key)));
     if (shown.isEmpty()) return;
+    // A tile can go without its window's close reaching here (a student's window, a removal
+    // from the host): what it showed goes with it, and a later tile at its address starts empty.
+    if (!m_shown.contains(widget))
+        connect(widget, &QObject::destroyed, this, [this, widget] { m_shown.remove(widget); });
     m_shown.insert(widget, shown);
 }

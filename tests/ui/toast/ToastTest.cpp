@@ -337,9 +337,9 @@ TEST_F(ToastTest, TheRaiseHandBubbleGoesAlongWhenTheMeetingWindowMoves)
     manager->showToast(TOAST_HAND_RAISED, "a1", QPoint(500, 700), Qt::AlignTop);
     RaiseHandToastWidget* bubble = manager->raiseHandToast();
     ASSERT_NE(bubble, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bubble->isVisible(); }, 5000));
     const QPoint before = bubble->pos();
     const QPoint was = reference->pos();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bubble->isVisible(); }, 5000));
     reference->move(was + QPoint(250, 120));
     EXPECT_TRUE(QTest::qWaitFor([&] { return bubble->pos() == before + reference->pos() - was; }, 20000))
         << "bubble at " << bubble->x() << "," << bubble->y() << ", window moved by " << (reference->pos() - was).x()

@@ -1172,6 +1172,14 @@ TEST_F(ToolPanel, ACameraWindowOpensWithoutTheCameraLibraryAndNamesItsVideo)
                                                         {"data", QJsonObject{{"uid", "u2"}, {"no", 0}}}});
     EXPECT_EQ(received->toolPlugin()->data(other), (QJsonObject{{"uid", "u2"}, {"no", 0}}));
 
+    // A tile that goes takes what it showed along, whether or not a window's close reached the tool.
+    IToolPlugin* camera = received->toolPlugin();
+    auto* loose = new QWidget;
+    camera->recvData(loose, shown);
+    QWidget* gone = loose;
+    delete loose;
+    EXPECT_TRUE(camera->data(gone).isEmpty());
+
     panel->removeToolWidget("u_1_cam", false, false, "camera");
     panel->removeToolWidget("u2_0", false, false, "camera");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
