@@ -1128,6 +1128,47 @@ TEST_F(OnlineClass, TheTeachersDoubleClickPutsTheStudentsVideoIntoACameraWindowF
     shoot("camera-window");
 }
 
+// The camera window outlives the student's leave: Bob, joined again, gets the window Alice made
+// from the meeting service's store and shows it with his video again; Alice counts him back.
+TEST_F(OnlineClass, TheStudentsCameraWindowComesBackWhenHeJoinsAgain)
+{
+    const QString met = pair.meet(true);
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    const QString staged = pair.bringBobOnStage(artifacts);
+    ASSERT_TRUE(staged.isEmpty()) << staged.toStdString();
+    // A shown camera window holding Bob's tile.
+    const QString held = "ToolWidget/VideoContainer@" + pair.bobName;
+    const auto holdsBob = [&](Client& who) {
+        for (const QJsonValue& v : who.widgets(held))
+            if (v.toObject().value("visible").toBool()) return true;
+        return false;
+    };
+    const QString bobsTile = "VideoDockArea/VideoContainer@" + pair.bobName;
+    for (int attempt = 0; attempt < 3 && !holdsBob(a); ++attempt) {
+        const std::optional<QRect> tile = settledRect(desk, a, bobsTile, pair.aliceWindow, kStepMs);
+        ASSERT_TRUE(tile) << "Alice's strip shows no tile of Bob";
+        desk.activate(pair.aliceWindow);
+        desk.doubleClick(tile->center().x(), tile->center().y());
+        waitUntil([&] { return holdsBob(a); }, kStepMs / 3);
+    }
+    ASSERT_TRUE(holdsBob(a)) << "Alice's double click put Bob's video in no camera window: " << windows(a).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return holdsBob(b); }, kStepMs))
+        << "Bob's window shows no camera window with his video: " << windows(b).toStdString();
+
+    ASSERT_TRUE(leaveByClosing(desk, b, pair.bobWindow, kStepMs)) << "Bob could not leave: " << windows(b).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return participant("ubob").isEmpty(); }, kStepMs)) << "Bob is still in at the server";
+    ASSERT_TRUE(b.joinByNumber(desk, pair.number, kStepMs).isEmpty()) << "Bob could not join again";
+    const QString in = pair.joined(b);
+    ASSERT_TRUE(in.isEmpty()) << in.toStdString();
+
+    EXPECT_TRUE(waitUntil([&] { return holdsBob(b); }, kStepMs))
+        << "Bob, joined again, shows no camera window with his video: " << windows(b).toStdString()
+        << QJsonDocument(b.widgets("ToolWidget", true)).toJson().toStdString();
+    // Alice counts him back in the class.
+    EXPECT_TRUE(waitUntil([&] { return memberCount(a).endsWith("(2)"); }, kStepMs)) << memberCount(a).toStdString();
+    shoot("camera-window-after-rejoin");
+}
+
 TEST_F(OnlineClass, OneVideoRecordedAfterBreakoutRoomsShowsTheCamera)
 {
     const QString met = pair.meet(false);
