@@ -66,6 +66,18 @@ protected:
         return out.join("; ");
     }
     Desk::Window windowTitled(Client& c, const QString& title) { return c.windowTitled(desk, title); }
+    // Alice double-clicks Bob's tile in her strip until `done` holds, as a person clicks again.
+    void doubleClickBobsTileUntil(const std::function<bool()>& done)
+    {
+        const QString bobsTile = "VideoDockArea/VideoContainer@" + pair.bobName;
+        for (int attempt = 0; attempt < 3 && !done(); ++attempt) {
+            const std::optional<QRect> tile = settledRect(desk, a, bobsTile, pair.aliceWindow, kStepMs);
+            ASSERT_TRUE(tile) << "Alice's strip shows no tile of Bob";
+            desk.activate(pair.aliceWindow);
+            desk.doubleClick(tile->center().x(), tile->center().y());
+            waitUntil(done, kStepMs / 3);
+        }
+    }
     // A toast on the window's screen says that somebody left the meeting.
     bool toldSomeoneLeft(Client& c)
     {
@@ -1114,14 +1126,8 @@ TEST_F(OnlineClass, TheTeachersDoubleClickPutsTheStudentsVideoIntoACameraWindowF
             if (v.toObject().value("visible").toBool()) return true;
         return false;
     };
-    const QString bobsTile = "VideoDockArea/VideoContainer@" + pair.bobName;
-    for (int attempt = 0; attempt < 3 && !cameraWindow(a); ++attempt) {
-        const std::optional<QRect> tile = settledRect(desk, a, bobsTile, pair.aliceWindow, kStepMs);
-        ASSERT_TRUE(tile) << "Alice's strip shows no tile of Bob";
-        desk.activate(pair.aliceWindow);
-        desk.doubleClick(tile->center().x(), tile->center().y());
-        waitUntil([&] { return cameraWindow(a); }, kStepMs / 3);
-    }
+    doubleClickBobsTileUntil([&] { return cameraWindow(a); });
+    if (HasFatalFailure()) return;
     EXPECT_TRUE(cameraWindow(a)) << "Alice's double click opened no camera window: " << windows(a).toStdString();
     EXPECT_TRUE(waitUntil([&] { return cameraWindow(b); }, kStepMs))
         << "Bob's window shows no camera window of Alice's layer: " << windows(b).toStdString();
@@ -1143,14 +1149,8 @@ TEST_F(OnlineClass, TheStudentsCameraWindowComesBackWhenHeJoinsAgain)
             if (v.toObject().value("visible").toBool()) return true;
         return false;
     };
-    const QString bobsTile = "VideoDockArea/VideoContainer@" + pair.bobName;
-    for (int attempt = 0; attempt < 3 && !holdsBob(a); ++attempt) {
-        const std::optional<QRect> tile = settledRect(desk, a, bobsTile, pair.aliceWindow, kStepMs);
-        ASSERT_TRUE(tile) << "Alice's strip shows no tile of Bob";
-        desk.activate(pair.aliceWindow);
-        desk.doubleClick(tile->center().x(), tile->center().y());
-        waitUntil([&] { return holdsBob(a); }, kStepMs / 3);
-    }
+    doubleClickBobsTileUntil([&] { return holdsBob(a); });
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(holdsBob(a)) << "Alice's double click put Bob's video in no camera window: " << windows(a).toStdString();
     ASSERT_TRUE(waitUntil([&] { return holdsBob(b); }, kStepMs))
         << "Bob's window shows no camera window with his video: " << windows(b).toStdString();
