@@ -66,6 +66,18 @@ protected:
         return out.join("; ");
     }
     Desk::Window windowTitled(Client& c, const QString& title) { return c.windowTitled(desk, title); }
+    // Alice double-clicks Bob's tile in her strip until `done` holds, as a person clicks again.
+    void doubleClickBobsTileUntil(const std::function<bool()>& done)
+    {
+        const QString bobsTile = "VideoDockArea/VideoContainer@" + pair.bobName;
+        for (int attempt = 0; attempt < 3 && !done(); ++attempt) {
+            const std::optional<QRect> tile = settledRect(desk, a, bobsTile, pair.aliceWindow, kStepMs);
+            ASSERT_TRUE(tile) << "Alice's strip shows no tile of Bob";
+            desk.activate(pair.aliceWindow);
+            desk.doubleClick(tile->center().x(), tile->center().y());
+            waitUntil(done, kStepMs / 3);
+        }
+    }
     // A toast on the window's screen says that somebody left the meeting.
     bool toldSomeoneLeft(Client& c)
     {
@@ -1114,18 +1126,47 @@ TEST_F(OnlineClass, TheTeachersDoubleClickPutsTheStudentsVideoIntoACameraWindowF
             if (v.toObject().value("visible").toBool()) return true;
         return false;
     };
-    const QString bobsTile = "VideoDockArea/VideoContainer@" + pair.bobName;
-    for (int attempt = 0; attempt < 3 && !cameraWindow(a); ++attempt) {
-        const std::optional<QRect> tile = settledRect(desk, a, bobsTile, pair.aliceWindow, kStepMs);
-        ASSERT_TRUE(tile) << "Alice's strip shows no tile of Bob";
-        desk.activate(pair.aliceWindow);
-        desk.doubleClick(tile->center().x(), tile->center().y());
-        waitUntil([&] { return cameraWindow(a); }, kStepMs / 3);
-    }
+    doubleClickBobsTileUntil([&] { return cameraWindow(a); });
+    if (HasFatalFailure()) return;
     EXPECT_TRUE(cameraWindow(a)) << "Alice's double click opened no camera window: " << windows(a).toStdString();
     EXPECT_TRUE(waitUntil([&] { return cameraWindow(b); }, kStepMs))
         << "Bob's window shows no camera window of Alice's layer: " << windows(b).toStdString();
     shoot("camera-window");
+}
+
+// The camera window outlives the student's leave: Bob, joined again, gets the window Alice made
+// from the meeting service's store and shows it with his video again; Alice counts him back.
+TEST_F(OnlineClass, TheStudentsCameraWindowComesBackWhenHeJoinsAgain)
+{
+    const QString met = pair.meet(true);
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    const QString staged = pair.bringBobOnStage(artifacts);
+    ASSERT_TRUE(staged.isEmpty()) << staged.toStdString();
+    // A shown camera window holding Bob's tile.
+    const QString held = "ToolWidget/VideoContainer@" + pair.bobName;
+    const auto holdsBob = [&](Client& who) {
+        for (const QJsonValue& v : who.widgets(held))
+            if (v.toObject().value("visible").toBool()) return true;
+        return false;
+    };
+    doubleClickBobsTileUntil([&] { return holdsBob(a); });
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(holdsBob(a)) << "Alice's double click put Bob's video in no camera window: " << windows(a).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return holdsBob(b); }, kStepMs))
+        << "Bob's window shows no camera window with his video: " << windows(b).toStdString();
+
+    ASSERT_TRUE(leaveByClosing(desk, b, pair.bobWindow, kStepMs)) << "Bob could not leave: " << windows(b).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return participant("ubob").isEmpty(); }, kStepMs)) << "Bob is still in at the server";
+    ASSERT_TRUE(b.joinByNumber(desk, pair.number, kStepMs).isEmpty()) << "Bob could not join again";
+    const QString in = pair.joined(b);
+    ASSERT_TRUE(in.isEmpty()) << in.toStdString();
+
+    EXPECT_TRUE(waitUntil([&] { return holdsBob(b); }, kStepMs))
+        << "Bob, joined again, shows no camera window with his video: " << windows(b).toStdString()
+        << QJsonDocument(b.widgets("ToolWidget", true)).toJson().toStdString();
+    // Alice counts him back in the class.
+    EXPECT_TRUE(waitUntil([&] { return memberCount(a).endsWith("(2)"); }, kStepMs)) << memberCount(a).toStdString();
+    shoot("camera-window-after-rejoin");
 }
 
 TEST_F(OnlineClass, OneVideoRecordedAfterBreakoutRoomsShowsTheCamera)
