@@ -216,6 +216,31 @@ TEST(BackgroundReplace, AStillRoomWithNobodyInItShowsOnlyThePicture)
     }
 }
 
+// The 16:9 cuts of a 176 x 144 camera (176 x 98 once even) and of a 320 x 240 one differ by a row
+// at working size. A still room seen at one, then the other camera: the room learnt at the old size
+// must not be held against frames of the new one, and the engine must not stay busy.
+TEST(BackgroundReplace, AnotherCameraAfterAStillRoomIsStillReplaced)
+{
+    Folder folder("bg_camera_change");
+    const std::string picture = (folder.path / "green.png").string();
+    cv::imwrite(picture, cv::Mat(180, 320, CV_8UC3, cv::Scalar(0, 255, 0)));
+    BGChange engine;
+    ASSERT_TRUE(engine.init(folder.path.string(), folder.path.string(), picture));
+    for (int frame = 0; frame < 12; ++frame) {
+        auto record = recordOf(scene(176, 98, 0, nullptr));
+        engine.processYUVData(record.data(), sizeOf(record));
+    }
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        auto record = recordOf(scene(320, 180, 0, nullptr));
+        EXPECT_NO_THROW(engine.processYUVData(record.data(), sizeOf(record)));
+        EXPECT_FALSE(engine.isReplacing());
+        if (frame == 0) continue;  // the first frame of a new size passes
+        const cv::Vec3b p = pictureOf(record, 320, 180).at<cv::Vec3b>(90, 160);
+        EXPECT_TRUE(p[1] > 200 && p[0] < 60 && p[2] < 60) << "the room shows: " << p;
+    }
+}
+
 TEST(BackgroundLog, OneCappedLogPerStartAndTheLastSevenKept)
 {
     Folder folder("bg_logs");
