@@ -50,10 +50,9 @@ void MattingBackend::detect(const cv::Mat& bgr, MattingContent& content)
     cv::resize(bgr, small, work, 0, 0, cv::INTER_AREA);
     cv::cvtColor(small, grey, cv::COLOR_BGR2GRAY);
 
-    if (!m_previousMatte.empty() && m_previousMatte.size() != work) {
-        m_previousMatte.release();
-        m_history.clear();
-    }
+    // A new working size starts a new room: also when no matte was kept (the room held nobody).
+    if (!m_previousMatte.empty() && m_previousMatte.size() != work) m_previousMatte.release();
+    if (!m_history.empty() && m_history.back().size() != work) m_history.clear();
     // Every few frames into the history, so a slowly moving person does not become the room.
     if (m_frameCount++ % kSampleEvery == 0) {
         m_history.push_back(grey);

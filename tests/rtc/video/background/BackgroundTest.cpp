@@ -68,6 +68,16 @@ struct Folder {
     fs::path path;
 };
 
+// A plain green picture of that size in the folder, as the user's background.
+std::string greenPicture(const Folder& folder, cv::Size size)
+{
+    const std::string picture = (folder.path / "green.png").string();
+    cv::imwrite(picture, cv::Mat(size, CV_8UC3, cv::Scalar(0, 255, 0)));
+    return picture;
+}
+
+bool isGreen(const cv::Vec3b& p) { return p[1] > 200 && p[0] < 60 && p[2] < 60; }
+
 }  // namespace
 
 TEST(BackgroundFit, KeepsThePicturesAspectByCuttingRightOrBottom)
@@ -200,19 +210,39 @@ TEST(BackgroundReplace, AStillRoomWithNobodyInItShowsOnlyThePicture)
 {
     const int w = 320, h = 240;
     Folder folder("bg_nobody");
-    const std::string picture = (folder.path / "green.png").string();
-    cv::imwrite(picture, cv::Mat(h, w, CV_8UC3, cv::Scalar(0, 255, 0)));
     BGChange engine;
-    ASSERT_TRUE(engine.init(folder.path.string(), folder.path.string(), picture));
+    ASSERT_TRUE(engine.init(folder.path.string(), folder.path.string(), greenPicture(folder, {w, h})));
     for (int frame = 0; frame < 20; ++frame) {
         SCOPED_TRACE(frame);
         auto record = recordOf(scene(w, h, 0, nullptr));
         engine.processYUVData(record.data(), sizeOf(record));
         const cv::Mat out = pictureOf(record, w, h);
         for (const cv::Point at : {cv::Point(10, 10), cv::Point(w / 2, h / 2), cv::Point(w - 10, h - 10)}) {
-            const cv::Vec3b p = out.at<cv::Vec3b>(at);
-            EXPECT_TRUE(p[1] > 200 && p[0] < 60 && p[2] < 60) << "the room shows at " << at;
+            EXPECT_TRUE(isGreen(out.at<cv::Vec3b>(at))) << "the room shows at " << at;
         }
+    }
+}
+
+// The 16:9 cuts of a 176 x 144 camera (176 x 98 once even) and of a 320 x 240 one differ by a row
+// at working size. A still room seen at one, then the other camera: the room learnt at the old size
+// must not be held against frames of the new one, and the engine must not stay busy.
+TEST(BackgroundReplace, AnotherCameraAfterAStillRoomIsStillReplaced)
+{
+    Folder folder("bg_camera_change");
+    BGChange engine;
+    ASSERT_TRUE(engine.init(folder.path.string(), folder.path.string(), greenPicture(folder, {320, 180})));
+    for (int frame = 0; frame < 12; ++frame) {
+        auto record = recordOf(scene(176, 98, 0, nullptr));
+        engine.processYUVData(record.data(), sizeOf(record));
+    }
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        auto record = recordOf(scene(320, 180, 0, nullptr));
+        EXPECT_NO_THROW(engine.processYUVData(record.data(), sizeOf(record)));
+        EXPECT_FALSE(engine.isReplacing());
+        if (frame == 0) continue;  // the first frame of a new size passes
+        const cv::Vec3b p = pictureOf(record, 320, 180).at<cv::Vec3b>(90, 160);
+        EXPECT_TRUE(isGreen(p)) << "the room shows: " << p;
     }
 }
 
