@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -463,6 +464,35 @@ TEST(MetaObjects, DeclaredPropertiesAndEnumerations)
     EXPECT_EQ(static_cast<int>(label.size()), 4);
     EXPECT_STREQ(QMetaEnum::fromType<ZUVProgressBar::State>().valueToKey(1), "Stoped");
     EXPECT_STREQ(QMetaType::fromType<ZUVTheme::Size>().name(), "ZUVDpl::ZUVTheme::Size");
+}
+
+// A value another process streamed names its type: reading it back needs every type known by name
+// from the start, not only once this process has used it.
+TEST(MetaObjects, StreamedValuesOfEveryDeclaredTypeReadBackByName)
+{
+    const struct {
+        const char* type;
+        qint32 value;
+    } rows[] = {{"ZUVDpl::ZUVTheme::Size", 3},    {"ZUVDpl::ZUVTheme::Color", 4}, {"ZUVDpl::ZUVTheme::Chroma", 1},
+                {"ZUVDpl::ZUVTheme::Shape", 1},   {"ZUVDpl::ZUVTheme::Border", 2}, {"ZUVButton::Style", 3},
+                {"ZUVProgressBar::Style", 2},     {"ZUVProgressBar::Result", 1},  {"ZUVProgressBar::State", 1},
+                {"Qt::TextElideMode", 2}};
+    for (const auto& r : rows) {
+        QByteArray bytes;
+        {
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            // As a variant of a user type is written: the type by name, then the value as 32 bits.
+            out << quint32(QMetaType::User) << qint8(0) << r.type << r.value;
+        }
+        QDataStream in(bytes);
+        QVariant read;
+        in >> read;
+        EXPECT_EQ(in.status(), QDataStream::Ok) << r.type;
+        EXPECT_STREQ(read.metaType().name(), r.type);
+        EXPECT_EQ(read.toInt(), r.value) << r.type;
+    }
+    EXPECT_TRUE(QMetaType::fromName("ZUVDpl::ZUVTheme").isValid());
+    EXPECT_TRUE(QMetaType::fromName("QPixmap").isValid());
 }
 
 TEST(Designer, CollectionOffersTheSevenWidgets)

@@ -541,7 +541,9 @@ void VideoContainer::setRewardEnabled(bool enabled)
     if (!m_record) return;
     const std::optional<ParticipantFacts> facts = m_record->participant();
     if (!facts) return;
-    m_rewards->setReward(facts->reward > 0 && enabled && !m_bIsHost, facts->reward);
+    // A share record carries the sharer's user id: the share is not the sharer's tile.
+    m_rewards->setReward(facts->reward > 0 && enabled && !m_bIsHost && !m_bIsShareVideo && !m_bIsInvite,
+                         facts->reward);
     m_rewards->raise();
 }
 

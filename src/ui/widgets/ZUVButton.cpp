@@ -2,6 +2,14 @@
 
 #include <QStringList>
 
+namespace {
+// Known by name from the start, as the theme's types are.
+[[maybe_unused]] const bool g_buttonTypesRegistered = [] {
+    qRegisterMetaType<ZUVButton::Style>();
+    return true;
+}();
+} // namespace
+
 using ZUVDpl::ZUVTheme;
 
 class ZUVButtonPrivate {

@@ -7,6 +7,16 @@
 #include <QStyle>
 #include <QToolButton>
 
+namespace {
+// Known by name from the start, as the theme's types are.
+[[maybe_unused]] const bool g_progressTypesRegistered = [] {
+    qRegisterMetaType<ZUVProgressBar::Style>();
+    qRegisterMetaType<ZUVProgressBar::Result>();
+    qRegisterMetaType<ZUVProgressBar::State>();
+    return true;
+}();
+} // namespace
+
 using ZUVDpl::ZUVTheme;
 
 class ZUVProgressBarPrivate {

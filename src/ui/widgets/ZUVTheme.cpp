@@ -7,6 +7,21 @@
 
 int (*g_pScaleCallback)(int) = nullptr;
 
+namespace {
+// Known by name from the start: a value streamed by another process names its type, and reading it
+// back finds the type only by that name.
+[[maybe_unused]] const bool g_themeTypesRegistered = [] {
+    qRegisterMetaType<ZUVDpl::ZUVTheme>();
+    qRegisterMetaType<ZUVDpl::ZUVTheme::Size>();
+    qRegisterMetaType<ZUVDpl::ZUVTheme::Color>();
+    qRegisterMetaType<ZUVDpl::ZUVTheme::Chroma>();
+    qRegisterMetaType<ZUVDpl::ZUVTheme::Shape>();
+    qRegisterMetaType<ZUVDpl::ZUVTheme::Border>();
+    qRegisterMetaType<Qt::TextElideMode>();
+    return true;
+}();
+} // namespace
+
 namespace ZUVDpl {
 
 QString ZUVTheme::m_strThemeFile;

@@ -391,6 +391,8 @@ TEST_F(TileTest, RewardsAndAuthorisationShowInAClassForParticipantsOnly)
     p->setAuthorized(true);  // the share record carries the sharer's user id
     p->on_slot_rewardChanged("p", 5);
     EXPECT_EQ(marks(p), "- - hidden");
+    p->setViewVisible(true);  // as every gallery re-layout shows its tiles
+    EXPECT_EQ(marks(p), "- - hidden");
     TileFacts::current() = saved;
 }
 
