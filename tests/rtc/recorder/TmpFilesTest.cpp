@@ -41,6 +41,14 @@ protected:
         std::ofstream(folder + name, std::ios::binary) << text;
     }
     FILE* open(const std::string& name, const char* mode = "r") { return std::fopen((folder + name).c_str(), mode); }
+    std::vector<VideoSummary> pauseBlocks()
+    {
+        std::vector<VideoSummary> blocks;
+        FILE* pause = nullptr;
+        if (OpenPauseFile(&pause, folder, false) == 0) ReadPauseInfo(pause, blocks);
+        CloseFile(&pause);
+        return blocks;
+    }
     fs::path dir;
     std::string folder;
 };
@@ -314,11 +322,7 @@ TEST_F(VideoFiles, APauseFileReadsOnPastAStopThatWasNotWritten)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         write("pauseInfo.bin", c.cut + whole + whole);
-        FILE* pause = nullptr;
-        ASSERT_EQ(OpenPauseFile(&pause, folder, false), 0);
-        std::vector<VideoSummary> back;
-        ReadPauseInfo(pause, back);
-        CloseFile(&pause);
+        const std::vector<VideoSummary> back = pauseBlocks();
         ASSERT_EQ(back.size(), 3u);
         EXPECT_EQ(back[0].time_start, 1000);
         EXPECT_EQ(back[0].time_stop, -1);
