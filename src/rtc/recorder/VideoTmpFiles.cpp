@@ -405,6 +405,30 @@ int WritePauseStoptInfo(FILE* file, const VideoSummary& s)
     return ok ? 0 : -1;
 }
 
+namespace {
+
+// Moves to the next segment's start block, past what is left of a block whose stop never
+// reached the file whole (its write failed and a later segment was still written, maybe right
+// after a cut line); false at the end.
+bool SkipToNextPauseBlock(FILE* file)
+{
+    for (;;) {
+        const long start = std::ftell(file);
+        std::string line;
+        int c;
+        while ((c = std::fgetc(file)) != EOF && c != '\n')
+            if (line.size() < 4096) line.push_back(static_cast<char>(c));
+        const std::size_t at = line.find("single:");
+        if (start >= 0 && at != std::string::npos) {
+            std::fseek(file, start + static_cast<long>(at), SEEK_SET);
+            return true;
+        }
+        if (c == EOF) return false;
+    }
+}
+
+}  // namespace
+
 int ReadPauseInfo(FILE* file, std::vector<VideoSummary>& out)
 {
     out.clear();
@@ -435,10 +459,12 @@ int ReadPauseInfo(FILE* file, std::vector<VideoSummary>& out)
         std::int64_t stop = -1;
         if (!ReadLabeledUint64(file, "frames:", frames) || !ReadLabeledInt32(file, "max_w:", w) ||
             !ReadLabeledInt32(file, "max_h:", h) || !ReadLabeledInt64(file, "time_stop:", stop)) {
-            // A segment cut off before its stop block (a crash) is still returned.
+            // A segment cut off before its stop block (a crash) is still returned, and so are
+            // the segments after it when its stop could not be written.
             s.time_stop = -1;
             out.push_back(s);
-            break;
+            if (!SkipToNextPauseBlock(file)) break;
+            continue;
         }
         s.frames = frames;
         s.max_w = w;

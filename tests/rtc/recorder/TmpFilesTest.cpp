@@ -41,6 +41,14 @@ protected:
         std::ofstream(folder + name, std::ios::binary) << text;
     }
     FILE* open(const std::string& name, const char* mode = "r") { return std::fopen((folder + name).c_str(), mode); }
+    std::vector<VideoSummary> pauseBlocks()
+    {
+        std::vector<VideoSummary> blocks;
+        FILE* pause = nullptr;
+        if (OpenPauseFile(&pause, folder, false) == 0) ReadPauseInfo(pause, blocks);
+        CloseFile(&pause);
+        return blocks;
+    }
     fs::path dir;
     std::string folder;
 };
@@ -294,6 +302,39 @@ TEST_F(VideoFiles, PauseAndSummaryFiles)
     ASSERT_EQ(ReadAudioRecordInfo(info, uids), 0);
     CloseFile(&info);
     EXPECT_EQ(uids, (std::vector<std::string>{"alice", "bob"}));
+}
+
+// A stop block that did not reach the disk whole (the write failed, a later segment's did not)
+// leaves that segment cut off, and the segments after it are still read.
+TEST_F(VideoFiles, APauseFileReadsOnPastAStopThatWasNotWritten)
+{
+    const std::string whole = "single:  0\nencode_device:  0\ntime_start:  20000\ntime_pause_start:  21000\n"
+                              "time_pause_end:  22000\nframes:  7\nmax_w:  1280\nmax_h:  720\ntime_stop:  30000\n\n";
+    const struct {
+        const char* name;
+        std::string cut;
+    } cases[] = {
+        {"no stop block", "single:  1\nencode_device:  0\ntime_start:  1000\n"},
+        {"stop block cut in a line", "single:  1\nencode_device:  0\ntime_start:  1000\nframes:  300\nmax_w:  12"},
+        {"stop block cut after a pause", "single:  1\nencode_device:  0\ntime_start:  1000\ntime_pause_start:  2000\n"
+                                         "frames:  3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("pauseInfo.bin", c.cut + whole + whole);
+        const std::vector<VideoSummary> back = pauseBlocks();
+        ASSERT_EQ(back.size(), 3u);
+        EXPECT_EQ(back[0].time_start, 1000);
+        EXPECT_EQ(back[0].time_stop, -1);
+        for (std::size_t k = 1; k < 3; ++k) {
+            EXPECT_EQ(back[k].single, 0);
+            EXPECT_EQ(back[k].time_start, 20000);
+            EXPECT_EQ(back[k].time_stop, 30000);
+            EXPECT_EQ(back[k].frames, 7u);
+            ASSERT_EQ(back[k].pauses.size(), 1u);
+            EXPECT_EQ(back[k].pauses[0].time_pause_end, 22000);
+        }
+    }
 }
 
 namespace {
