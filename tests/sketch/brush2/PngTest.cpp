@@ -137,6 +137,45 @@ TEST(PngExport, RefusalsAnswerAtOnce)
     EXPECT_EQ(results[3], (std::pair<bool, std::string>{true, "d.png"}));
 }
 
+// A page deleted before its turn is answered at once and the next request is served in the same
+// frame; another page than the current one is shown for its capture only. A small type-2 page goes
+// as one view-sized type-1 capture, and a type-0 capture is stored unpacked unless at the view's size.
+TEST(PngExport, StalePagesOtherPagesAndLevels)
+{
+    Boards boards(false);
+    BrushView& v = *boards.a;
+    auto* shot = new FakeShot();
+    BrushFileManager::getInstance()->setTempDir(".");
+    std::vector<std::pair<bool, std::string>> results;
+    auto record = [&](bool ok, std::string text) { results.push_back({ok, text}); };
+    onRender([&] {
+        v.setGraphicsBuilder(new ShotBuilder(shot));
+        v.addPage(2, EVENT_SOURCE_LOCAL);
+        v.addPage(3, EVENT_SOURCE_LOCAL);
+        v.gotoPage(1, false, EVENT_SOURCE_LOCAL);
+        v.savePng(2, 2, "gone.png", 0, 0, record);
+        v.savePng(3, 0, "exact.png", 1000, 500, record);
+        v.savePng(3, 0, "other.png", 999, 500, record);
+        const auto& queued = v.getOffScreenBeans();
+        ASSERT_EQ(queued.size(), 3u);
+        EXPECT_EQ((std::vector<int>{queued[0].screenshotType, queued[0].width, queued[0].height, queued[0].level}),
+                  (std::vector<int>{1, 1000, 500, 1}));
+        EXPECT_EQ(queued[1].level, 1);
+        EXPECT_EQ(queued[2].level, 0);
+        Scene* third = v.getPage(3);
+        v.delPage(2, EVENT_SOURCE_LOCAL);
+        v.update();
+        ASSERT_EQ(shot->captures.size(), 1u);
+        EXPECT_EQ(shot->captures[0].path, "exact.png");
+        EXPECT_EQ(v.getCurScene(), v.getPage(1));
+        EXPECT_TRUE(v.getPage(1)->getVisible());
+        EXPECT_FALSE(third->getVisible());
+    });
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0], (std::pair<bool, std::string>{false, "gone.png"}));
+    EXPECT_EQ(results[1], (std::pair<bool, std::string>{true, "exact.png"}));
+}
+
 namespace {
 
 class ShapeReports : public BrushShapeCallback {
