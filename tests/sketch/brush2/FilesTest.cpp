@@ -465,6 +465,33 @@ TEST(Snapshot, FailedSaveKeepsThePreviousArchive)
     EXPECT_EQ(fs::file_size(zip), before);
 }
 
+// A canvas narrower than two units is refused and leaves the file at the target as it was; from two
+// units on the archive replaces it.
+TEST(Snapshot, NarrowCanvasIsRefusedAndLeavesTheTarget)
+{
+    Folder dir;
+    Boards boards(false);
+    const std::string zip = dir / "old.zip";
+    const struct {
+        float width;
+        int result;
+        bool kept;
+    } cases[] = {{1.9f, -1, true}, {2, 1, false}};
+    for (const auto& c : cases) {
+        std::ofstream(zip, std::ios::binary | std::ios::trunc) << "old";
+        int r = 0;
+        onRender([&] {
+            boards.a->getCanvas()->setCanvasSize(c.width, 500);
+            r = boards.a->saveZipSnapshot(zip);
+        });
+        EXPECT_EQ(r, c.result) << c.width;
+        std::ifstream in(zip, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(bytes == "old", c.kept) << c.width;
+        EXPECT_FALSE(fs::exists(dir / "uuid-A.snapshot")) << c.width;
+    }
+}
+
 TEST(Snapshot, HandMadeArchiveWritesNothingOutside)
 {
     Folder dir;

@@ -68,18 +68,32 @@ Region region(float x1, float y1, float x2, float y2)
     return r;
 }
 
+// A board with a recording screenshot object; tiles go to the working folder.
+struct Exporter {
+    Exporter()
+    {
+        BrushFileManager::getInstance()->setTempDir(".");
+        onRender([this] { v.setGraphicsBuilder(new ShotBuilder(shot)); });
+    }
+    Boards boards{false};
+    BrushView& v = *boards.a;
+    FakeShot* shot = new FakeShot();
+    std::vector<std::pair<bool, std::string>> results;
+    std::function<void(bool, std::string)> record = [this](bool ok, std::string text) {
+        results.push_back({ok, text});
+    };
+};
+
 }  // namespace
 
 // A large page is cut into tiles, one capture per frame, merged row by row at the end.
 TEST(PngExport, TilesOneRequestPerFrameAndMergeOrder)
 {
-    Boards boards(false);
-    BrushView& v = *boards.a;
-    auto* shot = new FakeShot();
-    BrushFileManager::getInstance()->setTempDir(".");
-    std::vector<std::pair<bool, std::string>> results;
+    Exporter e;
+    BrushView& v = e.v;
+    FakeShot* shot = e.shot;
+    auto& results = e.results;
     onRender([&] {
-        v.setGraphicsBuilder(new ShotBuilder(shot));
         Scene* page = v.getPage(1);
         page->addShape(std::make_shared<BoxShape>(page->getLocalContext(), region(-200, -100, 1100, 400)),
                        true);
@@ -135,6 +149,40 @@ TEST(PngExport, RefusalsAnswerAtOnce)
     EXPECT_EQ(results[1], (std::pair<bool, std::string>{false, "can't find page"}));
     EXPECT_EQ(results[2], (std::pair<bool, std::string>{false, "c.png"}));
     EXPECT_EQ(results[3], (std::pair<bool, std::string>{true, "d.png"}));
+}
+
+// A page deleted before its turn is answered at once and the next request is served in the same
+// frame; another page than the current one is shown for its capture only. A small type-2 page goes
+// as one view-sized type-1 capture, and a type-0 capture is stored unpacked unless at the view's size.
+TEST(PngExport, StalePagesOtherPagesAndLevels)
+{
+    Exporter e;
+    onRender([&] {
+        BrushView& v = e.v;
+        v.addPage(2, EVENT_SOURCE_LOCAL);
+        v.addPage(3, EVENT_SOURCE_LOCAL);
+        v.gotoPage(1, false, EVENT_SOURCE_LOCAL);
+        v.savePng(2, 2, "gone.png", 0, 0, e.record);
+        v.savePng(3, 0, "exact.png", 1000, 500, e.record);
+        v.savePng(3, 0, "other.png", 999, 500, e.record);
+        const auto& queued = v.getOffScreenBeans();
+        ASSERT_EQ(queued.size(), 3u);
+        EXPECT_EQ((std::vector<int>{queued[0].screenshotType, queued[0].width, queued[0].height, queued[0].level}),
+                  (std::vector<int>{1, 1000, 500, 1}));
+        EXPECT_EQ(queued[1].level, 1);
+        EXPECT_EQ(queued[2].level, 0);
+        Scene* third = v.getPage(3);
+        v.delPage(2, EVENT_SOURCE_LOCAL);
+        v.update();
+        ASSERT_EQ(e.shot->captures.size(), 1u);
+        EXPECT_EQ(e.shot->captures[0].path, "exact.png");
+        EXPECT_EQ(v.getCurScene(), v.getPage(1));
+        EXPECT_TRUE(v.getPage(1)->getVisible());
+        EXPECT_FALSE(third->getVisible());
+    });
+    ASSERT_EQ(e.results.size(), 2u);
+    EXPECT_EQ(e.results[0], (std::pair<bool, std::string>{false, "gone.png"}));
+    EXPECT_EQ(e.results[1], (std::pair<bool, std::string>{true, "exact.png"}));
 }
 
 namespace {
