@@ -82,7 +82,7 @@ void ShapeBoundsIndex::measure(Entry& entry, Shape& shape)
     entry.stroke = line != nullptr;
     if (!line) return;
     Point low, high;
-    line->getBounds(&low, &high);
+    line->getUprightBounds(&low, &high);
     HitTest::getMaxBox(low.x, low.y, high.x, high.y, entry.bounds);
 }
 

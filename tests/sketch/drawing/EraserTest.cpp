@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -199,6 +200,87 @@ TEST(Erasers, StrokeThatCameIntoThePathIsCut)
     ASSERT_EQ(b.lines().size(), 1u);
     b.stroke({{300, 100}, {300, 300}, {300, 300}});
     EXPECT_EQ(b.lines().size(), 2u);
+}
+
+// A stroke turned or scaled about its centre (300, 200) (a turned selection turns its strokes) is
+// cut where it is drawn: the eraser held on that centre leaves two upright pieces on the drawn
+// line, one on each side of the box, reaching the drawn ends; undo brings the stroke back.
+TEST(Erasers, TurnedOrScaledStrokeIsCutWhereItIsDrawn)
+{
+    auto aboutCentre = [](float degrees, float scale) {
+        return [=](LineShape& l) {
+            if (degrees != 0) l.rotate(degrees);
+            auto m = std::make_shared<Draw2d::Matrix>(*l.getMatrix());
+            m->preTranslate(-300, -200);
+            m->preScale(scale, scale);
+            m->preTranslate(300, 200);
+            l.setMatrix(m);
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<void(LineShape&)> change;
+    } cases[] = {
+        {"turned 90", aboutCentre(90, 1)},
+        {"turned 45", aboutCentre(45, 1)},
+        {"turned 30, half size", aboutCentre(30, 0.5f)},
+        {"twice the size", aboutCentre(0, 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Board b;
+        b.stroke(kAcross);
+        const std::set<std::string> before = b.ids();
+        const auto line = b.lines().front();
+        Point head, tail;
+        onRender([&] {
+            c.change(*line);
+            head = line->getAnchorPoint(0.0f, 0.0f);
+            tail = line->getAnchorPoint(400.0f, 0.0f);
+        });
+        const float len = std::hypot(tail.x - head.x, tail.y - head.y);
+        const float ux = (tail.x - head.x) / len, uy = (tail.y - head.y) / len;
+        b.tool(1009, 0, 1);
+        b.stroke({{300, 200}, {300, 201}, {300, 201}});
+        const auto pieces = b.lines();
+        ASSERT_EQ(pieces.size(), 2u);
+        float nearest = 1e9f, farthest = 0;
+        for (const auto& piece : pieces) {
+            onRender([&] {
+                EXPECT_EQ(piece->getRotate(), 0);
+                for (const PointF& p : *piece->getPoints()) {
+                    Point q;
+                    piece->getMatrix()->mapPoint(p.x, p.y, q.x, q.y);
+                    const float dx = q.x - 300, dy = q.y - 200;
+                    EXPECT_NEAR(dx * uy - dy * ux, 0, 0.05f) << "off the drawn line at " << q.x << ", " << q.y;
+                    nearest = std::min(nearest, std::hypot(dx, dy));
+                    farthest = std::max(farthest, std::hypot(dx, dy));
+                }
+            });
+        }
+        // The box is 37.5 wide and 54.7 tall around the centre.
+        EXPECT_GT(nearest, 18.7f);
+        EXPECT_LT(nearest, 33.2f);
+        EXPECT_NEAR(farthest, len / 2, 0.05f);
+        b.tool(1015);
+        EXPECT_EQ(b.ids(), before);
+    }
+
+    // Turned by 45 degrees, a square stroke's frame has its diagonal standing straight: its bounds
+    // reach out to the side corners, where the eraser still finds it.
+    Board b;
+    b.stroke({{200, 100}, {400, 100}, {400, 300}});
+    const auto square = b.lines().front();
+    Point corner;
+    onRender([&] {
+        square->rotate(45);
+        corner = square->getAnchorPoint(200.0f, 0.0f);
+    });
+    b.tool(1009, 0, 1);
+    b.stroke({{corner.x, corner.y}, {corner.x, corner.y + 1}, {corner.x, corner.y + 1}});
+    const auto pieces = b.lines();
+    ASSERT_EQ(pieces.size(), 2u);
+    for (const auto& piece : pieces) EXPECT_NE(piece->getShapeId().find("-eraser-"), std::string::npos);
 }
 
 // Between two stroke points on one spot with different widths the cut takes the first width.

@@ -238,6 +238,20 @@ void LineShape::getBounds(Point* first, Point* second)
     if (second) *second = getAnchorPoint(boxWidth() + a, boxHeight() + a);
 }
 
+void LineShape::getUprightBounds(Point* low, Point* high)
+{
+    const float a = getLineWidth(false) / 2, w = boxWidth() + a, h = boxHeight() + a;
+    const Point corners[4] = {getAnchorPoint(-a, -a), getAnchorPoint(w, -a), getAnchorPoint(w, h),
+                              getAnchorPoint(-a, h)};
+    Point lo = corners[0], hi = corners[0];
+    for (const Point& c : corners) {
+        lo = Point(std::fmin(lo.x, c.x), std::fmin(lo.y, c.y));
+        hi = Point(std::fmax(hi.x, c.x), std::fmax(hi.y, c.y));
+    }
+    if (low) *low = lo;
+    if (high) *high = hi;
+}
+
 void LineShape::getScreenBounds(Region& region)
 {
     getBounds(&region.p1, &region.p2);

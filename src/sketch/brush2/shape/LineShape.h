@@ -18,6 +18,9 @@ public:
     void setZIndex(int z) override;
     bool hitTest(float x, float y) override;
     void getBounds(Point* first, Point* second) override;
+    // The upright box around all four corners of the frame: the two of getBounds span it only
+    // while the stroke is not turned.
+    void getUprightBounds(Point* low, Point* high);
     void setBounds(Point first, Point second) override;
     void getScreenBounds(Region& region) override;
     Point getAnchorPoint(int type) const override;

@@ -35,17 +35,25 @@ void EraserBox::build(const PointF& from, const PointF& to, float width)
 bool EraserBox::cuts(LineShape& line, std::vector<HitTest::SegmentDesc>* runs) const
 {
     Point low, high;
-    line.getBounds(&low, &high);
+    line.getUprightBounds(&low, &high);
     if (!HitTest::RectCollision(low.x, low.y, high.x, high.y, bounds.min.x, bounds.min.y, bounds.max.x,
                                 bounds.max.y))
         return false;
-    const Point origin = line.getMinPoint();
+    // Into the stroke's own frame through its whole matrix: a stroke turned or scaled (a turned
+    // selection turns its strokes) is cut where it is drawn, not where its points would lie upright.
+    const Draw2d::Matrix& matrix = *line.getMatrix();
+    const float* m = matrix.getMatrix();
+    const float det = m[0] * m[4] - m[1] * m[3];
+    // Squashed flat, the stroke has no frame to take the box into.
+    if (det == 0 || !std::isfinite(det)) return false;
     PointF local[6];
-    for (int i = 0; i < size; ++i) local[i] = PointF{polygon[i].x - origin.x, polygon[i].y - origin.y, 0};
-    HitTest::FastRegion box{PointF{bounds.min.x - origin.x, bounds.min.y - origin.y, 0},
-                            PointF{bounds.max.x - origin.x, bounds.max.y - origin.y, 0}};
-    std::vector<HitTest::SegmentDesc> found =
-        HitTest::SpliteLineCollision(local, size, box, *line.getPoints());
+    for (int i = 0; i < size; ++i) {
+        local[i] = PointF{0, 0, 0};
+        matrix.inverseMapPoint(polygon[i].x, polygon[i].y, local[i].x, local[i].y);
+    }
+    HitTest::FastRegion box{};
+    HitTest::getMaxBox(local, size, box);
+    std::vector<HitTest::SegmentDesc> found = HitTest::SpliteLineCollision(local, size, box, *line.getPoints());
     const bool hit = !found.empty() && !(found.size() == 1 && found[0].segmentflag == HitTest::OUT);
     if (runs) *runs = std::move(found);
     return hit;
@@ -86,7 +94,8 @@ std::shared_ptr<LineShape> DrawFreeEraserOperation2::createNewShape(LineShape& s
     auto copy = std::dynamic_pointer_cast<LineShape>(stroke.clone(m_context, false));
     if (!copy) return nullptr;
     copy->resetPoint();
-    copy->getMatrix()->reset();
+    // Its points are taken onto the canvas, turn and scale included: the piece stands upright.
+    copy->resetMat();
     copy->moveTo(start);
     if (event->getShape().size() == 0) {
         copy->createId();
@@ -130,9 +139,13 @@ void DrawFreeEraserOperation2::addPoint(MotionEvent* event)
             continue;
         std::vector<HitTest::SegmentDesc> runs;
         if (!m_box.cuts(*line, &runs)) continue;
-        const Point origin = line->getMinPoint();
+        const Draw2d::Matrix& matrix = *line->getMatrix();
         const std::vector<PointF>& points = *line->getPoints();
-        auto canvas = [&](const PointF& p) { return PointF{p.x + origin.x, p.y + origin.y, p.dt}; };
+        auto canvas = [&](const PointF& p) {
+            PointF c{0, 0, p.dt};
+            matrix.mapPoint(p.x, p.y, c.x, c.y);
+            return c;
+        };
         const bool perPoint = line->getIsVirtualWidth();
         for (const HitTest::SegmentDesc& run : runs) {
             if (run.segmentflag != HitTest::OUT) continue;
