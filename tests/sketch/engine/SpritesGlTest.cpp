@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "../support/EngineFixture.h"
+#include "../support/QuadStrokes.h"
 #include "graphics/engine/gfx/PartSprite.h"
 #include "graphics/engine/gfx/Sprite.h"
 #include "graphics/engine/gfx/Transform.h"
@@ -81,6 +82,56 @@ TEST_F(EngineGl, SpritesPartSpritesAndAFlipbookFromAStripTexture)
     expectPixel(at(shot, 64, 32, 30, 16), 255, 0, 0, 255);
     expectPixel(at(shot, 64, 32, 46, 16), 0, 0, 255, 255);
     expectPixel(at(shot, 64, 32, 20, 8), 0, 0, 0, 0);
+    std::filesystem::remove(path);
+}
+
+// Drawables of several kinds draw in one order by z order, not kind after kind: a shape between
+// two sprites lies over the lower one and under the upper one.
+TEST_F(EngineGl, SpritesAndShapesInterleaveByZOrder)
+{
+    const std::string path = (std::filesystem::temp_directory_path() / "zuv_sprite_cells.png").string();
+    std::vector<uint8_t> px(8 * 4 * 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) {
+            uint8_t* p = px.data() + (y * 8 + x) * 4;
+            p[x < 4 ? 0 : 2] = 255;  // red cell, blue cell
+            p[3] = 255;
+        }
+    ASSERT_EQ(util::writePng(path, 8, 4, 32, px.data(), false, util::COMPRESSION_FAST), util::PngOk);
+    test::HeadlessWindow& window = makeWindow(48, 16);
+    bind(window);
+    gfx::Tex2d cells[2];
+    bool built = false;
+    view->onUpdate = [&](gfx::IWorld*) {
+        if (!built) {
+            built = true;
+            gfx::Tex2d* strip = world->loadTex(path, 0, 0, 0);
+            ASSERT_NE(strip, nullptr);
+            gfx::DB* db = world->getDB();
+            auto sprite = [&](gfx::Tex2d& cell, int i, float x, uint16_t z) {
+                cell = *strip;
+                cell.region[0] = (i + 0.25f) / 2.0f;  // inside the cell, away from the filtering
+                cell.region[2] = (i + 0.75f) / 2.0f;
+                const uint32_t e = world->newEntity();
+                gfx::SpriteComp* s = db->getSpriteTable()->newComp(e);
+                s->setSprite(&cell);
+                s->setSize({16, 12});
+                s->setZOrder(z);
+                s->setVisible(true);
+                db->getTransformTable()->newComp(e)->setPosition({x, 8});
+            };
+            sprite(cells[0], 0, 12, 5);  // red over x 4 .. 20
+            test::addQuad(world, 10, 2, 20, 12, test::abgr(0, 255, 0, 255), gfx::BLEND_PREMULTIPLIED, 6);
+            sprite(cells[1], 1, 28, 7);  // blue over x 20 .. 36
+        }
+        world->updateFrame();
+    };
+    const std::vector<uint8_t> shot = test::readBack(world, 0, 0, 48, 16, gfx::LAYER_FRONT);
+    ASSERT_EQ(shot.size(), 48u * 16u * 4u);
+    expectPixel(at(shot, 48, 16, 6, 8), 255, 0, 0, 255);
+    expectPixel(at(shot, 48, 16, 15, 8), 0, 255, 0, 255);   // the shape over the lower sprite
+    expectPixel(at(shot, 48, 16, 25, 8), 0, 0, 255, 255);   // the upper sprite over the shape
+    expectPixel(at(shot, 48, 16, 42, 8), 0, 0, 0, 0);
     std::filesystem::remove(path);
 }
 
