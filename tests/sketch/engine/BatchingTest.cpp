@@ -512,6 +512,12 @@ TEST(Batching, VideoEffectsAndTransformsCompareByValue)
     page.effects.comp(2)->taps = 6;
     page.transforms.comp(4)->setPosition({5, 6});
     EXPECT_EQ(page.frame({1, 2, 3, 4}), 4);
+    // Scaled about another pivot, one matrix would place the other shape elsewhere.
+    page.transforms.comp(4)->setPosition({5, 5});
+    for (uint32_t e = 3; e <= 4; ++e) page.transforms.comp(e)->setScale({2, 2}, {1, 1});
+    EXPECT_EQ(page.frame({1, 2, 3, 4}), 3);
+    page.transforms.comp(4)->setScale({2, 2}, {3, 3});
+    EXPECT_EQ(page.frame({1, 2, 3, 4}), 4);
 }
 
 TEST(Shape2d, ATextureIdPastSixteenBitsStaysWhole)

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "../support/EngineFixture.h"
+#include "../support/QuadStrokes.h"
 #include "graphics/engine/gfx/PartSprite.h"
 #include "graphics/engine/gfx/Sprite.h"
 #include "graphics/engine/gfx/Transform.h"
@@ -17,18 +18,39 @@ using test::EngineGl;
 using test::expectPixel;
 using test::onRender;
 
+namespace {
+
+// A PNG strip of opaque 4 x 4 cells, each full in one colour channel (0 red, 1 green, 2 blue).
+std::string writeStrip(const char* name, std::initializer_list<int> channels)
+{
+    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    const int w = 4 * static_cast<int>(channels.size());
+    std::vector<uint8_t> px(static_cast<size_t>(w) * 4 * 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = px.data() + (y * w + x) * 4;
+            p[channels.begin()[x / 4]] = 255;
+            p[3] = 255;
+        }
+    EXPECT_EQ(util::writePng(path, w, 4, w * 4, px.data(), false, util::COMPRESSION_FAST), util::PngOk);
+    return path;
+}
+
+// Cell i of a strip of n, its region inside the cell, away from the filtering.
+gfx::Tex2d cellOf(const gfx::Tex2d& strip, int i, int n)
+{
+    gfx::Tex2d cell = strip;
+    cell.region[0] = (i + 0.25f) / static_cast<float>(n);
+    cell.region[2] = (i + 0.75f) / static_cast<float>(n);
+    return cell;
+}
+
+}  // namespace
+
 TEST_F(EngineGl, SpritesPartSpritesAndAFlipbookFromAStripTexture)
 {
     // A 12 x 4 strip of three 4 x 4 cells: red, green, blue.
-    const std::string path = (std::filesystem::temp_directory_path() / "zuv_sprite_strip.png").string();
-    std::vector<uint8_t> px(12 * 4 * 4);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 12; ++x) {
-            uint8_t* p = px.data() + (y * 12 + x) * 4;
-            p[x / 4] = 255;
-            p[3] = 255;
-        }
-    ASSERT_EQ(util::writePng(path, 12, 4, 48, px.data(), false, util::COMPRESSION_FAST), util::PngOk);
+    const std::string path = writeStrip("zuv_sprite_strip.png", {0, 1, 2});
     test::HeadlessWindow& window = makeWindow(64, 32);
     bind(window);
     gfx::Tex2d cells[3];
@@ -39,9 +61,7 @@ TEST_F(EngineGl, SpritesPartSpritesAndAFlipbookFromAStripTexture)
             gfx::Tex2d* strip = world->loadTex(path, 0, 0, 0);
             ASSERT_NE(strip, nullptr);
             for (int i = 0; i < 3; ++i) {
-                cells[i] = *strip;
-                cells[i].region[0] = (i + 0.25f) / 3.0f;  // inside the cell, away from the filtering
-                cells[i].region[2] = (i + 0.75f) / 3.0f;
+                cells[i] = cellOf(*strip, i, 3);
                 cells[i].width = cells[i].height = 8;
             }
             gfx::DB* db = world->getDB();
@@ -81,6 +101,40 @@ TEST_F(EngineGl, SpritesPartSpritesAndAFlipbookFromAStripTexture)
     expectPixel(at(shot, 64, 32, 30, 16), 255, 0, 0, 255);
     expectPixel(at(shot, 64, 32, 46, 16), 0, 0, 255, 255);
     expectPixel(at(shot, 64, 32, 20, 8), 0, 0, 0, 0);
+    std::filesystem::remove(path);
+}
+
+// Drawables of several kinds draw in one order by z order, not kind after kind: a shape between
+// two sprites lies over the lower one and under the upper one.
+TEST_F(EngineGl, SpritesAndShapesInterleaveByZOrder)
+{
+    const std::string path = writeStrip("zuv_sprite_cells.png", {0, 2});  // red, blue
+    test::HeadlessWindow& window = makeWindow(48, 16);
+    bind(window);
+    gfx::Tex2d cells[2];
+    view->onUpdate = [&](gfx::IWorld*) {
+        if (gfx::Tex2d* strip = cells[0].width ? nullptr : world->loadTex(path, 0, 0, 0)) {
+            // Red over x 4 .. 20 at z 5, the shape over x 10 .. 30 at z 6, blue over x 20 .. 36 at z 7.
+            for (int i = 0; i < 2; ++i) {
+                cells[i] = cellOf(*strip, i, 2);
+                const uint32_t e = world->newEntity();
+                gfx::SpriteComp* s = world->getDB()->getSpriteTable()->newComp(e);
+                s->setSprite(&cells[i]);
+                s->setSize({16, 12});
+                s->setZOrder(static_cast<uint16_t>(5 + 2 * i));
+                s->setVisible(true);
+                world->getDB()->getTransformTable()->newComp(e)->setPosition({12.0f + 16.0f * i, 8});
+            }
+            test::addQuad(world, 10, 2, 20, 12, test::abgr(0, 255, 0, 255), gfx::BLEND_PREMULTIPLIED, 6);
+        }
+        world->updateFrame();
+    };
+    const std::vector<uint8_t> shot = test::readBack(world, 0, 0, 48, 16, gfx::LAYER_FRONT);
+    ASSERT_EQ(shot.size(), 48u * 16u * 4u);
+    expectPixel(at(shot, 48, 16, 6, 8), 255, 0, 0, 255);
+    expectPixel(at(shot, 48, 16, 15, 8), 0, 255, 0, 255);   // the shape over the lower sprite
+    expectPixel(at(shot, 48, 16, 25, 8), 0, 0, 255, 255);   // the upper sprite over the shape
+    expectPixel(at(shot, 48, 16, 42, 8), 0, 0, 0, 0);
     std::filesystem::remove(path);
 }
 

@@ -109,7 +109,7 @@ public:
 
     ~WorldImpl() override
     {
-        // Unbound first: the layers and features torn down still read the tables.
+        // Unbound first: the features hold pointers into the tables until the unbinding deletes them.
         unbindWindow();
         delete m_animation;
         delete m_particles;
