@@ -300,6 +300,8 @@ void P2PPeerConnectionChannel::ClosePeerConnection()
     if (m_dataChannel) m_dataChannel->UnregisterObserver();
     if (peer_connection_) peer_connection_->Close();
     ReleaseRemoteAudio();
+    // What the remote announces from now on belongs to its next session.
+    m_remoteTrackIds.clear();
     m_peerConnectionClosed = true;
     ChangeSessionState(SessionState::kIdle);
 }
@@ -310,7 +312,6 @@ bool P2PPeerConnectionChannel::EnsureSession()
     // The old connection is gone for good: everything of its session starts over.
     for (auto& [id, stream] : m_remoteStreams) stream->TriggerOnStreamEnded();
     m_remoteStreams.clear();
-    m_remoteTrackIds.clear();
     m_localTracks.clear();
     m_pendingPublish.clear();
     m_pendingUnpublish.clear();
@@ -834,7 +835,11 @@ void P2PPeerConnectionChannel::OnMessageSignal(const Json::Value& data)
     const std::string type = stringMember(data, "type");
     ZUV_RTC_LOG(Info, "OnMessageSignal: Received message type: " << type);
     if (type == "offer" || type == "answer") {
-        if (type == "offer" && m_peerConnectionClosed && !EnsureSession()) return;
+        if (type == "offer" && m_peerConnectionClosed) {
+            if (!EnsureSession()) return;
+            // The remote began this session: a leading "chat-closed" would end it.
+            m_stopMessageNeeded = false;
+        }
         if (m_peerConnectionClosed) return;  // an answer for a session that has ended
         if (type == "offer" && m_state == SessionState::kAgreed)
             ChangeSessionState(SessionState::kNegotiating);

@@ -60,11 +60,14 @@ struct Wire {
 
 class RecordingSender : public P2PSignalingSender {
 public:
-    explicit RecordingSender(std::shared_ptr<Wire> wire) : m_wire(std::move(wire)) {}
+    explicit RecordingSender(std::shared_ptr<Wire> wire, std::string to = "bob")
+        : m_wire(std::move(wire)), m_to(std::move(to))
+    {
+    }
     void SendSignalingMessage(const std::string& message, const std::string& remoteId,
                               SuccessCallback onSuccess, FailureCallback) override
     {
-        EXPECT_EQ(remoteId, "bob");
+        EXPECT_EQ(remoteId, m_to);
         {
             std::lock_guard lock(m_wire->mutex);
             m_wire->texts.push_back(message);
@@ -74,6 +77,7 @@ public:
 
 private:
     std::shared_ptr<Wire> m_wire;
+    std::string m_to;
 };
 
 struct Results {
@@ -311,6 +315,41 @@ TEST_F(P2PChannelTest, RemoteStopStartsAFreshSessionOnTheNextPublish)
     const auto types = wire->types();
     EXPECT_EQ(types[before], "chat-closed");
     EXPECT_EQ(types[before + 1], "chat-ua");  // the new session introduces itself again
+}
+
+// A remote whose session outlived ours (our stop never reached it) offers again without a user
+// agent: the new session keeps the stream it announced and is not ended by a leading close.
+TEST_F(P2PChannelTest, ASessionTheRemoteOfferBeginsIsNotClosedAgain)
+{
+    receive(kUaRemovable);
+    receive(R"({"type":"chat-closed"})");
+    auto remoteWire = std::make_shared<Wire>();
+    auto remote = P2PPeerConnectionChannel::Create(base::ChannelConfiguration{}, "bob", "alice",
+                                                   std::make_unique<RecordingSender>(remoteWire, "alice"));
+    remote->Publish(videoStream(), {}, {});
+    ASSERT_TRUE(remoteWire->waitForType("chat-signal"));
+    const auto start = wire->types().size();
+    for (auto m : remoteWire->messages()) {
+        if (m["type"] == "chat-stream-info") {
+            m["data"]["tracks"] = Json::Value(Json::arrayValue);
+            m["data"]["tracks"].append("publisher-track");
+        } else if (m["type"] != "chat-signal" || m["data"]["type"] != "offer") {
+            continue;
+        }
+        receive(Json::writeString(Json::StreamWriterBuilder(), m));
+    }
+    ASSERT_TRUE(wire->waitForType("chat-tracks-added"));
+    for (const auto& m : wire->messages())
+        if (m["type"] == "chat-tracks-added") {
+            EXPECT_EQ(m["data"][0], "publisher-track");
+        }
+
+    channel->Publish(videoStream(), results.success("publish"), results.failure("publish"));
+    ASSERT_TRUE(results.waitFor("publish:ok"));
+    ASSERT_TRUE(wire->waitForType("chat-stream-info"));
+    const auto types = wire->types();
+    EXPECT_EQ(std::count(types.begin() + start, types.end(), std::string("chat-closed")), 0);
+    EXPECT_EQ(std::count(types.begin() + start, types.end(), std::string("chat-ua")), 1);
 }
 
 TEST_F(P2PChannelTest, LogsCarryNeitherSdpNorText)

@@ -250,6 +250,39 @@ TEST(HotPlug, AUserMicrophonePickDuringTheJoinWins)
     ZuvRtcEngineDeviceDetect::setAdmManager(nullptr);
 }
 
+// The join plays on the speaker the user chose, before the process's first join or in an earlier
+// meeting; with none chosen, or one no longer listed, on the first.
+TEST(HotPlug, TheJoinPlaysOnTheChosenSpeaker)
+{
+    ListedAudioDevices adm;
+    adm.speakers = {"[default]x", "x", "a", "b"};
+    ZuvRtcEngineDeviceDetect::setAdmManager(&adm);
+    const struct {
+        bool joinedBefore;
+        const char* pick;
+        int plays;
+    } cases[] = {{false, "b", 3}, {true, "a", 2}, {false, "", 0}, {false, "gone", 0}};
+    for (const auto& c : cases) {
+        ZuvRtcEngineDeviceDetect::setCanManipulateAdm(c.joinedBefore);
+        ZuvRtcEngineDeviceDetect::switchSpeaker(c.pick);
+        RecordingRtcEventHandler handler;
+        auto engine = ZuvRtcEngine::make(false);
+        engine->setEngineAdapter(&handler);
+        joinScripted(*engine, *scriptedMeeting(*engine));
+        EXPECT_EQ(ZuvRtcEngineDeviceDetect::currentPlayoutIndex(), c.plays) << c.pick;
+        {
+            std::lock_guard lock(adm.mutex);
+            ASSERT_FALSE(adm.speakerSwitches.empty());
+            EXPECT_EQ(adm.speakerSwitches.back(), c.plays) << c.pick;
+        }
+        engine->endEngine();
+        ZUVRTCManager::shareInstance()->engineWorkingQueue().postSync([] {});
+        engine->setEngineAdapter(nullptr);
+    }
+    ZuvRtcEngineDeviceDetect::setCanManipulateAdm(false);
+    ZuvRtcEngineDeviceDetect::setAdmManager(nullptr);
+}
+
 // A speaker or a microphone that comes or goes is counted to the adapter with the number the sound
 // module now lists, so that open device lists are filled again.
 TEST(HotPlug, SpeakersAndMicrophonesThatComeOrGoAreCounted)

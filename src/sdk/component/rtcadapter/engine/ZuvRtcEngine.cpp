@@ -307,7 +307,8 @@ void ZuvRtcEngine::onJoined(std::shared_ptr<api::ZRTCConferenceInfo> info, const
 {
     rtcLog("[join] in success");
     platform::timeMark("engine-joined");
-    engine::ZUVRTCDeviceManager::resetPlayout();
+    // The speaker the user chose, before this meeting or in an earlier one.
+    engine::ZUVRTCDeviceManager::openPlayoutOnChosenSpeaker();
     platform::timeMark("engine-playout");
     m_isSplitStreamMode = info->IfMultiCameras() || info->IfPublishMultiStream();
     {

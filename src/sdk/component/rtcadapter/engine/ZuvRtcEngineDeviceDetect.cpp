@@ -168,8 +168,12 @@ void switchSpeakerTo(int position)
 
 void ZuvRtcEngineDeviceDetect::switchSpeaker(const std::string& guid)
 {
-    if (!g_canManipulate) return;
     std::lock_guard lock(g_speakerMutex);
+    // Before the first join the device stays alone, but the pick is kept: the join plays on it.
+    if (!g_canManipulate) {
+        g_speakerGuid = guid;
+        return;
+    }
     const auto list = playoutList();
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (guid != list[i].guid) continue;
@@ -267,16 +271,35 @@ std::string ZuvRtcEngineDeviceDetect::doCaptureVideo(RTCCameraVideoCapturer* cap
     return device.uniqueId;
 }
 
+namespace {
+void openPlayoutAt(int position)
+{
+    auto* adm = ZuvRtcEngineDeviceDetect::admManager();
+    adm->InitPlayout();
+    g_playoutIndex = position;
+    adm->SwitchSpeaker(position);
+}
+}  // namespace
+
 void ZUVRTCDeviceManager::resetPlayout()
 {
     std::lock_guard lock(g_speakerMutex);
     const auto list = playoutList();
     if (list.empty()) return;
-    auto* adm = ZuvRtcEngineDeviceDetect::admManager();
-    adm->InitPlayout();
-    g_playoutIndex = 0;
-    adm->SwitchSpeaker(0);
+    openPlayoutAt(0);
     g_speakerGuid = list.front().guid;
+}
+
+void ZUVRTCDeviceManager::openPlayoutOnChosenSpeaker()
+{
+    std::lock_guard lock(g_speakerMutex);
+    const auto list = playoutList();
+    if (list.empty()) return;
+    int position = 0;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (g_speakerGuid == list[i].guid) position = int(i);
+    // A chosen speaker that is away stays chosen: it plays again when it comes back.
+    openPlayoutAt(position);
 }
 
 }  // namespace zuv::rtc::engine

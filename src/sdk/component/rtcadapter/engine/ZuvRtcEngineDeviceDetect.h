@@ -89,6 +89,9 @@ class ZUVRTCDeviceManager {
 public:
     // Playout re-initialised on the first speaker.
     static void resetPlayout();
+    // Playout re-initialised on the speaker chosen last (the first one while none is, or it is
+    // not listed): the join's.
+    static void openPlayoutOnChosenSpeaker();
 };
 
 }  // namespace zuv::rtc::engine
