@@ -66,17 +66,36 @@ protected:
         return out.join("; ");
     }
     Desk::Window windowTitled(Client& c, const QString& title) { return c.windowTitled(desk, title); }
-    // Alice double-clicks Bob's tile in her strip until `done` holds, as a person clicks again.
-    void doubleClickBobsTileUntil(const std::function<bool()>& done)
+    // Alice double-clicks what `selector` finds in her window (a tile of her strip, a camera
+    // window's video) until `done` holds, as a person clicks again.
+    void doubleClickUntil(const QString& selector, const std::function<bool()>& done)
     {
-        const QString bobsTile = "VideoDockArea/VideoContainer@" + pair.bobName;
         for (int attempt = 0; attempt < 3 && !done(); ++attempt) {
-            const std::optional<QRect> tile = settledRect(desk, a, bobsTile, pair.aliceWindow, kStepMs);
-            ASSERT_TRUE(tile) << "Alice's strip shows no tile of Bob";
+            const std::optional<QRect> place = settledRect(desk, a, selector, pair.aliceWindow, kStepMs);
+            ASSERT_TRUE(place) << "Alice's window shows no " << selector.toStdString();
             desk.activate(pair.aliceWindow);
-            desk.doubleClick(tile->center().x(), tile->center().y());
+            desk.doubleClick(place->center().x(), place->center().y());
             waitUntil(done, kStepMs / 3);
         }
+    }
+    static bool shows(Client& who, const QString& selector) { return who.widgetRect(selector, 0).has_value(); }
+    // The tiles of a person in the strip and in a camera window.
+    static QString stripTile(const QString& name) { return "VideoDockArea/VideoContainer@" + name; }
+    static QString cameraWindowOf(const QString& name) { return "ToolWidget/VideoContainer@" + name; }
+    // In a class with Bob on stage, Alice's double click puts his video into a camera window, shown
+    // with it on both screens.
+    void bobInACameraWindow()
+    {
+        const QString met = pair.meet(true);
+        ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+        const QString staged = pair.bringBobOnStage(artifacts);
+        ASSERT_TRUE(staged.isEmpty()) << staged.toStdString();
+        const QString held = cameraWindowOf(pair.bobName);
+        doubleClickUntil(stripTile(pair.bobName), [&] { return shows(a, held); });
+        if (::testing::Test::HasFatalFailure()) return;
+        ASSERT_TRUE(shows(a, held)) << "Alice's double click put Bob's video in no camera window: " << windows(a).toStdString();
+        ASSERT_TRUE(waitUntil([&] { return shows(b, held); }, kStepMs))
+            << "Bob's window shows no camera window with his video: " << windows(b).toStdString();
     }
     // A toast on the window's screen says that somebody left the meeting.
     bool toldSomeoneLeft(Client& c)
@@ -1121,12 +1140,8 @@ TEST_F(OnlineClass, TheTeachersDoubleClickPutsTheStudentsVideoIntoACameraWindowF
     ASSERT_TRUE(met.isEmpty()) << met.toStdString();
     const QString staged = pair.bringBobOnStage(artifacts);
     ASSERT_TRUE(staged.isEmpty()) << staged.toStdString();
-    const auto cameraWindow = [](Client& who) {
-        for (const QJsonValue& v : who.widgets("ToolWidget"))
-            if (v.toObject().value("visible").toBool()) return true;
-        return false;
-    };
-    doubleClickBobsTileUntil([&] { return cameraWindow(a); });
+    const auto cameraWindow = [](Client& who) { return shows(who, "ToolWidget"); };
+    doubleClickUntil(stripTile(pair.bobName), [&] { return cameraWindow(a); });
     if (HasFatalFailure()) return;
     EXPECT_TRUE(cameraWindow(a)) << "Alice's double click opened no camera window: " << windows(a).toStdString();
     EXPECT_TRUE(waitUntil([&] { return cameraWindow(b); }, kStepMs))
@@ -1134,36 +1149,72 @@ TEST_F(OnlineClass, TheTeachersDoubleClickPutsTheStudentsVideoIntoACameraWindowF
     shoot("camera-window");
 }
 
-// The camera window outlives the student's leave: Bob, joined again, gets the window Alice made
-// from the meeting service's store and shows it with his video again; Alice counts him back.
-TEST_F(OnlineClass, TheStudentsCameraWindowComesBackWhenHeJoinsAgain)
+// The teacher double-clicks the student's video in its camera window: the window goes on both
+// screens and his tile is back in both strips.
+TEST_F(OnlineClass, TheTeachersDoubleClickOnTheCameraWindowPutsTheVideoBackForBoth)
+{
+    const QString held = cameraWindowOf(pair.bobName);
+    bobInACameraWindow();
+    if (HasFatalFailure()) return;
+    shoot("camera-window");
+
+    doubleClickUntil(held, [&] { return !shows(a, held); });
+    if (HasFatalFailure()) return;
+    for (Client* c : {&a, &b}) {
+        EXPECT_TRUE(waitUntil([&] { return !shows(*c, held) && !shows(*c, "ToolWidget"); }, kStepMs))
+            << c->name().toStdString() << "'s window still shows the camera window: "
+            << QJsonDocument(c->widgets("ToolWidget", true)).toJson().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return shows(*c, stripTile(pair.bobName)); }, kStepMs))
+            << c->name().toStdString() << "'s strip shows no tile of Bob";
+    }
+    shoot("camera-window-closed");
+}
+
+// A student who comes in after the teacher made a camera window gets it from the meeting
+// service's store: Bob leaves, Alice, alone, puts her own video into a window, Bob joins again and
+// both show it with her video.
+TEST_F(OnlineClass, ALateStudentGetsTheTeachersCameraWindow)
 {
     const QString met = pair.meet(true);
     ASSERT_TRUE(met.isEmpty()) << met.toStdString();
-    const QString staged = pair.bringBobOnStage(artifacts);
-    ASSERT_TRUE(staged.isEmpty()) << staged.toStdString();
-    // A shown camera window holding Bob's tile.
-    const QString held = "ToolWidget/VideoContainer@" + pair.bobName;
-    const auto holdsBob = [&](Client& who) {
-        for (const QJsonValue& v : who.widgets(held))
-            if (v.toObject().value("visible").toBool()) return true;
-        return false;
-    };
-    doubleClickBobsTileUntil([&] { return holdsBob(a); });
+    ASSERT_TRUE(leaveByClosing(desk, b, pair.bobWindow, kStepMs)) << "Bob could not leave: " << windows(b).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return participant("ubob").isEmpty(); }, kStepMs)) << "Bob is still in at the server";
+
+    const QString held = cameraWindowOf("Alice");
+    doubleClickUntil(stripTile("Alice"), [&] { return shows(a, held); });
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(holdsBob(a)) << "Alice's double click put Bob's video in no camera window: " << windows(a).toStdString();
-    ASSERT_TRUE(waitUntil([&] { return holdsBob(b); }, kStepMs))
-        << "Bob's window shows no camera window with his video: " << windows(b).toStdString();
+    ASSERT_TRUE(shows(a, held)) << "Alice's double click put her video in no camera window: " << windows(a).toStdString();
+
+    ASSERT_TRUE(b.joinByNumber(desk, pair.number, kStepMs).isEmpty()) << "Bob could not join";
+    const QString in = pair.joined(b);
+    ASSERT_TRUE(in.isEmpty()) << in.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return shows(b, held); }, kStepMs))
+        << "Bob, come in late, shows no camera window with Alice's video: " << windows(b).toStdString()
+        << QJsonDocument(b.widgets("ToolWidget", true)).toJson().toStdString();
+    EXPECT_TRUE(shows(a, held)) << "Alice's camera window went when Bob came in";
+    shoot("late-camera-window");
+}
+
+// The camera window outlives the student's leave: Bob, joined again, gets the window Alice made
+// from the meeting service's store and shows it with his video again; Alice's window closes while
+// he is away and holds his video again when he is back.
+TEST_F(OnlineClass, TheStudentsCameraWindowComesBackWhenHeJoinsAgain)
+{
+    const QString held = cameraWindowOf(pair.bobName);
+    bobInACameraWindow();
+    if (HasFatalFailure()) return;
 
     ASSERT_TRUE(leaveByClosing(desk, b, pair.bobWindow, kStepMs)) << "Bob could not leave: " << windows(b).toStdString();
     ASSERT_TRUE(waitUntil([&] { return participant("ubob").isEmpty(); }, kStepMs)) << "Bob is still in at the server";
+    EXPECT_TRUE(waitUntil([&] { return !shows(a, held); }, kStepMs)) << "Alice's window still shows Bob's camera window";
     ASSERT_TRUE(b.joinByNumber(desk, pair.number, kStepMs).isEmpty()) << "Bob could not join again";
     const QString in = pair.joined(b);
     ASSERT_TRUE(in.isEmpty()) << in.toStdString();
 
-    EXPECT_TRUE(waitUntil([&] { return holdsBob(b); }, kStepMs))
-        << "Bob, joined again, shows no camera window with his video: " << windows(b).toStdString()
-        << QJsonDocument(b.widgets("ToolWidget", true)).toJson().toStdString();
+    for (Client* c : {&b, &a})
+        EXPECT_TRUE(waitUntil([&] { return shows(*c, held); }, kStepMs))
+            << c->name().toStdString() << "'s window, Bob joined again, shows no camera window with his video: "
+            << windows(*c).toStdString() << QJsonDocument(c->widgets("ToolWidget", true)).toJson().toStdString();
     // Alice counts him back in the class.
     EXPECT_TRUE(waitUntil([&] { return memberCount(a).endsWith("(2)"); }, kStepMs)) << memberCount(a).toStdString();
     shoot("camera-window-after-rejoin");

@@ -1737,19 +1737,15 @@ void MeetingVideoManagerEx::checkUserInLayer(const QString& uid)
 void MeetingVideoManagerEx::removeLayerItemByUid(const QString& uid)
 {
     log(2, QStringLiteral("[%1], user id:%2. ").arg("removeLayerItemByUid", uid));
-    const bool host = m_road.isMeHost();
     ToolPanelHub* panel = ToolPanelHub::getInstance();
-    QStringList gone;
     for (const LayerView& view : m_layerList.items()) {
         if (view.uid != uid) continue;
         if (ToolWidget* window = panel ? panel->find(view.widgetId, QStringLiteral("camera")) : nullptr)
             updateViewLayerStatus(false, qobject_cast<VideoContainer*>(window->centerWidget()));
         if (panel) panel->removeToolWidget(view.widgetId, false, false, QStringLiteral("camera"));
-        // Others keep the entry: the window comes back when the participant does.
-        if (host) gone << view.widgetId;
+        // Every client keeps the entry, the host's too: the window comes back when the participant
+        // does, and the service still holds it for the others.
     }
-    for (const QString& id : gone) m_layerList.removeLayerItemById(id);
-    if (m_layerList.getLayerItemCount() == 0 && !gone.isEmpty()) syncVideoLayerType(QStringLiteral("custom"));
 }
 void MeetingVideoManagerEx::onMeetingReconnected()
 {

@@ -456,26 +456,6 @@ TEST_F(VideoManagerTest, TheGridPutsTheNewestWindowFirst)
     for (const LayerView& v : items) EXPECT_FALSE(v.layout.scalable);
 }
 
-TEST_F(VideoManagerTest, TheLayerFollowsParticipantsWhoLeaveAndComeBack)
-{
-    addCamera("alice", "cam-a");
-    manager->onRecvSyncData("host", cameraAdd("alice", "cam-a"));
-    // Not host: the entry stays for the return, which marks the video in the layer again.
-    meeting.host = false;
-    manager->removeLayerItemByUid("alice");
-    EXPECT_EQ(manager->layerList().getLayerItemCount(), 1);
-    registry()->getByDeviceId("alice", "cam-a")->m_bInLayer = false;
-    manager->checkUserInLayer("alice");
-    EXPECT_TRUE(registry()->getByDeviceId("alice", "cam-a")->m_bInLayer);
-    // The host drops it; the empty layer is free again, for everybody in the class.
-    meeting.host = true;
-    meeting.roomMode = 2;
-    sync->layerTypes.clear();
-    manager->removeLayerItemByUid("alice");
-    EXPECT_EQ(manager->layerList().getLayerItemCount(), 0);
-    EXPECT_EQ(sync->layerTypes, QStringList{"custom"});
-}
-
 TEST_F(VideoManagerTest, ReconnectionEmptiesTheLayer)
 {
     addCamera("alice", "cam-a");
@@ -1445,6 +1425,35 @@ TEST_F(VideoManagerTest, TheHostLayersTilesIntoCameraWindowsSixAtMost)
     EXPECT_TRUE(manager->isReLayoutPending());
     ToolPanelHub::setInstance(nullptr);
     ToastManager::setInstance(nullptr);
+}
+
+// Every client keeps the entry of a participant who leaves, the host's too: his window closes and
+// comes back with his return, and the layer type stays as it was.
+TEST_F(VideoManagerTest, TheLayerFollowsParticipantsWhoLeaveAndComeBack)
+{
+    FakeToolPanel panel;
+    ToolPanelHub::setInstance(&panel);
+    meeting.roomMode = 2;
+    addCamera("alice", "cam-a");
+    manager->onRecvSyncData("host", cameraAdd("alice", "cam-a"));
+    for (const bool host : {false, true}) {
+        SCOPED_TRACE(host ? "host" : "student");
+        meeting.host = host;
+        sync->layerTypes.clear();
+        ASSERT_EQ(panel.windows.count("alice_cam-a"), 1u);
+        manager->removeLayerItemByUid("alice");
+        EXPECT_EQ(panel.windows.count("alice_cam-a"), 0u);
+        EXPECT_EQ(manager->layerList().getLayerItemCount(), 1);
+        registry()->getByDeviceId("alice", "cam-a")->m_bInLayer = false;
+        manager->checkUserInLayer("alice");
+        EXPECT_TRUE(registry()->getByDeviceId("alice", "cam-a")->m_bInLayer);
+        ASSERT_EQ(panel.windows.count("alice_cam-a"), 1u);
+        auto* tile = qobject_cast<VideoContainer*>(panel.windows["alice_cam-a"]->content);
+        ASSERT_TRUE(tile);
+        EXPECT_EQ(tile->userId(), "alice");
+        EXPECT_TRUE(sync->layerTypes.isEmpty());
+    }
+    ToolPanelHub::setInstance(nullptr);
 }
 
 // A participant's camera window that the host made resizable, with a bar-less frame on the video
