@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
+#include <vector>
 
 #include "../brush2/TwoBoards.h"
 #include "BrushEvent.pb.h"
@@ -233,6 +235,49 @@ TEST(CanvasTools, DragTool)
     EXPECT_NEAR(c.scale(), 1.6f, 1e-4);
     EXPECT_EQ(c.boards.channel->sentCode(1013).size(), 1u);
     EXPECT_EQ(c.boards.channel->sentCode(1014).size(), 1u);
+}
+
+// On a canvas without the infinite grid the hand tool's steps each carry the whole way since the
+// press: the previews only set the camera, and the canvas takes the way once, at the release.
+TEST(CanvasTools, FiniteCanvasTakesADragOnce)
+{
+    struct Case {
+        const char* name;
+        int flags;
+        std::vector<std::tuple<int, float, float, int>> motions;
+        float dx, dy, scale;
+    };
+    const Case cases[] = {
+        {"pan", 0x3, {{2001, 100, 100, 0}, {2002, 130, 140, 0}, {2002, 160, 180, 0}, {2003, 160, 180, 0}}, 60, 80, 1},
+        {"zoom",
+         0x103,
+         {{2001, 400, 200, 1}, {2001, 600, 200, 2}, {2002, 700, 200, 2}, {2002, 300, 200, 1}, {2003, 300, 200, 1},
+          {2003, 700, 200, 2}},
+         -300,
+         -120,
+         1.6f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Canvas c;
+        test::onRender([&] { c.page->getCanvas()->setInfScreen(false); });
+        c.tool(1064, k.flags, 0);
+        const auto before = c.origin();
+        for (size_t i = 0; i < k.motions.size(); ++i) {
+            const auto& [code, x, y, pointer] = k.motions[i];
+            c.motion(code, x, y, pointer);
+            if (i + 1 < k.motions.size() && code == 2002) {
+                EXPECT_EQ(c.origin(), before);  // a preview leaves the canvas
+                EXPECT_NEAR(c.scale(), 1, 1e-5);
+            }
+        }
+        test::drain();
+        const auto after = c.origin();
+        EXPECT_NEAR(after.first - before.first, k.dx, 1e-2);
+        EXPECT_NEAR(after.second - before.second, k.dy, 1e-2);
+        EXPECT_NEAR(c.scale(), k.scale, 1e-4);
+        EXPECT_EQ(c.world.camera.calls.back(), "resetModel");
+    }
 }
 
 // A turn's preview turns only the camera, about the anchor in view pixels; the final step turns
