@@ -280,6 +280,45 @@ TEST(CanvasTools, FiniteCanvasTakesADragOnce)
     }
 }
 
+// Another tool chosen while the hand tool's pointers are down ends the gesture where its previews
+// had it, as a release would: the camera is reset and the canvas takes the step, once.
+TEST(CanvasTools, LeavingTheHandToolEndsItsGesture)
+{
+    struct Case {
+        const char* name;
+        int flags;
+        std::vector<std::tuple<int, float, float, int>> motions;
+        int finalCode;
+        float dx, dy, scale;
+    };
+    const Case cases[] = {
+        {"pan", 0x3, {{2001, 100, 100, 0}, {2002, 130, 140, 0}}, 1012, 30, 40, 1},
+        {"zoom", 0x103, {{2001, 400, 200, 1}, {2001, 600, 200, 2}, {2002, 700, 200, 2}, {2002, 300, 200, 1}}, 1013,
+         -300, -120, 1.6f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Canvas c;
+        c.tool(1064, k.flags, 0);
+        const auto before = c.origin();
+        for (const auto& [code, x, y, pointer] : k.motions) c.motion(code, x, y, pointer);
+        c.tool(1002, 0, 0);
+        test::drain();
+        EXPECT_EQ(c.world.camera.calls.back(), "resetModel");
+        const auto after = c.origin();
+        EXPECT_NEAR(after.first - before.first, k.dx, 1e-2);
+        EXPECT_NEAR(after.second - before.second, k.dy, 1e-2);
+        EXPECT_NEAR(c.scale(), k.scale, 1e-4);
+        EXPECT_EQ(c.boards.channel->sentCode(k.finalCode).size(), 1u);
+        // The releases go to the pen and move nothing.
+        for (const auto& [code, x, y, pointer] : k.motions)
+            if (code == 2002) c.motion(2003, x, y, pointer);
+        test::drain();
+        EXPECT_EQ(c.origin(), after);
+        EXPECT_EQ(c.boards.channel->sentCode(k.finalCode).size(), 1u);
+    }
+}
+
 // A turn's preview turns only the camera, about the anchor in view pixels; the final step turns
 // the canvas and resets the camera. Turned and zoomed at once, the camera holds both.
 TEST(CanvasTools, RotationPreviewTurnsTheCamera)

@@ -190,8 +190,10 @@ State* CanvasDragState::triggerEvent(BrushContext* context, State*, Event* event
     }
     if (code == 2001) {
         m_wasMultiFinger = !m_downPoints.empty();
-        if (m_downPoints.empty())
+        if (m_downPoints.empty()) {
             m_hasPendingMove = false;
+            m_turn.pending = m_zoom.pending = false;
+        }
         else if (m_downPoints.size() == 1 && m_hasPendingMove)
             onTranslate(context, m_lastMoveX, m_lastMoveY, true);
     }
@@ -202,6 +204,22 @@ State* CanvasDragState::triggerEvent(BrushContext* context, State*, Event* event
         savePoint(m_currentPoints, &point);
     }
     return this;
+}
+
+void CanvasDragState::outState(BrushContext* context, Event* event)
+{
+    State::outState(context, event);
+    // A preview moved only the camera: left as it is, the picture stays off the canvas that the
+    // next tool draws on. The rest of the gesture's pointer events move nothing.
+    if (context && !m_downPoints.empty()) {
+        if (m_downPoints.size() == 1 && !m_wasMultiFinger && m_hasPendingMove)
+            onTranslate(context, m_lastMoveX, m_lastMoveY, true);
+        if (m_turn.pending) onRotate(context, m_turn.anchorX, m_turn.anchorY, m_turn.value, true);
+        if (m_zoom.pending) onScale(context, m_zoom.anchorX, m_zoom.anchorY, m_zoom.value, true);
+    }
+    m_turn.pending = m_zoom.pending = false;
+    m_downPoints.clear();
+    m_currentPoints.clear();
 }
 
 void CanvasDragState::doSingleFinger(BrushContext* context, IdPoint* down, IdPoint* now, bool isUp)
@@ -250,6 +268,7 @@ void CanvasDragState::onTranslate(BrushContext* context, float moveX, float move
 
 void CanvasDragState::onRotate(BrushContext* context, float anchorX, float anchorY, float degrees, bool isUp)
 {
+    m_turn = {!isUp, anchorX, anchorY, degrees};
     ToolEvent step(EventType(isUp ? 1014 : 6024), tenThousandths(anchorX, context->getViewWidth()),
                    tenThousandths(anchorY, context->getViewHeight()), degrees, 0, nullptr, nullptr);
     if (State* rotate = m_pool ? m_pool->getState("CanvasRotateState") : nullptr)
@@ -262,6 +281,7 @@ void CanvasDragState::onScale(BrushContext* context, float anchorX, float anchor
     if (isUp)
         BrushLog::w(NAME, "CanvasDragState::onScale : anchorX = %f, anchorY = %f, scale = %f, isUp = %s",
                     anchorX, anchorY, scale, "true");
+    m_zoom = {!isUp, anchorX, anchorY, scale};
     ToolEvent step(EventType(isUp ? 1013 : 6023), tenThousandths(anchorX, context->getViewWidth()),
                    tenThousandths(anchorY, context->getViewHeight()), scale, scale, nullptr, nullptr);
     if (State* zoom = m_pool ? m_pool->getState("CanvasZoomState") : nullptr)
