@@ -210,16 +210,18 @@ void CanvasDragState::outState(BrushContext* context, Event* event)
 {
     State::outState(context, event);
     // A preview moved only the camera: left as it is, the picture stays off the canvas that the
-    // next tool draws on. The rest of the gesture's pointer events move nothing.
-    if (context && !m_downPoints.empty()) {
-        if (m_downPoints.size() == 1 && !m_wasMultiFinger && m_hasPendingMove)
-            onTranslate(context, m_lastMoveX, m_lastMoveY, true);
-        if (m_turn.pending) onRotate(context, m_turn.anchorX, m_turn.anchorY, m_turn.value, true);
-        if (m_zoom.pending) onScale(context, m_zoom.anchorX, m_zoom.anchorY, m_zoom.value, true);
-    }
-    m_turn.pending = m_zoom.pending = false;
-    m_downPoints.clear();
-    m_currentPoints.clear();
+    // next tool draws on. The steps so far are made final; resumed after a one-shot command, the
+    // gesture goes on from where its pointers are now.
+    if (!context || m_downPoints.empty()) return;
+    if (m_downPoints.size() == 1 && !m_wasMultiFinger && m_hasPendingMove)
+        onTranslate(context, m_lastMoveX, m_lastMoveY, true);
+    if (m_turn.pending) onRotate(context, m_turn.anchorX, m_turn.anchorY, m_turn.value, true);
+    if (m_zoom.pending) onScale(context, m_zoom.anchorX, m_zoom.anchorY, m_zoom.value, true);
+    m_turn.pending = m_zoom.pending = m_hasPendingMove = false;
+    m_lastMoveX = m_lastMoveY = 0;
+    for (IdPoint& down : m_downPoints)
+        if (int i = getIndex(m_currentPoints, down.pointId); i >= 0)
+            down.setValue(m_currentPoints[i].x, m_currentPoints[i].y);
 }
 
 void CanvasDragState::doSingleFinger(BrushContext* context, IdPoint* down, IdPoint* now, bool isUp)
