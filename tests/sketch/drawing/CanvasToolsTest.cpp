@@ -281,8 +281,9 @@ TEST(CanvasTools, FiniteCanvasTakesADragOnce)
 }
 
 // The hand tool left while its pointers are down makes the step its previews showed final, as a
-// release would: the camera is reset and the canvas takes the step once. Another tool gets the
-// rest of the gesture; after a one-shot command the gesture goes on from where its pointers are.
+// release would: the camera is reset and the canvas takes the step once (so does the hand tool
+// chosen again). Another tool gets the rest of the gesture; after a one-shot command the gesture
+// goes on from where its pointers are.
 TEST(CanvasTools, LeavingTheHandToolEndsItsSteps)
 {
     using Motions = std::vector<std::tuple<int, float, float, int>>;
@@ -301,6 +302,8 @@ TEST(CanvasTools, LeavingTheHandToolEndsItsSteps)
          40, 1},
         {"zoom, another tool", 0x103, {{2001, 400, 200, 1}, {2001, 600, 200, 2}, {2002, 700, 200, 2},
          {2002, 300, 200, 1}}, 1002, {{2003, 300, 200, 1}, {2003, 700, 200, 2}}, 1013, 1, -300, -120, 1.6f},
+        {"pan, the hand tool again", 0x3, {{2001, 100, 100, 0}, {2002, 130, 140, 0}}, 1064, {{2003, 160, 180, 0}},
+         1012, 1, 30, 40, 1},
         // On to the view's (160, 180), which is (130, 140) of the canvas moved by (30, 40).
         {"pan, a one-shot command", 0x3, {{2001, 100, 100, 0}, {2002, 130, 140, 0}}, 1041,
          {{2002, 130, 140, 0}, {2003, 130, 140, 0}}, 1012, 2, 60, 80, 1},

@@ -138,6 +138,7 @@ State* CanvasDragState::triggerEvent(BrushContext* context, State*, Event* event
     if (!event || !context) return this;
     const int code = event->getEventType();
     if (code == 1064) {
+        endSteps(context);  // under the switches it was made with
         if (auto* tool = dynamic_cast<ToolEvent*>(event)) {
             const int bits = tool->getIntData1();
             m_enableTranslateX = bits & 0x1;
@@ -209,6 +210,11 @@ State* CanvasDragState::triggerEvent(BrushContext* context, State*, Event* event
 void CanvasDragState::outState(BrushContext* context, Event* event)
 {
     State::outState(context, event);
+    endSteps(context);
+}
+
+void CanvasDragState::endSteps(BrushContext* context)
+{
     // A preview moved only the camera: left as it is, the picture stays off the canvas that the
     // next tool draws on. The steps so far are made final; resumed after a one-shot command, the
     // gesture goes on from where its pointers are now.

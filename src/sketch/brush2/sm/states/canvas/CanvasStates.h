@@ -95,6 +95,8 @@ public:
     void outState(BrushContext* context, Event* event) override;
 
 private:
+    // Makes final what the previews of the gesture in progress showed.
+    void endSteps(BrushContext* context);
     void doSingleFinger(BrushContext* context, IdPoint* down, IdPoint* now, bool isUp);
     void doMultiFingered(BrushContext* context, IdPoint* down0, IdPoint* down1, IdPoint* now0, IdPoint* now1,
                          bool isUp);
