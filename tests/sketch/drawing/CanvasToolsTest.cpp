@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
+#include <vector>
 
 #include "../brush2/TwoBoards.h"
 #include "BrushEvent.pb.h"
@@ -235,6 +237,96 @@ TEST(CanvasTools, DragTool)
     EXPECT_EQ(c.boards.channel->sentCode(1014).size(), 1u);
 }
 
+// On a canvas without the infinite grid the hand tool's steps each carry the whole way since the
+// press: the previews only set the camera, and the canvas takes the way once, at the release.
+TEST(CanvasTools, FiniteCanvasTakesADragOnce)
+{
+    struct Case {
+        const char* name;
+        int flags;
+        std::vector<std::tuple<int, float, float, int>> motions;
+        float dx, dy, scale;
+    };
+    const Case cases[] = {
+        {"pan", 0x3, {{2001, 100, 100, 0}, {2002, 130, 140, 0}, {2002, 160, 180, 0}, {2003, 160, 180, 0}}, 60, 80, 1},
+        {"zoom",
+         0x103,
+         {{2001, 400, 200, 1}, {2001, 600, 200, 2}, {2002, 700, 200, 2}, {2002, 300, 200, 1}, {2003, 300, 200, 1},
+          {2003, 700, 200, 2}},
+         -300,
+         -120,
+         1.6f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Canvas c;
+        test::onRender([&] { c.page->getCanvas()->setInfScreen(false); });
+        c.tool(1064, k.flags, 0);
+        const auto before = c.origin();
+        for (size_t i = 0; i < k.motions.size(); ++i) {
+            const auto& [code, x, y, pointer] = k.motions[i];
+            c.motion(code, x, y, pointer);
+            if (i + 1 < k.motions.size() && code == 2002) {
+                EXPECT_EQ(c.origin(), before);  // a preview leaves the canvas
+                EXPECT_NEAR(c.scale(), 1, 1e-5);
+            }
+        }
+        test::drain();
+        const auto after = c.origin();
+        EXPECT_NEAR(after.first - before.first, k.dx, 1e-2);
+        EXPECT_NEAR(after.second - before.second, k.dy, 1e-2);
+        EXPECT_NEAR(c.scale(), k.scale, 1e-4);
+        EXPECT_EQ(c.world.camera.calls.back(), "resetModel");
+    }
+}
+
+// The hand tool left while its pointers are down makes the step its previews showed final, as a
+// release would: the camera is reset and the canvas takes the step once (so does the hand tool
+// chosen again). Another tool gets the rest of the gesture; after a one-shot command the gesture
+// goes on from where its pointers are.
+TEST(CanvasTools, LeavingTheHandToolEndsItsSteps)
+{
+    using Motions = std::vector<std::tuple<int, float, float, int>>;
+    struct Case {
+        const char* name;
+        int flags;
+        Motions before;
+        int leave;
+        Motions after;
+        int finalCode;
+        size_t finals;
+        float dx, dy, scale;
+    };
+    const Case cases[] = {
+        {"pan, another tool", 0x3, {{2001, 100, 100, 0}, {2002, 130, 140, 0}}, 1002, {{2003, 160, 180, 0}}, 1012, 1, 30,
+         40, 1},
+        {"zoom, another tool", 0x103, {{2001, 400, 200, 1}, {2001, 600, 200, 2}, {2002, 700, 200, 2},
+         {2002, 300, 200, 1}}, 1002, {{2003, 300, 200, 1}, {2003, 700, 200, 2}}, 1013, 1, -300, -120, 1.6f},
+        {"pan, the hand tool again", 0x3, {{2001, 100, 100, 0}, {2002, 130, 140, 0}}, 1064, {{2003, 160, 180, 0}},
+         1012, 1, 30, 40, 1},
+        // On to the view's (160, 180), which is (130, 140) of the canvas moved by (30, 40).
+        {"pan, a one-shot command", 0x3, {{2001, 100, 100, 0}, {2002, 130, 140, 0}}, 1041,
+         {{2002, 130, 140, 0}, {2003, 130, 140, 0}}, 1012, 2, 60, 80, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Canvas c;
+        c.tool(1064, k.flags, 0);
+        const auto before = c.origin();
+        for (const auto& [code, x, y, pointer] : k.before) c.motion(code, x, y, pointer);
+        c.tool(k.leave, 0, 0);
+        test::drain();
+        EXPECT_EQ(c.world.camera.calls.back(), "resetModel");
+        for (const auto& [code, x, y, pointer] : k.after) c.motion(code, x, y, pointer);
+        test::drain();
+        const auto after = c.origin();
+        EXPECT_NEAR(after.first - before.first, k.dx, 1e-2);
+        EXPECT_NEAR(after.second - before.second, k.dy, 1e-2);
+        EXPECT_NEAR(c.scale(), k.scale, 1e-4);
+        EXPECT_EQ(c.boards.channel->sentCode(k.finalCode).size(), k.finals);
+    }
+}
+
 // A turn's preview turns only the camera, about the anchor in view pixels; the final step turns
 // the canvas and resets the camera. Turned and zoomed at once, the camera holds both.
 TEST(CanvasTools, RotationPreviewTurnsTheCamera)
@@ -258,6 +350,16 @@ TEST(CanvasTools, RotationPreviewTurnsTheCamera)
     c.motion(2002, 600, 400, 2);
     EXPECT_NEAR(std::fabs(c.world.camera.angle), 45, 1e-3);
     EXPECT_NEAR(c.world.camera.zoom, (std::sqrt(2.0f) - 1) * 0.6f + 1, 1e-4);
+
+}
+
+// About the centre: only the view's angle turns, and the int data are not read.
+TEST(CanvasTools, TurnAboutTheCentre)
+{
+    Canvas c;
+    c.tool(6015, 1234, 5678, 90);
+    test::onRender([&] { EXPECT_FLOAT_EQ(c.page->getCanvas()->getRotate(), 90); });
+    EXPECT_EQ(c.current(), "FreeLineState");
 }
 
 // A saved drag opens where it was left: the file holds the drag's pointer events (kept, not

@@ -86,13 +86,26 @@ void CanvasMoveOperation::reExec()
     if (!page) return;
     BrushCanvas* canvas = page->getCanvas();
     BrushStateNotifyBiz* notifier = notifierOf(m_context);
+    const char* who = m_context->getContextId().c_str();
+    gfx::Camera* camera = getMainCamera();
     if (!canvas->getIsInfScreen()) {
+        // Each step of a gesture carries its whole move since the gesture began: a preview only
+        // sets the camera, and the final step alone moves the canvas.
+        if (m_isMoving) {
+            if (camera) {
+                camera->translate(m_moveX, m_moveY);
+                eachBackgroundShape2D(m_context, [&](Shape2D& s) { s.moveComp(-m_moveX, -m_moveY); });
+            }
+            return;
+        }
+        if (camera) {
+            camera->resetModel();
+            eachBackgroundShape2D(m_context, [](Shape2D& s) { s.resetComp(); });
+        }
         canvas->postTranslate(m_moveX, m_moveY);
         page->refresh();
         return;
     }
-    const char* who = m_context->getContextId().c_str();
-    gfx::Camera* camera = getMainCamera();
     if (m_isMoving) {
         BrushCanvas copy = *canvas;
         doCanvasMove(&copy);
@@ -171,6 +184,21 @@ void CanvasZoomOperation::reExec()
     BrushCanvas* canvas = page->getCanvas();
     BrushStateNotifyBiz* notifier = notifierOf(m_context);
     if (!canvas->getIsInfScreen()) {
+        // As for a move: a preview carries the whole zoom of its gesture and only sets the camera.
+        gfx::Camera* camera = getMainCamera();
+        if (m_isScaling) {
+            if (camera && m_scaleX != 0 && m_scaleY != 0) {
+                const float px = m_anchorX * canvas->getViewWidth(), py = m_anchorY * canvas->getViewHeight();
+                camera->scale(m_scaleX, m_scaleY, px, py);
+                eachBackgroundShape2D(m_context,
+                                      [&](Shape2D& s) { s.scaleComp(1 / m_scaleX, 1 / m_scaleY, px, py); });
+            }
+            return;
+        }
+        if (camera) {
+            camera->resetModel();
+            eachBackgroundShape2D(m_context, [](Shape2D& s) { s.resetComp(); });
+        }
         canvas->postScale(m_scaleX, m_scaleY, m_anchorX, m_anchorY);
         page->refresh();
         return;

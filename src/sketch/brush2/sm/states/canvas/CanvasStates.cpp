@@ -138,6 +138,7 @@ State* CanvasDragState::triggerEvent(BrushContext* context, State*, Event* event
     if (!event || !context) return this;
     const int code = event->getEventType();
     if (code == 1064) {
+        endSteps(context);  // under the switches it was made with
         if (auto* tool = dynamic_cast<ToolEvent*>(event)) {
             const int bits = tool->getIntData1();
             m_enableTranslateX = bits & 0x1;
@@ -190,8 +191,10 @@ State* CanvasDragState::triggerEvent(BrushContext* context, State*, Event* event
     }
     if (code == 2001) {
         m_wasMultiFinger = !m_downPoints.empty();
-        if (m_downPoints.empty())
+        if (m_downPoints.empty()) {
             m_hasPendingMove = false;
+            m_turn.pending = m_zoom.pending = false;
+        }
         else if (m_downPoints.size() == 1 && m_hasPendingMove)
             onTranslate(context, m_lastMoveX, m_lastMoveY, true);
     }
@@ -202,6 +205,29 @@ State* CanvasDragState::triggerEvent(BrushContext* context, State*, Event* event
         savePoint(m_currentPoints, &point);
     }
     return this;
+}
+
+void CanvasDragState::outState(BrushContext* context, Event* event)
+{
+    State::outState(context, event);
+    endSteps(context);
+}
+
+void CanvasDragState::endSteps(BrushContext* context)
+{
+    // A preview moved only the camera: left as it is, the picture stays off the canvas that the
+    // next tool draws on. The steps so far are made final; resumed after a one-shot command, the
+    // gesture goes on from where its pointers are now.
+    if (!context || m_downPoints.empty()) return;
+    if (m_downPoints.size() == 1 && !m_wasMultiFinger && m_hasPendingMove)
+        onTranslate(context, m_lastMoveX, m_lastMoveY, true);
+    if (m_turn.pending) onRotate(context, m_turn.anchorX, m_turn.anchorY, m_turn.value, true);
+    if (m_zoom.pending) onScale(context, m_zoom.anchorX, m_zoom.anchorY, m_zoom.value, true);
+    m_turn.pending = m_zoom.pending = m_hasPendingMove = false;
+    m_lastMoveX = m_lastMoveY = 0;
+    for (IdPoint& down : m_downPoints)
+        if (int i = getIndex(m_currentPoints, down.pointId); i >= 0)
+            down.setValue(m_currentPoints[i].x, m_currentPoints[i].y);
 }
 
 void CanvasDragState::doSingleFinger(BrushContext* context, IdPoint* down, IdPoint* now, bool isUp)
@@ -250,6 +276,7 @@ void CanvasDragState::onTranslate(BrushContext* context, float moveX, float move
 
 void CanvasDragState::onRotate(BrushContext* context, float anchorX, float anchorY, float degrees, bool isUp)
 {
+    m_turn = {!isUp, anchorX, anchorY, degrees};
     ToolEvent step(EventType(isUp ? 1014 : 6024), tenThousandths(anchorX, context->getViewWidth()),
                    tenThousandths(anchorY, context->getViewHeight()), degrees, 0, nullptr, nullptr);
     if (State* rotate = m_pool ? m_pool->getState("CanvasRotateState") : nullptr)
@@ -262,6 +289,7 @@ void CanvasDragState::onScale(BrushContext* context, float anchorX, float anchor
     if (isUp)
         BrushLog::w(NAME, "CanvasDragState::onScale : anchorX = %f, anchorY = %f, scale = %f, isUp = %s",
                     anchorX, anchorY, scale, "true");
+    m_zoom = {!isUp, anchorX, anchorY, scale};
     ToolEvent step(EventType(isUp ? 1013 : 6023), tenThousandths(anchorX, context->getViewWidth()),
                    tenThousandths(anchorY, context->getViewHeight()), scale, scale, nullptr, nullptr);
     if (State* zoom = m_pool ? m_pool->getState("CanvasZoomState") : nullptr)

@@ -91,8 +91,12 @@ public:
     explicit CanvasDragState(StatePool* pool) : State(pool) {}
     std::string getName() override { return NAME; }
     State* triggerEvent(BrushContext* context, State* current, Event* event) override;
+    // Left while pointers are down: the gesture ends as its release would end it.
+    void outState(BrushContext* context, Event* event) override;
 
 private:
+    // Makes final what the previews of the gesture in progress showed.
+    void endSteps(BrushContext* context);
     void doSingleFinger(BrushContext* context, IdPoint* down, IdPoint* now, bool isUp);
     void doMultiFingered(BrushContext* context, IdPoint* down0, IdPoint* down1, IdPoint* now0, IdPoint* now1,
                          bool isUp);
@@ -107,6 +111,11 @@ private:
     std::vector<IdPoint> m_currentPoints, m_downPoints;
     bool m_wasMultiFinger = false, m_hasPendingMove = false;
     float m_lastMoveX = 0, m_lastMoveY = 0;
+    // The last turn and zoom previewed and not yet made final, with their anchor in view pixels.
+    struct Preview {
+        bool pending = false;
+        float anchorX = 0, anchorY = 0, value = 0;
+    } m_turn, m_zoom;
 };
 
 }  // namespace Brush2
