@@ -335,6 +335,50 @@ TEST_F(Roster, AudioStatesOfLocalAndRemoteUsers)
     }
 }
 
+// Reports that change records across the roster: the local-record right, a rename (its screen casts
+// too) and the host's hold on a camera, which counts for the local user only under host control.
+TEST_F(Roster, PrivilegeRenameAndVideoForceReachTheRecords)
+{
+    join("u1-pc", "guest", true);
+    join("u2-pc", "presenter");
+    join("u3-pc", "guest");
+    roster.addCastParticipant("SCREEN_CAST_u2-pc", "s2");
+    roster.addCastParticipant("SCREEN_CAST_u3-pc", "s3");
+    auto record = [&](const wchar_t* id) { return dynamic_cast<Participant*>(roster.getByUserID(id)); };
+
+    const std::pair<const char*, bool> privileges[] = {{"all", true}, {"ALL", false}, {"assign", false}, {"", false}};
+    for (const auto& [text, everyone] : privileges) {
+        roster.notifyLocalRecordPrivilegeChanged("all");
+        roster.notifyLocalRecordPrivilegeChanged(text);
+        EXPECT_TRUE(record(L"u2-pc")->localRecordPermission()) << text << ": the host always";
+        EXPECT_EQ(record(L"u1-pc")->localRecordPermission(), everyone) << text;
+        EXPECT_EQ(record(L"u3-pc")->localRecordPermission(), everyone) << text;
+    }
+
+    roster.notifyUserNameChanged("u2-pc", "Bea");
+    EXPECT_EQ(std::wstring(record(L"u2-pc")->getUserName()), L"Bea");
+    EXPECT_EQ(std::wstring(roster.getSharingUser(L"SCREEN_CAST_u2-pc")->getUserName()), L"Bea");
+    EXPECT_EQ(std::wstring(roster.getSharingUser(L"SCREEN_CAST_u3-pc")->getUserName()), L"Name");
+
+    struct Row {
+        const char* id;
+        ZUVSDK::DeviceStatus status;  // deviceError, muted, force, hostControl
+        bool videoOn, forced;
+    } rows[] = {
+        {"u3-pc", {false, true, true, false}, false, true},
+        {"u3-pc", {false, false, false, false}, true, false},
+        {"u1-pc", {false, true, true, false}, false, false},
+        {"u1-pc", {false, true, true, true}, false, true},
+        {"u1-pc", {true, false, false, false}, false, true},
+    };
+    for (auto& r : rows) {
+        roster.notifyUserVideoStatusChanged(r.id, "0", r.status);
+        auto* p = record(util::utf8_to_unicode(r.id).c_str());
+        EXPECT_EQ(p->isVideoOn(), r.videoOn) << r.id << r.status.muted << r.status.force << r.status.hostControl;
+        EXPECT_EQ(p->isVideoForced(), r.forced) << r.id << r.status.muted << r.status.force << r.status.hostControl;
+    }
+}
+
 TEST_F(Roster, SpeakingReports)
 {
     join("u2-pc", "guest");
