@@ -1616,7 +1616,7 @@ TEST(TextState, AClickThatEndsATextPlacesNone)
 
 namespace {
 void sendTextUpdate(Pair& p, const std::string& id, std::vector<TextStyleEvent> styles, bool revert,
-                    const std::string& data = "hello")
+                    const std::string& data = "hello", bool visible = true)
 {
     onRender([&] {
         TextEvent e(EventType(7001));
@@ -1626,6 +1626,7 @@ void sendTextUpdate(Pair& p, const std::string& id, std::vector<TextStyleEvent> 
         e.shape.setEndX(0.3f);
         e.shape.setEndY(0.2f);
         e.shape.setRevert(revert);
+        e.shape.setVisible(visible);
         e.textData.data = data;
         e.styles = std::move(styles);
         e.setContextId("uuid-A");
@@ -2536,17 +2537,7 @@ TEST(TextUpdateState, AHiddenTextReportsNoChange)
         void onSelectNothing() override {}
     } host;
     p.b().setBrushShapeCallback(&host);
-    onRender([&] {
-        TextEvent e(EventType(7001));
-        e.shape.setShapeId(text->getShapeId().c_str());
-        e.shape.setEndX(0.3f);
-        e.shape.setEndY(0.2f);
-        e.shape.setVisible(false);
-        e.textData.data = "hey";
-        e.setContextId("uuid-A");
-        e.setSceneId(p.b().getCurScene()->getSceneId());
-        p.b().getCurScene()->handleEvent(&e, EVENT_SOURCE_NET);
-    });
+    sendTextUpdate(p, text->getShapeId(), {}, false, "hey", false);
     bool visible = true;
     onRender([&] { visible = text->getVisible(); });
     EXPECT_FALSE(visible);
