@@ -2525,8 +2525,9 @@ TEST(TextUpdateState, AHiddenTextReportsNoChange)
     Pair p;
     p.tool(1056);
     p.drag({{100, 100}, {150, 140}, {200, 180}, {200, 180}});
-    auto text = std::dynamic_pointer_cast<TextShape>(Pair::shapes(p.b())[0]);
-    ASSERT_TRUE(text);
+    const auto peers = Pair::shapes(p.b());
+    ASSERT_EQ(peers.size(), 1u);
+    auto text = std::dynamic_pointer_cast<TextShape>(peers[0]);
     struct Kinds : BrushShapeCallback {
         std::vector<int> kinds;
         void onShapeCreate(int, const char*) override {}
