@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <set>
 #include <string>
@@ -1615,7 +1616,7 @@ TEST(TextState, AClickThatEndsATextPlacesNone)
 
 namespace {
 void sendTextUpdate(Pair& p, const std::string& id, std::vector<TextStyleEvent> styles, bool revert,
-                    const std::string& data = "hello")
+                    const std::string& data = "hello", bool visible = true)
 {
     onRender([&] {
         TextEvent e(EventType(7001));
@@ -1625,6 +1626,7 @@ void sendTextUpdate(Pair& p, const std::string& id, std::vector<TextStyleEvent> 
         e.shape.setEndX(0.3f);
         e.shape.setEndY(0.2f);
         e.shape.setRevert(revert);
+        e.shape.setVisible(visible);
         e.textData.data = data;
         e.styles = std::move(styles);
         e.setContextId("uuid-A");
@@ -2389,4 +2391,158 @@ TEST(PageState, APeerCannotDeleteThePageItsUnitIsOn)
             }
         });
     }
+}
+
+namespace {
+// The kinds of the host's own final shape reports, in order.
+struct FinalKinds : BrushShapeCallback {
+    std::vector<int> kinds;
+    void onShapeCreate(int, const char*) override {}
+    void onShapeChanged(BrushShapeChangedInfo* info, tagEventSource source) override
+    {
+        if (source == EVENT_SOURCE_LOCAL && info->isUp) kinds.push_back(info->operationType);
+    }
+    void onSelectNothing() override {}
+};
+}  // namespace
+
+// The rotation handle: a click on it reports nothing, a turn reports kind 0 and turns the peer's
+// shape alike. A handle of a shape turned past the unturned margin sends no simulated press at
+// the press, but one at the release.
+TEST(PressAnchorState, TurnReportsAndSimulatedPressOfATurnedShape)
+{
+    FinalKinds host;
+    Pair p;
+    p.a().setBrushShapeCallback(&host);
+    p.tool(1004);
+    p.drag({{100, 100}, {200, 200}, {200, 200}});
+    p.tool(1001);
+    p.drag({{150, 150}, {150, 150}});
+    const auto a = Pair::shapes(p.a())[0], b = Pair::shapes(p.b())[0];
+    auto anchor = [&](int type) {
+        Point at;
+        onRender([&] { at = std::dynamic_pointer_cast<Shape2D>(a)->getAnchorPoint(type); });
+        return at;
+    };
+    const Point r = anchor(2);
+    host.kinds.clear();
+    p.drag({{r.x, r.y}, {r.x, r.y}});
+    EXPECT_TRUE(host.kinds.empty());
+    p.drag({{r.x, r.y}, {r.x + 40, r.y + 10}, {r.x + 40, r.y + 10}});
+    EXPECT_EQ(host.kinds, std::vector<int>{0});
+    float turnA = 0, turnB = 0;
+    onRender([&] { turnA = a->getRotate(), turnB = b->getRotate(); });
+    EXPECT_GT(std::fabs(turnA), 1);
+    EXPECT_NEAR(turnA, turnB, 1e-3);
+
+    onRender([&] {
+        auto s = std::dynamic_pointer_cast<Shape2D>(a);
+        s->rotate(0.01f - s->getRotate());
+        s->updateAnchors();
+    });
+    const Point c = anchor(9);
+    p.boards.channel->clear();
+    p.motion(2001, c.x, c.y);
+    EXPECT_EQ(simulations(p.boards.channel), 0);
+    p.motion(2003, c.x, c.y);
+    EXPECT_GT(simulations(p.boards.channel), 0);
+    p.a().setBrushShapeCallback(nullptr);
+    drain();
+}
+
+// In synergy the lasso's moves stay on this board; its press and release go out.
+TEST(RangeSelectionState, SynergyKeepsTheLassosMovesHome)
+{
+    Pair p;
+    p.tool(1001, 1);
+    p.boards.channel->clear();
+    p.drag({{500, 300}, {520, 320}, {540, 300}, {540, 300}});
+    EXPECT_TRUE(p.boards.channel->sentCode(2002).empty());
+    EXPECT_EQ(p.boards.channel->sentCode(2001).size(), 1u);
+    EXPECT_EQ(p.boards.channel->sentCode(2003).size(), 1u);
+}
+
+// In synergy a lasso begun on a shape that takes nothing selects nothing on the peer either (its
+// moves never went there, so the release alone looks like a click on the shape); a click on the
+// shape selects it on both boards.
+TEST(RangeSelectionState, ALassoOfNothingBegunOnAShapeTakesNothingOnThePeer)
+{
+    Pair p;
+    p.tool(1004);
+    p.drag({{100, 100}, {200, 200}, {200, 200}});
+    p.tool(1001, 1);
+    p.tool(3009);
+    p.tool(1001, 1);
+    p.drag({{150, 150}, {600, 400}, {700, 300}, {650, 250}, {650, 250}});
+    EXPECT_TRUE(p.selected(p.localA()).empty());
+    EXPECT_TRUE(p.selected(p.peerOnB()).empty());
+    p.drag({{150, 150}, {150, 150}});
+    EXPECT_EQ(p.selected(p.localA()).size(), 1u);
+    EXPECT_EQ(p.selected(p.peerOnB()).size(), 1u);
+}
+
+// A delete inside a session that was never opened, or that was closed, deletes nothing; it still
+// takes the shape out of the selection.
+TEST(DeleteState, ASessionNotOpenDeletesNothing)
+{
+    Pair p;
+    p.tool(1004);
+    p.drag({{100, 100}, {200, 200}, {200, 200}});
+    p.drag({{300, 100}, {400, 200}, {400, 200}});
+    p.tool(1001);
+    const auto ids = Pair::ids(p.a());
+    ASSERT_EQ(ids.size(), 2u);
+    p.drag({{150, 150}, {150, 150}});
+    ASSERT_EQ(p.selected(p.localA()).size(), 1u);
+    p.tool(1058, 0, 0, 0, 0, ids[0].c_str(), "", nullptr, SESSION_CONTINUE, 7);
+    EXPECT_EQ(Pair::ids(p.a()), ids);
+    EXPECT_TRUE(p.selected(p.localA()).empty());
+    p.tool(1058, 0, 0, 0, 0, "", "", nullptr, SESSION_BEGIN, 8);
+    p.tool(1058, 0, 0, 0, 0, "", "", nullptr, SESSION_END, 8);
+    p.tool(1058, 0, 0, 0, 0, ids[1].c_str(), "", nullptr, SESSION_CONTINUE, 8);
+    EXPECT_EQ(Pair::ids(p.a()), ids);
+    EXPECT_EQ(Pair::ids(p.b()), ids);
+}
+
+// Leaving the text tool for the temporary state keeps the editor open; 6033 with 1 closes it
+// without taking its text.
+TEST(TextState, TemporaryStateKeepsTheEditorAndACloseMayDiscard)
+{
+    EditedText t;
+    Pair& p = t.p;
+    const size_t shown = t.log.size();
+    p.tool(6021);
+    EXPECT_EQ(t.log.size(), shown);
+    t.edit.answer = markerOf(u"hi");
+    p.tool(6033, 1);
+    EXPECT_EQ(t.log, (std::vector<std::string>{t.log.front(), "hide"}));
+    p.a().unbindWindow();
+}
+
+// A peer's update that hides a text not open here hides it and reports no change.
+TEST(TextUpdateState, AHiddenTextReportsNoChange)
+{
+    Pair p;
+    p.tool(1056);
+    p.drag({{100, 100}, {150, 140}, {200, 180}, {200, 180}});
+    const auto peers = Pair::shapes(p.b());
+    ASSERT_EQ(peers.size(), 1u);
+    auto text = std::dynamic_pointer_cast<TextShape>(peers[0]);
+    struct Kinds : BrushShapeCallback {
+        std::vector<int> kinds;
+        void onShapeCreate(int, const char*) override {}
+        void onShapeChanged(BrushShapeChangedInfo* info, tagEventSource) override
+        {
+            kinds.push_back(info->operationType);
+        }
+        void onSelectNothing() override {}
+    } host;
+    p.b().setBrushShapeCallback(&host);
+    sendTextUpdate(p, text->getShapeId(), {}, false, "hey", false);
+    bool visible = true;
+    onRender([&] { visible = text->getVisible(); });
+    EXPECT_FALSE(visible);
+    EXPECT_EQ(std::count(host.kinds.begin(), host.kinds.end(), 6), 0);
+    p.b().setBrushShapeCallback(nullptr);
+    drain();
 }

@@ -1006,6 +1006,11 @@ void RangeSelectionState::doSingleSelect(BrushContext* context, MotionEvent* rel
     std::shared_ptr<Shape> shape = remote.size() == 1 ? remote[0]
                                                       : selection->hitTest(m_motionList.front()->getX(),
                                                                            m_motionList.front()->getY());
+    // A sender that took a changeable shape put its frame on the release. Without one, the shape
+    // under the press was not taken: a lasso of nothing begun on it, whose moves stayed home.
+    if (shape && remote.empty() && release->getShape().size() == 0 && m_eventSource != EVENT_SOURCE_LOCAL &&
+        shape->getEnableChange())
+        shape = nullptr;
     if (!shape) {
         context->pushOperation(std::make_shared<UnSelectionOperation>(context));
         selectNothing(context);
