@@ -72,7 +72,7 @@ struct Board {
     {
         std::vector<PointF> out;
         onRender([&] {
-            const Point o = line->getMinPoint();
+            const Point o = line->getAnchorPoint(0.0f, 0.0f);
             for (const PointF& p : *line->getPoints()) out.push_back(PointF{p.x + o.x, p.y + o.y, 0});
         });
         return out;

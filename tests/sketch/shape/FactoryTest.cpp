@@ -363,5 +363,5 @@ TEST(Factory, PenStrokeGoldenBytes)
     ASSERT_NE(back, nullptr);
     ASSERT_EQ(back->getPointsWidth()->size(), 1u);
     EXPECT_FLOAT_EQ((*back->getPointsWidth())[0], 5);
-    EXPECT_FLOAT_EQ(back->getMinPoint().x, 10);
+    EXPECT_FLOAT_EQ(back->getAnchorPoint(0.0f, 0.0f).x, 10);
 }

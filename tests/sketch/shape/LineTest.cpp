@@ -125,7 +125,7 @@ TEST(Line, RecordDrawnBackwardsKeepsBoxAndPoints)
         EXPECT_FLOAT_EQ(line->getMinCorner().y, 40);
         EXPECT_FLOAT_EQ(line->getMaxCorner().x, 50);
         EXPECT_FLOAT_EQ(line->getMaxCorner().y, 60);
-        const Point origin = line->getMinPoint();
+        const Point origin = line->getAnchorPoint(0.0f, 0.0f);
         EXPECT_FLOAT_EQ(origin.x, 30);
         EXPECT_FLOAT_EQ(origin.y, 40);
         const int kept[3] = {0, 1, 3};

@@ -56,7 +56,6 @@ public:
     virtual void pointResult(unsigned int, effects::IPathEffects::Result&) {}
 
     std::vector<PointF>* getPoints() { return &m_points; }
-    Point getMinPoint() const { return getAnchorPoint(0.0f, 0.0f); }
     Point getMinCorner() const { return m_minPoint; }
     Point getMaxCorner() const { return m_maxPoint; }
     bool getIsClose() const { return m_isClose; }
