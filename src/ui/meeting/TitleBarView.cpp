@@ -36,6 +36,7 @@
 #include "SkinManageDlg.h"
 #include "dialogs/CustomMessageBox.h"
 #include "hubs/QUIService.h"
+#include "hubs/ToastManager.h"
 #include "util/Singleton.h"
 #include "util/Utils.h"
 
@@ -52,6 +53,10 @@ TitleBarRoad TitleBarRoad::standard()
                                   true) == 1;
     };
     r.changeRoomMode = [cm](int mode, bool sync) { cm()->changeRoomMode(mode, sync, true); };
+    r.canSwitchRoomMode = [cm] { return cm()->canSwitchRoomMode(); };
+    r.showToast = [](const QString& text) {
+        if (ToastManager* t = ToastManager::getInstance()) t->showToast(0, text, QPoint(0, 0), Qt::AlignBottom);
+    };
     r.showMoreMenu = [](QWidget* bar, QPoint pos) { MenuManagerMac().showTitleBarMoreMenu(bar, pos); };
     r.makeSkinDialog = [](QWidget* parent) -> QWidget* { return new SkinManageDlg(parent); };
     r.showAbout = [](QWidget* window) {
@@ -816,6 +821,11 @@ void TitleBarView::meetingModeItemSelected(int menuId)
         3, QStringLiteral("[%1], menuId:%2.").arg(QStringLiteral("meetingModeItemSelected")).arg(menuId));
     const int mode = menuId == 605 ? 2 : 1;
     if (mode == m_road.roomMode()) return;
+    if (m_road.canSwitchRoomMode && !m_road.canSwitchRoomMode()) {
+        if (m_road.showToast)
+            m_road.showToast(QCoreApplication::translate("MeetingMainWindow", "IDS_MODE_BE_LOCKED_BY_HOST"));
+        return;
+    }
     const bool sync = m_road.isMeHost() && m_road.askSyncMode(window());
     if (!m_road.isInMeeting()) return;
     m_road.changeRoomMode(mode, sync);

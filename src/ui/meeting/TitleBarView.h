@@ -35,6 +35,9 @@ struct TitleBarRoad {
     // The host's question whether the change applies to everybody.
     std::function<bool(QWidget* window)> askSyncMode;
     std::function<void(int mode, bool sync)> changeRoomMode;
+    // False while the host holds everyone to his mode (and we are not host); then only the toast shows.
+    std::function<bool()> canSwitchRoomMode;
+    std::function<void(const QString& text)> showToast;
     std::function<void(QWidget* titleBar, QPoint pos)> showMoreMenu;
     // The background dialog; it signals `selected(QString,bool)`.
     std::function<QWidget*(QWidget* parent)> makeSkinDialog;

@@ -16,9 +16,9 @@ namespace {
 // What the title bar asked; the answers come from the fields.
 struct TitleLog {
     int mode = 1;
-    bool host = false, inMeeting = true, answer = false, allWhite = false;
+    bool host = false, inMeeting = true, answer = false, allWhite = false, locked = false;
     int asked = 0, menus = 0, abouts = 0;
-    QStringList changes, stored, loaded, skins;
+    QStringList changes, stored, loaded, skins, toasts;
     QList<bool> transparence;
 };
 
@@ -33,6 +33,8 @@ TitleBarRoad fakeRoad(TitleLog* log, std::function<QWidget*(QWidget*)> dialog = 
         return log->answer;
     };
     r.changeRoomMode = [log](int mode, bool sync) { log->changes << QString("%1 %2").arg(mode).arg(sync); };
+    r.canSwitchRoomMode = [log] { return !log->locked; };
+    r.showToast = [log](const QString& text) { log->toasts << text; };
     r.showMoreMenu = [log](QWidget*, QPoint) { ++log->menus; };
     r.makeSkinDialog = std::move(dialog);
     r.showAbout = [log](QWidget*) { ++log->abouts; };
@@ -46,13 +48,14 @@ TitleBarRoad fakeRoad(TitleLog* log, std::function<QWidget*(QWidget*)> dialog = 
 
 }  // namespace
 
-TEST(TitleBarMenusTest, RoomModeChoiceAsksOnlyTheHostAndChangesOnlyInAMeeting)
+TEST(TitleBarMenusTest, RoomModeChoiceAsksOnlyTheHostChangesOnlyInAMeetingAndNotWhileHeld)
 {
     struct Case {
         int current, menuId;
         bool host, answer, inMeeting;
         int asked;
         const char* change;  // empty: no change
+        bool locked = false;  // the host holds everyone to his mode
     };
     const Case cases[] = {
         {2, 605, true, true, true, 0, ""},      // already teaching: nothing, no question
@@ -61,6 +64,9 @@ TEST(TitleBarMenusTest, RoomModeChoiceAsksOnlyTheHostAndChangesOnlyInAMeeting)
         {1, 605, true, true, true, 1, "2 1"},
         {2, 604, true, true, false, 1, ""},     // asked, but out of the meeting nothing changes
         {2, 604, false, false, true, 0, "1 0"},
+        {1, 605, false, true, true, 0, "", true},  // the host holds the mode: only the toast
+        {2, 604, false, true, true, 0, "", true},
+        {2, 605, false, true, true, 0, "", true},  // already in it: no toast either
     };
     for (const Case& c : cases) {
         TitleLog log;
@@ -68,6 +74,7 @@ TEST(TitleBarMenusTest, RoomModeChoiceAsksOnlyTheHostAndChangesOnlyInAMeeting)
         log.host = c.host;
         log.answer = c.answer;
         log.inMeeting = c.inMeeting;
+        log.locked = c.locked;
         TitleBarView bar;
         bar.setRoad(fakeRoad(&log));
         QSignalSpy modes(&bar, &TitleBarView::modeChanged);
@@ -75,6 +82,8 @@ TEST(TitleBarMenusTest, RoomModeChoiceAsksOnlyTheHostAndChangesOnlyInAMeeting)
         const QString change = QString::fromLatin1(c.change);
         EXPECT_EQ(log.asked, c.asked) << c.current << " " << c.menuId;
         EXPECT_EQ(log.changes, change.isEmpty() ? QStringList() : QStringList{change}) << c.current << " " << c.menuId;
+        EXPECT_EQ(log.toasts, log.locked && c.current != (c.menuId == 605 ? 2 : 1)
+                                  ? QStringList{"IDS_MODE_BE_LOCKED_BY_HOST"} : QStringList()) << c.current << " " << c.menuId;
         ASSERT_EQ(modes.size(), change.isEmpty() ? 0 : 1);
         if (!change.isEmpty()) {
             EXPECT_EQ(modes[0][0].toInt(), change.left(1).toInt());

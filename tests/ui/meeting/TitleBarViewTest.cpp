@@ -96,15 +96,16 @@ struct Shown {
 }  // namespace
 
 // Our share's end tells the meeting window the record's mode with the sync flag of the last mode
-// change the meeting sent.
+// change the meeting sent; while it holds, a participant (no host here) may not switch.
 TEST(TitleBarViewTest, TheStandardRoadReadsTheSyncFlagOfTheLastModeChange)
 {
     ConferenceManager* cm = ConferenceManager::getInstance();
     const TitleBarRoad road = TitleBarRoad::standard();
-    ASSERT_TRUE(road.roomModeSynced);
+    ASSERT_TRUE(road.roomModeSynced && road.canSwitchRoomMode);
     for (bool synced : {true, false, true}) {
         cm->onRoomModeChanged("class", synced);
         EXPECT_EQ(road.roomModeSynced(), synced);
+        EXPECT_EQ(road.canSwitchRoomMode(), !synced);
     }
     cm->onRoomModeChanged("meeting", false);
 }
