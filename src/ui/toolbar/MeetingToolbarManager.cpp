@@ -860,6 +860,10 @@ void MeetingToolbarManager::recreateBrushHelper()
     m_road->log(2, QStringLiteral("[%1]").arg(QStringLiteral("recreateBrushHelper")));
     if (!m_pPanelData) return;
     m_bHistorySyncChecked = false;
+    // The labels name the drawers of the board that goes: its pen-up, which would hide them, never comes.
+    for (const QPointer<AuthorLabel>& label : std::as_const(m_authorLabels))
+        if (label) label->hide();
+    m_authorLabels.clear();
     delete m_pPanelData->m_pBrushHelper.data();
     m_pPanelData->m_pBrushHelper = nullptr;
     if (auto* side = qobject_cast<SideBar*>(m_pPanelData->m_pSideBar.data())) side->m_bNeedInitBrush = true;

@@ -938,6 +938,22 @@ TEST_F(ToolbarTest, AnAuthorLabelStandsAtTheRemotePen)
     EXPECT_TRUE(label->isVisible());
     EXPECT_EQ(label->pos(), board->surface()->mapTo(&main, pen));
     EXPECT_NE(label->pos(), pen);
+    // Another board (a breakout room's) takes the labels of the old one's drawers along: its
+    // pen-up, which hides a label, never comes. A drawer on the new board gets a label again.
+    manager->recreateBrushHelper();
+    EXPECT_FALSE(data.m_pBrushHelper);
+    EXPECT_FALSE(label->isVisible());
+    manager->createBrushHelper();
+    board = qobject_cast<QBrushHelper*>(data.m_pBrushHelper.data());
+    ASSERT_TRUE(board);
+    emit board->updateAuthorLabel("ann", pen.x(), pen.y());
+    const QList<AuthorLabel*> shown = [&main] {
+        QList<AuthorLabel*> out;
+        for (AuthorLabel* l : main.findChildren<AuthorLabel*>())
+            if (l->isVisible()) out << l;
+        return out;
+    }();
+    EXPECT_EQ(shown.size(), 1);
     delete board;
     app->modalWidgetParent = nullptr;
     app->contentWidget = nullptr;
