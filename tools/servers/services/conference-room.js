@@ -192,6 +192,14 @@ function register(ctx) {
     if (room.settings.recordPermission === 'all') return true;
     return [...room.participants.values()].some((q) => q.user === uid && recordsLocally(room, q));
   }
+  // Whether participant `participantId` of the running room `roomId` is one of user `uid`'s clients;
+  // null when the room does not run.
+  function holdsParticipant(roomId, uid, participantId) {
+    const room = rooms.get(roomId);
+    if (!room) return null;
+    const p = room.participants.get(participantId);
+    return Boolean(p) && p.user === uid;
+  }
   function recordsLocally(room, p) {
     const permission = room.settings.recordPermission;
     if (permission === 'all') return true;
@@ -839,7 +847,7 @@ function register(ctx) {
   }
 
   ctx.conferenceRoom = { login, refusesLogin, lockChanged, relogin, dropped, handle, answered, publicationOffered, streamsAdded, streamsRemoved, recordStarted, recordEnded, liveChanged, chatModeChanged, chatListsChanged, isRunning, dropUser, closeRoom, toHosts, toAll,
-    streamHidden, chatMessage, userHosts, mayRecordLocally };
+    streamHidden, chatMessage, userHosts, mayRecordLocally, holdsParticipant };
 
   // Test controls: room state, group messages, the whiteboard's stored snapshot (a file made by
   // the whiteboard library, standing for the batches up to "lastDataID") and the stored layouts.

@@ -393,6 +393,11 @@ function register(ctx) {
     if (z.type === 'server' && !isHost(conf, req.user)) {
       return fail(res, 403, 'NO_PERMISSION', 'only the host may record in the cloud');
     }
+    // A local recording is its recorder's: the room shows him recording and lets him stop it there.
+    if (z.type === 'local' && ctx.conferenceRoom &&
+        ctx.conferenceRoom.holdsParticipant(conf.room_id, req.user.uid, z.participantId) === false) {
+      return fail(res, 403, 'NO_PERMISSION', 'participantId is not one of the caller\'s');
+    }
     if (z.type === 'local' && ctx.conferenceRoom && ctx.conferenceRoom.mayRecordLocally(conf.room_id, req.user.uid) === false) {
       return fail(res, 403, 'NO_PERMISSION', 'the meeting does not let this participant record');
     }

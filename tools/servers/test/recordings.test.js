@@ -97,3 +97,22 @@ test('a recording the meeting server started and the room stopped leaves the mee
     assert.strictEqual(stopped.status, 404, zrtc.type);
   }
 });
+
+test('a local recording is reported only under a participant of the caller\'s own', () => {
+  const s = service();
+  const carol = s.ctx.store.users.get('ucarol');
+  const id = s.call('control', 'post', '/meeting/conferences', { body: { host_uid: 'ualice', name: 'Rec' } }).body.conference_id;
+  const roomId = `room-${id}`;
+  const alice = joined(s.ctx, 'ualice', 'p-a', roomId);
+  joined(s.ctx, 'ucarol', 'p-c', roomId);
+  // Under another's id the room would show him recording, his client would take it for its own,
+  // and he could stop it there.
+  for (const [participantId, status] of [['p-a', 403], ['p-none', 403], ['p-c', 200]]) {
+    const before = alice.news('record').length;
+    const started = s.call('app', 'post', '/v2/api/cloud/recording/start', { user: carol,
+      body: { conference_id: id, room_id: roomId, name: 'Rec', from_id: 0, zrtc: { type: 'local', participantId } } });
+    assert.strictEqual(started.status, status, participantId);
+    const told = alice.news('record').slice(before).map((r) => r.data.info.owner);
+    assert.deepStrictEqual(told, status === 200 ? [participantId] : [], participantId);
+  }
+});
