@@ -208,6 +208,20 @@ void postH5(const QString& to, const QJsonObject& message)
     if (const auto& post = bridgeRoad().postH5Message) post(to, compact(message));
 }
 
+// What receivers show as chat (action "chat", or for the tool "chat_id") a muted user does not send,
+// by whichever method: the server refuses it too, and the page must not hear that it went.
+bool refusedAsMutedChat(const char* method, const QString& action, const QJsonValue& toolId, const QString& id,
+                        QPointer<QWidget> caller)
+{
+    const bool chat = action == QLatin1String("chat") ||
+                      toolId.toString().compare(QLatin1String("chat_id"), Qt::CaseInsensitive) == 0;
+    const auto& muted = bridgeRoad().chatMuted;
+    if (!chat || !muted || !muted()) return false;
+    if (const auto& log = bridgeRoad().log) log(2, QStringLiteral("[%1] chat refused: muted.").arg(QLatin1String(method)));
+    sendBridgeError(id, caller, QStringLiteral("chat muted"));
+    return true;
+}
+
 using Handler = std::function<void(const QJsonObject& data, const QString& callbackId, QPointer<QWidget> caller,
                                    ZUVWebWidget* web)>;
 // The handlers' parameters, spelled out so that every handler is a plain function.
@@ -315,6 +329,7 @@ const QList<QPair<QStringList, Handler>>& handlers()
                                                          : QJsonValue(web ? web->webCtrlComponent() : QString()));
             if (data.contains(QLatin1String("data")))
                 body.insert(QStringLiteral("data"), data.value(QLatin1String("data")));
+            if (refusedAsMutedChat("postMessage", QString(), body.value(QLatin1String("id")), id, caller)) return;
             const QString to = messageTarget(data);
             postH5(to, QJsonObject{{QStringLiteral("action"), QStringLiteral("freeLayout")},
                                    {QStringLiteral("data"), body},
@@ -322,19 +337,9 @@ const QList<QPair<QStringList, Handler>>& handlers()
             sendBridgeResult(true, id, caller);
         });
         add({"postCustomMessage"}, [](Data data, Id id, Caller caller, Web) {
-            // A page that missed the mute (or ignores it) sends no chat, nor anything receivers show
-            // as chat (the tool id "chat_id"); the server refuses it too.
-            const auto& muted = bridgeRoad().chatMuted;
-            const QString tool =
-                data.value(QLatin1String("data")).toObject().value(QLatin1String("id")).toString();
-            const bool chat = data.value(QLatin1String("action")).toString() == QLatin1String("chat") ||
-                              tool.compare(QLatin1String("chat_id"), Qt::CaseInsensitive) == 0;
-            if (chat && muted && muted()) {
-                if (const auto& log = bridgeRoad().log)
-                    log(2, QStringLiteral("[postCustomMessage] chat refused: muted."));
-                sendBridgeError(id, caller, QStringLiteral("chat muted"));
+            if (refusedAsMutedChat("postCustomMessage", data.value(QLatin1String("action")).toString(),
+                                   data.value(QLatin1String("data")).toObject().value(QLatin1String("id")), id, caller))
                 return;
-            }
             const QString to = messageTarget(data);
             QJsonObject message{{QStringLiteral("to"), to}};
             for (const char* key : {"action", "data"})

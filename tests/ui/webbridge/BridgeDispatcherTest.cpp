@@ -370,16 +370,24 @@ TEST_F(Dispatcher, AMutedUserSendsNoChat)
     const QJsonObject vote{{"action", "vote"}, {"to", "others"}};
     // Another action, for the chat pages all the same.
     const QJsonObject disguised{{"action", "note"}, {"to", "others"}, {"data", QJsonObject{{"id", "Chat_Id"}}}};
+    // A page message for the chat tool's id reaches the chat pages as chat too.
+    const QJsonObject toChat{{"id", "CHAT_ID"}, {"component", "chat"}, {"data", QJsonObject{{"text", "hi"}}}};
+    const QJsonObject toTool{{"id", "vote_id"}, {"data", QJsonObject{{"text", "hi"}}}};
     const struct {
+        const char* method;
         QJsonObject message;
         bool muted;
         bool posted;
-    } cases[] = {{chat, true, false}, {chat, false, true}, {vote, true, true}, {disguised, true, false}};
+    } cases[] = {{"postCustomMessage", chat, true, false}, {"postCustomMessage", chat, false, true},
+                 {"postCustomMessage", vote, true, true},  {"postCustomMessage", disguised, true, false},
+                 {"postMessage", toChat, true, false},     {"postMessage", toChat, false, true},
+                 {"postMessage", toTool, true, true}};
     for (const auto& c : cases) {
         posted.clear();
         chatMuted = c.muted;
-        const auto [result, answer] = call("postCustomMessage", c.message);
-        EXPECT_EQ(posted.size(), c.posted ? 1 : 0) << c.message["action"].toString().toStdString() << c.muted;
+        const auto [result, answer] = call(c.method, c.message);
+        EXPECT_EQ(posted.size(), c.posted ? 1 : 0)
+            << c.method << " " << QJsonDocument(c.message).toJson(QJsonDocument::Compact).toStdString() << c.muted;
         EXPECT_EQ(answer, c.posted ? QJsonValue(QJsonObject{{"data", true}})
                                    : QJsonValue(QJsonObject{{"bridgeError", 1}, {"message", "chat muted"}}));
     }
