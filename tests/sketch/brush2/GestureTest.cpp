@@ -163,6 +163,38 @@ TEST(Gestures, DragCutsTowardZeroAndAPalmWidthIsCapped)
     Recognizer::setMaker({});
 }
 
+// Two fingers panning when the drag is switched off: the pan its previews showed becomes the
+// canvas step, sent once, and the rest of the touch moves nothing.
+TEST(Gestures, DragSwitchedOffMidWayMakesItsPanFinal)
+{
+    Recognizer::setMaker([](int ppi) { return new Recognizer(ppi); });
+    Boards boards(false, true, 1000, 500);
+    BrushView& v = *boards.a;
+    enable(v, 0x10);
+    auto point = [&](EventType code, float x, int id) {
+        MotionEvent m(code, x, 100, id, 0, 0);
+        return v.sendMotionEvent(&m, -1);
+    };
+    point(MOTION_DOWN, 100, 2);
+    point(MOTION_DOWN, 200, 3);
+    EXPECT_EQ(point(MOTION_MOVE, 110, 2), 1);
+    point(MOTION_MOVE, 210, 3);
+    point(MOTION_MOVE, 310, 3);
+    drain();
+    EXPECT_TRUE(boards.channel->sentCode(1012).empty());  // previews only
+    enable(v, 0);
+    point(MOTION_MOVE, 410, 3);
+    point(MOTION_UP, 410, 3);
+    point(MOTION_UP, 110, 2);
+    drain();
+    auto moves = boards.channel->sentCode(1012);
+    ASSERT_EQ(moves.size(), 1u);
+    BrushProto::Event unit;
+    unit.ParseFromString(moves[0].bytes);
+    EXPECT_EQ(unit.GetExtension(BrushProto::toolEvent).intdata1(), 550);  // 55 px of 1000
+    Recognizer::setMaker({});
+}
+
 // The host's thread feeds the recognizer while the render thread rebuilds it.
 TEST(Gestures, FeedingAndRebuildingNeverOverlap)
 {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "brush2/gesture/Recognizer.h"
@@ -104,6 +105,68 @@ TEST(Recognizer, OneFingerNeverDragsWithTwoRequired)
     f.at(0, 2001, 100, 100);
     f.at(10, 2002, 104, 100);
     EXPECT_FALSE(started);
+}
+
+// A gesture cut off while it runs (switched off, or the recognizer restarted by a switch
+// command) ends there with what it last reported: its end is what makes the view's camera
+// preview final and lifts the palm's eraser where it was. A removed gesture, owner or
+// candidate, sees no further event.
+TEST(Recognizer, GestureCutOffMidWayEndsWithItsLastReport)
+{
+    Feed f;
+    Log seen;
+    auto note = [&seen](const char* what) {
+        return [&seen, what](auto c) {
+            using C = decltype(c);
+            std::string v;
+            if constexpr (std::is_same_v<C, DragGesture::Context>) v = std::to_string(int(c.x));
+            if constexpr (std::is_same_v<C, ScaleGesture::Context>)
+                v = std::to_string(c.scale) + "@" + std::to_string(int(c.anchorX));
+            if constexpr (std::is_same_v<C, MultiFingerGesture::Context>)
+                v = std::to_string(int(c.anchorX)) + "," + std::to_string(int(c.anchorY));
+            seen.push_back(what + v);
+        };
+    };
+    f.r.addDragGesture({}, note("drag:"), note("drag-"), 2);
+    f.r.addScaleGesture({}, note("pinch:"), note("pinch-"));
+    f.r.beginNewRecognizer();
+    f.at(0, 2001, 100, 100, 1);
+    f.at(0, 2001, 200, 100, 2);
+    f.r.removeScaleGesture();  // still a candidate
+    f.at(10, 2002, 110, 100, 1);
+    EXPECT_EQ(f.at(20, 2002, 210, 100, 2), 1);
+    f.r.removeDragGesture();
+    f.at(30, 2002, 220, 100, 2);
+    EXPECT_EQ(seen, (Log{"drag:5", "drag-5"}));
+    f.r.beginNewRecognizer();
+    EXPECT_EQ(seen.size(), 2u);
+
+    for (const bool removed : {true, false}) {
+        SCOPED_TRACE(removed ? "pinch switched off" : "pinch restarted");
+        seen.clear();
+        f.r.addScaleGesture({}, note("pinch:"), note("pinch-"));
+        f.r.beginNewRecognizer();
+        f.at(40, 2001, 100, 100, 1);
+        f.at(40, 2001, 200, 100, 2);
+        f.at(50, 2002, 96, 100, 1);
+        EXPECT_EQ(f.at(60, 2002, 204, 100, 2), 2);
+        f.at(70, 2002, 50, 100, 1);
+        ASSERT_EQ(seen.size(), 1u);
+        if (removed) f.r.removeScaleGesture();
+        f.r.beginNewRecognizer();
+        EXPECT_EQ(seen, (Log{seen[0], "pinch-" + seen[0].substr(6)}));
+    }
+
+    seen.clear();
+    f.r.addMultiFingerGesture({}, note("palm:"), note("palm-"));
+    f.r.beginNewRecognizer();
+    MotionEvent palm(EventType(2001), 300, 200, 7, 0, 0);
+    palm.setSize(0.05f);
+    EXPECT_EQ(f.r.addPoint(palm), 4);
+    f.at(80, 2002, 320, 210, 7);
+    f.r.beginNewRecognizer();
+    f.r.removeMultiFingerGesture();
+    EXPECT_EQ(seen, (Log{"palm:320,210", "palm-320,210"}));
 }
 
 // Pinch: a damped factor about the start midpoint; a start distance of 0 reports nothing.

@@ -173,10 +173,12 @@ BaseGesture::State DragGesture::onEndCallback()
 
 void ScaleGesture::reset()
 {
+    // An active pinch ends first, with its last factor and anchor: cleared before, its end made
+    // the view's zoom final at 1 about the corner, throwing away what the preview showed.
+    m_machine.go(POSSIBLE);
     m_context.scale = 1;
     m_context.anchorX = m_context.anchorY = 0;
     m_trackers.clear();
-    m_machine.go(POSSIBLE);
 }
 
 BaseGesture::State ScaleGesture::addPointerEvent(const MotionEvent& e)
@@ -320,9 +322,11 @@ BaseGesture::State RotateGesture::onEndCallback()
 
 void MultiFingerGesture::reset()
 {
+    // An active palm ends first, where it last was: cleared before, the eraser's lift came at
+    // the view's corner, and the eraser swept the page on its way there.
+    m_machine.go(POSSIBLE);
     m_context = {};
     m_trackers.clear();
-    m_machine.go(POSSIBLE);
 }
 
 BaseGesture::State MultiFingerGesture::addPointerEvent(const MotionEvent& e)

@@ -1,5 +1,6 @@
 #include "brush2/gesture/Recognizer.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "icore/BrushLog.h"
@@ -104,7 +105,19 @@ void Recognizer::addMultiFingerGesture(With<MultiFingerGesture::Context> begin,
 void Recognizer::remove(Slot slot)
 {
     std::lock_guard lock(m_mutex);
-    delete m_gestures[slot];
+    BaseGesture* gone = m_gestures[slot];
+    if (!gone) return;
+    // A gesture switched off mid-way ends as its last lift would end it: a pan or pinch
+    // left at its preview kept the picture off the canvas, a palm left the eraser chosen.
+    if (gone == m_currentGesture) {
+        m_currentGesture = nullptr;
+        gone->reset();
+    }
+    // Nor is a deleted gesture left among the candidates.
+    auto end = std::remove(m_candidates.begin(), m_candidates.begin() + m_candidateCount, gone);
+    std::fill(end, m_candidates.end(), nullptr);
+    m_candidateCount = static_cast<int>(end - m_candidates.begin());
+    delete gone;
     m_gestures[slot] = nullptr;
 }
 
