@@ -209,7 +209,7 @@ QString PreMeetingVC::composeInitialUrl(qint64 unixSeconds)
 {
     ZUVApp* app = ZUVApp::getInstance();
     const QString portal = app->getStringForKey(QStringLiteral("APP/MEETING_PORTAL"));
-    // Characters allowed in a fragment stay as they are, so ":/?#" of the address survive.
+    // Characters allowed in a fragment stay as they are, so ":/?" of the address survive ("#" and "%" do not).
     const QString encoded = QString::fromLatin1(
         QUrl::toPercentEncoding(portal, "!$&'()*+,;=:@/?-._~"));
     return encoded + QStringLiteral("?platform=pc") + QStringLiteral("&version=") + app->getAppVersion()
