@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QUrl>
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -136,10 +137,13 @@ void ChatBridgeRouter::handleBridge(const QString& method, const QJsonObject& da
             return;
         }
         const QString operation = data.value(QStringLiteral("operation")).toString();
-        if (operation == QLatin1String("addToBlackList") || operation == QLatin1String("removeFromWhiteList"))
-            m_road.muteUserChat(compact(data));
-        else
-            m_road.unmuteUserChat(compact(data));
+        const bool mute =
+            operation == QLatin1String("addToBlackList") || operation == QLatin1String("removeFromWhiteList");
+        // The server call blocks until it answers or times out: on its own thread, with copies only,
+        // so the meeting window goes on and the page has its answer at once.
+        std::thread([change = mute ? m_road.muteUserChat : m_road.unmuteUserChat, json = compact(data)] {
+            if (change) change(json);
+        }).detach();
         sendBridgeResult(true, callbackId, target);
     } else if (is("addMessageListener")) {
         sendBridgeError(callbackId, target, QString());

@@ -11,6 +11,7 @@
 struct ChatRoad {
     std::function<bool()> isInMeeting;
     std::function<bool()> isMeHost;
+    // These two run on a worker thread of their own (the request blocks).
     std::function<void(const QString& json)> muteUserChat;
     std::function<void(const QString& json)> unmuteUserChat;
     std::function<int()> carriedUnread;

@@ -13,7 +13,11 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <limits>
+#include <mutex>
 
 using zuv::platform::WebProfile;
 
@@ -43,14 +47,32 @@ struct Meeting {
     QStringList muted, unmuted, badges, titles;
     QList<QStringList> previews;
     QList<int> previewIndexes;
+    // Mute requests come from a worker; when the gate is set they wait for it, as for a slow server.
+    std::mutex mutes;
+    std::shared_future<void> gate;
+    std::atomic<int> inFlight{0};
+
+    void request(QStringList& list, const QString& json)
+    {
+        ++inFlight;
+        if (gate.valid()) gate.wait_for(std::chrono::seconds(20));
+        std::lock_guard<std::mutex> hold(mutes);
+        list << json;
+        --inFlight;
+    }
+    int requestsDone()
+    {
+        std::lock_guard<std::mutex> hold(mutes);
+        return int(muted.size() + unmuted.size());
+    }
 
     ChatRoad road()
     {
         ChatRoad r;
         r.isInMeeting = [this] { return inMeeting; };
         r.isMeHost = [this] { return host; };
-        r.muteUserChat = [this](const QString& j) { muted << j; };
-        r.unmuteUserChat = [this](const QString& j) { unmuted << j; };
+        r.muteUserChat = [this](const QString& j) { request(muted, j); };
+        r.unmuteUserChat = [this](const QString& j) { request(unmuted, j); };
         r.carriedUnread = [this] { return carried; };
         r.updateUnreadBadge = [this](const QString& t) { badges << t; };
         r.startCapture = [] {};
@@ -191,8 +213,26 @@ TEST_F(Fixture, MuteNeedsTheHost)
                      {"5", "chatMute", QJsonObject{}}},
                     {"2", "3", "4", "5"});
     EXPECT_EQ(got["2"].toObject()["data"].toBool(), true);
+    ASSERT_TRUE(waitFor([&] { return meeting.requestsDone() == 4; }));
     EXPECT_EQ(meeting.muted.size(), 2);
     EXPECT_EQ(meeting.unmuted.size(), 2);
+}
+
+// The server may take until its time-out to answer: the page has its answer, and the window goes on,
+// while the request still runs.
+TEST_F(Fixture, MuteIsAnsweredWhileItsRequestRuns)
+{
+    ASSERT_TRUE(load(chat, server.base()));
+    meeting.host = true;
+    std::promise<void> serverAnswers;
+    meeting.gate = serverAnswers.get_future().share();
+    const QJsonObject got =
+        roundTrip(chat, {{"1", "chatMute", QJsonObject{{"operation", "addToBlackList"}}}}, {"1"});
+    EXPECT_EQ(got["1"].toObject()["data"].toBool(), true);
+    EXPECT_TRUE(waitFor([&] { return meeting.inFlight.load() == 1; })) << "answered only once the request ended";
+    serverAnswers.set_value();
+    EXPECT_TRUE(waitFor([&] { return meeting.requestsDone() == 1; }));
+    EXPECT_EQ(meeting.muted.size(), 1);
 }
 
 TEST_F(Fixture, UnreadBadgeAndQuestionTitle)
