@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <QWidgetAction>
 #include <QtDebug>
+#include <thread>
 
 #include "AppData.h"
 #include "CustomMenu.h"
@@ -394,7 +395,9 @@ void MeetingMenuManager::onMoreMenuClicked(int id, std::wstring userId, QWidget*
             break;
         case 606:
         case 607:
-            m_road->muteUserChat(uid, id == 606);
+            // The server call blocks until it answers or times out: on a thread of its own, holding
+            // the road, so the meeting window goes on (as the participant list's mute does).
+            std::thread([road = m_road, uid, mute = id == 606] { road->muteUserChat(uid, mute); }).detach();
             break;
         default:
             break;

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QMap>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <QStringList>
 
 #include "MenuRoad.h"
@@ -65,7 +68,37 @@ public:
     void reward(const QString& id, int v) override { calls << QString("reward %1 %2").arg(id).arg(v); }
     void downstage(const QString& id) override { calls << "downstage " + id; }
     void downstageAll() override { calls << "downstage all"; }
-    void muteUserChat(const QString& id, bool m) override { calls << QString("chat %1 %2").arg(id).arg(m); }
+    // The chat mute comes on the menu's worker thread: kept apart under a lock, and held back
+    // while `holdChat` is set (for at most 5 s, so a call made on the caller's thread returns).
+    void muteUserChat(const QString& id, bool m) override
+    {
+        std::unique_lock lock(chatMutex);
+        chatChanged.wait_for(lock, std::chrono::seconds(5), [&] { return !holdChat; });
+        chatCalls << QString("chat %1 %2").arg(id).arg(m);
+        chatChanged.notify_all();
+    }
+    void releaseChat()
+    {
+        std::lock_guard lock(chatMutex);
+        holdChat = false;
+        chatChanged.notify_all();
+    }
+    QStringList chatCallsNow()
+    {
+        std::lock_guard lock(chatMutex);
+        return chatCalls;
+    }
+    // The next chat mute call, waiting for it; empty when none comes.
+    QString nextChatCall()
+    {
+        std::unique_lock lock(chatMutex);
+        chatChanged.wait_for(lock, std::chrono::seconds(10), [&] { return !chatCalls.isEmpty(); });
+        return chatCalls.isEmpty() ? QString() : chatCalls.takeFirst();
+    }
+    std::mutex chatMutex;
+    std::condition_variable chatChanged;
+    bool holdChat = false;
+    QStringList chatCalls;
     void setLocalRecordPrivilege(int p) override { calls << QString("record privilege %1").arg(p); }
     void recordCommand(int id) override { calls << QString("record %1").arg(id); }
     void setLiveWithBoard(bool b) override { calls << QString("live board %1").arg(b); }

@@ -127,13 +127,17 @@ TEST_F(MenuTest, DispatcherTurnsIdsIntoCalls)
         {16, "record 16"},      {19, "record 19"},         {22, "record privilege 0"}, {23, "record privilege 1"},
         {25, "invite link"},    {26, "invite call"},     {30, "display 0"},       {42, "live board 1"},
         {43, "reset view"},     {46, "downstage all"},     {47, "authorize ann 0"}, {49, "device ann 2 1"},
-        {51, "downstage ann"},  {52, "reward ann 5"},      {606, "chat ann 1"},     {607, "chat ann 0"},
+        {51, "downstage ann"},  {52, "reward ann 5"},
     };
     for (const auto& [id, call] : table) {
         road->calls.clear();
         manager->onMoreMenuClicked(id, L"ann", nullptr);
         ASSERT_FALSE(road->calls.isEmpty()) << id;
         EXPECT_EQ(road->calls.last(), call) << id;
+    }
+    for (const auto& [id, call] : {std::pair{606, "chat ann 1"}, std::pair{607, "chat ann 0"}}) {
+        manager->onMoreMenuClicked(id, L"ann", nullptr);
+        EXPECT_EQ(road->nextChatCall(), call) << id;
     }
     QSignalSpy rename(manager.get(), &MeetingMenuManager::sigChangeNickName);
     manager->onMoreMenuClicked(6, L"ann", parent);
@@ -153,10 +157,23 @@ TEST_F(MenuTest, HostCommandsNeedTheLocalHostRole)
         manager->onMoreMenuClicked(id, L"ann", nullptr);
         EXPECT_TRUE(road->calls.isEmpty()) << id;
     }
+    EXPECT_TRUE(road->chatCallsNow().isEmpty());
     // The own microphone, camera and hand stay the user's own.
     road->calls.clear();
     for (int id : {0, 3, 9, 10}) manager->onMoreMenuClicked(id, L"me", nullptr);
     EXPECT_EQ(road->calls, QStringList({"device me 2 1", "device me 0 0", "hand me 1", "hand me 0"}));
+}
+
+// The chat mute's server call blocks until the server answers: the menu hands it to a worker and
+// the meeting window goes on meanwhile.
+TEST_F(MenuTest, ChatMuteGoesOnWhileItsRequestRuns)
+{
+    road->host = true;
+    road->holdChat = true;
+    manager->onMoreMenuClicked(606, L"ann", nullptr);
+    EXPECT_TRUE(road->chatCallsNow().isEmpty()) << "the menu waited for the mute's request";
+    road->releaseChat();
+    EXPECT_EQ(road->nextChatCall(), "chat ann 1");
 }
 
 TEST_F(MenuTest, SetHostAsksToStopTheLiveButHandsOverEitherWay)
