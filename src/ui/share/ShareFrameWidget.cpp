@@ -100,6 +100,9 @@ void ShareFrameWidget::onWindowsMonitorTimer()
     if (status == 7) return;
     if (const std::uint32_t next = MacWindowPicker::getNextPossibleWid(m_windowId)) {
         m_windowId = next;
+        // The native toolbar resumes a hand pause only into a shared window that has an area: the old
+        // one may close meanwhile, and the share would stay paused.
+        MacWindowPicker::setShareWid(next);
         cm->switchAppShare(reinterpret_cast<void*>(quintptr(next)));
         return;
     }

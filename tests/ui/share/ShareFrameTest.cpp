@@ -15,6 +15,7 @@
 #include "ShareFrameWidget.h"
 #include "native/MacWindowPicker.h"
 #include "native/MeetingShareManagerMac.h"
+#include "native/ShareToolbarVC.h"
 #include "util/Singleton.h"
 
 using namespace conference_test;
@@ -263,6 +264,36 @@ TEST_F(ShareFrameTest, AWindowInsideAProgramsWindowIsFollowedThroughItsHolder)
 
     holder.showMinimized();
     EXPECT_TRUE(step([&] { return log.has("pause"); }));
+}
+
+// The share moves to another window of the program when its window leaves the screen: the native
+// toolbar, which checks the shared window before it resumes a hand pause, follows it there.
+TEST_F(ShareFrameTest, AShareMovedToAnotherWindowTakesTheToolbarAlong)
+{
+    QProcess wps;
+    wps.start(QStringLiteral(ZUV_TEST_WINDOW_HELPER), {"Document", "WPS Office", "3333cc", "400", "300", "normal"});
+    ASSERT_TRUE(wps.waitForStarted() && wps.waitForReadyRead(5000));
+    const auto first = wps.readLine().trimmed().mid(6).toUInt();
+    MacWindowPicker::bringWidToFront(first);  // the shared window's program
+    ShareSourceInfo& info = Singleton<AppData>::instance()->shareSource;
+    info.id = first;
+    info.rect = MacWindowPicker::getWindowBounds(first);
+    frame->setShareInfo();
+    ShareToolbarVC* toolbar = MacShareManager::shareInstance()->shareToolbarVC();
+    ASSERT_EQ(toolbar->shareWid, first);
+    wps.write("twin\n");
+    ASSERT_TRUE(wps.waitForBytesWritten() && wps.waitForReadyRead(5000));
+    const auto second = wps.readLine().trimmed().mid(5).toUInt();
+    ASSERT_NE(second, 0u);
+    log.take();
+    wps.write("iconify\n");
+    wps.waitForBytesWritten();
+    const std::string moved = "switch(" + std::to_string(second) + ")";
+    EXPECT_TRUE(step([&] { return log.has(moved); }));
+    EXPECT_EQ(frame->sharedWindow(), second);
+    EXPECT_EQ(toolbar->shareWid, second);
+    wps.kill();
+    wps.waitForFinished();
 }
 
 TEST_F(ShareFrameTest, AScreenShareNeverWatches)

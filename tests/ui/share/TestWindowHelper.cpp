@@ -2,7 +2,8 @@
 // ("-" leaves the title or class unset; TYPE normal, dialog, dock, utility or frameless). Windows of 200
 // pixels height or more carry a noisy strip at the bottom, so their pictures are not blank.
 // Prints "ready <id>" once mapped, then serves exposures and these lines on stdin until killed:
-// "move X Y", "size W H", "iconify", "restore".
+// "move X Y", "size W H", "iconify", "restore", and "twin": a second window of the same process and
+// class, "twin <id>" printed once it is mapped.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -61,6 +62,7 @@ int main(int argc, char** argv)
     GC gc = XCreateGC(dpy, w, 0, nullptr);
     unsigned seed = 7;
     bool told = false;
+    Window twin = 0;
     std::string input;
     for (;;) {
         if (!XPending(dpy)) {
@@ -90,6 +92,23 @@ int main(int argc, char** argv)
                         XIconifyWindow(dpy, w, DefaultScreen(dpy));
                     } else if (line == "restore") {
                         XMapRaised(dpy, w);
+                    } else if (line == "twin" && !twin) {
+                        twin = XCreateSimpleWindow(dpy, root, 80, 80, unsigned(width), unsigned(height), 0, 0, colour);
+                        for (const char* name : {"WM_CLASS", "_NET_WM_PID", "_NET_WM_WINDOW_TYPE", "_NET_WM_NAME"}) {
+                            const Atom atom = XInternAtom(dpy, name, False);
+                            Atom type;
+                            int format;
+                            unsigned long count, left;
+                            unsigned char* data = nullptr;
+                            if (XGetWindowProperty(dpy, w, atom, 0, 1024, False, AnyPropertyType, &type, &format, &count,
+                                                   &left, &data) == Success && data) {
+                                XChangeProperty(dpy, twin, atom, type, format, PropModeReplace, data, int(count));
+                                XFree(data);
+                            }
+                        }
+                        XSetWMNormalHints(dpy, twin, &hints);
+                        XSelectInput(dpy, twin, StructureNotifyMask);
+                        XMapWindow(dpy, twin);
                     }
                     XFlush(dpy);
                 }
@@ -98,6 +117,10 @@ int main(int argc, char** argv)
         }
         XEvent e;
         XNextEvent(dpy, &e);
+        if (e.type == MapNotify && twin && e.xmap.window == twin) {
+            std::printf("twin %lu\n", static_cast<unsigned long>(twin));
+            std::fflush(stdout);
+        }
         if (e.type == MapNotify && !told) {
             std::printf("ready %lu\n", static_cast<unsigned long>(w));
             std::fflush(stdout);
