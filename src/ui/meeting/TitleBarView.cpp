@@ -489,6 +489,7 @@ void TitleBarView::updateVideoLayoutText(int layout)
 
 void TitleBarView::updateMeetingModeText(int roomMode)
 {
+    m_shownMode = roomMode;
     if (roomMode == 2) {
         m_layout->hide();
     } else {
@@ -510,9 +511,11 @@ void TitleBarView::handleShareStatusChanged(int status, const QString&)
     }
     updateStyle(m_layout);
     if (status != 3 || !m_road.recordAppMode || !m_road.roomMode) return;
-    // Our share's end brings the room mode back to the meeting record's.
+    // Our share's end brings the window to the meeting record's room mode. Compared with the mode
+    // the window shows: one the host imposed meanwhile is the conference manager's already, but the
+    // window was left as it was while we shared.
     const std::optional<int> appMode = m_road.recordAppMode();
-    if (!appMode || *appMode == m_road.roomMode()) return;
+    if (!appMode || *appMode == (m_shownMode ? m_shownMode : m_road.roomMode())) return;
     emit modeChanged(*appMode, m_road.roomModeSynced && m_road.roomModeSynced());
     updateMeetingModeText(*appMode);
 }

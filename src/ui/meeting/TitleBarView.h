@@ -203,5 +203,6 @@ private:
     QTimer* m_timer = nullptr;
     qint64 m_startTime = 0;
     qint64 m_roomStartMs = 0;  // 0 in the main session
+    int m_shownMode = 0;       // the room mode the window was last given; 0 before the first
     QString m_subjectText;
 };

@@ -218,6 +218,32 @@ TEST(TitleBarMenusTest, TheLayoutButtonFollowsTheChoiceAndGreysWhileAnothersShar
     Singleton<AppData>::instance()->reset();
 }
 
+// A mode the host imposes while we share is the conference manager's at once, but the window stays
+// as it was until the share ends; the end then brings it, and once only.
+TEST(TitleBarMenusTest, AModeImposedDuringOurShareReachesTheWindowWhenTheShareEnds)
+{
+    TitleLog log;
+    std::optional<int> appMode = 1;
+    TitleBarRoad road = fakeRoad(&log);
+    road.recordAppMode = [&] { return appMode; };
+    TitleBarView bar;
+    bar.setRoad(road);
+    auto* button = bar.findChild<QToolButton*>("toolButtonLayoutType");
+    ASSERT_TRUE(button);
+    bar.updateMeetingModeText(1);
+    QSignalSpy modes(&bar, &TitleBarView::modeChanged);
+
+    log.mode = 2;
+    appMode = 2;
+    bar.handleShareStatusChanged(3, {});
+    ASSERT_EQ(modes.size(), 1);
+    EXPECT_EQ(modes[0][0].toInt(), 2);
+    EXPECT_TRUE(button->isHidden()) << "no layout choice in a class";
+    bar.handleShareStatusChanged(3, {});
+    EXPECT_EQ(modes.size(), 1);
+    Singleton<AppData>::instance()->reset();
+}
+
 // A class has no layout button and no 3D offer; back in a meeting the host sees both again.
 TEST(TitleBarMenusTest, AChosenRoomModeShowsOrHidesTheLayoutAndThe3DButtons)
 {
