@@ -452,6 +452,10 @@ void ConferenceClient::DropSessions(bool clear_subscribe_labels)
         pc->RemoveObserver(this);
         session_ids.push_back(pc->GetSessionId());
     }
+    // The dropped sessions' tracks go with them, and so do their entries in the process's
+    // speaker table, which the next meeting's client would otherwise find taken.
+    for (const auto& id : session_ids)
+        if (!id.empty()) EraseTrackRecordsOf(id);
     ForgetSessionHealthLater(std::move(session_ids));
 }
 

@@ -1198,6 +1198,13 @@ TEST_F(ConferenceClientSessions, AudioTracksKeepTheSpeakerTableInStep)
     notice(R"("direction":"out","sessionType":"track-removed","trackId":"t-s1")");
     EXPECT_EQ(speakers.of(222), "-");
     EXPECT_EQ(speakers.of(111), "me");
+
+    // A lost connection drops the sessions with their tracks: the next meeting's client, made
+    // while this one still lives, finds none of this one's speakers in the table.
+    client->OnServerDisconnected(msg(R"({"reason":"no reason","code":10010})"));
+    drain();
+    EXPECT_TRUE(client->TrackRecords().empty());
+    EXPECT_EQ(speakers.of(111), "-");
     table->Reset();
 }
 
