@@ -343,14 +343,14 @@ void ConferenceSocketSignalingChannel::Disconnect(SuccessCallback on_success, Fa
         logouting_ = true;
         return;
     }
-    if (attempted > 0) {
-        CHANNEL_LOG(Info, "Disconnect", "Socket.IO is reconnecting.");
-        if (on_failure)
-            on_failure(
-                std::make_unique<Exception>(base::kConferenceNotConnected, "Socket.IO is reconnecting."));
-    }
     CHANNEL_LOG(Info, "Disconnect", "ConferenceSocketSignalingChannel::Disconnect 4");
     sio_client_->close();
+    if (attempted > 0) {
+        // Between attempts there is no link whose close would report the end: the connection
+        // ends here, once, and that is the call's success.
+        CHANNEL_LOG(Info, "Disconnect", "Socket.IO is reconnecting.");
+        TriggerOnServerDisconnected(false);
+    }
 }
 
 void ConferenceSocketSignalingChannel::OnLogoutReply(const sio::message::list&)
@@ -363,6 +363,7 @@ void ConferenceSocketSignalingChannel::OnLogoutReply(const sio::message::list&)
 void ConferenceSocketSignalingChannel::ForceDisconnect(SuccessCallback on_success)
 {
     CHANNEL_LOG(Info, "ForceDisconnect", "ConferenceSocketSignalingChannel::ForceDisconnect 1");
+    const bool reconnecting = !sio_client_->opened() && reconnection_attempted_ > 0;
     reconnection_attempted_ = 5;
     {
         std::lock_guard lock(state_mutex_);
@@ -370,6 +371,7 @@ void ConferenceSocketSignalingChannel::ForceDisconnect(SuccessCallback on_succes
     }
     DropQueuedMessages();
     sio_client_->close();
+    if (reconnecting) TriggerOnServerDisconnected(false);  // no link to report its close
     CHANNEL_LOG(Info, "ForceDisconnect", "ConferenceSocketSignalingChannel::ForceDisconnect 2");
 }
 

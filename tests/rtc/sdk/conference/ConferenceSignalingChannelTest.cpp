@@ -426,6 +426,32 @@ TEST_F(ConferenceSignaling, DisconnectWithoutAConnectionFailsOnce)
     EXPECT_EQ(o.text, "Socket.IO is not connected.");
 }
 
+// Leaving while the link is being re-established ends the connection: the caller hears that once,
+// as a success, and the observers hear the end.
+TEST_F(ConferenceSignaling, DisconnectWhileReconnectingEndsTheConnectionOnce)
+{
+    for (const bool force : {false, true}) {
+        SCOPED_TRACE(force ? "ForceDisconnect" : "Disconnect");
+        recorder.clear();
+        join();
+        control->fault(R"({"kind":"refuseUpgrades","count":20})");
+        control->fault(R"({"kind":"reset"})");
+        // The second scheduled attempt comes after the first one started: the channel is reconnecting.
+        ASSERT_TRUE(waitFor(
+            [&] { return recorder.count(R"(OnServerReconnect {"code":0,"reason":"reconnecting"})") >= 2; }));
+        Outcome o;
+        if (force)
+            channel->ForceDisconnect(o.ok());
+        else
+            channel->Disconnect(o.ok(), o.fail());
+        // The report runs the success callback before it tells the observers.
+        ASSERT_TRUE(waitFor([&] { return disconnections() == 1; }));
+        EXPECT_EQ(o.done(), 1) << o.failures << " failures: " << o.text;
+        EXPECT_EQ(o.successes, 1);
+        control->fault(R"({"kind":"refuseUpgrades","count":0})");
+    }
+}
+
 TEST_F(ConferenceSignaling, ForceDisconnectFailsWhatIsStillQueued)
 {
     join();
