@@ -1,7 +1,8 @@
 // A meeting's smaller dialogs as its two people use them, by the names of their parts: Alice and
 // Bob, two ZUVMeeting processes on the local meeting service. Each opens the meeting details from
 // the title bar and reads the meeting's name, number and creator; Alice opens the about box from
-// the title bar's "more" menu and closes it, and from the same menu picks a background of her own. Bob renames himself and both windows show it; Alice
+// the title bar's "more" menu and closes it, and from the same menu picks a background of her own;
+// she switches the meeting to class mode for everyone there, and Bob cannot switch back. Bob renames himself and both windows show it; Alice
 // removes Bob for this meeting. With their settings, chat and breakout rooms open, a click on the
 // meeting window leaves them above it. Each takes the window to full screen from the "more" menu
 // and leaves it with Escape, with a double click on the video and by the window manager's own way.
@@ -39,6 +40,13 @@ protected:
     Desk& desk() { return pair.desk; }
 
     QString textOf(Client& c, const QString& selector) { return c.widgetState(selector).value("text").toString(); }
+    // A toast of `c` shows `text` now.
+    bool toastShows(Client& c, const QString& text)
+    {
+        for (const QJsonValue& v : c.widgets("CommonToastWidget/labelText"))
+            if (v.toObject().value("visible").toBool() && v.toObject().value("text").toString() == text) return true;
+        return false;
+    }
 
     // Bob's row in Alice's participant list.
     const QString bobsRow = QStringLiteral("RosterListView/@Bob/nameContainer");
@@ -112,13 +120,7 @@ TEST_F(DialogsRoad, OnlyTheHostChoosesWhoMayRecord)
     for (const QString& choice : choices)
         EXPECT_TRUE(a.widgetState(choice).value("enabled").toBool()) << "Alice may not pick " << choice.toStdString();
     artifacts.save(desk().grab(desk().screen()), "record-menu-alice", "a");
-    const auto toldRevoked = [&] {
-        for (const QJsonValue& v : b.widgets("CommonToastWidget/labelText"))
-            if (v.toObject().value("visible").toBool() &&
-                v.toObject().value("text").toString() == "The recording permission has been revoked")
-                return true;
-        return false;
-    };
+    const auto toldRevoked = [&] { return toastShows(b, "The recording permission has been revoked"); };
     bool told = false;
     for (int attempt = 0; attempt < 3 && !told; ++attempt) {
         if (attempt > 0 && !openMenu(a, pair.aliceWindow)) continue;
@@ -228,6 +230,65 @@ TEST_F(DialogsRoad, TheMeetingDetailsInBothWindowsAndTheAboutBox)
     ASSERT_TRUE(a.clickWidget(desk(), "AboutDialogClass/pushButtonClose"));
     EXPECT_TRUE(waitUntil([&] { return !a.widgetRect("AboutDialogClass/labelVersion", 0); }, 10000)) << "the about box stayed";
 
+}
+
+// A room mode the host gives everyone holds for a participant: Alice switches the meeting to class
+// mode from her title bar's "more" menu and answers that everyone goes with her; Bob's window
+// follows. His own "Meeting Mode" from the same menu is refused with a toast, and both windows
+// and the room stay in class mode.
+TEST_F(DialogsRoad, AParticipantCannotLeaveTheClassModeTheHostGaveEveryone)
+{
+    const QString met = pair.meet();
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    Client& a = pair.a;
+    Client& b = pair.b;
+    // A window in class mode hides its layout button and offers "Meeting Mode" in its menu.
+    const auto layoutShown = [](Client& c) { return c.widgetState("TitleBarView/toolButtonLayoutType").value("visible").toBool(); };
+    // Picks `item` from a client's title bar menu, again while the menu or the click was lost.
+    const auto choose = [&](Client& c, unsigned long window, const QString& item) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            desk().activate(window);
+            if (c.clickWidget(desk(), "TitleBarView/toolButtonMore", 5000) && c.clickWidget(desk(), "@" + item, 5000))
+                return true;
+            c.closeMenus(desk());
+        }
+        return false;
+    };
+    const auto offers = [&](Client& c, unsigned long window, const QString& item) {
+        desk().activate(window);
+        const bool shown = c.clickWidget(desk(), "TitleBarView/toolButtonMore", 5000) && c.widgetRect("@" + item, 5000);
+        c.closeMenus(desk());
+        return shown;
+    };
+    for (Client* c : {&a, &b}) ASSERT_TRUE(layoutShown(*c)) << c->name().toStdString() << " does not start in meeting mode";
+
+    ASSERT_TRUE(choose(a, pair.aliceWindow, "Teach Mode")) << "no Teach Mode in Alice's title bar menu";
+    QJsonObject asked;
+    ASSERT_TRUE(a.widgetRect("CustomMessageDialog/lbText", kStepMs, &asked)) << "Alice is not asked about everyone";
+    EXPECT_EQ(asked.value("text").toString(), "Switch everyone else to this mode as well?");
+    // The probe may see the box before the window manager lists it.
+    ASSERT_TRUE(waitUntil([&] { return a.windowTitled(desk(), "hint").id != 0; }, kStepMs)) << "no question box";
+    ASSERT_TRUE(a.answerBox(desk(), "hint", "btnConfirm"));
+    EXPECT_TRUE(waitUntil([&] {
+        const QJsonObject r = pair.room();
+        return r.value("mode").toString() == "class" && r.value("extension").toObject().value("forceMode").toBool();
+    }, kStepMs)) << "the room is not held in class mode: " << QJsonDocument(pair.room()).toJson().toStdString();
+    for (Client* c : {&a, &b})
+        EXPECT_TRUE(waitUntil([&] { return !layoutShown(*c); }, kStepMs)) << c->name().toStdString() << "'s window stays in meeting mode";
+    pair.shoot(artifacts, "class-for-everyone");
+
+    // Bob is told the host holds the mode as it comes; that toast gone, his own pick tells him again.
+    const auto toldLocked = [&] { return toastShows(b, "The host has locked the view mode"); };
+    ASSERT_TRUE(waitUntil([&] { return !toldLocked(); }, kStepMs)) << "the toast of the host's mode stays";
+    ASSERT_TRUE(choose(b, pair.bobWindow, "Meeting Mode")) << "no Meeting Mode in Bob's title bar menu";
+    EXPECT_TRUE(waitUntil(toldLocked, kStepMs)) << "Bob is not told the host holds the mode";
+    pair.shoot(artifacts, "locked-by-host");
+    for (Client* c : {&a, &b}) {
+        EXPECT_FALSE(layoutShown(*c)) << c->name().toStdString() << "'s window left class mode";
+        EXPECT_TRUE(offers(*c, c == &a ? pair.aliceWindow : pair.bobWindow, "Meeting Mode"))
+            << c->name().toStdString() << "'s menu no longer offers Meeting Mode";
+    }
+    EXPECT_EQ(pair.room().value("mode").toString(), "class");
 }
 
 // Alice's settings, chat and breakout rooms windows stay above her meeting window when she clicks

@@ -4,6 +4,7 @@
 // and keeps hearing him there when a speaker listed before it goes. Then she tests the headset: the speaker test plays the chime on it, the microphone test's meter
 // follows its tone; she picks a microphone as another is plugged in and as it is pulled out, and her
 // pick stays chosen and heard; and on the recording page she opens a folder of her own for her recordings.
+// The speaker she picks is the one she plays on in her next meeting.
 // Each client has a sound server of its own; the second devices are loaded into Alice's once the
 // meeting runs, as a headset plugged in would come. And the device check a tenant may put before
 // each meeting, with its speaker and microphone tests. With the test environment's second camera,
@@ -332,6 +333,55 @@ TEST_F(SettingsRoad, AnotherMicrophoneAndSpeakerPickedInTheSettingsAreUsedAndHea
     EXPECT_EQ(stored.value("Device/playback").toString(), "road_headset");
     EXPECT_EQ(stored.value("Record/RecordPath").toString(), shown);
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
+}
+
+// The speaker she picks holds past the meeting: Alice picks the headset's speaker and ends the
+// meeting; in their next one her program plays there, where she hears Bob, not on the first speaker.
+TEST_F(SettingsRoad, TheSpeakerPickedInTheSettingsPlaysInHerNextMeeting)
+{
+    const QString met = pair.meet();
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    Client& a = alice();
+    plugHeadset();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(openMicrophoneSettings()) << "no microphone page in her settings";
+    ASSERT_TRUE(waitUntil([&] { return lists("comboBoxSpeakerList", "road_headset"); }, kStepMs))
+        << "the speaker list does not show the headset";
+    ASSERT_TRUE(pick("comboBoxSpeakerList", "road_headset")) << text("comboBoxSpeakerList").toStdString();
+    ASSERT_TRUE(waitUntil([&] { return deviceOfStream("sink-inputs", "sinks") == "road_headset"; }, kStepMs))
+        << deviceOfStream("sink-inputs", "sinks").toStdString();
+    const Desk::Window settings = a.windowTitled(desk(), "Settings");
+    ASSERT_TRUE(settings.id) << "no settings window";
+    desk().close(settings.id);
+    ASSERT_TRUE(waitUntil([&] { return !a.windowTitled(desk(), "Settings").id; }, kStepMs)) << "the settings stay";
+
+    // She ends the meeting for everyone from her Exit; Bob's box says so and both are home.
+    for (int attempt = 0; attempt < 3 && !a.widgetRect("MeetingLeaveDialog/btnFinishMeeting", 0); ++attempt) {
+        desk().activate(pair.aliceWindow);
+        a.clickWidget(desk(), "BottomBar/pushButtonExit", kStepMs / 4);
+        a.widgetRect("MeetingLeaveDialog/btnFinishMeeting", kStepMs / 4);
+    }
+    ASSERT_TRUE(a.clickWidget(desk(), "MeetingLeaveDialog/btnFinishMeeting")) << "Alice's Exit asked her nothing";
+    ASSERT_TRUE(waitUntil([&] { return pair.room().isEmpty(); }, kStepMs)) << "the meeting still runs at the server";
+    ASSERT_TRUE(waitUntil([&] { return pair.b.windowTitled(desk(), "Warning").id != 0; }, kStepMs)) << "Bob is not told it ended";
+    ASSERT_TRUE(pair.b.answerBox(desk(), "Warning", "btnConfirm")) << "Bob's box stayed";
+    for (Client* c : {&a, &pair.b})
+        ASSERT_TRUE(waitUntil([&] { return c->homeWindow(desk()) != 0 && c->meetingWindow(desk()) == 0; }, kStepMs))
+            << c->name().toStdString() << " is not home";
+
+    // Their next meeting.
+    const QString next = pair.meetSignedIn();
+    ASSERT_TRUE(next.isEmpty()) << next.toStdString();
+    QString playsOn;
+    EXPECT_TRUE(waitUntil([&] { return (playsOn = deviceOfStream("sink-inputs", "sinks")) == "road_headset"; }, kStepMs))
+        << "in the next meeting her program plays on '" << playsOn.toStdString() << "'";
+    Client::Level heard;
+    EXPECT_TRUE(waitUntil([&] {
+        return hearsTone(heard = a.hears(kToneBob, 1000, "road_headset.monitor"), kToneBob);
+    }, kStepMs)) << "in the next meeting Alice does not hear Bob on the headset: " << heard.atTone << " of " << heard.rms
+                 << ", loudest " << heard.loudestHz;
+    EXPECT_TRUE(bobHears(kToneAlice)) << "Bob does not hear Alice in the next meeting";
+    pair.shoot(artifacts, "next-meeting-on-headset");
 }
 
 // A tone played into the test environment's microphone (its input sink) while it lives.
