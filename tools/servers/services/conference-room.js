@@ -552,8 +552,9 @@ function register(ctx) {
       case 'unrecord': {
         const record = room.records.get(body.id);
         if (!record) return refuse('No such recording');
-        // Its recorder stops it, or the host.
-        if (record.owner !== p.id && !isHost(room, p)) return refuse('Not allowed');
+        // One on the server is the host's, as the meeting server stops it; a local one its recorder's too.
+        const mayStop = isHost(room, p) || (record.type === 'local' && record.owner === p.id);
+        if (!mayStop) return refuse('Not allowed');
         room.records.delete(body.id);
         // One the meeting server started leaves its list too: a later stop is refused as unknown.
         if (ctx.recordingGone) ctx.recordingGone(room.id, body.id);

@@ -116,3 +116,32 @@ test('a local recording is reported only under a participant of the caller\'s ow
     assert.deepStrictEqual(told, status === 200 ? [participantId] : [], participantId);
   }
 });
+
+test('a recording on the server is stopped in the room by whoever hosts, not by its recorder once he hands the role on', () => {
+  const s = service();
+  const id = s.call('control', 'post', '/meeting/conferences', { body: { host_uid: 'ualice', name: 'Rec' } }).body.conference_id;
+  const roomId = `room-${id}`;
+  const alice = joined(s.ctx, 'ualice', 'p-a', roomId);
+  const carol = joined(s.ctx, 'ucarol', 'p-c', roomId);
+  const room = (who, name, body) => s.ctx.conferenceRoom.handle(who.session, name, [body]);
+  const startRest = (zrtc) => s.call('app', 'post', '/v2/api/cloud/recording/start', { user: s.ctx.store.users.get('ualice'),
+    body: { conference_id: id, room_id: roomId, name: 'Rec', from_id: 0, zrtc } }).body.id;
+  const host = (from, to) => assert.strictEqual(room(from, 'participant-control',
+    { operation: 'setPresenter', id: to.session.participantId })[0], 'ok');
+  // Alice makes each while she hosts and hands the role to Carol; a local one stays its recorder's.
+  for (const [how, make, oldHostStops] of [
+    ['cloud over REST', () => startRest({ ...cloud, participantId: 'p-a' }), false],
+    ['server in the room', () => room(alice, 'record', { type: 'server' })[1].id, false],
+    ['local in the room', () => room(alice, 'record', { type: 'local' })[1].id, true]]) {
+    const rec = make();
+    host(alice, carol);
+    const answer = room(alice, 'unrecord', { id: rec });
+    assert.deepStrictEqual(answer, oldHostStops ? ['ok'] : ['error', 'Not allowed'], how);
+    if (!oldHostStops) {
+      assert.strictEqual(s.ctx.store.conferences.get(id).recordings.size, how.includes('REST') ? 1 : 0, how);
+      assert.deepStrictEqual(room(carol, 'unrecord', { id: rec }), ['ok'], how);
+    }
+    assert.strictEqual(s.ctx.store.conferences.get(id).cloud_record, 0, how);
+    host(carol, alice);
+  }
+});
