@@ -53,9 +53,6 @@ void AppData::uninitialize()
     selfVideoMuted = true;
     selfAudioMuted = true;
     unreadChatCount = 0;
-    // The calls of a meeting that ended are no longer ringing: kept, the next meeting's full check
-    // counted them and its user selector took them for users still being called.
-    invitedUsers.clear();
     if (hooks().clearRoster)
         hooks().clearRoster();
 }

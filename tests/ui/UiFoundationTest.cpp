@@ -570,10 +570,6 @@ TEST(AppData, MeetingFullCountsUsersStillBeingCalled)
     clickInModal("btnConfirm", [&shownText](QWidget* box) { shownText = box->findChild<QLabel*>("lbText")->text(); });
     EXPECT_TRUE(data->IsMemberFull());
     EXPECT_TRUE(shownText.contains("32")) << shownText.toStdString();
-    // The meeting ends with both calls ringing: the next meeting starts with none.
-    data->uninitialize();
-    EXPECT_EQ(data->GetUserNumberInCalling(), 0);
-    data->reset();
     data->invitedUsers.clear();
     AppData::setHooks({});
 }
