@@ -232,18 +232,30 @@ TEST(ControllerOnAppData, StartTypeCloseFlagAndSecondWindow)
     auto* app = static_cast<CZUVUIApp*>(getMeetingUIController());
     AppData* data = Singleton<AppData>::instance();
     data->meetingLeft = true;
+    // The last meeting ended with a call ringing, in the grid.
+    data->invitedUsers.insert("ringing", QSharedPointer<StudentInfo>());
+    data->setVideoLayerType("grid");
     app->initMeetingUI(2);
     EXPECT_TRUE(data->isStartType2);
     EXPECT_EQ(data->startType, 2);
     EXPECT_FALSE(data->meetingLeft);
+    EXPECT_TRUE(data->invitedUsers.isEmpty());
+    EXPECT_EQ(data->videoLayerType(), "custom");
     EXPECT_EQ(data->secondMainWindow, app->secondMainWindow());
     app->initMeetingUI(0);
     EXPECT_FALSE(data->isStartType2);
+    // To 3-D and back within one meeting keeps the meeting's own.
+    data->invitedUsers.insert("ringing", QSharedPointer<StudentInfo>());
+    data->setVideoLayerType("grid");
     app->closeMeetingUIWnd(false);
     EXPECT_FALSE(data->closeFlag);
     EXPECT_EQ(data->secondMainWindow, nullptr);
     app->backTo2DMeeting();
     EXPECT_TRUE(data->closeFlag);
+    EXPECT_EQ(data->invitedUsers.size(), 1);
+    EXPECT_EQ(data->videoLayerType(), "grid");
+    data->invitedUsers.clear();
+    data->setVideoLayerType("custom");
     destoryMeetingUIController();
     CZUVUIApp::setEnvironment(nullptr);
 }
