@@ -613,6 +613,15 @@ bool eventually(const std::function<bool()>& done)
     }
     return true;
 }
+// Connects and opens a session to each of bob and carol by publishing to them.
+bool connectAndPublishToBobAndCarol(P2PClient& client)
+{
+    client.Connect("token", {}, {});
+    auto published = std::make_shared<std::atomic<int>>(0);  // outlives a late success
+    for (const char* user : {"bob", "carol"})
+        client.Publish(user, videoStream(), [published](std::shared_ptr<P2PPublication>) { ++*published; }, {});
+    return eventually([&] { return *published == 2; });
+}
 }  // namespace
 
 TEST(P2PClientTest, DisconnectStopsEverySessionOnceAndKeepsNoChannel)
@@ -624,11 +633,7 @@ TEST(P2PClientTest, DisconnectStopsEverySessionOnceAndKeepsNoChannel)
     // No allow-list yet: nobody's signaling makes a channel.
     client->OnMessage(R"({"type":"chat-ua","data":{}})", "bob");
     EXPECT_FALSE(client->HasChannel("bob"));
-    client->Connect("token", {}, {});
-    std::atomic<int> published{0};
-    for (const char* user : {"bob", "carol"})
-        client->Publish(user, videoStream(), [&](std::shared_ptr<P2PPublication>) { ++published; }, {});
-    ASSERT_TRUE(eventually([&] { return published == 2; }));
+    ASSERT_TRUE(connectAndPublishToBobAndCarol(*client));
     std::atomic<bool> disconnected{false};
     client->Disconnect([&] { disconnected = true; }, {});
     EXPECT_TRUE(disconnected);
@@ -658,11 +663,7 @@ TEST(P2PClientTest, DisconnectSendsEverySessionsCloseBeforeTheSignalingGoes)
         configuration.localIpAddresses = {"127.0.0.1"};
         auto signaling = std::make_shared<SilentSignaling>();
         auto client = P2PClient::Create(configuration, signaling);
-        client->Connect("token", {}, {});
-        std::atomic<int> published{0};
-        for (const char* user : {"bob", "carol"})
-            client->Publish(user, videoStream(), [&](std::shared_ptr<P2PPublication>) { ++published; }, {});
-        ASSERT_TRUE(eventually([&] { return published == 2; }));
+        ASSERT_TRUE(connectAndPublishToBobAndCarol(*client));
         std::atomic<bool> disconnected{false};
         const auto disconnect = [&] { client->Disconnect([&] { disconnected = true; }, {}); };
         if (c.onChannelQueue)
