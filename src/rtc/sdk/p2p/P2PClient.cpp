@@ -168,13 +168,9 @@ void P2PClient::Disconnect(SuccessCallback onSuccess, FailureCallback onFailure)
         return;
     }
     // Each stop sends its close from the channels' queue: the signaling channel goes only after
-    // them, or the remote users would never hear that their sessions ended.
+    // them, or the remote users would never hear that their sessions ended. Queued behind them,
+    // not waited for: a caller holding a lock the queue's callbacks take would wait forever.
     auto& queue = base::PeerConnectionDependencyFactory::GetInstance()->SignalingQueue();
-    if (!queue.isCurrent()) {
-        queue.postSync([] {});
-        m_signaling->Disconnect(std::move(onSuccess), std::move(onFailure));
-        return;
-    }
     queue.post([signaling = m_signaling, onSuccess = std::move(onSuccess), onFailure = std::move(onFailure)] {
         signaling->Disconnect(onSuccess, onFailure);
     });

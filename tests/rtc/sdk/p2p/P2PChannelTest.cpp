@@ -636,12 +636,12 @@ TEST(P2PClientTest, DisconnectStopsEverySessionOnceAndKeepsNoChannel)
     ASSERT_TRUE(connectAndPublishToBobAndCarol(*client));
     std::atomic<bool> disconnected{false};
     client->Disconnect([&] { disconnected = true; }, {});
-    EXPECT_TRUE(disconnected);
     EXPECT_FALSE(client->HasChannel("bob"));
     EXPECT_FALSE(client->HasChannel("carol"));
     // Each session ends with one close after its leading one.
     ASSERT_TRUE(eventually([&] {
-        return signaling->count("bob", "chat-closed") == 2 && signaling->count("carol", "chat-closed") == 2;
+        return disconnected && signaling->count("bob", "chat-closed") == 2 &&
+               signaling->count("carol", "chat-closed") == 2;
     }));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(signaling->count("bob", "chat-closed"), 2);
