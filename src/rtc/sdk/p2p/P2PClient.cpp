@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "platform/dispatch/SerialQueue.h"
 #include "platform/webrtc/WebRtcLog.h"
+#include "rtc/sdk/base/PeerConnectionDependencyFactory.h"
 #include "platform/json/JsonText.h"
 
 namespace zuv::rtc::p2p {
@@ -161,7 +163,17 @@ void P2PClient::Disconnect(SuccessCallback onSuccess, FailureCallback onFailure)
         channel->Stop({}, {});
         channel->RemoveObserver(*this);
     }
-    m_signaling->Disconnect(std::move(onSuccess), std::move(onFailure));
+    if (channels.empty()) {
+        m_signaling->Disconnect(std::move(onSuccess), std::move(onFailure));
+        return;
+    }
+    // Each stop sends its close from the channels' queue: the signaling channel goes only after
+    // them, or the remote users would never hear that their sessions ended. Queued behind them,
+    // not waited for: a caller holding a lock the queue's callbacks take would wait forever.
+    auto& queue = base::PeerConnectionDependencyFactory::GetInstance()->SignalingQueue();
+    queue.post([signaling = m_signaling, onSuccess = std::move(onSuccess), onFailure = std::move(onFailure)] {
+        signaling->Disconnect(onSuccess, onFailure);
+    });
 }
 
 base::ChannelConfiguration ChannelConfigurationFor(const P2PClientConfiguration& configuration)

@@ -2,6 +2,7 @@
 // and what each operation reports. The peer connection is real; the remote side is scripted.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <sstream>
 #include <json/json.h>
@@ -572,6 +573,10 @@ public:
     }
     void Disconnect(SuccessCallback onSuccess, FailureCallback) override
     {
+        {
+            std::lock_guard lock(mutex);
+            for (const auto& [to, type] : sent) closesAtDisconnect[to] += type == "chat-closed";
+        }
         ++disconnects;
         if (onSuccess) onSuccess();
     }
@@ -596,6 +601,7 @@ public:
     std::atomic<int> disconnects{0};
     std::mutex mutex;
     std::vector<std::pair<std::string, std::string>> sent;
+    std::map<std::string, int> closesAtDisconnect;  // what had gone out when the transport went
 };
 
 bool eventually(const std::function<bool()>& done)
@@ -606,6 +612,15 @@ bool eventually(const std::function<bool()>& done)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
+}
+// Connects and opens a session to each of bob and carol by publishing to them.
+bool connectAndPublishToBobAndCarol(P2PClient& client)
+{
+    client.Connect("token", {}, {});
+    auto published = std::make_shared<std::atomic<int>>(0);  // outlives a late success
+    for (const char* user : {"bob", "carol"})
+        client.Publish(user, videoStream(), [published](std::shared_ptr<P2PPublication>) { ++*published; }, {});
+    return eventually([&] { return *published == 2; });
 }
 }  // namespace
 
@@ -618,24 +633,49 @@ TEST(P2PClientTest, DisconnectStopsEverySessionOnceAndKeepsNoChannel)
     // No allow-list yet: nobody's signaling makes a channel.
     client->OnMessage(R"({"type":"chat-ua","data":{}})", "bob");
     EXPECT_FALSE(client->HasChannel("bob"));
-    client->Connect("token", {}, {});
-    std::atomic<int> published{0};
-    for (const char* user : {"bob", "carol"})
-        client->Publish(user, videoStream(), [&](std::shared_ptr<P2PPublication>) { ++published; }, {});
-    ASSERT_TRUE(eventually([&] { return published == 2; }));
+    ASSERT_TRUE(connectAndPublishToBobAndCarol(*client));
     std::atomic<bool> disconnected{false};
     client->Disconnect([&] { disconnected = true; }, {});
-    EXPECT_TRUE(disconnected);
     EXPECT_FALSE(client->HasChannel("bob"));
     EXPECT_FALSE(client->HasChannel("carol"));
     // Each session ends with one close after its leading one.
     ASSERT_TRUE(eventually([&] {
-        return signaling->count("bob", "chat-closed") == 2 && signaling->count("carol", "chat-closed") == 2;
+        return disconnected && signaling->count("bob", "chat-closed") == 2 &&
+               signaling->count("carol", "chat-closed") == 2;
     }));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(signaling->count("bob", "chat-closed"), 2);
     EXPECT_EQ(signaling->count("carol", "chat-closed"), 2);
     EXPECT_EQ(signaling->disconnects, 1);
+}
+
+// A transport closed before the stops' closes went out would leave the remote users in their
+// sessions: the closes go first, whether the caller is the application or a channel's callback.
+TEST(P2PClientTest, DisconnectSendsEverySessionsCloseBeforeTheSignalingGoes)
+{
+    const struct {
+        const char* caller;
+        bool onChannelQueue;
+    } cases[] = {{"application", false}, {"channel queue", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caller);
+        P2PClientConfiguration configuration;
+        configuration.localIpAddresses = {"127.0.0.1"};
+        auto signaling = std::make_shared<SilentSignaling>();
+        auto client = P2PClient::Create(configuration, signaling);
+        ASSERT_TRUE(connectAndPublishToBobAndCarol(*client));
+        std::atomic<bool> disconnected{false};
+        const auto disconnect = [&] { client->Disconnect([&] { disconnected = true; }, {}); };
+        if (c.onChannelQueue)
+            onSignalingQueue(disconnect);
+        else
+            disconnect();
+        ASSERT_TRUE(eventually([&] { return disconnected.load(); }));
+        std::lock_guard lock(signaling->mutex);
+        // The leading close of each session and the one that ends it.
+        EXPECT_EQ(signaling->closesAtDisconnect["bob"], 2);
+        EXPECT_EQ(signaling->closesAtDisconnect["carol"], 2);
+    }
 }
 
 TEST(P2PClientPublicationTest, StatisticsAfterTheSessionWasStoppedStillAnswer)
