@@ -285,6 +285,23 @@ TEST_F(Dispatcher, QueryMethods)
     EXPECT_EQ(call("getAuthorizationInfo"), std::pair(false, QJsonValue(kError)));
 }
 
+// Nobody waits on an empty id, and only a live web page can hear: the handler still runs and reports.
+TEST_F(Dispatcher, AnswersGoOnlyUnderAnIdToALiveWebPage)
+{
+    const int before = answers().size();
+    EXPECT_TRUE(handleCommonBridge("getToken", {}, QString(), &web));
+    EXPECT_TRUE(handleCommonBridge("clearHistory", {}, QString(), &web)) << "its error form neither";
+    EXPECT_FALSE(handleCommonBridge("noticeConferences", {}, QString(), &web));
+    QWidget plain;
+    EXPECT_TRUE(handleCommonBridge("getToken", {}, "plain", &plain));
+    QPointer<QWidget> gone(new ZUVWebWidget);
+    delete gone.data();
+    sendBridgeError("gone", gone, "late");
+    // The page's answers keep their order: one asked for now comes right after what went before.
+    EXPECT_EQ(call("log").second, QJsonObject({{"data", true}}));
+    EXPECT_EQ(answers().size(), before + 1);
+}
+
 TEST_F(Dispatcher, ParticipantsStorageMeetingAndDevice)
 {
     const auto [ok, list] = call("getParticipants");
