@@ -235,14 +235,12 @@ TEST(ControllerOnAppData, StartTypeCloseFlagAndSecondWindow)
     // The last meeting ended with a call ringing, in the grid.
     data->invitedUsers.insert("ringing", QSharedPointer<StudentInfo>());
     data->setVideoLayerType("grid");
-    data->shareComputerSound = true;
     app->initMeetingUI(2);
     EXPECT_TRUE(data->isStartType2);
     EXPECT_EQ(data->startType, 2);
     EXPECT_FALSE(data->meetingLeft);
     EXPECT_TRUE(data->invitedUsers.isEmpty());
     EXPECT_EQ(data->videoLayerType(), "custom");
-    EXPECT_FALSE(data->shareComputerSound);
     EXPECT_EQ(data->secondMainWindow, app->secondMainWindow());
     app->initMeetingUI(0);
     EXPECT_FALSE(data->isStartType2);

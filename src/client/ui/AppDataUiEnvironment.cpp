@@ -16,12 +16,10 @@ void AppDataUiEnvironment::beginMeetingUi(ZUVSDK::StartType type)
     data->videoAreaEnabled = true;
     // What the last meeting left is not this one's. Its calls still ringing were counted by this
     // one's full check and taken by its user selector for users being called; its grid kept this
-    // one's tool windows from being moved; its computer sound, shared as it ended (the toolbar
-    // gone before the end was told), kept this one's "everyone is muted" recording question away.
-    // Not on leaving: the switch to 3-D closes the windows and comes back to the same meeting.
+    // one's tool windows from being moved. Not on leaving: the switch to 3-D closes the windows
+    // and comes back to the same meeting.
     data->invitedUsers.clear();
     data->setVideoLayerType(QStringLiteral("custom"));
-    data->shareComputerSound = false;
 }
 
 void AppDataUiEnvironment::setCloseFlag(bool flag) { Singleton<AppData>::instance()->closeFlag = flag; }
