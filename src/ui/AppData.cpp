@@ -61,6 +61,8 @@ void AppData::reset()
 {
     meetingLeft = false;
     uninitialized = false;
+    // The last meeting may have ended with no word that its computer sound stopped.
+    shareComputerSound = false;
     selfVideoMuted = true;
     selfAudioMuted = true;
     preferredVideoLayout = VideoLayoutGrid;

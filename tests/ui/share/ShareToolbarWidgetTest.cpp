@@ -420,6 +420,19 @@ TEST_F(ShareToolbarWidgetTest, ComputerSoundToastsOnlyOnChange)
     EXPECT_FALSE(toolbar->toolButtonSharePCAudio->property("started").toBool());
 }
 
+// A meeting that ended while its computer sound was shared may never say it stopped: the next
+// meeting starts with none shared, so its first share is told and a recording sees all muted.
+TEST_F(ShareToolbarWidgetTest, ANewMeetingStartsWithNoComputerSoundShared)
+{
+    toolbar->show();
+    toolbar->onPCSoundStatusChanged(true);
+    Singleton<AppData>::instance()->reset();
+    EXPECT_FALSE(Singleton<AppData>::instance()->shareComputerSound);
+    toasts.texts.clear();
+    toolbar->onPCSoundStatusChanged(true);
+    EXPECT_EQ(toasts.texts, QStringList{"PC audio is sharing"});
+}
+
 TEST_F(ShareToolbarWidgetTest, PauseAsksTheOppositeOfTheShareAndStopStops)
 {
     QSignalSpy spy(toolbar.get(), &ShareToolbarWidget::sigPauseSharing);

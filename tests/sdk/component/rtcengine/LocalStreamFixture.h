@@ -65,7 +65,12 @@ public:
     }
     int loopback = 0;  // the answer of StartLoopbackCapture
     int StartLoopbackCapture() override { return loopback; }
-    int StopLoopbackCapture() override { return 0; }
+    std::atomic<int> loopbackStops{0};
+    int StopLoopbackCapture() override
+    {
+        ++loopbackStops;
+        return 0;
+    }
     int InitRecording() override { return 0; }
     int StartRecording() override { return 0; }
     int StopRecording() override { return 0; }

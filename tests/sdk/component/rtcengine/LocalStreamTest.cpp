@@ -777,6 +777,31 @@ TEST_F(LocalStreamTest, ComputerSoundKeepsTheAudioPublishedWhileTheMicrophoneIsM
               std::vector<std::string>{"onLoopbackCaptureStateChanged(0)"});
 }
 
+// The device module outlives the meeting: a computer sound still shared when the meeting ends is
+// stopped there and told ended, in both stream modes.
+TEST_F(LocalStreamTest, TheMeetingsEndStopsTheComputerSoundItShared)
+{
+    for (const bool split : {true, false}) {
+        SCOPED_TRACE(split ? "split" : "mixed");
+        join(split);
+        core->publishRefusals = 0;
+        onQueue([&] {
+            engine->setShouldMuteAudio(false);
+            engine->startDesktopAudio();
+        });
+        ASSERT_TRUE(engine->isSharingDesktopAudio());
+        handler.clear();
+        adm.loopbackStops = 0;
+        engine->endEngine();
+        settle();
+        EXPECT_EQ(adm.loopbackStops, 1);
+        EXPECT_FALSE(engine->isSharingDesktopAudio());
+        EXPECT_EQ(only(handler.events(), "onLoopbackCaptureStateChanged"),
+                  std::vector<std::string>{"onLoopbackCaptureStateChanged(0)"});
+        nextEngine();
+    }
+}
+
 TEST_F(LocalStreamTest, AWhiteboardWindowStreamIsToldStartedOnceItsPublicationExists)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display (run inside scripts/test-env)";

@@ -207,6 +207,9 @@ void ZuvRtcEngine::doEndEngine()
         ZUVRTCEngineManager::shareInstance()->releaseEngine(this);
         auto client = conferenceClient();
         if (client) client->setDelegate(nullptr);
+        // The device module outlives the meeting: a computer sound left capturing would go out in
+        // the next meeting's microphone, and the meeting would go on counting it as shared.
+        if (m_isSharingDesktopAudio) endDesktopAudio();
         m_adapter = nullptr;
         if (auto* adm = engine::ZuvRtcEngineDeviceDetect::admManager()) {
             adm->StopRecording();
