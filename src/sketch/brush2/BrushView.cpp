@@ -228,6 +228,10 @@ void BrushView::reset(tagEventSource source)
     for (const std::string& id : ids) properties[id] = new BrushProperty();
     std::lock_guard lists(m_listMutex);
     eventHistory.Clear();
+    // What late joiners are brought to described the board just emptied; a replay or an opened
+    // file keeps its own again as it is applied.
+    stateEvents.clear();
+    m_settingIndex.clear();
 }
 
 bool BrushView::pageInfo(int* curPage, int* pageCount)

@@ -186,6 +186,32 @@ TEST(SaveHistory, ReceivedEventsAreKeptWhereLocalOnesAre)
     }
 }
 
+// A replay about to begin empties the board, and with it what late joiners would be brought to:
+// only the replay's own settings and page operations are kept afterwards.
+TEST(SaveHistory, AReplayStartsTheStateListAfresh)
+{
+    Boards boards(false, false);
+    ToolEvent setting = tool(1045, 11, 1), page = tool(1027, 2);
+    saveOnRender(*boards.a, setting);
+    saveOnRender(*boards.a, page);
+    drain();
+    ASSERT_EQ(boards.a->getStateEvents().size(), 2u);
+    ToolEvent begin = tool(NET_EVENT_HISTORY_BEGIN);
+    boards.a->postToolEvent(&begin, -1);
+    drain();
+    EXPECT_TRUE(boards.a->getStateEvents().empty());
+    ToolEvent replayedSetting = tool(1045, 11, 2), replayedPage = tool(1027, 2);
+    saveOnRender(*boards.a, replayedSetting, false);
+    saveOnRender(*boards.a, replayedPage, false);
+    ToolEvent end = tool(NET_EVENT_HISTORY_END);
+    boards.a->postToolEvent(&end, -1);
+    drain();
+    auto states = boards.a->getStateEvents();
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_EQ(states[0].GetExtension(BrushProto::toolEvent).intdata2(), 2);
+    EXPECT_EQ(states[1].eventtype(), 1027);
+}
+
 // In synergy the kept setting is per participant too.
 TEST(SaveHistory, SettingsPerParticipantInSynergy)
 {
