@@ -116,6 +116,15 @@ BrushView::BrushView(std::string uuid, int businessId, bool synergy, IBrushSendC
 BrushView::~BrushView()
 {
     BrushLog::w(kTag, "BrushView destory");
+    // What was saved before the view went and the io thread has not reached yet still goes out,
+    // ahead of the offline notice: the view's io tasks do nothing once it is gone.
+    for (;;) {
+        {
+            std::lock_guard outbox(m_outboxMutex);
+            if (m_outbox.empty()) break;
+        }
+        runSaveTask();
+    }
     // The offline notice goes out before the view mutex is taken: the registry lock it may take
     // comes first everywhere else.
     {

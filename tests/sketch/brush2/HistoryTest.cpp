@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "TwoBoards.h"
 #include "brush2/Scene.h"
 #include "brush2/event/ProtoEventHelper.h"
+#include "brush2/io/BrushOperationThread.h"
 #include "common/JsonUtils.h"
 
 using namespace Brush2;
@@ -210,6 +213,31 @@ TEST(SaveHistory, AReplayStartsTheStateListAfresh)
     ASSERT_EQ(states.size(), 2u);
     EXPECT_EQ(states[0].GetExtension(BrushProto::toolEvent).intdata2(), 2);
     EXPECT_EQ(states[1].eventtype(), 1027);
+}
+
+// A board that goes while its saved events still wait for the io thread sends them all the same,
+// before it says it left.
+TEST(SaveHistory, ABoardGoingAwayStillSendsWhatItSaved)
+{
+    Boards boards(false, false);
+    std::promise<void> held, release;
+    std::shared_future<void> gate = release.get_future().share();
+    BrushThreadManager::getIoThread()->post([&held, gate] {
+        held.set_value();
+        gate.wait();
+    });
+    held.get_future().wait();
+    ToolEvent setting = tool(1045, 11, 1), page = tool(1027, 2);
+    saveOnRender(*boards.a, setting);
+    saveOnRender(*boards.a, page);
+    boards.a.reset();
+    SceneManager::getInstance()->destroyBrushView(1);
+    release.set_value();
+    drain();
+    std::vector<int> codes;
+    for (const test::Sent& unit : boards.channel->sent())
+        if (unit.fromBusiness == 1) codes.push_back(unit.code);
+    EXPECT_EQ(codes, (std::vector<int>{1045, 1027, NET_EVENT_OFFLINE}));
 }
 
 // In synergy the kept setting is per participant too.
