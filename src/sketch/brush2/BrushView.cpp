@@ -116,6 +116,15 @@ BrushView::BrushView(std::string uuid, int businessId, bool synergy, IBrushSendC
 BrushView::~BrushView()
 {
     BrushLog::w(kTag, "BrushView destory");
+    // What was saved before the view went and the io thread has not reached yet still goes out,
+    // ahead of the offline notice: the view's io tasks do nothing once it is gone.
+    for (;;) {
+        {
+            std::lock_guard outbox(m_outboxMutex);
+            if (m_outbox.empty()) break;
+        }
+        runSaveTask();
+    }
     // The offline notice goes out before the view mutex is taken: the registry lock it may take
     // comes first everywhere else.
     {
@@ -228,6 +237,10 @@ void BrushView::reset(tagEventSource source)
     for (const std::string& id : ids) properties[id] = new BrushProperty();
     std::lock_guard lists(m_listMutex);
     eventHistory.Clear();
+    // What late joiners are brought to described the board just emptied; a replay or an opened
+    // file keeps its own again as it is applied.
+    stateEvents.clear();
+    m_settingIndex.clear();
 }
 
 bool BrushView::pageInfo(int* curPage, int* pageCount)

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "TwoBoards.h"
 #include "brush2/Scene.h"
 #include "brush2/event/ProtoEventHelper.h"
+#include "brush2/io/BrushOperationThread.h"
 #include "common/JsonUtils.h"
 
 using namespace Brush2;
@@ -184,6 +187,57 @@ TEST(SaveHistory, ReceivedEventsAreKeptWhereLocalOnesAre)
         EXPECT_TRUE(boards.channel->sent().empty()) << c.history;
         EXPECT_EQ(boards.a->getLastSerialNumber(), 0u);
     }
+}
+
+// A replay about to begin empties the board, and with it what late joiners would be brought to:
+// only the replay's own settings and page operations are kept afterwards.
+TEST(SaveHistory, AReplayStartsTheStateListAfresh)
+{
+    Boards boards(false, false);
+    ToolEvent setting = tool(1045, 11, 1), page = tool(1027, 2);
+    saveOnRender(*boards.a, setting);
+    saveOnRender(*boards.a, page);
+    drain();
+    ASSERT_EQ(boards.a->getStateEvents().size(), 2u);
+    ToolEvent begin = tool(NET_EVENT_HISTORY_BEGIN);
+    boards.a->postToolEvent(&begin, -1);
+    drain();
+    EXPECT_TRUE(boards.a->getStateEvents().empty());
+    ToolEvent replayedSetting = tool(1045, 11, 2), replayedPage = tool(1027, 2);
+    saveOnRender(*boards.a, replayedSetting, false);
+    saveOnRender(*boards.a, replayedPage, false);
+    ToolEvent end = tool(NET_EVENT_HISTORY_END);
+    boards.a->postToolEvent(&end, -1);
+    drain();
+    auto states = boards.a->getStateEvents();
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_EQ(states[0].GetExtension(BrushProto::toolEvent).intdata2(), 2);
+    EXPECT_EQ(states[1].eventtype(), 1027);
+}
+
+// A board that goes while its saved events still wait for the io thread sends them all the same,
+// before it says it left.
+TEST(SaveHistory, ABoardGoingAwayStillSendsWhatItSaved)
+{
+    Boards boards(false, false);
+    std::promise<void> held, release;
+    std::shared_future<void> gate = release.get_future().share();
+    BrushThreadManager::getIoThread()->post([&held, gate] {
+        held.set_value();
+        gate.wait();
+    });
+    held.get_future().wait();
+    ToolEvent setting = tool(1045, 11, 1), page = tool(1027, 2);
+    saveOnRender(*boards.a, setting);
+    saveOnRender(*boards.a, page);
+    boards.a.reset();
+    SceneManager::getInstance()->destroyBrushView(1);
+    release.set_value();
+    drain();
+    std::vector<int> codes;
+    for (const test::Sent& unit : boards.channel->sent())
+        if (unit.fromBusiness == 1) codes.push_back(unit.code);
+    EXPECT_EQ(codes, (std::vector<int>{1045, 1027, NET_EVENT_OFFLINE}));
 }
 
 // In synergy the kept setting is per participant too.
