@@ -490,12 +490,14 @@ void ZUVWebWidget::onFinished(const QUrl&)
 void ZUVWebWidget::onFailed(const QUrl& url, const QString& error, bool committed)
 {
     qCInfo(lcWebWidget).noquote() << "didFailNavigation" << loggable(url) << error;
+    // An error status still brought a page: it is loaded like any other, or the scripts queued
+    // for it, and every answer after them, would wait for a load that never comes.
+    if (committed) {
+        onFinished(url);
+        return;
+    }
     if (std::exchange(m_historyStep, false)) return;
-    // An error status still brought a page: that page is shown.
-    if (committed)
-        showFinishedStatus();
-    else
-        showFailedStatus();
+    showFailedStatus();
 }
 
 void ZUVWebWidget::emitLoadFinished()

@@ -153,6 +153,19 @@ TEST_F(WebWidget, ScriptsQueuedBeforeTheFirstLoadRunOnceAndNotAfterANavigation)
     EXPECT_EQ(calls()[0].toArray()[1].toString(), "late") << "the queued call did not replay into the next page";
 }
 
+TEST_F(WebWidget, APageUnderAnErrorStatusIsLoadedLikeAnyOther)
+{
+    server.pages["/gone"] = page("gone");
+    server.statuses["/gone"] = "404 Not Found";
+    web.invokeJavaScript("early", "{}");
+    ASSERT_TRUE(load(server.base() + "/gone")) << "the page came, its load never finished";
+    EXPECT_FALSE(web.isFailedShown());
+    ASSERT_TRUE(waitFor([&] { return calls().size() == 1; }));
+    web.callbackToJavaScript("c1", "{}");
+    ASSERT_TRUE(waitFor([&] { return calls().size() == 2; })) << "an answer after the load runs at once";
+    EXPECT_EQ(eval("document.body.getAttribute('oncontextmenu')").toString(), "event.preventDefault();");
+}
+
 TEST_F(WebWidget, OnlyPagesOfAllowedOriginsReachTheBridge)
 {
     QSignalSpy called(&web, &ZUVWebWidget::sigJsCalled);
