@@ -277,6 +277,28 @@ TEST_F(WebWidget, AFailedHistoryStepDoesNotShowTheFailedState)
     EXPECT_EQ(urls.value(0).value(0).toUrl(), QUrl(firstBase + "/"));
 }
 
+TEST_F(WebWidget, AStepBackInsideThePageLeavesTheNextFailureShown)
+{
+    // A step the user made (a click): the engine skips steps a script made without one.
+    server.pages["/frag"] = page("<a id='f' href='#x' style='display:block;width:100vw;height:100vh'>f</a>");
+    ASSERT_TRUE(load(server.base() + "/frag"));
+    ASSERT_TRUE(waitFor([&] { return web.view()->focusProxy() && web.view()->focusProxy()->isVisible(); }));
+    eval("window.drawn = false; requestAnimationFrame(() => requestAnimationFrame(() => { window.drawn = true; }))");
+    ASSERT_TRUE(waitFor([&] { return eval("window.drawn").toBool(); })) << "the page never drew";
+    QWidget* input = web.view()->focusProxy();
+    QTest::mouseClick(input, Qt::LeftButton, {}, input->rect().center());
+    ASSERT_TRUE(waitFor([&] { return eval("location.hash").toString() == "#x"; }));
+    ASSERT_TRUE(web.CanGoBack());
+    web.goBack();
+    ASSERT_TRUE(waitFor([&] { return eval("location.hash").toString().isEmpty(); }));
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    web.loadUrl(QString("http://127.0.0.1:%1/").arg(port));
+    EXPECT_TRUE(waitFor([&] { return web.isFailedShown(); })) << "the step back, which loaded nothing, hid it";
+}
+
 TEST_F(WebWidget, PointerEventsFollowTheEnabledState)
 {
     server.pages["/button"] = page("<button id='b' style='width:100vw;height:100vh' "
