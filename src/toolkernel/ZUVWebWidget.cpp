@@ -154,6 +154,11 @@ ZUVWebWidget::ZUVWebWidget(QWidget* parent, const QString&, const QString&, QSiz
     connect(m_view, &WebView::progressChanged, this,
             [this](double progress) { showProgress(static_cast<int>(progress * 100)); });
     m_view->setNavigationPolicy([this](const WebView::NavigationAction& action) {
+        // A navigation of its own: its failure is shown, whatever step back came before it (a step
+        // inside the page loads nothing, so it never ends a load that would clear the mark).
+        using Type = WebView::NavigationType;
+        if (action.isMainFrame && action.type != Type::BackForward && action.type != Type::Redirect)
+            m_historyStep = false;
         if (action.type != WebView::NavigationType::LinkClicked || action.url.isEmpty()) return true;
         if (action.url.host() == m_view->url().host()) return true;
         // Another host's page is the browser's business; the meeting's view stays where it is.
@@ -490,12 +495,14 @@ void ZUVWebWidget::onFinished(const QUrl&)
 void ZUVWebWidget::onFailed(const QUrl& url, const QString& error, bool committed)
 {
     qCInfo(lcWebWidget).noquote() << "didFailNavigation" << loggable(url) << error;
+    // An error status still brought a page: it is loaded like any other, or the scripts queued
+    // for it, and every answer after them, would wait for a load that never comes.
+    if (committed) {
+        onFinished(url);
+        return;
+    }
     if (std::exchange(m_historyStep, false)) return;
-    // An error status still brought a page: that page is shown.
-    if (committed)
-        showFinishedStatus();
-    else
-        showFailedStatus();
+    showFailedStatus();
 }
 
 void ZUVWebWidget::emitLoadFinished()

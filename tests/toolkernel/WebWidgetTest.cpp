@@ -153,6 +153,19 @@ TEST_F(WebWidget, ScriptsQueuedBeforeTheFirstLoadRunOnceAndNotAfterANavigation)
     EXPECT_EQ(calls()[0].toArray()[1].toString(), "late") << "the queued call did not replay into the next page";
 }
 
+TEST_F(WebWidget, APageUnderAnErrorStatusIsLoadedLikeAnyOther)
+{
+    server.pages["/gone"] = page("gone");
+    server.statuses["/gone"] = "404 Not Found";
+    web.invokeJavaScript("early", "{}");
+    ASSERT_TRUE(load(server.base() + "/gone")) << "the page came, its load never finished";
+    EXPECT_FALSE(web.isFailedShown());
+    ASSERT_TRUE(waitFor([&] { return calls().size() == 1; }));
+    web.callbackToJavaScript("c1", "{}");
+    ASSERT_TRUE(waitFor([&] { return calls().size() == 2; })) << "an answer after the load runs at once";
+    EXPECT_EQ(eval("document.body.getAttribute('oncontextmenu')").toString(), "event.preventDefault();");
+}
+
 TEST_F(WebWidget, OnlyPagesOfAllowedOriginsReachTheBridge)
 {
     QSignalSpy called(&web, &ZUVWebWidget::sigJsCalled);
@@ -262,6 +275,28 @@ TEST_F(WebWidget, AFailedHistoryStepDoesNotShowTheFailedState)
     ASSERT_TRUE(waitFor([&] { return failed.count() > 0; }));
     EXPECT_FALSE(web.isFailedShown());
     EXPECT_EQ(urls.value(0).value(0).toUrl(), QUrl(firstBase + "/"));
+}
+
+TEST_F(WebWidget, AStepBackInsideThePageLeavesTheNextFailureShown)
+{
+    // A step the user made (a click): the engine skips steps a script made without one.
+    server.pages["/frag"] = page("<a id='f' href='#x' style='display:block;width:100vw;height:100vh'>f</a>");
+    ASSERT_TRUE(load(server.base() + "/frag"));
+    ASSERT_TRUE(waitFor([&] { return web.view()->focusProxy() && web.view()->focusProxy()->isVisible(); }));
+    eval("window.drawn = false; requestAnimationFrame(() => requestAnimationFrame(() => { window.drawn = true; }))");
+    ASSERT_TRUE(waitFor([&] { return eval("window.drawn").toBool(); })) << "the page never drew";
+    QWidget* input = web.view()->focusProxy();
+    QTest::mouseClick(input, Qt::LeftButton, {}, input->rect().center());
+    ASSERT_TRUE(waitFor([&] { return eval("location.hash").toString() == "#x"; }));
+    ASSERT_TRUE(web.CanGoBack());
+    web.goBack();
+    ASSERT_TRUE(waitFor([&] { return eval("location.hash").toString().isEmpty(); }));
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    web.loadUrl(QString("http://127.0.0.1:%1/").arg(port));
+    EXPECT_TRUE(waitFor([&] { return web.isFailedShown(); })) << "the step back, which loaded nothing, hid it";
 }
 
 TEST_F(WebWidget, PointerEventsFollowTheEnabledState)

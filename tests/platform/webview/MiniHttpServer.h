@@ -28,6 +28,7 @@ public:
         return QStringLiteral("http://%1:%2").arg(host).arg(serverPort());
     }
     QHash<QByteArray, QByteArray> pages;
+    QHash<QByteArray, QByteArray> statuses;  // a page's status line other than "200 OK"
     QList<QByteArray> requests;  // raw request heads, in arrival order
 
 private:
@@ -42,7 +43,8 @@ private:
                 const QByteArray path = req.split(' ').value(1).split('?').value(0);
                 requests.append(req);
                 const QByteArray body = pages.value(path);
-                const QByteArray status = pages.contains(path) ? "200 OK" : "404 Not Found";
+                const QByteArray status =
+                    pages.contains(path) ? statuses.value(path, "200 OK") : QByteArray("404 Not Found");
                 s->write("HTTP/1.1 " + status + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
                          + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
                 s->disconnectFromHost();
