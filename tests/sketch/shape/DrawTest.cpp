@@ -485,3 +485,64 @@ TEST(Drawing, SvgLineDrawsInsetFromItsBox)
         EXPECT_EQ(only(page.log.take(), "path.moveTo")[0], "path.moveTo(0,0,w=4)");
     });
 }
+
+// Closing a view deletes what its pages' shapes made (strokes, brushes, their timers, the hover
+// marker's mesh) before the builder, whose world goes with it: nothing made over the world is
+// left when it goes.
+TEST(Drawing, ClosingTheViewLetsEveryEffectGoBeforeItsWorld)
+{
+    struct Watched : effects::BrushGraphicsBuilder {
+        Watched(int& left, bool& gone) : own(entities()), left(left), gone(gone) {}
+        ~Watched() override
+        {
+            left = static_cast<int>(entities()) - static_cast<int>(own);
+            gone = true;
+        }
+        uint32_t entities() { return static_cast<gfx::World*>(getWorld())->getDB()->getEntityManager()->count(); }
+        uint32_t own;  // the world's own
+        int& left;
+        bool& gone;
+    };
+    int left = -1, made = 0;
+    bool gone = false;
+    {
+        test::ViewPage page;
+        test::onRender([&] {
+            auto* builder = new Watched(left, gone);
+            page.view->setGraphicsBuilder(builder);
+            BrushContext* context = page.context();
+            auto line = std::make_shared<LineShape>(context);
+            line->init(5, HandleValue<float>{-1, 0.004f}, HandleValue<unsigned int>{-1, 0xff0000ffu}, 1);
+            auto dazzling = std::make_shared<DazzlingLineShape>(context);
+            dazzling->init(1, 2, true);
+            auto magic = std::make_shared<MagicLineShape>(context);
+            magic->init(PointF{10, 10, 0}, 3, 4, true);
+            auto art = std::make_shared<ArtLineShape>(context);
+            art->setLineType(3);
+            const std::shared_ptr<LineShape> strokes[] = {line, dazzling, magic, art,
+                                                          std::make_shared<SmileShape>(context)};
+            for (const auto& stroke : strokes) {
+                if (stroke->getPoints()->empty()) stroke->moveTo(PointF{10, 10, 0});
+                stroke->moveTo(PointF{60, 20, 8});
+                stroke->up(PointF{90, 40, 8});
+                frame(*stroke);
+                context->addShape(stroke, false);
+            }
+            auto rect = std::make_shared<DragRectShape>(context);
+            rect->init(Point(0, 0), Point(100, 50), 0, false, true, true);
+            rect->onClicked(true);  // its timer runs
+            frame(*rect);
+            context->addShape(rect, false);
+            auto hover = std::make_shared<MouseHoverShape>(context);
+            Point at(50, 60);
+            hover->setPoint(at);
+            hover->getGraphicsShape2d();
+            context->addShape(hover, false);
+            made = static_cast<int>(builder->entities() - builder->own);
+        });
+        ASSERT_FALSE(gone);
+    }
+    EXPECT_TRUE(gone);
+    EXPECT_GT(made, 7);  // each of the seven shapes made something over the world
+    EXPECT_EQ(left, 0);
+}
