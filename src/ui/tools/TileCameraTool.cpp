@@ -8,6 +8,10 @@ QJsonObject TileCameraTool::data(QWidget* widget)
 void TileCameraTool::recvData(QWidget* widget, const QJsonObject& data)
 {
     if (!widget) return;
+    // Every open tool hears who joins, leaves or changes; that user's "uid" names no video here.
+    const QString type = data.value(QLatin1String("type")).toString();
+    for (const char* participantEvent : {"join", "offline", "update"})
+        if (type == QLatin1String(participantEvent)) return;
     const QJsonObject source = data.contains(QLatin1String("uid")) ? data : data.value(QLatin1String("data")).toObject();
     QJsonObject shown;
     for (const char* key : {"uid", "no", "did"})

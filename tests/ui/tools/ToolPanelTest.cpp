@@ -1163,6 +1163,11 @@ TEST_F(ToolPanel, ACameraWindowOpensWithoutTheCameraLibraryAndNamesItsVideo)
     const QJsonObject shown{{"no", 0}, {"uid", "u_1"}, {"did", "cam"}};
     window->toolPlugin()->recvData(window->centerWidget(), shown);
     EXPECT_EQ(SyncDataMgr::dataToJson(window, {}), shown);
+    // Who joins, leaves or changes is told to every open tool: the window still names its video.
+    panel->onUserJoined("u-3");
+    panel->onUserOffline("u-2", "2", "");
+    panel->onUserInfoUpdate("u-4", "");
+    EXPECT_EQ(SyncDataMgr::dataToJson(window, {}), shown);
 
     // A received add message carries the keys in its data: the receiver's window keeps those alone.
     QPointer<QWidget> other = new QWidget;
