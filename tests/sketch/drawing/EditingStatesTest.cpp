@@ -2546,3 +2546,24 @@ TEST(TextUpdateState, AHiddenTextReportsNoChange)
     p.b().setBrushShapeCallback(nullptr);
     drain();
 }
+
+// A shape another participant holds carries the selected mark too: this user's press still makes
+// it this user's, so the drag moves it here and on the peer's board.
+TEST(PressShapeState, DragsAShapeAnotherParticipantHolds)
+{
+    Pair p;
+    p.tool(1004);
+    p.drag({{100, 100}, {200, 200}, {200, 200}});
+    p.tool(1001);
+    const auto a = Pair::shapes(p.a()), b = Pair::shapes(p.b());
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    p.drag({{600, 400}, {600, 400}});  // a click on nothing lets the new rectangle go
+    ASSERT_TRUE(p.selected(p.localA()).empty());
+    onRender([&] { p.a().getCurScene()->addContext("uuid-C")->getSelectionManager()->addSelectedShapes({a[0]}); });
+    p.drag({{150, 150}, {170, 160}, {250, 190}, {250, 190}});
+    EXPECT_NEAR(frameOf(a[0]).x1, 200, 1e-3);
+    expectSameFrame(a[0], b[0]);
+    EXPECT_EQ(p.selected(p.localA()), Shapes{a[0]});
+    EXPECT_EQ(p.selected(p.peerOnB()), Shapes{b[0]});
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -27,10 +28,11 @@ struct Feed {
                          [this](MotionEvent e) { log.push_back("draw:" + std::to_string(e.getEventType())); },
                          [this] { log.push_back("draw-"); });
     }
-    int at(long time, int code, float x, float y, int pointer = 0)
+    int at(long time, int code, float x, float y, int pointer = 0, float size = 0)
     {
         MotionEvent e(EventType(code), x, y, pointer, 0, 0);
         e.setEventTime(time);
+        e.setSize(size);
         return r.addPoint(e);
     }
     Recognizer r;
@@ -241,4 +243,22 @@ TEST(Recognizer, MultiFingerPalmRangeAndPixelsPerInch)
     near.r.beginNewRecognizer();
     near.at(0, 2001, 0, 0, 1);
     EXPECT_EQ(near.at(300, 2001, 50 / 25.4f * 96, 0, 2), 5);  // draw out, the default is left
+}
+
+// The palm range is every board's: the board that set it takes it along when it goes, so the
+// next board's pinch with finger-sized contacts is no palm; a board without it leaves it alone.
+TEST(Recognizer, PalmRangeGoesWithTheBoardThatSetIt)
+{
+    auto palm = std::make_unique<Feed>();
+    palm->r.addMultiFingerGesture({}, {}, {});
+    { Feed plain; }
+    EXPECT_FLOAT_EQ(PALM_MAX_VALUE, 1);
+    palm.reset();
+    Feed f;
+    f.r.addScaleGesture({}, {}, {});
+    f.r.beginNewRecognizer();
+    f.at(0, 2001, 400, 300, 1, 0.05f);
+    f.at(0, 2001, 600, 300, 2, 0.05f);
+    f.at(10, 2002, 390, 300, 1, 0.05f);
+    EXPECT_EQ(f.at(20, 2002, 610, 300, 2, 0.05f), 2);
 }

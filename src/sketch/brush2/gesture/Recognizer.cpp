@@ -44,6 +44,9 @@ Recognizer::Recognizer(int ppi)
 Recognizer::~Recognizer()
 {
     std::lock_guard lock(m_mutex);
+    // The palm range is every view's: a board gone with its palm gesture leaves none behind, or
+    // the next board's pinch refused every finger-sized contact as a palm.
+    if (m_gestures[MULTI_FINGER]) setPalmValue(0, 0);
     for (BaseGesture*& g : m_gestures) {
         delete g;
         g = nullptr;

@@ -501,7 +501,10 @@ void PressShapeState::doMouseEvent(BrushContext* context, MotionEvent* event)
             m_center = m_shape->getCenterPoint();
             m_offsetX = x - m_center.x;
             m_offsetY = y - m_center.y;
-            if (!m_shape->isSelected()) context->pushOperation(std::make_shared<SelectionOperation>(context, m_shape));
+            // Not yet this user's: another participant's hold sets the shape's flag too, and the
+            // drag moves only this user's selection, so it moved nothing.
+            if (!selection->isInSelectedShapes(m_shape))
+                context->pushOperation(std::make_shared<SelectionOperation>(context, m_shape));
             if (local) {
                 const bool rotatedCombination =
                     m_shape->getShapeType() == COMBINATION && std::fabs(m_shape->getRotate()) >= 0.005f;
@@ -520,7 +523,8 @@ void PressShapeState::doMouseEvent(BrushContext* context, MotionEvent* event)
             const bool withFrames = frames.size() > 0;
             if (!m_shape || withFrames) m_shape = findShapeByMotionEvent(context, event);
             if (!m_shape || !m_shape->selectable()) return;
-            if (!m_shape->isSelected()) context->pushOperation(std::make_shared<SelectionOperation>(context, m_shape));
+            if (!selection->isInSelectedShapes(m_shape))
+                context->pushOperation(std::make_shared<SelectionOperation>(context, m_shape));
             if (withFrames) {
                 if (!m_group) {
                     if (shadowOn(context)) selection->endShadow();
