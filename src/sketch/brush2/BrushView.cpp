@@ -1,5 +1,6 @@
 #include "brush2/BrushView.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <future>
@@ -159,6 +160,7 @@ BrushView::~BrushView()
     m_taskQueue.reset();
     m_graphicsBuilder = nullptr;
     m_builderOwner.reset();
+    m_retiredBuilders.clear();
     std::lock_guard outbox(m_outboxMutex);
     for (auto& entry : m_outbox) delete entry.first;
     m_outbox.clear();
@@ -654,13 +656,23 @@ void BrushView::setScreenShot(IScreenShot* shot)
 void BrushView::setGraphicsBuilder(effects::IBrushGraphicsBuilder* builder)
 {
     // Effects of the builder that goes are let go with it.
-    // The view owns its builder: one replaced goes once nothing made from it is left (here, or
-    // with the last merge holding its screenshot object).
-    std::shared_ptr<effects::IBrushGraphicsBuilder> retired;
+    // The view owns its builder. One replaced stays until the view goes: the shapes drawn before,
+    // and those the undo lists hold, keep what it made over its world (a stroke's path).
     if (builder != m_graphicsBuilder) {
         for (Scene* page : m_pages) page->dropEffects();
         if (m_bgPage) m_bgPage->dropEffects();
-        retired = std::exchange(m_builderOwner, std::shared_ptr<effects::IBrushGraphicsBuilder>(builder));
+        std::shared_ptr<effects::IBrushGraphicsBuilder> owner;
+        // One installed again is taken back from the retired ones, never owned twice.
+        auto back = std::find_if(m_retiredBuilders.begin(), m_retiredBuilders.end(),
+                                 [builder](const auto& b) { return b.get() == builder; });
+        if (back != m_retiredBuilders.end()) {
+            owner = std::move(*back);
+            m_retiredBuilders.erase(back);
+        } else if (builder) {
+            owner.reset(builder);
+        }
+        if (m_builderOwner) m_retiredBuilders.push_back(std::move(m_builderOwner));
+        m_builderOwner = std::move(owner);
     }
     m_graphicsBuilder = builder;
     // The screenshot object reads the old builder's world: it goes with it.

@@ -365,6 +365,8 @@ private:
     // Owns m_graphicsBuilder; the screenshot object made from it holds a share, since it reads the
     // builder's world and a merge on the io thread may keep it past a new builder.
     std::shared_ptr<effects::IBrushGraphicsBuilder> m_builderOwner;
+    // Builders replaced by another (or by none): kept, with their worlds, until the view's pages are gone.
+    std::vector<std::shared_ptr<effects::IBrushGraphicsBuilder>> m_retiredBuilders;
     ResourceCacheManager* m_resourceCacheManager = nullptr;
     std::vector<OffScreenBean> m_offScreenBeans;
     std::unique_ptr<TaskQueue<std::function<void()>>> m_taskQueue;

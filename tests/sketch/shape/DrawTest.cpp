@@ -152,9 +152,10 @@ TEST(Drawing, AStrokeHeldAtItsLastPointEndsThereAsThePeersCopyDoes)
     });
 }
 
-// The view owns its builder: one replaced by another, or by none, is freed; installing the same
-// one again frees nothing; the last goes with the view.
-TEST(Drawing, AReplacedBuilderIsFreedAndTheLastGoesWithTheView)
+// The view owns its builders: one replaced by another, or by none, stays while the view lives
+// (its shapes may still hold what it made); installing one again takes it back without owning it
+// twice; all go with the view.
+TEST(Drawing, AReplacedBuilderStaysUntilTheViewGoes)
 {
     struct Counted : test::RecordingBuilder {
         Counted(test::CallLog& log, int& alive) : RecordingBuilder(log), alive(alive) { ++alive; }
@@ -171,14 +172,34 @@ TEST(Drawing, AReplacedBuilderIsFreedAndTheLastGoesWithTheView)
             page.view->setGraphicsBuilder(first);
             EXPECT_EQ(alive, 1);
             page.view->setGraphicsBuilder(new Counted(log, alive));
-            EXPECT_EQ(alive, 1);
+            EXPECT_EQ(alive, 2);
             page.view->setGraphicsBuilder(nullptr);
-            EXPECT_EQ(alive, 0);
+            EXPECT_EQ(alive, 2);
+            page.view->setGraphicsBuilder(first);
             page.view->setGraphicsBuilder(new Counted(log, alive));
         });
-        EXPECT_EQ(alive, 1);
+        EXPECT_EQ(alive, 3);
     }
     EXPECT_EQ(alive, 0);
+}
+
+// A stroke drawn over one builder's world is still on the page when another builder comes: the
+// page's end releases its path in the world it was made in.
+TEST(Drawing, AStrokeOutlivesTheBuilderItWasDrawnWith)
+{
+    test::ViewPage page;
+    test::onRender([&] {
+        page.view->setGraphicsBuilder(new effects::BrushGraphicsBuilder());
+        auto line = std::make_shared<LineShape>(page.context());
+        line->init(5, HandleValue<float>{-1, 0.004f}, HandleValue<unsigned int>{-1, 0xff0000ffu}, 1);
+        const PointF points[] = {{100, 50, 0}, {120, 52, 8}, {140, 55, 8}};
+        for (const PointF& p : points) line->moveTo(p);
+        line->up(points[2]);
+        frame(*line);
+        page.context()->addShape(line, true);
+        page.view->setGraphicsBuilder(new effects::BrushGraphicsBuilder());
+        EXPECT_NE(line->getLineEffects(), nullptr);
+    });
 }
 
 // Installing a builder again lets the screenshot object of the previous one go.
