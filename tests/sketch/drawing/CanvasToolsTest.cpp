@@ -113,6 +113,17 @@ public:
     void resetComp() override { calls.push_back("reset"); }
     std::vector<std::string> calls;
 };
+
+std::shared_ptr<CompShape> backgroundPicture(Canvas& c)
+{
+    std::shared_ptr<CompShape> picture;
+    test::onRender([&] {
+        Scene* background = c.boards.a->getBgPage();
+        picture = std::make_shared<CompShape>(background->getLocalContext());
+        background->addShape(picture, true);
+    });
+    return picture;
+}
 }  // namespace
 
 // While a move or zoom is previewed through the camera, the background page's pictures are
@@ -120,12 +131,7 @@ public:
 TEST(CanvasTools, PreviewsKeepTheBackgroundInPlace)
 {
     Canvas c;
-    std::shared_ptr<CompShape> picture;
-    test::onRender([&] {
-        Scene* background = c.boards.a->getBgPage();
-        picture = std::make_shared<CompShape>(background->getLocalContext());
-        background->addShape(picture, true);
-    });
+    std::shared_ptr<CompShape> picture = backgroundPicture(c);
     c.tool(1012, 0, 0);
     test::onRender([&] { picture->calls.clear(); });
     c.tool(6022, -300, -800);
@@ -345,12 +351,7 @@ TEST(CanvasTools, AResetDropsAPreviewInProgress)
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         Canvas c;
-        std::shared_ptr<CompShape> picture;
-        test::onRender([&] {
-            Scene* background = c.boards.a->getBgPage();
-            picture = std::make_shared<CompShape>(background->getLocalContext());
-            background->addShape(picture, true);
-        });
+        std::shared_ptr<CompShape> picture = backgroundPicture(c);
         for (const auto& [code, x1, x2, f1] : k.tools) c.tool(code, x1, x2, f1);
         for (const auto& [code, x, y, pointer] : k.motions) c.motion(code, x, y, pointer);
         test::drain();
