@@ -18,6 +18,7 @@
 #include "brush2/io/BrushOperationThread.h"
 #include "brush2/render/RenderThread.h"
 #include "brush2/shape/Shape.h"
+#include "brush2/shape/Shape2D.h"
 #include "common/JsonUtils.h"
 #include "common/UUID.h"
 #include "graphics/IBrushGraphicsBuilder.h"
@@ -229,6 +230,13 @@ void BrushView::reset(tagEventSource source)
     }
     m_stateManagers.clear();
     for (const std::string& id : ids) m_stateManagers[id] = StateManager::create(id);
+    // A canvas step still previewed (a hand tool or gesture cut off by the reset) lives only in the
+    // camera and the background's offsets, and the new machines never make it final.
+    if (gfx::IWorld* world = getWorld())
+        if (gfx::Camera* camera = world->getMainCamera()) camera->resetModel();
+    if (m_bgPage)
+        for (const std::shared_ptr<Shape>& shape : *m_bgPage->getShapes())
+            if (auto* picture = dynamic_cast<Shape2D*>(shape.get())) picture->resetComp();
     for (Scene* page : m_pages) delete page;
     m_pages.clear();
     m_curScene = nullptr;

@@ -113,6 +113,17 @@ public:
     void resetComp() override { calls.push_back("reset"); }
     std::vector<std::string> calls;
 };
+
+std::shared_ptr<CompShape> backgroundPicture(Canvas& c)
+{
+    std::shared_ptr<CompShape> picture;
+    test::onRender([&] {
+        Scene* background = c.boards.a->getBgPage();
+        picture = std::make_shared<CompShape>(background->getLocalContext());
+        background->addShape(picture, true);
+    });
+    return picture;
+}
 }  // namespace
 
 // While a move or zoom is previewed through the camera, the background page's pictures are
@@ -120,12 +131,7 @@ public:
 TEST(CanvasTools, PreviewsKeepTheBackgroundInPlace)
 {
     Canvas c;
-    std::shared_ptr<CompShape> picture;
-    test::onRender([&] {
-        Scene* background = c.boards.a->getBgPage();
-        picture = std::make_shared<CompShape>(background->getLocalContext());
-        background->addShape(picture, true);
-    });
+    std::shared_ptr<CompShape> picture = backgroundPicture(c);
     c.tool(1012, 0, 0);
     test::onRender([&] { picture->calls.clear(); });
     c.tool(6022, -300, -800);
@@ -324,6 +330,44 @@ TEST(CanvasTools, LeavingTheHandToolEndsItsSteps)
         EXPECT_NEAR(after.second - before.second, k.dy, 1e-2);
         EXPECT_NEAR(c.scale(), k.scale, 1e-4);
         EXPECT_EQ(c.boards.channel->sentCode(k.finalCode).size(), k.finals);
+    }
+}
+
+// A board emptied while a preview shows (a history that begins anew, an opened file) starts from
+// its canvas as given: the new tools never make the old preview final, so it goes with the reset.
+TEST(CanvasTools, AResetDropsAPreviewInProgress)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::tuple<int, int, int, float>> tools;
+        std::vector<std::tuple<int, float, float, int>> motions;
+    };
+    const Case cases[] = {
+        {"the hand tool mid-pan", {{1064, 0x3, 0, 0}}, {{2001, 100, 100, 0}, {2002, 130, 140, 0}}},
+        {"the hand tool mid-zoom", {{1064, 0x103, 0, 0}},
+         {{2001, 400, 200, 1}, {2001, 600, 200, 2}, {2002, 700, 200, 2}}},
+        {"a turn preview", {{6024, 2500, 5000, 30}}, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Canvas c;
+        std::shared_ptr<CompShape> picture = backgroundPicture(c);
+        for (const auto& [code, x1, x2, f1] : k.tools) c.tool(code, x1, x2, f1);
+        for (const auto& [code, x, y, pointer] : k.motions) c.motion(code, x, y, pointer);
+        test::drain();
+        ASSERT_NE(c.world.camera.calls.back(), "resetModel");
+        test::onRender([&] {
+            c.boards.a->reset(EVENT_SOURCE_LOCAL);
+            c.page = c.boards.a->getPage(1);
+            c.context = c.page->getLocalContext();
+        });
+        EXPECT_EQ(c.world.camera.calls.back(), "resetModel");
+        EXPECT_FLOAT_EQ(c.world.camera.tx, 0);
+        EXPECT_FLOAT_EQ(c.world.camera.ty, 0);
+        EXPECT_FLOAT_EQ(c.world.camera.zoom, 1);
+        EXPECT_FLOAT_EQ(c.world.camera.angle, 0);
+        test::onRender([&] { EXPECT_EQ(picture->calls.empty() ? "" : picture->calls.back(), "reset"); });
+        EXPECT_EQ(c.current(), "FreeLineState");
     }
 }
 
