@@ -9,6 +9,7 @@
 
 #include "brush2/IBrushView.h"
 #include "brush2/io/BrushOperationThread.h"
+#include "brush2/io/FileReaderWriter.h"
 #include "brush2/render/RenderThread.h"
 #include "icore/AssetIO.h"
 #include "sdk/BrushV2View.h"
@@ -75,6 +76,32 @@ TEST(ShutdownTest, UnbindAfterTerminalDoesNotWaitForEver)
     window->destory();
     EXPECT_TRUE(sdk->deleteBrushView(view));
     sdk->initSdk(nullptr);
+}
+
+TEST(ShutdownTest, AStartAgainReplacesFileAccessAndKeepsTheRenderThread)
+{
+    SketchSdk* sdk = SketchSdk::get();
+    auto config = std::make_shared<SdkConfig>();
+    config->rootResDir = std::string();
+    sdk->initSdk(config);
+    // An empty root is a root: kept, and relative paths open from the working folder.
+    EXPECT_EQ(*sdk->getConfig()->rootResDir, "");
+    const auto reader = std::dynamic_pointer_cast<Brush2::iOSFileReaderImpl>(asset::getGlobalFileReader());
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->resolve("shaders/a.bin"), "shaders/a.bin");
+    const auto writer = asset::getGlobalFileWriter();
+    ASSERT_NE(writer, nullptr);
+    Brush2::RenderThread* render = Brush2::RenderThread::get();
+    ASSERT_TRUE(render->isRunning());
+    gfx::IEngine* engine = render->getEngine();
+
+    sdk->initSdk(nullptr);
+    EXPECT_NE(sdk->getConfig(), config);
+    EXPECT_EQ(*sdk->getConfig()->rootResDir, QDir::homePath().toStdString());
+    EXPECT_NE(asset::getGlobalFileReader(), reader);
+    EXPECT_NE(asset::getGlobalFileWriter(), writer);
+    EXPECT_TRUE(render->isRunning());
+    EXPECT_EQ(render->getEngine(), engine);
 }
 
 }  // namespace
