@@ -90,6 +90,9 @@ TEST(Line, RoundTripKeepsCanvasPointsUnderATranslation)
     const float* m = back.getMatrix()->getMatrix();
     EXPECT_FLOAT_EQ(m[0], 1);
     EXPECT_FLOAT_EQ(m[1], 0);
+    // The turn stays: a peer's later frame carries its absolute turn, and this copy turns by the
+    // difference only.
+    EXPECT_FLOAT_EQ(back.getRotate(), 90);
     EXPECT_TRUE(back.getIsClose());
 }
 
