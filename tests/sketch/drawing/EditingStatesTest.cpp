@@ -27,6 +27,7 @@
 #include "brush2/shape/TextShape.h"
 #include "brush2/sm/states/get/GetStates.h"
 #include "brush2/sm/states/image/ImageStates.h"
+#include "brush2/sm/states/shape/ShapeStates.h"
 #include "brush2/sm/states/text/TextStates.h"
 #include "brush2/state/StateManager.h"
 #include "icore/RichEdit.h"
@@ -527,6 +528,62 @@ TEST(UpdateShapeFrameState, WaitsWhileTheSenderStillPresses)
     p.motion(2003, 150, 150);
     sendFrameToB(p, SESSION_END);
     EXPECT_NEAR(frameOf(shape).x1, 300, 1e-3);
+}
+
+// A closing frame held to the minimum size: a peer's drag is taken as it left (threshold 1),
+// the board's own user is held to the shape's own threshold; a turn within 0.0001 is no turn,
+// and a frame naming no shape here still brings its child frames.
+TEST(UpdateShapeFrameState, ThresholdTurnAndChildFrames)
+{
+    Pair p;
+    Pen pen(p);
+    putRectOnBoth(p, 100, 100, 200, 200, "r1");
+    struct Case {
+        const char* what;
+        bool onPeer;      // applied in A's context on board B, else in A's own context on A
+        float endX;       // 0.102: two units wide
+        float degree;
+        bool asChild;     // the frame rides under a frame of a shape that is not there
+        float wantX2, wantRotate;
+    };
+    const Case cases[] = {
+        {"peer, tiny", true, 0.102f, 0, false, 102, 0},
+        {"own, tiny", false, 0.102f, 0, false, 200, 0},
+        {"peer, turn below 0.0001", true, 0.4f, 0.00005f, false, 400, 0},
+        {"peer, child of a missing shape", true, 0.4f, 0, true, 400, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BrushContext* context = c.onPeer ? p.peerOnB() : p.localA();
+        ASSERT_NE(context, nullptr);
+        auto shape = context->getScene()->findShape("r1");
+        ASSERT_NE(shape, nullptr);
+        float rotate = -1;
+        onRender([&] {
+            auto* s2d = dynamic_cast<Shape2D*>(shape.get());
+            s2d->setBounds(Point(100, 100), Point(200, 200));
+            s2d->updateAnchors();
+            s2d->rebuild();
+            ShapeFrame f("r1");
+            f.setStartX(0.1f);
+            f.setStartY(0.2f);
+            f.setEndX(c.endX);
+            f.setEndY(0.4f);
+            f.setDegree(c.degree);
+            BVector<ShapeFrame> frames;
+            if (c.asChild) {
+                ShapeFrame parent("not-here");
+                parent.addShape(f);
+                frames.push_back(parent);
+            } else {
+                frames.push_back(f);
+            }
+            UpdateShapeFrameState(nullptr).updateFrame(context, frames);
+            rotate = s2d->getRotate();
+        });
+        EXPECT_NEAR(frameOf(shape).x2, c.wantX2, 1e-2);
+        EXPECT_NEAR(rotate, c.wantRotate, 1e-7);
+    }
 }
 
 // Settings and queries act once and leave the tool current.
