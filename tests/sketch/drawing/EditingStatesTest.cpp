@@ -1122,6 +1122,32 @@ TEST(RangeSelectionState, LassoMakesACombinationPeersShare)
     EXPECT_TRUE(p.selected(p.localA()).empty());
 }
 
+// A snapshot taken during a lasso resumes it: the restored moves draw no trace, and the release
+// that follows the restore takes the shapes the whole lasso went round.
+TEST(RangeSelectionState, SnapshotResumesTheLasso)
+{
+    Pair p(false);
+    p.tool(1004);
+    p.drag({{100, 100}, {150, 150}, {150, 150}});
+    p.drag({{200, 100}, {250, 150}, {250, 150}});
+    p.tool(1001, 1);
+    for (auto [code, x, y] : {std::tuple{2001, 50.f, 50.f}, {2002, 300.f, 50.f}, {2002, 300.f, 200.f},
+                              {2002, 50.f, 200.f}})
+        p.motion(code, x, y);
+    BrushProto::StateMachine saved;
+    onRender([&] { p.a().getStateManager("uuid-A")->serialize(saved); });
+    p.tool(1002);
+    p.tool(1001, 1);
+    ASSERT_EQ(Pair::shapes(p.a()).size(), 2u) << "the trace outlived the tool";
+    onRender([&] { p.a().getStateManager("uuid-A")->deserialize(p.localA(), saved); });
+    EXPECT_EQ(Pair::shapes(p.a()).size(), 2u) << "a restored lasso drew a trace";
+    p.motion(2003, 50, 60);
+    auto sel = p.selected(p.localA());
+    ASSERT_EQ(sel.size(), 1u);
+    EXPECT_EQ(sel[0]->getShapeType(), 1012);
+    EXPECT_EQ(Pair::shapes(p.a()).size(), 3u);
+}
+
 // A peer's lasso release that names its combination by an id this page already holds makes
 // no second shape under that id.
 TEST(RangeSelectionState, PeerCombinationUnderATakenIdIsRefused)
