@@ -1890,6 +1890,34 @@ TEST(PressAnchorState, CornerDragWithAndWithoutPreview)
     }
 }
 
+// A snapshot taken while a handle is held restores the handle press but no gesture: the next
+// press, away from every handle, is still a handle press that changes nothing (the selection
+// stays); the press after it is dispatched again, and a click beside the shape deselects.
+TEST(PressAnchorState, ASnapshotDuringAHandleDragResumesNoGesture)
+{
+    Pair p(false);
+    p.tool(1004);
+    p.drag({{100, 100}, {200, 200}, {200, 200}});
+    p.tool(1001);
+    p.drag({{150, 150}, {150, 150}});
+    p.motion(2001, 200, 200);
+    ASSERT_EQ(selectionStep(p), "PressAnchorState");
+    BrushProto::StateMachine saved;
+    onRender([&] { p.a().getStateManager("uuid-A")->serialize(saved); });
+    p.motion(2003, 200, 200);
+    onRender([&] { p.a().getStateManager("uuid-A")->deserialize(p.localA(), saved); });
+    EXPECT_EQ(selectionStep(p), "PressAnchorState");
+    test::LogCapture log;
+    p.drag({{600, 400}, {650, 450}, {650, 450}});
+    EXPECT_TRUE(log.has("error triggerEvent hitedAnchor"));
+    auto shape = Pair::shapes(p.a())[0];
+    EXPECT_NEAR(frameOf(shape).x2, 200, 1e-3);
+    EXPECT_EQ(p.selected(p.localA()).size(), 1u);
+    EXPECT_EQ(selectionStep(p), "SelectingState");
+    p.drag({{600, 400}, {600, 400}});
+    EXPECT_TRUE(p.selected(p.localA()).empty());
+}
+
 namespace {
 // The last notification of one kind (2 resize, 1 move) the host had of its own changes.
 struct ChangeHost : BrushShapeCallback {
