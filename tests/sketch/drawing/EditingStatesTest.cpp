@@ -2084,6 +2084,26 @@ TEST(PressShapeState, KeepInsideViewTakesAMoveBack)
     EXPECT_GE(frameOf(a[0]).x2, 3.5f);
 }
 
+// A shape that covers the whole view, its corners all outside it, still counts as in the view:
+// with keep-inside-view on it is dragged like any other.
+TEST(PressShapeState, AShapeCoveringTheViewIsDragged)
+{
+    Pair p;
+    Pen pen(p);
+    putRectOnBoth(p, -100, -100, 1100, 600, "cover");
+    onRender([&] {
+        p.a().getGlobalProperty()->isShapeInsideTheView = true;
+        p.a().getGlobalProperty()->moveShapeViewPadding = 4;
+    });
+    p.tool(1001);
+    p.drag({{500, 250}, {500, 250}});  // select it
+    p.drag({{500, 250}, {520, 260}, {520, 260}});
+    auto a = Pair::shapes(p.a());
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_NEAR(frameOf(a[0]).x1, -80, 1e-3);
+    EXPECT_NEAR(frameOf(a[0]).y1, -90, 1e-3);
+}
+
 // A shape taller than the view, its corners all outside it, cannot be dragged with
 // keep-inside-view on: the step taken back is not kept in the history either, so a board that
 // joins later does not replay it as a move (its own switch is off) when the drag is cut short.
