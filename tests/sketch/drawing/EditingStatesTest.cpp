@@ -1333,6 +1333,9 @@ TEST(UpdateShapeState, SvgColourAndWidthFromAHandleOrTheirValue)
         {"colour of a handle", 2001, 0x11223344, 310, 0, true, 310, Color2(0.2f, 0.4f, 0.6f, 1.0f).memRGBA(), 0},
         {"width of the event", 1001, 0, -1, 16, false, -1, 0, 0.01f},
         {"width of a handle", 1001, 0, 311.7f, 16, false, 311, 0, 0.02f},
+        // -0.5 truncates toward zero: handle 0, not the event's own value.
+        {"colour of handle 0 from -0.5", 2001, 0x11223344, -0.5f, 0, true, 0, config->getColor(0).memRGBA(), 0},
+        {"width of handle 0 from -0.5", 1001, 0, -0.5f, 16, false, 0, 0, config->getRegisterSize(0)},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
