@@ -27,6 +27,7 @@
 #include "brush2/shape/TextShape.h"
 #include "brush2/sm/states/get/GetStates.h"
 #include "brush2/sm/states/image/ImageStates.h"
+#include "brush2/sm/states/shape/ShapeStates.h"
 #include "brush2/sm/states/text/TextStates.h"
 #include "brush2/state/StateManager.h"
 #include "icore/RichEdit.h"
@@ -527,6 +528,62 @@ TEST(UpdateShapeFrameState, WaitsWhileTheSenderStillPresses)
     p.motion(2003, 150, 150);
     sendFrameToB(p, SESSION_END);
     EXPECT_NEAR(frameOf(shape).x1, 300, 1e-3);
+}
+
+// A closing frame held to the minimum size: a peer's drag is taken as it left (threshold 1),
+// the board's own user is held to the shape's own threshold; a turn within 0.0001 is no turn,
+// and a frame naming no shape here still brings its child frames.
+TEST(UpdateShapeFrameState, ThresholdTurnAndChildFrames)
+{
+    Pair p;
+    Pen pen(p);
+    putRectOnBoth(p, 100, 100, 200, 200, "r1");
+    struct Case {
+        const char* what;
+        bool onPeer;      // applied in A's context on board B, else in A's own context on A
+        float endX;       // 0.102: two units wide
+        float degree;
+        bool asChild;     // the frame rides under a frame of a shape that is not there
+        float wantX2, wantRotate;
+    };
+    const Case cases[] = {
+        {"peer, tiny", true, 0.102f, 0, false, 102, 0},
+        {"own, tiny", false, 0.102f, 0, false, 200, 0},
+        {"peer, turn below 0.0001", true, 0.4f, 0.00005f, false, 400, 0},
+        {"peer, child of a missing shape", true, 0.4f, 0, true, 400, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BrushContext* context = c.onPeer ? p.peerOnB() : p.localA();
+        ASSERT_NE(context, nullptr);
+        auto shape = context->getScene()->findShape("r1");
+        ASSERT_NE(shape, nullptr);
+        float rotate = -1;
+        onRender([&] {
+            auto* s2d = dynamic_cast<Shape2D*>(shape.get());
+            s2d->setBounds(Point(100, 100), Point(200, 200));
+            s2d->updateAnchors();
+            s2d->rebuild();
+            ShapeFrame f("r1");
+            f.setStartX(0.1f);
+            f.setStartY(0.2f);
+            f.setEndX(c.endX);
+            f.setEndY(0.4f);
+            f.setDegree(c.degree);
+            BVector<ShapeFrame> frames;
+            if (c.asChild) {
+                ShapeFrame parent("not-here");
+                parent.addShape(f);
+                frames.push_back(parent);
+            } else {
+                frames.push_back(f);
+            }
+            UpdateShapeFrameState(nullptr).updateFrame(context, frames);
+            rotate = s2d->getRotate();
+        });
+        EXPECT_NEAR(frameOf(shape).x2, c.wantX2, 1e-2);
+        EXPECT_NEAR(rotate, c.wantRotate, 1e-7);
+    }
 }
 
 // Settings and queries act once and leave the tool current.
@@ -1065,6 +1122,32 @@ TEST(RangeSelectionState, LassoMakesACombinationPeersShare)
     EXPECT_TRUE(p.selected(p.localA()).empty());
 }
 
+// A snapshot taken during a lasso resumes it: the restored moves draw no trace, and the release
+// that follows the restore takes the shapes the whole lasso went round.
+TEST(RangeSelectionState, SnapshotResumesTheLasso)
+{
+    Pair p(false);
+    p.tool(1004);
+    p.drag({{100, 100}, {150, 150}, {150, 150}});
+    p.drag({{200, 100}, {250, 150}, {250, 150}});
+    p.tool(1001, 1);
+    for (auto [code, x, y] : {std::tuple{2001, 50.f, 50.f}, {2002, 300.f, 50.f}, {2002, 300.f, 200.f},
+                              {2002, 50.f, 200.f}})
+        p.motion(code, x, y);
+    BrushProto::StateMachine saved;
+    onRender([&] { p.a().getStateManager("uuid-A")->serialize(saved); });
+    p.tool(1002);
+    p.tool(1001, 1);
+    ASSERT_EQ(Pair::shapes(p.a()).size(), 2u) << "the trace outlived the tool";
+    onRender([&] { p.a().getStateManager("uuid-A")->deserialize(p.localA(), saved); });
+    EXPECT_EQ(Pair::shapes(p.a()).size(), 2u) << "a restored lasso drew a trace";
+    p.motion(2003, 50, 60);
+    auto sel = p.selected(p.localA());
+    ASSERT_EQ(sel.size(), 1u);
+    EXPECT_EQ(sel[0]->getShapeType(), 1012);
+    EXPECT_EQ(Pair::shapes(p.a()).size(), 3u);
+}
+
 // A peer's lasso release that names its combination by an id this page already holds makes
 // no second shape under that id.
 TEST(RangeSelectionState, PeerCombinationUnderATakenIdIsRefused)
@@ -1250,6 +1333,9 @@ TEST(UpdateShapeState, SvgColourAndWidthFromAHandleOrTheirValue)
         {"colour of a handle", 2001, 0x11223344, 310, 0, true, 310, Color2(0.2f, 0.4f, 0.6f, 1.0f).memRGBA(), 0},
         {"width of the event", 1001, 0, -1, 16, false, -1, 0, 0.01f},
         {"width of a handle", 1001, 0, 311.7f, 16, false, 311, 0, 0.02f},
+        // -0.5 truncates toward zero: handle 0, not the event's own value.
+        {"colour of handle 0 from -0.5", 2001, 0x11223344, -0.5f, 0, true, 0, config->getColor(0).memRGBA(), 0},
+        {"width of handle 0 from -0.5", 1001, 0, -0.5f, 16, false, 0, 0, config->getRegisterSize(0)},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -1807,6 +1893,34 @@ TEST(PressAnchorState, CornerDragWithAndWithoutPreview)
     }
 }
 
+// A snapshot taken while a handle is held restores the handle press but no gesture: the next
+// press, away from every handle, is still a handle press that changes nothing (the selection
+// stays); the press after it is dispatched again, and a click beside the shape deselects.
+TEST(PressAnchorState, ASnapshotDuringAHandleDragResumesNoGesture)
+{
+    Pair p(false);
+    p.tool(1004);
+    p.drag({{100, 100}, {200, 200}, {200, 200}});
+    p.tool(1001);
+    p.drag({{150, 150}, {150, 150}});
+    p.motion(2001, 200, 200);
+    ASSERT_EQ(selectionStep(p), "PressAnchorState");
+    BrushProto::StateMachine saved;
+    onRender([&] { p.a().getStateManager("uuid-A")->serialize(saved); });
+    p.motion(2003, 200, 200);
+    onRender([&] { p.a().getStateManager("uuid-A")->deserialize(p.localA(), saved); });
+    EXPECT_EQ(selectionStep(p), "PressAnchorState");
+    test::LogCapture log;
+    p.drag({{600, 400}, {650, 450}, {650, 450}});
+    EXPECT_TRUE(log.has("error triggerEvent hitedAnchor"));
+    auto shape = Pair::shapes(p.a())[0];
+    EXPECT_NEAR(frameOf(shape).x2, 200, 1e-3);
+    EXPECT_EQ(p.selected(p.localA()).size(), 1u);
+    EXPECT_EQ(selectionStep(p), "SelectingState");
+    p.drag({{600, 400}, {600, 400}});
+    EXPECT_TRUE(p.selected(p.localA()).empty());
+}
+
 namespace {
 // The last notification of one kind (2 resize, 1 move) the host had of its own changes.
 struct ChangeHost : BrushShapeCallback {
@@ -1971,6 +2085,26 @@ TEST(PressShapeState, KeepInsideViewTakesAMoveBack)
     auto a = Pair::shapes(p.a());
     ASSERT_EQ(a.size(), 1u);
     EXPECT_GE(frameOf(a[0]).x2, 3.5f);
+}
+
+// A shape that covers the whole view, its corners all outside it, still counts as in the view:
+// with keep-inside-view on it is dragged like any other.
+TEST(PressShapeState, AShapeCoveringTheViewIsDragged)
+{
+    Pair p;
+    Pen pen(p);
+    putRectOnBoth(p, -100, -100, 1100, 600, "cover");
+    onRender([&] {
+        p.a().getGlobalProperty()->isShapeInsideTheView = true;
+        p.a().getGlobalProperty()->moveShapeViewPadding = 4;
+    });
+    p.tool(1001);
+    p.drag({{500, 250}, {500, 250}});  // select it
+    p.drag({{500, 250}, {520, 260}, {520, 260}});
+    auto a = Pair::shapes(p.a());
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_NEAR(frameOf(a[0]).x1, -80, 1e-3);
+    EXPECT_NEAR(frameOf(a[0]).y1, -90, 1e-3);
 }
 
 // A shape taller than the view, its corners all outside it, cannot be dragged with
