@@ -8,7 +8,8 @@
 // share comes forward for the teacher, and a host's whiteboard put in front of the share (sent by a
 // scripted host, as another client's host would) opens a late student's share window behind it
 // until the host brings the share forward again. A meeting that ended live leaves no live mark on
-// the next meeting's share toolbar.
+// the next meeting's share toolbar, and one that ended on her computer's sound leaves the next
+// meeting's recording with everyone muted its question.
 // Screenshots go to <build>/test-artifacts/road_share_controls/.
 
 #include "RoadDriver.h"
@@ -540,6 +541,83 @@ TEST(ShareControls, TheNextMeetingsShareBearsNoLiveMarkOfTheLast)
     EXPECT_FALSE(liveMarkOnToolbar()) << "the last meeting's live mark on her toolbar: "
                                       << compact(m.a.widgetState("ShareToolbarVC/liveView"));
     EXPECT_FALSE(liveMarkOnBob()) << "a live mark on Bob's title bar";
+}
+
+// Bob, made host, ends the meeting while Alice shares her screen with the computer's sound, so her
+// share toolbar goes before her program hears that the sound stopped. In the next meeting both
+// join with their microphones closed: her local recording asks first whether to record with
+// everyone muted, and once she confirms Bob's title bar says it is recorded.
+TEST(ShareControls, TheNextMeetingsMutedRecordingStillAsksAfterTheLastEndedOnComputerSound)
+{
+    Pair m(zuv::test::ServiceInfo::shared(), "snc", kToneAlice, kToneBob);
+    Artifacts artifacts("road_share_controls/next-meeting-sound");
+    const QString met = m.meet();
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    const QString handed = m.makeBobHost(artifacts);
+    ASSERT_TRUE(handed.isEmpty()) << handed.toStdString();
+    ASSERT_TRUE(shareFromPicker(m, m.a, artifacts));
+    ASSERT_TRUE(clickOnToolbar(m, m.a, artifacts, "desktopAudioBtn"));
+    EXPECT_TRUE(m.a.clickWidget(m.desk, "@Ok", kStepMs)) << "no hint before the computer's sound is shared";
+    ASSERT_TRUE(awaits(m, artifacts, "sound-shared", "her toolbar sharing the computer's sound",
+                       [&] { return imageOf(m, "desktopAudioBtn") == "images/toolbar_ShareAudioOn"; },
+                       [&] { return imageOf(m, "desktopAudioBtn").toStdString(); }));
+
+    // Bob ends it for everyone from his window's leave dialog, her share running; both are home.
+    for (int attempt = 0; attempt < 3 && !m.b.widgetRect("MeetingLeaveDialog/btnFinishMeeting", 0); ++attempt) {
+        m.desk.activate(m.b.meetingWindow(m.desk));
+        m.desk.close(m.b.meetingWindow(m.desk));
+        m.b.widgetRect("MeetingLeaveDialog/btnFinishMeeting", kStepMs / 4);
+    }
+    ASSERT_TRUE(m.b.clickWidget(m.desk, "MeetingLeaveDialog/btnFinishMeeting", kStepMs)) << "Bob's window asked him nothing";
+    EXPECT_TRUE(waitUntil([&] { return m.room().isEmpty(); }, kStepMs)) << "the meeting still runs at the server";
+    for (Client* c : {&m.a, &m.b})
+        ASSERT_TRUE(waitUntil([&] {
+            for (const Desk::Window& w : m.desk.windowsOf(c->pid()))
+                if (w.title == QLatin1String("Warning") || w.title == QLatin1String("hint")) c->answerBox(m.desk, w.title, "btnConfirm");
+            return c->homeWindow(m.desk) != 0 && c->meetingWindow(m.desk) == 0;
+        }, kStepMs)) << c->name().toStdString() << " is not home after the meeting ended";
+
+    // The next meeting, everyone's microphone closed, as each window shows the other.
+    ASSERT_EQ(m.create(), "");
+    for (Client* c : {&m.a, &m.b}) {
+        ASSERT_EQ(c->joinByNumber(m.desk, m.number, kStepMs, true, false), "");
+        ASSERT_EQ(m.joined(*c), "");
+    }
+    ASSERT_EQ(m.arrange(), "");
+    const auto closedOn = [](const Client& viewer, const QString& name) {
+        const auto shown = [&](const QString& mark) {
+            const QJsonArray found = viewer.widgets("VideoContainer@" + name + "/" + mark, true);
+            return !found.isEmpty() && !found[0].toObject().value("hidden").toBool(true);
+        };
+        return shown("iconAudioMute") && !shown("iconAudio");
+    };
+    EXPECT_TRUE(waitUntil([&] { return closedOn(m.a, m.bobName) && closedOn(m.b, "Alice"); }, kStepMs))
+        << "a window does not show the other's microphone closed";
+
+    // Local record, Record Every Video: the question comes before anything is recorded.
+    const QString question = QStringLiteral("CustomMessageDialog/lbText");
+    const auto recording = [&] { return !m.a.filesEndingIn("/tmp/audio_stream_0.pcm").isEmpty(); };
+    for (int attempt = 0; attempt < 3 && !m.a.widgetRect(question, 0) && !recording(); ++attempt) {
+        m.desk.activate(m.a.meetingWindow(m.desk));
+        if (!m.a.clickWidget(m.desk, "BottomBar/toolButtonRecord") || !m.a.clickWidget(m.desk, "@Local record", 5000) ||
+            !m.a.clickWidget(m.desk, "@Record Every Video", 5000)) {
+            m.a.closeMenus(m.desk);
+            continue;
+        }
+        waitUntil([&] { return m.a.widgetRect(question, 0) || recording(); }, kStepMs / 3);
+    }
+    m.shoot(artifacts, "record-asked");
+    ASSERT_FALSE(recording()) << "recorded with everyone muted, asked nothing";
+    ASSERT_EQ(m.a.widgetState(question).value("text").toString(),
+              "Everyone is muted, so the recording will have no sound. Record anyway?")
+        << compact(m.a.widgetState(question));
+    for (int attempt = 0; attempt < 3 && m.a.widgetRect(question, 0); ++attempt)
+        if (m.a.clickWidget(m.desk, "CustomMessageDialog/btnConfirm", 5000))
+            waitUntil([&] { return !m.a.widgetRect(question, 0); }, kStepMs / 3);
+    EXPECT_TRUE(waitUntil(recording, kStepMs)) << "nothing is recorded after she confirmed";
+    EXPECT_TRUE(awaits(m, artifacts, "bob-told", "Bob's title bar saying it is recorded",
+                       [&] { return m.b.widgetRect("frameRecording", 0).has_value(); },
+                       [&] { return compact(m.b.widgetState("frameRecording")); }));
 }
 
 // In a class the share of a student on stage comes forward for the teacher: Bob shares his screen,
