@@ -23,6 +23,8 @@
 #include "brush2/shape/RectShape.h"
 #include "brush2/shape/ShapeGroup.h"
 #include "brush2/shape/TextShape.h"
+#include "brush2/shape/factory/ShapeFactory.h"
+#include "BrushShape.pb.h"
 
 using namespace Brush2;
 using test::onRender;
@@ -308,6 +310,41 @@ TEST(GroupOperations, GroupKeepsZOrderAndUndoes)
     p.undo();
     EXPECT_EQ(p.page(), (Shapes{g1, r4}));
     EXPECT_EQ(r2->getParent(), g1.get());
+}
+
+// A group read from a record (a snapshot, a peer's page) ungroups with its children where they
+// stood in it, as one made here does: not at z index 0, under everything on the page.
+TEST(GroupOperations, GroupFromARecordUngroupsInPlace)
+{
+    Page p;
+    auto low = p.rect(0, 0, 10, 10, 1500);
+    auto k1 = p.rect(20, 0, 30, 10, 2000), k2 = p.rect(40, 0, 50, 10, 3000);
+    BrushProto::Shape rec;
+    onRender([&] {
+        p.ctx()->removeShape(k1);
+        p.ctx()->removeShape(k2);
+        auto made = std::make_shared<ShapeGroup>(p.ctx());
+        Shapes kids{k1, k2};
+        made->init(kids);
+        made->setZIndex(3000);
+        made->serialize(rec);
+    });
+    std::shared_ptr<Shape> group;
+    onRender([&] {
+        group = ShapeFactory::getInstance().getShape(p.ctx(), rec);
+        p.ctx()->addShape(group, false);
+        p.sel()->addSelectedShapes({group});
+    });
+    ASSERT_EQ(group->getChildCount(), 2);
+    const Shapes kids = group->getChildShapes();
+    p.push([&] { return std::make_shared<UnGroupOperation>(p.ctx()); });
+    EXPECT_EQ(p.page(), (Shapes{low, kids[0], kids[1]}));
+    EXPECT_EQ(kids[0]->getZIndex(), 2000);
+    EXPECT_EQ(kids[1]->getZIndex(), 3000);
+    p.undo();
+    EXPECT_EQ(p.page(), (Shapes{low, group}));
+    p.redo();
+    EXPECT_EQ(kids[1]->getZIndex(), 3000);
 }
 
 TEST(GroupOperations, ClearSparesBackgroundsAndUndoes)

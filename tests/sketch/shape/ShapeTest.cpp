@@ -8,6 +8,7 @@
 #include "BrushView.pb.h"
 #include "ShapeFixture.h"
 #include "ViewFixture.h"
+#include "brush2/callback/BrushShapeCallback.h"
 #include "brush2/shape/RectShape.h"
 #include "brush2/shape/anchor/PointAnchor.h"
 
@@ -209,6 +210,52 @@ TEST(ShapeBase, SerializeWritesNineMatrixValuesAndNeverSelected)
     EXPECT_EQ(t.getSavedZIndex(), 0);
     EXPECT_FLOAT_EQ(t.getMatrix()->getMatrix()[0], 2);
     EXPECT_FLOAT_EQ(t.getMatrix()->getMatrix()[4], 1);
+}
+
+// The host gets widths on a 1600-pixel reference; a removal or deselection carries no width or colour.
+TEST(ShapeBase, ChangeNotificationsCarryWidthAndColourExceptOnRemoval)
+{
+    struct Seen : BrushShapeCallback {
+        struct Got {
+            int op;
+            float width;
+            unsigned colour;
+            bool up;
+            std::string uuid;
+        };
+        std::vector<Got> got;
+        void onShapeCreate(int, const char*) override {}
+        void onShapeChanged(BrushShapeChangedInfo* info, tagEventSource) override
+        {
+            got.push_back({info->operationType, info->lineWidth, info->color, info->isUp, info->getUuid()});
+        }
+        void onSelectNothing() override {}
+    } seen;
+    test::ViewPage page(305);
+    const struct {
+        int op;
+        bool up;
+        float width;
+        unsigned colour;
+    } cases[] = {{1, false, 8, 0x11223344u}, {3, true, 8, 0x11223344u}, {4, true, 0, 0}};
+    test::onRender([&] {
+        page.view->setBrushShapeCallback(&seen);
+        Shape shape(page.context());
+        HandleValue<float> w{-1, 0.005f};
+        HandleValue<unsigned int> c{-1, 0x11223344u};
+        shape.updateWidth(w);
+        shape.updateColor(c);
+        for (const auto& k : cases) shape.onShapeChanged(k.op, k.up, "me");
+        page.view->setBrushShapeCallback(nullptr);
+    });
+    ASSERT_EQ(seen.got.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(seen.got[i].op, cases[i].op);
+        EXPECT_FLOAT_EQ(seen.got[i].width, cases[i].width) << cases[i].op;
+        EXPECT_EQ(seen.got[i].colour, cases[i].colour) << cases[i].op;
+        EXPECT_EQ(seen.got[i].up, cases[i].up) << cases[i].op;
+        EXPECT_EQ(seen.got[i].uuid, "me");
+    }
 }
 
 TEST(ShapeBase, UpdateShapeIdNamesTheAnchorsParts)

@@ -89,6 +89,10 @@ bool ShapeGroup::deserialize(const BrushProto::Shape& in)
 {
     m_deferBounds = true;
     RectShape::deserialize(in);
+    // A child's z index in the group is where it stood on the page: ungrouping (which swaps in the
+    // saved one) puts it back there, as for a group made here, not at the 0 a fresh shape had.
+    for (auto& child : m_children)
+        if (child) child->saveZIndex();
     m_deferBounds = false;
     updateBounds();
     return true;
