@@ -28,8 +28,13 @@ std::vector<CameraFormat> RTCCameraVideoCapturer::supportedFormatsForDevice(cons
 void RTCCameraVideoCapturer::startCaptureWithDevice(const CameraDevice& device, const CameraFormat& format, int fps,
                                                     std::function<void(bool)> completion)
 {
-    m_willBeRunning = true;
-    m_sessionQueue.post([this, device, format, fps, completion = std::move(completion)] {
+    std::uint64_t request = 0;
+    {
+        std::lock_guard lock(m_requestMutex);
+        request = ++m_requests;
+        m_willBeRunning = true;
+    }
+    m_sessionQueue.post([this, request, device, format, fps, completion = std::move(completion)] {
         if (m_isRunning) m_backend->stop();
         bool ok = m_backend && m_backend->start(device.uniqueId, format, fps > 0 ? fps : 1,
                                                 [this](const media::VideoFrame& frame) {
@@ -43,14 +48,21 @@ void RTCCameraVideoCapturer::startCaptureWithDevice(const CameraDevice& device, 
                                                 });
         if (!ok) ZUV_RTC_LOG(Error, "camera " << device.uniqueId << " could not start");
         m_isRunning = ok;
-        if (!ok) m_willBeRunning = false;
+        if (!ok) {
+            std::lock_guard lock(m_requestMutex);
+            if (m_requests == request) m_willBeRunning = false;
+        }
         if (completion) completion(ok);
     });
 }
 
 void RTCCameraVideoCapturer::stopCapture(std::function<void()> completion)
 {
-    m_willBeRunning = false;
+    {
+        std::lock_guard lock(m_requestMutex);
+        ++m_requests;
+        m_willBeRunning = false;
+    }
     m_sessionQueue.post([this, completion = std::move(completion)] {
         if (m_isRunning) m_backend->stop();
         m_isRunning = false;

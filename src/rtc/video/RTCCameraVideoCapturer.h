@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace zuv::rtc {
 
@@ -29,7 +30,11 @@ public:
                                 std::function<void(bool)> completion = {});
     void stopCapture(std::function<void()> completion = {});
 
-    bool willBeRunning() const { return m_willBeRunning; }
+    bool willBeRunning() const
+    {
+        std::lock_guard lock(m_requestMutex);
+        return m_willBeRunning;
+    }
     bool isRunning() const { return m_isRunning; }
     // Frames delivered since the capturer was made; a restart does not reset it.
     std::uint64_t frameCount() const { return m_frameCount; }
@@ -38,7 +43,11 @@ private:
     void captureOutput(const media::VideoFrame& frame);
 
     std::shared_ptr<CameraBackend> m_backend;
-    std::atomic<bool> m_willBeRunning{false};
+    // Start and stop requests in the order asked: a failed start clears "will be running" only
+    // while it is still the latest request.
+    mutable std::mutex m_requestMutex;
+    std::uint64_t m_requests = 0;
+    bool m_willBeRunning = false;
     std::atomic<bool> m_isRunning{false};
     std::atomic<std::uint64_t> m_frameCount{0};
     std::atomic<int> m_framesQueued{0};

@@ -172,6 +172,40 @@ TEST(Camera, CountsFramesAcrossARestartAndLogsEveryHundredth)
     EXPECT_EQ(log.count(line), 2);
 }
 
+// A start that fails while a later start is already asked for must not clear the later one's
+// "will be running": the preview restarts (HD switch, camera change) read it.
+TEST(Camera, AFailedStartLeavesALaterStartsWillBeRunning)
+{
+    struct GoneThenHere : ScriptedCamera {
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::promise<void> entered;
+        bool start(const std::string& id, const CameraFormat& f, int fps, FrameHandler h) override
+        {
+            if (id != "gone") return ScriptedCamera::start(id, f, fps, std::move(h));
+            entered.set_value();
+            released.wait();
+            return false;
+        }
+    };
+    auto camera = std::make_shared<GoneThenHere>();
+    RTCCameraVideoCapturer capturer(std::make_shared<Collector>(), camera);
+    const CameraFormat format = camera->formats("cam")[0];
+    std::promise<bool> first, second;
+    capturer.startCaptureWithDevice({"gone", ""}, format, 15, [&](bool ok) { first.set_value(ok); });
+    camera->entered.get_future().get();
+    capturer.startCaptureWithDevice({"cam", ""}, format, 15, [&](bool ok) { second.set_value(ok); });
+    camera->release.set_value();
+    EXPECT_FALSE(first.get_future().get());
+    ASSERT_TRUE(second.get_future().get());
+    EXPECT_TRUE(capturer.isRunning());
+    EXPECT_TRUE(capturer.willBeRunning());
+    std::promise<void> stopped;
+    capturer.stopCapture([&] { stopped.set_value(); });
+    EXPECT_FALSE(capturer.willBeRunning());
+    stopped.get_future().get();
+}
+
 TEST(Camera, AnOddSizedCropPassesTheEffectsUnprocessed)
 {
     struct NeverCalledBeauty : BeautyEngine {
