@@ -1733,6 +1733,36 @@ TEST(TextState, ASecondPointerIsNeitherSentNorKept)
     EXPECT_NEAR(frameOf(Pair::shapes(p.a())[0]).x1, 100, 0.5);
 }
 
+// With shapes in the background layer a new text goes to layer 0 with a background z-order,
+// on the board that made it and on the peer's; otherwise to layer 1 among the strokes.
+TEST(TextState, BackgroundLayerSwitchPlacesNewTexts)
+{
+    for (const bool background : {false, true}) {
+        SCOPED_TRACE(background);
+        Pair p;
+        onRender([&] {
+            p.a().getGlobalProperty()->shape2dInBgLayer = background;
+            p.b().getGlobalProperty()->shape2dInBgLayer = background;
+        });
+        p.tool(1056);
+        p.drag({{100, 100}, {150, 140}, {200, 180}, {200, 180}});
+        for (Brush2::BrushView* v : {&p.a(), &p.b()}) {
+            auto shapes = Pair::shapes(*v);
+            ASSERT_EQ(shapes.size(), 1u);
+            int layer = -1, z = -1;
+            onRender([&] {
+                layer = shapes[0]->getLayerType();
+                z = shapes[0]->getZIndex();
+            });
+            EXPECT_EQ(layer, background ? 0 : 1);
+            if (background)
+                EXPECT_TRUE(z > effects::LEVEL_BACKGROUND && z < effects::LEVEL_MASK) << z;
+            else
+                EXPECT_GT(z, effects::LEVEL_BRUSH);
+        }
+    }
+}
+
 namespace {
 void sendTextUpdate(Pair& p, const std::string& id, std::vector<TextStyleEvent> styles, bool revert,
                     const std::string& data = "hello", bool visible = true)
