@@ -1700,6 +1700,69 @@ TEST(TextState, AClickThatEndsATextPlacesNone)
     EXPECT_EQ(Pair::ids(p.b()), Pair::ids(p.a()));
 }
 
+// One pointer drives the text tool: a second finger's press, moves and release while the first
+// is down neither reach the history nor the peer, and make no text of their own.
+TEST(TextState, ASecondPointerIsNeitherSentNorKept)
+{
+    Pair p;
+    onRender([&] { p.a().getGlobalProperty()->saveEventHistory = true; });
+    p.tool(1056);
+    const struct {
+        int code;
+        float x, y;
+        int pointer;
+    } steps[] = {{2001, 100, 100, 0}, {2001, 500, 400, 1}, {2002, 520, 420, 1}, {2002, 150, 140, 0},
+                 {2003, 520, 420, 1}, {2002, 200, 180, 0}, {2003, 200, 180, 0}};
+    for (const auto& s : steps) p.motion(s.code, s.x, s.y, s.pointer);
+    std::vector<std::pair<int, int>> sent, kept;
+    for (const auto& s : p.boards.channel->sent()) {
+        BrushProto::Event unit;
+        unit.ParseFromString(s.bytes);
+        if (unit.eventtype() > 2000 && unit.eventtype() < 2999)
+            sent.emplace_back(unit.eventtype(), unit.GetExtension(BrushProto::motionEvent).pointid());
+    }
+    const BrushProto::EventHistory history = p.a().getEventHistory();
+    for (const auto& e : history.events())
+        if (e.eventtype() > 2000 && e.eventtype() < 2999)
+            kept.emplace_back(e.eventtype(), e.GetExtension(BrushProto::motionEvent).pointid());
+    const std::vector<std::pair<int, int>> first{{2001, 0}, {2002, 0}, {2002, 0}, {2003, 0}};
+    EXPECT_EQ(sent, first);
+    EXPECT_EQ(kept, first);
+    ASSERT_EQ(Pair::shapes(p.a()).size(), 1u);
+    EXPECT_EQ(Pair::ids(p.b()), Pair::ids(p.a()));
+    EXPECT_NEAR(frameOf(Pair::shapes(p.a())[0]).x1, 100, 0.5);
+}
+
+// With shapes in the background layer a new text goes to layer 0 with a background z-order,
+// on the board that made it and on the peer's; otherwise to layer 1 among the strokes.
+TEST(TextState, BackgroundLayerSwitchPlacesNewTexts)
+{
+    for (const bool background : {false, true}) {
+        SCOPED_TRACE(background);
+        Pair p;
+        onRender([&] {
+            p.a().getGlobalProperty()->shape2dInBgLayer = background;
+            p.b().getGlobalProperty()->shape2dInBgLayer = background;
+        });
+        p.tool(1056);
+        p.drag({{100, 100}, {150, 140}, {200, 180}, {200, 180}});
+        for (Brush2::BrushView* v : {&p.a(), &p.b()}) {
+            auto shapes = Pair::shapes(*v);
+            ASSERT_EQ(shapes.size(), 1u);
+            int layer = -1, z = -1;
+            onRender([&] {
+                layer = shapes[0]->getLayerType();
+                z = shapes[0]->getZIndex();
+            });
+            EXPECT_EQ(layer, background ? 0 : 1);
+            if (background)
+                EXPECT_TRUE(z > effects::LEVEL_BACKGROUND && z < effects::LEVEL_MASK) << z;
+            else
+                EXPECT_GT(z, effects::LEVEL_BRUSH);
+        }
+    }
+}
+
 namespace {
 void sendTextUpdate(Pair& p, const std::string& id, std::vector<TextStyleEvent> styles, bool revert,
                     const std::string& data = "hello", bool visible = true)

@@ -340,6 +340,34 @@ TEST_F(SettingsDialogTest, RoomModeRows)
     EXPECT_TRUE(open()->radioButton25Member->isChecked());
 }
 
+// The view-layout choice goes to the gallery through the UI hub: nine, or the meeting's own
+// maximum; a room change to the teaching mode hides the choice and one back shows it again.
+TEST_F(SettingsDialogTest, LayoutChoiceReachesTheHubAndFollowsTheRoomMode)
+{
+    CommandHub hub;
+    QUIService::setInstance(&hub);
+    QSignalSpy sizes(&hub, &QUIService::SgnMaxMemberPerPageChanged);
+    g_meeting.n = 16;
+    SettingsDialog* d = open();
+    d->show();
+    ASSERT_FALSE(d->radioButton25Member->isHidden());
+    QTest::mouseClick(d->radioButton25Member, Qt::LeftButton);
+    QTest::mouseClick(d->radioButton9Member, Qt::LeftButton);
+    ASSERT_EQ(sizes.count(), 2);
+    EXPECT_EQ(sizes.at(0).at(0).toInt(), 16);
+    EXPECT_EQ(sizes.at(1).at(0).toInt(), 9);
+    const struct {
+        int mode;
+        bool shown;
+    } modes[] = {{2, false}, {1, true}};
+    for (const auto& m : modes) {
+        d->onRoomModeChanged(m.mode, false);
+        EXPECT_EQ(!d->radioButton9Member->isHidden(), m.shown) << m.mode;
+        EXPECT_EQ(!d->label_12->isHidden(), m.shown) << m.mode;
+    }
+    QUIService::setInstance(nullptr);
+}
+
 TEST_F(SettingsDialogTest, GeneralOptionsFollowTheContextsAndRoomMode)
 {
     CommandHub hub;
