@@ -491,6 +491,23 @@ TEST(PathEmitter, CurvesNeedFourPointsAndCarryTimeOffsets)
     EXPECT_GT(r.bursts.size(), 6u);
 }
 
+// A straight curve of a whole number of thresholds bursts once per threshold, the last at its end
+// point with offset 0, however the steps round (ten steps of 0.1f sum past 1).
+TEST(PathEmitter, CurvesOfWholeStepsBurstAtTheirEnd)
+{
+    for (int n : {2, 3, 6, 10, 20, 49}) {
+        Recorder r;
+        r.setThreshold(10);
+        r.moveTo(0, 0, 0);
+        // Midpoint 2.5·n to midpoint 12.5·n: n thresholds of path.
+        for (int i = 1; i < 4; ++i) r.bezierTo(5.0f * static_cast<float>(n * i), 0, 16);
+        ASSERT_EQ(r.bursts.size(), static_cast<size_t>(n)) << n;
+        EXPECT_NEAR(r.bursts.back()[0], 12.5f * static_cast<float>(n), 1e-3) << n;
+        EXPECT_NEAR(r.bursts.back()[3], 0, 1e-6) << n;
+        EXPECT_EQ(r.getLastPoint().x, r.bursts.back()[0]) << n;
+    }
+}
+
 // A peer's pointer may jump any distance: a line or a curve spreads at most a bounded number of
 // bursts over it and ends (a curve step small enough would no longer move a float on).
 TEST(PathEmitter, FarJumpsGiveABoundedNumberOfBursts)

@@ -262,9 +262,11 @@ void Emitter::bezierTo(float x, float y, int time)
     const float span = (m_first ? p0.z + p1.z + p2.z + p3.z : p2.z + p3.z) / 1000.0f;
     m_first = false;
     const float dt = span / n;
-    float offset = span - dt;
     glm::vec2 last = m_lastPoint;
-    for (float s = step; s <= 1.0f; s += step, offset -= dt) {
+    // Counted, not summed: ten steps of 0.1f sum past 1 and would lose the burst at the end.
+    for (int k = 1; k <= n; ++k) {
+        const float s = k == n ? 1.0f : static_cast<float>(k) * step;
+        const float offset = span - static_cast<float>(k) * dt;
         const float u = 1 - s;
         const float a = u * u * u, b = 3 * u * u * s, c = 3 * u * s * s, d = s * s * s;
         last = {a * m1.x + b * p1.x + c * p2.x + d * m2.x, a * m1.y + b * p1.y + c * p2.y + d * m2.y};
