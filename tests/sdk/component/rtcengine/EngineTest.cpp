@@ -871,6 +871,34 @@ TEST_F(EngineTest, AStopOrPauseBeforeTheQueuedStartHasRunIsKept)
     }
 }
 
+// A meeting's end resets the recorder at once while its last start may still wait on the working
+// queue: the reset comes after that start, so the next folder's first segment is numbered 0 (the
+// name its row and the transcoder look for), never 1 behind a segment of the last folder.
+TEST_F(EngineTest, AResetAfterAQueuedStartLeavesTheNextFolderNumberedFromZero)
+{
+    namespace RecorderApi = zuv::recorder::RecorderApi;
+    const std::string layout = R"({"resolution_x":1280,"resolution_y":720,"layout":[{"stream_id":"s-cam",)"
+                               R"("nickname":"n","left":0,"top":0,"width":1,"height":1}]})";
+    QTemporaryDir last, next;
+    ASSERT_TRUE(last.isValid() && next.isValid());
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().post([opened] { opened.wait(); });
+    ASSERT_EQ(engine->startRecording(false, "", last.path().toStdString() + "/", layout), 0);
+    engine->stopRecordingAtEnd();
+    ZuvRtcEngine::resetRecording();
+    gate.set_value();
+    settle();
+    ASSERT_EQ(engine->startRecording(false, "", next.path().toStdString() + "/", layout), 0);
+    settle();
+    EXPECT_TRUE(RecorderApi::IsRecording());
+    EXPECT_EQ(engine->stopRecordind(), 0);
+    EXPECT_TRUE(QFile::exists(next.filePath("video_layout_0.bin")));
+    EXPECT_FALSE(QFile::exists(next.filePath("video_layout_1.bin")));
+    ZuvRtcEngine::resetRecording();
+    settle();
+}
+
 // Clearing takes every remote stream out in order, each told as its own removal would be.
 TEST_F(EngineTest, ClearingTheRemoteStreamsRemovesEachInOrder)
 {

@@ -170,10 +170,13 @@ int ZuvRtcEngine::updateMultistreamLayoutInfo(const std::string& layout)
     return 0;
 }
 
+// Behind any start still waiting on the working queue: run before it, the reset let that start
+// open segment 0 again in the last folder (over its first segment's files) and number the next
+// folder's first segment 1. Needs no engine: the meeting may have ended.
 void ZuvRtcEngine::resetRecording()
 {
     rtcLog("[resetRecording] in");
-    RecorderApi::Reset();
+    adapter::ZUVRTCManager::shareInstance()->engineWorkingQueue().post([] { RecorderApi::Reset(); });
 }
 
 int ZuvRtcEngine::notifyLocalRecordBegin()
