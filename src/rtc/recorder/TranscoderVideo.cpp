@@ -665,8 +665,11 @@ int Transcoder::RunVideoLane(int i, VideoLane& lane)
     if (!quit && !passedLastRun) {
         const bool stoppedWhilePaused = !s.pauses.empty() && s.pauses.back().time_pause_end == s.time_stop;
         if (!stoppedWhilePaused) {
+            // A pause after the last picture comes out of the fill too, or the pictures
+            // would run on past the sound by the whole pause.
             VideoRecordFrame ending;
-            ending.timestamp = s.time_stop - removed;
+            ending.timestamp = s.time_stop;
+            AdjustFrameForPauses(i, ending.timestamp, ending.duration, removed, previous.timestamp);
             ending.duration = ending.timestamp - previous.timestamp;
             const int r = InterpolateVideoFrames(i, lane, ending, previous, canvas, output);
             if (r < 0) {

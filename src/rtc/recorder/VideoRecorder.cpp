@@ -10,7 +10,7 @@ namespace zuv::recorder {
 
 VideoRecorder::VideoRecorder()
     : m_observers(std::make_unique<RecorderObserverList>()), m_writer(WriteRecordedFrame),
-      m_queue(std::make_unique<platform::SerialQueue>("video_recorder"))
+      m_now(WallClockMs), m_queue(std::make_unique<platform::SerialQueue>("video_recorder"))
 {
 }
 
@@ -24,6 +24,12 @@ void VideoRecorder::SetFrameWriter(FrameWriter writer)
 {
     std::lock_guard lock(m_singleFileMutex);
     m_writer = writer ? std::move(writer) : FrameWriter(WriteRecordedFrame);
+}
+
+void VideoRecorder::SetClock(std::function<std::int64_t()> now)
+{
+    std::lock_guard lock(m_frameMutex);
+    m_now = now ? std::move(now) : std::function<std::int64_t()>(WallClockMs);
 }
 
 void VideoRecorder::SetWriteFailureHandler(std::function<void()> handler)
@@ -45,7 +51,6 @@ int VideoRecorder::Start(bool single, const std::string& main_stream_id, const s
     m_framesAdded = 0;
     m_framesFlushed = 0;
     m_lastTimestamp = m_segmentStart = time_start;
-    m_offset = 0;
     m_writeFailed = false;
     m_openSegment = ++m_starts;
     if (!m_observers) {
@@ -186,7 +191,7 @@ int VideoRecorder::Reset()
     m_writtenCounts.clear();
     m_keySeen = false;
     m_single = true;
-    m_lastTimestamp = m_offset = m_segmentStart = 0;
+    m_lastTimestamp = m_segmentStart = 0;
     m_mainStreamId.clear();
     m_folder.clear();
     ZUV_RTC_LOG(Info, "VideoRecorder::Reset: leave");
@@ -286,7 +291,7 @@ bool VideoRecorder::GetStreamWritable(const std::string& stream_id)
 
 int VideoRecorder::SetFrameTimestamp(VideoRecordFrame& frame, std::int64_t entry_time)
 {
-    std::int64_t last = m_lastTimestamp, offset = m_offset;
+    std::int64_t last = m_lastTimestamp;
     if (!m_single) {
         std::lock_guard m(m_mapMutex);
         auto it = m_streams.find(frame.stream_id);
@@ -295,9 +300,10 @@ int VideoRecorder::SetFrameTimestamp(VideoRecordFrame& frame, std::int64_t entry
             return -1;
         }
         last = it->second->last_timestamp;
-        offset = it->second->offset;
     }
-    const std::int64_t t = entry_time - offset;
+    // The plain clock, as the sound's: taking the recorder's own time off the stamps put the
+    // pictures ahead of the sound by about half a second an hour.
+    const std::int64_t t = entry_time;
     const std::int64_t d = t - last;
     if (d > 0) {
         frame.duration = d;
@@ -312,11 +318,10 @@ int VideoRecorder::SetFrameTimestamp(VideoRecordFrame& frame, std::int64_t entry
     return 0;
 }
 
-void VideoRecorder::UpdateTimestampStat(std::int64_t timestamp, std::int64_t spent, const std::string& stream_id)
+void VideoRecorder::UpdateTimestampStat(std::int64_t timestamp, const std::string& stream_id)
 {
     if (m_single) {
         m_lastTimestamp = timestamp;
-        m_offset += spent;
         return;
     }
     std::lock_guard m(m_mapMutex);
@@ -326,7 +331,6 @@ void VideoRecorder::UpdateTimestampStat(std::int64_t timestamp, std::int64_t spe
         return;
     }
     it->second->last_timestamp = timestamp;
-    it->second->offset += spent;
 }
 
 void VideoRecorder::UpdateMaxSizeKeyFrame(const VideoRecordFrame& frame)
@@ -347,7 +351,7 @@ void VideoRecorder::UpdateMaxSizeKeyFrame(const VideoRecordFrame& frame)
 void VideoRecorder::AddOneFrame(const RecordedImage& image, const std::string& stream_id)
 {
     std::lock_guard lock(m_frameMutex);
-    const std::int64_t entry = WallClockMs();
+    const std::int64_t entry = m_now();
     if (m_single) {
         if (!m_keySeen) {
             if (!image.key) return;
@@ -382,7 +386,7 @@ void VideoRecorder::AddOneFrame(const RecordedImage& image, const std::string& s
         ++stat->frame_count;
     }
     ++m_framesAdded;
-    UpdateTimestampStat(frame->timestamp, WallClockMs() - entry, stream_id);
+    UpdateTimestampStat(frame->timestamp, stream_id);
     UpdateMaxSizeKeyFrame(*frame);
     // The segment's mode goes with the write: a next Start may change it while this one waits.
     m_queue->post([this, segment = m_openSegment.load(), single = m_single,

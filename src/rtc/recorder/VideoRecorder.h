@@ -49,6 +49,8 @@ public:
     void SetFrameWriter(FrameWriter writer);
     // Called once per segment, on the writer queue, when a frame cannot be written.
     void SetWriteFailureHandler(std::function<void()> handler);
+    // The clock pictures are stamped by (wall-clock ms); tests drive it.
+    void SetClock(std::function<std::int64_t()> now);
     // Tests shorten how long a stop waits for queued writes.
     void SetDrainBound(std::chrono::milliseconds bound) { m_drainBound = bound; }
 
@@ -59,14 +61,13 @@ private:
         FILE* info = nullptr;
         FILE* stream = nullptr;
         std::int64_t last_timestamp = 0;
-        std::int64_t offset = 0;
         std::mutex file_mutex;
     };
 
     int UpdateStreamStats(const std::string& stream_id, bool is_key);
     bool GetStreamWritable(const std::string& stream_id);
     int SetFrameTimestamp(VideoRecordFrame& frame, std::int64_t entry_time);
-    void UpdateTimestampStat(std::int64_t timestamp, std::int64_t spent, const std::string& stream_id);
+    void UpdateTimestampStat(std::int64_t timestamp, const std::string& stream_id);
     void UpdateMaxSizeKeyFrame(const VideoRecordFrame& frame);
     void WriteTask(std::unique_ptr<VideoRecordFrame> frame, std::uint64_t segment, bool single);
     void ReportWriteFailure();
@@ -92,8 +93,9 @@ private:
     std::uint64_t m_starts = 0;
     std::atomic<std::uint64_t> m_openSegment{0};
     std::vector<std::uint64_t> m_writtenCounts;
-    std::int64_t m_lastTimestamp = 0, m_offset = 0, m_segmentStart = 0;
+    std::int64_t m_lastTimestamp = 0, m_segmentStart = 0;
     FrameWriter m_writer;
+    std::function<std::int64_t()> m_now;
     std::function<void()> m_onWriteFailure;
     std::atomic<bool> m_writeFailed{false};
     std::atomic<std::chrono::milliseconds> m_drainBound{std::chrono::milliseconds(10000)};

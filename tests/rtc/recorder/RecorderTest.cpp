@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -14,6 +15,7 @@
 #include "RecorderUtils.h"
 #include "RecordingFixture.h"
 #include "Transcoder.h"
+#include "VideoRecorder.h"
 #include "VideoTmpFiles.h"
 #include "platform/media/TestPattern.h"
 
@@ -689,5 +691,41 @@ TEST_F(RecorderRoad, TheSoundHoldsTheTimeWhenItsThreadIsLate)
         EXPECT_EQ(words.front(), base + c.steps.front().at);
         EXPECT_GE(words[words.size() - 2], base + c.stopAt);
         EXPECT_LE(words[words.size() - 2], base + c.stopAt + 60) << "the sound runs behind the pictures";
+    }
+}
+
+// Pictures are stamped by the plain clock the sound is timed by, in either mode: the time the
+// recorder spends copying a picture (40 ms here, on every reading of the clock) is not taken off
+// later stamps, which would run ahead of the sound by all of it over a long recording.
+TEST_F(RecorderRoad, PicturesAreStampedByThePlainClock)
+{
+    for (const bool single : {true, false}) {
+        SCOPED_TRACE(single ? "single stream" : "several streams");
+        fs::remove_all(tmp);
+        fs::create_directories(tmp);
+        VideoRecorder video;
+        std::mutex m;
+        std::vector<std::pair<std::int64_t, std::int64_t>> stamps;  // timestamp, duration
+        video.SetFrameWriter([&](FILE*, FILE*, const VideoRecordFrame& f) {
+            std::lock_guard lock(m);
+            stamps.emplace_back(f.timestamp, f.duration);
+            return 0;
+        });
+        const std::int64_t start = 1'800'000'000'000;
+        std::atomic<std::int64_t> now{start};
+        video.SetClock([&now] { return now.fetch_add(40); });
+        ASSERT_EQ(video.Start(single, "cam", tmp, start), 0);
+        const std::vector<std::uint8_t> bytes(64, 1);
+        for (int k = 1; k <= 20; ++k) {
+            now = start + 100 * k;
+            video.AddOneFrame(RecordedImage{bytes.data(), bytes.size(), k == 1, 320, 240}, "cam");
+        }
+        ASSERT_EQ(video.Stop(), 0);
+        std::lock_guard lock(m);
+        ASSERT_EQ(stamps.size(), 20u);
+        for (int k = 1; k <= 20; ++k) {
+            EXPECT_EQ(stamps[k - 1].first, start + 100 * k) << k;
+            EXPECT_EQ(stamps[k - 1].second, 100) << k;
+        }
     }
 }

@@ -170,6 +170,13 @@ TEST_F(Transcode, SingleStreamSegmentsFillGapsAndCutPauses)
     fx.segment(Summary(1, U, U + 26000, {{U + 10000, U + 25000}}, 320, 240, times1.size()));
     fx.audio(1, U, 10000);
     fx.audio(1, U + 25000, 1000);
+    // Segment 2: pictures to 3 s, then a pause from 3.5 s to 9.5 s and the stop at 12 s.
+    const std::int64_t W = T + 200000;
+    const std::vector<std::int64_t> times2 = Every(W, W + 3000, 100);
+    fx.frames(2, -1, "cam", times2);
+    fx.segment(Summary(1, W, W + 12000, {{W + 3500, W + 9500}}, 320, 240, times2.size()));
+    fx.audio(2, W, 3500);
+    fx.audio(2, W + 9500, 2500);
 
     Transcoder t;
     const Run r = run(t);
@@ -212,6 +219,15 @@ TEST_F(Transcode, SingleStreamSegmentsFillGapsAndCutPauses)
     EXPECT_NEAR(seg1.duration_s, 11.0, 0.15);  // 26 s less the 15 s pause
     EXPECT_TRUE(Near(seg1.video()->pts_ms, 10010.0));
     EXPECT_TRUE(fs::exists(out + "rec_1.mp3"));
+
+    // The pause after the last picture is cut from the ending fill as from the sound: both
+    // end at 6 s (the fill's last default picture at 5.1 s, a second at most before).
+    const MediaFacts seg2 = Probe(out + "rec_2.mp4");
+    ASSERT_TRUE(seg2.opened && seg2.video() && seg2.audio());
+    EXPECT_NEAR(seg2.audio()->duration_s, 6.0, 0.1);
+    EXPECT_NEAR(seg2.duration_s, 6.0, 0.15);
+    ASSERT_FALSE(seg2.video()->pts_ms.empty());
+    EXPECT_NEAR(seg2.video()->pts_ms.back(), 5100.0, 1.0);
 }
 
 TEST_F(Transcode, CompositeSegmentStepsLabelsAndPause)
