@@ -1,6 +1,7 @@
 #include "ConferenceManager.h"
 
 #include <BreakoutHelper.h>
+#include <QUIService.h>
 #include <dispatch/MainQueue.h>
 
 #include <QCoreApplication>
@@ -237,6 +238,12 @@ void ConferenceManager::reInit()
     m_reconnecting = false;
     m_roomMode = 1;
     m_joinCompleted = false;
+    // The device module outlives the meeting: computer audio the last meeting disconnected would
+    // leave this one unheard, with its microphone swapped for the join-audio button.
+    if (!Singleton<AppData>::instance()->pcAudioConnected) {
+        if (m_audioController) m_audioController->connectComputerAudio();
+        if (QUIService* ui = QUIService::getInstance()) ui->notifyPCAudioConnected();
+    }
 }
 
 QString ConferenceManager::currentLanguage() const

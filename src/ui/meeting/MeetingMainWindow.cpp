@@ -113,6 +113,9 @@ MeetingMainWindow::MeetingMainWindow(std::unique_ptr<MeetingServices> services, 
     Singleton<AppData>::instance()->modalWidgetParent = this;
     // Each meeting window hears the participants' recording requests again.
     Singleton<AppData>::instance()->ignoreCloudRecordRequests = false;
+    // Nor is it in full screen, whatever the last window was in when it went: a share from someone
+    // else would keep the grid, as if full screen had its speakers floating already.
+    Singleton<AppData>::instance()->fullScreen = false;
     currentWindow() = this;
     initWidgets();
     m_services->resetMeetingServices();

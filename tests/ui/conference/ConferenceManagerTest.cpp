@@ -404,6 +404,22 @@ TEST_F(ConferenceFixture, ComputerAudioIsOfferedBeforeTheMicrophone)
                                                     "ui.pcAudioConnected", "unMuteAudio(me-pc)"}));
 }
 
+// Computer audio the last meeting disconnected is joined again as the next meeting's window comes
+// (with a reInit): the device module still played silence and kept the microphone shut.
+TEST_F(ConferenceFixture, TheNextMeetingStartsWithComputerAudio)
+{
+    const struct {
+        bool connected;
+        std::vector<std::string> told;
+    } cases[] = {{true, {}}, {false, {"connectComputerAudio", "ui.pcAudioConnected"}}};
+    for (const auto& c : cases) {
+        Singleton<AppData>::instance()->pcAudioConnected = c.connected;
+        log.take();
+        cm->reInit();
+        EXPECT_EQ(log.take(), c.told) << "connected " << c.connected;
+    }
+}
+
 TEST_F(ConferenceFixture, AcceptingARequestToSpeakRaisesTheHandOnce)
 {
     audio.answer = ZUVSDK::SDKERR_OFF_STAGE;

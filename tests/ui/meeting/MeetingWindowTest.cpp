@@ -1060,6 +1060,24 @@ TEST_F(MeetingWindowTest, FullScreenAndBack)
     EXPECT_EQ(appData->currentVideoLayout, before);
 }
 
+// A meeting whose window went while in full screen leaves the next one's window out of it: the
+// next one's first share from someone else still moves the speakers out of the grid.
+TEST_F(MeetingWindowTest, AWindowClosedInFullScreenLeavesTheNextMeetingOutOfIt)
+{
+    start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->onFullScreenBtnClicked(true);
+    ASSERT_TRUE(waitFor([&] { return window->isFullScreen(); }));
+    delete window;
+    window = new MeetingMainWindow(std::make_unique<FakeMeetingServices>(&st));
+    start();
+    AppData* appData = Singleton<AppData>::instance();
+    EXPECT_FALSE(appData->fullScreen);
+    ASSERT_EQ(appData->currentVideoLayout, int(VideoLayoutGrid));
+    window->leftPanel()->handleUserShareStatusChanged(4, "ann");
+    EXPECT_NE(appData->currentVideoLayout, int(VideoLayoutGrid)) << "the share was taken for one in full screen";
+}
+
 namespace {
 // A view that takes every key and click itself, as the video's own view does (it pans by dragging).
 class EatsKeysAndClicks : public QWidget {
