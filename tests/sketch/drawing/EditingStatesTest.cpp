@@ -531,8 +531,9 @@ TEST(UpdateShapeFrameState, WaitsWhileTheSenderStillPresses)
 }
 
 // A closing frame held to the minimum size: a peer's drag is taken as it left (threshold 1),
-// the board's own user is held to the shape's own threshold; a turn within 0.0001 is no turn,
-// and a frame naming no shape here still brings its child frames.
+// the board's own user is held to the shape's own threshold; a frame refused as too small
+// moves the shape, at its size, to the frame's start; a turn within 0.0001 is no turn, and a
+// frame naming no shape here still brings its child frames.
 TEST(UpdateShapeFrameState, ThresholdTurnAndChildFrames)
 {
     Pair p;
@@ -541,16 +542,19 @@ TEST(UpdateShapeFrameState, ThresholdTurnAndChildFrames)
     struct Case {
         const char* what;
         bool onPeer;      // applied in A's context on board B, else in A's own context on A
+        float startX;
         float endX;       // 0.102: two units wide
         float degree;
         bool asChild;     // the frame rides under a frame of a shape that is not there
-        float wantX2, wantRotate;
+        float wantX1, wantX2, wantRotate;
     };
     const Case cases[] = {
-        {"peer, tiny", true, 0.102f, 0, false, 102, 0},
-        {"own, tiny", false, 0.102f, 0, false, 200, 0},
-        {"peer, turn below 0.0001", true, 0.4f, 0.00005f, false, 400, 0},
-        {"peer, child of a missing shape", true, 0.4f, 0, true, 400, 0},
+        {"peer, tiny", true, 0.1f, 0.102f, 0, false, 100, 102, 0},
+        {"own, tiny", false, 0.1f, 0.102f, 0, false, 100, 200, 0},
+        {"own, tiny, elsewhere", false, 0.3f, 0.302f, 0, false, 300, 400, 0},
+        {"peer, below one unit, elsewhere", true, 0.3f, 0.3005f, 0, false, 300, 400, 0},
+        {"peer, turn below 0.0001", true, 0.1f, 0.4f, 0.00005f, false, 100, 400, 0},
+        {"peer, child of a missing shape", true, 0.1f, 0.4f, 0, true, 100, 400, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -565,7 +569,7 @@ TEST(UpdateShapeFrameState, ThresholdTurnAndChildFrames)
             s2d->updateAnchors();
             s2d->rebuild();
             ShapeFrame f("r1");
-            f.setStartX(0.1f);
+            f.setStartX(c.startX);
             f.setStartY(0.2f);
             f.setEndX(c.endX);
             f.setEndY(0.4f);
@@ -581,6 +585,7 @@ TEST(UpdateShapeFrameState, ThresholdTurnAndChildFrames)
             UpdateShapeFrameState(nullptr).updateFrame(context, frames);
             rotate = s2d->getRotate();
         });
+        EXPECT_NEAR(frameOf(shape).x1, c.wantX1, 1e-2);
         EXPECT_NEAR(frameOf(shape).x2, c.wantX2, 1e-2);
         EXPECT_NEAR(rotate, c.wantRotate, 1e-7);
     }

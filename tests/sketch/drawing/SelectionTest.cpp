@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -406,6 +407,32 @@ TEST(ClipboardOperations, CopyPasteCutAndDelete)
     EXPECT_EQ(p.page().size(), 1u);
     p.undo();
     EXPECT_EQ(p.page().size(), 2u);
+}
+
+// A lassoed pair is one combination; its paste puts copies of both shapes on the page beside
+// the copied frame. Undo takes every copy away and gives the lasso back; redo returns them.
+TEST(ClipboardOperations, PasteOfAMultipleSelectionUndoesWhole)
+{
+    Page p;
+    p.rect(100, 100, 150, 150);
+    p.rect(200, 100, 250, 150);
+    p.pair.tool(1001, 1);
+    p.pair.drag({{50, 50}, {300, 50}, {300, 200}, {50, 200}, {50, 60}, {50, 60}});
+    const Shapes lassoed = p.pair.selected(p.ctx());
+    ASSERT_EQ(lassoed.size(), 1u);
+    ASSERT_EQ(lassoed[0]->getShapeType(), 1012);
+    const Shapes before = p.page();
+    p.push([&] { return std::make_shared<CopyOperation>(p.ctx()); });
+    p.push([&] { return std::make_shared<PasteOperation>(p.ctx()); });
+    const Shapes pasted = p.page();
+    ASSERT_EQ(pasted.size(), 5u);  // both shapes, their two copies and the copied frame
+    p.undo();
+    EXPECT_EQ(p.page(), before);
+    EXPECT_EQ(p.pair.selected(p.ctx()), lassoed);
+    p.redo();
+    Shapes again = p.page();
+    EXPECT_EQ(std::set<std::shared_ptr<Shape>>(again.begin(), again.end()),
+              std::set<std::shared_ptr<Shape>>(pasted.begin(), pasted.end()));
 }
 
 TEST(UpdateOperations, TextStyleUndoTakesTheFirstRun)

@@ -70,6 +70,10 @@ struct LuaState {
     bin::CScriptHandle h;
 };
 
+// One class on a registered super class, one on a name nobody registered.
+bin::CClassExporter childOfPoint("PointWrapper", "ChildOfPointWrapper", {});
+bin::CClassExporter orphanClass("NoSuchWrapper", "OrphanWrapper", {});
+
 }  // namespace
 
 TEST(ScriptExporters, ModulesAndClassesFromLua)
@@ -105,6 +109,26 @@ TEST(ScriptExporters, ModulesAndClassesFromLua)
               1);
     EXPECT_EQ(s.eval("fns"), "__bin_gc,getX,getY,imported,setX,setY");
     EXPECT_EQ(s.eval("bin_types.PointWrapper.type"), "class");
+}
+
+TEST(ScriptExporters, AClassWithAnUnknownSuperClassIsAnErrorAndTheStateLives)
+{
+    LuaState s;
+    EXPECT_EQ(s.eval("exporterManager.exportClass('ChildOfPointWrapper') and "
+                     "rawequal(bin_types.ChildOfPointWrapper.super, bin_types.PointWrapper) and "
+                     "type(bin_types.ChildOfPointWrapper.getX)"),
+              "function");
+    Log log;
+    // Twice: a first failure must not leave a class that passes as made.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(s.eval("exporterManager.exportClass('OrphanWrapper')"), "false");
+        EXPECT_EQ(s.eval("bin_types.OrphanWrapper"), "nil");
+    }
+    ASSERT_EQ(log.count("LuaError"), 2);
+    EXPECT_NE(log.lines[0].find("OrphanWrapper: super class NoSuchWrapper is not registered"), std::string::npos);
+    EXPECT_EQ(lua_getfield(s.L(), LUA_REGISTRYINDEX, "OrphanWrapper"), LUA_TNIL);
+    lua_pop(s.L(), 1);
+    EXPECT_EQ(s.eval("1 + 1"), "2");
 }
 
 TEST(ScriptProxies, OneProxyPerObjectAndDeadOnesAnswerNothing)

@@ -60,15 +60,23 @@ void PasteOperation::exec()
     selection->restoreSelectionFrom(m_pastedShapes);
 }
 
+// A pasted multiple selection is a combination that owns copies of its shapes, put on the page
+// beside it: they go and come back with it, or an undone paste leaves them behind.
 void PasteOperation::reExec()
 {
-    for (const auto& shape : m_pastedShapes) m_context->addShape(shape, false);
+    for (const auto& shape : m_pastedShapes) {
+        m_context->addShape(shape, false);
+        if (auto* combination = dynamic_cast<ShapeCombination*>(shape.get())) combination->rebuildChild();
+    }
     m_context->getSelectionManager()->restoreSelectionFrom(m_pastedShapes);
 }
 
 void PasteOperation::unExec()
 {
-    for (const auto& shape : m_pastedShapes) m_context->removeShape(shape);
+    for (const auto& shape : m_pastedShapes) {
+        m_context->removeShape(shape);
+        if (auto* combination = dynamic_cast<ShapeCombination*>(shape.get())) combination->destoryChild();
+    }
     m_context->getSelectionManager()->restoreSelectionFrom(m_previousSelection);
 }
 

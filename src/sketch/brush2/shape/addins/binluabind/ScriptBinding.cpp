@@ -246,7 +246,13 @@ int CClassExporter::Export(lua_State* L, const char* ns)
         lua_setfield(L, -2, "imported");
         if (m_pszSuperName) {
             ScriptExporterManager()->ExportClass(m_pszSuperName, L, ns);
-            lua_getfield(L, LUA_REGISTRYINDEX, m_pszSuperName);
+            if (lua_getfield(L, LUA_REGISTRYINDEX, m_pszSuperName) != LUA_TTABLE) {
+                // A half-made class would pass as whole on the next export: take it back.
+                lua_pushnil(L);
+                lua_setfield(L, LUA_REGISTRYINDEX, m_pszClassName);
+                LOG_MESSAGE("class %s: super class %s is not registered", m_pszClassName, m_pszSuperName);
+                return 0;
+            }
             lua_pushvalue(L, -1);
             lua_setfield(L, -3, "super");
             setMetatableWithoutFinaliser(L, -2);

@@ -180,7 +180,8 @@ void UpdateShapeFrameState::updateFrame(BrushContext* context, BVector<ShapeFram
             shape->beforeModify(9);
             shape->setBounds(start, end);
             shape->updateAnchors();
-            shape->afterModify(9, true);
+            // Asked once: a refusal has already put the old frame back, so a second asking
+            // always passed and the refused frame never fell back to a move.
             if (!shape->afterModify(9, true)) {
                 const Point topLeft = shape->getAnchorPoint(5);
                 shape->move(start.x - topLeft.x, start.y - topLeft.y);
