@@ -245,6 +245,8 @@ void BrushView::reset(tagEventSource source)
     for (auto& [id, p] : properties) delete p;
     properties.clear();
     for (const std::string& id : ids) properties[id] = new BrushProperty();
+    // The histories went with the pages: the host's undo and redo must not stay lit.
+    reportUndoState();
     std::lock_guard lists(m_listMutex);
     eventHistory.Clear();
     // What late joiners are brought to described the board just emptied; a replay or an opened
@@ -1278,6 +1280,7 @@ bool BrushView::triggerEventNotInState(Event* event)
         case NET_EVENT_HISTORY_END:
             syncState = 2;
             m_stateNotifyBiz.onSyncHistoryState(SYNC_HISTORY_END);
+            reportUndoState();
             BrushLog::w(kTag, "recv NET_EVENT_HISTORY_END");
             return true;
         default:
@@ -1603,6 +1606,15 @@ bool BrushView::replayStalled(int64_t now) const
     return now > m_replayStallAfter.load(std::memory_order_relaxed);
 }
 
+// The replay's and the opening's own steps fill the histories while every report is held back,
+// and the history keeps what it would have said: the host hears it once they end.
+void BrushView::reportUndoState()
+{
+    if (!m_curScene || isSyncingHistory() || isOpeningPorject()) return;
+    m_stateNotifyBiz.resetEvent(EVENT_SOURCE_LOCAL, m_uuid, false);
+    m_curScene->refreshUndoRedoClean();
+}
+
 void BrushView::endReplay()
 {
     {
@@ -1888,6 +1900,7 @@ void BrushView::doNetEvent(const std::string& clientUuid, Event* event, bool reg
             if (syncState.load() != 0) {
                 syncState = 2;
                 m_stateNotifyBiz.onSyncHistoryState(SYNC_HISTORY_END);
+                reportUndoState();
             }
             BrushLog::w(kTag, "recv NET_EVENT_HISTORY_END %d", syncState.load());
             return;

@@ -307,6 +307,9 @@ private:
     void updateSlideSize(float width, float height);
     void runSaveTask();
     void endReplay();
+    // Tells the host what undo and redo can do on the page shown, unless a replay or an opening
+    // still holds reports back.
+    void reportUndoState();
     bool replayStalled(int64_t now) const;
     std::function<void()> weakTask(std::function<void(BrushView&)> fn);
 

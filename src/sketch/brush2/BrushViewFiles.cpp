@@ -306,6 +306,7 @@ int BrushView::openSnapshot(std::string snapshotPath, std::string eventPath)
     m_stateNotifyBiz.setSuppressed(isSyncingHistory());
     BrushLog::w(kTag, "BrushView::openSnapshot deserialize end");
     callbackAllProperty();
+    reportUndoState();
     return 1;
 }
 
@@ -465,6 +466,7 @@ int BrushView::openProject(std::string path, bool isSend)
         // A page slide begun before the open would play over the opened board.
         if (m_isPageAnimating) endPageAnimation();
         m_isOpeningProject = false;
+        reportUndoState();
     }
     waitPendingIo();
     BrushLog::w(kTag, "EventLog BrushView::openProject - end - event count = %d",
