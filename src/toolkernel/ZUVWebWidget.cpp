@@ -152,6 +152,12 @@ ZUVWebWidget::ZUVWebWidget(QWidget* parent, const QString&, const QString&, QSiz
     connect(m_view, &WebView::navigationFinished, this, &ZUVWebWidget::onFinished);
     connect(m_view, &WebView::navigationFailed, this, &ZUVWebWidget::onFailed);
     connect(m_view, &WebView::navigationStopped, this, &ZUVWebWidget::onStopped);
+    connect(m_view, &WebView::renderProcessTerminated, this, [this](bool crashed) {
+        // The page is gone and the view blank; shown as loaded, nothing would lead back to it.
+        if (!crashed) return;
+        qCWarning(lcWebWidget) << "page process ended abnormally";
+        showFailedStatus();
+    });
     connect(m_view, &WebView::progressChanged, this,
             [this](double progress) { showProgress(static_cast<int>(progress * 100)); });
     m_view->setNavigationPolicy([this](const WebView::NavigationAction& action) {

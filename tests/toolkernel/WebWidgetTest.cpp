@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -267,6 +270,22 @@ TEST_F(WebWidget, ALoadThatBringsNothingEndsTheLoadingState)
             EXPECT_EQ(fresh.view()->url().path(), "/second");
         }
     }
+}
+
+TEST_F(WebWidget, APageWhoseProcessDiedShowsTheFailedStateAndReloadBringsItBack)
+{
+    ASSERT_TRUE(load(server.base() + "/second"));
+    const qint64 pid = web.view()->page()->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_NE(pid, qint64(getpid())) << "the page runs in a process of its own";
+    QSignalSpy ended(web.view(), &zuv::platform::WebView::renderProcessTerminated);
+    ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
+    ASSERT_TRUE(waitFor([&] { return ended.count() > 0; }));
+    EXPECT_TRUE(web.isFailedShown()) << "a blank view shown as loaded";
+    QSignalSpy finished(&web, &ZUVWebWidget::sigLoadFinished);
+    web.findChild<QPushButton*>("m_reloadBtn")->click();
+    ASSERT_TRUE(waitFor([&] { return finished.count() > 0 && !web.isFailedShown(); }));
+    EXPECT_EQ(eval("document.body.textContent").toString(), "second");
 }
 
 TEST_F(WebWidget, AFailedHistoryStepDoesNotShowTheFailedState)
