@@ -151,6 +151,13 @@ ZUVWebWidget::ZUVWebWidget(QWidget* parent, const QString&, const QString&, QSiz
                                         [this](const ScriptMessage& m) { onMessage(m); });
     connect(m_view, &WebView::navigationFinished, this, &ZUVWebWidget::onFinished);
     connect(m_view, &WebView::navigationFailed, this, &ZUVWebWidget::onFailed);
+    connect(m_view, &WebView::navigationStopped, this, &ZUVWebWidget::onStopped);
+    connect(m_view, &WebView::renderProcessTerminated, this, [this](bool crashed) {
+        // The page is gone and the view blank; shown as loaded, nothing would lead back to it.
+        if (!crashed) return;
+        qCWarning(lcWebWidget) << "page process ended abnormally";
+        showFailedStatus();
+    });
     connect(m_view, &WebView::progressChanged, this,
             [this](double progress) { showProgress(static_cast<int>(progress * 100)); });
     m_view->setNavigationPolicy([this](const WebView::NavigationAction& action) {
@@ -503,6 +510,19 @@ void ZUVWebWidget::onFailed(const QUrl& url, const QString& error, bool committe
     }
     if (std::exchange(m_historyStep, false)) return;
     showFailedStatus();
+}
+
+void ZUVWebWidget::onStopped(const QUrl& url)
+{
+    // A load that brought nothing (a 204, a download) ends the loading state: the page shown before
+    // is there again; with none yet, the failed state offers Reload. One superseded by another
+    // load leaves that load's state alone.
+    if (m_view->isLoading() || m_progressBar->isHidden()) return;
+    qCInfo(lcWebWidget).noquote() << "navigation stopped" << loggable(url);
+    if (m_loaded)
+        showFinishedStatus();
+    else
+        showFailedStatus();
 }
 
 void ZUVWebWidget::emitLoadFinished()

@@ -138,6 +138,7 @@ private:
     void onMessage(const zuv::platform::ScriptMessage& message);
     void onFinished(const QUrl& url);
     void onFailed(const QUrl& url, const QString& error, bool committed);
+    void onStopped(const QUrl& url);
     void setViewEnabled(bool enabled);
     void gateInput(QObject* object);
 

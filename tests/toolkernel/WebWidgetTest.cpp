@@ -10,11 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -233,6 +237,55 @@ TEST_F(WebWidget, AFailedLoadShowsTheFailedStateAndReloadRecovers)
     EXPECT_FALSE(web.isFailedShown());
     ASSERT_TRUE(waitFor([&] { return finished.count() > 0 && !web.isFailedShown(); }));
     EXPECT_EQ(eval("document.body.textContent").toString(), "back");
+}
+
+TEST_F(WebWidget, ALoadThatBringsNothingEndsTheLoadingState)
+{
+    // A 204 leaves the page shown before, or none: the loading state must not stay for good.
+    server.pages["/nothing"] = "";
+    server.statuses["/nothing"] = "204 No Content";
+    struct Case {
+        const char* name;
+        bool pageBefore;
+        bool failedShown;
+    };
+    for (const Case& c : {Case{"after a page", true, false}, Case{"as the first load", false, true}}) {
+        SCOPED_TRACE(c.name);
+        ZUVWebWidget fresh;
+        fresh.setAllowedOrigins({ZUVWebWidget::originOf(QUrl(server.base()))});
+        fresh.show();
+        if (c.pageBefore) {
+            QSignalSpy finished(&fresh, &ZUVWebWidget::sigLoadFinished);
+            fresh.loadUrl(server.base() + "/second");
+            ASSERT_TRUE(waitFor([&] { return finished.count() > 0; }));
+        }
+        QSignalSpy stopped(fresh.view(), &zuv::platform::WebView::navigationStopped);
+        auto* bar = fresh.findChild<QProgressBar*>();
+        fresh.loadUrl(server.base() + "/nothing");
+        EXPECT_FALSE(bar->isHidden()) << "loading";
+        ASSERT_TRUE(waitFor([&] { return stopped.count() > 0; }));
+        EXPECT_TRUE(bar->isHidden()) << "still loading after the load ended";
+        EXPECT_EQ(fresh.isFailedShown(), c.failedShown);
+        if (c.pageBefore) {
+            EXPECT_EQ(fresh.view()->url().path(), "/second");
+        }
+    }
+}
+
+TEST_F(WebWidget, APageWhoseProcessDiedShowsTheFailedStateAndReloadBringsItBack)
+{
+    ASSERT_TRUE(load(server.base() + "/second"));
+    const qint64 pid = web.view()->page()->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_NE(pid, qint64(getpid())) << "the page runs in a process of its own";
+    QSignalSpy ended(web.view(), &zuv::platform::WebView::renderProcessTerminated);
+    ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
+    ASSERT_TRUE(waitFor([&] { return ended.count() > 0; }));
+    EXPECT_TRUE(web.isFailedShown()) << "a blank view shown as loaded";
+    QSignalSpy finished(&web, &ZUVWebWidget::sigLoadFinished);
+    web.findChild<QPushButton*>("m_reloadBtn")->click();
+    ASSERT_TRUE(waitFor([&] { return finished.count() > 0 && !web.isFailedShown(); }));
+    EXPECT_EQ(eval("document.body.textContent").toString(), "second");
 }
 
 TEST_F(WebWidget, AFailedHistoryStepDoesNotShowTheFailedState)

@@ -107,6 +107,9 @@ WebView::WebView(QWebEngineProfile* profile, QWidget* parent)
         case QWebEngineLoadingInfo::LoadSucceededStatus:
             emit navigationFinished(info.url());
             break;
+        case QWebEngineLoadingInfo::LoadStoppedStatus:
+            emit navigationStopped(info.url());
+            break;
         case QWebEngineLoadingInfo::LoadFailedStatus:
             qCDebug(lcWebView) << "load failed domain" << info.errorDomain() << "code" << info.errorCode();
             emit navigationFailed(info.url(), info.errorString(),
@@ -245,6 +248,11 @@ void WebView::loadUrl(const QUrl& url)
         webPage->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
     }
     load(url);
+}
+
+bool WebView::isLoading() const
+{
+    return webPage && webPage->isLoading();
 }
 
 QString WebView::jsString(const QString& text)

@@ -66,6 +66,8 @@ public:
 
     // Loads an address; a file address gets read access to its folder only.
     void loadUrl(const QUrl& url);
+    // Whether a navigation of the main frame is under way.
+    bool isLoading() const;
 
     // JSON-encodes a text for splicing into a script as a string literal.
     static QString jsString(const QString& text);
@@ -76,6 +78,9 @@ signals:
     // committed: the server answered with an error status (the page was committed);
     // false for connection, DNS and certificate failures before any content arrived.
     void navigationFailed(const QUrl& url, const QString& error, bool committed);
+    // A navigation ended without a page and without an error: refused, superseded by another, or
+    // answered with nothing to show (204, a download). The page shown before stays.
+    void navigationStopped(const QUrl& url);
     void progressChanged(double progress);
     // A page asked for a new window (target=_blank, window.open); no view is created.
     void newWindowRequested(const QUrl& url);
