@@ -533,6 +533,8 @@ function register(ctx) {
         if (!isHost(room, p)) return refuse('Not allowed');
         const target = room.participants.get(body.id);
         if (!target || target === p) return refuse('No such participant');
+        // The meeting's creator stays in it, whoever hosts now, as the meeting server's kick-out has it.
+        if (target.userId && target.userId === room.creatorUserId) return refuse('Unable to remove creator');
         const s = target.session;
         removeParticipant(room, target);
         if (s) dropSession(s, DROPPED_BY_HOST);
