@@ -541,9 +541,10 @@ function register(ctx) {
         return ok({ id: body.id });
       }
       case 'record': {
-        // A recording on one's own computer goes by the room's record permission, as clients let it.
+        // A recording on one's own computer goes by the room's record permission, as clients let it;
+        // one on the server is the host's, as the meeting server starts it (a right handed on is not).
         const type = body.type === 'local' ? 'local' : 'server';
-        if (!(type === 'local' ? recordsLocally(room, p) : p.permission.record.server)) return refuse('Not allowed');
+        if (!(type === 'local' ? recordsLocally(room, p) : isHost(room, p))) return refuse('Not allowed');
         const id = crypto.randomBytes(4).toString('hex');
         const record = { id, owner: p.id, type };
         room.records.set(id, record);

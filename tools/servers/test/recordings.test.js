@@ -145,3 +145,21 @@ test('a recording on the server is stopped in the room by whoever hosts, not by 
     host(carol, alice);
   }
 });
+
+test('a recording on the server is started only by whoever hosts, in the room as over REST: a right handed on does not stand for it', () => {
+  const s = service();
+  const id = s.call('control', 'post', '/meeting/conferences', { body: { host_uid: 'ualice', name: 'Rec' } }).body.conference_id;
+  const roomId = `room-${id}`;
+  const alice = joined(s.ctx, 'ualice', 'p-a', roomId);
+  const carol = joined(s.ctx, 'ucarol', 'p-c', roomId);
+  const room = (who, name, body) => s.ctx.conferenceRoom.handle(who.session, name, [body]);
+  assert.strictEqual(room(alice, 'updateParticipant', { id: 'p-c', permission: { record: { server: true } } })[0], 'ok');
+  for (const [how, start] of [
+    ['in the room', (who) => room(who, 'record', { type: 'server' })[0] === 'ok'],
+    ['over REST', (who) => s.call('app', 'post', '/v2/api/cloud/recording/start', { user: s.ctx.store.users.get(who.session.uid),
+      body: { conference_id: id, room_id: roomId, name: 'Rec', from_id: 0, zrtc: cloud } }).status === 200]]) {
+    assert.strictEqual(start(carol), false, how);
+    assert.strictEqual(s.ctx.store.conferences.get(id).cloud_record, 0, how);
+    assert.strictEqual(start(alice), true, how);
+  }
+});
