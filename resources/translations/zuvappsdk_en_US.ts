@@ -27,6 +27,10 @@
 <context>
     <name>ZuvmeetingManager</name>
     <message>
+        <source>the join request could not be read</source>
+        <translation>the join request could not be read</translation>
+    </message>
+    <message>
         <source>the media engine is unavailable</source>
         <translation>the media engine is unavailable</translation>
     </message>

@@ -27,6 +27,10 @@
 <context>
     <name>ZuvmeetingManager</name>
     <message>
+        <source>the join request could not be read</source>
+        <translation>无法读取入会请求</translation>
+    </message>
+    <message>
         <source>the media engine is unavailable</source>
         <translation>媒体引擎不可用</translation>
     </message>

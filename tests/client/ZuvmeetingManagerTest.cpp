@@ -240,10 +240,20 @@ TEST_F(InMeetingManager, JoinFailuresReadInChinese)
 
 TEST_F(InMeetingManager, PayloadDefaultsAndBadPayloads)
 {
+    // A request that cannot be read is answered, so the home page stops waiting, and leaves no meeting flag.
+    for (const char* bad : {"{not json", "[\"c-1\"]", ""}) {
+        SCOPED_TRACE(bad);
+        BusRecorder refused;
+        ZUVApp::notify("JOINMEETING", bad);
+        ASSERT_TRUE(refused.waitFor("JOINMEETINGRESULT"));
+        const QJsonObject answer = QJsonDocument::fromJson(refused.find("JOINMEETINGRESULT")->json.toUtf8()).object();
+        EXPECT_FALSE(answer.value("result").toBool(true));
+        EXPECT_EQ(answer.value("errorMessage").toString(), "the join request could not be read");
+        EXPECT_EQ(inits, 0);
+        EXPECT_FALSE(manager()->isInMeeting());
+    }
+
     BusRecorder bus;
-    ZUVApp::notify("JOINMEETING", "{not json");
-    EXPECT_EQ(inits, 0);
-    EXPECT_TRUE(manager()->isInMeeting());
 
     // Missing booleans mute both; a number is no conference id.
     ZUVApp::notify("JOINMEETING", payload({{"conferenceId", 42}, {"enableCamera", "yes"}}));

@@ -54,7 +54,7 @@ void ZuvmeetingManager::on_sig_notify(QString name, QString json)
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(json.toLocal8Bit(), &error);
         if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-            qWarning("JOINMEETING payload is not a JSON object, ignored");
+            failJoin("the join request is not a JSON object", tr("the join request could not be read"));
             return;
         }
         const QJsonObject o = doc.object();

@@ -533,15 +533,18 @@ function register(ctx) {
         if (!isHost(room, p)) return refuse('Not allowed');
         const target = room.participants.get(body.id);
         if (!target || target === p) return refuse('No such participant');
+        // The meeting's creator stays in it, whoever hosts now, as the meeting server's kick-out has it.
+        if (target.userId && target.userId === room.creatorUserId) return refuse('Unable to remove creator');
         const s = target.session;
         removeParticipant(room, target);
         if (s) dropSession(s, DROPPED_BY_HOST);
         return ok({ id: body.id });
       }
       case 'record': {
-        // A recording on one's own computer goes by the room's record permission, as clients let it.
+        // A recording on one's own computer goes by the room's record permission, as clients let it;
+        // one on the server is the host's, as the meeting server starts it (a right handed on is not).
         const type = body.type === 'local' ? 'local' : 'server';
-        if (!(type === 'local' ? recordsLocally(room, p) : p.permission.record.server)) return refuse('Not allowed');
+        if (!(type === 'local' ? recordsLocally(room, p) : isHost(room, p))) return refuse('Not allowed');
         const id = crypto.randomBytes(4).toString('hex');
         const record = { id, owner: p.id, type };
         room.records.set(id, record);

@@ -82,9 +82,11 @@ test('a host made by hand-over may do every host action, the old host none of th
 
     assert.deepStrictEqual(inRoom(svc, alice, 'participant-control', { operation: 'setPresenter', id: 'p-bob' }),
       ['ok', { id: 'p-bob' }]);
-    // Her meeting still cannot lose its creator.
+    // Her meeting still cannot lose its creator, over REST nor in the room.
     const creator = await rest(svc, bob, 'POST', `/v2/api/conferences/${CONF}/actions/kickout`, { type: 1, uid: 'ualice' });
     assert.deepStrictEqual([creator.status, creator.body.code], [403, 'CANNOT_REMOVE_CREATOR']);
+    assert.deepStrictEqual(inRoom(svc, bob, 'dropParticipant', { id: 'p-alice' }), ['error', 'Unable to remove creator']);
+    assert.strictEqual(svc.ctx.conferenceRoom.holdsParticipant(ROOM, 'ualice', 'p-alice'), true, 'the creator was dropped');
     for (const [name, act] of actions) {
       assert.strictEqual(await act(alice), false, `the old host was let through: ${name}`);
       assert.strictEqual(await act(bob), true, `the new host was refused: ${name}`);

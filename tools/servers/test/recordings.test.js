@@ -117,13 +117,19 @@ test('a local recording is reported only under a participant of the caller\'s ow
   }
 });
 
-test('a recording on the server is stopped in the room by whoever hosts, not by its recorder once he hands the role on', () => {
+// A meeting Alice made and hosts, with Carol in its room; `room` asks the room for one of them.
+function aliceHostsCarol() {
   const s = service();
   const id = s.call('control', 'post', '/meeting/conferences', { body: { host_uid: 'ualice', name: 'Rec' } }).body.conference_id;
   const roomId = `room-${id}`;
   const alice = joined(s.ctx, 'ualice', 'p-a', roomId);
   const carol = joined(s.ctx, 'ucarol', 'p-c', roomId);
   const room = (who, name, body) => s.ctx.conferenceRoom.handle(who.session, name, [body]);
+  return { s, id, roomId, alice, carol, room };
+}
+
+test('a recording on the server is stopped in the room by whoever hosts, not by its recorder once he hands the role on', () => {
+  const { s, id, roomId, alice, carol, room } = aliceHostsCarol();
   const startRest = (zrtc) => s.call('app', 'post', '/v2/api/cloud/recording/start', { user: s.ctx.store.users.get('ualice'),
     body: { conference_id: id, room_id: roomId, name: 'Rec', from_id: 0, zrtc } }).body.id;
   const host = (from, to) => assert.strictEqual(room(from, 'participant-control',
@@ -143,5 +149,18 @@ test('a recording on the server is stopped in the room by whoever hosts, not by 
     }
     assert.strictEqual(s.ctx.store.conferences.get(id).cloud_record, 0, how);
     host(carol, alice);
+  }
+});
+
+test('a recording on the server is started only by whoever hosts, in the room as over REST: a right handed on does not stand for it', () => {
+  const { s, id, roomId, alice, carol, room } = aliceHostsCarol();
+  assert.strictEqual(room(alice, 'updateParticipant', { id: 'p-c', permission: { record: { server: true } } })[0], 'ok');
+  for (const [how, start] of [
+    ['in the room', (who) => room(who, 'record', { type: 'server' })[0] === 'ok'],
+    ['over REST', (who) => s.call('app', 'post', '/v2/api/cloud/recording/start', { user: s.ctx.store.users.get(who.session.uid),
+      body: { conference_id: id, room_id: roomId, name: 'Rec', from_id: 0, zrtc: cloud } }).status === 200]]) {
+    assert.strictEqual(start(carol), false, how);
+    assert.strictEqual(s.ctx.store.conferences.get(id).cloud_record, 0, how);
+    assert.strictEqual(start(alice), true, how);
   }
 });
