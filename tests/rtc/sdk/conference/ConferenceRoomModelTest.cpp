@@ -161,6 +161,13 @@ TEST(ConferenceRoomModel, RoomInformationReadsRequiredKeysDefaultsAndSections)
              ASSERT_TRUE(i.Myself());
              EXPECT_EQ(i.Myself()->Id(), "me");
          }},
+        {loginReply(R"({"id":"r","confId":"c","owner":"o","audioMuted":true,"participants":[]})"), true,
+         [](const ConferenceInfo& i, int) {
+             // The mute-all flag read before the missing allowance stays.
+             EXPECT_EQ(i.Settings().owner, "o");
+             EXPECT_TRUE(i.Settings().audio_muted);
+             EXPECT_EQ(i.Settings().mode, "");
+         }},
         {loginReply(std::string("{") + kRoomHead + R"(,"recordPermission":"all"})"), true,
          [](const ConferenceInfo& i, int) {
              const auto s = i.Settings();
