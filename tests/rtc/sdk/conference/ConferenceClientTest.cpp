@@ -1619,6 +1619,76 @@ TEST_F(ConferenceClientSessions, StreamChangesNeedASessionOfTheirOwnKind)
     EXPECT_EQ(removed, std::vector<std::string>{"all streams have been removed"});
 }
 
+// The checks before a session is made report in their order, the first failing one only; those
+// about the streams also reach the observers as a session error without a session. No session
+// is asked of the server.
+TEST_F(ConferenceClientSessions, PublishAndSubscribeRefuseBeforeMakingASession)
+{
+    using zuv::rtc::base::LocalStream;
+    using zuv::rtc::base::PublishOptions;
+    using zuv::rtc::base::RemoteStream;
+    using zuv::rtc::base::SubscribeOptions;
+    auto factory = zuv::rtc::base::PeerConnectionDependencyFactory::GetInstance();
+    auto local = [&](const std::string& label, bool audio) {
+        auto media = factory->CreateLocalMediaStream(label);
+        if (audio)
+            media->addTrack(factory->CreateLocalAudioTrack(label + "-audio", zuv::webrtc::AudioSource::create()));
+        return std::make_shared<LocalStream>(media, zuv::rtc::base::StreamSourceInfo{});
+    };
+    const auto mic = local("mic-a", true), silent = local("none", false);
+    const auto unknown = std::make_shared<RemoteStream>("s9", "p2");
+    SubscribeOptions nothing;
+    nothing.audio.disabled = nothing.video.disabled = true;
+    const std::string neither = "Publishing local stream with neither audio nor video.";
+    const std::string invalid = "Subscribing an invalid stream. Please check whether this stream is removed.s9";
+    const std::string disabled = "Subscribing with both audio and video disabled is not allowed.s1";
+    struct Case {
+        bool online;
+        std::string what;
+        std::function<void(ConferenceClient::Failure)> call;
+        std::string failure;
+        std::vector<std::string> told;
+    } cases[] = {
+        {false, "publish nothing, offline", [&](auto f) { client->Publish({}, {}, nullptr, f); },
+         "3001 stream_list is empty.", {}},
+        {false, "publish offline", [&](auto f) { client->Publish({mic}, {PublishOptions{}}, nullptr, f); },
+         "3001 Conference server is not connected.", {}},
+        {false, "subscribe an unknown stream offline",
+         [&](auto f) { client->Subscribe({unknown}, {SubscribeOptions{}}, nullptr, f); },
+         "3001 Conference server is not connected.", {}},
+        {true, "publish no stream",
+         [&](auto f) { client->Publish({nullptr}, {PublishOptions{}}, nullptr, f); },
+         "3001 Null pointer is not allowed.", {}},
+        {true, "publish a stream without tracks",
+         [&](auto f) { client->Publish({silent}, {PublishOptions{}}, nullptr, f); }, "3007 " + neither,
+         {"pcError  none 3007 " + neither}},
+        {true, "the second stream without tracks names the first",
+         [&](auto f) { client->Publish({mic, silent}, {PublishOptions{}, PublishOptions{}}, nullptr, f); },
+         "3007 " + neither, {"pcError  mic-a 3007 " + neither}},
+        {true, "subscribe nothing", [&](auto f) { client->Subscribe({}, {}, nullptr, f); },
+         "3001 stream_list is empty.", {}},
+        {true, "the second stream never announced",
+         [&](auto f) {
+             client->Subscribe({client->RemoteStreamById("s1"), unknown}, {SubscribeOptions{}, SubscribeOptions{}},
+                               nullptr, f);
+         },
+         "3007 " + invalid, {"pcError  s9 3007 " + invalid}},
+        {true, "subscribe with audio and video disabled",
+         [&](auto f) { client->Subscribe({client->RemoteStreamById("s1")}, {nothing}, nullptr, f); },
+         "3003 " + disabled, {"pcError  s1 3003 " + disabled}},
+    };
+    for (const auto& c : cases) {
+        if (c.online && !client->IsConnected()) loggedIn();
+        Failures failures;
+        c.call(failures.callback());
+        drain();
+        drain();
+        EXPECT_EQ(failures.seen, std::vector<std::string>{c.failure}) << c.what;
+        EXPECT_EQ(log.take(), c.told) << c.what;
+        EXPECT_TRUE(channel->publish_answers.empty()) << c.what;
+    }
+}
+
 TEST_F(ConferenceClientSessions, SubscribeInfoNamesTheVideoTrackOfTheStream)
 {
     loggedIn();
