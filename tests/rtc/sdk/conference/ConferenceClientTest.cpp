@@ -1536,6 +1536,61 @@ TEST_F(ConferenceClientSessions, TheMicrophoneFollowsTheFirstAudioStreamOnceConf
     }
 }
 
+// In a list of streams the speaking state follows the first one that carries audio, and the
+// session counts as made once the last stream is announced.
+TEST_F(ConferenceClientSessions, TheSpeakingStateFollowsTheFirstStreamWithAudio)
+{
+    loggedIn();
+    using zuv::rtc::base::LocalStream;
+    using zuv::rtc::base::PublishOptions;
+    auto factory = zuv::rtc::base::PeerConnectionDependencyFactory::GetInstance();
+    auto stream = [&](const std::string& label, bool audio) {
+        auto media = factory->CreateLocalMediaStream(label);
+        if (audio)
+            media->addTrack(factory->CreateLocalAudioTrack(label + "-audio", zuv::webrtc::AudioSource::create()));
+        else
+            media->addTrack(factory->CreateLocalVideoTrack(label + "-video", factory->CreateVideoSource(false)));
+        return std::make_shared<LocalStream>(media, zuv::rtc::base::StreamSourceInfo{});
+    };
+    auto options = [](bool mute, bool screencast = false) {
+        PublishOptions o;
+        o.enable_single_pc = true;
+        o.default_mute_audio = mute;
+        o.is_screencast = screencast;
+        return o;
+    };
+    auto* speech = zuv::rtc::SpeechExcitation::GetInstance();
+    struct Case {
+        std::string what;
+        std::vector<PublishOptions> options;
+        bool after;
+    } cases[] = {
+        {"the second stream's options", {options(false), options(true)}, true},
+        {"a screen share's audio sets nothing", {options(true), options(true, true)}, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        speech->set_localMicrophone_Mute(false);
+        const std::string camera = "cam-" + std::to_string(++n), mic = "mic-" + std::to_string(n);
+        Publishing out;
+        client->Publish(
+            {stream(camera, false), stream(mic, true)}, c.options,
+            [&out](std::shared_ptr<ConferencePublication> p) { out.publication = p; }, nullptr);
+        drain();
+        const std::string id = channel->answerPublish();
+        client->OnSignalingMessage(msg(R"({"id":")" + id + R"(","status":"ready"})"));
+        drain();
+        trackAdded(id, camera);  // the first stream confirms nothing
+        checks(1);
+        EXPECT_FALSE(out.publication) << c.what;
+        trackAdded(id, mic);
+        checks(1);
+        ASSERT_TRUE(settle([&] { return out.publication != nullptr; })) << c.what;
+        EXPECT_EQ(out.publication->Id(), id);
+        EXPECT_EQ(speech->local_microphone_muted(), c.after) << c.what;
+    }
+}
+
 TEST_F(ConferenceClientSessions, EndingTheMicrophonesSessionSilencesTheLocalVoice)
 {
     loggedIn();
