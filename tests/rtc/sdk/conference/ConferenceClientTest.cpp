@@ -955,6 +955,18 @@ protected:
         drain();
         return id;
     }
+    // A local stream with one "audio" or "video" track, or with none.
+    static std::shared_ptr<zuv::rtc::base::LocalStream> localStream(const std::string& label,
+                                                                    const std::string& track)
+    {
+        auto factory = zuv::rtc::base::PeerConnectionDependencyFactory::GetInstance();
+        auto media = factory->CreateLocalMediaStream(label);
+        if (track == "audio")
+            media->addTrack(factory->CreateLocalAudioTrack(label + "-audio", zuv::webrtc::AudioSource::create()));
+        if (track == "video")
+            media->addTrack(factory->CreateLocalVideoTrack(label + "-video", factory->CreateVideoSource(false)));
+        return std::make_shared<zuv::rtc::base::LocalStream>(media, zuv::rtc::base::StreamSourceInfo{});
+    }
     std::vector<std::shared_ptr<zuv::rtc::base::LocalStream>> streams;
 };
 
@@ -1541,17 +1553,7 @@ TEST_F(ConferenceClientSessions, TheMicrophoneFollowsTheFirstAudioStreamOnceConf
 TEST_F(ConferenceClientSessions, TheSpeakingStateFollowsTheFirstStreamWithAudio)
 {
     loggedIn();
-    using zuv::rtc::base::LocalStream;
     using zuv::rtc::base::PublishOptions;
-    auto factory = zuv::rtc::base::PeerConnectionDependencyFactory::GetInstance();
-    auto stream = [&](const std::string& label, bool audio) {
-        auto media = factory->CreateLocalMediaStream(label);
-        if (audio)
-            media->addTrack(factory->CreateLocalAudioTrack(label + "-audio", zuv::webrtc::AudioSource::create()));
-        else
-            media->addTrack(factory->CreateLocalVideoTrack(label + "-video", factory->CreateVideoSource(false)));
-        return std::make_shared<LocalStream>(media, zuv::rtc::base::StreamSourceInfo{});
-    };
     auto options = [](bool mute, bool screencast = false) {
         PublishOptions o;
         o.enable_single_pc = true;
@@ -1574,7 +1576,7 @@ TEST_F(ConferenceClientSessions, TheSpeakingStateFollowsTheFirstStreamWithAudio)
         const std::string camera = "cam-" + std::to_string(++n), mic = "mic-" + std::to_string(n);
         Publishing out;
         client->Publish(
-            {stream(camera, false), stream(mic, true)}, c.options,
+            {localStream(camera, "video"), localStream(mic, "audio")}, c.options,
             [&out](std::shared_ptr<ConferencePublication> p) { out.publication = p; }, nullptr);
         drain();
         const std::string id = channel->answerPublish();
@@ -1679,18 +1681,10 @@ TEST_F(ConferenceClientSessions, StreamChangesNeedASessionOfTheirOwnKind)
 // is asked of the server.
 TEST_F(ConferenceClientSessions, PublishAndSubscribeRefuseBeforeMakingASession)
 {
-    using zuv::rtc::base::LocalStream;
     using zuv::rtc::base::PublishOptions;
     using zuv::rtc::base::RemoteStream;
     using zuv::rtc::base::SubscribeOptions;
-    auto factory = zuv::rtc::base::PeerConnectionDependencyFactory::GetInstance();
-    auto local = [&](const std::string& label, bool audio) {
-        auto media = factory->CreateLocalMediaStream(label);
-        if (audio)
-            media->addTrack(factory->CreateLocalAudioTrack(label + "-audio", zuv::webrtc::AudioSource::create()));
-        return std::make_shared<LocalStream>(media, zuv::rtc::base::StreamSourceInfo{});
-    };
-    const auto mic = local("mic-a", true), silent = local("none", false);
+    const auto mic = localStream("mic-a", "audio"), silent = localStream("none", "");
     const auto unknown = std::make_shared<RemoteStream>("s9", "p2");
     SubscribeOptions nothing;
     nothing.audio.disabled = nothing.video.disabled = true;
