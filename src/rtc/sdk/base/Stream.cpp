@@ -296,10 +296,27 @@ RemoteStream::RemoteStream(std::string id, std::string origin, SubscriptionCapab
     ZUV_RTC_LOG(Info, "RemoteStream:  id:" << id_ << ",from:" << origin_);
 }
 
+SubscriptionCapabilities RemoteStream::Capabilities() const
+{
+    std::lock_guard lock(description_mutex_);
+    return capabilities_;
+}
+
+PublicationSettings RemoteStream::Settings() const
+{
+    std::lock_guard lock(description_mutex_);
+    return settings_;
+}
+
 void RemoteStream::TakeDescriptionFrom(const RemoteStream& newer)
 {
-    capabilities_ = newer.capabilities_;
-    settings_ = newer.settings_;
+    auto capabilities = newer.Capabilities();
+    auto settings = newer.Settings();
+    {
+        std::lock_guard lock(description_mutex_);
+        capabilities_ = std::move(capabilities);
+        settings_ = std::move(settings);
+    }
     audio_muted_ = newer.audio_muted_;
     video_muted_ = newer.video_muted_;
     has_audio_ = newer.has_audio_;

@@ -146,8 +146,9 @@ public:
     {
         attributes_ = attributes;
     }
-    const SubscriptionCapabilities& Capabilities() const { return capabilities_; }
-    const PublicationSettings& Settings() const { return settings_; }
+    // Copies: a newer description may replace them on the signaling thread meanwhile.
+    SubscriptionCapabilities Capabilities() const;
+    PublicationSettings Settings() const;
     void SetSource(StreamSourceInfo source) { source_ = source; }
     // A newer description of the same stream: capabilities, settings, mute and media flags.
     void TakeDescriptionFrom(const RemoteStream& newer);
@@ -159,6 +160,7 @@ public:
 
 private:
     std::string origin_;
+    mutable std::mutex description_mutex_;
     SubscriptionCapabilities capabilities_;
     PublicationSettings settings_;
 };

@@ -676,17 +676,17 @@ bool ParseRoomInformation(const sio::message::ptr& reply, ConferenceInfo& info, 
     if (!Is(room, Flag::flag_object)) return false;
 
     RoomSettings s = info.Settings();
-    bool ok = TextOf(room, "id", s.id) && TextOf(room, "confId", s.conf_id) && TextOf(room, "owner", s.owner);
-    if (ok) {
-        auto audioMuted = Member(room, "audioMuted");
-        auto allow = Member(room, "allowUnmuteBySelf");
-        ok = Is(audioMuted, Flag::flag_boolean) && Is(allow, Flag::flag_boolean);
-        if (ok) {
-            s.audio_muted = audioMuted->get_bool();
-            s.allow_unmute_by_self = allow->get_bool();
-            ok = TextOf(room, "recordPermission", s.record_permission);
-        }
-    }
+    // Each required key is kept as it is read: the first one missing stops the room there.
+    auto flag = [&](const char* key, bool& field) {
+        auto m = Member(room, key);
+        if (!Is(m, Flag::flag_boolean)) return false;
+        field = m->get_bool();
+        return true;
+    };
+    const bool ok = TextOf(room, "id", s.id) && TextOf(room, "confId", s.conf_id) &&
+                    TextOf(room, "owner", s.owner) && flag("audioMuted", s.audio_muted) &&
+                    flag("allowUnmuteBySelf", s.allow_unmute_by_self) &&
+                    TextOf(room, "recordPermission", s.record_permission);
     if (!ok) {
         info.SetSettings(s);  // what was read before the missing key stays
         return false;

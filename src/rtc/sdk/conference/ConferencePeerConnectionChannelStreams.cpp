@@ -44,8 +44,8 @@ bool contains(const std::vector<T>& list, const T& value)
 // The asked video options against what the stream's publisher sends and the server offers.
 bool SubscribeOptionsMatch(const base::VideoSubscriptionConstraints& o, const base::RemoteStream& stream)
 {
-    const auto& published = stream.Settings().video;
-    const auto& capabilities = stream.Capabilities().video;
+    const auto published = stream.Settings().video;
+    const auto capabilities = stream.Capabilities().video;
     if (!o.rid.empty()) {
         for (const auto& layer : published)
             if (layer.rid == o.rid) return true;

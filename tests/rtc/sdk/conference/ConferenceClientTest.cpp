@@ -955,6 +955,18 @@ protected:
         drain();
         return id;
     }
+    // A local stream with one "audio" or "video" track, or with none.
+    static std::shared_ptr<zuv::rtc::base::LocalStream> localStream(const std::string& label,
+                                                                    const std::string& track)
+    {
+        auto factory = zuv::rtc::base::PeerConnectionDependencyFactory::GetInstance();
+        auto media = factory->CreateLocalMediaStream(label);
+        if (track == "audio")
+            media->addTrack(factory->CreateLocalAudioTrack(label + "-audio", zuv::webrtc::AudioSource::create()));
+        if (track == "video")
+            media->addTrack(factory->CreateLocalVideoTrack(label + "-video", factory->CreateVideoSource(false)));
+        return std::make_shared<zuv::rtc::base::LocalStream>(media, zuv::rtc::base::StreamSourceInfo{});
+    }
     std::vector<std::shared_ptr<zuv::rtc::base::LocalStream>> streams;
 };
 
@@ -1536,6 +1548,51 @@ TEST_F(ConferenceClientSessions, TheMicrophoneFollowsTheFirstAudioStreamOnceConf
     }
 }
 
+// In a list of streams the speaking state follows the first one that carries audio, and the
+// session counts as made once the last stream is announced.
+TEST_F(ConferenceClientSessions, TheSpeakingStateFollowsTheFirstStreamWithAudio)
+{
+    loggedIn();
+    using zuv::rtc::base::PublishOptions;
+    auto options = [](bool mute, bool screencast = false) {
+        PublishOptions o;
+        o.enable_single_pc = true;
+        o.default_mute_audio = mute;
+        o.is_screencast = screencast;
+        return o;
+    };
+    auto* speech = zuv::rtc::SpeechExcitation::GetInstance();
+    struct Case {
+        std::string what;
+        std::vector<PublishOptions> options;
+        bool after;
+    } cases[] = {
+        {"the second stream's options", {options(false), options(true)}, true},
+        {"a screen share's audio sets nothing", {options(true), options(true, true)}, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        speech->set_localMicrophone_Mute(false);
+        const std::string camera = "cam-" + std::to_string(++n), mic = "mic-" + std::to_string(n);
+        Publishing out;
+        client->Publish(
+            {localStream(camera, "video"), localStream(mic, "audio")}, c.options,
+            [&out](std::shared_ptr<ConferencePublication> p) { out.publication = p; }, nullptr);
+        drain();
+        const std::string id = channel->answerPublish();
+        client->OnSignalingMessage(msg(R"({"id":")" + id + R"(","status":"ready"})"));
+        drain();
+        trackAdded(id, camera);  // the first stream confirms nothing
+        checks(1);
+        EXPECT_FALSE(out.publication) << c.what;
+        trackAdded(id, mic);
+        checks(1);
+        ASSERT_TRUE(settle([&] { return out.publication != nullptr; })) << c.what;
+        EXPECT_EQ(out.publication->Id(), id);
+        EXPECT_EQ(speech->local_microphone_muted(), c.after) << c.what;
+    }
+}
+
 TEST_F(ConferenceClientSessions, EndingTheMicrophonesSessionSilencesTheLocalVoice)
 {
     loggedIn();
@@ -1617,6 +1674,68 @@ TEST_F(ConferenceClientSessions, StreamChangesNeedASessionOfTheirOwnKind)
         "pub-1", {"not-here"}, [&](const std::string& text) { removed.push_back(text); }, nullptr);
     drain();
     EXPECT_EQ(removed, std::vector<std::string>{"all streams have been removed"});
+}
+
+// The checks before a session is made report in their order, the first failing one only; those
+// about the streams also reach the observers as a session error without a session. No session
+// is asked of the server.
+TEST_F(ConferenceClientSessions, PublishAndSubscribeRefuseBeforeMakingASession)
+{
+    using zuv::rtc::base::PublishOptions;
+    using zuv::rtc::base::RemoteStream;
+    using zuv::rtc::base::SubscribeOptions;
+    const auto mic = localStream("mic-a", "audio"), silent = localStream("none", "");
+    const auto unknown = std::make_shared<RemoteStream>("s9", "p2");
+    SubscribeOptions nothing;
+    nothing.audio.disabled = nothing.video.disabled = true;
+    const std::string neither = "Publishing local stream with neither audio nor video.";
+    const std::string invalid = "Subscribing an invalid stream. Please check whether this stream is removed.s9";
+    const std::string disabled = "Subscribing with both audio and video disabled is not allowed.s1";
+    struct Case {
+        bool online;
+        std::string what;
+        std::function<void(ConferenceClient::Failure)> call;
+        std::string failure;
+        std::vector<std::string> told;
+    } cases[] = {
+        {false, "publish nothing, offline", [&](auto f) { client->Publish({}, {}, nullptr, f); },
+         "3001 stream_list is empty.", {}},
+        {false, "publish offline", [&](auto f) { client->Publish({mic}, {PublishOptions{}}, nullptr, f); },
+         "3001 Conference server is not connected.", {}},
+        {false, "subscribe an unknown stream offline",
+         [&](auto f) { client->Subscribe({unknown}, {SubscribeOptions{}}, nullptr, f); },
+         "3001 Conference server is not connected.", {}},
+        {true, "publish no stream",
+         [&](auto f) { client->Publish({nullptr}, {PublishOptions{}}, nullptr, f); },
+         "3001 Null pointer is not allowed.", {}},
+        {true, "publish a stream without tracks",
+         [&](auto f) { client->Publish({silent}, {PublishOptions{}}, nullptr, f); }, "3007 " + neither,
+         {"pcError  none 3007 " + neither}},
+        {true, "the second stream without tracks names the first",
+         [&](auto f) { client->Publish({mic, silent}, {PublishOptions{}, PublishOptions{}}, nullptr, f); },
+         "3007 " + neither, {"pcError  mic-a 3007 " + neither}},
+        {true, "subscribe nothing", [&](auto f) { client->Subscribe({}, {}, nullptr, f); },
+         "3001 stream_list is empty.", {}},
+        {true, "the second stream never announced",
+         [&](auto f) {
+             client->Subscribe({client->RemoteStreamById("s1"), unknown}, {SubscribeOptions{}, SubscribeOptions{}},
+                               nullptr, f);
+         },
+         "3007 " + invalid, {"pcError  s9 3007 " + invalid}},
+        {true, "subscribe with audio and video disabled",
+         [&](auto f) { client->Subscribe({client->RemoteStreamById("s1")}, {nothing}, nullptr, f); },
+         "3003 " + disabled, {"pcError  s1 3003 " + disabled}},
+    };
+    for (const auto& c : cases) {
+        if (c.online && !client->IsConnected()) loggedIn();
+        Failures failures;
+        c.call(failures.callback());
+        drain();
+        drain();
+        EXPECT_EQ(failures.seen, std::vector<std::string>{c.failure}) << c.what;
+        EXPECT_EQ(log.take(), c.told) << c.what;
+        EXPECT_TRUE(channel->publish_answers.empty()) << c.what;
+    }
 }
 
 TEST_F(ConferenceClientSessions, SubscribeInfoNamesTheVideoTrackOfTheStream)

@@ -3,6 +3,9 @@
 // rules, stream descriptions with their type codes and mute rules.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "rtc/sdk/conference/ConferenceInfo.h"
 #include "rtc/sdk/conference/RemoteMixedStream.h"
 #include "rtc/sioclient/sio_json.h"
@@ -160,6 +163,13 @@ TEST(ConferenceRoomModel, RoomInformationReadsRequiredKeysDefaultsAndSections)
              EXPECT_EQ(streams, 0);
              ASSERT_TRUE(i.Myself());
              EXPECT_EQ(i.Myself()->Id(), "me");
+         }},
+        {loginReply(R"({"id":"r","confId":"c","owner":"o","audioMuted":true,"participants":[]})"), true,
+         [](const ConferenceInfo& i, int) {
+             // The mute-all flag read before the missing allowance stays.
+             EXPECT_EQ(i.Settings().owner, "o");
+             EXPECT_TRUE(i.Settings().audio_muted);
+             EXPECT_EQ(i.Settings().mode, "");
          }},
         {loginReply(std::string("{") + kRoomHead + R"(,"recordPermission":"all"})"), true,
          [](const ConferenceInfo& i, int) {
@@ -399,6 +409,38 @@ TEST(ConferenceRoomModel, ASecondDescriptionRefreshesTheStoredStreamObject)
     EXPECT_EQ(info.RemoteStreamOrigin("s"), "p");
     info.RemoveStreamById("s");
     EXPECT_EQ(info.RemoteStreamOrigin("s"), "");
+}
+
+// A subscriber reads the stream's description on its own thread while a newer description
+// of the same stream refreshes it on the signaling thread.
+TEST(ConferenceRoomModel, ADescriptionIsReadWholeWhileANewerOneRefreshesIt)
+{
+    ConferenceInfo info;
+    ParsedStream first;
+    ASSERT_TRUE(ParseStreamDescription(msg(forward(kAudio, kVideo)), first));
+    bool updated = false;
+    info.AddOrUpdateStream(first.stream, updated);
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
+    std::thread subscriber([&] {
+        while (!done || reads == 0) {
+            const auto capabilities = first.stream->Capabilities();
+            const auto settings = first.stream->Settings();
+            // Every description given has one audio format and a main codec among the choices.
+            EXPECT_EQ(settings.audio.size(), 1u);
+            EXPECT_FALSE(capabilities.audio.codecs.empty());
+            ++reads;
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        ParsedStream newer;
+        ASSERT_TRUE(ParseStreamDescription(msg(forward(kAudio, i % 2 ? kVideo : "")), newer));
+        info.AddOrUpdateStream(newer.stream, updated);
+        EXPECT_TRUE(updated);
+    }
+    done = true;
+    subscriber.join();
+    EXPECT_EQ(first.stream->Settings().video.size(), 1u);  // the last description had video
 }
 
 TEST(ConferenceRoomModel, Base64EncodesAndDecodesLeniently)
