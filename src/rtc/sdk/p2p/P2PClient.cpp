@@ -15,27 +15,22 @@ using base::Exception;
 
 namespace {
 
-// The signaling sender of one channel: hands the text to the client's signaling channel.
+// The signaling sender of one channel: hands the text to the client's signaling channel. It
+// keeps that channel: a stop still queued when the caller lets go of the client tells the remote.
 class SignalingSender : public P2PSignalingSender {
 public:
-    explicit SignalingSender(std::weak_ptr<P2PSignalingChannelInterface> signaling)
+    explicit SignalingSender(std::shared_ptr<P2PSignalingChannelInterface> signaling)
         : m_signaling(std::move(signaling))
     {
     }
     void SendSignalingMessage(const std::string& message, const std::string& remoteId,
                               SuccessCallback onSuccess, FailureCallback onFailure) override
     {
-        const auto signaling = m_signaling.lock();
-        if (!signaling) {
-            if (onFailure)
-                onFailure(std::make_unique<Exception>(kSignalingSendFailed, "Signaling channel is gone."));
-            return;
-        }
-        signaling->SendMessage(message, remoteId, std::move(onSuccess), std::move(onFailure));
+        m_signaling->SendMessage(message, remoteId, std::move(onSuccess), std::move(onFailure));
     }
 
 private:
-    std::weak_ptr<P2PSignalingChannelInterface> m_signaling;
+    std::shared_ptr<P2PSignalingChannelInterface> m_signaling;
 };
 
 // A close is recognised by its content, whatever the writer's layout.

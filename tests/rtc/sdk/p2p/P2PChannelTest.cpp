@@ -678,6 +678,60 @@ TEST(P2PClientTest, DisconnectSendsEverySessionsCloseBeforeTheSignalingGoes)
     }
 }
 
+namespace {
+// Records into a log its test keeps, so what went out is still known once the client let go.
+class LoggingSignaling : public SilentSignaling {
+public:
+    explicit LoggingSignaling(std::shared_ptr<Wire> log) : m_log(std::move(log)) {}
+    void SendMessage(const std::string& message, const std::string& to, SuccessCallback onSuccess,
+                     FailureCallback onFailure) override
+    {
+        EXPECT_EQ(to, "bob");
+        {
+            std::lock_guard lock(m_log->mutex);
+            m_log->texts.push_back(message);
+        }
+        SilentSignaling::SendMessage(message, to, std::move(onSuccess), std::move(onFailure));
+    }
+
+private:
+    std::shared_ptr<Wire> m_log;
+};
+}  // namespace
+
+// The caller ends a session, or all of them, and lets go of the client and of its signaling
+// channel at once: the close still reaches the remote user.
+TEST(P2PClientTest, AClientLetGoRightAfterEndingStillSendsTheClose)
+{
+    const struct {
+        const char* end;
+        std::function<void(P2PClient&)> call;
+    } cases[] = {{"stop", [](P2PClient& c) { c.Stop("bob"); }},
+                 {"disconnect", [](P2PClient& c) { c.Disconnect({}, {}); }}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.end);
+        const auto log = std::make_shared<Wire>();
+        P2PClientConfiguration configuration;
+        configuration.localIpAddresses = {"127.0.0.1"};
+        auto client = P2PClient::Create(configuration, std::make_shared<LoggingSignaling>(log));
+        client->Connect("token", {}, {});
+        auto published = std::make_shared<std::atomic<bool>>(false);
+        client->Publish("bob", videoStream(), [published](std::shared_ptr<P2PPublication>) { *published = true; },
+                        {});
+        ASSERT_TRUE(eventually([&] { return published->load(); }));
+        // The channels' queue waits until the caller has let go, so the end is still queued then.
+        std::mutex gate;
+        std::unique_lock held(gate);
+        base::PeerConnectionDependencyFactory::GetInstance()->SignalingQueue().post(
+            [&gate] { std::lock_guard wait(gate); });
+        c.call(*client);
+        client.reset();
+        held.unlock();
+        // The leading close of the session and the one that ends it.
+        EXPECT_TRUE(log->waitForType("chat-closed", 2));
+    }
+}
+
 TEST(P2PClientPublicationTest, StatisticsAfterTheSessionWasStoppedStillAnswer)
 {
     P2PClientConfiguration configuration;
