@@ -1256,6 +1256,23 @@ TEST_F(ToolPanel, WindowsOfTheirOwnGoWithThePanel)
     EXPECT_FALSE(view) << "the view shown in the share window outlived it";
 }
 
+// The tool list can be fetched again while a meeting runs (the item configuration arrives late);
+// a plug-in it leaves out is still wired to the panel, and the next meeting's panel takes its
+// windows all the same once a list names it again.
+TEST_F(ToolPanel, APluginLeftOutWhileThePanelLivesOpensInTheNextMeeting)
+{
+    start(baseTools());
+    QJsonArray withoutBrowser = baseTools();
+    withoutBrowser.removeAt(0);
+    ASSERT_TRUE(toolPluginMgr()->loadFromJson(QJsonDocument(QJsonObject{{"widgets", withoutBrowser}}).toJson()));
+    ASSERT_FALSE(toolPluginMgr()->find("browser"));
+    panel.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    start(baseTools());
+    ASSERT_TRUE(openWebPage()) << "the browser's page was never framed in the next meeting";
+}
+
 // The mouse moves and resizes an embedded frame inside the operate area (100, 50, 1000, 500).
 TEST_F(ToolPanel, TheMouseMovesAndResizesAnEmbeddedFrameInsideTheArea)
 {
