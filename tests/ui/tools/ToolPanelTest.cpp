@@ -525,6 +525,17 @@ TEST_F(ToolPanel, TheHtml5LimitStopsEveryOpening)
     ASSERT_TRUE(opened);
     EXPECT_FALSE(opened->isMinimized());
     EXPECT_EQ(m.asked.size(), 2);
+
+    // One of the stored list a late joiner gets is offered too: past the limit it has no window
+    // in the task bar to be found by.
+    m.h5Max = 2;
+    QJsonObject stored = add2;
+    stored["id"] = "recv-3";
+    stored["fromSnap"] = true;
+    panel->onRecvToolAdded(stored, layoutDataToJson({}));
+    EXPECT_FALSE(panel->find("recv-3", "browser"));
+    ASSERT_EQ(m.tips.size(), 3) << "a stored tool past the limit was neither opened nor offered";
+    EXPECT_TRUE(m.tips[2].startsWith("recv-3|")) << m.tips[2].toStdString();
 }
 
 // A page opening a page whose window the user minimised brings that window back.
