@@ -190,6 +190,8 @@ private:
     ToolPluginMgr* m_registry;
     ToolPanelEvents m_events;
     QMap<QString, QPointer<ToolFrame>> m_toolWidgets;
+    // Every plug-in this panel made its host, also one a later tool list left out of the registry.
+    QList<QPointer<IToolPlugin>> m_hostedPlugins;
     QGridLayout* m_mainGrid = nullptr;
     QMap<QString, QString> m_iconPaths;
     // Received tools offered past the HTML5 limit, by window id: the message and its layout.

@@ -90,8 +90,9 @@ MoreToolPanel::~MoreToolPanel()
     for (const QPointer<ToolFrame>& frame : frames)
         if (frame && !frame->parent()) delete frame.data();
     // Plug-ins outlive the panel (a library's root object is the same for every load): none keeps
-    // it as its host, and the next meeting window's panel connects them again.
-    for (const auto& plugin : m_registry->plugins()) {
+    // it as its host, and the next meeting window's panel connects them again. Those a tool list
+    // fetched meanwhile left out too: a later list brings the same object back.
+    for (const QPointer<IToolPlugin>& plugin : std::as_const(m_hostedPlugins)) {
         if (!plugin || plugin->m_pEventHandler != this) continue;
         plugin->m_pEventHandler = nullptr;
         plugin->m_bConnected = false;
@@ -196,6 +197,7 @@ void MoreToolPanel::initWidgets()
     for (const auto& plugin : m_registry->plugins()) {
         if (!plugin) continue;
         plugin->m_pEventHandler = this;
+        if (!m_hostedPlugins.contains(plugin.data())) m_hostedPlugins.append(plugin.data());
         if (!plugin->m_bConnected) {
             IToolPlugin* p = plugin.data();
             connect(p, &IToolPlugin::actived, this, &MoreToolPanel::onWidgetActived);

@@ -54,7 +54,10 @@ void MoreToolPanel::onRecvToolAdded(const QJsonObject& message, Layout& layout)
     if (overLimit)
         log(2, QStringLiteral("[%1],%2 past the HTML5 limit, offered as a tip.").arg(QStringLiteral("onRecvToolAdded"), id));
     if (tip || overLimit) {
-        if (!message.value(QLatin1String("fromSnap")).toBool() && (!frame || frame->isMinimized())) {
+        // A stored tool opens minimised without a tip; one past the limit has no window to be
+        // found by, so its tip is shown all the same.
+        const bool stored = message.value(QLatin1String("fromSnap")).toBool();
+        if ((!stored || overLimit) && (!frame || frame->isMinimized())) {
             QString text = data.value(QLatin1String("tipText")).toString();
             if (text.isEmpty()) text = tr("host request to open") + data.value(QLatin1String("title")).toString();
             if (m_road.showOpenTip) m_road.showOpenTip(id, m_iconPaths.value(id), text, message);

@@ -525,6 +525,17 @@ TEST_F(ToolPanel, TheHtml5LimitStopsEveryOpening)
     ASSERT_TRUE(opened);
     EXPECT_FALSE(opened->isMinimized());
     EXPECT_EQ(m.asked.size(), 2);
+
+    // One of the stored list a late joiner gets is offered too: past the limit it has no window
+    // in the task bar to be found by.
+    m.h5Max = 2;
+    QJsonObject stored = add2;
+    stored["id"] = "recv-3";
+    stored["fromSnap"] = true;
+    panel->onRecvToolAdded(stored, layoutDataToJson({}));
+    EXPECT_FALSE(panel->find("recv-3", "browser"));
+    ASSERT_EQ(m.tips.size(), 3) << "a stored tool past the limit was neither opened nor offered";
+    EXPECT_TRUE(m.tips[2].startsWith("recv-3|")) << m.tips[2].toStdString();
 }
 
 // A page opening a page whose window the user minimised brings that window back.
@@ -1254,6 +1265,23 @@ TEST_F(ToolPanel, WindowsOfTheirOwnGoWithThePanel)
     EXPECT_FALSE(share) << "the share window outlived its panel";
     EXPECT_FALSE(page) << "the tool window outlived its panel";
     EXPECT_FALSE(view) << "the view shown in the share window outlived it";
+}
+
+// The tool list can be fetched again while a meeting runs (the item configuration arrives late);
+// a plug-in it leaves out is still wired to the panel, and the next meeting's panel takes its
+// windows all the same once a list names it again.
+TEST_F(ToolPanel, APluginLeftOutWhileThePanelLivesOpensInTheNextMeeting)
+{
+    start(baseTools());
+    QJsonArray withoutBrowser = baseTools();
+    withoutBrowser.removeAt(0);
+    ASSERT_TRUE(toolPluginMgr()->loadFromJson(QJsonDocument(QJsonObject{{"widgets", withoutBrowser}}).toJson()));
+    ASSERT_FALSE(toolPluginMgr()->find("browser"));
+    panel.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    start(baseTools());
+    ASSERT_TRUE(openWebPage()) << "the browser's page was never framed in the next meeting";
 }
 
 // The mouse moves and resizes an embedded frame inside the operate area (100, 50, 1000, 500).
