@@ -16,15 +16,24 @@ public:
         int code;
         int source;
     };
+    struct ColourReport {
+        std::string contextId;
+        unsigned colour;
+        int source;
+    };
     std::vector<std::pair<bool, bool>> undoRedo;
     std::vector<ToolReport> tools;
+    std::vector<ColourReport> colours;
 
     void onStateChanged(const char* id, Brush2::EventType code, int, int, float, float,
                         Brush2::tagEventSource source) override
     {
         tools.push_back({id, code, source});
     }
-    void onColorChanged(const char*, Brush2::PROPERTY_NAME, int, int, Brush2::tagEventSource) override {}
+    void onColorChanged(const char* id, Brush2::PROPERTY_NAME, int, int colour, Brush2::tagEventSource source) override
+    {
+        colours.push_back({id, static_cast<unsigned>(colour), source});
+    }
     void onWidthChanged(const char*, Brush2::PROPERTY_NAME, int, float, Brush2::tagEventSource) override {}
     void onUndoRedoChanged(const char*, bool undo, bool redo, Brush2::tagEventSource) override
     {
