@@ -124,6 +124,7 @@ function register(ctx) {
         session.loggedIn = false;
         return ['ok'];
       case 'subscribe': {
+        if (!session.loggedIn) return ['error', 'Not logged in'];
         // Only what the asker's room shows: a breakout room's members get no publication of the main room.
         const media = (args[0] && args[0].media) || {};
         const from = (media.video && media.video.from) || (media.audio && media.audio.from);
@@ -131,6 +132,7 @@ function register(ctx) {
         return ['ok', { id: crypto.randomBytes(6).toString('hex') }];
       }
       case 'publish':
+        if (!session.loggedIn) return ['error', 'Not logged in'];
         return ['ok', { id: crypto.randomBytes(6).toString('hex') }];
       default: {
         const own = session.loggedIn && ctx.conferenceMedia ? ctx.conferenceMedia.answer(session, event, args) : null;

@@ -143,3 +143,29 @@ test('fault controls of the conference service', async (t) => {
     b.link.ws.close();
   });
 });
+
+test('a link that is not logged in gets no media session', async (t) => {
+  const service = await startService();
+  t.after(() => service.stop());
+  const offers = require('../testing/client-offers.json');
+  const link = new Link(service);
+  await link.connected;
+  const requests = [
+    ['publish', { attributes: {}, media: { audio: { source: 'mic' }, video: false } }],
+    ['subscribe', { media: { audio: { from: 'any' }, video: false } }],
+    ['soac', { id: 'guessed', signaling: { type: 'offer', sdp: offers.publish, offer_type: 'new', stream_infos: [] } }],
+  ];
+  for (const [event, body] of requests) {
+    assert.deepStrictEqual(await link.request(event, body), ['error', 'Not logged in'], event);
+  }
+  const { sessions } = await controlCall(service.controlBase, 'GET', '/conference/media');
+  assert.deepStrictEqual(sessions, []);
+  // Logged in, the same requests are taken.
+  const member = await loggedIn(service, 'r-media');
+  const published = await member.link.request('publish', requests[0][1]);
+  assert.strictEqual(published[0], 'ok');
+  const after = await controlCall(service.controlBase, 'GET', '/conference/media');
+  assert.deepStrictEqual(after.sessions.map((s) => [s.id, s.participantId]), [[published[1].id, member.participantId]]);
+  link.ws.close();
+  member.link.ws.close();
+});
