@@ -223,6 +223,7 @@ Scene* BrushView::addScene(int pageNo, tagEventSource source)
 void BrushView::reset(tagEventSource source)
 {
     std::lock_guard lock(m_mutex);
+    ++m_resets;
     std::vector<std::string> ids;
     for (auto& [id, m] : m_stateManagers) {
         ids.push_back(id);

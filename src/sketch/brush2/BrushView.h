@@ -294,6 +294,8 @@ public:
     size_t getStateManagerCount() const { return m_stateManagers.size(); }
     Scene* addScene(int pageNo, tagEventSource source);
     void reset(tagEventSource source);
+    // How often the board was emptied: a file replay begun before an emptying plays no further.
+    uint64_t resetCount() const { return m_resets.load(); }
 
 private:
     bool addStateManager(const std::string& contextId);
@@ -374,6 +376,7 @@ private:
     bool m_isPageAnimating = false;
     int m_pageAnimFromPage = 0;
     std::atomic<bool> m_isOpeningProject{false};
+    std::atomic<uint64_t> m_resets{0};
     Event lastNetEvent;
     // Tells this view's waiting batches of received events from another's.
     static uint64_t newNetBatchOwner();
