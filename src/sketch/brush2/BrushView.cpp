@@ -862,6 +862,12 @@ void BrushView::unbindWindow()
 {
     if (!m_window) return;
     BrushLog::d(kTag, "BrushView::unbindWindow(id:%d, hwnd:%p)", m_businessId, m_window->getWindowId());
+    // A text being edited holds an editor of this window's pool: it goes back there now, as when
+    // the window is hidden, or a window bound later would take it into its own pool and show it.
+    if (m_richEditViewBuilder) {
+        ToolEvent close(LOCAL_SHOW_TEXT_SHAPE, -1, -1, 0, 0, nullptr, nullptr);
+        triggerEvent(&close, -1);
+    }
     m_richEditViewBuilder = nullptr;
     if (auto* brushWindow = dynamic_cast<BaseBrushWindow*>(m_window)) brushWindow->unbindView();
     m_window->setTransparentCallback({});
