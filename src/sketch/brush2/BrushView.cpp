@@ -862,10 +862,12 @@ void BrushView::unbindWindow()
 {
     if (!m_window) return;
     BrushLog::d(kTag, "BrushView::unbindWindow(id:%d, hwnd:%p)", m_businessId, m_window->getWindowId());
-    // A text being edited holds an editor of this window's pool: it goes back there now, as when
-    // the window is hidden, or a window bound later would take it into its own pool and show it.
+    // A text being edited holds an editor of this window's pool: it goes back there now, or a
+    // window bound later would take it into its own pool and show it. Closed unsaved, as before
+    // an opened project: the editor's text is read later on the main thread, when the window
+    // (and the text it showed) may be gone, and an empty read would delete the shape.
     if (m_richEditViewBuilder) {
-        ToolEvent close(LOCAL_SHOW_TEXT_SHAPE, -1, -1, 0, 0, nullptr, nullptr);
+        ToolEvent close(LOCAL_SHOW_TEXT_SHAPE, 1, -1, 0, 0, nullptr, nullptr);
         triggerEvent(&close, -1);
     }
     m_richEditViewBuilder = nullptr;

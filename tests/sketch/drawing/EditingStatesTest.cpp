@@ -1734,9 +1734,9 @@ TEST(TextState, ASecondPointerIsNeitherSentNorKept)
     EXPECT_NEAR(frameOf(Pair::shapes(p.a())[0]).x1, 100, 0.5);
 }
 
-// A text being edited when its board leaves the window gives the window's editor back there,
-// committed: a window bound afterwards shows the next text in its own editor and never takes
-// the first window's into its pool.
+// A text being edited when its board leaves the window gives the window's editor back there
+// (closed unsaved: the window may go before its text is read): a window bound afterwards shows
+// the next text in its own editor and never takes the first window's into its pool.
 TEST(TextState, LeavingTheWindowHandsItsEditorBack)
 {
     Pair p(false);
@@ -1750,7 +1750,7 @@ TEST(TextState, LeavingTheWindowHandsItsEditorBack)
         p.a().unbindWindow();
         p.a().bindWindow(&second);
     });
-    EXPECT_EQ(first.editBuilder.edit.calls, (std::vector<std::string>{shown, "hide save"}));
+    EXPECT_EQ(first.editBuilder.edit.calls, (std::vector<std::string>{shown, "hide"}));
     p.drag({{600, 400}, {600, 400}});  // a new text, the first one closed already
     p.drag({{100, 100}, {100, 100}});  // a click beside it ends it
     EXPECT_EQ(first.editBuilder.edit.calls.size(), 2u);
