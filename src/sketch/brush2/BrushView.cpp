@@ -241,6 +241,11 @@ void BrushView::reset(tagEventSource source)
     for (Scene* page : m_pages) delete page;
     m_pages.clear();
     m_curScene = nullptr;
+    // Captures asked of the pages just emptied answer now, as a deleted page's do: the new first
+    // page takes the old one's id and would be captured in its place, reported as done.
+    std::vector<OffScreenBean> captures = std::exchange(m_offScreenBeans, {});
+    for (OffScreenBean& bean : captures)
+        if (bean.callback) bean.callback(false, bean.path);
     resetSceneIdBuilder();
     addScene(1, source);
     for (auto& [id, p] : properties) delete p;
