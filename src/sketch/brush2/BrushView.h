@@ -398,8 +398,13 @@ private:
     std::map<std::pair<int, std::string>, std::list<BrushProto::Event>::iterator> m_settingIndex;
 
     // Saved events in serial order, waiting for the io thread; posted after the view mutex is let go.
+    struct Staged {
+        Event* event;
+        bool send;
+        uint64_t board;  // the reset count it was saved under
+    };
     std::mutex m_outboxMutex;
-    std::deque<std::pair<Event*, bool>> m_outbox;
+    std::deque<Staged> m_outbox;
 
     // Who may open a replay to this view, and which context each client of a server speaks for.
     std::mutex m_netGateMutex;
