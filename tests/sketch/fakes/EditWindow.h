@@ -1,11 +1,10 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "CursorWindow.h"
 #include "icore/RichEdit.h"
-#include "icore/Window.h"
 
 namespace test {
 
@@ -31,25 +30,8 @@ struct FakeEditBuilder : Brush2::AbsRichEditBuilder {
 };
 
 // A window whose editor pool hands out that one editor.
-class EditWindow : public Brush2::BaseBrushWindow {
+class EditWindow : public CursorWindow {
 public:
-    void* getWindowId() override { return nullptr; }
-    int getWidth() override { return 1000; }
-    int getHeight() override { return 500; }
-    float getHiDpiRatio() override { return 1; }
-    bool getVisible() override { return true; }
-    void setVisible(bool) override {}
-    bool moveWindow(int, int, int, int) override { return false; }
-    bool setWindowPos(void*, int, int, int, int, unsigned) override { return false; }
-    void setEnableTransparent(bool) override {}
-    bool getEnableTransparent() override { return false; }
-    void setAbsRichEditBuilder(Brush2::AbsRichEditBuilder*) override {}
-    Brush2::AbsRichEdit* getAbsRichEdit() override { return nullptr; }
-    bool enableCursor() override { return true; }
-    void setCursor(Brush2::tagBRUSH_CURSOR_TYPE) override {}
-    void resetCursor() override {}
-    void setWindowHideCallback(std::function<void(gfx::IWindow*, bool)>) override {}
-    void setWindowCloseCallback(std::function<void(gfx::IWindow*)>) override {}
     Brush2::RichEditViewBuilder* getRichEditViewBuilder() override { return &viewBuilder; }
     FakeEditBuilder editBuilder;
     Brush2::RichEditViewBuilder viewBuilder{nullptr, &editBuilder};
