@@ -163,7 +163,7 @@ BrushView::~BrushView()
     m_builderOwner.reset();
     m_retiredBuilders.clear();
     std::lock_guard outbox(m_outboxMutex);
-    for (auto& entry : m_outbox) delete entry.first;
+    for (auto& entry : m_outbox) delete entry.event;
     m_outbox.clear();
 }
 
@@ -223,6 +223,7 @@ Scene* BrushView::addScene(int pageNo, tagEventSource source)
 void BrushView::reset(tagEventSource source)
 {
     std::lock_guard lock(m_mutex);
+    ++m_resets;
     std::vector<std::string> ids;
     for (auto& [id, m] : m_stateManagers) {
         ids.push_back(id);
@@ -240,6 +241,11 @@ void BrushView::reset(tagEventSource source)
     for (Scene* page : m_pages) delete page;
     m_pages.clear();
     m_curScene = nullptr;
+    // Captures asked of the pages just emptied answer now, as a deleted page's do: the new first
+    // page takes the old one's id and would be captured in its place, reported as done.
+    std::vector<OffScreenBean> captures = std::exchange(m_offScreenBeans, {});
+    for (OffScreenBean& bean : captures)
+        if (bean.callback) bean.callback(false, bean.path);
     resetSceneIdBuilder();
     addScene(1, source);
     for (auto& [id, p] : properties) delete p;
@@ -863,6 +869,14 @@ void BrushView::unbindWindow()
 {
     if (!m_window) return;
     BrushLog::d(kTag, "BrushView::unbindWindow(id:%d, hwnd:%p)", m_businessId, m_window->getWindowId());
+    // A text being edited holds an editor of this window's pool: it goes back there now, or a
+    // window bound later would take it into its own pool and show it. Closed unsaved, as before
+    // an opened project: the editor's text is read later on the main thread, when the window
+    // (and the text it showed) may be gone, and an empty read would delete the shape.
+    if (m_richEditViewBuilder) {
+        ToolEvent close(LOCAL_SHOW_TEXT_SHAPE, 1, -1, 0, 0, nullptr, nullptr);
+        triggerEvent(&close, -1);
+    }
     m_richEditViewBuilder = nullptr;
     if (auto* brushWindow = dynamic_cast<BaseBrushWindow*>(m_window)) brushWindow->unbindView();
     m_window->setTransparentCallback({});
@@ -1469,7 +1483,7 @@ void BrushView::saveHistory(Event* event, bool send)
         // Staged in serial order under the mutex; the io task is posted after the mutex is let go,
         // so a full io queue never holds the view mutex while replays on that thread want it.
         std::lock_guard outbox(m_outboxMutex);
-        m_outbox.emplace_back(event->obtain(), send);
+        m_outbox.push_back({event->obtain(), send, m_resets.load()});
     }
     postIo(weakTask([](BrushView& view) { view.runSaveTask(); }));
 }
@@ -1507,15 +1521,15 @@ void BrushView::slideToCanvas(Event* event)
 
 void BrushView::runSaveTask()
 {
-    std::pair<Event*, bool> entry{nullptr, false};
+    Staged entry{nullptr, false, 0};
     {
         std::lock_guard outbox(m_outboxMutex);
         if (m_outbox.empty()) return;
         entry = m_outbox.front();
         m_outbox.pop_front();
     }
-    std::unique_ptr<Event> copy(entry.first);
-    const bool send = entry.second;
+    std::unique_ptr<Event> copy(entry.event);
+    const bool send = entry.send;
     const int code = copy->getEventType();
     BrushProto::Event message;
     ProtoEventHelper::getInstance()->toProtoEvent(copy.get(), &message, true);
@@ -1523,18 +1537,21 @@ void BrushView::runSaveTask()
     std::string client;
     {
         std::lock_guard lists(m_listMutex);
-        if (code == TOOL_SET_PARAMS) {
+        // Saved before the board was emptied (a catch-up begun, a file opened) and reached only
+        // now: it still goes out, as it was made, but the lists describe the new board.
+        const bool keep = entry.board == m_resets.load();
+        if (keep && code == TOOL_SET_PARAMS) {
             const int param = message.GetExtension(BrushProto::toolEvent).intdata1();
             auto key = std::make_pair(param, m_synergy ? message.contextid() : std::string());
             auto it = m_settingIndex.find(key);
             if (it != m_settingIndex.end()) stateEvents.erase(it->second);
             stateEvents.push_back(message);
             m_settingIndex[key] = std::prev(stateEvents.end());
-        } else if (isStateListCode(code)) {
+        } else if (keep && isStateListCode(code)) {
             stateEvents.push_back(message);
         }
         client = syncingClientId;
-        if (code != MOTION_HOVER && m_globalProperty.saveEventHistory)
+        if (keep && code != MOTION_HOVER && m_globalProperty.saveEventHistory)
             eventHistory.add_events()->CopyFrom(message);
     }
     if (send) this->send(m_businessId, client, &message);

@@ -294,6 +294,8 @@ public:
     size_t getStateManagerCount() const { return m_stateManagers.size(); }
     Scene* addScene(int pageNo, tagEventSource source);
     void reset(tagEventSource source);
+    // How often the board was emptied: a file replay begun before an emptying plays no further.
+    uint64_t resetCount() const { return m_resets.load(); }
 
 private:
     bool addStateManager(const std::string& contextId);
@@ -377,6 +379,7 @@ private:
     bool m_isPageAnimating = false;
     int m_pageAnimFromPage = 0;
     std::atomic<bool> m_isOpeningProject{false};
+    std::atomic<uint64_t> m_resets{0};
     Event lastNetEvent;
     // Tells this view's waiting batches of received events from another's.
     static uint64_t newNetBatchOwner();
@@ -398,8 +401,13 @@ private:
     std::map<std::pair<int, std::string>, std::list<BrushProto::Event>::iterator> m_settingIndex;
 
     // Saved events in serial order, waiting for the io thread; posted after the view mutex is let go.
+    struct Staged {
+        Event* event;
+        bool send;
+        uint64_t board;  // the reset count it was saved under
+    };
     std::mutex m_outboxMutex;
-    std::deque<std::pair<Event*, bool>> m_outbox;
+    std::deque<Staged> m_outbox;
 
     // Who may open a replay to this view, and which context each client of a server speaks for.
     std::mutex m_netGateMutex;

@@ -481,6 +481,7 @@ struct ReplayJob {
     std::weak_ptr<BrushView> view;
     std::shared_ptr<BrushProto::EventHistory> history;
     std::function<void(int)> sleep;
+    uint64_t board = 0;  // the view's reset count the replay began on
     int next = 0;
     uint32_t previous = 0;
     std::shared_ptr<Event> held;  // converted, not yet taken by the render thread
@@ -516,13 +517,18 @@ void runReplay(const std::shared_ptr<ReplayJob>& job)
             job->held.reset(ProtoEventHelper::getInstance()->fromProtoEvent(history.mutable_events(i), true));
             job->previous = time;
         }
-        if (job->view.expired()) return;
-        const RenderThread::Offer offer = RenderThread::get()->tryPost([weak = job->view, e = job->held] {
-            if (auto view = weak.lock()) {
-                std::lock_guard lock(view->getMutex());
-                view->applyStoredEvent(e.get());
-            }
-        });
+        {
+            // A board emptied since (another file opened, a catch-up begun) is not the one replayed.
+            std::shared_ptr<BrushView> view = job->view.lock();
+            if (!view || view->resetCount() != job->board) return;
+        }
+        const RenderThread::Offer offer =
+            RenderThread::get()->tryPost([weak = job->view, e = job->held, board = job->board] {
+                if (auto view = weak.lock()) {
+                    std::lock_guard lock(view->getMutex());
+                    if (view->resetCount() == board) view->applyStoredEvent(e.get());
+                }
+            });
         if (offer == RenderThread::Offer::refused) return;
         if (offer == RenderThread::Offer::taken) job->held.reset();
         if (offer == RenderThread::Offer::full)
@@ -551,6 +557,7 @@ void BrushView::openReplay(std::string path)
     job->view = m_weakSelf;
     job->history = std::move(history);
     job->sleep = m_replaySleep;
+    job->board = resetCount();
     BrushThreadManager::getIoThread()->post([job] { runReplay(job); });
 }
 

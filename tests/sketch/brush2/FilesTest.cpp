@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <limits>
 #include <map>
@@ -885,4 +886,68 @@ TEST(EventHistoryFile, ReplayPacesAtMostFiftyMilliseconds)
     ASSERT_EQ(seenSoon("uuid-A", 5), 5u);
     EXPECT_EQ(sleeps, (std::vector<int>{50, 10}));
     EXPECT_EQ(boards.b->getEventHistory().events_size(), 0);  // a replay records nothing
+}
+
+// A replay is of the board it began on: once that board is emptied (a catch-up begins, another
+// project or replay is opened) the rest of the replay's events, and those it handed to the render
+// thread and that have not run yet, stay off the new board.
+TEST(EventHistoryFile, AnEmptiedBoardTakesNoMoreOfAnEarlierReplay)
+{
+    Folder dir;
+    BrushProto::EventHistory h;
+    for (int64_t t : {1000, 2000, 3000}) {
+        BrushProto::Event* e = h.add_events();
+        e->set_eventtype(1027);
+        e->set_eventtime(t);
+        e->set_contextid("uuid-A");
+    }
+    std::ofstream(dir / "replay.zuvi", std::ios::binary) << h.SerializeAsString();
+    const std::vector<std::pair<const char*, std::function<void(BrushView&)>>> emptyings{
+        {"catch-up begins",
+         [](BrushView& view) {
+             ToolEvent begin(NET_EVENT_HISTORY_BEGIN, -1, -1, 0, 0, nullptr, nullptr);
+             view.triggerEvent(&begin, -1);
+         }},
+        {"project opened", [&](BrushView& view) { view.openProject(dir / "missing.zuvi", false); }},
+        {"replay opened", [&](BrushView& view) { view.openReplay(dir / "missing.zuvi"); }},
+    };
+    for (const auto& [name, empty] : emptyings) {
+        Boards boards(false);
+        Recorder::get().clear();
+        // The replay's first pause holds the io thread until the board was emptied; the hold
+        // goes with the replay's last task.
+        struct Hold {
+            std::promise<void> entered;
+            std::atomic<bool> first{true};
+        };
+        auto hold = std::make_shared<Hold>();
+        std::future<void> entered = hold->entered.get_future();
+        std::promise<void> release;
+        std::shared_future<void> go = release.get_future().share();
+        std::weak_ptr<Hold> replayAlive = hold;
+        boards.b->setReplaySleep([hold, go](int) {
+            if (hold->first.exchange(false)) {
+                hold->entered.set_value();
+                go.wait();
+            }
+        });
+        onRender([&] {
+            boards.b->openReplay(dir / "replay.zuvi");
+            boards.b->setReplaySleep(nullptr);
+        });
+        hold.reset();
+        entered.wait();
+        onRender([&] {
+            ASSERT_EQ(Recorder::get().of("uuid-A").size(), 1u) << name;
+            empty(*boards.b);
+            Recorder::get().clear();
+        });
+        release.set_value();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!replayAlive.expired() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(replayAlive.expired()) << name << ": the replay did not end in 60 s";
+        drain();
+        EXPECT_TRUE(Recorder::get().of("uuid-A").empty()) << name;
+    }
 }

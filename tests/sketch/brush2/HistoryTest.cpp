@@ -27,6 +27,26 @@ ToolEvent tool(int code, int i1 = 0, int i2 = 0, const char* additional = nullpt
     return ToolEvent(EventType(code), i1, i2, 0, 0, additional, nullptr);
 }
 
+// Holds the io thread from construction until released: saved events wait in the view's outbox.
+struct HeldIo {
+    HeldIo()
+    {
+        BrushThreadManager::getIoThread()->post([this, gate = release_.get_future().share()] {
+            held_.set_value();
+            gate.wait();
+        });
+        held_.get_future().wait();
+    }
+    ~HeldIo() { release(); }
+    void release()
+    {
+        if (!released_) release_.set_value();
+        released_ = true;
+    }
+    std::promise<void> held_, release_;
+    bool released_ = false;
+};
+
 }  // namespace
 
 TEST(SaveHistory, DroppedCodesAreNeitherNumberedKeptNorSent)
@@ -220,24 +240,46 @@ TEST(SaveHistory, AReplayStartsTheStateListAfresh)
 TEST(SaveHistory, ABoardGoingAwayStillSendsWhatItSaved)
 {
     Boards boards(false, false);
-    std::promise<void> held, release;
-    std::shared_future<void> gate = release.get_future().share();
-    BrushThreadManager::getIoThread()->post([&held, gate] {
-        held.set_value();
-        gate.wait();
-    });
-    held.get_future().wait();
+    HeldIo io;
     ToolEvent setting = tool(1045, 11, 1), page = tool(1027, 2);
     saveOnRender(*boards.a, setting);
     saveOnRender(*boards.a, page);
     boards.a.reset();
     SceneManager::getInstance()->destroyBrushView(1);
-    release.set_value();
+    io.release();
     drain();
     std::vector<int> codes;
     for (const test::Sent& unit : boards.channel->sent())
         if (unit.fromBusiness == 1) codes.push_back(unit.code);
     EXPECT_EQ(codes, (std::vector<int>{1045, 1027, NET_EVENT_OFFLINE}));
+}
+
+// Events saved before the board is emptied (a catch-up begins) and reached by the io thread only
+// afterwards still go out, but neither the list kept for late joiners nor the history of the new
+// board takes them.
+TEST(SaveHistory, WhatWasSavedBeforeAnEmptyingStaysOutOfTheNewBoardsLists)
+{
+    Boards boards(false, false);
+    boards.a->getGlobalProperty()->saveEventHistory = true;
+    HeldIo io;
+    ToolEvent setting = tool(1045, 11, 1), page = tool(1027, 2);
+    saveOnRender(*boards.a, setting);
+    saveOnRender(*boards.a, page);
+    ToolEvent begin = tool(NET_EVENT_HISTORY_BEGIN);
+    test::onRender([&] { boards.a->triggerEvent(&begin, -1); });
+    io.release();
+    drain();
+    EXPECT_TRUE(boards.a->getStateEvents().empty());
+    EXPECT_EQ(boards.a->getEventHistory().events_size(), 0);
+    std::vector<int> codes;
+    for (const test::Sent& unit : boards.channel->sent()) codes.push_back(unit.code);
+    EXPECT_EQ(codes, (std::vector<int>{1045, 1027}));
+    // What is saved after the emptying is the new board's.
+    ToolEvent replayed = tool(1027, 2);
+    saveOnRender(*boards.a, replayed, false);
+    drain();
+    EXPECT_EQ(boards.a->getStateEvents().size(), 1u);
+    EXPECT_EQ(boards.a->getEventHistory().events_size(), 1);
 }
 
 // In synergy the kept setting is per participant too.

@@ -185,6 +185,27 @@ TEST(PngExport, StalePagesOtherPagesAndLevels)
     EXPECT_EQ(e.results[1], (std::pair<bool, std::string>{true, "exact.png"}));
 }
 
+// A board emptied while captures of its pages wait answers them as failed: its new first page
+// takes the old first page's id, and was captured in its place and reported as done.
+TEST(PngExport, AnEmptiedBoardFailsTheCapturesItOwed)
+{
+    Exporter e;
+    onRender([&] {
+        BrushView& v = e.v;
+        v.addPage(2, EVENT_SOURCE_LOCAL);
+        v.savePng(1, 0, "first.png", 1000, 500, e.record);
+        v.savePng(2, 0, "second.png", 1000, 500, e.record);
+        ASSERT_EQ(v.getOffScreenBeans().size(), 2u);
+        ToolEvent begin(NET_EVENT_HISTORY_BEGIN, -1, -1, 0, 0, nullptr, nullptr);
+        v.triggerEvent(&begin, -1);
+        v.addPage(2, EVENT_SOURCE_LOCAL);
+        v.update();
+        v.update();
+    });
+    EXPECT_TRUE(e.shot->captures.empty());
+    EXPECT_EQ(e.results, (std::vector<std::pair<bool, std::string>>{{false, "first.png"}, {false, "second.png"}}));
+}
+
 namespace {
 
 class ShapeReports : public BrushShapeCallback {

@@ -10,6 +10,7 @@
 
 #include "Editing.h"
 #include "../fakes/CursorWindow.h"
+#include "../fakes/EditWindow.h"
 #include "../fakes/HitStrip.h"
 #include "LogCapture.h"
 #include "RecordingWorld.h"
@@ -1736,6 +1737,33 @@ TEST(TextState, ASecondPointerIsNeitherSentNorKept)
     ASSERT_EQ(Pair::shapes(p.a()).size(), 1u);
     EXPECT_EQ(Pair::ids(p.b()), Pair::ids(p.a()));
     EXPECT_NEAR(frameOf(Pair::shapes(p.a())[0]).x1, 100, 0.5);
+}
+
+// A text being edited when its board leaves the window gives the window's editor back there
+// (closed unsaved: the window may go before its text is read): a window bound afterwards shows
+// the next text in its own editor and never takes the first window's into its pool.
+TEST(TextState, LeavingTheWindowHandsItsEditorBack)
+{
+    Pair p(false);
+    test::EditWindow first, second;
+    p.tool(1056, 1);
+    onRender([&] { p.a().bindWindow(&first); });
+    p.drag({{300, 300}, {300, 300}});
+    ASSERT_EQ(first.editBuilder.edit.calls.size(), 1u);
+    const std::string shown = first.editBuilder.edit.calls[0];
+    onRender([&] {
+        p.a().unbindWindow();
+        p.a().bindWindow(&second);
+    });
+    EXPECT_EQ(first.editBuilder.edit.calls, (std::vector<std::string>{shown, "hide"}));
+    p.drag({{600, 400}, {600, 400}});  // a new text, the first one closed already
+    p.drag({{100, 100}, {100, 100}});  // a click beside it ends it
+    EXPECT_EQ(first.editBuilder.edit.calls.size(), 2u);
+    ASSERT_EQ(second.editBuilder.edit.calls.size(), 2u);
+    EXPECT_EQ(second.editBuilder.edit.calls[0].rfind("show ", 0), 0u);
+    EXPECT_EQ(second.editBuilder.edit.calls[1], "hide save");
+    EXPECT_EQ(Pair::shapes(p.a()).size(), 2u);
+    onRender([&] { p.a().unbindWindow(); });
 }
 
 // With shapes in the background layer a new text goes to layer 0 with a background z-order,

@@ -6,6 +6,7 @@
 #include "BrushShape.pb.h"
 #include "ShapeFixture.h"
 #include "ViewFixture.h"
+#include "../fakes/EditWindow.h"
 #include "brush2/callback/BrushShapeCallback.h"
 #include "brush2/shape/TextShape.h"
 #include "brush2/shape/factory/ShapeFactory.h"
@@ -135,50 +136,7 @@ TEST(Text, EditedTextFindsNoShapeOnceItIsRemoved)
     });
 }
 
-namespace {
-
-// The host's editor as the text shape sees it: every call recorded.
-struct FakeEdit : AbsRichEdit {
-    FakeEdit() : AbsRichEdit(nullptr, false) {}
-    void onShow(ITextShape* s, int minWidth) override { calls.push_back("show " + std::to_string(minWidth) + (s ? "" : " null")); }
-    void onUpdate(ITextShape*, int) override { calls.push_back("update"); }
-    void onHide(ITextShape*, bool save) override { calls.push_back(save ? "hide save" : "hide"); }
-    gfx::TextMarker getTextMarker() override { return {}; }
-    std::vector<std::string> calls;
-};
-
-struct FakeEditBuilder : AbsRichEditBuilder {
-    AbsRichEdit* create(void*, bool) override { return &edit; }
-    void free(AbsRichEdit*) override {}
-    AbsRichEdit* getCurrentAbsRichEdit() override { return &edit; }
-    FakeEdit edit;
-};
-
-class EditWindow : public BaseBrushWindow {
-public:
-    void* getWindowId() override { return nullptr; }
-    int getWidth() override { return 1000; }
-    int getHeight() override { return 500; }
-    float getHiDpiRatio() override { return 1; }
-    bool getVisible() override { return true; }
-    void setVisible(bool) override {}
-    bool moveWindow(int, int, int, int) override { return false; }
-    bool setWindowPos(void*, int, int, int, int, unsigned) override { return false; }
-    void setEnableTransparent(bool) override {}
-    bool getEnableTransparent() override { return false; }
-    void setAbsRichEditBuilder(AbsRichEditBuilder*) override {}
-    AbsRichEdit* getAbsRichEdit() override { return nullptr; }
-    bool enableCursor() override { return true; }
-    void setCursor(tagBRUSH_CURSOR_TYPE) override {}
-    void resetCursor() override {}
-    void setWindowHideCallback(std::function<void(gfx::IWindow*, bool)>) override {}
-    void setWindowCloseCallback(std::function<void(gfx::IWindow*)>) override {}
-    RichEditViewBuilder* getRichEditViewBuilder() override { return &viewBuilder; }
-    FakeEditBuilder editBuilder;
-    RichEditViewBuilder viewBuilder{nullptr, &editBuilder};
-};
-
-}  // namespace
+using test::EditWindow;
 
 TEST(Text, EditViewHidesTheShapeWhileTheHostEdits)
 {
