@@ -29,6 +29,11 @@ inline constexpr const char* kTestPatternCameraId = "zuv-test-pattern";
 // camera can be seen in a picture. Never in a user's own start.
 inline constexpr const char* kSecondTestPatternCameraId = "zuv-test-pattern-2";
 
+inline bool isTestPatternCamera(const std::string& uniqueId)
+{
+    return uniqueId == kTestPatternCameraId || uniqueId == kSecondTestPatternCameraId;
+}
+
 // Cameras of the machine (V4L2, listed through GStreamer), in a stable order. Without any,
 // the list holds the synthetic test-pattern camera (and the second one, as told above).
 std::vector<CaptureDevice> listCaptureDevices();

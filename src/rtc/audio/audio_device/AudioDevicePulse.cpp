@@ -150,20 +150,22 @@ bool AudioDevicePulse::listDevices(bool input, std::vector<Device>& out, std::st
 {
     out.clear();
     if (!m_pulse.connected()) return false;
-    std::vector<zuv::audio::AudioDeviceEntry> entries, all;
+    std::vector<zuv::audio::AudioDeviceEntry> entries;
     std::string def;
     if (input) {
-        all = m_pulse.allSources();
-        for (const auto& e : all)
+        for (const auto& e : m_pulse.allSources())
             if (!e.monitor || e.name == zuv::audio::kLoopbackSourceName) entries.push_back(e);
         def = m_pulse.defaultSourceName();
     } else {
-        entries = all = m_pulse.sinks();
+        entries = m_pulse.sinks();
         def = m_pulse.defaultSinkName();
     }
-    // The server's default leads the list even when it is a monitor listed nowhere else.
-    const auto it = std::find_if(all.begin(), all.end(), [&](const auto& e) { return e.name == def; });
-    if (it != all.end()) {
+    // The server's default leads the list when it is one of the list: a sink's monitor (the server
+    // falls back to one when the last microphone goes) would send the computer's output as the
+    // microphone and hide that none is left.
+    const auto it = std::find_if(entries.begin(), entries.end(),
+                                 [&](const auto& e) { return e.name == def; });
+    if (it != entries.end()) {
         out.push_back({it->name, it->description});
     } else {
         ZUV_RTC_LOG(Warning, "GetNumberDevices(): Default device unknown");

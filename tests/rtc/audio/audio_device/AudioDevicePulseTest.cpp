@@ -233,6 +233,35 @@ TEST_F(AudioDevicePulseTest, ListsLeadWithTheDefaultAndRefuseIndexesOutOfRange)
     EXPECT_GE(waitFor([&] { return indexOfGuid(d, true, zuv::audio::kLoopbackSourceName); }), 1);
 }
 
+// A sink's monitor hears the computer's own output: as the server's default (the user's, or the
+// server's fallback once the last microphone went) it must not be listed as the microphone.
+TEST_F(AudioDevicePulseTest, AMonitorAsTheDefaultSourceIsNoMicrophone)
+{
+    auto& d = device();
+    const auto recordingGuids = [&] {
+        std::vector<std::string> out;
+        char name[kAdmMaxDeviceNameSize], guid[kAdmMaxGuidSize];
+        for (int i = 0; i < d.RecordingDevices(); ++i)
+            if (d.RecordingDeviceName(static_cast<std::uint16_t>(i), name, guid) == 0) out.push_back(guid);
+        return out;
+    };
+    zuv::audio::PulseAudio server("default source probe");
+    ASSERT_TRUE(server.connect());
+    Shell("pactl set-default-source s13_speaker.monitor");
+    ASSERT_TRUE(waitFor([&] { return server.defaultSourceName() == "s13_speaker.monitor"; }));
+    EXPECT_EQ(recordingGuids(), std::vector<std::string>{"s13_mic"});
+
+    // The default microphone goes: the server falls back to the monitor, the only source left.
+    Shell("pactl set-default-source s13_mic");
+    ASSERT_TRUE(waitFor([&] { return server.defaultSourceName() == "s13_mic"; }));
+    m_mic.reset();
+    ASSERT_TRUE(waitFor([&] { return server.defaultSourceName() == "s13_speaker.monitor"; }))
+        << server.defaultSourceName();
+    EXPECT_EQ(recordingGuids(), std::vector<std::string>{});
+    EXPECT_EQ(d.RecordingDevices(), 0);
+    EXPECT_EQ(d.SetRecordingDevice(0), -1);
+}
+
 TEST_F(AudioDevicePulseTest, AdditionsAnswerMinusOneUntilInitialised)
 {
     AudioDevicePulse d{InternalSpeakerProbe{}};

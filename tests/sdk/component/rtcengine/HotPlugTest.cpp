@@ -479,12 +479,16 @@ TEST(HotPlug, ACameraNodeThatAppearsReachesTheCurrentEngine)
     RecordingRtcEventHandler handler;
     auto engine = makeCurrentEngine(handler);
     auto* manager = zuv::rtc::engine::ZUVRTCEngineManager::shareInstance();
+    // The cameras listed now and some that will have gone.
+    std::vector<std::string> held;
+    for (const auto& c : zuv::rtc::RTCCameraVideoCapturer::captureDevices()) held.push_back(c.uniqueId);
+    const std::size_t listed = held.size();
+    ASSERT_LT(listed, 8u);
+    for (std::size_t i = listed; i < 8; ++i) held.push_back("cam-" + std::to_string(i));
     onQueue([&] {
-        engine->cameraListChanged({"cam-1", "cam-2", "cam-3", "cam-4", "cam-5", "cam-6", "cam-7", "cam-8"});
+        engine->cameraListChanged(held);
         return std::string();
     });
-    const std::size_t listed = zuv::rtc::RTCCameraVideoCapturer::captureDevices().size();
-    ASSERT_LT(listed, 8u);
     handler.clear();
 
     zuv::rtc::native::CameraNodeWatcher watcher;

@@ -1500,27 +1500,47 @@ TEST_F(LocalStreamTest, TheMainViewShowsTheLocalCameraChosenBeforeItsStreamExist
 
 TEST_F(LocalStreamTest, ACameraThatGoesTakesItsStreamAlongAndOneThatComesChangesNothing)
 {
+    const ScopedEnv twoCameras("ZUV_TEST_CAMERAS", "2");
+    const auto listed = RTCCameraVideoCapturer::captureDevices();
+    if (listed.size() < 2) GTEST_SKIP() << "no second test camera (run inside scripts/test-env)";
+    const std::string first = listed[0].uniqueId, second = listed[1].uniqueId;
     join(true);
     core->publishRefusals = 0;
-    const std::string first = ZuvRtcEngineDeviceDetect::getDefautlCamera();
     onQueue([&] {
         engine->setShouldMuteVideo(false);
         engine->publishLocalVideoStream({});
         engine->publishLocalVideoStream("cam-b");
     });
     ASSERT_TRUE(waitUntil([&] { return only(handler.events(), "onLocalTrackAvailable").size() == 2; }));
-    // Both streams run on the one camera there is (an unknown id captures the first camera).
+    // Both streams run on the first camera (an unknown id captures it). The test cameras stand in
+    // for none: the test pattern left alone after the real cameras went is no camera.
+    const std::string noCamera = "onError(1500,No camera device exists)";
     struct Step {
         std::vector<std::string> cameras;
         std::vector<std::string> reports;  // onLocalTrackRemoved, onComputerCameraDeviceChanged, onError
         std::size_t left;
         std::string chosen;
+        std::vector<std::string> publish = {};  // cameras published before the list changes
     } steps[] = {
         {{first, "cam-x"}, {}, 2, first},
         {{"cam-x"}, {"onLocalTrackRemoved", "onLocalTrackRemoved", "onComputerCameraDeviceChanged(1)"}, 0, "cam-x"},
-        {{}, {"onError(1500,No camera device exists)", "onComputerCameraDeviceChanged(0)"}, 0, ""},
+        {{}, {noCamera, "onComputerCameraDeviceChanged(0)"}, 0, ""},
+        {{first, second}, {}, 2, first, {"", second}},
+        // One camera in place of another in one change: as many listed as before.
+        {{first, "cam-b"}, {"onLocalTrackRemoved", "onComputerCameraDeviceChanged(2)"}, 1, first},
+        {{"cam-r"}, {"onLocalTrackRemoved", "onComputerCameraDeviceChanged(1)"}, 0, "cam-r"},
+        {{first}, {noCamera, "onComputerCameraDeviceChanged(0)"}, 0, ""},
     };
     for (const auto& step : steps) {
+        if (!step.publish.empty()) {
+            handler.clear();
+            onQueue([&] {
+                for (const auto& camera : step.publish) engine->publishLocalVideoStream(camera);
+            });
+            ASSERT_TRUE(waitUntil([&] {
+                return only(handler.events(), "onLocalTrackAvailable").size() == step.publish.size();
+            }));
+        }
         handler.clear();
         onQueue([&] { engine->cameraListChanged(step.cameras); });
         settle();
@@ -1530,7 +1550,7 @@ TEST_F(LocalStreamTest, ACameraThatGoesTakesItsStreamAlongAndOneThatComesChanges
                 reports.push_back("onLocalTrackRemoved");
             else if (e.rfind("onComputerCameraDeviceChanged", 0) == 0 || e.rfind("onError", 0) == 0)
                 reports.push_back(e);
-        EXPECT_EQ(reports, step.reports) << step.cameras.size();
+        EXPECT_EQ(reports, step.reports) << ::testing::PrintToString(step.cameras);
         onQueue([&] { EXPECT_EQ(engine->videoEntities().size(), step.left); });
         EXPECT_EQ(engine->cameraDeviceId(), step.chosen);
     }

@@ -103,7 +103,8 @@ int ZuvRtcEngine::initEngine()
 {
     watchDevices();
     api::ZRTCCommonConfig::sharedInstance().addObserver(shared_from_this());
-    m_cameraCount = RTCCameraVideoCapturer::captureDevices().size();
+    m_cameras.clear();
+    for (const auto& c : RTCCameraVideoCapturer::captureDevices()) m_cameras.push_back(c.uniqueId);
     m_isPublishScreenshare = false;
     m_shouldMuteAudio = true;
     m_shouldMuteVideo = true;

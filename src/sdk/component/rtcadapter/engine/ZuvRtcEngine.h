@@ -239,9 +239,10 @@ public:
     // The defaults changed: the first speaker is told to the adapter once per name.
     void autoOpenSpeaker();
     // The cameras now listed, by unique id (engine.working): a camera that went takes its streams
-    // and the preview's capture along; one that came changes nothing.
+    // and the preview's capture along; one that came changes nothing. The test pattern that comes
+    // as the last camera goes is no camera.
     void cameraListChanged(const std::vector<std::string>& cameras);
-    std::size_t cameraCount() const { return m_cameraCount; }
+    std::size_t cameraCount() const { return m_cameras.size(); }
     // Test hook: runs inside chooseCamera between reading the choice and keeping the new one.
     static inline std::function<void()> betweenCameraReadAndKeep;
     std::string micDiviceId() const
@@ -559,7 +560,7 @@ protected:
         std::make_unique<engine::BlackboardSnapReceiver>();
     std::mutex m_snapMutex;
     int m_screenSleepToken = 0;
-    std::size_t m_cameraCount = 0;
+    std::vector<std::string> m_cameras;  // unique ids at the last look
 };
 
 }  // namespace zuv::rtc::native

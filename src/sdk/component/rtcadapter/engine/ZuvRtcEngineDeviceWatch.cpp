@@ -3,15 +3,18 @@
 // default speaker of the sound server moves the playback, and a camera node that comes or goes
 // under /dev hands the engine the cameras now listed.
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "CameraNodeWatcher.h"
 #include "ZuvRtcEngine.h"
 #include "ZuvRtcEngineDeviceDetect.h"
 #include "platform/audio/PulseAudio.h"
+#include "platform/capture/VideoCapture.h"
 #include "rtc/sdk/base/ZuvAdmManager.h"
 #include "rtc/video/RTCCameraVideoCapturer.h"
 #include "rtcadapter/engineapi/ZUVRTCEngineManager.h"
@@ -159,17 +162,27 @@ void ZuvRtcEngine::autoOpenSpeaker()
     if (auto* a = adapter()) a->onAudioDeviceStateChanged(list.front().guid, list.front().name, 0, 1);
 }
 
-void ZuvRtcEngine::cameraListChanged(const std::vector<std::string>& cameras)
+void ZuvRtcEngine::cameraListChanged(const std::vector<std::string>& listedNow)
 {
     requireWorkingQueue("cameraListChanged");
-    rtcLog("[deviceNotification] cameras:" + std::to_string(cameras.size()) +
+    rtcLog("[deviceNotification] cameras:" + std::to_string(listedNow.size()) +
            " ended:" + std::to_string(m_lifeEnded));
     if (m_lifeEnded) return;
-    const std::size_t before = m_cameraCount;
-    m_cameraCount = cameras.size();
-    // A camera that came changes nothing: the one in use stays.
-    if (cameras.size() >= before) return;
-    auto listed = [&](const std::string& id) { return std::find(cameras.begin(), cameras.end(), id) != cameras.end(); };
+    const std::vector<std::string> before = std::exchange(m_cameras, listedNow);
+    auto in = [](const std::vector<std::string>& list, const std::string& id) {
+        return std::find(list.begin(), list.end(), id) != list.end();
+    };
+    // A camera went when one listed before is listed no more (a count misses a swap); a camera that
+    // only came changes nothing: the one in use stays.
+    if (std::all_of(before.begin(), before.end(), [&](const std::string& id) { return in(listedNow, id); }))
+        return;
+    // The test pattern is listed only where the machine has no camera: coming as the last camera
+    // goes, it is no camera, and the user's video must not turn into it unless he picks it.
+    const bool patternStandsIn =
+        !listedNow.empty() && std::all_of(listedNow.begin(), listedNow.end(), capture::isTestPatternCamera) &&
+        std::none_of(before.begin(), before.end(), capture::isTestPatternCamera);
+    const std::vector<std::string> cameras = patternStandsIn ? std::vector<std::string>{} : listedNow;
+    auto listed = [&](const std::string& id) { return in(cameras, id); };
     auto* a = adapter();
     rtcLog("[p_refreshVideoDevice]");
     if (a && cameras.empty()) {
@@ -185,7 +198,8 @@ void ZuvRtcEngine::cameraListChanged(const std::vector<std::string>& cameras)
             rtcLog("[refreshLocalVideoStream] guid " + guid + " not exits anymore, remove stream");
             unpublishLocalVideoStream(guid, false);
         }
-    } else if (!m_shouldMuteVideo && m_localMixedEntity.capturer && !listed(cameraDeviceId())) {
+    } else if (!cameras.empty() && !m_shouldMuteVideo && m_localMixedEntity.capturer &&
+               !listed(cameraDeviceId())) {
         // Only when the camera in use went: another camera's going leaves the user's camera alone.
         chooseCamera([&](const std::string&) {
             return engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(m_localMixedEntity.capturer.get(), {}, m_HDMode);
