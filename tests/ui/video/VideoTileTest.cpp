@@ -50,6 +50,13 @@ protected:
         host.show();
         pool.setMainContainer(&host);
     }
+    // Another participant, joined after "a", with one camera.
+    void addCameraUser(const QString& uid, const QString& did)
+    {
+        fake->participants[uid] = ParticipantFacts{false, false, true, 20, "uc-" + uid};
+        registry.onUserJoined(uid, {});
+        registry.onVideoAdded(uid, did);
+    }
     FakeElementScope elements;
     UserVideoManager registry;
     FakeVideoBackend* fake = nullptr;
@@ -285,9 +292,7 @@ TEST_F(TileTest, VideoOnSubscribesWhereSeenOrSpotlighted)
 // share there does not.
 TEST_F(TileTest, TheSpotlightedStreamIsNamedWithItsUser)
 {
-    fake->participants["b"] = ParticipantFacts{false, false, true, 20, "uc-b"};
-    registry.onUserJoined("b", {});
-    registry.onVideoAdded("b", "0");
+    addCameraUser("b", "0");
     VideoContainer* tile = pool.getNormalContainer();
     tile->subscribe(registry.getByDeviceId("b", "0"));
     AppData* data = Singleton<AppData>::instance();
@@ -474,9 +479,7 @@ TEST_F(TileTest, EventsReachOnlyTheTileOfThatExactUser)
 // it reaches the record; another camera or another user changes nothing.
 TEST_F(TileTest, ACamerasStatusReachesItsTileInAnyLetterCase)
 {
-    fake->participants["b"] = ParticipantFacts{false, false, true, 20, "uc-b"};
-    registry.onUserJoined("b", {});
-    registry.onVideoAdded("b", "cam");
+    addCameraUser("b", "cam");
     VideoContainer* tile = pool.getNormalContainer();
     tile->subscribe(registry.getByDeviceId("a", "cam"));
     ASSERT_FALSE(tile->isShowingAvatar());
