@@ -472,9 +472,13 @@ void VideoContainer::chooseStreamType()
 {
     VideoElementFactory& f = VideoElementFactory::current();
     if (m_videoOff || m_streamId.isEmpty() || (f.isSelf && f.isSelf(m_uid))) return;
-    // The spotlighted user or stream keeps the stream the active view chose.
+    // The spotlighted user or stream keeps the stream the active view chose. A device id names a
+    // stream only with its user (every user's first camera is "0"), or with the user's share.
     const AppData* data = Singleton<AppData>::instance();
-    if (data->spotlightUserId == m_uid || data->spotlightStreamId == m_streamId) return;
+    const QString& spotUid = data->spotlightUserId;
+    const bool spotStream = data->spotlightStreamId == m_streamId &&
+                            (idOfUser(spotUid, m_uid) || idOfUser(m_uid, spotUid));
+    if (spotUid == m_uid || spotStream) return;
     if (f.setStreamType)
         f.setStreamType(m_uid, m_streamId, tileStreamType(width(), height()), width(), height());
 }

@@ -50,6 +50,13 @@ protected:
         host.show();
         pool.setMainContainer(&host);
     }
+    // Another participant, joined after "a", with one camera.
+    void addCameraUser(const QString& uid, const QString& did)
+    {
+        fake->participants[uid] = ParticipantFacts{false, false, true, 20, "uc-" + uid};
+        registry.onUserJoined(uid, {});
+        registry.onVideoAdded(uid, did);
+    }
     FakeElementScope elements;
     UserVideoManager registry;
     FakeVideoBackend* fake = nullptr;
@@ -280,6 +287,32 @@ TEST_F(TileTest, VideoOnSubscribesWhereSeenOrSpotlighted)
     EXPECT_EQ(elements.streamTypes, (QStringList{"a:1"}));
 }
 
+// A device id names a stream only with its user: another user's first camera ("0", as every
+// user's is) in the spotlight leaves the tile choosing its stream type; the user or the user's
+// share there does not.
+TEST_F(TileTest, TheSpotlightedStreamIsNamedWithItsUser)
+{
+    addCameraUser("b", "0");
+    VideoContainer* tile = pool.getNormalContainer();
+    tile->subscribe(registry.getByDeviceId("b", "0"));
+    AppData* data = Singleton<AppData>::instance();
+    const struct {
+        const char* uid;
+        const char* sid;
+        bool chooses;
+    } cases[] = {{"a", "0", true},  {"c", "1", true},  {"", "", true},
+                 {"b", "1", false}, {"b", "0", false}, {"SCREEN_CAST_b", "0", false}};
+    for (const auto& c : cases) {
+        elements.streamTypes.clear();
+        data->spotlightUserId = c.uid;
+        data->spotlightStreamId = c.sid;
+        tile->chooseStreamType();
+        EXPECT_EQ(elements.streamTypes, c.chooses ? QStringList{"b:1"} : QStringList{}) << c.uid << "/" << c.sid;
+    }
+    data->spotlightUserId.clear();
+    data->spotlightStreamId.clear();
+}
+
 TEST_F(TileTest, ResetViewEmptiesTheTileButKeepsItsStream)
 {
     VideoContainer* tile = pool.getNormalContainer();
@@ -446,9 +479,7 @@ TEST_F(TileTest, EventsReachOnlyTheTileOfThatExactUser)
 // it reaches the record; another camera or another user changes nothing.
 TEST_F(TileTest, ACamerasStatusReachesItsTileInAnyLetterCase)
 {
-    fake->participants["b"] = ParticipantFacts{false, false, true, 20, "uc-b"};
-    registry.onUserJoined("b", {});
-    registry.onVideoAdded("b", "cam");
+    addCameraUser("b", "cam");
     VideoContainer* tile = pool.getNormalContainer();
     tile->subscribe(registry.getByDeviceId("a", "cam"));
     ASSERT_FALSE(tile->isShowingAvatar());
