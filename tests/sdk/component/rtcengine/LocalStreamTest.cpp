@@ -260,6 +260,65 @@ TEST_F(LocalStreamTest, MixedStreamGoesOutMutedThenTakesTheWantedStates)
     EXPECT_EQ(only(core->calls(), "Publish").size(), 1u);
 }
 
+// The mixed stream's camera turned on and off again at once: the turn-on still waits for the camera
+// permission, or for the unmute's answer, when the turn-off comes. The camera stays off, for the
+// meeting and at home; the next turn-on still works.
+TEST_F(LocalStreamTest, ACameraTurnedOffWhileItsTurnOnIsUnderWayStaysOff)
+{
+    core->publishRefusals = 0;
+    onQueue([&] { engine->setShouldMuteVideo(true); });
+    join(false);
+    ASSERT_TRUE(waitFor("onLocalTrackRemoved"));
+    settle();
+    std::shared_ptr<RTCCameraVideoCapturer> camera;
+    std::string id;
+    onQueue([&] {
+        camera = engine->localMixedEntity().capturer;
+        id = engine->localMixedEntity().stream->streamId();
+    });
+    ASSERT_TRUE(camera);
+    const auto lastVideoSwitch = [&] {
+        const auto calls = core->calls();
+        for (auto it = calls.rbegin(); it != calls.rend(); ++it)
+            if (*it == "Mute " + id + " 2" || *it == "Unmute " + id + " 2") return *it;
+        return std::string();
+    };
+    struct Case {
+        const char* when;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"before the permission's answer",
+         [&] {
+             onQueue([&] {
+                 engine->muteMixedStreamVideo(false);
+                 engine->muteMixedStreamVideo(true);
+             });
+         }},
+        {"before the unmute's answer",
+         [&] {
+             core->holdUnmutes = true;
+             onQueue([&] { engine->muteMixedStreamVideo(false); });
+             ASSERT_TRUE(waitUntil([&] { return core->heldUnmuteCount() == 1; }));
+             onQueue([&] { engine->muteMixedStreamVideo(true); });
+             core->releaseHeldUnmutes();
+         }},
+    };
+    for (const auto& c : cases) {
+        handler.clear();
+        c.run();
+        settle();
+        EXPECT_FALSE(camera->willBeRunning()) << c.when;
+        onQueue([&] { EXPECT_TRUE(engine->shouldMuteVideo()) << c.when; });
+        EXPECT_EQ(lastVideoSwitch(), "Mute " + id + " 2") << c.when;
+        EXPECT_TRUE(only(handler.events(), "onLocalVideoStateChanged(0,2").empty()) << c.when;
+    }
+    onQueue([&] { engine->muteMixedStreamVideo(false); });
+    ASSERT_TRUE(waitFor("onLocalVideoStateChanged(0,2,0)"));
+    EXPECT_TRUE(camera->willBeRunning());
+    EXPECT_EQ(lastVideoSwitch(), "Unmute " + id + " 2");
+}
+
 TEST_F(LocalStreamTest, AMixedStreamRefusedForGoodClearsItsMark)
 {
     join(false);

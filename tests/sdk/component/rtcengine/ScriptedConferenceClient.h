@@ -41,7 +41,11 @@ public:
         void Unmute(const std::string&, const std::string& s, base::TrackKind k, Done ok, Failed) override
         {
             client.note("Unmute " + s + " " + std::to_string(int(k)));
-            client.later(ok);
+            std::lock_guard l(client.mutex);
+            if (client.holdUnmutes)
+                client.heldUnmutes.push_back(std::move(ok));
+            else
+                client.queue.post(ok);
         }
         void GetConnectionStats(const std::string&, std::function<void(std::shared_ptr<base::ConnectionStats>)>,
                                 Failed) override
@@ -90,6 +94,21 @@ public:
     {
         std::lock_guard l(mutex);
         return heldMutes.size();
+    }
+    // Unmute requests held unanswered while set, until releaseHeldUnmutes.
+    bool holdUnmutes = false;
+    std::vector<conference::ConferenceHandleClient::Done> heldUnmutes;
+    size_t heldUnmuteCount()
+    {
+        std::lock_guard l(mutex);
+        return heldUnmutes.size();
+    }
+    void releaseHeldUnmutes()
+    {
+        std::lock_guard l(mutex);
+        holdUnmutes = false;
+        for (auto& h : heldUnmutes) queue.post(h);
+        heldUnmutes.clear();
     }
     // Answers held mute `index`: taken, or refused.
     void answerHeldMute(size_t index, bool take)

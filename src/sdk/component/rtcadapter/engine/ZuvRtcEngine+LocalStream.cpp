@@ -821,6 +821,9 @@ void ZuvRtcEngine::muteMixedStreamVideo(bool mute)
 {
     requireWorkingQueue("muteMixedStreamVideo");
     rtcLog("[muteMixedStreamVideo] in mute:" + std::to_string(mute));
+    // A turn-on still waiting for its permission or its unmute answer is overtaken by any later
+    // switch: a camera turned off meanwhile must not come back on and go out.
+    const std::uint64_t ask = ++m_mixedVideoAsks;
     auto& entity = m_localMixedEntity;
     const std::string streamId = streamIdOf(entity);
     const std::string device = entity.stream ? entity.stream->videoDeviceID() : "0";
@@ -839,11 +842,13 @@ void ZuvRtcEngine::muteMixedStreamVideo(bool mute)
         return;
     }
     std::weak_ptr<ZuvRtcEngine> weak = weak_from_this();
-    ZUVRTCPrivacyManager::hasCameraPrivacy([weak, streamId, device](bool granted) {
+    ZUVRTCPrivacyManager::hasCameraPrivacy([weak, streamId, device, ask](bool granted) {
         auto self = weak.lock();
         if (!self || !granted) return;
-        self->muteMixedTrack(api::ZRTCTrackKind::kVideo, false, [streamId, device](ZuvRtcEngine& e) {
+        if (self->m_mixedVideoAsks != ask) return rtcLog("[muteMixedStreamVideo] unmute overtaken");
+        self->muteMixedTrack(api::ZRTCTrackKind::kVideo, false, [streamId, device, ask](ZuvRtcEngine& e) {
             if (streamIdOf(e.m_localMixedEntity) != streamId) return;
+            if (e.m_mixedVideoAsks != ask) return rtcLog("[muteMixedStreamVideo] unmute answer overtaken");
             e.m_shouldMuteVideo = false;
             e.chooseCamera([&](const std::string& current) {
                 return engine::ZuvRtcEngineDeviceDetect::doCaptureVideo(e.m_localMixedEntity.capturer.get(),

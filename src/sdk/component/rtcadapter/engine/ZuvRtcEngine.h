@@ -539,6 +539,7 @@ protected:
     std::shared_ptr<zuv::media::VideoSinkInterface> m_testSink;
     LocalStreamEntity m_testEntity;
     bool m_testSharesStream = false;  // the preview shows a published camera or the mixed stream
+    std::uint64_t m_mixedVideoAsks = 0;  // the mixed stream's camera switches, on engine.working
     std::string m_recordingStreamId;
     mutable std::mutex m_deviceMutex;
     std::string m_cameraDeviceId, m_micDiviceId;
