@@ -110,8 +110,9 @@ function register(ctx) {
       case 'relogin': {
         const ticket = decodeJsonBase64(args[0]);
         const known = ticket && state.tickets.get(ticket.id);
+        // Good until it expires, used or not: a relogin whose answer went with its link is sent
+        // again with the same ticket, the client knowing no newer one.
         if (!known || known.notAfter < Date.now()) return ['error', 'Invalid reconnection ticket'];
-        state.tickets.delete(ticket.id);
         Object.assign(session, { loggedIn: true, participantId: known.participantId, roomId: known.roomId,
           uid: known.identity && known.identity.issued.uid, identity: known.identity });
         if (!ctx.conferenceRoom.relogin(session)) return ['error', 'No longer in the room'];

@@ -66,6 +66,24 @@ test('fault controls of the conference service', async (t) => {
     again.ws.close();
   });
 
+  await t.test('a ticket whose relogin answer went with its link is good for the next relogin', async () => {
+    const first = await loggedIn(service, 'r-lost-answer');
+    first.link.ws.terminate();
+    // The service takes the relogin, but its link drops before the client reads the answer: the
+    // client knows no newer ticket than the one it sent.
+    const lost = new Link(service);
+    await lost.connected;
+    assert.strictEqual((await lost.request('relogin', first.ticket))[0], 'ok');
+    lost.ws.terminate();
+    const again = new Link(service);
+    await again.connected;
+    const reply = await again.request('relogin', first.ticket);
+    assert.deepStrictEqual([reply[0], typeof reply[1]], ['ok', 'string']);
+    const rooms = await controlCall(service.controlBase, 'GET', '/conference/rooms');
+    assert.deepStrictEqual(rooms.find((r) => r.id === 'r-lost-answer').connected, [first.participantId]);
+    again.ws.close();
+  });
+
   await t.test('a relogin that must take the participant in again keeps who it was', async () => {
     const first = await loggedIn(service, 'r-again', { nickname: 'Ann' });
     first.link.ws.terminate();

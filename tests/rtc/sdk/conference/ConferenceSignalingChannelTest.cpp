@@ -523,19 +523,27 @@ TEST_F(ConferenceSignaling, ALostLinkLogsInAgainWithTheTicketAndResendsPendingRe
 
 TEST_F(ConferenceSignaling, AReloginLostWithItsLinkDoesNotEndTheNextLink)
 {
-    channel->SetAckTimeout(1s);
-    join();
-    control->ack("relogin", R"({"kind":"never"})", 1);
-    control->fault(R"({"kind":"reset"})");
-    ASSERT_TRUE(waitFor([&] { return control->eventsNamed("relogin").size() == 1; }));
-    control->fault(R"({"kind":"reset"})");  // the first relogin goes with its link, unanswered
-    ASSERT_TRUE(waitFor([&] { return recorder.count("OnRelogin") == 1; }));
-    std::this_thread::sleep_for(1500ms);  // past the lost relogin's time limit
-    EXPECT_EQ(disconnections(), 0);
-    Outcome text;
-    channel->SendCustomMessage("still here", "", false, text.ok(), text.fail());
-    ASSERT_TRUE(waitFor([&] { return text.done() == 1; }));
-    EXPECT_EQ(text.successes, 1) << text.code << " " << text.text;
+    // Unanswered, or taken by the server with its answer lost on the way: the next link's
+    // relogin sends the same ticket.
+    for (const char* policy : {R"({"kind":"never"})", R"({"kind":"default","delayMs":3000})"}) {
+        SetUp();
+        channel->SetAckTimeout(1s);
+        join();
+        control->ack("relogin", policy, 1);
+        control->fault(R"({"kind":"reset"})");
+        ASSERT_TRUE(waitFor([&] { return control->eventsNamed("relogin").size() == 1; })) << policy;
+        control->fault(R"({"kind":"reset"})");  // the first relogin goes with its link, unanswered
+        ASSERT_TRUE(waitFor([&] { return recorder.count("OnRelogin") == 1; })) << policy;
+        std::this_thread::sleep_for(1500ms);  // past the lost relogin's time limit
+        EXPECT_EQ(disconnections(), 0) << policy;
+        EXPECT_EQ(recorder.count("OnRelogin result"), 1) << policy;
+        Outcome text;
+        channel->SendCustomMessage("still here", "", false, text.ok(), text.fail());
+        ASSERT_TRUE(waitFor([&] { return text.done() == 1; })) << policy;
+        EXPECT_EQ(text.successes, 1) << policy << " " << text.code << " " << text.text;
+        TearDown();
+        recorder.clear();
+    }
 }
 
 TEST_F(ConferenceSignaling, ARequestSentBeforeTheReloginIsAnsweredGoesOutOnce)
