@@ -389,6 +389,15 @@ void MeetingVideoManagerEx::reInit()
     onResetAllLayerVideos(false, true);
     m_layerList.clear();
     if (m_pCurrLayout) m_pCurrLayout->resetElements();
+    // The view lets go of the stream the left meeting showed there: kept, it made the rejoined
+    // meeting's first spotlight (the same own preview) look like no change, which then neither
+    // attached the new record nor told the meeting what the view shows.
+    if (ShareContainer* active = activeView()) {
+        if (UserVideoPtr previous = m_activeRecord.toStrongRef()) previous->detachView(renderHandle(active));
+        active->setShareVideo(false);
+        active->subscribe(QString(), QString());
+    }
+    m_activeRecord.clear();
     setActivePair(QString(), QString());
     setLockBtnVisible(false);
     m_pinned = false;

@@ -222,6 +222,26 @@ TEST_F(VideoManagerTest, ReInitForgetsTheLastMeeting)
     EXPECT_TRUE(manager->showGalleryButton()) << "the window set stays";
 }
 
+// A rejoin finds the active view empty: its first spotlight, the own preview as in the meeting
+// that went, is a change that attaches the new record and tells the meeting and the tiles.
+TEST_F(VideoManagerTest, TheRejoinedMeetingsOwnPreviewTakesTheActiveViewAgain)
+{
+    manager->startPreviewVideo();
+    ASSERT_EQ(manager->activeView()->userId(), "me");
+    ASSERT_EQ(manager->activeView()->deviceId(), "0");
+    meeting.notices.clear();
+    manager->reInit();
+    EXPECT_TRUE(manager->activeView()->userId().isEmpty()) << "the left meeting's stream stays in the view";
+    EXPECT_TRUE(activeElement()->uid.empty());
+    manager->startPreviewVideo();
+    UserVideoPtr me = registry()->getByUserId("me");
+    ASSERT_TRUE(me);
+    EXPECT_TRUE(me->m_views.contains(activeViewId()));
+    EXPECT_EQ(Singleton<AppData>::instance()->spotlightUserId, "me");
+    EXPECT_EQ(Singleton<AppData>::instance()->spotlightStreamId, "0");
+    EXPECT_EQ(meeting.notices, QStringList{"me/0"});
+}
+
 TEST_F(VideoManagerTest, ARemoteShareFillsTheActiveViewUnderTheStrip)
 {
     addCamera("alice", "cam-a");
