@@ -410,6 +410,31 @@ TEST(ZRTCConferenceClientTest, SpeakerBridgeReplacedWhileTheSpeakerTableNotifies
     EXPECT_EQ(SpeakerObserverRelay::Get().Current(), nullptr) << "a released client leaves no speaker bridge";
 }
 
+// A rejoin makes the next meeting's client, with its delegate, before the old one lets go of its
+// own: whichever way the old one goes, the speakers keep reaching the new meeting.
+TEST(ZRTCConferenceClientTest, AnOlderClientGoingLeavesTheNewerClientsSpeakers)
+{
+    struct Way {
+        const char* name;
+        bool dropsDelegateFirst;
+    };
+    for (const Way& way : {Way{"delegate set to none, then released", true}, Way{"released with its delegate", false}}) {
+        SCOPED_TRACE(way.name);
+        Fixture older, newer;
+        auto was = std::make_shared<RecordingDelegate>();
+        auto now = std::make_shared<RecordingDelegate>();
+        older.client->setDelegate(was);
+        newer.client->setDelegate(now);
+        if (way.dropsDelegateFirst) older.client->setDelegate(nullptr);
+        older.client->clearTaskBeforeRelease();
+        older.client.reset();
+        SpeakerObserverRelay::Get().UpdateVolume("p2", 7);
+        EXPECT_TRUE(was->seen.empty());
+        EXPECT_EQ(now->seen, (std::vector<std::string>{"volume p2 7"}));
+    }
+    EXPECT_EQ(SpeakerObserverRelay::Get().Current(), nullptr);
+}
+
 TEST(ZRTCConferenceClientTest, VoiceDumpOnlyWhenAskedAndInTheCachesFolder)
 {
     const auto root = std::filesystem::temp_directory_path() / ("zrtc-dump-" + std::to_string(::getpid()));
