@@ -485,8 +485,8 @@ TEST_F(ShownPanel, PauseKeepsComputerSoundForTheResumeAndAGoneWindowStaysPaused)
     MeetingShareManagerMac::resumeShare(true);
 }
 
-// Only a share with a frame names its window to the panel: a later share without one (a screen,
-// with the border turned off since) resumes by hand whatever became of the earlier share's window.
+// A share's window goes with its end: a later share that names none resumes by hand whatever became
+// of the earlier share's window.
 TEST_F(ShownPanel, AnEndedSharesWindowIsNotTheNextSharesToResumeInto)
 {
     vc->shareWid = 0xdead0001u;  // the earlier share's window, closed since

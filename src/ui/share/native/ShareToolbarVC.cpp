@@ -877,8 +877,7 @@ void ShareToolbarVC::shareEnded()
 {
     TB_LOG("in");
     ++shareRound;
-    // Only a share with a frame names its window: the next one, without a frame, must not resume
-    // into this one's window, which may be gone by then.
+    // The next share must not check this one's window before a hand resume: it may be gone by then.
     shareWid = 0;
     // The conference starts computer sound with or without a share: a late "Ok" would send the
     // computer's sound to everyone with no toolbar left to stop it.
