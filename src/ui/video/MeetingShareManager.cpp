@@ -187,6 +187,10 @@ void MeetingShareManager::showShareFrameWindow()
 {
     closeShareSelectUI();
     blockWindowFromScreenShare();
+    // The panel resumes a hand pause only into the shared window: every share names its own (none for
+    // a screen), with a frame or without, so an earlier share's window is never the one it checks.
+    const ShareSourceInfo& source = Singleton<AppData>::instance()->shareSource;
+    MacWindowPicker::setShareWid(source.type == 1 ? std::uint32_t(source.id) : 0);
     if (m_road->isShowGreenBorderWhenShare()) {
         if (QWidget* f = frame()) {
             call(f, "setShareInfo");

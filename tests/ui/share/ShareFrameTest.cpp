@@ -239,9 +239,14 @@ TEST_F(ShareFrameTest, AClosedWindowStopsTheShareWithAToast)
 
 // A window inside a program's window (a class's tool window, a native child of the class window)
 // is followed through the window that holds it: the frame goes around it and the share runs on;
-// minimised with its window, it pauses.
+// minimised with its window, it pauses, and does not move onto the program chosen for an earlier
+// share, whose window is still open.
 TEST_F(ShareFrameTest, AWindowInsideAProgramsWindowIsFollowedThroughItsHolder)
 {
+    QProcess wps;
+    wps.start(QStringLiteral(ZUV_TEST_WINDOW_HELPER), {"Earlier", "WPS Office", "3333cc", "400", "300", "normal"});
+    ASSERT_TRUE(wps.waitForStarted() && wps.waitForReadyRead(5000));
+    MacWindowPicker::bringWidToFront(wps.readLine().trimmed().mid(6).toUInt());  // chosen in the selection before
     QWidget holder;
     holder.setWindowTitle("Class");
     holder.resize(500, 400);
@@ -264,6 +269,10 @@ TEST_F(ShareFrameTest, AWindowInsideAProgramsWindowIsFollowedThroughItsHolder)
 
     holder.showMinimized();
     EXPECT_TRUE(step([&] { return log.has("pause"); }));
+    EXPECT_EQ(frame->sharedWindow(), inside);
+    EXPECT_EQ(log.take(), std::vector<std::string>{"pause"}) << "the share moved to another program's window";
+    wps.kill();
+    wps.waitForFinished();
 }
 
 // The share moves to another window of the program when its window leaves the screen: the native

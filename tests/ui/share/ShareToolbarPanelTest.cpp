@@ -485,6 +485,24 @@ TEST_F(ShownPanel, PauseKeepsComputerSoundForTheResumeAndAGoneWindowStaysPaused)
     MeetingShareManagerMac::resumeShare(true);
 }
 
+// A share's window goes with its end: a later share that names none resumes by hand whatever became
+// of the earlier share's window.
+TEST_F(ShownPanel, AnEndedSharesWindowIsNotTheNextSharesToResumeInto)
+{
+    vc->shareWid = 0xdead0001u;  // the earlier share's window, closed since
+    MeetingShareManagerMac::hideShareToolbarWindow();
+    MeetingShareManagerMac::setShareScreenIndex(0);
+    MeetingShareManagerMac::showShareToolbarWindow();
+    toasts.calls.clear();
+    vc->shareStatusBtnClicked();
+    ASSERT_FALSE(vc->isShareOn);
+    vc->shareStatusBtnClicked();
+    EXPECT_TRUE(vc->isShareOn);
+    EXPECT_TRUE(toasts.calls.empty()) << toasts.calls[0].text.toStdString();
+    vc->shareWid = 0;
+    MeetingShareManagerMac::resumeShare(true);
+}
+
 TEST_F(ShownPanel, CommandsGoToTheMeetingWindow)
 {
     struct Case {

@@ -151,6 +151,9 @@ TEST_F(ShareManagerTest, WindowShareLeavesFullScreenAndPlacesForTheScreen)
     manager->onShareStatusChanged(2);
     EXPECT_FALSE(frame()->isVisible());
     EXPECT_EQ(toolbar()->placedFor, QRect(0, 0, 1000, 700));
+    // Without a frame too the panel learns the shared window, which it checks before a hand resume.
+    EXPECT_EQ(MacShareManager::shareInstance()->shareToolbarVC()->shareWid, 77u);
+    manager->onShareStatusChanged(3);
 }
 
 TEST_F(ShareManagerTest, RefusedChecksOpenNothingAndLeavingStopsTheShare)

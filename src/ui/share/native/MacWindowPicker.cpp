@@ -179,7 +179,15 @@ std::uint32_t MacWindowPicker::getNextPossibleWid(std::uint32_t windowId)
     if (self->m_sharedOwnerPid <= 0) return 0;
     auto x11 = openDisplay();
     if (!x11) return 0;
-    for (const auto& w : screen::listStackedWindows(*x11)) {
+    const auto stacked = screen::listStackedWindows(*x11);
+    // The recorded program is that of the window last chosen in the selection; a share begun since
+    // without it (a tool's window) belongs to another program, and moving there would show a window
+    // the user did not pick for this share.
+    const std::uint64_t holder = screen::topLevelOf(*x11, windowId);
+    for (const auto& w : stacked) {
+        if ((w.id == windowId || (holder != 0 && w.id == holder)) && w.pid != self->m_sharedOwnerPid) return 0;
+    }
+    for (const auto& w : stacked) {
         if (w.id == windowId || w.pid != self->m_sharedOwnerPid || w.id == 0) continue;
         if (!w.onCurrentDesktop || w.ownerName != "WPS Office") continue;
         if (!w.normalLayer || !w.visible || w.width < 100 || w.height < 100) continue;

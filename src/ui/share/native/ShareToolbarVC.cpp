@@ -877,6 +877,8 @@ void ShareToolbarVC::shareEnded()
 {
     TB_LOG("in");
     ++shareRound;
+    // The next share must not check this one's window before a hand resume: it may be gone by then.
+    shareWid = 0;
     // The conference starts computer sound with or without a share: a late "Ok" would send the
     // computer's sound to everyone with no toolbar left to stop it.
     for (auto* box : findChildren<QMessageBox*>()) box->reject();
