@@ -238,8 +238,10 @@ QString LocalRecordService::p_getRecordingPath()
         const QString clean = cleanName(meeting->name);
         time += QLatin1Char('-') + clean + QLatin1Char('-') + meeting->conferenceId;
         // The transcoder names the files of a recording without a name "record_<n>": the rows
-        // point at them.
-        recordName = clean.isEmpty() ? QStringLiteral("record") : clean;
+        // point at them. A name of only "." or ".." it refuses (it names a folder), so such a
+        // recording would never convert: it is named as one without a name.
+        const bool noName = clean.isEmpty() || clean == QLatin1String(".") || clean == QLatin1String("..");
+        recordName = noName ? QStringLiteral("record") : clean;
     }
     return base + time + QLatin1Char('/');
 }

@@ -246,16 +246,27 @@ TEST_F(Fixture, ATemporaryFolderMadeAgainNumbersTheRowsFromZero)
     EXPECT_EQ(rec.rows, (QStringList{"Weekly ab_0.mp4", "Weekly ab_1.mp4", "Weekly ab_0.mp4", "Weekly ab_1.mp4"}));
 }
 
-// A meeting whose name cleans to nothing: the rows carry the name the transcoder gives such a
-// recording's files ("record"), so they point at the files it writes.
+// A meeting whose name cleans to nothing, or to a name the transcoder refuses ("." and ".."
+// name folders): the rows carry the name the transcoder gives such a recording's files
+// ("record"), so they point at the files it writes, and the transcoder is handed that name.
 TEST_F(Fixture, ANameThatCleansToNothingNamesTheRowsAsTheTranscoderNamesTheFiles)
 {
-    rec.meeting = RecordRoad::Meeting{"???", "c42", "rtc42"};
+    for (const char* meetingName : {"???", ".", "..", "?.?", "/.."}) {
+        service.reset();
+        rec.rows.clear();
+        rec.meeting = RecordRoad::Meeting{meetingName, "c42", "rtc42"};
+        startRunning();
+        EXPECT_EQ(rec.rows, QStringList{"record_0.mp4"}) << meetingName;
+        QString name, folder;
+        ASSERT_TRUE(service.takeRecording(name, folder)) << meetingName;
+        EXPECT_EQ(name, "record") << meetingName;
+    }
+    // Dots among other characters are a name of its own.
+    service.reset();
+    rec.rows.clear();
+    rec.meeting = RecordRoad::Meeting{"...", "c42", "rtc42"};
     startRunning();
-    EXPECT_EQ(rec.rows, QStringList{"record_0.mp4"});
-    QString name, folder;
-    ASSERT_TRUE(service.takeRecording(name, folder));
-    EXPECT_EQ(name, "record");
+    EXPECT_EQ(rec.rows, QStringList{"..._0.mp4"});
 }
 
 // Who goes where in a multi-stream recording.
