@@ -269,6 +269,21 @@ TEST_F(Fixture, ANameThatCleansToNothingNamesTheRowsAsTheTranscoderNamesTheFiles
     EXPECT_EQ(rec.rows, QStringList{"..._0.mp4"});
 }
 
+// The server's conference id names the recording's folder with the meeting's name: a separator
+// in it leads the recording nowhere but into its own folder of the recordings folder.
+TEST_F(Fixture, AConferenceIdWithSeparatorsKeepsTheFolderInTheRecordingsFolder)
+{
+    for (const char* id : {"../../c42", "c/42", "..\\c42"}) {
+        service.reset();
+        rec.meeting = RecordRoad::Meeting{"Weekly", id, "rtc42"};
+        startRunning();
+        const QFileInfo folder(QDir::cleanPath(service.recordFolder));
+        EXPECT_EQ(folder.absolutePath(), QDir::cleanPath(rec.dir.path() + "/records")) << id;
+        EXPECT_TRUE(folder.fileName().endsWith("-Weekly-" + QString(id).remove('/').remove('\\'))) << id;
+        service.stopLocalRecord(true);
+    }
+}
+
 // Who goes where in a multi-stream recording.
 TEST(MultistreamLayout, StreamsByModeAndShare)
 {
