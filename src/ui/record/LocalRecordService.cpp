@@ -236,10 +236,13 @@ QString LocalRecordService::p_getRecordingPath()
     QString time = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hh-mm-ss"));
     if (const auto meeting = m_road.meeting()) {
         const QString clean = cleanName(meeting->name);
-        time += QLatin1Char('-') + clean + QLatin1Char('-') + meeting->conferenceId;
+        // The conference id comes from the server: it must not lead the folder elsewhere.
+        time += QLatin1Char('-') + clean + QLatin1Char('-') + cleanName(meeting->conferenceId);
         // The transcoder names the files of a recording without a name "record_<n>": the rows
-        // point at them.
-        recordName = clean.isEmpty() ? QStringLiteral("record") : clean;
+        // point at them. A name of only "." or ".." it refuses (it names a folder), so such a
+        // recording would never convert: it is named as one without a name.
+        const bool noName = clean.isEmpty() || clean == QLatin1String(".") || clean == QLatin1String("..");
+        recordName = noName ? QStringLiteral("record") : clean;
     }
     return base + time + QLatin1Char('/');
 }

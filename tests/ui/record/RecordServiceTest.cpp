@@ -246,16 +246,42 @@ TEST_F(Fixture, ATemporaryFolderMadeAgainNumbersTheRowsFromZero)
     EXPECT_EQ(rec.rows, (QStringList{"Weekly ab_0.mp4", "Weekly ab_1.mp4", "Weekly ab_0.mp4", "Weekly ab_1.mp4"}));
 }
 
-// A meeting whose name cleans to nothing: the rows carry the name the transcoder gives such a
-// recording's files ("record"), so they point at the files it writes.
+// A meeting whose name cleans to nothing, or to a name the transcoder refuses ("." and ".."
+// name folders): the rows carry the name the transcoder gives such a recording's files
+// ("record"), so they point at the files it writes, and the transcoder is handed that name.
 TEST_F(Fixture, ANameThatCleansToNothingNamesTheRowsAsTheTranscoderNamesTheFiles)
 {
-    rec.meeting = RecordRoad::Meeting{"???", "c42", "rtc42"};
+    for (const char* meetingName : {"???", ".", "..", "?.?", "/.."}) {
+        service.reset();
+        rec.rows.clear();
+        rec.meeting = RecordRoad::Meeting{meetingName, "c42", "rtc42"};
+        startRunning();
+        EXPECT_EQ(rec.rows, QStringList{"record_0.mp4"}) << meetingName;
+        QString name, folder;
+        ASSERT_TRUE(service.takeRecording(name, folder)) << meetingName;
+        EXPECT_EQ(name, "record") << meetingName;
+    }
+    // Dots among other characters are a name of its own.
+    service.reset();
+    rec.rows.clear();
+    rec.meeting = RecordRoad::Meeting{"...", "c42", "rtc42"};
     startRunning();
-    EXPECT_EQ(rec.rows, QStringList{"record_0.mp4"});
-    QString name, folder;
-    ASSERT_TRUE(service.takeRecording(name, folder));
-    EXPECT_EQ(name, "record");
+    EXPECT_EQ(rec.rows, QStringList{"..._0.mp4"});
+}
+
+// The server's conference id names the recording's folder with the meeting's name: a separator
+// in it leads the recording nowhere but into its own folder of the recordings folder.
+TEST_F(Fixture, AConferenceIdWithSeparatorsKeepsTheFolderInTheRecordingsFolder)
+{
+    for (const char* id : {"../../c42", "c/42", "..\\c42"}) {
+        service.reset();
+        rec.meeting = RecordRoad::Meeting{"Weekly", id, "rtc42"};
+        startRunning();
+        const QFileInfo folder(QDir::cleanPath(service.recordFolder));
+        EXPECT_EQ(folder.absolutePath(), QDir::cleanPath(rec.dir.path() + "/records")) << id;
+        EXPECT_TRUE(folder.fileName().endsWith("-Weekly-" + QString(id).remove('/').remove('\\'))) << id;
+        service.stopLocalRecord(true);
+    }
 }
 
 // Who goes where in a multi-stream recording.
