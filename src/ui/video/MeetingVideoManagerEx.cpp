@@ -1996,6 +1996,10 @@ void MeetingVideoManagerEx::onUserVideoAdded(const QString& userId, const QStrin
     log(3, QStringLiteral("[%1],uid:%2, sid:%3.").arg("onUserVideoAdded", userId, streamId));
     if (!activeView()) return;
     VideoContainer* tile = findVideoContainer(userId, streamId);
+    // Asked before the registry hands a placeholder its camera: a view on the user's real camera
+    // "0" keeps it when the user adds another.
+    const UserVideoPtr shown = m_activeRecord.toStrongRef();
+    const bool viewWithoutCamera = !shown || !shown->m_bHasVideo;
     const int before = registry()->getCount();
     registry()->onVideoAdded(userId, streamId);
     const int after = registry()->getCount();
@@ -2013,7 +2017,8 @@ void MeetingVideoManagerEx::onUserVideoAdded(const QString& userId, const QStrin
     // registry has just handed the camera) takes the camera, by its record's ids: else it keeps the
     // avatar while the camera is on.
     if (ShareContainer* active = activeView();
-        !userId.isEmpty() && sameId(active->userId(), userId) && isNoCameraId(active->deviceId())) {
+        !userId.isEmpty() && sameId(active->userId(), userId) && isNoCameraId(active->deviceId()) &&
+        viewWithoutCamera) {
         if (UserVideoPtr v = registry()->getByDeviceId(userId, streamId))
             spotlightVideo(false, v->m_uid, v->m_did, false);
         else

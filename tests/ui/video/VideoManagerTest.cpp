@@ -714,6 +714,21 @@ TEST_F(VideoManagerTest, ACameraThatComesForTheUserInTheActiveViewShowsThere)
     EXPECT_FALSE(bob->m_views.contains(activeViewId()));
 }
 
+// The own camera runs on stream "0": the view showing it keeps it when a second camera comes,
+// while a view on the placeholder "0" still takes that camera.
+TEST_F(VideoManagerTest, ASecondCameraLeavesTheViewOnTheFirstCameraZero)
+{
+    shareFacts.add("me", "Me");
+    manager->startPreviewVideo();
+    manager->onUserVideoAdded("me", "0");
+    ShareContainer* active = manager->activeView();
+    ASSERT_EQ(active->deviceId(), "0");
+    ASSERT_TRUE(registry()->getByDeviceId("me", "0")->m_bHasVideo);
+    manager->onUserVideoAdded("me", "cam-2");
+    EXPECT_EQ(active->deviceId(), "0") << "the view left the first camera";
+    EXPECT_TRUE(registry()->getByDeviceId("me", "0")->m_views.contains(activeViewId()));
+}
+
 // The meeting's events may name a user or a stream in another letter case than the records the
 // views show: they still reach the active view and the tile that show them.
 TEST_F(VideoManagerTest, EventsInAnotherLetterCaseReachTheViewsThatShowTheirStream)
