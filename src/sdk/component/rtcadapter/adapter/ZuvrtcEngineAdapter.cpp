@@ -195,6 +195,8 @@ void ZuvrtcEngineAdapter::giveVideoWishes(const std::shared_ptr<ZuvRtcEngine>& e
 {
     const VideoWishes wishes = videoWishes();
     if (!wishes.camera.empty()) e->setCameraDeviceId(wishes.camera);
+    // No conference yet: the id is only kept, and the join captures that microphone.
+    if (!wishes.microphone.empty()) e->setMicDiviceId(wishes.microphone);
     if (wishes.hd < 0 && wishes.beauty < 0 && wishes.replace < 0) return;
     // On the working queue ahead of the join's work, so the first camera publish already has them.
     ZUVRTCManager::shareInstance()->engineWorkingQueue().post([weak = std::weak_ptr(e), wishes] {
@@ -440,6 +442,10 @@ int ZuvrtcEngineAdapter::setPlaybackDevice(const char* deviceId)
 
 int ZuvrtcEngineAdapter::setRecordingDevice(const char* deviceId)
 {
+    {
+        std::lock_guard lock(m_wishLock);
+        m_wishes.microphone = str(deviceId);
+    }
     auto e = engine();
     if (!e) return 0;
     // Whether the join has selected its microphone yet is decided inside the pick, under the lock
