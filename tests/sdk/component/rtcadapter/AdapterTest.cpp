@@ -176,6 +176,69 @@ TEST_F(AdapterTest, AJoinAgainGivesTheNewEngineTheCameraAndMicrophoneAskedFor)
     }
 }
 
+// The link lost for good ends the engine; the join again that follows makes a new one, which gets the
+// camera, microphone, HD mode and effects asked for, before and after the loss, in their last form. A new
+// meeting's engine takes none of the last meeting's.
+TEST_F(AdapterTest, AJoinAgainGivesTheNewEngineTheDevicesHdAndEffectsAskedFor)
+{
+    ZUVSDK::JoinParams params{.nickName = "Ann"};
+    ZUVSDK::ZuvVideoEncoderConfiguration hd{.width = 1280, .height = 720};
+    ZUVSDK::ZuvVideoEncoderConfiguration sd{.width = 848, .height = 480};
+    struct Case {
+        const char* name;
+        std::function<void()> beforeLoss, afterLoss;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"nothing asked", [] {}, [] {}, {}},
+        {"asked in the meeting",
+         [&] {
+             adapter->setVideoDevice("cam-2");
+             adapter->setRecordingDevice("mic-2");
+             adapter->setVideoEncoderConfiguration(hd);
+             adapter->setBeautyEffectOptions(true);
+             adapter->setReplaceEffectOptions(true, "/bg/beach.png");
+         },
+         [] {},
+         {"setCameraDeviceId cam-2", "setMicDiviceId mic-2", "switchHDMode 1", "switchBeautyMode 1",
+          "switchReplaceMode 1 /bg/beach.png"}},
+        {"asked again by the join, with no engine to take them",
+         [&] {
+             adapter->setVideoEncoderConfiguration(hd);
+             adapter->setBeautyEffectOptions(true);
+         },
+         [&] {
+             adapter->setVideoEncoderConfiguration(sd);
+             adapter->setBeautyEffectOptions(false);
+             adapter->setReplaceEffectOptions(true, "/bg/room.png");
+         },
+         {"switchHDMode 0", "switchBeautyMode 0", "switchReplaceMode 1 /bg/room.png"}},
+    };
+    for (const Case& c : cases) {
+        // The last meeting's wishes stay behind with it.
+        adapter->setVideoDevice("old-cam");
+        adapter->setRecordingDevice("old-mic");
+        adapter->setReplaceEffectOptions(true, "/bg/old.png");
+        adapter->initialize({});
+        drain();
+        c.beforeLoss();
+        drain();
+        manager()->releaseEngine();
+        c.afterLoss();
+        drain();
+        adapter->joinChannel("t", params);
+        drain();
+        // The devices are set before the join; the switches, posted ahead of the join's own work,
+        // may run beside this fake's join, which does its work at once.
+        std::vector<std::string> calls = cls->last->calls();
+        const auto join = std::find(calls.begin(), calls.end(), "join t Ann");
+        ASSERT_NE(join, calls.end()) << c.name;
+        for (auto it = join; it != calls.end(); ++it)
+            EXPECT_EQ(it->rfind("set", 0), std::string::npos) << c.name << ": " << *it << " after the join";
+        calls.erase(join);
+        EXPECT_EQ(calls, c.expected) << c.name;
+    }
+}
+
 TEST_F(AdapterTest, JoinFailuresMapToTheirReasons)
 {
     struct Case {

@@ -131,6 +131,11 @@ int ZuvrtcEngineAdapter::initialize(const ZUVSDK::RtcContext& context)
 {
     auto* manager = ZUVRTCEngineManager::shareInstance();
     manager->setIsSinglePc(context.isSinglePc);
+    {
+        // A meeting's engine starts from what that meeting asks, not from the last meeting's wishes.
+        std::lock_guard lock(m_wishLock);
+        m_wishes = {};
+    }
     manager->newEngine();
     if (auto e = manager->currentEngine()) e->setEngineAdapter(this);
     return -1;
@@ -148,6 +153,8 @@ int ZuvrtcEngineAdapter::joinChannel(const char* token, ZUVSDK::JoinParams& para
         // it go to the new one, which starts with both off.
         if (const int video = m_videoWanted; e && video >= 0) e->setShouldMuteVideo(video == 0);
         if (const int audio = m_audioWanted; e && audio >= 0) e->setShouldMuteAudio(audio == 0);
+        // So do the camera, its HD mode and its effects, asked for while no engine could take them.
+        if (e) giveVideoWishes(e);
     }
     if (!e) return 0;
     auto target = m_target;
@@ -178,6 +185,29 @@ int ZuvrtcEngineAdapter::joinChannel(const char* token, ZUVSDK::JoinParams& para
     return 0;
 }
 
+ZuvrtcEngineAdapter::VideoWishes ZuvrtcEngineAdapter::videoWishes()
+{
+    std::lock_guard lock(m_wishLock);
+    return m_wishes;
+}
+
+void ZuvrtcEngineAdapter::giveVideoWishes(const std::shared_ptr<ZuvRtcEngine>& e)
+{
+    const VideoWishes wishes = videoWishes();
+    if (!wishes.camera.empty()) e->setCameraDeviceId(wishes.camera);
+    // No conference yet: the id is only kept, and the join captures that microphone.
+    if (!wishes.microphone.empty()) e->setMicDiviceId(wishes.microphone);
+    if (wishes.hd < 0 && wishes.beauty < 0 && wishes.replace < 0) return;
+    // On the working queue ahead of the join's work, so the first camera publish already has them.
+    ZUVRTCManager::shareInstance()->engineWorkingQueue().post([weak = std::weak_ptr(e), wishes] {
+        auto x = weak.lock();
+        if (!x) return;
+        if (wishes.hd >= 0) x->switchHDMode(wishes.hd == 1);
+        if (wishes.beauty >= 0) x->switchBeautyMode(wishes.beauty == 1);
+        if (wishes.replace >= 0) x->switchReplaceMode(wishes.replace == 1, wishes.image);
+    });
+}
+
 int ZuvrtcEngineAdapter::leaveChannel(bool closeForAll)
 {
     if (auto e = engine()) e->leaveChannel(closeForAll);
@@ -190,6 +220,10 @@ int ZuvrtcEngineAdapter::setVideoEncoderConfiguration(const ZUVSDK::ZuvVideoEnco
 {
     rtcLog("config:" + std::to_string(config.height));
     bool hd = config.height == 720;
+    {
+        std::lock_guard lock(m_wishLock);
+        m_wishes.hd = hd ? 1 : 0;
+    }
     return postToEngine(false, [hd](ZuvRtcEngine& e) { e.switchHDMode(hd); });
 }
 
@@ -408,6 +442,10 @@ int ZuvrtcEngineAdapter::setPlaybackDevice(const char* deviceId)
 
 int ZuvrtcEngineAdapter::setRecordingDevice(const char* deviceId)
 {
+    {
+        std::lock_guard lock(m_wishLock);
+        m_wishes.microphone = str(deviceId);
+    }
     auto e = engine();
     if (!e) return 0;
     // Whether the join has selected its microphone yet is decided inside the pick, under the lock
@@ -423,6 +461,10 @@ int ZuvrtcEngineAdapter::setRecordingDevice(const char* deviceId)
 
 int ZuvrtcEngineAdapter::setVideoDevice(const char* deviceId)
 {
+    {
+        std::lock_guard lock(m_wishLock);
+        m_wishes.camera = str(deviceId);
+    }
     if (auto e = engine()) {
         e->setCameraDeviceId(str(deviceId));
         e->changeVideoDevice(str(deviceId));
@@ -494,11 +536,20 @@ int ZuvrtcEngineAdapter::enableAudioHowlingNotify(bool enable)
 
 int ZuvrtcEngineAdapter::setBeautyEffectOptions(bool on)
 {
+    {
+        std::lock_guard lock(m_wishLock);
+        m_wishes.beauty = on ? 1 : 0;
+    }
     return postToEngine(false, [on](ZuvRtcEngine& e) { e.switchBeautyMode(on); });
 }
 
 int ZuvrtcEngineAdapter::setReplaceEffectOptions(bool on, const char* imagePath)
 {
+    {
+        std::lock_guard lock(m_wishLock);
+        m_wishes.replace = on ? 1 : 0;
+        m_wishes.image = str(imagePath);
+    }
     return postToEngine(false,
                         [on, image = str(imagePath)](ZuvRtcEngine& e) { e.switchReplaceMode(on, image); });
 }

@@ -293,6 +293,17 @@ private:
     // The last enableLocalVideo/enableLocalAudio (-1 none yet), for an engine made after them;
     // set on the SDK's thread, read on the join's worker.
     std::atomic<int> m_videoWanted{-1}, m_audioWanted{-1};
+    // The camera, microphone, HD, beauty and background asked for since the meeting's engine was
+    // made, for the engine a join again makes after the link was lost (-1 and empty: none asked).
+    struct VideoWishes {
+        std::string camera, microphone;
+        int hd = -1, beauty = -1, replace = -1;
+        std::string image;
+    };
+    VideoWishes videoWishes();
+    void giveVideoWishes(const std::shared_ptr<engine::ZuvRtcEngine>& e);
+    std::mutex m_wishLock;
+    VideoWishes m_wishes;
     std::mutex m_micListLock;
     std::mutex m_cameraListLock;
 };
