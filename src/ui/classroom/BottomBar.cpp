@@ -410,6 +410,8 @@ void BottomBar::onBreakroomStatusChanged()
         m_record->hide();
     } else {
         m_boInviteHost->hide();
+        // An invitation belongs to the room it was sent from: the next room starts uninvited.
+        setDiscussHostInvited(false);
         m_breakout->setVisible(host || (s->breakoutFreeChoice() && s->discussionStatus() == 1));
         m_exit->setText(tr("Exit"));
         m_record->setVisible(s->isLocalRecordEnabled() || s->isCloudRecordEnabled());

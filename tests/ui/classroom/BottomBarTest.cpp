@@ -129,6 +129,24 @@ TEST_F(BottomBarTest, HostPresenceSwitchesInviteHost)
     EXPECT_TRUE(bar->button("toolButtonBOInviteHost")->isEnabled());
 }
 
+// A student who invited the host and left the room meets the next room with an invitation to send,
+// not one to withdraw.
+TEST_F(BottomBarTest, LeavingTheRoomDropsItsInvitation)
+{
+    QToolButton* invite = bar->button("toolButtonBOInviteHost");
+    svc.inRoom = true;
+    bar->onBreakroomStatusChanged();
+    invite->click();
+    ASSERT_EQ(invite->text(), "Disinvitation");
+    svc.inRoom = false;
+    bar->onBreakroomStatusChanged();
+    svc.inRoom = true;
+    bar->onBreakroomStatusChanged();
+    EXPECT_EQ(invite->text(), "Invite Host");
+    EXPECT_FALSE(invite->property("invite").toBool());
+    EXPECT_EQ(svc.calls.filter("inviteBreakout"), QStringList{"inviteBreakout:0"});
+}
+
 TEST_F(BottomBarTest, InviteHostHintIsScheduledOnce)
 {
     svc.inRoom = true;
