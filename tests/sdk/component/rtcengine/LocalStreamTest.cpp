@@ -881,6 +881,18 @@ TEST_F(LocalStreamTest, AWhiteboardWindowStreamIsToldStartedOnceItsPublicationEx
     EXPECT_EQ(only(handler.events(), "onLiveStreamStateChanged"),
               (std::vector<std::string>{"onLiveStreamStateChanged(1,0)", "onLiveStreamStateChanged(0,0)"}));
     EXPECT_EQ(only(core->calls(), "UnPublish").size(), 1u);
+
+    // The meeting's end takes the stream along and says so once: the live-stream state outlives
+    // the engine when the same window joins the meeting again.
+    handler.clear();
+    onQueue([&] { engine->startWhiteboardStream(wid); });
+    ASSERT_TRUE(waitFor("onLiveStreamStateChanged(1,0)"));
+    engine->endEngine();
+    engine->endEngine();
+    settle();
+    EXPECT_EQ(only(handler.events(), "onLiveStreamStateChanged"),
+              (std::vector<std::string>{"onLiveStreamStateChanged(1,0)", "onLiveStreamStateChanged(0,0)"}));
+    nextEngine();
 }
 
 TEST_F(LocalStreamTest, CamerasTakeTheEffectSwitchesNowAndLater)

@@ -211,6 +211,9 @@ void ZuvRtcEngine::doEndEngine()
         // The device module outlives the meeting: a computer sound left capturing would go out in
         // the next meeting's microphone, and the meeting would go on counting it as shared.
         if (m_isSharingDesktopAudio) endDesktopAudio();
+        // The window stream goes with the engine; a meeting rejoined in the same window would
+        // otherwise take it for running and never feed the live again.
+        if (auto* a = m_whiteboardAnnounced.exchange(false) ? adapter() : nullptr) a->onLiveStreamStateChanged(0, 0);
         m_adapter = nullptr;
         if (auto* adm = engine::ZuvRtcEngineDeviceDetect::admManager()) {
             adm->StopRecording();
