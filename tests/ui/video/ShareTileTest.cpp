@@ -129,14 +129,17 @@ TEST(ShareLabelTest, ZoomEntries)
         EXPECT_EQ(bar.zoomButton()->text(), c.text) << c.id;
         EXPECT_EQ(bar.zoomIndex(), c.id - 617);
     }
-    // Another id moves only the index; no action does nothing.
+    // Another id, one of none (a row without an id) or no action changes nothing: the next menu
+    // still marks the zoom in use.
     facts.scales.clear();
-    QAction other;
-    other.setProperty("id", 600);
-    bar.onMoreMenuClicked(&other);
+    for (const QVariant& id : {QVariant(600), QVariant(616), QVariant(623), QVariant()}) {
+        QAction other;
+        other.setProperty("id", id);
+        bar.onMoreMenuClicked(&other);
+    }
     bar.onMoreMenuClicked(nullptr);
     EXPECT_TRUE(facts.scales.isEmpty());
-    EXPECT_EQ(bar.zoomIndex(), -17);
+    EXPECT_EQ(bar.zoomIndex(), 5);
     EXPECT_EQ(bar.zoomButton()->text(), "300%");
 }
 
