@@ -34,13 +34,6 @@ void toast(int type, const QString& text)
     if (ToastManager* t = ToastManager::getInstance()) t->showToast(type, text, QPoint(0, 0), Qt::AlignBottom);
 }
 
-void addHeading(QMenu* menu, const QString& text)
-{
-    auto* heading = new QWidgetAction(menu);
-    heading->setDefaultWidget(new QLabel(text));
-    menu->addAction(heading);
-}
-
 QUIService* ui()
 {
     return QUIService::getInstance();
@@ -57,6 +50,18 @@ void AddMenuAction(const QString& iconPath, const QString& text, int id, QMenu* 
     action->setProperty("id", QVariant(id));
     if (selected) action->setIcon(QIcon(selectedIconPath));
     menu->addAction(action);
+}
+
+void AddMenuHeading(QMenu* menu, QWidget* row)
+{
+    if (!menu || !row) return;
+    auto* heading = new QWidgetAction(menu);
+    heading->setDefaultWidget(row);
+    // A disabled action is neither triggered nor highlighted and keeps the menu open when clicked.
+    heading->setEnabled(false);
+    menu->addAction(heading);
+    // The action passes its state to the row; a disabled row would grey its picture.
+    row->setEnabled(true);
 }
 
 int realDeviceCount(const QList<MenuDevice>& list)
@@ -465,7 +470,7 @@ CustomMenu* MeetingMenuManager::showSpeakerDeviceMenuEx(QWidget* parent, QPoint 
         return nullptr;
     }
     auto* menu = new CustomMenu(parent, nullptr, -1);
-    addHeading(menu, at("Select a Speaker"));
+    AddMenuHeading(menu, new QLabel(at("Select a Speaker")));
     addDeviceEntries(menu, parent, *list, 200, QString(), false);
     connectDeviceMenu(menu, parent);
     if (parent && parent->metaObject()->indexOfSlot("onSlotSpeakerMuteChanged(bool)") >= 0)
@@ -486,7 +491,7 @@ CustomMenu* MeetingMenuManager::showMicrophoneDeviceMenuEx(QWidget* parent, QPoi
         return nullptr;
     }
     auto* menu = new CustomMenu(parent, nullptr, -1);
-    addHeading(menu, at("Select a Microphone"));
+    AddMenuHeading(menu, new QLabel(at("Select a Microphone")));
     addDeviceEntries(menu, parent, *list, 300, QString(), false);
     connectDeviceMenu(menu, parent);
     if (alignment == Qt::AlignTop) point.ry() -= menu->sizeHint().height();
@@ -514,7 +519,7 @@ CustomMenu* MeetingMenuManager::showVideoDeviceMenu(QWidget* parent, QToolButton
     }
     AppData* appData = Singleton<AppData>::instance();
     auto* menu = new CustomMenu(parent, button, -1);
-    addHeading(menu, at("Select a Camera"));
+    AddMenuHeading(menu, new QLabel(at("Select a Camera")));
     if (!appData->multiCameraEnabled) m_selectedCameras.clear();
     const QString position = alignment == Qt::AlignTop ? QStringLiteral("bottom") : QStringLiteral("share");
     const QIcon selectedIcon(m_road->iconPath(QStringLiteral("IconSelected")));
@@ -569,10 +574,10 @@ CustomMenu* MeetingMenuManager::showAudioDeviceMenu(QWidget* parent, QToolButton
         menu->addAction(action);
     };
     if (appData->pcAudioConnected) {
-        addHeading(menu, at("Select a Microphone"));
+        AddMenuHeading(menu, new QLabel(at("Select a Microphone")));
         if (realDeviceCount(*mics) > 0) addDeviceEntries(menu, parent, *mics, 300, position, true);
         menu->addSeparator();
-        addHeading(menu, at("Select a Speaker"));
+        AddMenuHeading(menu, new QLabel(at("Select a Speaker")));
         if (realDeviceCount(*speakers) > 0) addDeviceEntries(menu, parent, *speakers, 200, position, true);
         if (m_road->isHowlingDetectorEnabled()) {
             menu->addSeparator();

@@ -30,6 +30,9 @@ class QWidget;
 void AddMenuAction(const QString& iconPath, const QString& text, int id, QMenu* menu, bool showIcon, bool selected,
                    const QString& selectedIconPath = QString());
 
+// Adds a row that titles the entries under it. It is no entry: neither a click nor a key takes it.
+void AddMenuHeading(QMenu* menu, QWidget* row);
+
 class MeetingMenuManager : public QObject, public MenuManager {
     Q_OBJECT
 public:

@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <QToolButton>
-#include <QWidgetAction>
 
 #include "AppData.h"
 #include "CustomMenu.h"
@@ -31,13 +30,6 @@ QString mm(const char* text)
 QString tb(const char* text)
 {
     return QCoreApplication::translate("TitleBarView", text);
-}
-
-void heading(QMenu* menu, const QString& text)
-{
-    auto* row = new QWidgetAction(menu);
-    row->setDefaultWidget(new QLabel(text));
-    menu->addAction(row);
 }
 
 }  // namespace
@@ -144,7 +136,7 @@ CustomMenu* MeetingMenuManager::showLiveMenu(QWidget* widget, QToolButton* butto
 {
     const MenuState st = m_road->menuState();
     auto* menu = new CustomMenu(widget, button, -1);
-    heading(menu, app("Live Layout"));
+    AddMenuHeading(menu, new QLabel(app("Live Layout")));
     const QString selected = m_road->iconPath(QStringLiteral("IconSelected"));
     AddMenuAction(QString(), app("Whiteboard/Video/Share"), 42, menu, false, st.liveWithBoard, selected);
     AddMenuAction(QString(), app("Video/Share"), 41, menu, false, !st.liveWithBoard, selected);
@@ -227,7 +219,7 @@ CustomMenu* MeetingMenuManager::showRecordSettingMenu(QWidget* widget, QToolButt
     }
     // Everybody sees who may record; only the host may change it, as the meeting server holds.
     if (controls) menu->addSeparator();
-    heading(menu, app("Local Recording Permissions"));
+    AddMenuHeading(menu, new QLabel(app("Local Recording Permissions")));
     const QString selected = icon("IconSelected");
     AddMenuAction(QString(), app("Only the host can record"), 22, menu, false, st.recordPrivilege == 0, selected);
     AddMenuAction(QString(), app("Allow all attendees to record"), 23, menu, false, st.recordPrivilege == 1,
@@ -289,7 +281,6 @@ CustomMenu* MeetingMenuManager::showShareMoreMenu(QWidget* widget, QToolButton* 
 CustomMenu* MeetingMenuManager::showShareVideoZoomMenu(QWidget* widget, QToolButton* button, QPoint point, int current)
 {
     auto* menu = new CustomMenu(widget, button, -1);
-    auto* row = new QWidgetAction(menu);
     auto* header = new QWidget;
     auto* layout = new QHBoxLayout(header);
     layout->setSpacing(0);
@@ -305,8 +296,7 @@ CustomMenu* MeetingMenuManager::showShareVideoZoomMenu(QWidget* widget, QToolBut
     text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     layout->addWidget(zoomIcon);
     layout->addWidget(text);
-    row->setDefaultWidget(header);
-    menu->addAction(row);
+    AddMenuHeading(menu, header);
     menu->addSeparator();
     const QString selected = m_road->iconPath(QStringLiteral("IconSelected"));
     const std::pair<int, QString> zooms[] = {{617, app("AutoFit window")}, {618, QStringLiteral("50%")},

@@ -192,7 +192,6 @@ void ShareLabelView::onMoreMenuClicked(QAction* action)
 {
     if (!action) return;
     const int id = action->property("id").toInt();
-    m_zoomIndex = id - 617;
     static const struct {
         int id, percent;
         const char* text;
@@ -200,6 +199,7 @@ void ShareLabelView::onMoreMenuClicked(QAction* action)
                  {620, 150, "150%"}, {621, 200, "200%"}, {622, 300, "300%"}};
     for (const auto& z : zooms) {
         if (z.id != id) continue;
+        m_zoomIndex = id - 617;
         if (ShareTileFacts::current().setShareVideoScaled) ShareTileFacts::current().setShareVideoScaled(z.percent);
         m_toolButtonZoom->setText(z.text ? QString::fromLatin1(z.text) : app("AutoFit window"));
         return;

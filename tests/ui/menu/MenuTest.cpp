@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QWidgetAction>
+#include <functional>
 
 #include "AppData.h"
 #include "CustomMenu.h"
@@ -313,6 +315,50 @@ TEST_F(MenuTest, AClickOnARowOfItsOwnTakesItsEntry)
         EXPECT_EQ(taken.at(0).at(0).value<QAction*>(), stage);
         EXPECT_EQ(stageTaken.count(), 1);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 30000)) << "the menu stayed";
+    }
+}
+
+// A heading titles the entries under it: a click on it takes nothing and sends nothing, and the menu
+// stays open for the entry the user came for.
+TEST_F(MenuTest, AClickOnAHeadingTakesNothing)
+{
+    road->host = true;
+    road->speakerList = QList<MenuDevice>{{"alsa.out.1", "Built-in", false}};
+    auto click = [](QWidget* target, QPoint at) {
+        QTest::mouseMove(target, at);
+        QTest::mouseClick(target, Qt::LeftButton, {}, at);
+    };
+    const struct {
+        const char* name;
+        std::function<CustomMenu*()> show;
+        int next;  // the entry picked after the heading
+    } cases[] = {
+        {"live layout", [&] { return manager->showLiveMenu(parent, nullptr, QPoint(300, 500), Qt::AlignTop); }, 41},
+        {"record permission",
+         [&] { return manager->showRecordSettingMenu(parent, nullptr, QPoint(300, 500), Qt::AlignTop); }, 23},
+        {"speaker", [&] { return manager->showSpeakerDeviceMenuEx(parent, QPoint(300, 300), Qt::AlignLeft); }, 200},
+    };
+    for (const auto& c : cases) {
+        CustomMenu* menu = c.show();
+        ASSERT_NE(menu, nullptr) << c.name;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu)) << c.name;
+        QWidget* heading = nullptr;
+        QAction* next = nullptr;
+        for (QAction* a : menu->actions()) {
+            if (auto* row = qobject_cast<QWidgetAction*>(a); row && !heading) heading = row->defaultWidget();
+            if (a->property("id").toInt() == c.next && !next) next = a;
+        }
+        ASSERT_TRUE(heading && next) << c.name;
+        road->calls.clear();
+        QSignalSpy taken(menu, &QMenu::triggered);
+        click(heading, heading->rect().center());
+        EXPECT_TRUE(taken.isEmpty()) << c.name;
+        EXPECT_TRUE(road->calls.isEmpty()) << c.name << " " << road->calls.join(", ").toStdString();
+        ASSERT_TRUE(menu->isVisible()) << c.name;
+        click(menu, menu->actionGeometry(next).center());
+        ASSERT_EQ(taken.count(), 1) << c.name;
+        EXPECT_EQ(taken.at(0).at(0).value<QAction*>(), next) << c.name;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 30000)) << c.name;
     }
 }
 

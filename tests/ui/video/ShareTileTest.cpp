@@ -4,13 +4,17 @@
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWidgetAction>
 
 #include "AppData.h"
+#include "CustomMenu.h"
+#include "MeetingMenuManager.h"
 #include "ShareContainer.h"
 #include "VideoContainerManager.h"
 #include "VideoFakes.h"
@@ -129,15 +133,66 @@ TEST(ShareLabelTest, ZoomEntries)
         EXPECT_EQ(bar.zoomButton()->text(), c.text) << c.id;
         EXPECT_EQ(bar.zoomIndex(), c.id - 617);
     }
-    // Another id moves only the index; no action does nothing.
+    // Another id, one of none (a row without an id) or no action changes nothing: the next menu
+    // still marks the zoom in use.
     facts.scales.clear();
-    QAction other;
-    other.setProperty("id", 600);
-    bar.onMoreMenuClicked(&other);
+    for (const QVariant& id : {QVariant(600), QVariant(616), QVariant(623), QVariant()}) {
+        QAction other;
+        other.setProperty("id", id);
+        bar.onMoreMenuClicked(&other);
+    }
     bar.onMoreMenuClicked(nullptr);
     EXPECT_TRUE(facts.scales.isEmpty());
-    EXPECT_EQ(bar.zoomIndex(), -17);
+    EXPECT_EQ(bar.zoomIndex(), 5);
     EXPECT_EQ(bar.zoomButton()->text(), "300%");
+}
+
+// The zoom menu's header is no zoom: a click on it leaves the menu open, and the zoom chosen before
+// is marked when the menu opens again.
+TEST(ShareLabelTest, AClickOnTheZoomHeaderKeepsTheChosenZoom)
+{
+    ShareFactsScope facts;
+    MeetingMenuManager menus(makeDefaultMenuRoad());
+    QPointer<CustomMenu> open;
+    ShareTileFacts::current().showZoomMenu = [&](QWidget* bar, QToolButton* button, QPoint point, int current) {
+        open = menus.showShareVideoZoomMenu(bar, button, point, current);
+    };
+    auto click = [](QWidget* target, QPoint at) {
+        QTest::mouseMove(target, at);
+        QTest::mouseClick(target, Qt::LeftButton, {}, at);
+    };
+    auto entry = [&](int id) -> QAction* {
+        for (QAction* a : open->actions())
+            if (a->property("id").toInt() == id) return a;
+        return nullptr;
+    };
+    ShareLabelView bar;
+    bar.zoomButton()->click();
+    ASSERT_TRUE(open && QTest::qWaitForWindowExposed(open));
+    ASSERT_TRUE(entry(621));
+    click(open, open->actionGeometry(entry(621)).center());
+    EXPECT_EQ(bar.zoomButton()->text(), "200%");
+    EXPECT_EQ(facts.scales, QList<int>{200});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 30000));
+
+    bar.zoomButton()->click();
+    ASSERT_TRUE(open && QTest::qWaitForWindowExposed(open));
+    auto* header = qobject_cast<QWidgetAction*>(open->actions().value(0));
+    ASSERT_TRUE(header && header->defaultWidget());
+    EXPECT_TRUE(header->defaultWidget()->isEnabled()) << "a disabled header greys its picture";
+    click(header->defaultWidget(), header->defaultWidget()->rect().center());
+    EXPECT_TRUE(open->isVisible());
+    open->close();
+
+    bar.zoomButton()->click();
+    ASSERT_TRUE(open);
+    QList<int> marked;
+    for (QAction* a : open->actions())
+        if (a->property("id").isValid() && !a->icon().isNull()) marked << a->property("id").toInt();
+    EXPECT_EQ(marked, QList<int>{621});
+    EXPECT_EQ(bar.zoomButton()->text(), "200%");
+    EXPECT_EQ(facts.scales, QList<int>{200});
+    open->close();
 }
 
 TEST(ShareLabelTest, CaptionByStatusAndNameLength)
