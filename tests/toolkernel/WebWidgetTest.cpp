@@ -354,11 +354,10 @@ TEST_F(WebWidget, AStepBackInsideThePageLeavesTheNextFailureShown)
     ASSERT_TRUE(web.CanGoBack());
     web.goBack();
     ASSERT_TRUE(waitFor([&] { return eval("location.hash").toString().isEmpty(); }));
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = closed.serverPort();
-    closed.close();
-    web.loadUrl(QString("http://127.0.0.1:%1/").arg(port));
+    DroppingServer down(page());
+    ASSERT_TRUE(down.isListening());
+    down.gone = true;
+    web.loadUrl(down.base() + "/");
     EXPECT_TRUE(waitFor([&] { return web.isFailedShown(); })) << "the step back, which loaded nothing, hid it";
 }
 
