@@ -47,6 +47,40 @@ QByteArray page(const QByteArray& body = {})
     return "<html><head>" + kRecorder + "</head><body style='margin:0'>" + body + "</body></html>";
 }
 
+// Serves one page on 127.0.0.1 and keeps its port throughout: while gone it drops every request
+// unanswered, since a closed port may be taken by another test's server on a busy machine.
+struct DroppingServer : QTcpServer {
+    QByteArray body;
+    bool gone = false;
+
+    explicit DroppingServer(QByteArray page) : body(std::move(page))
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = nextPendingConnection()) {
+                if (gone) {
+                    s->abort();
+                    s->deleteLater();
+                    continue;
+                }
+                // The engine may open a spare connection early: one taken before the drop but asked
+                // on after it is dropped too.
+                connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    if (gone) {
+                        s->abort();
+                        s->deleteLater();
+                        return;
+                    }
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nCache-Control: no-store\r\nContent-Length: " +
+                             QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                    s->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
+};
+
 struct FakeHost : IToolEventHandler {
     QList<QJsonObject> asked;
     void requestData(const QJsonObject& request, QJsonObject& answer) override
@@ -224,14 +258,13 @@ TEST_F(WebWidget, NewWindowsOpenHereOrInTheSystemBrowser)
 
 TEST_F(WebWidget, AFailedLoadShowsTheFailedStateAndReloadRecovers)
 {
-    MiniHttpServer later;
-    const quint16 port = later.serverPort();
-    later.pages["/"] = page("back");
-    later.close();
-    web.loadUrl(QString("127.0.0.1:%1/").arg(port));
-    EXPECT_EQ(web.url(), QString("http://127.0.0.1:%1/").arg(port)) << "no scheme: http:// in front";
+    DroppingServer later(page("back"));
+    ASSERT_TRUE(later.isListening());
+    later.gone = true;
+    web.loadUrl(QString("127.0.0.1:%1/").arg(later.serverPort()));
+    EXPECT_EQ(web.url(), later.base() + "/") << "no scheme: http:// in front";
     ASSERT_TRUE(waitFor([&] { return web.isFailedShown(); }));
-    ASSERT_TRUE(later.listen(QHostAddress::LocalHost, port));
+    later.gone = false;
     QSignalSpy finished(&web, &ZUVWebWidget::sigLoadFinished);
     web.findChild<QPushButton*>("m_reloadBtn")->click();
     EXPECT_FALSE(web.isFailedShown());
@@ -292,35 +325,12 @@ TEST_F(WebWidget, AFailedHistoryStepDoesNotShowTheFailedState)
 {
     // A page nothing may keep: going back must ask its server, which by then drops every
     // request unanswered (it keeps its port: a closed one may be taken by another test's server).
-    QTcpServer first;
-    ASSERT_TRUE(first.listen(QHostAddress::LocalHost, 0));
-    const QString firstBase = QStringLiteral("http://127.0.0.1:%1").arg(first.serverPort());
-    bool gone = false;
-    QObject::connect(&first, &QTcpServer::newConnection, [&first, &gone] {
-        while (QTcpSocket* s = first.nextPendingConnection()) {
-            if (gone) {
-                s->abort();
-                s->deleteLater();
-                continue;
-            }
-            // The engine may open a spare connection early: one taken before the drop but asked
-            // on after it is dropped too.
-            QObject::connect(s, &QTcpSocket::readyRead, s, [s, &gone] {
-                if (gone) {
-                    s->abort();
-                    s->deleteLater();
-                    return;
-                }
-                const QByteArray body = page("first") + "<script>addEventListener('unload', function () {});</script>";
-                s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nCache-Control: no-store\r\nContent-Length: " +
-                         QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-                s->disconnectFromHost();
-            });
-        }
-    });
+    DroppingServer first(page("first") + "<script>addEventListener('unload', function () {});</script>");
+    ASSERT_TRUE(first.isListening());
+    const QString firstBase = first.base();
     ASSERT_TRUE(load(firstBase + "/"));
     ASSERT_TRUE(load(server.base() + "/second"));
-    gone = true;
+    first.gone = true;
     QSignalSpy urls(&web, &ZUVWebWidget::sigUrlChanged);
     QSignalSpy failed(web.view(), &zuv::platform::WebView::navigationFailed);
     ASSERT_TRUE(web.CanGoBack());
@@ -344,11 +354,10 @@ TEST_F(WebWidget, AStepBackInsideThePageLeavesTheNextFailureShown)
     ASSERT_TRUE(web.CanGoBack());
     web.goBack();
     ASSERT_TRUE(waitFor([&] { return eval("location.hash").toString().isEmpty(); }));
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = closed.serverPort();
-    closed.close();
-    web.loadUrl(QString("http://127.0.0.1:%1/").arg(port));
+    DroppingServer down(page());
+    ASSERT_TRUE(down.isListening());
+    down.gone = true;
+    web.loadUrl(down.base() + "/");
     EXPECT_TRUE(waitFor([&] { return web.isFailedShown(); })) << "the step back, which loaded nothing, hid it";
 }
 
