@@ -487,10 +487,7 @@ TEST_F(Dispatcher, PageRequestsAnswerOnceAndCarryTheTokenOnlyWhereItMayGo)
 TEST_F(Dispatcher, PageRequestHeadersCannotAddLines)
 {
     ApiServer api;
-    const struct {
-        const char* id;
-        QJsonObject header;
-    } cases[] = {
+    const std::pair<const char*, QJsonObject> cases[] = {
         {"CRLF in a value", {{"X-A", "v\r\nX-Injected: 1"}}},
         {"CRLF in a name", {{"X-B\r\nX-Injected", "1"}}},
         {"LF in a value", {{"X-Plain", "yes"}, {"X-C", "v\nX-Injected: 1"}}},
@@ -498,11 +495,11 @@ TEST_F(Dispatcher, PageRequestHeadersCannotAddLines)
         {"a space in a name", {{"X E", "1"}}},
         {"an empty name", {{"", "1"}}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.id);
+    for (const auto& [id, header] : cases) {
+        SCOPED_TRACE(id);
         const int before = answers().size();
         const qsizetype headsBefore = api.heads.size();
-        handleCommonBridge("request", {{"url", api.base() + "/ok"}, {"header", c.header}}, c.id, &web);
+        handleCommonBridge("request", {{"url", api.base() + "/ok"}, {"header", header}}, id, &web);
         ASSERT_TRUE(waitFor([&] { return answers().size() > before; }));
         // A plain header still goes out, and its answer comes after anything the refused call could send.
         handleCommonBridge("request", {{"url", api.base() + "/ok"}, {"header", QJsonObject{{"X-Plain", "yes"}}}},
@@ -510,7 +507,7 @@ TEST_F(Dispatcher, PageRequestHeadersCannotAddLines)
         ASSERT_TRUE(waitFor([&] { return answers().size() > before + 1; }));
         const QJsonArray all = answers();
         EXPECT_EQ(all.size(), before + 2) << "a refused request is answered once";
-        EXPECT_EQ(all[before].toArray(), QJsonArray({c.id, QJsonObject{{"statusCode", 0}, {"data", ""}}}))
+        EXPECT_EQ(all[before].toArray(), QJsonArray({id, QJsonObject{{"statusCode", 0}, {"data", ""}}}))
             << QJsonDocument(all[before].toArray()).toJson().toStdString();
         EXPECT_EQ(all[before + 1].toArray()[1].toObject().value("statusCode"), 200);
         EXPECT_EQ(api.heads.size(), headsBefore + 1) << "only the plain request reached the server";
