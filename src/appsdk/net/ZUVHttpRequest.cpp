@@ -5,12 +5,14 @@
 #include "TrustedNetwork.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <QJsonDocument>
 #include <QMetaEnum>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -29,6 +31,32 @@ bool isCredentialHeaderName(const QString& name)
         }
     }
     return false;
+}
+
+// RFC 7230 token characters.
+bool isTokenChar(char16_t c)
+{
+    if ((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) {
+        return true;
+    }
+    // strchr also finds the terminating NUL.
+    return c != 0 && c < 0x80 && std::strchr("!#$%&'*+-.^_`|~", static_cast<char>(c)) != nullptr;
+}
+
+// Qt writes a header's name and value as given: a line break in either would add header lines
+// of the page's own, or a second request, past every check made here.
+bool isSafeHeader(const QString& name, const QJsonValue& value)
+{
+    if (name.isEmpty()) {
+        return false;
+    }
+    for (const QChar c : name) {
+        if (!isTokenChar(c.unicode())) {
+            return false;
+        }
+    }
+    const QString text = value.isString() ? value.toString() : QString();
+    return !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')) && !text.contains(QChar(0));
 }
 
 std::function<ZUVHttpRequest::Servers()>& serverSource()
@@ -101,6 +129,14 @@ void ZUVHttpRequest::request(QString& url, QString& method, QString& postField, 
         return;
     }
     this->method = method;
+    for (auto it = header.constBegin(); it != header.constEnd(); ++it) {
+        if (!isSafeHeader(it.key(), it.value())) {
+            qWarning("request ,refused: a header name that is not a token or a value with CR, LF or NUL");
+            // From the event loop, as a network failure is answered.
+            QTimer::singleShot(0, this, [this] { report(0, QString()); });
+            return;
+        }
+    }
     pageHeaders = header;
 
     if (config.contains(QLatin1String("timeout"))) {

@@ -5,6 +5,7 @@
 // Redirects are followed here, hop by hop, so that every hop is checked: the meeting token only
 // to a meeting server, the page's credential headers only to the first origin, never from
 // https to http, at most kMaxRedirects hops; the page's time-out is for all hops together.
+// A header name that is not a token or a value with CR, LF or NUL: not sent, answered status 0.
 
 #include <QElapsedTimer>
 #include <QJsonObject>

@@ -482,6 +482,41 @@ TEST_F(Dispatcher, PageRequestsAnswerOnceAndCarryTheTokenOnlyWhereItMayGo)
     EXPECT_EQ(all[before].toArray(), QJsonArray({"slow", QJsonObject{{"statusCode", 400}, {"data", ""}}}));
 }
 
+// A line break in a page's header would add header lines of its own, or a second request that
+// carries the credentials set after the page's headers: such a request is not sent at all.
+TEST_F(Dispatcher, PageRequestHeadersCannotAddLines)
+{
+    ApiServer api;
+    const std::pair<const char*, QJsonObject> cases[] = {
+        {"CRLF in a value", {{"X-A", "v\r\nX-Injected: 1"}}},
+        {"CRLF in a name", {{"X-B\r\nX-Injected", "1"}}},
+        {"LF in a value", {{"X-Plain", "yes"}, {"X-C", "v\nX-Injected: 1"}}},
+        {"NUL in a value", {{"X-D", QStringLiteral("v") + QChar(0) + "X-Injected: 1"}}},
+        {"a space in a name", {{"X E", "1"}}},
+        {"an empty name", {{"", "1"}}},
+    };
+    for (const auto& [id, header] : cases) {
+        SCOPED_TRACE(id);
+        const int before = answers().size();
+        const qsizetype headsBefore = api.heads.size();
+        handleCommonBridge("request", {{"url", api.base() + "/ok"}, {"header", header}}, id, &web);
+        ASSERT_TRUE(waitFor([&] { return answers().size() > before; }));
+        // A plain header still goes out, and its answer comes after anything the refused call could send.
+        handleCommonBridge("request", {{"url", api.base() + "/ok"}, {"header", QJsonObject{{"X-Plain", "yes"}}}},
+                           "plain", &web);
+        ASSERT_TRUE(waitFor([&] { return answers().size() > before + 1; }));
+        const QJsonArray all = answers();
+        EXPECT_EQ(all.size(), before + 2) << "a refused request is answered once";
+        EXPECT_EQ(all[before].toArray(), QJsonArray({id, QJsonObject{{"statusCode", 0}, {"data", ""}}}))
+            << QJsonDocument(all[before].toArray()).toJson().toStdString();
+        EXPECT_EQ(all[before + 1].toArray()[1].toObject().value("statusCode"), 200);
+        EXPECT_EQ(api.heads.size(), headsBefore + 1) << "only the plain request reached the server";
+        EXPECT_TRUE(api.heads.last().contains("\r\nX-Plain: yes\r\n")) << api.heads.last().toStdString();
+        for (qsizetype i = headsBefore; i < api.heads.size(); ++i)
+            EXPECT_FALSE(api.heads[i].contains("\nX-Injected")) << api.heads[i].toStdString();
+    }
+}
+
 TEST_F(Dispatcher, PagesOpenedByPages)
 {
     roomMode = 2;
