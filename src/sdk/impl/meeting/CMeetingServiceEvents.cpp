@@ -114,6 +114,12 @@ void CMeetingServiceImpl::onJoinChannelSuccess(const zuv::rtc::ChannelInfo& chan
         DbgPrint("[%s]:error: already in meeting.", "onJoinChannelSuccess");
         return;
     }
+    if (m_joinCancelled.exchange(false)) {
+        DbgPrint("[%s]:join cancelled, leaving the channel.", "onJoinChannelSuccess");
+        m_cancelledJoinLeaving = true;
+        wf()->leave(LEAVE_MEETING, L"");
+        return;
+    }
     std::string extension = channel.extension;
     std::string displayName = wf()->displayName();
     wf()->setAccountJoinInfo(self.userId, displayName, self.joinTime, self.participantId);
@@ -155,6 +161,9 @@ void CMeetingServiceImpl::onLeaveChannel()
 {
     DbgPrint("[%s]:in.", "onLeaveChannel");
     clearMeetingData();
+    // The user had already left: nothing ended for the listeners.
+    if (m_cancelledJoinLeaving.exchange(false))
+        return;
     setMeetingStatus(MEETING_STATUS_ENDED, "", 0);
 }
 

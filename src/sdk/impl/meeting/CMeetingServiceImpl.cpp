@@ -171,6 +171,8 @@ SDKError CMeetingServiceImpl::join(tagMeetingJoinParam& param)
     }
     clearMeetingData();
     m_meetingStatus = MEETING_STATUS_IDLE;
+    m_joinCancelled = false;
+    m_cancelledJoinLeaving = false;
     SDKError result = wf()->join(param);
     if (result == SDKERR_SUCCESS)
         markConnecting();
@@ -188,6 +190,8 @@ SDKError CMeetingServiceImpl::start(tagMeetingStartParam& param)
     m_audioOffAtJoin = param.audioOff != 0;
     m_displayMode = param.displayMode;
     m_meetingStatus = MEETING_STATUS_IDLE;
+    m_joinCancelled = false;
+    m_cancelledJoinLeaving = false;
 
     IMeetingUIController* ui = m_uiController.load();
     if (m_customizedUI) {
@@ -230,6 +234,9 @@ SDKError CMeetingServiceImpl::leave(LeaveMeetingCmd cmd, const wchar_t* reason)
         m_meetingStatus = MEETING_STATUS_DISCONNECTING;
         wf()->leave(cmd, reason);
     } else {
+        // The join worker goes on to the channel; its success must not bring the meeting back.
+        if (m_meetingStatus == MEETING_STATUS_CONNECTING)
+            m_joinCancelled = true;
         m_meetingStatus = MEETING_STATUS_IDLE;
         postLeaveSuccess(QString::fromStdWString(reason ? reason : L""));
     }

@@ -210,6 +210,9 @@ private:
     bool m_customizedUI = false;
     bool m_secondUIFlag = false;
     std::atomic<bool> m_leaving{false};
+    // A leave while the join was under way: the join's late success leaves the channel again.
+    std::atomic<bool> m_joinCancelled{false};
+    std::atomic<bool> m_cancelledJoinLeaving{false};
     std::mutex m_ticketLock;
     std::string m_joinTicketText;
     std::atomic<bool> m_audioOffAtJoin{false};

@@ -81,6 +81,8 @@ public:
     std::string displayNameText = "Alice";
     std::atomic<int> startResult{0};
     std::atomic<bool> reportJoinBeforeStartReturns{false};
+    // Off: start returns with the join still under way; the test fires the join's outcome itself.
+    std::atomic<bool> joinOnStart{true};
 
     void record(std::string call)
     {
@@ -136,7 +138,7 @@ public:
         record("start");
         if (startResult != 0)
             return static_cast<SDKError>(startResult.load());
-        if (m_adapter) {
+        if (m_adapter && joinOnStart) {
             ZUVSDK::JoinParams params;
             params.nickName = displayNameText;
             m_adapter->joinChannel("token", params);

@@ -291,4 +291,37 @@ TEST_F(MeetingFixture, LeaveBeforeJoinAndFailedStart)
     EXPECT_EQ(workflow.count("leave"), 0);
 }
 
+// Closing the window while joining: the join that still succeeds leaves the channel again, unseen.
+TEST_F(MeetingFixture, AJoinThatSucceedsAfterTheLeaveLeavesTheChannel)
+{
+    workflow.joinOnStart = false;
+    ZUVSDK::tagMeetingStartParam start;
+    start.meetingId = L"conf-1";
+    ASSERT_EQ(service->start(start), ZUVSDK::SDKERR_SUCCESS);
+    ASSERT_EQ(service->getMeetingStatus(), ZUVSDK::MEETING_STATUS_CONNECTING);
+    EXPECT_EQ(service->leave(ZUVSDK::LEAVE_MEETING, nullptr), ZUVSDK::SDKERR_SUCCESS);
+    ASSERT_TRUE(waitUntil([&] { return callback.leaveCount() == 1; }));
+
+    zuv::rtc::ChannelInfo channel;
+    zuv::rtc::copyText(channel.channelId, "room-1");
+    adapter.fire([channel](ZUVSDK::IRtcSDKEventHandler& h) {
+        h.onJoinChannelSuccess(channel, makeUser("u1-pc", "presenter", "Alice", 50), 0);
+    });
+    ASSERT_TRUE(adapter.waitForCall("leaveChannel"));
+    adapter.drain();
+    EXPECT_EQ(service->getMeetingStatus(), ZUVSDK::MEETING_STATUS_IDLE);
+    EXPECT_TRUE(listener.statusesCopy().empty());
+    EXPECT_EQ(workflow.count("onJoined"), 0);
+    EXPECT_EQ(service->participantsController()->size(), 0);
+    EXPECT_EQ(service->participantsController()->getMyself(), nullptr);
+    auto events = callback.eventsCopy();
+    EXPECT_EQ(std::find(events.begin(), events.end(), "result(1,0)"), events.end());
+
+    // The next meeting joins and ends as usual.
+    workflow.joinOnStart = true;
+    startAndJoin();
+    adapter.fire([](ZUVSDK::IRtcSDKEventHandler& h) { h.onLeaveChannel(); });
+    ASSERT_TRUE(waitUntil([&] { return listener.sawStatus(7); }));
+}
+
 }  // namespace
