@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include <QPointer>
+
 #include "AdmissionService.h"
 #include "AppConfig.h"
 #include "AppData.h"
@@ -253,9 +255,13 @@ public:
     ClassroomToolPanel* toolPanel() override { return ClassroomHost::toolPanel(); }
     bool confirmBoardClear(QWidget* parent) override
     {
-        BrushClearPromptDlg dlg(parent);
-        dlg.setAttribute(Qt::WA_DeleteOnClose, false);
-        return dlg.exec() == 1;
+        // Owned here, but it goes with its parent should the meeting window close meanwhile.
+        QPointer<BrushClearPromptDlg> dlg(new BrushClearPromptDlg(parent));
+        dlg->setAttribute(Qt::WA_DeleteOnClose, false);
+        const bool accepted = dlg->exec() == 1;
+        if (!dlg) return false;
+        delete dlg.data();
+        return accepted;
     }
 };
 

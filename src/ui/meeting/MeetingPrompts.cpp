@@ -2,6 +2,7 @@
 // rewards, and its part of the share events. Main thread.
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 
 #include "AppData.h"
@@ -272,18 +273,24 @@ void MeetingMainWindow::onUnMuteAllClicked()
 
 void MeetingMainWindow::confirmMuteAll(bool mute)
 {
-    CustomMessageDialog dialog(Singleton<AppData>::instance()->mainWindow());
-    dialog.setMessage(mute ? QApplication::tr("Mute all") : QApplication::tr("Unmute all"),
-                      mute ? QApplication::tr("All and newly added users will be muted")
-                           : QApplication::tr("All and newly added users will be unmute"),
-                      mute);
-    dialog.setCheckboxText(mute ? QApplication::tr("Allow users to open the microphone themselves")
-                                : QApplication::tr("Request all users to open the microphone"));
-    dialog.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    dialog.setBtnConfirmText(mute ? QApplication::tr("Mute all") : QApplication::tr("Unmute all"));
-    dialog.setFixedSize(420, 200);
-    setDialogCenter(&dialog, nullptr);
-    if (dialog.exec() == 1) m_services->muteAllUsers(mute, dialog.isBoxChecked());
+    // Owned here, but it goes with its parent should the meeting window close meanwhile.
+    QPointer<MeetingMainWindow> self(this);
+    QPointer<CustomMessageDialog> dialog(new CustomMessageDialog(Singleton<AppData>::instance()->mainWindow()));
+    dialog->setMessage(mute ? QApplication::tr("Mute all") : QApplication::tr("Unmute all"),
+                       mute ? QApplication::tr("All and newly added users will be muted")
+                            : QApplication::tr("All and newly added users will be unmute"),
+                       mute);
+    dialog->setCheckboxText(mute ? QApplication::tr("Allow users to open the microphone themselves")
+                                 : QApplication::tr("Request all users to open the microphone"));
+    dialog->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    dialog->setBtnConfirmText(mute ? QApplication::tr("Mute all") : QApplication::tr("Unmute all"));
+    dialog->setFixedSize(420, 200);
+    setDialogCenter(dialog, nullptr);
+    const int answer = dialog->exec();
+    if (!dialog) return;
+    const bool checked = dialog->isBoxChecked();
+    delete dialog.data();
+    if (self && answer == 1) m_services->muteAllUsers(mute, checked);
 }
 
 void MeetingMainWindow::onVirtualBGPlayEvent(int status)

@@ -2,6 +2,7 @@
 // settings, the invitation and the join requests. Main thread.
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 
 #include "AppData.h"
@@ -76,10 +77,15 @@ void MeetingMainWindow::connectSideDialogs()
 void MeetingMainWindow::onNameChangedMenuClick(const QString& userId, const QString& name, QWidget* parent)
 {
     log(3, QStringLiteral("onNameChangedMenuClick"));
-    NameChangeDialog dialog(name, parent ? parent : this);
+    // Owned here, but it goes with its parent should the meeting window close meanwhile.
+    QPointer<MeetingMainWindow> self(this);
+    QPointer<NameChangeDialog> dialog(new NameChangeDialog(name, parent ? parent : this));
     log(2, QStringLiteral("[%1]:popup dialog[name change].").arg(QStringLiteral("onNameChangedMenuClick")));
-    if (dialog.exec() != 1) return;
-    const QString newName = dialog.getNewName().trimmed();
+    const int answer = dialog->exec();
+    if (!dialog) return;
+    const QString newName = dialog->getNewName().trimmed();
+    delete dialog.data();
+    if (!self || answer != 1) return;
     if (newName.isEmpty()) {
         m_services->showToast(0, tr("The nickname cannot be spaces."));
         return;

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 
@@ -60,8 +61,10 @@ TitleBarRoad TitleBarRoad::standard()
     r.showMoreMenu = [](QWidget* bar, QPoint pos) { MenuManagerMac().showTitleBarMoreMenu(bar, pos); };
     r.makeSkinDialog = [](QWidget* parent) -> QWidget* { return new SkinManageDlg(parent); };
     r.showAbout = [](QWidget* window) {
-        AboutDialog about(window);
-        about.exec();
+        // Owned here, but it goes with its parent should the meeting window close meanwhile.
+        QPointer<AboutDialog> about(new AboutDialog(window));
+        about->exec();
+        delete about.data();
     };
     r.backgroundAllWhite = [] { return Singleton<AppConfig>::instance()->mainImageAllWhite(); };
     r.storeBackground = [](const QString& image) { Singleton<AppConfig>::instance()->setBackgroundImage(image); };

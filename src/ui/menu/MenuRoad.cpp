@@ -1,6 +1,7 @@
 #include "MenuRoad.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QWidget>
 #include <zuvsdk/IAudioSettingContext.h>
 #include <zuvsdk/ISettingService.h>
@@ -127,10 +128,15 @@ public:
     void raiseUserHand(const QString& userId, bool raise) override { cm()->raiseUserHand(userId.toStdWString(), raise); }
     void kickout(QWidget* parent, const QString& userId) override
     {
-        RosterKickDialog dialog(parent);
-        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+        // Owned here, but it goes with its parent should the meeting window close meanwhile.
+        QPointer<RosterKickDialog> dialog(new RosterKickDialog(parent));
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
         cm()->outputLog(2, QStringLiteral("[%1]:popup dialog[roster kickout].").arg(QStringLiteral("onMoreMenuClicked")));
-        if (dialog.exec() == 1) cm()->kickoutUser(dialog.kickForever ? 1 : 0, userId.toStdWString());
+        const int answer = dialog->exec();
+        if (!dialog) return;
+        const bool permanent = dialog->kickForever;
+        delete dialog.data();
+        if (answer == 1) cm()->kickoutUser(permanent ? 1 : 0, userId.toStdWString());
     }
     bool hasModalWindow() override { return QGuiApplication::modalWindow() != nullptr; }
     bool shouldStopLiveBeforeSetHost() override { return cm()->shouldStopLiveBeforeSetHost(); }

@@ -9,6 +9,7 @@
 #include <zuvsdk/IParticipantInfo.h>
 
 #include <QCoreApplication>
+#include <QPointer>
 
 #include "dialogs/RosterKickDialog.h"
 
@@ -79,10 +80,15 @@ RosterRoad RosterRoad::conference()
         return true;
     };
     r.askKick = [](QWidget* parent) -> std::optional<bool> {
-        RosterKickDialog dialog(parent);
-        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
-        if (dialog.exec() != 1) return std::nullopt;
-        return dialog.kickForever;
+        // Owned here, but it goes with its parent should the meeting window close meanwhile.
+        QPointer<RosterKickDialog> dialog(new RosterKickDialog(parent));
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        const int answer = dialog->exec();
+        if (!dialog) return std::nullopt;
+        const bool permanent = dialog->kickForever;
+        delete dialog.data();
+        if (answer != 1) return std::nullopt;
+        return permanent;
     };
     r.warn = [](QWidget* parent, const QString& text) {
         CustomMessageBox(parent, app("Warning"), text, QMessageBox::Ok, QMessageBox::NoIcon, 400, 200, true);

@@ -2,6 +2,7 @@
 // reloads of the frame, and the plug-in's data, commands, attributes and share button.
 #include <QDateTime>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QTimer>
 
 #include "AppData.h"
@@ -185,12 +186,18 @@ void MoreToolPanel::shareButtonToggled(QPointer<ToolFrame> frame, QPointer<QWidg
     }
     AppData* app = Singleton<AppData>::instance();
     if (cm->isSelfSharing() && app->shareSource.id != window) {
-        CustomMessageDialog ask(m_road.mainWindow ? m_road.mainWindow() : nullptr);
-        ask.setMessage(tr("Share Window"),
-                       tr("Currently undergoing screen sharing, do you want to switch to this window for sharing"),
-                       true);
-        ask.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        if (ask.exec() != 1) {
+        // Owned here, but it goes with its parent should the meeting window close meanwhile.
+        QPointer<MoreToolPanel> self(this);
+        QPointer<CustomMessageDialog> ask(new CustomMessageDialog(m_road.mainWindow ? m_road.mainWindow() : nullptr));
+        ask->setMessage(tr("Share Window"),
+                        tr("Currently undergoing screen sharing, do you want to switch to this window for sharing"),
+                        true);
+        ask->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        const int answer = ask->exec();
+        if (!ask) return;
+        delete ask.data();
+        if (!self || !frame) return;
+        if (answer != 1) {
             frame->updateBrowserShareBtn(false);
             return;
         }

@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QPointer>
 #include <QTimer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -1460,6 +1461,25 @@ TEST_F(ConferenceFixture, TheTilesRemoveAsksHowAndRemovesThatWay)
             if (call.rfind("expelUser", 0) == 0) expels.push_back(call);
         EXPECT_EQ(expels, row.calls);
     }
+}
+
+// The tile that asked may go while the dialog waits (the meeting ends under it): nobody is removed.
+TEST_F(ConferenceFixture, TheTilesRemoveDoesNothingWhenTheTileGoesWhileItAsks)
+{
+    std::shared_ptr<MenuRoad> road = makeDefaultMenuRoad();
+    auto* tile = new QWidget;
+    QString asked;
+    QPointer<QWidget> box;
+    QTimer::singleShot(0, [&] {
+        box = QApplication::activeModalWidget();
+        if (box) asked = box->objectName();
+        delete tile;
+    });
+    log.take();
+    road->kickout(tile, "ubob");
+    EXPECT_EQ(asked, "RosterKickDialog");
+    EXPECT_TRUE(box.isNull());  // it went with the tile
+    for (const std::string& call : log.take()) EXPECT_NE(call.rfind("expelUser", 0), 0u) << call;
 }
 
 TEST_F(ConferenceFixture, TheUisOwnRequestToSpeakDialogOpensOnceAndRaisesTheHand)

@@ -252,6 +252,37 @@ TEST_F(MeetingPromptsTest, RenameTrimsAndRefusesBlankNames)
     }
 }
 
+// The meeting may end and the program quit while a question of the window waits: the question
+// goes with the window, and what it would have done is not done.
+TEST_F(MeetingPromptsTest, AQuestionOpenWhenItsWindowGoesDoesNothing)
+{
+    const struct {
+        const char* name;
+        const char* box;
+        std::function<void(MeetingMainWindow*)> ask;
+    } cases[] = {
+        {"rename", "NameChangeDialog", [](MeetingMainWindow* w) { w->onNameChangedMenuClick("ann", "Ann", nullptr); }},
+        {"mute all", "CustomMessageDialog", [](MeetingMainWindow* w) { w->onMuteAllClicked(); }},
+    };
+    for (const auto& c : cases) {
+        if (!window) makeWindow(true);
+        st.renames.clear();
+        extra.mutes.clear();
+        QString asked;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) asked = box->metaObject()->className();
+            delete window;
+            window = nullptr;
+        });
+        c.ask(window);
+        EXPECT_EQ(asked, QString(c.box)) << c.name;
+        EXPECT_EQ(window, nullptr) << c.name;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << c.name;
+        EXPECT_TRUE(st.renames.isEmpty()) << c.name;
+        EXPECT_TRUE(extra.mutes.isEmpty()) << c.name;
+    }
+}
+
 TEST_F(MeetingPromptsTest, SideDialogsOpenFromTheBarsOnce)
 {
     rebuildWithUiHub(false);
