@@ -5,7 +5,9 @@
 // "Cancel" switches the notification off, so a second howl after the five-second spacing prompts
 // her no more. Her "Disconnect PC Audio" instead leaves the meeting's sound: her speaker plays
 // nothing of Bob and her microphone shows closed in both windows, until "Select PC audio" on her
-// bar connects it again. Screenshots go to <build>/test-artifacts/road_howling/.
+// bar connects it again. Left from her audio menu in one meeting, the PC audio is hers again in the
+// next: her bar shows her microphone, and opened it is heard in Bob's window and on his speaker.
+// Screenshots go to <build>/test-artifacts/road_howling/.
 
 #include "RoadDriver.h"
 #include "RoadMain.h"
@@ -223,6 +225,58 @@ TEST_F(HowlingRoad, DisconnectPcAudioSilencesHerSpeakerUntilSheConnectsAgain)
     EXPECT_TRUE(back) << "Alice does not hear Bob after connecting her PC audio again";
     EXPECT_TRUE(a.widgetRect("BottomBar/toolButtonAudio", kStepMs).has_value()) << "Alice's bar shows no Audio again";
     EXPECT_FALSE(prompted(b));
+}
+
+// Computer audio left in one meeting is left for that meeting alone: Alice picks "Disconnect PC
+// Audio" from her audio menu, her bar offers "Select PC audio" in place of her microphone, and she
+// ends the meeting. In the next one both join with their microphones closed: her bar shows her
+// microphone again, and once she opens it Bob's window shows it open and his speaker plays her tone.
+// No howling detection here: the audio menu offers the disconnect whatever the tenant.
+TEST_F(HowlingRoad, TheNextMeetingHearsHerAfterTheLastLeftItsPcAudio)
+{
+    const QString signedIn = startAndSignIn(pair.desk, a, b, kStartMs, kStepMs);
+    ASSERT_TRUE(signedIn.isEmpty()) << signedIn.toStdString();
+    const QString met = pair.meetSignedIn();
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    const QString microphone = QStringLiteral("BottomBar/toolButtonAudio");
+    const QString select = QStringLiteral("BottomBar/toolButtonSelectAudio");
+    const QString disconnect = QStringLiteral("@Disconnect PC Audio");
+    for (int attempt = 0; attempt < 3 && !a.widgetRect(select, 0); ++attempt) {
+        pair.desk.activate(pair.aliceWindow);
+        if (!a.clickWidget(pair.desk, microphone + "/pushButtonMenu", 5000) || !a.clickWidget(pair.desk, disconnect, 5000))
+            a.closeMenus(pair.desk);
+        a.widgetRect(select, kStepMs / 3);
+    }
+    pair.shoot(artifacts, "left-pc-audio");
+    ASSERT_TRUE(a.widgetRect(select, 0).has_value()) << "Alice's bar does not offer \"Select PC audio\"";
+    EXPECT_FALSE(a.widgetRect(microphone, 0).has_value()) << "Alice's bar still shows Audio";
+    EXPECT_TRUE(waitUntil([&] { return micShownOpen(b, "Alice") == std::optional<bool>(false); }, kStepMs))
+        << "Bob's window does not show Alice's microphone closed";
+    const QString ended = pair.endForEveryone(a);
+    ASSERT_TRUE(ended.isEmpty()) << ended.toStdString();
+
+    ASSERT_EQ(pair.create(), "");
+    for (Client* c : {&a, &b}) {
+        ASSERT_EQ(c->joinByNumber(pair.desk, pair.number, kStepMs, true, false), "");
+        ASSERT_EQ(pair.joined(*c), "");
+    }
+    ASSERT_EQ(pair.arrange(), "");
+    const bool barShown = a.widgetRect(microphone, kStepMs).has_value();
+    pair.shoot(artifacts, "next-meeting");
+    ASSERT_TRUE(barShown) << "Alice's bar in the next meeting shows no microphone";
+    EXPECT_FALSE(a.widgetRect(select, 0).has_value()) << "Alice's bar in the next meeting offers \"Select PC audio\"";
+    EXPECT_FALSE(hearsTone(b.hears(kToneAlice), kToneAlice)) << "Bob hears Alice before she opened her microphone";
+
+    // Left disconnected, the program would ask her to use the PC audio before it opened anything.
+    const bool opened = pair.pressBarButton(a, "toolButtonAudio");
+    pair.shoot(artifacts, "next-meeting-opened");
+    EXPECT_FALSE(a.windowTitled(pair.desk, "Select PC audio").id) << "opening her microphone asks to use the PC audio";
+    ASSERT_TRUE(opened) << "Alice's microphone button did not change";
+    EXPECT_TRUE(waitUntil([&] { return micShownOpen(b, "Alice") == std::optional<bool>(true); }, kStepMs))
+        << "Bob's window does not show Alice's microphone open";
+    Client::Level bobHears;
+    EXPECT_TRUE(waitUntil([&] { return hearsTone(bobHears = b.hears(kToneAlice), kToneAlice); }, kStepMs))
+        << "Bob does not hear Alice: " << bobHears.atTone << " of " << bobHears.rms << ", loudest " << bobHears.loudestHz;
 }
 
 }  // namespace

@@ -177,28 +177,7 @@ protected:
         return pausing ? still : grew;
     }
 
-    // Her title bar's "more" menu takes her window to full screen ("Full Screen"), and Escape
-    // back, as the hint that comes says; true when the window's state followed.
-    bool fullScreen(Client& who, unsigned long window, bool full)
-    {
-        // The window as the program lays it out: the whole screen in full screen.
-        const auto whole = [&] {
-            const QJsonObject w = who.widgetState("MeetingMainWindow");
-            return QRect(w.value("x").toInt(), w.value("y").toInt(), w.value("width").toInt(), w.value("height").toInt()) ==
-                   desk.screen();
-        };
-        for (int attempt = 0; attempt < 3 && whole() != full; ++attempt) {
-            desk.activate(window);
-            if (full) {
-                if (who.clickWidget(desk, "TitleBarView/toolButtonMore", 5000) && !who.clickWidget(desk, "@Full Screen", 5000))
-                    who.closeMenus(desk);
-            } else {
-                desk.key("Escape");
-            }
-            waitUntil([&] { return whole() == full; }, 10000);
-        }
-        return whole() == full;
-    }
+    bool fullScreen(Client& who, unsigned long window, bool full) { return fullScreenFromMenu(desk, who, window, full); }
     // Whether the record bar's status frame shows the recording mark (`marked`), or shows none.
     bool recordBarMarks(Client& who, bool marked)
     {

@@ -1790,6 +1790,30 @@ QString Pair::makeBobHost(Artifacts& artifacts)
     return {};
 }
 
+QString Pair::endForEveryone(Client& host)
+{
+    // Closed again only while no leave dialog shows: a second close under a slow dialog asks twice.
+    const QString finish = QStringLiteral("MeetingLeaveDialog/btnFinishMeeting");
+    for (int attempt = 0; attempt < 3 && !host.widgetRect(finish, 0); ++attempt) {
+        const unsigned long window = host.meetingWindow(desk);
+        desk.activate(window);
+        desk.close(window);
+        host.widgetRect(finish, kPairStepMs / 4);
+    }
+    if (!host.clickWidget(desk, finish, kPairStepMs)) return host.name() + "'s window asked nothing";
+    if (!waitUntil([&] { return room().isEmpty(); }, kPairStepMs)) return "the meeting still runs at the server";
+    for (Client* c : {&a, &b}) {
+        const bool home = waitUntil([&] {
+            for (const Desk::Window& w : desk.windowsOf(c->pid()))
+                if (w.title == QLatin1String("Warning") || w.title == QLatin1String("hint"))
+                    c->answerBox(desk, w.title, kLeaveQuestionConfirm);
+            return c->homeWindow(desk) != 0 && c->meetingWindow(desk) == 0;
+        }, kPairStepMs);
+        if (!home) return c->name() + " is not home after the meeting ended";
+    }
+    return {};
+}
+
 QString Pair::renameBob(Artifacts& artifacts, const QString& name)
 {
     const Desk::Window list = aliceList();
@@ -1826,6 +1850,27 @@ void Pair::shoot(Artifacts& artifacts, const QString& step)
         if (front) desk.activate(front);
         artifacts.save(c->screenshot(desk), step, c->name());
     }
+}
+
+bool fullScreenFromMenu(Desk& desk, Client& who, unsigned long window, bool full)
+{
+    // The window as the program lays it out: the whole screen in full screen.
+    const auto whole = [&] {
+        const QJsonObject w = who.widgetState("MeetingMainWindow");
+        return QRect(w.value("x").toInt(), w.value("y").toInt(), w.value("width").toInt(), w.value("height").toInt()) ==
+               desk.screen();
+    };
+    for (int attempt = 0; attempt < 3 && whole() != full; ++attempt) {
+        desk.activate(window);
+        if (full) {
+            if (who.clickWidget(desk, "TitleBarView/toolButtonMore", 5000) && !who.clickWidget(desk, "@Full Screen", 5000))
+                who.closeMenus(desk);
+        } else {
+            desk.key("Escape");
+        }
+        waitUntil([&] { return whole() == full; }, 10000);
+    }
+    return whole() == full;
 }
 
 bool leaveByClosing(Desk& desk, Client& who, unsigned long window, int ms)

@@ -450,6 +450,10 @@ inline bool hearsTone(const Client::Level& l, int hz)
     return l.rms > 100 && std::abs(l.loudestHz - hz) <= 10 && l.atTone * 2 > l.rms;
 }
 
+// The title bar's "more" menu takes the client's meeting window `window` to full screen ("Full
+// Screen"), and Escape back, as the hint that comes says; true when the window's state followed.
+bool fullScreenFromMenu(Desk& desk, Client& who, unsigned long window, bool full);
+
 // `who` leaves by closing his meeting window and confirming the leave question it asks; true once
 // his meeting window is gone and his home window back.
 bool leaveByClosing(Desk& desk, Client& who, unsigned long window, int ms);
@@ -515,6 +519,9 @@ public:
     // In a meeting, Alice hands the host role to Bob: his row's menu in her participant list, "Set as
     // host", until the server has him host; her list then closes. "" when done, else what went wrong.
     QString makeBobHost(Artifacts& artifacts);
+    // `host` ends the meeting for everyone from her window's leave dialog; "" once the server holds
+    // no room and both are home (each box telling them so answered), else what failed.
+    QString endForEveryone(Client& host);
     // In a meeting, Alice renames Bob: his row's menu in her participant list, "Modify nickname", the
     // name typed over his. "" once the service holds him under it and his tile says it, else what failed.
     QString renameBob(Artifacts& artifacts, const QString& name);

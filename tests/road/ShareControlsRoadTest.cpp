@@ -9,7 +9,8 @@
 // scripted host, as another client's host would) opens a late student's share window behind it
 // until the host brings the share forward again. A meeting that ended live leaves no live mark on
 // the next meeting's share toolbar, and one that ended on her computer's sound leaves the next
-// meeting's recording with everyone muted its question.
+// meeting's recording with everyone muted its question; one that ended with her window in full screen
+// leaves the next meeting's share from Bob moving her gallery to a row above his screen.
 // Screenshots go to <build>/test-artifacts/road_share_controls/.
 
 #include "RoadDriver.h"
@@ -618,6 +619,61 @@ TEST(ShareControls, TheNextMeetingsMutedRecordingStillAsksAfterTheLastEndedOnCom
     EXPECT_TRUE(awaits(m, artifacts, "bob-told", "Bob's title bar saying it is recorded",
                        [&] { return m.b.widgetRect("frameRecording", 0).has_value(); },
                        [&] { return compact(m.b.widgetState("frameRecording")); }));
+}
+
+// Where a client's widget lies on the screen; empty while it is hidden or has no size.
+QRect shownRect(const Client& c, const QString& selector)
+{
+    const QJsonObject w = c.widgetState(selector);
+    if (!w.value("visible").toBool()) return {};
+    return QRect(w.value("x").toInt(), w.value("y").toInt(), w.value("width").toInt(), w.value("height").toInt());
+}
+
+// Bob, made host, ends the meeting while Alice's window is in full screen, so her window goes in
+// it. In the next meeting her window shows the gallery's grid until Bob shares his screen, and
+// then, as out of full screen, his share in her large view with the gallery's row above it.
+TEST(ShareControls, TheNextMeetingsShareFromBobLeavesHerGridAfterTheLastEndedInFullScreen)
+{
+    Pair m(zuv::test::ServiceInfo::shared(), "snf");
+    Artifacts artifacts("road_share_controls/next-meeting-full-screen");
+    const QString met = m.meet();
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    const QString handed = m.makeBobHost(artifacts);
+    ASSERT_TRUE(handed.isEmpty()) << handed.toStdString();
+    ASSERT_TRUE(fullScreenFromMenu(m.desk, m.a, m.aliceWindow, true)) << "Alice's window is not in full screen";
+    m.shoot(artifacts, "full-screen");
+    const QString ended = m.endForEveryone(m.b);
+    ASSERT_TRUE(ended.isEmpty()) << ended.toStdString();
+
+    ASSERT_EQ(m.create(), "");
+    for (Client* c : {&m.a, &m.b}) {
+        ASSERT_EQ(c->joinByNumber(m.desk, m.number, kStepMs), "");
+        ASSERT_EQ(m.joined(*c), "");
+    }
+    ASSERT_EQ(m.arrange(), "");
+    const auto layout = [&] {
+        return "large view " + compact(m.a.widgetState("ShareContainer")) + "; gallery " +
+               compact(m.a.widgetState("VideoDockArea"));
+    };
+    EXPECT_TRUE(awaits(m, artifacts, "next-grid", "Alice's gallery, no large view, before anyone shares",
+                       [&] { return shownRect(m.a, "ShareContainer").isEmpty() && !shownRect(m.a, "VideoDockArea").isEmpty(); },
+                       layout));
+
+    ASSERT_TRUE(shareFromPicker(m, m.b, artifacts));
+    EXPECT_TRUE(awaits(
+        m, artifacts, "bob-says-sharing", "Bob's toolbar saying he shares his screen",
+        [&] { return m.b.widgetState("ShareToolbarVC/infoLabel").value("text") == "You are sharing your screen"; },
+        [&] { return compact(m.b.widgetState("ShareToolbarVC/infoLabel")); }));
+    // His share in her large view, the gallery's row above it.
+    const auto sharedLayout = [&] {
+        const QRect large = shownRect(m.a, "ShareContainer"), gallery = shownRect(m.a, "VideoDockArea");
+        return !large.isEmpty() && !gallery.isEmpty() && gallery.bottom() <= large.top() + 2 &&
+               gallery.height() < large.height() &&
+               m.a.widgetState("ShareLabelView/labShareInfo").value("text") == "Bob is sharing";
+    };
+    EXPECT_TRUE(awaits(m, artifacts, "alice-sees-share", "Bob's share in Alice's large view under her gallery's row",
+                       sharedLayout, [&] { return layout() + "; " + compact(m.a.widgetState("ShareLabelView/labShareInfo")); }));
+    m.shoot(artifacts, "bob-shares");
 }
 
 // In a class the share of a student on stage comes forward for the teacher: Bob shares his screen,
