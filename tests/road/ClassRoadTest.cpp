@@ -200,12 +200,14 @@ protected:
     // countdown of a few seconds): Alice is told when the time is up and finishes the rooms from that
     // box, and Bob's box counts down and takes him back by itself. Host invited: from his room Bob
     // calls Alice in before she closes them (`hostComesIn`); in two rooms, also once more after she
-    // moved him to the second. Left open: it ends with Bob in his room.
-    enum class Rooms { Untimed, Timed, HostInvited, HostCalledFromTwoRooms, LeftOpen };
+    // moved him to the second. Host away: in two rooms Bob calls her, she moves him to the second and
+    // answers his call in the first, so his way back to the main room meets no host; she puts him in
+    // the second again and it ends there. Left open: it ends with Bob in his room.
+    enum class Rooms { Untimed, Timed, HostInvited, HostCalledFromTwoRooms, HostAway, LeftOpen };
     void breakOutAndBack(Rooms kind = Rooms::Untimed)
     {
         const bool timed = kind == Rooms::Timed;
-        const bool twoRooms = kind == Rooms::HostCalledFromTwoRooms;
+        const bool twoRooms = kind == Rooms::HostCalledFromTwoRooms || kind == Rooms::HostAway;
         // Alice opens breakout rooms: her bar's Breakout shows her breakout page, where she lays the
         // meeting out in one room ("Create rooms", Bob in it) and opens it ("Open rooms").
         Desk::Window rooms;
@@ -271,7 +273,7 @@ protected:
             EXPECT_FALSE(toldSomeoneLeft(*c)) << (c == &a ? "Alice" : "Bob") << "'s window says someone left who moved";
         }
         if (kind == Rooms::LeftOpen) return;
-        if (kind == Rooms::HostInvited || twoRooms) {
+        if (kind == Rooms::HostInvited || kind == Rooms::HostCalledFromTwoRooms) {
             // She moves her page below her window, where it does not hide her bar's tip.
             const int below = std::min(desk.geometry(a.meetingWindow(desk)).bottom() + 1, desk.screen().height() - 320);
             desk.moveTo(rooms.id, 0, below);
@@ -279,6 +281,10 @@ protected:
                 << "Alice's page did not move: " << windows(a).toStdString();
             hostComesIn(bobsRoom, rooms, roomsPage, clickPageUntil, twoRooms);
             if (HasFatalFailure()) return;
+        }
+        if (kind == Rooms::HostAway) {
+            hostAwayAsHeLeaves(bobsRoom, rooms, roomsPage);
+            return;
         }
 
         if (timed) {
@@ -323,6 +329,114 @@ protected:
             << "a call into the closed rooms stayed on Alice's page";
         desk.close(rooms.id);
         EXPECT_TRUE(waitUntil([&] { return !roomsShown(); }, kStepMs)) << "Alice's breakout window stayed";
+    }
+
+    static constexpr const char* kInviteHost = "BottomBar/toolButtonBOInviteHost";
+    static constexpr const char* kInvitedTipJoin = "BreakoutInvitedTip/pushButtonJoin";
+    // Whether Bob's Invite Host, in his room, is his to press and reads as calling the host
+    // (`calling`: "Disinvitation") or not ("Invite Host").
+    bool bobsInviteReads(bool calling)
+    {
+        const QJsonObject w = b.widgetState(kInviteHost);
+        return w.value("visible").toBool() && w.value("enabled").toBool() &&
+               w.value("text").toString() == (calling ? "Disinvitation" : "Invite Host") &&
+               w.value("properties").toObject().value("invite").toBool() == calling;
+    }
+    // Alice's balloon's Join, until the server has her in Room 1.
+    void aliceJoinsRoom1FromHerBalloon()
+    {
+        const QString alicePid = participant("ualice").value("id").toString();
+        const auto alicesRoom = [&] { return room().value("inGroups").toObject().value(alicePid).toInt(-1); };
+        for (int attempt = 0; attempt < 3 && alicesRoom() != 1 && a.widgetRect(kInvitedTipJoin, 0); ++attempt) {
+            if (a.clickWidget(desk, kInvitedTipJoin)) waitUntil([&] { return alicesRoom() == 1; }, kStepMs / 3);
+        }
+        ASSERT_TRUE(waitUntil([&] { return alicesRoom() == 1; }, kStepMs))
+            << "Alice is not in Room 1 at the server: " << alicesRoom() << " " << groupCommands();
+    }
+    // Bob's Exit's "Back to main session", until the server has him in the main room.
+    void bobGoesBackToMain(const std::function<int()>& bobsRoom)
+    {
+        const QString back = QStringLiteral("ExitOptionDlg/pushButtonBackMainSession");
+        for (int attempt = 0; attempt < 3 && bobsRoom() != 0; ++attempt) {
+            if (!b.widgetRect(back, 0) && b.clickWidget(desk, "BottomBar/pushButtonExit")) b.widgetRect(back, kStepMs / 6);
+            if (b.clickWidget(desk, back)) waitUntil([&] { return bobsRoom() == 0; }, kStepMs / 6);
+        }
+        ASSERT_TRUE(waitUntil([&] { return bobsRoom() == 0; }, kStepMs)) << "Bob is not back in the main room";
+    }
+    // Alice picks Room 2, the last, in Bob's row of her page, until the server has him there. A row
+    // that reads Room 2 already (a page that did not hear of his way back from there) takes the main
+    // room first, so that Room 2 is a change of its own.
+    void aliceMovesBobToRoom2(const std::function<int()>& bobsRoom, const Desk::Window& rooms, PageProbe& roomsPage)
+    {
+        const QString pick = QString("select.room[data-pid=\"%1\"]").arg(participant("ubob").value("id").toString());
+        const QString picked = QString("document.querySelector('%1')").arg(pick);
+        ASSERT_TRUE(waitUntil([&] { return roomsPage.read(picked + " !== null").toBool(); }, kStepMs))
+            << "Bob is not on Alice's page";
+        for (int attempt = 0; attempt < 4 && bobsRoom() != 2; ++attempt) {
+            desk.activate(rooms.id);
+            // The click opens the list of rooms, which then has the keys.
+            if (!a.clickElementIn(desk, roomsPage, rooms.id, pick) ||
+                !waitUntil([&] { return roomsPage.read("document.activeElement === " + picked).toBool(); }, 5000)) {
+                desk.key("Escape");
+                continue;
+            }
+            const bool readsRoom2 = roomsPage.read(picked + ".value === '2'").toBool();
+            desk.key(readsRoom2 ? "Home" : "End");
+            desk.key("Return");
+            if (readsRoom2)
+                waitUntil([&] { return roomsPage.read(picked + ".value === '0'").toBool(); }, 5000);
+            else
+                waitUntil([&] { return bobsRoom() == 2; }, kStepMs / 6);
+        }
+        ASSERT_TRUE(waitUntil([&] { return bobsRoom() == 2; }, kStepMs))
+            << "Alice could not move Bob to Room 2: " << roomsPage.read("window.breakout.error").toString().toStdString();
+    }
+    // Bob, in Room 1, calls the host; she moves him to Room 2, where he calls her (his button reads
+    // so); her balloon's Join takes her to Room 1. Bob goes back to the main room, where no host is,
+    // and she moves him to Room 2 again: his Invite Host reads as not calling, her bar shows no
+    // invitation, and his press calls her.
+    void hostAwayAsHeLeaves(const std::function<int()>& bobsRoom, const Desk::Window& rooms, PageProbe& roomsPage)
+    {
+        bobCallsTheHost();
+        if (HasFatalFailure()) return;
+        aliceMovesBobToRoom2(bobsRoom, rooms, roomsPage);
+        if (HasFatalFailure()) return;
+        for (int attempt = 0; attempt < 3 && !bobsInviteReads(true); ++attempt)
+            if (b.clickWidget(desk, kInviteHost)) waitUntil([&] { return bobsInviteReads(true); }, kStepMs / 3);
+        ASSERT_TRUE(bobsInviteReads(true)) << "Bob could not call from Room 2: "
+                                           << QJsonDocument(b.widgetState(kInviteHost)).toJson().toStdString();
+        aliceJoinsRoom1FromHerBalloon();
+        if (HasFatalFailure()) return;
+        bobGoesBackToMain(bobsRoom);
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(waitUntil([&] { return b.widgetState("BottomBar/pushButtonExit").value("text").toString() == "Exit"; }, kStepMs));
+        shoot("bob-back-alice-in-room-1");
+        aliceMovesBobToRoom2(bobsRoom, rooms, roomsPage);
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(waitUntil([&] { return bobsInviteReads(false); }, kStepMs))
+            << "Bob's Invite Host in his next room still calls from the last: "
+            << QJsonDocument(b.widgetState(kInviteHost)).toJson().toStdString();
+        EXPECT_TRUE(a.widgets(kInvitedTipJoin).isEmpty()) << "Alice's bar shows an invitation";
+        shoot("bob-in-room-2-again");
+        for (int attempt = 0; attempt < 3 && !a.widgetRect(kInvitedTipJoin, 0); ++attempt) {
+            if (b.clickWidget(desk, kInviteHost)) a.widgetRect(kInvitedTipJoin, kStepMs / 3);
+        }
+        EXPECT_TRUE(a.widgetRect(kInvitedTipJoin, 0)) << "Bob's press in his next room did not call Alice: " << groupCommands();
+        EXPECT_TRUE(bobsInviteReads(true)) << QJsonDocument(b.widgetState(kInviteHost)).toJson().toStdString();
+    }
+    // Bob, in Room 1, presses Invite Host: his button reads as calling, and Alice's bar shows the tip
+    // naming his room.
+    void bobCallsTheHost()
+    {
+        ASSERT_TRUE(waitUntil([&] { return bobsInviteReads(false); }, kStepMs))
+            << "Bob's Invite Host is not open in his room: " << QJsonDocument(b.widgetState(kInviteHost)).toJson().toStdString();
+        for (int attempt = 0; attempt < 3 && !a.widgetRect(kInvitedTipJoin, 0); ++attempt) {
+            if (b.clickWidget(desk, kInviteHost)) a.widgetRect(kInvitedTipJoin, kStepMs / 3);
+        }
+        ASSERT_TRUE(a.widgetRect(kInvitedTipJoin, 0)) << "no invitation tip on Alice's bar: " << groupCommands();
+        EXPECT_TRUE(bobsInviteReads(true)) << QJsonDocument(b.widgetState(kInviteHost)).toJson().toStdString();
+        EXPECT_EQ(a.widgetState("BreakoutInvitedTip/label").value("text").toString(), "Room 1 is inviting you to join");
+        shoot("alice-called");
     }
 
     // The breakout commands the conference server received, one a line.
@@ -487,7 +601,6 @@ protected:
     {
         const QString join = QStringLiteral("BreakoutInvitedTip/pushButtonJoin");
         const auto balloon = [&] { return a.widgetState("BreakoutInvitedTip/label").value("text").toString(); };
-        const QString bobPid = participant("ubob").value("id").toString();
         // The calls her page is told of, counted as they come.
         ASSERT_TRUE(roomsPage.read("(function () { if (window.roadCalls === undefined) { window.roadCalls = 0;"
                                    " var told = window.H5CommonBridgeMethod; window.H5CommonBridgeMethod = function (e, d) {"
@@ -500,31 +613,11 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return pageLines() == 1; }, kStepMs)) << "lines: " << pageLines();
         const QString tip = a.widgetState(join).value("window").toString();
         // He goes back to the main room with his Exit's "Back to main session".
-        const QString back = QStringLiteral("ExitOptionDlg/pushButtonBackMainSession");
-        for (int attempt = 0; attempt < 3 && bobsRoom() != 0; ++attempt) {
-            if (!b.widgetRect(back, 0) && b.clickWidget(desk, "BottomBar/pushButtonExit")) b.widgetRect(back, kStepMs / 6);
-            if (b.clickWidget(desk, back)) waitUntil([&] { return bobsRoom() == 0; }, kStepMs / 6);
-        }
-        ASSERT_TRUE(waitUntil([&] { return bobsRoom() == 0; }, kStepMs)) << "Bob is not back in the main room";
+        bobGoesBackToMain(bobsRoom);
+        if (HasFatalFailure()) return;
         // There her page lists him again, and she picks Room 2, the last, in his row's list of rooms.
-        const QString pick = QString("select.room[data-pid=\"%1\"]").arg(bobPid);
-        const QString picked = QString("document.querySelector('%1')").arg(pick);
-        ASSERT_TRUE(waitUntil([&] { return roomsPage.read(picked + " !== null").toBool(); }, kStepMs))
-            << "Bob is not on Alice's page in the main room";
-        for (int attempt = 0; attempt < 3 && bobsRoom() != 2; ++attempt) {
-            desk.activate(rooms.id);
-            // The click opens the list of rooms, which then has the keys.
-            if (!a.clickElementIn(desk, roomsPage, rooms.id, pick) ||
-                !waitUntil([&] { return roomsPage.read("document.activeElement === " + picked).toBool(); }, 5000)) {
-                desk.key("Escape");
-                continue;
-            }
-            desk.key("End");
-            desk.key("Return");
-            waitUntil([&] { return bobsRoom() == 2; }, kStepMs / 6);
-        }
-        ASSERT_TRUE(waitUntil([&] { return bobsRoom() == 2; }, kStepMs))
-            << "Alice could not move Bob to Room 2: " << roomsPage.read("window.breakout.error").toString().toStdString();
+        aliceMovesBobToRoom2(bobsRoom, rooms, roomsPage);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(waitUntil(canInvite, kStepMs)) << "Bob's bar does not offer Invite Host in Room 2";
         const int told = callsTold();
         ASSERT_TRUE(bobInvites("Disinvitation")) << "Bob could not call from Room 2";
@@ -536,13 +629,8 @@ protected:
         shoot("alice-called-from-room-2");
 
         // Join takes her to the room the balloon names.
-        const QString alicePid = participant("ualice").value("id").toString();
-        const auto alicesRoom = [&] { return room().value("inGroups").toObject().value(alicePid).toInt(-1); };
-        for (int attempt = 0; attempt < 3 && alicesRoom() != 1 && a.widgetRect(join, 0); ++attempt) {
-            if (a.clickWidget(desk, join)) waitUntil([&] { return alicesRoom() == 1; }, kStepMs / 3);
-        }
-        ASSERT_TRUE(waitUntil([&] { return alicesRoom() == 1; }, kStepMs))
-            << "Alice is not in Room 1 at the server: " << alicesRoom() << " " << groupCommands();
+        aliceJoinsRoom1FromHerBalloon();
+        if (HasFatalFailure()) return;
         EXPECT_TRUE(waitUntil([&] { return a.widgetState("BottomBar/pushButtonExit").value("text").toString() == "Leave Breakout"; }, kStepMs));
         EXPECT_TRUE(waitUntil([&] { return pageLines() == 0; }, kStepMs)) << "his line stayed after she went to its room";
         EXPECT_EQ(bobsRoom(), 2);
@@ -873,6 +961,15 @@ TEST_F(OnlineClass, AMeetingsHostIsCalledIntoARoom)
     breakOutAndBack(Rooms::HostCalledFromTwoRooms);
     if (HasFatalFailure()) return;
     shoot("meeting-after-host-came-in");
+}
+
+// Bob calls the host from a room and is back in the main room while she is in another: once she has
+// put him in a room again, his Invite Host reads as not calling, and her bar shows no invitation.
+TEST_F(OnlineClass, AMeetingsMemberBackFromHisCallMeetsTheNextRoomUncalled)
+{
+    const QString met = pair.meet(false);
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    breakOutAndBack(Rooms::HostAway);
 }
 
 // Bob leaves, Alice opens breakout rooms, and Bob joins again while they run: in the main room his

@@ -267,16 +267,34 @@ protected:
         shoot("class");
     }
 
-    // Both sign in, Alice makes a meeting and both join it, cameras and microphones on.
-    void meetingOfTwo()
+    // Both sign in, Alice makes a meeting and both join it, cameras and microphones on. With a
+    // `name` the meeting is booked for her under it at the service, and both join by its number.
+    void meetingOfTwo(const QString& name = {})
     {
-        const QString met = pair.meet(false);
+        const QString met = name.isEmpty() ? pair.meet(false) : bookedMeetingOfTwo(name);
         ASSERT_TRUE(met.isEmpty()) << met.toStdString();
         aliceWindow = pair.aliceWindow;
         bobWindow = pair.bobWindow;
         for (unsigned long w : {aliceWindow, bobWindow})
             EXPECT_TRUE(waitUntil([&] { return pair.tilesAcross(w) == 2; }, kStepMs)) << pair.tilesAcross(w);
         shoot("meeting");
+    }
+
+    // `Pair::meet` for a meeting booked for Alice under `name`; "" when both are in.
+    QString bookedMeetingOfTwo(const QString& name)
+    {
+        if (QString why = startAndSignIn(desk, a, b, kStartMs, kStepMs); !why.isEmpty()) return why;
+        const QJsonObject booked = QJsonDocument::fromJson(QByteArray::fromStdString(pair.service.controlPost(
+            "/meeting/conferences",
+            QJsonDocument(QJsonObject{{"host_uid", "ualice"}, {"name", name}, {"app_mode", 1}}).toJson().toStdString())))
+                                       .object();
+        pair.number = booked.value("conference_id").toString();
+        if (pair.number.isEmpty()) return "the service booked no meeting named " + name;
+        for (Client* c : {&a, &b}) {
+            if (QString why = c->joinByNumber(desk, pair.number, kStepMs); !why.isEmpty()) return why;
+            if (QString why = pair.joined(*c); !why.isEmpty()) return why;
+        }
+        return pair.arrange();
     }
 
     // Alice's Record opens the menu of recordings; she takes the local one that records every
@@ -623,6 +641,21 @@ TEST_F(RecordRoad, AMeetingRecordedLocallyConvertsToWhatWasSaidAndShown)
 {
     meetingOfTwo();
     if (HasFatalFailure()) return;
+    aliceStartsRecording();
+    if (HasFatalFailure()) return;
+    aliceEndsRecordingAndMeeting();
+}
+
+// A meeting whose name is ".." (a folder's name to the transcoder): its recording still converts.
+TEST_F(RecordRoad, AMeetingNamedTwoDotsRecordedLocallyConvertsToWhatWasSaidAndShown)
+{
+    meetingOfTwo("..");
+    if (HasFatalFailure()) return;
+    // Both title bars name it so.
+    for (Client* c : {&a, &b})
+        EXPECT_TRUE(waitUntil([&] { return c->widgetState("TitleBarView/toolButtonDetail").value("text") == ".."; }, kStepMs))
+            << c->name().toStdString() << "'s title bar names the meeting "
+            << c->widgetState("TitleBarView/toolButtonDetail").value("text").toString().toStdString();
     aliceStartsRecording();
     if (HasFatalFailure()) return;
     aliceEndsRecordingAndMeeting();
