@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
 #include <QProcess>
@@ -200,9 +201,18 @@ TEST_F(ShareFrameTest, FollowsMovesAndSizes)
 TEST_F(ShareFrameTest, PlacedWhereTheWindowStandsNotWhereItWasListed)
 {
     const QRect listed = Singleton<AppData>::instance()->shareSource.rect;
-    send("move 300 200");
+    // Asked again until it takes: a window manager still placing the new window may drop a move.
+    QElapsedTimer sinceMove;
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return MacWindowPicker::getWindowBounds(window).topLeft() != listed.topLeft(); }, 30000));
+        [&] {
+            if (MacWindowPicker::getWindowBounds(window).topLeft() != listed.topLeft()) return true;
+            if (!sinceMove.isValid() || sinceMove.elapsed() > 500) {
+                send("move 300 200");
+                sinceMove.start();
+            }
+            return false;
+        },
+        30000));
     frame->setShareInfo();
     EXPECT_EQ(frame->geometry(), MacWindowPicker::getWindowBounds(window));
     EXPECT_NE(frame->geometry().topLeft(), listed.topLeft());
