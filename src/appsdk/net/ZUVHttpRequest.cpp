@@ -121,21 +121,24 @@ void ZUVHttpRequest::request(QString& url, QString& method, QString& postField, 
                              QJsonObject& config)
 {
     const QUrl target = QUrl(url, QUrl::TolerantMode);
+    bool headersSafe = true;
+    for (auto it = header.constBegin(); it != header.constEnd() && headersSafe; ++it) {
+        headersSafe = isSafeHeader(it.key(), it.value());
+    }
+    // A refused name is not logged: its line break would split the log line.
     qInfo("request ,url:%s ,method:%s ,postField length:%lld ,header:%s ,config:%s",
           qPrintable(loggableAddress(target)), qPrintable(method), static_cast<long long>(postField.size()),
-          qPrintable(header.keys().join(QLatin1Char(','))),
+          headersSafe ? qPrintable(header.keys().join(QLatin1Char(','))) : "(refused)",
           QJsonDocument(config).toJson(QJsonDocument::Compact).constData());
     if (url.isEmpty() || !manager) {
         return;
     }
     this->method = method;
-    for (auto it = header.constBegin(); it != header.constEnd(); ++it) {
-        if (!isSafeHeader(it.key(), it.value())) {
-            qWarning("request ,refused: a header name that is not a token or a value with CR, LF or NUL");
-            // From the event loop, as a network failure is answered.
-            QTimer::singleShot(0, this, [this] { report(0, QString()); });
-            return;
-        }
+    if (!headersSafe) {
+        qWarning("request ,refused: a header name that is not a token or a value with CR, LF or NUL");
+        // From the event loop, as a network failure is answered.
+        QTimer::singleShot(0, this, [this] { report(0, QString()); });
+        return;
     }
     pageHeaders = header;
 
