@@ -539,6 +539,9 @@ bool TextShape::serialize(BrushProto::Shape& out)
 bool TextShape::deserialize(const BrushProto::Shape& in)
 {
     Shape2D::deserialize(in);
+    // Word wrap is kept only as the side handles of the kinds (3 with it, 1 without): read back
+    // off, a wrapped paragraph came back drawn on one line, out past its box.
+    if (in.has_metatype()) m_wordWarp = (getMetaType() & META_SCALE_X) != 0;
     if (!in.HasExtension(BrushProto::textShape)) return true;
     const BrushProto::TextShape& ext = in.GetExtension(BrushProto::textShape);
     m_textPadding = ext.textpadding();
