@@ -40,6 +40,15 @@ std::shared_ptr<T> stroke(test::Page& page, std::initializer_list<PointF> points
     return s;
 }
 
+// A brush stroke given a move and a release after its first point.
+template <typename T>
+std::shared_ptr<T> drawn(std::shared_ptr<T> s)
+{
+    s->moveTo(PointF{20, 30, 5});
+    s->up(PointF{40, 10, 5});
+    return s;
+}
+
 }  // namespace
 
 // Every kind the factory makes comes back from its own record as the same record.
@@ -101,17 +110,9 @@ TEST(Factory, SerializeThenRebuildGivesTheSameRecord)
          [](test::Page& p) {
              auto s = std::make_shared<MagicLineShape>(p.context());
              s->init(PointF{1, 2, 0}, 7, 8, true);
-             s->moveTo(PointF{20, 30, 5});
-             s->up(PointF{40, 10, 5});
-             return s;
+             return drawn(s);
          }},
-        {2004,
-         [](test::Page& p) {
-             auto s = std::make_shared<SmileShape>(p.context());
-             s->moveTo(PointF{1, 2, 0});
-             s->up(PointF{40, 10, 5});
-             return s;
-         }},
+        {2004, [](test::Page& p) { return drawn(std::make_shared<SmileShape>(p.context())); }},
         // The box kinds: text with every run attribute, pictures, a mask layer's six settings,
         // a drag rectangle's handles and a group's children.
         {1005,
