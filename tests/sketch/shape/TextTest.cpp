@@ -209,6 +209,21 @@ TEST(Text, WithoutAHostEditorTheShapeStillHidesAndShows)
     EXPECT_TRUE(text.getVisible());
 }
 
+// A text saved while the host edits it is written as shown: the editor only stands in for it.
+TEST(Text, RecordOfATextUnderEditIsShown)
+{
+    test::Page page;
+    TextShape text(page.context());
+    text.init(Point(0, 0));
+    text.showEditView("me");
+    BrushProto::Shape rec;
+    text.serialize(rec);
+    EXPECT_TRUE(rec.visible());
+    auto back = ShapeFactory::getInstance().getShape(page.context(), rec);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->getVisible());
+}
+
 TEST(Text, WholeTextStyles)
 {
     test::Page page;

@@ -504,6 +504,9 @@ void TextShape::onDraw()
 bool TextShape::serialize(BrushProto::Shape& out)
 {
     Shape2D::serialize(out);
+    // Hidden only while the host's editor stands in for it, as its text events say: written
+    // hidden, a text saved during an edit came back out of sight.
+    out.set_visible(getVisible() || m_editViewShown);
     BrushProto::TextShape* ext = out.MutableExtension(BrushProto::textShape);
     ext->set_ismouseup(m_isMouseUp);
     ext->set_textpadding(m_textPadding);
