@@ -40,6 +40,15 @@ std::shared_ptr<T> stroke(test::Page& page, std::initializer_list<PointF> points
     return s;
 }
 
+// A brush stroke given a move and a release after its first point.
+template <typename T>
+std::shared_ptr<T> drawn(std::shared_ptr<T> s)
+{
+    s->moveTo(PointF{20, 30, 5});
+    s->up(PointF{40, 10, 5});
+    return s;
+}
+
 }  // namespace
 
 // Every kind the factory makes comes back from its own record as the same record.
@@ -95,6 +104,75 @@ TEST(Factory, SerializeThenRebuildGivesTheSameRecord)
              s->moveTo(PointF{8, 9, 0});
              s->moveTo(PointF{18, 29, 7});
              return s;
+         }},
+        // The brush strokes' own records: z-orders, widths and colours of the brush.
+        {2003,
+         [](test::Page& p) {
+             auto s = std::make_shared<MagicLineShape>(p.context());
+             s->init(PointF{1, 2, 0}, 7, 8, true);
+             return drawn(s);
+         }},
+        {2004, [](test::Page& p) { return drawn(std::make_shared<SmileShape>(p.context())); }},
+        // The box kinds: text with every run attribute, pictures, a mask layer's six settings,
+        // a drag rectangle's handles and a group's children.
+        {1005,
+         [](test::Page& p) {
+             auto t = std::make_shared<TextShape>(p.context());
+             t->setWordWarp(true);
+             gfx::TextMarker m;
+             const std::u16string words = u"abc";
+             m.text.setData(reinterpret_cast<const short*>(words.data()), 3);
+             m.padding = 9;
+             gfx::TextStyleField run;
+             run.start = 1;
+             run.end = 3;
+             run.markup.family = "Noto Sans";
+             run.markup.fontSizeF = 0.02f;
+             run.markup.bold = run.markup.underline = run.markup.strikethrough = true;
+             run.markup.fontColor = -16777216;
+             run.markup.underlineColor = 5;
+             run.markup.strikethroughColor = 6;
+             m.styles.push_back(run);
+             Point lt(10, 10), rb(200, 60);
+             t->remoteUpdateText(lt, rb, m);
+             return t;
+         }},
+        {1003,
+         [](test::Page& p) {
+             auto s = std::make_shared<ImageShape>(p.context());
+             s->init(Point(10, 10), Point(100, 80), 12, 1, "http://host/a.png", false, false);
+             return s;
+         }},
+        {1004,
+         [](test::Page& p) {
+             auto s = std::make_shared<BackgroundImageShape>(p.context());
+             s->init(Point(10, 10), Point(100, 80), 12, 0, "http://host/a.png", false, false);
+             return s;
+         }},
+        {1010,
+         [](test::Page& p) {
+             auto s = std::make_shared<ImageMaskLayerShape>(p.context());
+             s->init(Point(10, 10), Point(100, 80), 51, 0, false);
+             s->setImage("/masks/a.png", "a.png", 1, false, 300, 150);
+             return s;
+         }},
+        {1007,
+         [](test::Page& p) {
+             auto s = std::make_shared<DragRectShape>(p.context());
+             s->init(Point(10, 10), Point(100, 80), 20, true, true, false);
+             return s;
+         }},
+        {1011,
+         [](test::Page& p) {
+             auto g = std::make_shared<ShapeGroup>(p.context());
+             auto a = std::make_shared<RectShape>(p.context());
+             a->init(Point(0, 0), Point(10, 10));
+             auto b = std::make_shared<RectShape>(p.context());
+             b->init(Point(20, 0), Point(30, 10));
+             b->setZIndex(4);
+             std::vector<std::shared_ptr<Shape>> kids{a, b};
+             g->init(kids);
+             return g;
          }},
     };
     for (const Case& c : cases) {

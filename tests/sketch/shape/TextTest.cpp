@@ -92,6 +92,26 @@ TEST(Text, RecordKeepsUtf16TextAndRuns)
     EXPECT_FLOAT_EQ(got.styles[0].markup.fontSizeF, 0.03f);
 }
 
+// Word wrap comes back with the record (its kind flags carry it): read back off, a wrapped
+// paragraph was drawn on one line out past its box.
+TEST(Text, RecordKeepsWordWrap)
+{
+    for (bool wrap : {true, false}) {
+        test::Page page;
+        TextShape text(page.context());
+        text.setWordWarp(wrap);
+        Point lt(10, 10), rb(200, 60);
+        text.remoteUpdateText(lt, rb, marker(u"a long line", 0.03f));
+        BrushProto::Shape rec;
+        text.serialize(rec);
+        auto back =
+            std::dynamic_pointer_cast<TextShape>(ShapeFactory::getInstance().getShape(page.context(), rec));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->getWordWarp(), wrap);
+        EXPECT_EQ(back->getMetaType(), wrap ? 3 : 1);
+    }
+}
+
 // Padding and scale come from the record only when it carries them.
 TEST(Text, RecordWithoutPaddingOrScaleKeepsTheDefaults)
 {
@@ -187,6 +207,21 @@ TEST(Text, WithoutAHostEditorTheShapeStillHidesAndShows)
     EXPECT_FALSE(text.getVisible());
     text.hideEditView(false, "me");
     EXPECT_TRUE(text.getVisible());
+}
+
+// A text saved while the host edits it is written as shown: the editor only stands in for it.
+TEST(Text, RecordOfATextUnderEditIsShown)
+{
+    test::Page page;
+    TextShape text(page.context());
+    text.init(Point(0, 0));
+    text.showEditView("me");
+    BrushProto::Shape rec;
+    text.serialize(rec);
+    EXPECT_TRUE(rec.visible());
+    auto back = ShapeFactory::getInstance().getShape(page.context(), rec);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->getVisible());
 }
 
 TEST(Text, WholeTextStyles)

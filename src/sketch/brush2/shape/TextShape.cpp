@@ -504,6 +504,9 @@ void TextShape::onDraw()
 bool TextShape::serialize(BrushProto::Shape& out)
 {
     Shape2D::serialize(out);
+    // Hidden only while the host's editor stands in for it, as its text events say: written
+    // hidden, a text saved during an edit came back out of sight.
+    out.set_visible(getVisible() || m_editViewShown);
     BrushProto::TextShape* ext = out.MutableExtension(BrushProto::textShape);
     ext->set_ismouseup(m_isMouseUp);
     ext->set_textpadding(m_textPadding);
@@ -539,6 +542,9 @@ bool TextShape::serialize(BrushProto::Shape& out)
 bool TextShape::deserialize(const BrushProto::Shape& in)
 {
     Shape2D::deserialize(in);
+    // Word wrap is kept only as the side handles of the kinds (3 with it, 1 without): read back
+    // off, a wrapped paragraph came back drawn on one line, out past its box.
+    if (in.has_metatype()) m_wordWarp = (getMetaType() & META_SCALE_X) != 0;
     if (!in.HasExtension(BrushProto::textShape)) return true;
     const BrushProto::TextShape& ext = in.GetExtension(BrushProto::textShape);
     m_textPadding = ext.textpadding();
