@@ -6,6 +6,7 @@
 #include "base/ZUVMainWidget.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/CustomMessageDialog.h"
+#include "dialogs/HeapModal.h"
 #include "util/CLibpngWarp.h"
 #include "util/MacWidgetHelper.h"
 #include "util/Singleton.h"
@@ -464,6 +465,49 @@ TEST(MessageBox, SettersAndSignals)
     ASSERT_EQ(rejected.size(), 1);
     EXPECT_EQ(rejected.at(0).at(0).toBool(), true);
     EXPECT_EQ(accepted.size(), 0);
+}
+
+// Counts its deletions: a dialog freed twice shows as two, or as a crash.
+class CountedDialog : public QDialog {
+public:
+    CountedDialog(QWidget* parent, int* deletions) : QDialog(parent), m_deletions(deletions) {}
+    ~CountedDialog() override { ++*m_deletions; }
+    int answer = 7;
+
+private:
+    int* m_deletions;
+};
+
+TEST(HeapModal, AnAnsweredDialogIsReadAndDeletedOneWhoseWindowWentIsLeftAlone)
+{
+    // What the call gives back and what `keep` read, once answered and once after its window went.
+    const struct {
+        bool windowGoes;
+        std::optional<int> result;
+        int kept;
+    } cases[] = {{false, QDialog::Accepted, 7}, {true, std::nullopt, -1}};
+    for (const auto& c : cases) {
+        const char* name = c.windowGoes ? "its window went while it asked" : "answered";
+        auto* window = new QWidget;
+        QPointer<QWidget> windowAlive(window);
+        int deletions = 0;
+        auto* dialog = new CountedDialog(window, &deletions);
+        QPointer<QDialog> dialogAlive(dialog);
+        QTimer::singleShot(0, dialog, [&] {
+            if (c.windowGoes)
+                delete window;
+            else
+                dialog->accept();
+        });
+        int kept = -1;
+        const std::optional<int> result = execHeapModal(dialog, [&](CountedDialog& d) { kept = d.answer; });
+        EXPECT_EQ(result, c.result) << name;
+        EXPECT_EQ(kept, c.kept) << name;
+        EXPECT_EQ(deletions, 1) << name;
+        EXPECT_TRUE(dialogAlive.isNull()) << name;
+        EXPECT_EQ(windowAlive.isNull(), c.windowGoes) << name;
+        delete windowAlive.data();
+    }
 }
 
 TEST(DialogExt, ShownDialogIsDeletedOnCloseAndExecOnlyHides)

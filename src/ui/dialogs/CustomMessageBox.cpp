@@ -1,11 +1,11 @@
 #include "CustomMessageBox.h"
 
 #include "CustomMessageDialog.h"
+#include "HeapModal.h"
 #include "util/Utils.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -34,10 +34,7 @@ int runBox(CustomMessageDialog* dialog, bool modal, bool activate)
         dialog->activateWindow();
     if (modal) {
         // A modal box lives for the call: one left behind would keep its id taken.
-        QPointer<CustomMessageDialog> guard(dialog);
-        const int result = dialog->exec();
-        delete guard.data();
-        return result;
+        return execHeapModal(dialog).value_or(0);
     }
     dialog->show();
     dialog->raise();
@@ -108,10 +105,7 @@ int CustomMessageBoxEx(QWidget* parent, const QString& dlgId, const QString& tit
     if (!modal)
         return runBox(dialog, false, false);
     // This variant owns its dialog for the call only.
-    QPointer<CustomMessageDialog> guard(dialog);
-    const int result = dialog->exec();
-    delete guard.data();
-    return result;
+    return execHeapModal(dialog).value_or(0);
 }
 
 namespace {

@@ -39,6 +39,7 @@
 #include <ChatPanel.h>
 #include <MeetingChatView.h>
 #include <DeviceDetect.h>
+#include <dialogs/HeapModal.h>
 #include <MeetingDialog.h>
 #include <RosterPanel.h>
 #include "labels/WarningBoard.h"
@@ -558,12 +559,9 @@ void MeetingMainWindow::showDeviceTestWnd()
         QMetaObject::invokeMethod(this, &MeetingMainWindow::showDeviceTestWnd, Qt::QueuedConnection);
         return;
     }
-    QPointer<DeviceDetect> dialog(new DeviceDetect(this));
+    auto* dialog = new DeviceDetect(this);
     log(2, QStringLiteral("[%1]:popup dialog[device test].").arg("showDeviceTestWnd"));
-    dialog->exec();
-    if (!dialog) return;
-    dialog->close();
-    delete dialog.data();
+    execHeapModal(dialog, [](DeviceDetect& d) { d.close(); });
 }
 
 void MeetingMainWindow::showExitOptionDlg()

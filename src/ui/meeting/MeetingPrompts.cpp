@@ -16,6 +16,7 @@
 #include "base/FramelessHelper.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/CustomMessageDialog.h"
+#include "dialogs/HeapModal.h"
 #include "hubs/QMeetingService.h"
 #include "hubs/QUIService.h"
 #include "hubs/RosterService.h"
@@ -273,9 +274,8 @@ void MeetingMainWindow::onUnMuteAllClicked()
 
 void MeetingMainWindow::confirmMuteAll(bool mute)
 {
-    // Owned here, but it goes with its parent should the meeting window close meanwhile.
     QPointer<MeetingMainWindow> self(this);
-    QPointer<CustomMessageDialog> dialog(new CustomMessageDialog(Singleton<AppData>::instance()->mainWindow()));
+    auto* dialog = new CustomMessageDialog(Singleton<AppData>::instance()->mainWindow());
     dialog->setMessage(mute ? QApplication::tr("Mute all") : QApplication::tr("Unmute all"),
                        mute ? QApplication::tr("All and newly added users will be muted")
                             : QApplication::tr("All and newly added users will be unmute"),
@@ -286,10 +286,9 @@ void MeetingMainWindow::confirmMuteAll(bool mute)
     dialog->setBtnConfirmText(mute ? QApplication::tr("Mute all") : QApplication::tr("Unmute all"));
     dialog->setFixedSize(420, 200);
     setDialogCenter(dialog, nullptr);
-    const int answer = dialog->exec();
-    if (!dialog) return;
-    const bool checked = dialog->isBoxChecked();
-    delete dialog.data();
+    bool checked = false;
+    const std::optional<int> answer =
+        execHeapModal(dialog, [&](CustomMessageDialog& d) { checked = d.isBoxChecked(); });
     if (self && answer == 1) m_services->muteAllUsers(mute, checked);
 }
 

@@ -16,6 +16,7 @@
 #include "ConferenceManager.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/CustomMessageDialog.h"
+#include "dialogs/HeapModal.h"
 #include "BreakoutCoordinator.h"
 #include "ChatHub.h"
 #include "LiveSettingDialog.h"
@@ -98,28 +99,20 @@ public:
     bool askClose(QWidget* parent, int leaveInfoType) override
     {
         if (IsDialogExist("MeetingCloseDlg")) return false;
-        // Owned here, but it goes with its parent should the meeting window close meanwhile.
-        QPointer<MeetingCloseDialog> dialog(
-            new MeetingCloseDialog(LeaveInfoType(leaveInfoType), parent));
+        auto* dialog = new MeetingCloseDialog(LeaveInfoType(leaveInfoType), parent);
         dialog->setProperty("DlgId", "MeetingCloseDlg");
         dialog->setAttribute(Qt::WA_DeleteOnClose, false);
         cm()->outputLog(2, QStringLiteral("[%1]:popup dialog[meeting close].").arg("showMeetingCloseDlg"));
-        const bool accepted = dialog->exec() == QDialog::Accepted;
-        delete dialog.data();
-        return accepted;
+        return execHeapModal(dialog) == QDialog::Accepted;
     }
     bool askLeave(QWidget* parent, int& cmd) override
     {
         // The only host hands the role to someone before leaving, or ends the meeting for all.
-        // Owned here, but it goes with its parent should the meeting window close meanwhile.
-        QPointer<MeetingLeaveDialog> dialog(new MeetingLeaveDialog(parent));
+        auto* dialog = new MeetingLeaveDialog(parent);
         dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-        const bool accepted = dialog->exec() == QDialog::Accepted;
+        const std::optional<int> answer = execHeapModal(dialog, [&](MeetingLeaveDialog& d) { cmd = d.leaveResult; });
         cm()->outputLog(2, QStringLiteral("[%1]:popup dialog[meeting leave].").arg("showMeetingLeaveDlg"));
-        if (!dialog) return false;
-        cmd = dialog->leaveResult;
-        delete dialog.data();
-        return accepted;
+        return answer == QDialog::Accepted;
     }
     void showMessage(QWidget* parent, const QString& text) override
     {

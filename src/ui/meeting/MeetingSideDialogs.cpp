@@ -25,6 +25,7 @@
 #include "base/FramelessHelper.h"
 #include "analytics/SensorsDataInMeeting.h"
 #include "dialogs/CustomMessageBox.h"
+#include "dialogs/HeapModal.h"
 #include "SettingsDialog.h"
 #include "hubs/QMeetingService.h"
 #include "hubs/QUIService.h"
@@ -77,14 +78,12 @@ void MeetingMainWindow::connectSideDialogs()
 void MeetingMainWindow::onNameChangedMenuClick(const QString& userId, const QString& name, QWidget* parent)
 {
     log(3, QStringLiteral("onNameChangedMenuClick"));
-    // Owned here, but it goes with its parent should the meeting window close meanwhile.
     QPointer<MeetingMainWindow> self(this);
-    QPointer<NameChangeDialog> dialog(new NameChangeDialog(name, parent ? parent : this));
+    auto* dialog = new NameChangeDialog(name, parent ? parent : this);
     log(2, QStringLiteral("[%1]:popup dialog[name change].").arg(QStringLiteral("onNameChangedMenuClick")));
-    const int answer = dialog->exec();
-    if (!dialog) return;
-    const QString newName = dialog->getNewName().trimmed();
-    delete dialog.data();
+    QString newName;
+    const std::optional<int> answer =
+        execHeapModal(dialog, [&](NameChangeDialog& d) { newName = d.getNewName().trimmed(); });
     if (!self || answer != 1) return;
     if (newName.isEmpty()) {
         m_services->showToast(0, tr("The nickname cannot be spaces."));

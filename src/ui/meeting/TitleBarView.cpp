@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 
@@ -36,6 +35,7 @@
 #include "TypeConverter.h"
 #include "SkinManageDlg.h"
 #include "dialogs/CustomMessageBox.h"
+#include "dialogs/HeapModal.h"
 #include "hubs/QUIService.h"
 #include "hubs/ToastManager.h"
 #include "util/Singleton.h"
@@ -60,12 +60,7 @@ TitleBarRoad TitleBarRoad::standard()
     };
     r.showMoreMenu = [](QWidget* bar, QPoint pos) { MenuManagerMac().showTitleBarMoreMenu(bar, pos); };
     r.makeSkinDialog = [](QWidget* parent) -> QWidget* { return new SkinManageDlg(parent); };
-    r.showAbout = [](QWidget* window) {
-        // Owned here, but it goes with its parent should the meeting window close meanwhile.
-        QPointer<AboutDialog> about(new AboutDialog(window));
-        about->exec();
-        delete about.data();
-    };
+    r.showAbout = [](QWidget* window) { execHeapModal(new AboutDialog(window)); };
     r.backgroundAllWhite = [] { return Singleton<AppConfig>::instance()->mainImageAllWhite(); };
     r.storeBackground = [](const QString& image) { Singleton<AppConfig>::instance()->setBackgroundImage(image); };
     r.loadBackground = [](const QString& path, bool allWhite) {

@@ -1,7 +1,6 @@
 #include "MenuRoad.h"
 
 #include <QGuiApplication>
-#include <QPointer>
 #include <QWidget>
 #include <zuvsdk/IAudioSettingContext.h>
 #include <zuvsdk/ISettingService.h>
@@ -16,6 +15,7 @@
 #include "RosterRegistry.h"
 #include "analytics/SensorsDataInMeeting.h"
 #include "dialogs/CustomMessageBox.h"
+#include "dialogs/HeapModal.h"
 #include "dialogs/RosterKickDialog.h"
 #include "hubs/ApplyJoinService.h"
 #include "hubs/BreakoutHelper.h"
@@ -128,15 +128,12 @@ public:
     void raiseUserHand(const QString& userId, bool raise) override { cm()->raiseUserHand(userId.toStdWString(), raise); }
     void kickout(QWidget* parent, const QString& userId) override
     {
-        // Owned here, but it goes with its parent should the meeting window close meanwhile.
-        QPointer<RosterKickDialog> dialog(new RosterKickDialog(parent));
+        auto* dialog = new RosterKickDialog(parent);
         dialog->setAttribute(Qt::WA_DeleteOnClose, false);
         cm()->outputLog(2, QStringLiteral("[%1]:popup dialog[roster kickout].").arg(QStringLiteral("onMoreMenuClicked")));
-        const int answer = dialog->exec();
-        if (!dialog) return;
-        const bool permanent = dialog->kickForever;
-        delete dialog.data();
-        if (answer == 1) cm()->kickoutUser(permanent ? 1 : 0, userId.toStdWString());
+        bool permanent = false;
+        if (execHeapModal(dialog, [&](RosterKickDialog& d) { permanent = d.kickForever; }) == 1)
+            cm()->kickoutUser(permanent ? 1 : 0, userId.toStdWString());
     }
     bool hasModalWindow() override { return QGuiApplication::modalWindow() != nullptr; }
     bool shouldStopLiveBeforeSetHost() override { return cm()->shouldStopLiveBeforeSetHost(); }

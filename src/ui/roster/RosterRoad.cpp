@@ -9,8 +9,8 @@
 #include <zuvsdk/IParticipantInfo.h>
 
 #include <QCoreApplication>
-#include <QPointer>
 
+#include "dialogs/HeapModal.h"
 #include "dialogs/RosterKickDialog.h"
 
 namespace {
@@ -80,14 +80,10 @@ RosterRoad RosterRoad::conference()
         return true;
     };
     r.askKick = [](QWidget* parent) -> std::optional<bool> {
-        // Owned here, but it goes with its parent should the meeting window close meanwhile.
-        QPointer<RosterKickDialog> dialog(new RosterKickDialog(parent));
+        auto* dialog = new RosterKickDialog(parent);
         dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-        const int answer = dialog->exec();
-        if (!dialog) return std::nullopt;
-        const bool permanent = dialog->kickForever;
-        delete dialog.data();
-        if (answer != 1) return std::nullopt;
+        bool permanent = false;
+        if (execHeapModal(dialog, [&](RosterKickDialog& d) { permanent = d.kickForever; }) != 1) return std::nullopt;
         return permanent;
     };
     r.warn = [](QWidget* parent, const QString& text) {

@@ -8,6 +8,7 @@
 #include "AppData.h"
 #include "ConferenceManager.h"
 #include "dialogs/CustomMessageDialog.h"
+#include "dialogs/HeapModal.h"
 #include "LayoutJson.h"
 #include "native/MacWindowPicker.h"
 #include "native/MeetingShareManagerMac.h"
@@ -186,18 +187,15 @@ void MoreToolPanel::shareButtonToggled(QPointer<ToolFrame> frame, QPointer<QWidg
     }
     AppData* app = Singleton<AppData>::instance();
     if (cm->isSelfSharing() && app->shareSource.id != window) {
-        // Owned here, but it goes with its parent should the meeting window close meanwhile.
         QPointer<MoreToolPanel> self(this);
-        QPointer<CustomMessageDialog> ask(new CustomMessageDialog(m_road.mainWindow ? m_road.mainWindow() : nullptr));
+        auto* ask = new CustomMessageDialog(m_road.mainWindow ? m_road.mainWindow() : nullptr);
         ask->setMessage(tr("Share Window"),
                         tr("Currently undergoing screen sharing, do you want to switch to this window for sharing"),
                         true);
         ask->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        const int answer = ask->exec();
-        if (!ask) return;
-        delete ask.data();
-        if (!self || !frame) return;
-        if (answer != 1) {
+        const std::optional<int> answer = execHeapModal(ask);
+        if (!answer || !self || !frame) return;
+        if (*answer != 1) {
             frame->updateBrowserShareBtn(false);
             return;
         }

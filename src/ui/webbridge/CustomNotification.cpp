@@ -5,12 +5,12 @@
 #include <AppData.h>
 #include <ConferenceManager.h>
 #include <dialogs/CustomMessageDialog.h>
+#include <dialogs/HeapModal.h>
 #include <util/Singleton.h>
 #include <zuvsdk/IParticipantInfo.h>
 
 #include <QApplication>
 #include <QJsonDocument>
-#include <QPointer>
 #include <QTimer>
 #include <QtDebug>
 
@@ -52,15 +52,12 @@ void showCustomNotification(const QJsonObject& message, const CustomNotification
     }
 
     // On the heap: closing the window it belongs to while the question is open deletes it.
-    QPointer<CustomMessageDialog> dialog = new CustomMessageDialog(road.parent ? road.parent() : nullptr);
+    auto* dialog = new CustomMessageDialog(road.parent ? road.parent() : nullptr);
     dialog->setMessage(data.value(QStringLiteral("title")).toString(),
                        data.value(QStringLiteral("content")).toString(), false);
     dialog->setBtnConfirmText(data.value(QStringLiteral("button")).toString());
     dialog->setBtnCancelText(QApplication::translate("QApplication", "Ignore"));
-    const int result = dialog->exec();
-    const bool confirmed = dialog && result == 1;
-    delete dialog.data();
-    if (!confirmed) return;
+    if (execHeapModal(dialog) != 1) return;
     // The question can stay open for long: the sender must still be in the meeting.
     if (!road.isHost(sender)) {
         qInfo().noquote() << "[handleCustomMessage] sender no longer host, not run:" << sender.left(64);
