@@ -151,15 +151,25 @@ TEST_F(MeetingWindowTest, OpensDisabledAndStartsOnStatusThreeFromTheSdkThread)
     EXPECT_TRUE(waitFor([&] { return window->meetingStarted(); }));
 }
 
-// A meeting starts with no published cameras and multi-camera mode off, whatever the last one left.
+// A meeting starts with no published cameras and multi-camera mode off, whatever the last one left;
+// so does a rejoin, whose new engine publishes only the chosen camera (the dropped one reported no stop).
 TEST_F(MeetingWindowTest, AMeetingStartsWithoutTheLastMeetingsCameras)
 {
     MeetingMenuManager* menus = Singleton<MeetingMenuManager>::instance();
-    menus->onExternalVideoCaptureStateChanged("cam-2", 1);
-    Singleton<AppData>::instance()->multiCameraEnabled = true;
-    start();
-    EXPECT_TRUE(menus->selectedCameras().isEmpty());
-    EXPECT_FALSE(Singleton<AppData>::instance()->multiCameraEnabled);
+    for (const bool rejoin : {false, true}) {
+        SCOPED_TRACE(rejoin ? "rejoin" : "start");
+        menus->onExternalVideoCaptureStateChanged("cam-2", 1);
+        Singleton<AppData>::instance()->multiCameraEnabled = true;
+        if (rejoin) {
+            window->onSlotMeetingStatusChanged(7, {}, 10);
+            ASSERT_TRUE(waitFor([&] { return st.rejoins == 1; }));
+            window->onSlotMeetingStatusChanged(3, {}, 0);
+        } else {
+            start();
+        }
+        EXPECT_TRUE(menus->selectedCameras().isEmpty());
+        EXPECT_FALSE(Singleton<AppData>::instance()->multiCameraEnabled);
+    }
 }
 
 TEST_F(MeetingWindowTest, TilesAppearForParticipantsAndTheirVideo)

@@ -114,19 +114,36 @@ void CMeetingServiceImpl::onJoinChannelSuccess(const zuv::rtc::ChannelInfo& chan
         DbgPrint("[%s]:error: already in meeting.", "onJoinChannelSuccess");
         return;
     }
-    if (m_joinCancelled.exchange(false)) {
+    auto leaveCancelledJoin = [this] {
         DbgPrint("[%s]:join cancelled, leaving the channel.", "onJoinChannelSuccess");
         m_cancelledJoinLeaving = true;
         wf()->leave(LEAVE_MEETING, L"");
-        return;
-    }
+    };
+    if (m_joinCancelled.exchange(false))
+        return leaveCancelledJoin();
     std::string extension = channel.extension;
     std::string displayName = wf()->displayName();
     wf()->setAccountJoinInfo(self.userId, displayName, self.joinTime, self.participantId);
     if (m_participants)
         m_participants->addParticipant(self, true);
     wf()->onJoined(channel);
-    setMeetingStatus(MEETING_STATUS_INMEETING, channel.channelId, 0);
+    // A leave meanwhile either came first and cancelled the join, or finds the meeting and leaves it.
+    bool cancelled = false;
+    {
+        std::lock_guard<std::mutex> guard(m_joinLock);
+        cancelled = m_joinCancelled.exchange(false);
+        if (!cancelled) {
+            DbgPrint("[%s] new status=%d, fail code=%d", "setMeetingStatus", MEETING_STATUS_INMEETING, 0);
+            m_meetingStatus = MEETING_STATUS_INMEETING;
+        }
+    }
+    if (cancelled) {
+        clearMeetingData();
+        return leaveCancelledJoin();
+    }
+    // A leave since then is under way: the listeners hear of the meeting only while it holds.
+    if (m_meetingStatus == MEETING_STATUS_INMEETING)
+        notifyStatus(MEETING_STATUS_INMEETING, channel.channelId, 0);
     if (auto* callback = m_callback.load())
         callback->onJoinMeetingResult(true, 0);
 

@@ -171,6 +171,8 @@ SDKError CMeetingServiceImpl::join(tagMeetingJoinParam& param)
     }
     clearMeetingData();
     m_meetingStatus = MEETING_STATUS_IDLE;
+    // A rejoin goes by the microphone it joins with, not by the one the first start had.
+    m_audioOffAtJoin = param.audioOff != 0;
     m_joinCancelled = false;
     m_cancelledJoinLeaving = false;
     SDKError result = wf()->join(param);
@@ -229,15 +231,22 @@ SDKError CMeetingServiceImpl::start(tagMeetingStartParam& param)
 SDKError CMeetingServiceImpl::leave(LeaveMeetingCmd cmd, const wchar_t* reason)
 {
     DbgPrint("[%s]:in", "leave");
-    if (isInMeeting()) {
+    bool inMeeting = false;
+    {
+        // Against the join's success: it has either taken the meeting, or finds the join cancelled.
+        std::lock_guard<std::mutex> guard(m_joinLock);
+        inMeeting = isInMeeting();
+        // The join worker goes on to the channel; its success must not bring the meeting back.
+        if (!inMeeting && m_meetingStatus == MEETING_STATUS_CONNECTING)
+            m_joinCancelled = true;
+        if (!inMeeting)
+            m_meetingStatus = MEETING_STATUS_IDLE;
+    }
+    if (inMeeting) {
         m_leaving = true;
         m_meetingStatus = MEETING_STATUS_DISCONNECTING;
         wf()->leave(cmd, reason);
     } else {
-        // The join worker goes on to the channel; its success must not bring the meeting back.
-        if (m_meetingStatus == MEETING_STATUS_CONNECTING)
-            m_joinCancelled = true;
-        m_meetingStatus = MEETING_STATUS_IDLE;
         postLeaveSuccess(QString::fromStdWString(reason ? reason : L""));
     }
     return SDKERR_SUCCESS;
@@ -358,6 +367,11 @@ void CMeetingServiceImpl::setMeetingStatus(MeetingStatus status, const char* tex
         DbgPrint("[%s] current status=%d, need notify=%d", "setMeetingStatus", m_meetingStatus.load(), 1);
         m_meetingStatus = status;
     }
+    notifyStatus(status, text, code);
+}
+
+void CMeetingServiceImpl::notifyStatus(MeetingStatus status, const char* text, int code)
+{
     std::string copy = text ? text : "";
     notifyListeners([&](IMeetingServiceEvent* l) { l->onMeetingStatusChanged(status, copy.c_str(), code); });
 }

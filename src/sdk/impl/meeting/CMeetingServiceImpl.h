@@ -183,6 +183,8 @@ private:
     void initMeetingUIController(const tagInitParam& param);
     void postLeaveSuccess(const QString& reason);
     void notifyListeners(const std::function<void(IMeetingServiceEvent*)>& fn);
+    // Tells the listeners a status already stored.
+    void notifyStatus(MeetingStatus status, const char* text, int code);
     std::string localUserId();
     void reportVideo(const char* userId, const char* deviceId, bool muted);
     void applyClientType(const std::string& clientType);
@@ -213,6 +215,8 @@ private:
     // A leave while the join was under way: the join's late success leaves the channel again.
     std::atomic<bool> m_joinCancelled{false};
     std::atomic<bool> m_cancelledJoinLeaving{false};
+    // Orders a leave before the join's end against the join's success taking the meeting.
+    std::mutex m_joinLock;
     std::mutex m_ticketLock;
     std::string m_joinTicketText;
     std::atomic<bool> m_audioOffAtJoin{false};

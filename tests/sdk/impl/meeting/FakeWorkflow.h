@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -160,7 +161,14 @@ public:
             m_adapter->leaveChannel(false);
     }
     ZUVSDK::IMeetingInfo* meetingInfo() override { return &meeting; }
-    void onJoined(const zuv::rtc::ChannelInfo&) override { record("onJoined"); }
+    // Runs inside the join's success, before the meeting is reported.
+    std::function<void()> onJoinedHook;
+    void onJoined(const zuv::rtc::ChannelInfo&) override
+    {
+        record("onJoined");
+        if (onJoinedHook)
+            onJoinedHook();
+    }
     void playRing(int kind) override { record("playRing(" + std::to_string(kind) + ")"); }
     std::string displayName() override { return displayNameText; }
     void setDisplayName(const std::string& name) override { record("setDisplayName(" + name + ")"); }

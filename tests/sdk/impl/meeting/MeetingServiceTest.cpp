@@ -49,6 +49,21 @@ public:
     size_t lastSize = 0;
 };
 
+class HostMuteListener : public ZUVSDK::IMeetingAudioCtrlEvent {
+public:
+    void onUserAudioStatusChange(const wchar_t*, bool muted, bool byHost, bool) override
+    {
+        if (muted && byHost)
+            mutedByHost = true;
+    }
+    void onUserActiveAudioChange(ZUVSDK::IList<wchar_t*>*) override {}
+    void onAudioVolumeIndication(const wchar_t*, unsigned, int) override {}
+    void onHostRequestStartAudio() override {}
+    void onHostMuteAllAudio(bool, bool) override {}
+    void onAudioEchoNotification() override {}
+    std::atomic<bool> mutedByHost{false};
+};
+
 struct MeetingFixture : ::testing::Test {
     FakeRtcAdapter adapter;
     FakeWorkflow workflow{&adapter};
@@ -202,20 +217,7 @@ TEST_F(MeetingFixture, OneEndReportPerMeetingAndForcedMuteAtJoin)
     script.user = makeUser("u1-pc", "guest", "Alice", 50);
     adapter.setJoinScript(script);
 
-    class AudioListener : public ZUVSDK::IMeetingAudioCtrlEvent {
-    public:
-        void onUserAudioStatusChange(const wchar_t*, bool muted, bool byHost, bool) override
-        {
-            if (muted && byHost)
-                mutedByHost = true;
-        }
-        void onUserActiveAudioChange(ZUVSDK::IList<wchar_t*>*) override {}
-        void onAudioVolumeIndication(const wchar_t*, unsigned, int) override {}
-        void onHostRequestStartAudio() override {}
-        void onHostMuteAllAudio(bool, bool) override {}
-        void onAudioEchoNotification() override {}
-        std::atomic<bool> mutedByHost{false};
-    } audio;
+    HostMuteListener audio;
     service->getMeetingAudioController()->setEvent(&audio);
 
     startAndJoin();
@@ -231,6 +233,51 @@ TEST_F(MeetingFixture, OneEndReportPerMeetingAndForcedMuteAtJoin)
     EXPECT_EQ(statuses[1].text, "server interrupted");
     EXPECT_EQ(statuses[1].code, 7);
     EXPECT_EQ(service->participantsController()->size(), 0);
+}
+
+// A rejoin after the conference forgot the client: a forced mute is the host's unless the rejoin
+// itself came with the microphone off, whatever the first start had.
+TEST_F(MeetingFixture, ARejoinGoesByItsOwnAudioOffForTheForcedMute)
+{
+    const struct {
+        int startAudioOff, joinAudioOff;
+        bool mutedByHost;
+    } rows[] = {{1, 0, true}, {0, 1, false}};
+    HostMuteListener heard[2];  // outlive the services that hold them
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.startAudioOff);
+        service->waitForWorkers();
+        service = std::make_unique<CMeetingServiceImpl>();
+        ZUVSDK::tagInitParam init;
+        init.enableCustomizedUI = 1;
+        service->initialize(init);
+        HostMuteListener& audio = heard[&row - rows];
+        service->getMeetingAudioController()->setEvent(&audio);
+
+        ZUVSDK::tagMeetingStartParam start;
+        start.meetingId = L"conf-1";
+        start.audioOff = static_cast<unsigned char>(row.startAudioOff);
+        ASSERT_EQ(service->start(start), ZUVSDK::SDKERR_SUCCESS);
+        ASSERT_TRUE(waitUntil([&] { return service->getMeetingStatus() == ZUVSDK::MEETING_STATUS_INMEETING; }));
+        adapter.fire([](ZUVSDK::IRtcSDKEventHandler& h) { h.onConnectionStateChanged(1, 12); });
+        adapter.drain();
+        ASSERT_EQ(service->getMeetingStatus(), ZUVSDK::MEETING_STATUS_ENDED);
+
+        ZUVSDK::tagMeetingJoinParam join;
+        join.meetingId = L"conf-1";
+        join.audioOff = static_cast<unsigned char>(row.joinAudioOff);
+        ASSERT_EQ(service->join(join), ZUVSDK::SDKERR_SUCCESS);
+        zuv::rtc::ChannelInfo channel;
+        zuv::rtc::copyText(channel.channelId, "room-1");
+        channel.forceAudioMuted = true;
+        adapter.fire([channel](ZUVSDK::IRtcSDKEventHandler& h) {
+            h.onJoinChannelSuccess(channel, makeUser("u1-pc", "guest", "Alice", 50), 0);
+        });
+        adapter.drain();
+        ASSERT_EQ(service->getMeetingStatus(), ZUVSDK::MEETING_STATUS_INMEETING);
+        service->waitForWorkers();
+        EXPECT_EQ(audio.mutedByHost.load(), row.mutedByHost);
+    }
 }
 
 TEST_F(MeetingFixture, RecordsStayReadableWhileTheRosterIsCleared)
@@ -291,37 +338,59 @@ TEST_F(MeetingFixture, LeaveBeforeJoinAndFailedStart)
     EXPECT_EQ(workflow.count("leave"), 0);
 }
 
-// Closing the window while joining: the join that still succeeds leaves the channel again, unseen.
+// Closing the window while joining: the join that still succeeds leaves the channel again, unseen,
+// also when the close comes while the success is being handled.
 TEST_F(MeetingFixture, AJoinThatSucceedsAfterTheLeaveLeavesTheChannel)
 {
-    workflow.joinOnStart = false;
-    ZUVSDK::tagMeetingStartParam start;
-    start.meetingId = L"conf-1";
-    ASSERT_EQ(service->start(start), ZUVSDK::SDKERR_SUCCESS);
-    ASSERT_EQ(service->getMeetingStatus(), ZUVSDK::MEETING_STATUS_CONNECTING);
-    EXPECT_EQ(service->leave(ZUVSDK::LEAVE_MEETING, nullptr), ZUVSDK::SDKERR_SUCCESS);
-    ASSERT_TRUE(waitUntil([&] { return callback.leaveCount() == 1; }));
+    const struct {
+        const char* name;
+        bool duringSuccess;
+    } rows[] = {{"leave before the success", false}, {"leave while the success runs", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        adapter.clearCalls();
+        callback.clear();
+        workflow.joinOnStart = false;
+        ZUVSDK::tagMeetingStartParam start;
+        start.meetingId = L"conf-1";
+        ASSERT_EQ(service->start(start), ZUVSDK::SDKERR_SUCCESS);
+        ASSERT_EQ(service->getMeetingStatus(), ZUVSDK::MEETING_STATUS_CONNECTING);
+        auto leave = [&] { EXPECT_EQ(service->leave(ZUVSDK::LEAVE_MEETING, nullptr), ZUVSDK::SDKERR_SUCCESS); };
+        if (row.duringSuccess)
+            workflow.onJoinedHook = [&] {
+                workflow.onJoinedHook = nullptr;
+                leave();
+            };
+        else {
+            leave();
+            ASSERT_TRUE(waitUntil([&] { return callback.leaveCount() == 1; }));
+        }
 
-    zuv::rtc::ChannelInfo channel;
-    zuv::rtc::copyText(channel.channelId, "room-1");
-    adapter.fire([channel](ZUVSDK::IRtcSDKEventHandler& h) {
-        h.onJoinChannelSuccess(channel, makeUser("u1-pc", "presenter", "Alice", 50), 0);
-    });
-    ASSERT_TRUE(adapter.waitForCall("leaveChannel"));
-    adapter.drain();
-    EXPECT_EQ(service->getMeetingStatus(), ZUVSDK::MEETING_STATUS_IDLE);
-    EXPECT_TRUE(listener.statusesCopy().empty());
-    EXPECT_EQ(workflow.count("onJoined"), 0);
-    EXPECT_EQ(service->participantsController()->size(), 0);
-    EXPECT_EQ(service->participantsController()->getMyself(), nullptr);
-    auto events = callback.eventsCopy();
-    EXPECT_EQ(std::find(events.begin(), events.end(), "result(1,0)"), events.end());
+        zuv::rtc::ChannelInfo channel;
+        zuv::rtc::copyText(channel.channelId, "room-1");
+        adapter.fire([channel](ZUVSDK::IRtcSDKEventHandler& h) {
+            h.onJoinChannelSuccess(channel, makeUser("u1-pc", "presenter", "Alice", 50), 0);
+        });
+        ASSERT_TRUE(adapter.waitForCall("leaveChannel"));
+        adapter.drain();
+        ASSERT_TRUE(waitUntil([&] { return callback.leaveCount() == 1; }));
+        EXPECT_EQ(service->getMeetingStatus(), ZUVSDK::MEETING_STATUS_IDLE);
+        EXPECT_TRUE(listener.statusesCopy().empty());
+        EXPECT_EQ(workflow.count("onJoined"), row.duringSuccess ? 1 : 0);
+        EXPECT_EQ(service->participantsController()->size(), 0);
+        EXPECT_EQ(service->participantsController()->getMyself(), nullptr);
+        auto events = callback.eventsCopy();
+        EXPECT_EQ(std::find(events.begin(), events.end(), "result(1,0)"), events.end());
 
-    // The next meeting joins and ends as usual.
-    workflow.joinOnStart = true;
-    startAndJoin();
-    adapter.fire([](ZUVSDK::IRtcSDKEventHandler& h) { h.onLeaveChannel(); });
-    ASSERT_TRUE(waitUntil([&] { return listener.sawStatus(7); }));
+        // The next meeting joins and ends as usual.
+        workflow.joinOnStart = true;
+        startAndJoin();
+        adapter.fire([](ZUVSDK::IRtcSDKEventHandler& h) { h.onLeaveChannel(); });
+        ASSERT_TRUE(waitUntil([&] { return listener.sawStatus(7); }));
+        adapter.drain();
+        listener.clear();
+        workflow.clear();
+    }
 }
 
 }  // namespace

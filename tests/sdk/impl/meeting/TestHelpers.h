@@ -65,6 +65,12 @@ public:
         std::lock_guard<std::mutex> guard(lock);
         return errors;
     }
+    void clear()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        statuses.clear();
+        errors.clear();
+    }
     bool sawStatus(int status)
     {
         for (const auto& s : statusesCopy())
@@ -107,6 +113,12 @@ public:
     {
         std::lock_guard<std::mutex> guard(lock);
         return events;
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        events.clear();
+        leaveReasons.clear();
     }
     size_t leaveCount()
     {
