@@ -1553,4 +1553,44 @@ TEST_F(EngineTest, AVideoOffRequestKeepsStreamsWithAudioAndTheMainStreamWanted)
     EXPECT_TRUE(muted("s-cam"));
 }
 
+// A camera turned off while its subscription is on its way is not received when the answer comes;
+// turned on again meanwhile, the answer is kept.
+TEST_F(EngineTest, ACameraTurnedOffWhileItsSubscriptionIsOnItsWayIsNotReceived)
+{
+    join(true, {participant("p-2", "u-2")});
+    core->fire([&](auto& o) { o.OnStreamAdded(remoteStream("s-cam", "p-2", false, true)); });
+    settle();
+    core->answerSessions = true;
+    core->holdSessions = true;
+    auto& queue = ZUVRTCManager::shareInstance()->engineWorkingQueue();
+    const struct {
+        const char* what;
+        bool onAgain;
+    } cases[] = {{"off before the answer", false}, {"off and on again before the answer", true}};
+    for (const auto& c : cases) {
+        queue.postSync([&] {
+            engine->subscribeRemoteVideoStream("u-2", "cam-s-cam");
+            engine->unsubscribeRemoteVideoStream("u-2", "cam-s-cam");
+            if (c.onAgain) engine->subscribeRemoteVideoStream("u-2", "cam-s-cam");
+        });
+        const auto before = only(core->calls(), "UnSubscribe").size();
+        handler.clear();
+        core->releaseHeldSessions();
+        settle();
+        bool live = false;
+        queue.postSync([&] {
+            for (const auto& r : engine->remoteEntities())
+                if (r.stream->streamId() == "s-cam") live = r.sub != nullptr;
+        });
+        EXPECT_EQ(live, c.onAgain) << c.what;
+        EXPECT_EQ(has(handler.events(), "onRemoteVideoStateChanged(u-2,s-cam,cam-s-cam,2,0,0)"), c.onAgain) << c.what;
+        // Off for good: the answered subscription is stopped at once.
+        if (!c.onAgain) {
+            EXPECT_EQ(only(core->calls(), "UnSubscribe").size(), before + 1) << c.what;
+        }
+        queue.postSync([&] { engine->unsubscribeRemoteVideoStream("u-2", "cam-s-cam"); });
+        settle();
+    }
+}
+
 }  // namespace

@@ -274,6 +274,11 @@ void ZuvRtcEngine::subscribeRemoteEntity(RemoteStreamEntity& entity)
                         if (sub) sub->stop();
                         return;
                     }
+                    if (r->shouldBeMuted) {
+                        // Turned off while on its way: nobody wants its pictures.
+                        if (sub) sub->stop();
+                        return;
+                    }
                     if (r->sub && r->sub != sub) r->sub->stop();
                     r->sub = sub;
                     e.m_recoveries.erase(streamId);
