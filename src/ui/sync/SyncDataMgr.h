@@ -151,6 +151,8 @@ private:
     bool hostOnly(const QJsonObject& message) const;
     void recvFullList(const QJsonObject& message);
     void sendBrushData(const QJsonArray& items);
+    // The whiteboard addresses the history it sends one late joiner to that joiner's board.
+    static bool forAnotherBoard(const QJsonObject& item, const QString& ownBoard);
     void applyBoardItem(const QJsonObject& item);
     void keepInHistory(const QJsonObject& item);
     // The replay of the restore in progress; a replay scheduled for an earlier full list that

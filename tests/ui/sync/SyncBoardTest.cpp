@@ -178,6 +178,13 @@ TEST(SyncBoard, OwnItemsAndItemsForAnotherBoardAreSkipped)
     sync.recvData("alice", m);
     sync.waitForWorkers();
     EXPECT_EQ(relay.packets, (QList<QByteArray>{"own", "frame", "mine"}));
+
+    // The full list keeps the history another participant's board sent an earlier joiner: not ours.
+    relay.packets.clear();
+    sync.syncFreeLayouts();
+    sync.recvData(QString(), fullList({QJsonObject{{"id", "main-big-blackboard"}, {"data", m.value("data")}}}));
+    sync.waitForWorkers();
+    EXPECT_EQ(relay.packets, (QList<QByteArray>{"own", "frame", "mine"}));
 }
 
 TEST(SyncBoard, WhatIsDrawnWhileReconnectingGoesOutBeforeTheListIsAskedFor)
