@@ -121,6 +121,7 @@ void SyncDataMgr::recvFullList(const QJsonObject& message)
         for (const QJsonValue& stored : items)
             if (const QJsonObject item = stored.toObject(); !forAnotherBoard(item, ownBoard)) m_history << item;
     }
+    m_snapWanted = !snapId.isEmpty();
     if (!snapId.isEmpty() && m_road.getBlackboardSnap)
         m_road.getBlackboardSnap(snapId, ToolLayerIds::kBoardId);
     else
