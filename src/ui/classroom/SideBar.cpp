@@ -213,6 +213,35 @@ void SideBar::clearBoard()
     }
 }
 
+void SideBar::applyShownTools(QBrushHelper* board)
+{
+    if (!board || !m_penPanel || !m_fontPanel || !m_deletePanel) return;
+    if (const int width = m_penPanel->checkedWidth(); width > 0) board->setPenWidth(width);
+    if (const int colour = m_penPanel->checkedColor(); colour >= 0) board->setPenColor(QColor::fromRgb(colour));
+    if (const int size = m_fontPanel->checkedSize(); size > 0) board->setFontSize(size);
+    if (const int colour = m_fontPanel->checkedColor(); colour >= 0) board->setFontColor(QColor::fromRgb(colour));
+    if (const int size = m_deletePanel->checkedSize(); size > 0) board->setEraserSize(size);
+    const QAbstractButton* tool = m_group->checkedButton();
+    if (tool == m_pen) {
+        // As the pen panel's type choice does.
+        const int type = m_penPanel->checkedType();
+        if (type == 0)
+            board->changeMode(QBrushHelper::FreePen);
+        else if (type == 1)
+            board->changeMode(QBrushHelper::Line);
+        else if (type > 1)
+            board->setSVGFile(type + 1);
+        return;
+    }
+    const std::pair<QToolButton*, QBrushHelper::Mode> modes[] = {{m_text, QBrushHelper::Text},
+                                                                 {m_mouse, QBrushHelper::Mouse},
+                                                                 {m_selection, QBrushHelper::Select},
+                                                                 {m_laser, QBrushHelper::Laser},
+                                                                 {m_eraser, QBrushHelper::Eraser}};
+    for (const auto& [button, mode] : modes)
+        if (tool == button) board->changeMode(mode);
+}
+
 void SideBar::changeBoardMode(QBrushHelper::Mode mode, const char* record)
 {
     QBrushHelper* board = svc()->meetingBoard();

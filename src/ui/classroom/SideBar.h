@@ -28,6 +28,9 @@ public:
     FontSettingsPanel* fontPanel() const { return m_fontPanel; }
     BrushDeletePanel* deletePanel() const { return m_deletePanel; }
     QButtonGroup* buttonGroup() const { return m_group; }
+    // Gives the board the tools, pens and sizes this bar shows: a board reset under them (a
+    // restore without its snapshot) forgot them while they still show here.
+    void applyShownTools(QBrushHelper* board);
 
     // The delay of the hide check after the cursor leaves a panel or its button.
     static constexpr int kHideDelayMs = 500;

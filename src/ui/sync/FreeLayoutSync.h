@@ -22,6 +22,10 @@ public:
     virtual void syncBrushHistoryData(const QString&) {}
     // A whiteboard snapshot finished loading: the board data buffered meanwhile may follow.
     virtual void recvSnapLoadFinished(bool) {}
+    // Whether a whiteboard restore ended without the snapshot it asked for (it failed to load or
+    // never came) since the last call: the board's reset took the user's tools, and nothing
+    // replayed brought them back.
+    virtual bool takeSnapshotMissed() { return false; }
     // A message another participant sent, or the service's full list; main thread.
     virtual void recvData(const QString&, const QJsonObject&) {}
 };

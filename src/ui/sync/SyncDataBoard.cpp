@@ -84,9 +84,7 @@ void SyncDataMgr::onBrushDataRecved(const QString& senderId, const QJsonObject& 
     for (const QJsonValue& v : items) {
         const QJsonObject item = v.toObject();
         if (own && item.value("eType").toInt() != kBoardShapeFrameEvent) continue;
-        // An item addressed to another participant's board is not ours to apply.
-        const QString target = item.value("clientId").toString();
-        if (!target.isEmpty() && !ownBoard.isEmpty() && target != ownBoard) continue;
+        if (forAnotherBoard(item, ownBoard)) continue;
         if (m_restoring.load()) {
             keepInHistory(item);
         } else if (n <= kPacedBatchMax) {
@@ -95,6 +93,12 @@ void SyncDataMgr::onBrushDataRecved(const QString& senderId, const QJsonObject& 
             m_brushRecv->addOrHand(item);
         }
     }
+}
+
+bool SyncDataMgr::forAnotherBoard(const QJsonObject& item, const QString& ownBoard)
+{
+    const QString target = item.value("clientId").toString();
+    return !target.isEmpty() && !ownBoard.isEmpty() && target != ownBoard;
 }
 
 void SyncDataMgr::recvBrushData(const QJsonObject& item)

@@ -70,12 +70,12 @@ void SyncDataMgr::syncBrushHistoryData(const QString& path)
     log(3, QStringLiteral("[%1], snap file:%2.").arg("syncBrushHistoryData", QFileInfo(path).fileName()));
     if (path.isEmpty()) {
         log(3, QStringLiteral("[%1], snap file(%2) still not exist.").arg("syncBrushHistoryData", path));
-        replayHistory();
+        replayHistory(false);
         return;
     }
     if (!insideSnapFolder(path)) {
         log(3, QStringLiteral("[%1], snapshot outside the download folder refused.").arg("syncBrushHistoryData"));
-        endRestore(false, m_restore.load());
+        endRestore(false, m_restore.load(), false);
         return;
     }
     // The snapshot may still be on its way: wait for it a bounded time off the caller's thread,
@@ -95,7 +95,7 @@ void SyncDataMgr::syncBrushHistoryData(const QString& path)
             syncFreeLayouts();
             return;
         }
-        replayHistory();
+        replayHistory(false);
     });
 }
 
@@ -103,9 +103,9 @@ void SyncDataMgr::recvSnapLoadFinished(bool ok)
 {
     log(3, QStringLiteral("[%1], snap file load finished:%2.").arg("recvSnapLoadFinished").arg(ok ? 1 : 0));
     if (ok)
-        replayHistory();
+        replayHistory(true);
     else
-        endRestore(false, m_restore.load());
+        endRestore(false, m_restore.load(), false);
 }
 
 void SyncDataMgr::keepInHistory(const QJsonObject& item)
@@ -131,16 +131,16 @@ void SyncDataMgr::keepInHistory(const QJsonObject& item)
     if (resync) syncFreeLayoutsLater();
 }
 
-void SyncDataMgr::replayHistory()
+void SyncDataMgr::replayHistory(bool snapOpened)
 {
     const quint64 restore = m_restore.load();
-    m_jobs->run([this, restore] {
+    m_jobs->run([this, restore, snapOpened] {
         log(3, QStringLiteral("[%1], replay begins.").arg("syncBrushHistoryDataInBuffer"));
-        endRestore(true, restore);
+        endRestore(true, restore, snapOpened);
     });
 }
 
-void SyncDataMgr::endRestore(bool replay, quint64 restore)
+void SyncDataMgr::endRestore(bool replay, quint64 restore, bool snapOpened)
 {
     std::lock_guard<std::mutex> lock(m_historyLock);
     if (restore != m_restore.load()) {
@@ -151,6 +151,11 @@ void SyncDataMgr::endRestore(bool replay, quint64 restore)
     if (replay)
         for (const QJsonObject& item : m_history) recvBrushData(item);
     m_history.clear();
+    // Told before the history's end, which the bars wait for to give the board its tools again.
+    if (m_snapWanted.exchange(false) && !snapOpened) {
+        log(3, QStringLiteral("[%1], restore ended without its snapshot.").arg("syncBrushHistoryDataInBuffer"));
+        m_snapMissed = true;
+    }
     if (m_road.board.exists && m_road.board.exists() && m_road.board.netEvent) m_road.board.netEvent(1);
     // Cleared under the lock: an item arriving now goes live instead of into a buffer nobody replays.
     m_restoring = false;

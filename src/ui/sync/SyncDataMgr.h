@@ -129,6 +129,7 @@ public:
     void syncBrushHistoryData(const QString& path) override;
     void recvSnapLoadFinished(bool ok) override;
     bool restoring() const { return m_restoring.load(); }
+    bool takeSnapshotMissed() override { return m_snapMissed.exchange(false); }
     // Until the jobs and workers have done what was handed to them (tests and teardown).
     void waitForWorkers();
 
@@ -151,12 +152,14 @@ private:
     bool hostOnly(const QJsonObject& message) const;
     void recvFullList(const QJsonObject& message);
     void sendBrushData(const QJsonArray& items);
+    // The whiteboard addresses the history it sends one late joiner to that joiner's board.
+    static bool forAnotherBoard(const QJsonObject& item, const QString& ownBoard);
     void applyBoardItem(const QJsonObject& item);
     void keepInHistory(const QJsonObject& item);
     // The replay of the restore in progress; a replay scheduled for an earlier full list that
     // starts only after a newer one has begun leaves the newer one alone.
-    void replayHistory();
-    void endRestore(bool replay, quint64 restore);
+    void replayHistory(bool snapOpened);
+    void endRestore(bool replay, quint64 restore, bool snapOpened);
     bool insideSnapFolder(const QString& path) const;
 
     SyncDataRoad m_road;
@@ -179,6 +182,8 @@ private:
     std::atomic<qint64> m_restoreSince{0};
     std::atomic<quint64> m_restore{0};  // counts the full lists that began a restore
     std::atomic<bool> m_snapRetried{false};
+    std::atomic<bool> m_snapWanted{false};  // the restore in progress asked for a snapshot
+    std::atomic<bool> m_snapMissed{false};  // a restore ended without the snapshot it asked for
 
     std::unique_ptr<BrushRecvThread> m_brushRecv;
     std::unique_ptr<ToolsRecvThread> m_toolsRecv;

@@ -101,6 +101,7 @@ void SyncDataMgr::recvFullList(const QJsonObject& message)
     QString snapId;
     bool boardHasItems = false;
     QList<QJsonObject> tools;
+    const QString ownBoard = m_road.board.clientId ? m_road.board.clientId() : QString();
     for (const QJsonValue& v : message.value("result").toArray()) {
         const QJsonObject element = v.toObject();
         const QString id = element.value("id").toString();
@@ -116,8 +117,11 @@ void SyncDataMgr::recvFullList(const QJsonObject& message)
         const QJsonArray items = data.value("items").toArray();
         boardHasItems = !items.isEmpty();
         std::lock_guard<std::mutex> lock(m_historyLock);
-        for (const QJsonValue& item : items) m_history << item.toObject();
+        // The service keeps the history one participant's board sent an earlier joiner too.
+        for (const QJsonValue& stored : items)
+            if (const QJsonObject item = stored.toObject(); !forAnotherBoard(item, ownBoard)) m_history << item;
     }
+    m_snapWanted = !snapId.isEmpty();
     if (!snapId.isEmpty() && m_road.getBlackboardSnap)
         m_road.getBlackboardSnap(snapId, ToolLayerIds::kBoardId);
     else

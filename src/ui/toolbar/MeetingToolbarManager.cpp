@@ -906,6 +906,9 @@ void MeetingToolbarManager::onHistorySyncFinished()
     // The tools a new board reports before its first history are its own (drawing off, the
     // replay's reset), not a choice of the user's: they keep no default pen from it.
     const bool first = board && board == m_boardAwaitingPens;
+    // A restore that ended without its snapshot left the board reset: the user's tools are gone
+    // from it while the side bar still shows them.
+    const bool toolsLost = m_pPanelData && m_pPanelData->m_pSyncData && m_pPanelData->m_pSyncData->takeSnapshotMissed();
     if (board && side && (side->m_bNeedInitBrush || first)) {
         m_boardAwaitingPens = nullptr;
         m_road->log(3, QStringLiteral("history sync finished. init brush params."));
@@ -916,6 +919,9 @@ void MeetingToolbarManager::onHistorySyncFinished()
         board->setPenColor(red);
         board->setFontColor(red);
         board->changeMode(QBrushHelper::FreePen);
+    } else if (board && side && toolsLost) {
+        m_road->log(3, QStringLiteral("history sync finished without its snapshot. side bar tools again."));
+        side->applyShownTools(board);
     }
     const bool enabled = m_road->isBrushEnabled();
     if (board) board->setEnabled(enabled);

@@ -278,23 +278,37 @@ void BrushDeletePanel::on_toolButtonClear_clicked()
     emit clear();
 }
 
-void BrushDeletePanel::pickEraser(const char* name, int size)
+namespace {
+const std::pair<const char*, int> kEraserSizes[] = {
+    {"toolButtonSmallEraser", 30}, {"toolButtonMiddleEraser", 40}, {"toolButtonBigEraser", 50}};
+}
+
+void BrushDeletePanel::pickEraser(const char* name)
 {
     if (auto* b = findChild<QToolButton*>(QLatin1String(name))) b->setChecked(true);
-    emit selected(size);
+    for (const auto& [button, size] : kEraserSizes)
+        if (qstrcmp(button, name) == 0) emit selected(size);
+}
+
+int BrushDeletePanel::checkedSize() const
+{
+    const QAbstractButton* checked = m_group->checkedButton();
+    for (const auto& [button, size] : kEraserSizes)
+        if (checked && checked->objectName() == QLatin1String(button)) return size;
+    return -1;
 }
 
 void BrushDeletePanel::on_toolButtonSmallEraser_clicked()
 {
-    pickEraser("toolButtonSmallEraser", 30);
+    pickEraser("toolButtonSmallEraser");
 }
 void BrushDeletePanel::on_toolButtonMiddleEraser_clicked()
 {
-    pickEraser("toolButtonMiddleEraser", 40);
+    pickEraser("toolButtonMiddleEraser");
 }
 void BrushDeletePanel::on_toolButtonBigEraser_clicked()
 {
-    pickEraser("toolButtonBigEraser", 50);
+    pickEraser("toolButtonBigEraser");
 }
 
 BrushClearPromptDlg::BrushClearPromptDlg(QWidget* parent) : ZUVDialogExt(parent)

@@ -75,6 +75,8 @@ public:
     void setClearVisible(bool visible);
     bool isClearVisible() const;
     void onEraserSizeChanged(int) {}
+    // The size of the eraser checked, -1 when none.
+    int checkedSize() const;
     void initWidget();
 
 signals:
@@ -88,7 +90,7 @@ public slots:
     void on_toolButtonBigEraser_clicked();
 
 private:
-    void pickEraser(const char* name, int size);
+    void pickEraser(const char* name);
     QToolButton* m_clear;
     QLabel* m_line;
     QButtonGroup* m_group;

@@ -102,6 +102,31 @@ TEST_F(SideBarTest, PanelChoicesCheckTheirButtonFirst)
     EXPECT_EQ(board.calls, QStringList{"svg:4"});
 }
 
+// What the bar shows goes to the board again, the tool last: a board reset under it had forgotten it all.
+TEST_F(SideBarTest, TheShownToolsGoToTheBoardAgain)
+{
+    bar->applyShownTools(&board);
+    EXPECT_EQ(board.calls, QStringList{"eraser:30"}) << "nothing else shown yet";
+    const QColor pen(boardColors().at(3)), text(boardColors().at(7));
+    bar->penPanel()->onPenColorChanged(pen);
+    bar->penPanel()->onPenWidthChanged(12);
+    bar->fontPanel()->onFontColorChanged(text);
+    bar->fontPanel()->onFontSizeChanged(40);
+    bar->deletePanel()->on_toolButtonBigEraser_clicked();
+    const QStringList pens{"penWidth:12", "penColor:" + pen.name(), "fontSize:40", "fontColor:" + text.name(),
+                           "eraser:50"};
+    const std::pair<QBrushHelper::Mode, QString> tools[] = {
+        {QBrushHelper::Text, "mode:0"},  {QBrushHelper::Eraser, "mode:8"},  {QBrushHelper::Mouse, "mode:5"},
+        {QBrushHelper::Select, "mode:6"}, {QBrushHelper::Laser, "mode:7"}, {QBrushHelper::FreePen, "mode:1"},
+        {QBrushHelper::Line, "mode:2"},   {QBrushHelper::Rectangle, "svg:4"}};
+    for (const auto& [mode, call] : tools) {
+        bar->onModeChanged(mode);
+        board.calls.clear();
+        bar->applyShownTools(&board);
+        EXPECT_EQ(board.calls, pens + QStringList{call}) << int(mode);
+    }
+}
+
 TEST_F(SideBarTest, ClearIsForTheHostAndAsksFirst)
 {
     svc.meHost = true;

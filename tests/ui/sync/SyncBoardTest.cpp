@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 #include <mutex>
@@ -176,6 +177,13 @@ TEST(SyncBoard, OwnItemsAndItemsForAnotherBoardAreSkipped)
     EXPECT_EQ(relay.packets, (QList<QByteArray>{"frame"}));
     relay.packets.clear();
     sync.recvData("alice", m);
+    sync.waitForWorkers();
+    EXPECT_EQ(relay.packets, (QList<QByteArray>{"own", "frame", "mine"}));
+
+    // The full list keeps the history another participant's board sent an earlier joiner: not ours.
+    relay.packets.clear();
+    sync.syncFreeLayouts();
+    sync.recvData(QString(), fullList({QJsonObject{{"id", "main-big-blackboard"}, {"data", m.value("data")}}}));
     sync.waitForWorkers();
     EXPECT_EQ(relay.packets, (QList<QByteArray>{"own", "frame", "mine"}));
 }
@@ -399,6 +407,45 @@ TEST(SyncBoard, ARestoreThatNeverEndsAsksAgainAndAFailedLoadEndsIt)
     EXPECT_EQ(relay.eventsNow().last(), "net:1");
 }
 
+// Only a restore that asked for a snapshot and ended without it leaves the board without the
+// user's tools, which the bars then give it again.
+TEST(SyncBoard, ARestoreEndedWithoutItsSnapshotIsToldOnce)
+{
+    QTemporaryDir folder;
+    const QString snap = folder.filePath("snap.zip");
+    QFile file(snap);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const struct {
+        const char* name;
+        bool snapId;
+        std::function<void(SyncDataMgr&)> end;
+        bool missed;
+    } cases[] = {
+        {"no snapshot stored", false, [](SyncDataMgr&) {}, false},
+        {"snapshot opened", true, [&](SyncDataMgr& s) { s.syncBrushHistoryData(snap); s.recvSnapLoadFinished(true); }, false},
+        {"snapshot failed", true, [&](SyncDataMgr& s) { s.syncBrushHistoryData(snap); s.recvSnapLoadFinished(false); }, true},
+        {"snapshot refused", true, [](SyncDataMgr& s) { s.syncBrushHistoryData(QDir::tempPath() + "/elsewhere.zip"); }, true},
+        {"no path for it", true, [](SyncDataMgr& s) { s.syncBrushHistoryData(QString()); }, true},
+    };
+    for (const auto& c : cases) {
+        Relay relay;
+        SyncDataMgr sync(nullptr, relay.road(folder.path()));
+        QJsonObject board{{"id", "main-big-blackboard"}, {"data", QJsonObject{{"items", QJsonArray{item("h")}}}}};
+        if (c.snapId) board.insert("snapId", "s1");
+        sync.syncFreeLayouts();
+        sync.recvData(QString(), fullList({board}));
+        c.end(sync);
+        sync.waitForWorkers();
+        ASSERT_FALSE(sync.restoring()) << c.name;
+        EXPECT_EQ(sync.takeSnapshotMissed(), c.missed) << c.name;
+        EXPECT_FALSE(sync.takeSnapshotMissed()) << c.name;
+        // A late report of the same load after the restore ended tells nothing more.
+        sync.recvSnapLoadFinished(false);
+        EXPECT_FALSE(sync.takeSnapshotMissed()) << c.name;
+    }
+}
+
 // The download folder may lie under a home reached through a link while the snapshot comes by its
 // real name, or the other way round: either way it is the folder's, and loaded. A link inside the
 // folder to a file elsewhere is not.
@@ -460,6 +507,7 @@ TEST(SyncBoard, AMissingSnapshotIsWaitedForThenAskedForOnceMore)
     sync.waitForWorkers();
     EXPECT_EQ(relay.packets, QList<QByteArray>{"stored"});  // the second time replayed without it
     EXPECT_FALSE(sync.restoring());
+    EXPECT_TRUE(sync.takeSnapshotMissed());
 }
 
 TEST(SyncBoard, AManagerThatGoesWaitsForTheJobInHand)

@@ -804,6 +804,34 @@ TEST_F(BoardTest, TheFirstHistoryGivesTheDefaultPensAndTheRightToDraw)
     EXPECT_FALSE(board()->isEnabled());
 }
 
+namespace {
+class MissedSnapshotSync : public FreeLayoutSync {
+public:
+    void syncFreeLayouts() override {}
+    bool takeSnapshotMissed() override { return std::exchange(missed, false); }
+    bool missed = false;
+};
+}  // namespace
+
+// A restore that ended without its snapshot reset the board under the user's tools: the history's
+// end gives it those the side bar shows; any other end leaves the board's own.
+TEST_F(BoardTest, AHistoryWithoutItsSnapshotGetsTheSideBarsToolsAgain)
+{
+    auto sync = std::make_shared<MissedSnapshotSync>();
+    data.m_pSyncData = sync;
+    manager->createBrushHelper();
+    emit board()->historySyncFinished();
+    side->penPanel()->onPenWidthChanged(12);
+    emit board()->modeChanged(QBrushHelper::Eraser);
+    board()->calls.clear();
+    sync->missed = true;
+    emit board()->historySyncFinished();
+    EXPECT_EQ(board()->calls, (QStringList{"pen width 12", "eraser 30", "mode 8"}));
+    board()->calls.clear();
+    emit board()->historySyncFinished();
+    EXPECT_TRUE(board()->calls.isEmpty());
+}
+
 // A new board reports tools of its own before its first history is in (drawing off, the replay's
 // reset): the history still gives it the default pens, the text's red among them.
 TEST_F(BoardTest, ToolsANewBoardReportsBeforeItsFirstHistoryKeepItsDefaultPens)
