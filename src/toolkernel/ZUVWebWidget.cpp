@@ -350,9 +350,19 @@ void ZUVWebWidget::addRefreshButton()
 
 void ZUVWebWidget::runJS(const QString& script)
 {
+    run(script, false);
+}
+
+void ZUVWebWidget::run(const QString& script, bool bridgePagesOnly)
+{
     qCDebug(lcWebWidget) << "runJS, loaded:" << m_loaded;
     if (!m_loaded) {
-        m_jsCache.append(script);
+        m_jsCache.append({script, bridgePagesOnly});
+        return;
+    }
+    if (bridgePagesOnly && !isBridgeAllowed(m_view->url())) {
+        qCInfo(lcWebWidget).noquote() << "answer dropped: the page shown may not use the bridge, origin"
+                                      << PageOrigin::of(m_view->url());
         return;
     }
     m_view->evaluateJavaScript(script);
@@ -373,7 +383,31 @@ void ZUVWebWidget::setBridgeMethodType(int type)
 // Ids and names come from pages: they go in as string literals, never spliced raw.
 void ZUVWebWidget::callbackToJavaScript(const QString& callbackId, const QString& json)
 {
-    runJS(QStringLiteral("%1(%2, %3)").arg(getBridgeCallbackMethod(), WebView::jsString(callbackId), json));
+    answerIn(m_askedIn.value(callbackId, m_lastDocument), callbackId, json);
+}
+
+// An answer may come late and carry a token: it runs only in the document that asked, never in the
+// one shown by then (a reload, a form sent to another site, another address loaded). With no
+// asking document known, only a page that may use the bridge hears it.
+void ZUVWebWidget::answerIn(const QString& document, const QString& callbackId, const QString& json)
+{
+    const QString script =
+        QStringLiteral("%1(%2, %3)").arg(getBridgeCallbackMethod(), WebView::jsString(callbackId), json);
+    if (document.isEmpty())
+        run(script, true);
+    else
+        run(WebView::inDocument(document, script), false);
+}
+
+void ZUVWebWidget::noteAsked(const QString& document, const QString& callbackId)
+{
+    if (document.isEmpty()) return;
+    m_lastDocument = document;
+    if (callbackId.isEmpty()) return;
+    // Held for answers that come late; past the bound all are forgotten, and an answer for a
+    // forgotten id then runs only in the latest document that used the bridge.
+    if (m_askedIn.size() >= 4096 && !m_askedIn.contains(callbackId)) m_askedIn.clear();
+    m_askedIn.insert(callbackId, document);
 }
 
 void ZUVWebWidget::invokeJavaScript(const QString& event, const QString& json)
@@ -420,10 +454,11 @@ void ZUVWebWidget::onMessage(const ScriptMessage& message)
     if (!isBridgeAllowed(message.pageUrl)) {
         qCWarning(lcWebWidget).noquote() << "bridge refused for origin" << PageOrigin::of(message.pageUrl);
         if (message.name == QLatin1String("commonbridge") && !callbackId.isEmpty())
-            callbackToJavaScript(callbackId, QStringLiteral("{\"bridgeError\":1,\"message\":\"\"}"));
+            answerIn(message.document, callbackId, QStringLiteral("{\"bridgeError\":1,\"message\":\"\"}"));
         return;
     }
     if (!message.body.isObject()) return;
+    noteAsked(message.document, message.name == QLatin1String("commonbridge") ? callbackId : QString());
     const QString action = body.value(QLatin1String("action")).toString();
     if (message.name == QLatin1String("dice")) {
         if (action == QLatin1String("clicked")) emitWindowClicked();
@@ -493,8 +528,8 @@ void ZUVWebWidget::onFinished(const QUrl&)
     if (!m_loaded) {
         m_loaded = true;
         // Queued answers may carry tokens: they are for the first page only, and run once.
-        const QStringList queued = std::exchange(m_jsCache, {});
-        for (const QString& script : queued) m_view->evaluateJavaScript(script);
+        const QList<QueuedScript> queued = std::exchange(m_jsCache, {});
+        for (const QueuedScript& q : queued) run(q.script, q.bridgePagesOnly);
     }
     emitLoadFinished();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <QSet>
 #include <QSize>
@@ -76,6 +77,7 @@ public:
     // Runs at once once a page has finished loading; before that queued, and run once after
     // the first finished load.
     void runJS(const QString& script);
+    // Runs only in the document that asked with this id (the latest one, when pages reuse ids).
     void callbackToJavaScript(const QString& callbackId, const QString& json);
     QString getBridgeCallbackMethod() const;
     void setBridgeMethodType(int type);
@@ -139,6 +141,9 @@ private:
     void onFinished(const QUrl& url);
     void onFailed(const QUrl& url, const QString& error, bool committed);
     void onStopped(const QUrl& url);
+    void run(const QString& script, bool bridgePagesOnly);
+    void answerIn(const QString& document, const QString& callbackId, const QString& json);
+    void noteAsked(const QString& document, const QString& callbackId);
     void setViewEnabled(bool enabled);
     void gateInput(QObject* object);
 
@@ -153,7 +158,13 @@ private:
     QPushButton* m_refreshBtn = nullptr;
     QProgressBar* m_progressBar = nullptr;
     QSet<QString> m_allowed;
-    QStringList m_jsCache;
+    struct QueuedScript {
+        QString script;
+        bool bridgePagesOnly = false;
+    };
+    QList<QueuedScript> m_jsCache;
+    QHash<QString, QString> m_askedIn;  // callback id -> the document that asked with it last
+    QString m_lastDocument;             // the latest document that used the bridge
     bool m_loaded = false;
     bool m_canOpenSafari = false;
     bool m_historyStep = false;

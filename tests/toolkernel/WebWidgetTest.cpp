@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -223,6 +224,96 @@ TEST_F(WebWidget, OnlyPagesOfAllowedOriginsReachTheBridge)
     ASSERT_TRUE(waitFor([&] { return calls().size() == 1; }));
     EXPECT_EQ(calls()[0].toArray()[2].toObject().value("bridgeError").toInt(), 1);
     EXPECT_EQ(called.count(), 0);
+}
+
+TEST_F(WebWidget, ALateAnswerRunsOnlyInTheDocumentThatAsked)
+{
+    // The page asks, moves on (or not) before its answer comes; an event sent after the answer
+    // marks the point by which the answer would have run.
+    struct Case {
+        const char* name;
+        std::function<bool()> move;
+        bool answered;
+    };
+    auto byForm = [&] {
+        QSignalSpy finished(&web, &ZUVWebWidget::sigLoadFinished);
+        eval(QString("var f = document.createElement('form'); f.action = '%1/far'; document.body.appendChild(f);"
+                     "f.submit()").arg(server.base("localhost")));
+        return waitFor([&] { return finished.count() > 0 && web.view()->url().host() == "localhost"; });
+    };
+    auto reload = [&] {
+        QSignalSpy finished(&web, &ZUVWebWidget::sigLoadFinished);
+        web.reload();
+        return waitFor([&] { return finished.count() > 0; });
+    };
+    const Case cases[] = {
+        {"the page stays", [] { return true; }, true},
+        {"it sends a form to a site that may not use the bridge", byForm, false},
+        {"it reloads", reload, false},
+        {"another address is loaded", [&] { return load(server.base() + "/second"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(load(server.base() + "/"));
+        QSignalSpy called(&web, &ZUVWebWidget::sigJsCalled);
+        eval("post('commonbridge', {callbackId: 'held', methodName: 'getToken', data: {}})");
+        ASSERT_TRUE(waitFor([&] { return called.count() == 1; }));
+        ASSERT_TRUE(c.move());
+        web.callbackToJavaScript("held", "{\"token\":\"secret\"}");
+        web.invokeJavaScript("after", "{}");
+        ASSERT_TRUE(waitFor([&] { return !calls().isEmpty() && calls().last().toArray()[1].toString() == "after"; }));
+        const QJsonArray answer{"callback", "held", QJsonObject{{"token", "secret"}}};
+        EXPECT_EQ(calls().contains(answer), c.answered) << calls().size() << " calls reached the page";
+    }
+}
+
+namespace {
+
+// Holds every request unanswered until released, then answers it with an empty script.
+struct HoldingServer : QTcpServer {
+    QList<QPointer<QTcpSocket>> held;
+    HoldingServer()
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = nextPendingConnection()) held << s;
+        });
+    }
+    void release()
+    {
+        for (QTcpSocket* s : held)
+            if (s) {
+                s->write("HTTP/1.1 200 OK\r\nContent-Type: text/javascript\r\nContent-Length: 0\r\n"
+                         "Connection: close\r\n\r\n");
+                s->disconnectFromHost();
+            }
+    }
+};
+
+}  // namespace
+
+TEST_F(WebWidget, AnAnswerBeforeTheFirstLoadEndsRunsOnceThePageHasLoaded)
+{
+    // The page asks from its head while a script of its body holds the load open.
+    HoldingServer slow;
+    ASSERT_TRUE(slow.isListening());
+    server.pages["/asks"] = page(QString("<script>post('commonbridge', {callbackId: 'early', methodName: 'getToken', "
+                                         "data: {}})</script><script src='http://127.0.0.1:%1/held.js'></script>")
+                                     .arg(slow.serverPort())
+                                     .toUtf8());
+    QSignalSpy finished(&web, &ZUVWebWidget::sigLoadFinished);
+    QSignalSpy called(&web, &ZUVWebWidget::sigJsCalled);
+    QObject::connect(&web, &ZUVWebWidget::sigJsCalled, &web,
+                     [&](const QString&, const QJsonObject&, const QString& id) {
+                         web.callbackToJavaScript(id, "{\"n\":1}");
+                     });
+    web.loadUrl(server.base() + "/asks");
+    ASSERT_TRUE(waitFor([&] { return called.count() == 1 && !slow.held.isEmpty(); }));
+    ASSERT_EQ(finished.count(), 0) << "the load was to be still under way";
+    slow.release();
+    ASSERT_TRUE(waitFor([&] { return finished.count() > 0; }));
+    ASSERT_TRUE(waitFor([&] { return calls().size() == 1; }));
+    EXPECT_EQ(calls()[0].toArray(), (QJsonArray{"callback", "early", QJsonObject{{"n", 1}}}));
 }
 
 TEST_F(WebWidget, LinksToOtherHostsGoToTheSystemBrowserAndOnlyWebSchemes)

@@ -13,6 +13,7 @@ struct ScriptMessage
     QJsonValue body;    // the posted value, as the page's JSON.stringify saw it
     bool bodyValid = true;  // false when the body could not be read as JSON
     QUrl pageUrl;       // address of the main frame when the message arrived
+    QString document;   // id of the document that posted it, new with every document the view shows
 };
 
 } // namespace zuv::platform

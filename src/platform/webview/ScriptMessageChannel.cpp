@@ -9,9 +9,9 @@ ScriptMessageChannel::ScriptMessageChannel(WebView* view)
 {
 }
 
-void ScriptMessageChannel::postMessage(const QString& name, const QString& bodyJson)
+void ScriptMessageChannel::postMessage(const QString& name, const QString& bodyJson, const QString& document)
 {
-    view->deliver(name, bodyJson);
+    view->deliver(name, bodyJson, document);
 }
 
 } // namespace zuv::platform

@@ -17,8 +17,9 @@ public:
     explicit ScriptMessageChannel(WebView* view);
 
 public slots:
-    // bodyJson: JSON.stringify of the posted value, made by the injected script.
-    void postMessage(const QString& name, const QString& bodyJson);
+    // bodyJson: JSON.stringify of the posted value, made by the injected script; document: the
+    // posting document's id, which that script made.
+    void postMessage(const QString& name, const QString& bodyJson, const QString& document);
 
 private:
     WebView* view;

@@ -25,6 +25,7 @@ namespace {
 
 const QString kBridgeScriptName = QStringLiteral("zuv-message-handlers");
 const QString kChannelObject = QStringLiteral("zuvScriptMessages");
+const QString kDocumentProperty = QStringLiteral("__zuvDocument");
 
 QString qwebchannelSource()
 {
@@ -50,13 +51,19 @@ QString bridgeScript(const QStringList& names)
   var names = %1;
   var pending = [];
   var native = null;
+  // This document's own id: every post carries it, and an answer for it runs only while this
+  // document is the one shown. Made before any of the page's own scripts can run.
+  var words = new Uint32Array(4);
+  crypto.getRandomValues(words);
+  var documentId = Array.prototype.map.call(words, function (w) { return ('0000000' + w.toString(16)).slice(-8); }).join('-');
+  try { Object.defineProperty(window, '%3', { value: documentId }); } catch (e) {}
   function encode(body) {
     try { var t = JSON.stringify(body === undefined ? null : body); return t === undefined ? 'null' : t; }
     catch (e) { return '\u0000'; }
   }
   function send(name, body) {
     var text = encode(body);
-    if (native) native.postMessage(name, text); else pending.push([name, text]);
+    if (native) native.postMessage(name, text, documentId); else pending.push([name, text]);
   }
   var handlers = {};
   names.forEach(function (n) {
@@ -72,12 +79,12 @@ QString bridgeScript(const QStringList& names)
     new QWebChannel(qt.webChannelTransport, function (channel) {
       native = channel.objects.%2;
       var queued = pending; pending = [];
-      queued.forEach(function (m) { native.postMessage(m[0], m[1]); });
+      queued.forEach(function (m) { native.postMessage(m[0], m[1], documentId); });
     });
   }
   connect();
 })();
-)JS").arg(namesJson, kChannelObject);
+)JS").arg(namesJson, kChannelObject, kDocumentProperty);
 }
 
 } // namespace
@@ -173,7 +180,7 @@ void WebView::installBridgeScript()
     scripts.insert(script);
 }
 
-void WebView::deliver(const QString& name, const QString& bodyJson)
+void WebView::deliver(const QString& name, const QString& bodyJson, const QString& document)
 {
     auto it = handlers.find(name);
     if (it == handlers.end()) {
@@ -185,6 +192,7 @@ void WebView::deliver(const QString& name, const QString& bodyJson)
     ScriptMessage message;
     message.name = name;
     message.pageUrl = webPage->url();
+    message.document = document;
     // Wrap so that scalars parse too.
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson("[" + bodyJson.toUtf8() + "]", &error);
@@ -253,6 +261,11 @@ void WebView::loadUrl(const QUrl& url)
 bool WebView::isLoading() const
 {
     return webPage && webPage->isLoading();
+}
+
+QString WebView::inDocument(const QString& document, const QString& script)
+{
+    return QStringLiteral("if (window.%1 === %2) { %3 }").arg(kDocumentProperty, jsString(document), script);
 }
 
 QString WebView::jsString(const QString& text)

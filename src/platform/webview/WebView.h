@@ -69,6 +69,9 @@ public:
     // Whether a navigation of the main frame is under way.
     bool isLoading() const;
 
+    // The script, made to run only in the document whose posts carried this id (ScriptMessage::document):
+    // elsewhere (a reload, another page) it does nothing.
+    static QString inDocument(const QString& document, const QString& script);
     // JSON-encodes a text for splicing into a script as a string literal.
     static QString jsString(const QString& text);
 
@@ -92,7 +95,7 @@ private:
     friend class WebPage;
     friend class ScriptMessageChannel;
 
-    void deliver(const QString& name, const QString& bodyJson);
+    void deliver(const QString& name, const QString& bodyJson, const QString& document);
     void installBridgeScript();
 
     QPointer<WebPage> webPage;

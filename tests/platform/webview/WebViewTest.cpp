@@ -150,6 +150,33 @@ TEST_F(WebViewFixture, AnswersByScriptWithEncodedNames)
     EXPECT_EQ(evaluate(view, "window.got[0]").toString(), name + "={\"a\":1}");
 }
 
+TEST_F(WebViewFixture, EachDocumentPostsUnderAnIdOfItsOwnThatScriptsForItAloneRun)
+{
+    // The page tries to take another id before it posts again.
+    server.pages["/"] = R"(<html><body><script>
+        window.ran = 0;
+        var post = function () { window.webkit.messageHandlers.commonbridge.postMessage({}); };
+        post();
+        try { window.__zuvDocument = "chosen"; } catch (e) {}
+        try { Object.defineProperty(window, "__zuvDocument", { value: "chosen" }); } catch (e) {}
+        post();
+        </script></body></html>)";
+    ASSERT_TRUE(load(server.base() + "/"));
+    ASSERT_TRUE(waitFor([&] { return received.size() == 2; }));
+    const QString first = received[0].document;
+    EXPECT_EQ(first.size(), 35) << first.toStdString();
+    EXPECT_EQ(received[1].document, first) << "the page changed its own id";
+    evaluate(view, WebView::inDocument(first, "window.ran++;"));
+    evaluate(view, WebView::inDocument("chosen", "window.ran++;"));
+    EXPECT_EQ(evaluate(view, "window.ran").toInt(), 1);
+
+    ASSERT_TRUE(load(server.base() + "/"));
+    ASSERT_TRUE(waitFor([&] { return received.size() == 4; }));
+    EXPECT_NE(received[2].document, first) << "the same address loaded again is another document";
+    evaluate(view, WebView::inDocument(first, "window.ran++;"));
+    EXPECT_EQ(evaluate(view, "window.ran").toInt(), 0);
+}
+
 TEST_F(WebViewFixture, NavigationPolicyAndNewWindowRequests)
 {
     server.pages["/"] = R"(<html><body><a id="ext" href="/two">two</a><a id="blank" target="_blank" href="/three">three</a></body></html>)";
