@@ -13,10 +13,13 @@
 
 #include "BoardFixture.h"
 #include "BrushCallbacks.h"
+#include "HintHelper.h"
+#include "QBrushRichEditor.h"
 #include "WhiteboardSync.h"
 #include "sdk/BrushEvent.h"
 #include "sdk/BrushV2View.h"
 #include "sdk/BrushV2Window.h"
+#include "sdk/SketchSdk.h"
 
 // The manager reaches the meeting's board, and the board's packets reach the manager's batches.
 TEST_F(BoardFixture, RoadReachesTheCurrentBoardFromAnyThread)
@@ -37,6 +40,39 @@ TEST_F(BoardFixture, RoadReachesTheCurrentBoardFromAnyThread)
     EXPECT_FALSE(road.board.exists());
     EXPECT_TRUE(road.board.clientId().isEmpty());
     road.board.netEvent(0);  // no board: nothing, no crash
+}
+
+// One board per meeting: the meeting window's going takes its board with it, nothing of the
+// process keeps that board, and the next meeting's board draws under the same library id.
+TEST(WhiteboardLifecycle, ABoardGoesWithItsParentAndTheNextMeetingsBoardDraws)
+{
+    const SyncDataRoad road = withWhiteboard(SyncDataRoad{});
+    std::weak_ptr<BrushV2View> firstView;
+    std::weak_ptr<QBrushRichEditor> firstEditor;
+    {
+        auto parent = std::make_unique<QWidget>();
+        parent->resize(1000, 500);
+        QPointer<QBrushHelper> board = QSketchSdk::instance()->createBrushHelper("first-meeting", true, 0, parent.get());
+        ASSERT_TRUE(board && board->view());
+        firstView = board->view();
+        firstEditor = board->richEditor();
+        EXPECT_EQ(road.board.clientId(), "first-meeting");
+        EXPECT_EQ(HintHelper::shareInstance()->brushView(), board->surface());
+        parent.reset();
+        EXPECT_FALSE(board);
+    }
+    EXPECT_FALSE(road.board.exists());
+    EXPECT_FALSE(SketchSdk::get()->getBindView());
+    EXPECT_FALSE(HintHelper::shareInstance()->brushView());
+    EXPECT_TRUE(waitFor([&] { return firstView.expired(); }, 5000));
+    EXPECT_TRUE(firstEditor.expired());
+
+    QWidget parent;
+    parent.resize(1000, 500);
+    QBrushHelper* next = QSketchSdk::instance()->createBrushHelper("second-meeting", true, 0, &parent);
+    ASSERT_TRUE(next->view());
+    EXPECT_EQ(road.board.clientId(), "second-meeting");
+    EXPECT_EQ(SketchSdk::get()->getBindView(), next->view());
 }
 
 TEST(WhiteboardSync, PacketsFromTheIoThreadGoOutInOneBatch)
