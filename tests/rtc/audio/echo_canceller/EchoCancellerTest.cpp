@@ -254,5 +254,37 @@ TEST(EchoCancellerFrameTest, CaptureStoppedRestartsAlignment)
     EXPECT_EQ(count("HandleCaptureStopped"), 1);
 }
 
+TEST(EchoCancellerFrameTest, RenderQueuedWhileCaptureStoppedIsDropped)
+{
+    std::vector<std::string> lines;
+    rtc::SetLogSink([&](rtc::LogSeverity, const std::string& line) { lines.push_back(line); });
+    EchoCanceller3 aec(EchoCanceller3Config(), 16000, 1, 1);
+    audio::AudioBuffer frame(16000, 1);
+    for (int i = 0; i < 10; ++i) {
+        aec.AnalyzeRender(frame);
+        aec.ProcessCapture(&frame, false);
+    }
+    // The microphone stops while playout goes on: the queue fills with render no capture hears.
+    aec.SetCaptureAudioState(1);
+    for (int i = 0; i < 150; ++i) aec.AnalyzeRender(frame);
+    ASSERT_EQ(aec.RenderQueueSizeForTest(), 100u);
+    lines.clear();
+    aec.AnalyzeRender(frame);
+    aec.ProcessCapture(&frame, false);
+    EXPECT_EQ(aec.RenderQueueSizeForTest(), 0u);
+    // Had the stale second reached the reset buffer, it would have overrun it at once.
+    const auto overruns = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("Overrun event") != std::string::npos;
+    });
+    EXPECT_EQ(overruns, 0);
+    // The canceller goes on taking fresh render.
+    for (int i = 0; i < 5; ++i) {
+        aec.AnalyzeRender(frame);
+        aec.ProcessCapture(&frame, false);
+    }
+    rtc::SetLogSink({});
+    EXPECT_EQ(aec.RenderQueueSizeForTest(), 0u);
+}
+
 }  // namespace
 }  // namespace zuv::aec3
