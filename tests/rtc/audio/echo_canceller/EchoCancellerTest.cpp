@@ -250,21 +250,10 @@ TEST(EchoCancellerFrameTest, CaptureStoppedRestartsAlignment)
     EXPECT_EQ(count("HandleCaptureStopped"), 0);
     aec.SetCaptureAudioState(1);
     aec.ProcessCapture(&frame, false);
-    rtc::SetLogSink({});
     EXPECT_EQ(count("HandleCaptureStopped"), 1);
-}
 
-TEST(EchoCancellerFrameTest, RenderQueuedWhileCaptureStoppedIsDropped)
-{
-    std::vector<std::string> lines;
-    rtc::SetLogSink([&](rtc::LogSeverity, const std::string& line) { lines.push_back(line); });
-    EchoCanceller3 aec(EchoCanceller3Config(), 16000, 1, 1);
-    audio::AudioBuffer frame(16000, 1);
-    for (int i = 0; i < 10; ++i) {
-        aec.AnalyzeRender(frame);
-        aec.ProcessCapture(&frame, false);
-    }
-    // The microphone stops while playout goes on: the queue fills with render no capture hears.
+    // Stopped again while playout goes on: the queue fills with render no capture hears, and
+    // the restart drops it; had that second reached the reset buffer, it would overrun it.
     aec.SetCaptureAudioState(1);
     for (int i = 0; i < 150; ++i) aec.AnalyzeRender(frame);
     ASSERT_EQ(aec.RenderQueueSizeForTest(), 100u);
@@ -272,12 +261,8 @@ TEST(EchoCancellerFrameTest, RenderQueuedWhileCaptureStoppedIsDropped)
     aec.AnalyzeRender(frame);
     aec.ProcessCapture(&frame, false);
     EXPECT_EQ(aec.RenderQueueSizeForTest(), 0u);
-    // Had the stale second reached the reset buffer, it would have overrun it at once.
-    const auto overruns = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
-        return l.find("Overrun event") != std::string::npos;
-    });
-    EXPECT_EQ(overruns, 0);
-    // The canceller goes on taking fresh render.
+    EXPECT_EQ(count("Overrun event"), 0);
+    // Fresh render is taken as before.
     for (int i = 0; i < 5; ++i) {
         aec.AnalyzeRender(frame);
         aec.ProcessCapture(&frame, false);
@@ -285,6 +270,7 @@ TEST(EchoCancellerFrameTest, RenderQueuedWhileCaptureStoppedIsDropped)
     rtc::SetLogSink({});
     EXPECT_EQ(aec.RenderQueueSizeForTest(), 0u);
 }
+
 
 }  // namespace
 }  // namespace zuv::aec3
