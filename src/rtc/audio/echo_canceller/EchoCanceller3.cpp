@@ -196,7 +196,14 @@ void EchoCanceller3::ProcessCapture(audio::AudioBuffer* capture, audio::AudioBuf
     }
     // Requests from other threads take effect here, between blocks.
     if (loudspeaker_route_pending_.exchange(false)) block_processor_->SetDeviceRoute(1);
-    if (capture_stopped_pending_.exchange(false)) block_processor_->HandleCaptureStopped();
+    if (capture_stopped_pending_.exchange(false)) {
+        // Render queued while the microphone was stopped (up to the queue's second, after which
+        // newer frames were refused) was never heard by this capture: drop it, or it lands in the
+        // freshly reset buffer ahead of the render the restarted microphone does hear.
+        while (render_transfer_queue_.Remove(&render_queue_output_frame_)) {
+        }
+        block_processor_->HandleCaptureStopped();
+    }
 
     api_call_metrics_.ReportCaptureCall();
     if (block_delay_buffer_) block_delay_buffer_->DelaySignal(capture);

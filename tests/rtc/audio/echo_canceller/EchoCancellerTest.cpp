@@ -250,9 +250,27 @@ TEST(EchoCancellerFrameTest, CaptureStoppedRestartsAlignment)
     EXPECT_EQ(count("HandleCaptureStopped"), 0);
     aec.SetCaptureAudioState(1);
     aec.ProcessCapture(&frame, false);
-    rtc::SetLogSink({});
     EXPECT_EQ(count("HandleCaptureStopped"), 1);
+
+    // Stopped again while playout goes on: the queue fills with render no capture hears, and
+    // the restart drops it; had that second reached the reset buffer, it would overrun it.
+    aec.SetCaptureAudioState(1);
+    for (int i = 0; i < 150; ++i) aec.AnalyzeRender(frame);
+    ASSERT_EQ(aec.RenderQueueSizeForTest(), 100u);
+    lines.clear();
+    aec.AnalyzeRender(frame);
+    aec.ProcessCapture(&frame, false);
+    EXPECT_EQ(aec.RenderQueueSizeForTest(), 0u);
+    EXPECT_EQ(count("Overrun event"), 0);
+    // Fresh render is taken as before.
+    for (int i = 0; i < 5; ++i) {
+        aec.AnalyzeRender(frame);
+        aec.ProcessCapture(&frame, false);
+    }
+    rtc::SetLogSink({});
+    EXPECT_EQ(aec.RenderQueueSizeForTest(), 0u);
 }
+
 
 }  // namespace
 }  // namespace zuv::aec3

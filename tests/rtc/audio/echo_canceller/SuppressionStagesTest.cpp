@@ -472,5 +472,59 @@ TEST(BlockProcessorTest, CaptureBeforeAnyRenderPassesUnchangedAndHistogramsStart
     EXPECT_EQ(rtc::metrics::NumEvents("WebRTC.Audio.EchoCanceller.RenderUnderruns", 0), 1);
 }
 
+TEST(BlockProcessorTest, OverrunCountsSkippedBlocksAndExternalDelayWaitsForItsReport)
+{
+    std::vector<std::string> lines;
+    rtc::SetLogSink([&](rtc::LogSeverity, const std::string& line) { lines.push_back(line); });
+    Block render(1, 1), capture(1, 1);
+    const auto fill = [](Block* block, int seed) {
+        for (size_t i = 0; i < kBlockSize; ++i)
+            block->begin(0, 0)[i] = 3000.f * std::sin(0.37f * float(seed * int(kBlockSize) + int(i)));
+    };
+    {
+        auto processor = BlockProcessor::Create(EchoCanceller3Config(), 16000, 1, 1);
+        for (int b = 0; b < 3; ++b) processor->ProcessCapture(false, false, nullptr, &capture);
+        processor->BufferRender(render);
+        processor->ProcessCapture(false, false, nullptr, &capture);
+        processor->ProcessCapture(false, false, nullptr, &capture);
+        // Render with no capture until the buffer overruns.
+        lines.clear();
+        for (int b = 0;
+             b < 1000 && std::count(lines.begin(), lines.end(), "Overrun event. Reset buffer delays.") == 0;
+             ++b)
+            processor->BufferRender(render);
+        lines.clear();
+        processor->ProcessCapture(false, false, nullptr, &capture);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Reset due to render buffer overrun at block  6"),
+                  1);
+        lines.clear();
+        processor->BufferRender(render);
+        processor->ProcessCapture(false, false, nullptr, &capture);
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l) { return l.rfind("Reset due to", 0) == 0; }),
+                  0);
+    }
+    rtc::SetLogSink({});
+    // With the external delay, the echo remover waits for the first reported delay.
+    EchoCanceller3Config config;
+    config.delay.use_external_delay_estimator = true;
+    auto processor = BlockProcessor::Create(config, 16000, 1, 1);
+    bool changed = false;
+    for (int b = 0; b < 400; ++b) {
+        if (b == 200) processor->SetAudioBufferDelay(40);
+        fill(&render, b);
+        fill(&capture, b + 7);
+        const Block input = capture;
+        processor->BufferRender(render);
+        processor->ProcessCapture(false, false, nullptr, &capture);
+        const bool same = std::equal(capture.begin(0, 0), capture.end(0, 0), input.begin(0, 0));
+        if (b < 200) {
+            ASSERT_TRUE(same) << b;
+        }
+        changed = changed || !same;
+    }
+    EXPECT_TRUE(changed);
+}
+
 }  // namespace
 }  // namespace zuv::aec3

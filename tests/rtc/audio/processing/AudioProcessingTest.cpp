@@ -408,6 +408,59 @@ TEST(AudioProcessingModuleTest, RenderedSpeechReturningToTheMicrophoneIsCancelle
     EXPECT_NEAR(stats.delay_ms, 40, 20);
 }
 
+// A device change mid-call (a stereo microphone, a stereo playout, a microphone stopped while
+// playout goes on) gives the module a new format or a gap; the echo is cancelled again after it.
+TEST(AudioProcessingModuleTest, EchoIsCancelledAgainAfterADeviceChangeMidCall)
+{
+    const auto& speech = SpeechFixture();
+    std::vector<std::int16_t> render;
+    for (int i = 0; i < 3; ++i) render.insert(render.end(), speech.begin(), speech.end());
+    const size_t delay = 48 * 40;
+    std::vector<std::int16_t> mic(render.size(), 0);
+    for (size_t i = delay; i < mic.size(); ++i) mic[i] = static_cast<std::int16_t>(render[i - delay] / 4);
+    const size_t frames = mic.size() / kFrame, switch_at = frames / 3;
+    struct Case {
+        const char* name;
+        int capture_channels, render_channels;  // after the switch
+        size_t capture_gap;                     // frames of playout with the microphone stopped
+    };
+    for (const Case c : {Case{"stereo microphone", 2, 1, 0}, Case{"stereo playout", 1, 2, 0},
+                         Case{"microphone restarted", 1, 1, 150}}) {
+        SCOPED_TRACE(c.name);
+        AudioProcessingImpl apm(Only(true, false, false));
+        AudioProcessingConfig config = apm.GetConfig();
+        config.echo_canceller = true;
+        apm.ApplyConfig(config);
+        const auto spread = [](const std::vector<std::int16_t>& x, size_t f, int channels) {
+            AudioFrame frame = Frame(x, f);
+            if (channels == 1) return frame;
+            AudioFrame wide = Frame({}, 0, kRate, channels);
+            for (size_t i = 0; i < kFrame; ++i)
+                for (int ch = 0; ch < channels; ++ch) wide.samples[i * channels + ch] = frame.samples[i];
+            return wide;
+        };
+        std::vector<std::int16_t> out;
+        for (size_t f = 0; f < frames; ++f) {
+            const bool after = f >= switch_at;
+            if (f == switch_at && c.capture_gap) apm.SetCaptureAudioState(1);
+            const bool stopped = after && f < switch_at + c.capture_gap;
+            ASSERT_EQ(apm.ProcessReverseStream(spread(render, f, after ? c.render_channels : 1)), 0);
+            AudioFrame m = spread(mic, f, after ? c.capture_channels : 1);
+            if (!stopped) {
+                apm.set_stream_delay_ms(40);
+                ASSERT_EQ(apm.ProcessStream(m), 0);
+            }
+            for (size_t i = 0; i < kFrame; ++i)
+                out.push_back(stopped ? mic[f * kFrame + i] : m.samples[i * m.channels]);
+        }
+        const size_t tail = speech.size();
+        const double erle =
+            Db(Rms(mic.data() + mic.size() - tail, tail) / Rms(out.data() + out.size() - tail, tail));
+        RecordProperty(std::string("erle_db ") + c.name, std::to_string(erle));
+        EXPECT_GT(erle, 15.0);
+    }
+}
+
 // The canceller takes its plain defaults whatever the playout's channel count; its set-up
 // specific (multi-channel) tuning only when the module is asked for it, and a change of that
 // switch makes a new canceller.
