@@ -314,6 +314,8 @@ TEST(PathEffects, FigureVertexCounts)
         {"rect", false, false, 4, [](PathEffects& p) { p.rect(0, 0, 5, 0, 5, 5, 0, 5, kRed); }},
         {"point", false, false, 4, [](PathEffects& p) { p.point(10, 10, 4); }},
         {"circle of radius 0", false, false, 0, [](PathEffects& p) { p.circle(10, 10, 0, 1); }},
+        // A peer's eraser width as the cursor's outline: a point per pixel of the octant.
+        {"circle past any view", false, false, 0, [](PathEffects& p) { p.circle(10, 10, 1 << 20, 1); }},
     };
     for (const Case& c : cases) {
         Paths paths;
