@@ -528,6 +528,29 @@ TEST(PathEffects, BoundsOnlyGrow)
     EXPECT_EQ(kept.right, big.right);
 }
 
+// A peer's width or fringe past the int range: the bound is the stroke's scissor, so it must
+// still cover the stroke (an empty one left the stroke undrawn).
+TEST(PathEffects, BoundOfAFarWidthCoversTheStroke)
+{
+    const struct {
+        float width, fringe;
+    } cases[] = {{1e10f, 1}, {3e38f, 1}, {4, 1e10f}};
+    for (const auto& c : cases) {
+        Paths paths;
+        paths.config.width = c.width;
+        paths.config.fringeWidth = c.fringe;
+        auto p = paths.make();
+        p->moveTo(100, 100, 0);
+        p->quadTo(200, 100, 0, false);
+        p->quadTo(300, 150, 0, true);
+        const geom::Rect b = paths.mesh(p->getEntity())->getBound();
+        EXPECT_LE(b.left, 100) << c.width << " " << c.fringe;
+        EXPECT_LE(b.top, 100) << c.width << " " << c.fringe;
+        EXPECT_GE(b.right, 300) << c.width << " " << c.fringe;
+        EXPECT_GE(b.bottom, 150) << c.width << " " << c.fringe;
+    }
+}
+
 TEST(PathEffects, ConfigurationChangesApplyToLaterGeometry)
 {
     Paths paths;

@@ -35,7 +35,9 @@ glm::vec2 apply(const glm::mat3& m, const glm::vec3& p)
 // Truncated margin box around a point, as the mesh bounds take it.
 int margin(float width, float fringe)
 {
-    return static_cast<int>(width / 2.0f + fringe + 10.0f);
+    // Saturated: a peer's width past the int range turned the margin negative, and the stroke's
+    // bound (its scissor) came out empty, so the stroke was not drawn.
+    return gfx::saturateCoordinate(width / 2.0f + fringe + 10.0f);
 }
 
 // Pieces of an explicit cubic: one per step along its control polygon, at most this many, as
