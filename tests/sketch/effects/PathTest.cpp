@@ -314,6 +314,8 @@ TEST(PathEffects, FigureVertexCounts)
         {"rect", false, false, 4, [](PathEffects& p) { p.rect(0, 0, 5, 0, 5, 5, 0, 5, kRed); }},
         {"point", false, false, 4, [](PathEffects& p) { p.point(10, 10, 4); }},
         {"circle of radius 0", false, false, 0, [](PathEffects& p) { p.circle(10, 10, 0, 1); }},
+        // A peer's eraser width as the cursor's outline: a point per pixel of the octant.
+        {"circle past any view", false, false, 0, [](PathEffects& p) { p.circle(10, 10, 1 << 20, 1); }},
     };
     for (const Case& c : cases) {
         Paths paths;
@@ -524,6 +526,29 @@ TEST(PathEffects, BoundsOnlyGrow)
     const geom::Rect kept = paths.mesh(p->getEntity())->getBound();
     EXPECT_EQ(kept.left, big.left);
     EXPECT_EQ(kept.right, big.right);
+}
+
+// A peer's width or fringe past the int range: the bound is the stroke's scissor, so it must
+// still cover the stroke (an empty one left the stroke undrawn).
+TEST(PathEffects, BoundOfAFarWidthCoversTheStroke)
+{
+    const struct {
+        float width, fringe;
+    } cases[] = {{1e10f, 1}, {3e38f, 1}, {4, 1e10f}};
+    for (const auto& c : cases) {
+        Paths paths;
+        paths.config.width = c.width;
+        paths.config.fringeWidth = c.fringe;
+        auto p = paths.make();
+        p->moveTo(100, 100, 0);
+        p->quadTo(200, 100, 0, false);
+        p->quadTo(300, 150, 0, true);
+        const geom::Rect b = paths.mesh(p->getEntity())->getBound();
+        EXPECT_LE(b.left, 100) << c.width << " " << c.fringe;
+        EXPECT_LE(b.top, 100) << c.width << " " << c.fringe;
+        EXPECT_GE(b.right, 300) << c.width << " " << c.fringe;
+        EXPECT_GE(b.bottom, 150) << c.width << " " << c.fringe;
+    }
 }
 
 TEST(PathEffects, ConfigurationChangesApplyToLaterGeometry)

@@ -35,12 +35,16 @@ glm::vec2 apply(const glm::mat3& m, const glm::vec3& p)
 // Truncated margin box around a point, as the mesh bounds take it.
 int margin(float width, float fringe)
 {
-    return static_cast<int>(width / 2.0f + fringe + 10.0f);
+    // Saturated: a peer's width past the int range turned the margin negative, and the stroke's
+    // bound (its scissor) came out empty, so the stroke was not drawn.
+    return gfx::saturateCoordinate(width / 2.0f + fringe + 10.0f);
 }
 
 // Pieces of an explicit cubic: one per step along its control polygon, at most this many, as
 // the smoothing modes are bounded per segment (a peer's curve costs a bounded amount of work).
 constexpr int kMaxExplicitCubicPieces = 256;
+// Around a cursor on the view, a ring of larger radius lies off views up to 11585 pixels a side.
+constexpr int kMaxCircleRadius = 16384;
 
 // Pieces of a smoothed cubic segment: at most 10, even.
 int cubicPieces(int steps)
@@ -1078,6 +1082,9 @@ void PathEffects::rect2(float x1, float y1, float x2, float y2, float x3, float 
 
 void PathEffects::circle(int cx, int cy, int radius, float width)
 {
+    // The outline has a point per pixel of its octant: a peer's eraser width of a million canvas
+    // widths asked for gigabytes. A ring this far out lies off any view around its centre.
+    if (radius > kMaxCircleRadius) return;
     std::vector<glm::ivec2> octant;
     int x = 0, y = radius, d = 3 - 2 * radius;
     while (x < y) {
