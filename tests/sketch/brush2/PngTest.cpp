@@ -25,7 +25,7 @@ public:
                        std::function<void(bool, std::string)> callback) override
     {
         captures.push_back({path, x, y, w, h});
-        callback(true, path);
+        callback(path != failing, path);
     }
     bool isBusy() override { return false; }
     bool isPickColoring() override { return false; }
@@ -39,6 +39,7 @@ public:
         return 0;
     }
     std::vector<Capture> captures;
+    std::string failing;  // the capture of this path fails
     std::vector<std::string> merged;
     int mergeRows = 0, mergeColumns = 0;
     std::string mergedTo;
@@ -121,6 +122,28 @@ TEST(PngExport, TilesOneRequestPerFrameAndMergeOrder)
     EXPECT_EQ(shot->mergedTo, "out.png");
     ASSERT_EQ(results.size(), 1u);
     EXPECT_TRUE(results[0].first);
+}
+
+// A tile that fails, first, in the middle or last, fails the export: the merge would join whatever
+// file lies under its name (an older export's) and report the page as saved.
+TEST(PngExport, AFailedTileFailsTheExport)
+{
+    for (const char* failing : {"./brush_1.png", "./brush_5.png", "./brush_6.png"}) {
+        SCOPED_TRACE(failing);
+        Exporter e;
+        e.shot->failing = failing;
+        onRender([&] {
+            Scene* page = e.v.getPage(1);
+            page->addShape(std::make_shared<BoxShape>(page->getLocalContext(), region(-200, -100, 1100, 400)),
+                           true);
+            e.v.savePng(1, 2, "out.png", 0, 0, e.record);
+            for (int frame = 0; frame < 7; ++frame) e.v.update();
+        });
+        EXPECT_EQ(e.shot->captures.size(), 6u);
+        EXPECT_TRUE(e.shot->merged.empty());
+        ASSERT_EQ(e.results.size(), 1u);
+        EXPECT_FALSE(e.results[0].first);
+    }
 }
 
 TEST(PngExport, RefusalsAnswerAtOnce)
