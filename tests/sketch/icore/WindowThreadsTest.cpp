@@ -5,22 +5,10 @@
 #include <atomic>
 #include <thread>
 
-#include "icore/Window.h"
-
-namespace {
-class PlainWindow : public gfx::IWindow {
-public:
-    void* getWindowId() override { return nullptr; }
-    int getWidth() override { return 640; }
-    int getHeight() override { return 480; }
-    float getHiDpiRatio() override { return 1; }
-    bool getVisible() override { return true; }
-    void setVisible(bool) override {}
-};
-}  // namespace
+#include "../fakes/CursorWindow.h"
 
 TEST(WindowThreads, ListenersAddedWhileTheHostCallsThem) {
-    PlainWindow window;
+    test::CursorWindow window;
     std::atomic<int> calls{0};
     std::atomic<bool> bound{false};
     constexpr int kBindings = 2000;
