@@ -137,6 +137,9 @@ BrushView::~BrushView()
         ProtoEventHelper::getInstance()->toProtoEvent(&offline, &message, true);
         send(m_businessId, "", &message);
     }
+    // Captures still waiting for a frame never get one: their callers hear so now, not never.
+    for (OffScreenBean& bean : std::exchange(m_offScreenBeans, {}))
+        if (bean.callback) bean.callback(false, bean.path);
     std::lock_guard lock(m_mutex);
     for (auto& [id, p] : properties) delete p;
     properties.clear();

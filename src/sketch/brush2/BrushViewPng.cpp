@@ -1,4 +1,6 @@
+#include <atomic>
 #include <cstdio>
+#include <memory>
 
 #include "brush2/BrushView.h"
 #include "brush2/Scene.h"
@@ -56,6 +58,9 @@ void BrushView::savePng(int pageNo, int type, std::string path, int width, int h
     const float W = m_viewWidth, H = m_viewHeight;
     const std::string& temp = BrushFileManager::getInstance()->getTempDir();
     std::vector<std::string> names(9);
+    // A tile that failed leaves its file missing or an older export's in its place: the merge
+    // would join that and report the page as saved.
+    auto tileFailed = std::make_shared<std::atomic<bool>>(false);
     bool any = false;
     for (int i = 1; i <= 9; ++i) {
         const int r = (i - 1) / 3, c = (i - 1) % 3;
@@ -81,10 +86,11 @@ void BrushView::savePng(int pageNo, int type, std::string path, int width, int h
         any = true;
         m_offScreenBeans.push_back({page->getSceneId(), name, static_cast<int>(left - cell.x),
                                     static_cast<int>(top - cell.y), tw, th, 1, 2,
-                                    [](bool ok, std::string text) {
-                                        if (!ok)
-                                            BrushLog::e(kTag, "BrushView::savePng error errorCode = %s",
-                                                        text.c_str());
+                                    [tileFailed](bool ok, std::string text) {
+                                        if (ok) return;
+                                        *tileFailed = true;
+                                        BrushLog::e(kTag, "BrushView::savePng error errorCode = %s",
+                                                    text.c_str());
                                     },
                                     i});
     }
@@ -96,9 +102,10 @@ void BrushView::savePng(int pageNo, int type, std::string path, int width, int h
     // Runs on the io thread: it reaches the screenshot object through the slot, never the view's
     // pointer, since the view may replace the object meanwhile.
     std::shared_ptr<ScreenShotSlot> slot = m_screenShotSlot;
-    m_offScreenBeans.back().callback = [slot, callback, path, names](bool ok, std::string text) {
-        if (!ok) {
-            if (callback) callback(false, text);
+    m_offScreenBeans.back().callback = [slot, callback, path, names, tileFailed](bool ok, std::string text) {
+        if (!ok || *tileFailed) {
+            BrushLog::e(kTag, "BrushView::savePng %s not merged: a tile failed", path.c_str());
+            if (callback) callback(false, ok ? path : text);
             return;
         }
         BrushLog::w(kTag, "mergePng start");

@@ -5,7 +5,14 @@ namespace gfx {
 void IWindow::onFrame(int, int, int, int, void*) {}
 
 void IWindow::addSizeChangeListener(WindowListener l) {
-    if (l) m_sizeListeners.push_back(std::move(l));
+    if (!l) return;
+    std::lock_guard lock(m_sizeMutex);
+    m_sizeListeners.push_back(std::move(l));
+}
+
+void IWindow::cleanSizeChangeListener() {
+    std::lock_guard lock(m_sizeMutex);
+    m_sizeListeners.clear();
 }
 
 void IWindow::addCloseListener(WindowListener l) {
@@ -21,7 +28,14 @@ void IWindow::addFocusChangeListener(FlagListener l) {
 }
 
 void IWindow::onSizeChange() {
-    for (auto& l : m_sizeListeners) l(this);
+    // Called outside the lock: a listener takes the render context's lock, which the binding
+    // holds while it adds its listener.
+    std::vector<WindowListener> listeners;
+    {
+        std::lock_guard lock(m_sizeMutex);
+        listeners = m_sizeListeners;
+    }
+    for (auto& l : listeners) l(this);
 }
 
 }  // namespace gfx

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <vector>
 
 namespace Brush2 {
@@ -44,7 +45,7 @@ public:
     void addCloseListener(WindowListener l);
     void addHideListener(FlagListener l);
     void addFocusChangeListener(FlagListener l);
-    void cleanSizeChangeListener() { m_sizeListeners.clear(); }
+    void cleanSizeChangeListener();
     void cleanCloseListener() { m_closeListeners.clear(); }
     void cleanHideListener() { m_hideListeners.clear(); }
     void cleanFocusChangeListener() { m_focusListeners.clear(); }
@@ -53,6 +54,9 @@ public:
 protected:
     int m_transparentMode = 0;
     std::vector<WindowListener> m_closeListeners;
+    // The render thread adds the view's listener as it binds while the host's thread may be
+    // calling them (the end of a live resize).
+    std::mutex m_sizeMutex;
     std::vector<WindowListener> m_sizeListeners;
     std::vector<FlagListener> m_hideListeners;
     std::vector<FlagListener> m_focusListeners;

@@ -25,7 +25,7 @@ public:
                        std::function<void(bool, std::string)> callback) override
     {
         captures.push_back({path, x, y, w, h});
-        callback(true, path);
+        callback(path != failing, path);
     }
     bool isBusy() override { return false; }
     bool isPickColoring() override { return false; }
@@ -39,6 +39,7 @@ public:
         return 0;
     }
     std::vector<Capture> captures;
+    std::string failing;  // the capture of this path fails
     std::vector<std::string> merged;
     int mergeRows = 0, mergeColumns = 0;
     std::string mergedTo;
@@ -75,13 +76,14 @@ struct Exporter {
         BrushFileManager::getInstance()->setTempDir(".");
         onRender([this] { v.setGraphicsBuilder(new ShotBuilder(shot)); });
     }
-    Boards boards{false};
-    BrushView& v = *boards.a;
-    FakeShot* shot = new FakeShot();
+    // Made before the boards and gone after them: a board that ends answers what it still owes.
     std::vector<std::pair<bool, std::string>> results;
     std::function<void(bool, std::string)> record = [this](bool ok, std::string text) {
         results.push_back({ok, text});
     };
+    Boards boards{false};
+    BrushView& v = *boards.a;
+    FakeShot* shot = new FakeShot();
 };
 
 }  // namespace
@@ -121,6 +123,28 @@ TEST(PngExport, TilesOneRequestPerFrameAndMergeOrder)
     EXPECT_EQ(shot->mergedTo, "out.png");
     ASSERT_EQ(results.size(), 1u);
     EXPECT_TRUE(results[0].first);
+}
+
+// A tile that fails, first, in the middle or last, fails the export: the merge would join whatever
+// file lies under its name (an older export's) and report the page as saved.
+TEST(PngExport, AFailedTileFailsTheExport)
+{
+    for (const char* failing : {"./brush_1.png", "./brush_5.png", "./brush_6.png"}) {
+        SCOPED_TRACE(failing);
+        Exporter e;
+        e.shot->failing = failing;
+        onRender([&] {
+            Scene* page = e.v.getPage(1);
+            page->addShape(std::make_shared<BoxShape>(page->getLocalContext(), region(-200, -100, 1100, 400)),
+                           true);
+            e.v.savePng(1, 2, "out.png", 0, 0, e.record);
+            for (int frame = 0; frame < 7; ++frame) e.v.update();
+        });
+        EXPECT_EQ(e.shot->captures.size(), 6u);
+        EXPECT_TRUE(e.shot->merged.empty());
+        ASSERT_EQ(e.results.size(), 1u);
+        EXPECT_FALSE(e.results[0].first);
+    }
 }
 
 TEST(PngExport, RefusalsAnswerAtOnce)
@@ -204,6 +228,33 @@ TEST(PngExport, AnEmptiedBoardFailsTheCapturesItOwed)
     });
     EXPECT_TRUE(e.shot->captures.empty());
     EXPECT_EQ(e.results, (std::vector<std::pair<bool, std::string>>{{false, "first.png"}, {false, "second.png"}}));
+}
+
+// A board that ends while captures wait never draws the frames they wait for: they fail as it goes,
+// a page export with all its tiles as one failure.
+TEST(PngExport, AnEndedBoardFailsTheCapturesItOwed)
+{
+    Boards boards(false);
+    BrushFileManager::getInstance()->setTempDir(".");
+    std::vector<std::pair<bool, std::string>> results;
+    auto record = [&](bool ok, std::string text) { results.push_back({ok, text}); };
+    auto* shot = new FakeShot();
+    std::shared_ptr<BrushView> board = test::makeBoard("uuid-ended", 7, false, 1000, 500);
+    ASSERT_NE(board, nullptr);
+    onRender([&] {
+        board->setGraphicsBuilder(new ShotBuilder(shot));
+        Scene* page = board->getPage(1);
+        page->addShape(std::make_shared<BoxShape>(page->getLocalContext(), region(-200, -100, 1100, 400)), true);
+        board->savePng(1, 0, "one.png", 1000, 500, record);
+        board->savePng(1, 2, "tiled.png", 0, 0, record);
+        ASSERT_EQ(board->getOffScreenBeans().size(), 7u);
+        board.reset();
+        SceneManager::getInstance()->destroyBrushView(7);
+    });
+    test::drain();
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0], (std::pair<bool, std::string>{false, "one.png"}));
+    EXPECT_FALSE(results[1].first);
 }
 
 namespace {

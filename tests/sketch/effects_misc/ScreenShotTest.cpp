@@ -207,6 +207,33 @@ TEST_F(ScreenShotTest, TwoCapturesStayPendingUntilBothArrive)
     EXPECT_EQ(out.count(), 2u);
 }
 
+// A read-back the world drops unanswered (its window unbound first) fails its capture: counted
+// for good, it would keep the view waiting on isBusy and the caller would never hear back. One
+// dropped after the object went does nothing, as pixels arriving then do.
+TEST_F(ScreenShotTest, ADroppedReadBackFailsItsCapture)
+{
+    ScreenShot shot(&world);
+    Outcome out;
+    shot.captureScreen(file("dropped.png"), 0, 0, 2, 2, gfx::LAYER_MAIN, 1, out.callback(&shot));
+    shot.captureScreen(file("kept.png"), 0, 0, 2, 2, gfx::LAYER_MAIN, 1, out.callback(&shot));
+    ASSERT_EQ(world.requests.size(), 2u);
+    world.requests.erase(world.requests.begin());
+    EXPECT_TRUE(shot.isPickColoring());
+    ASSERT_EQ(out.count(), 1u);
+    EXPECT_EQ(out.calls[0], std::make_pair(false, std::string("pick color dropped")));
+    std::vector<uint8_t> buffer = rowsAndColumns(2, 2);
+    world.answer(0, &buffer, 2, 2);
+    ASSERT_TRUE(eventually([&] { return !shot.isBusy(); }));
+    EXPECT_EQ(out.count(), 2u);
+    EXPECT_FALSE(fs::exists(file("dropped.png")));
+
+    auto* gone = new ScreenShot(&world);
+    gone->captureScreen(file("late.png"), 0, 0, 2, 2, gfx::LAYER_MAIN, 1, out.callback(nullptr));
+    delete gone;
+    world.requests.clear();
+    EXPECT_EQ(out.count(), 2u);
+}
+
 // The render thread keeps asking isBusy while the worker finishes saves: the counters are the
 // only thing the two threads share (run under the sanitizers).
 TEST_F(ScreenShotTest, BusyHoldsAcrossTheThreadsForEveryCaptureInFlight)

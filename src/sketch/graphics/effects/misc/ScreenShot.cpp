@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <vector>
 
 #include "graphics/engine/gfx/World.h"
@@ -36,13 +37,31 @@ void ScreenShot::doCaptureScreen(const std::string& path, int32_t x, int32_t y, 
     Brush2::BrushLog::w(kTag, "screenshot pickColorCallback start");
     m_counters->capture.fetch_add(1);
     std::weak_ptr<Counters> weak = m_counters;
+    auto pending = std::make_shared<Pending>(weak, callback);
     m_world->shotscreen(
         x, y, width, height,
-        [weak, path, width, height, level, callback](gfx::PickColorResult result) {
+        [weak, pending, path, width, height, level, callback](gfx::PickColorResult result) {
+            pending->answered = true;
             if (std::shared_ptr<Counters> counters = weak.lock())
                 onPixels(counters, result, path, width, height, level, callback);
         },
         layer);
+}
+
+ScreenShot::Pending::~Pending()
+{
+    // A read-back dropped unanswered (the window unbound first) would keep the capture counted
+    // for good: the view would wait on isBusy for ever and the caller never hear back.
+    if (answered) return;
+    std::shared_ptr<Counters> counters = weak.lock();
+    if (!counters) return;
+    counters->capture.fetch_sub(1);
+    Brush2::BrushLog::e(kTag, "screenshot read-back dropped");
+    try {
+        if (callback) callback(false, "pick color dropped");
+    } catch (const std::exception& ex) {
+        Brush2::BrushLog::e(kTag, "screenshot callback threw: %s", ex.what());
+    }
 }
 
 void ScreenShot::onPixels(const std::shared_ptr<Counters>& counters, const gfx::PickColorResult& result,

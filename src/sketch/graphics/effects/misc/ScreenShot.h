@@ -48,6 +48,16 @@ private:
         std::atomic<int32_t> saving{0};
         std::atomic<int32_t> capture{0};
     };
+    // Shared by the copies of one read-back handler: answers the capture as failed when the
+    // handler goes without having been called.
+    struct Pending {
+        Pending(std::weak_ptr<Counters> weak, std::function<void(bool, std::string)> callback)
+            : weak(std::move(weak)), callback(std::move(callback)) {}
+        ~Pending();
+        std::weak_ptr<Counters> weak;
+        std::function<void(bool, std::string)> callback;
+        bool answered = false;
+    };
     void doCaptureScreen(const std::string& path, int32_t x, int32_t y, int32_t width, int32_t height,
                          gfx::LayerType layer, CompressionLevel level,
                          const std::function<void(bool, std::string)>& callback);
