@@ -466,6 +466,94 @@ TEST_F(ConferenceFixture, ChatMuteIsScopedToTheBreakoutRoomAndLockFailuresAreSho
     EXPECT_FALSE(cm->isLocalFreeLayout());
 }
 
+namespace {
+
+// A participants controller that refuses every moderation request and notes what it was asked.
+struct RefusingModeration : FakeParticipants {
+    explicit RefusingModeration(CallLog& log) : FakeParticipants(log), m_calls(log) {}
+    ZUVSDK::SDKError note(const std::string& call)
+    {
+        m_calls.add(call);
+        return ZUVSDK::SDKERR_NO_PERMISSION;
+    }
+    ZUVSDK::SDKError downstage(const wchar_t* id, bool on) override
+    {
+        return note("downstage(" + u8(id) + "," + std::to_string(on) + ")");
+    }
+    ZUVSDK::SDKError downstageAll() override { return note("downstageAll"); }
+    ZUVSDK::SDKError authorize(const wchar_t* id, bool on) override
+    {
+        return note("authorize(" + u8(id) + "," + std::to_string(on) + ")");
+    }
+    ZUVSDK::SDKError reward(const wchar_t* id, int value) override
+    {
+        return note("reward(" + u8(id) + "," + std::to_string(value) + ")");
+    }
+    ZUVSDK::SDKError makeHost(const wchar_t* id) override { return note("makeHost(" + u8(id) + ")"); }
+    ZUVSDK::SDKError reclaimHost() override { return note("reclaimHost"); }
+    ZUVSDK::SDKError changeUserName(const wchar_t* id, const wchar_t* name, bool flag) override
+    {
+        return note("changeUserName(" + u8(id) + "," + u8(name) + "," + std::to_string(flag) + ")");
+    }
+    ZUVSDK::SDKError getParticipantsData(const wchar_t* request) override
+    {
+        return note("getParticipantsData(" + u8(request) + ")");
+    }
+
+private:
+    CallLog& m_calls;
+};
+
+}  // namespace
+
+TEST_F(ConferenceFixture, ModerationGoesOutAsAskedAndAnswersOnlyThatItWasSent)
+{
+    RefusingModeration moderation(log);
+    moderation.selfId = L"me-pc";
+    moderation.add(L"me-pc", L"Me", true);
+    meeting.participants = &moderation;
+    initWith(&meeting);
+    const QString bob = QStringLiteral("bob-pc");
+    const struct {
+        const char* name;
+        std::function<int()> run;  // 1 or 0 for a sent flag, -1 for an operation without an answer
+        const char* sent;
+    } cases[] = {
+        {"downstage", [&] { return int(cm->downstage(bob, false)); }, "downstage(bob-pc,0)"},
+        {"downstageAll", [&] { return int(cm->downstageAll()); }, "downstageAll"},
+        {"authorize", [&] { return int(cm->authorize(bob, true)); }, "authorize(bob-pc,1)"},
+        {"reward", [&] { return int(cm->reward(bob, 3)); }, "reward(bob-pc,3)"},
+        {"changeHost", [&] { return cm->changeHost(L"bob-pc"), -1; }, "makeHost(bob-pc)"},
+        {"reclaimHost", [&] { return cm->reclaimHost(), -1; }, "reclaimHost"},
+        {"changeNickName", [&] { return cm->changeNickName(L"bob-pc", L"Robert"), -1; },
+         "changeUserName(bob-pc,Robert,0)"},
+        {"listParticipant", [&] { return cm->listParticipant(QStringLiteral("{\"page\":2}")), -1; },
+         "getParticipantsData({\"page\":2})"},
+    };
+    for (const auto& c : cases) {
+        const int answer = c.run();
+        if (answer >= 0) {
+            EXPECT_EQ(answer, 1) << c.name << ": the refusal arrives as an event, not here";
+        }
+        EXPECT_EQ(log.take(), std::vector<std::string>{c.sent}) << c.name;
+    }
+
+    // Without the controller nothing goes out, the flags say so, and the host changes are still logged.
+    meeting.participants = nullptr;
+    initWith(&meeting);
+    for (const auto& c : cases) {
+        const int answer = c.run();
+        if (answer >= 0) {
+            EXPECT_EQ(answer, 0) << c.name;
+        }
+        EXPECT_TRUE(log.take().empty()) << c.name;
+    }
+    EXPECT_NE(logService.all().find("[changeHost],new host:bob-pc"), std::string::npos);
+    EXPECT_NE(logService.all().find("[reclaimHost],reclaim host"), std::string::npos);
+    meeting.participants = &participants;
+    initWith(&meeting);
+}
+
 TEST_F(ConferenceFixture, GroupInvitationNeverCarriesTheAttendeeKeyInClear)
 {
     const QString md5abc = QStringLiteral("900150983cd24fb0d6963f7d28e17f72");
