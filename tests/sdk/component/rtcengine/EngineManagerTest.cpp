@@ -157,6 +157,24 @@ TEST_F(EngineManagerTest, NewEngineWhileOneIsHeldEndsTheOldOneFirst)
     EXPECT_EQ(manager->currentEngine(), nullptr);
 }
 
+// The main canvas lives with the meeting window, not with an engine: each engine made after it was
+// stored (the next meeting's too) draws into it, and none once it went.
+TEST_F(EngineManagerTest, EveryEngineMadeAfterTheMainCanvasWasStoredGetsIt)
+{
+    struct Canvas : zuv::rtc::engine::IMainVideoCanvas {
+        void setScale(double) override {}
+    } canvas;
+    manager->setMainCanvas(&canvas);
+    for (int meeting = 0; meeting < 2; ++meeting) {
+        manager->newEngine();
+        EXPECT_EQ(engines->last->mainCanvas(), &canvas) << "meeting " << meeting;
+        manager->releaseEngine(engines->last.get());
+    }
+    manager->setMainCanvas(nullptr);
+    manager->newEngine();
+    EXPECT_EQ(engines->last->mainCanvas(), nullptr);
+}
+
 TEST_F(EngineManagerTest, RemovedDisplayStopsTheShareOfTheCurrentEngineOnly)
 {
     // No engine: the removal is only logged.

@@ -895,6 +895,36 @@ TEST_F(LocalStreamTest, AWhiteboardWindowStreamIsToldStartedOnceItsPublicationEx
     nextEngine();
 }
 
+// A connection error of the whiteboard's stream ends it (an unusable session keeps the stream's
+// record, any other error stops it whole) and says so, so the meeting can start it again.
+TEST_F(LocalStreamTest, AWhiteboardStreamEndedByItsConnectionsErrorIsToldStopped)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display (run inside scripts/test-env)";
+    join(true);
+    core->publishRefusals = 0;
+    QWindow window;
+    window.resize(320, 240);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.isExposed(); }));
+    auto* rtc = ZUVRTCManager::shareInstance();
+    for (const int type : {3001, 0}) {
+        SCOPED_TRACE(type);
+        handler.clear();
+        const std::size_t unpublished = only(core->calls(), "UnPublish").size();
+        onQueue([&] { engine->startWhiteboardStream(int(window.winId())); });
+        ASSERT_TRUE(waitFor("onLiveStreamStateChanged(1,0)"));
+        std::string board;
+        onQueue([&] { board = engine->whiteboardShareEntity().stream->streamId(); });
+        onQueue([&] { engine->conferenceClientDidPcChannelError({}, "pub-board", board, type); });
+        settle();
+        EXPECT_EQ(only(handler.events(), "onLiveStreamStateChanged"),
+                  (std::vector<std::string>{"onLiveStreamStateChanged(1,0)", "onLiveStreamStateChanged(0,0)"}));
+        EXPECT_EQ(only(core->calls(), "UnPublish").size(), unpublished + 1);
+        EXPECT_FALSE(rtc->whiteboardCapture()->isRunning());
+        onQueue([&] { EXPECT_FALSE(engine->isPublishWhiteboardShare()); });
+    }
+}
+
 TEST_F(LocalStreamTest, CamerasTakeTheEffectSwitchesNowAndLater)
 {
     join(true);

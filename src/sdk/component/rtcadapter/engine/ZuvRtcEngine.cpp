@@ -693,6 +693,10 @@ void ZuvRtcEngine::conferenceClientDidPcChannelError(Client, const std::string& 
             } else {
                 if (auto c = ZUVRTCManager::shareInstance()->whiteboardCapture()) c->stopCapture();
                 if (e.m_isPublishWhiteboardShare.exchange(false)) e.withdrawPublication(wb);
+                // Told stopped as it was told started: a meeting that still counted it sent would
+                // never start it again, and the live would lose the board for good.
+                if (auto* a = e.m_whiteboardAnnounced.exchange(false) ? e.adapter() : nullptr)
+                    a->onLiveStreamStateChanged(0, 0);
             }
             // With one connection for every local stream, its failure takes the others down too.
             const std::string key = e.recoveryKey(sessionId, streamId);
