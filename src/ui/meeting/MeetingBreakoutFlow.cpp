@@ -186,8 +186,9 @@ void MeetingBreakoutFlow::onRoomsStarted(int roomId, const QString& roomName, co
         m_boxKind = 0;
         dlg->setBreakoutDlgType(0);
         dlg->setInvitedToGroup(roomName);
+        const int session = m_session;
         const int result = runBox();
-        if (result < 0) return;
+        if (result < 0 || session != m_session) return;
         if (result != 1) {
             // Placed in the room but not gone in: the coordinator counted the start as entering it,
             // and the exit would count down and leave a room the user never joined.
@@ -212,7 +213,10 @@ void MeetingBreakoutFlow::onRoomsExited(int)
             m_boxKind = 2;
             dlg->setBreakoutDlgType(2);
             dlg->setAutoGoMainTime(seconds);
+            const int session = m_session;
             if (runBox() < 0) return;
+            // Rejoined meanwhile: the new session starts in the main session, nothing to leave.
+            if (session != m_session) return;
         }
         m_helper->inBreakoutRoom = false;
         m_road.leaveRoom();
@@ -224,6 +228,14 @@ void MeetingBreakoutFlow::onOwnRoleChanged()
 {
     closeBox();
     emit m_helper->SgnCloseBreakoutRoomDlg();
+}
+
+void MeetingBreakoutFlow::onRejoin()
+{
+    ++m_session;
+    m_roomsOpen = false;
+    dropPendingJoin();
+    closeBox();
 }
 
 void MeetingBreakoutFlow::onRoomsFinished(int)
@@ -259,7 +271,8 @@ void MeetingBreakoutFlow::onTimeUp()
 {
     m_boxKind = 3;
     box()->setBreakoutDlgType(3);
-    if (runBox() == 1) m_road.finishRooms();
+    const int session = m_session;
+    if (runBox() == 1 && session == m_session) m_road.finishRooms();
 }
 
 void MeetingBreakoutFlow::onContinued()

@@ -60,6 +60,9 @@ public:
     void onTimeUp();
     // Our own role changed: the room prompts of the old role go.
     void onOwnRoleChanged();
+    // The meeting is joined again: the new session says again where we are, so what the old one
+    // had under way (a placed join, an open question, the rooms' open state) goes.
+    void onRejoin();
     void onContinued();
     void onDelayed(int added, int remaining);
     void onRoomJoined(int roomId, const QString& roomName);
@@ -91,5 +94,6 @@ private:
     QTimer m_joinPause;
     int m_pendingRoom = 0;
     bool m_startJoinAsked = false;  // the start's join is asked and neither joined nor refused yet
+    int m_session = 0;  // counts rejoins: an answer from a box of an earlier session is not acted on
     int m_boxKind = -1;  // the question the reused box asks now: its Cancel means something only at time up
 };

@@ -451,6 +451,7 @@ void MeetingMainWindow::addLiveLinkJoinEvent(const QString& meetingId, const QSt
 void MeetingMainWindow::rejoinMeeting()
 {
     m_services->resetForRejoin();
+    if (m_pBreakoutFlow) m_pBreakoutFlow->onRejoin();
     if (m_pLeftPanelView) m_pLeftPanelView->reInit();
     if (m_pTitleBarView) {
         m_pTitleBarView->reInit();

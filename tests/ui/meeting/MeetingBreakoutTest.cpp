@@ -519,3 +519,62 @@ TEST_F(MeetingBreakoutTest, WindowClosedWhileTheInvitationIsOpenEndsTheFlow)
     QTest::qWait(50);
     EXPECT_TRUE(log.joined().isEmpty());
 }
+
+// The connection drops and the meeting is joined again: the rejoined session says again where the
+// user is. What the old one had under way goes with it: the placed join waiting for its pause, and
+// the answer of a box still open (the countdown does not leave, a declined invitation shows no
+// button, the host's time-up question finishes nothing); the rooms no longer count as open.
+TEST_F(MeetingBreakoutTest, ARejoinDropsWhatTheLastSessionHadUnderWay)
+{
+    const auto rejoin = [this] { window->onSlotMeetingStatusChanged(7, {}, 10); };
+    struct Case {
+        const char* name;
+        bool host, freeChoice;
+        std::function<void()> event;
+    };
+    const QList<Case> cases = {
+        {"placed join", false, false, [this] { emit helper->SgnBreakoutRoomStarted(3, "Room 3", "{}"); }},
+        {"invitation", false, true, [this] { emit helper->SgnBreakoutRoomStarted(3, "Room 3", "{}"); }},
+        {"countdown", false, false,
+         [this] {
+             helper->inBreakoutRoom = true;
+             emit helper->SgnBreakoutRoomExited(1);
+         }},
+        {"time up", true, false, [this] { emit helper->SgnBreakoutRoomTimeUp(); }},
+    };
+    for (const Case& c : cases) {
+        log.delay = 600000;
+        log.host = c.host;
+        log.joins.clear();
+        log.calls.clear();
+        log.boxes.clear();
+        build();
+        helper->freeChoice = c.freeChoice;
+        helper->autoGoMainTime = 60;
+        QList<bool> buttons;
+        QObject::connect(helper, &BreakoutCoordinator::SgnShowBreakoutRoomBtn, window,
+                         [&](bool show) { buttons << show; });
+        bool asked = false;
+        // The drop comes while the box is open; the box closes unanswered (or, at time up, confirmed).
+        log.answer = [&](BreakoutMessageBoxDlg*) {
+            asked = true;
+            rejoin();
+            return c.host ? 1 : 0;
+        };
+        c.event();
+        if (QString(c.name) == "placed join") {
+            ASSERT_TRUE(waitFor([&] { return window->breakoutFlow()->joinPending(); })) << c.name;
+            EXPECT_TRUE(window->breakoutFlow()->roomsOpen()) << c.name;
+            rejoin();
+        } else {
+            ASSERT_TRUE(waitFor([&] { return asked; })) << c.name;
+        }
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(window->breakoutFlow()->joinPending()) << c.name;
+        EXPECT_FALSE(window->breakoutFlow()->roomsOpen()) << c.name;
+        EXPECT_TRUE(log.joined().isEmpty()) << c.name;
+        EXPECT_FALSE(log.calls.contains("leave")) << c.name;
+        EXPECT_FALSE(log.calls.contains("finish")) << c.name;
+        EXPECT_TRUE(buttons.isEmpty()) << c.name;
+    }
+}
