@@ -120,6 +120,34 @@ TEST(Erasers, CuttingEraserSplitsAndUndoes)
     EXPECT_EQ(b.ids(), before);
 }
 
+// A cutting gesture whose release went to another tool (the pen chosen mid-drag) is ended by the
+// eraser's next press there: having cut nothing, it leaves no undo step, on either board.
+TEST(Erasers, ACutOffGestureThatCutNothingLeavesNoUndoStep)
+{
+    Board b(true);
+    b.stroke(kAcross);
+    const std::set<std::string> stroke = b.ids();
+    b.tool(1009, 0, 1);
+    b.stroke({{300, 100}, {300, 300}, {300, 300}});
+    const std::set<std::string> pieces = b.ids();
+    ASSERT_EQ(pieces.size(), 2u);
+    b.motion(2001, 900, 50);
+    b.motion(2002, 900, 60);
+    b.tool(1002);
+    b.motion(2003, 900, 60);
+    b.tool(1009, 0, 1);
+    b.stroke({{900, 50}, {900, 60}, {900, 60}});
+    EXPECT_EQ(b.ids(), pieces);
+    b.tool(1015);
+    EXPECT_EQ(b.ids(), stroke);
+    std::set<std::string> peer;
+    onRender([&] {
+        for (auto& s : *b.boards.b->getCurScene()->getShapes())
+            if (std::dynamic_pointer_cast<LineShape>(s)) peer.insert(s->getShapeId());
+    });
+    EXPECT_EQ(peer, stroke);
+}
+
 // A peer's stroke that arrives while the eraser is down is cut like the others and comes back
 // on undo.
 TEST(Erasers, StrokeArrivingMidGestureIsRestored)
