@@ -83,6 +83,16 @@ struct Board {
         for (auto& l : lines()) out.insert(l->getShapeId());
         return out;
     }
+    // The strokes on the joined peer's board.
+    std::set<std::string> peerIds()
+    {
+        std::set<std::string> out;
+        onRender([&] {
+            for (auto& s : *boards.b->getCurScene()->getShapes())
+                if (std::dynamic_pointer_cast<LineShape>(s)) out.insert(s->getShapeId());
+        });
+        return out;
+    }
 };
 
 const std::vector<std::pair<float, float>> kAcross = {
@@ -118,6 +128,30 @@ TEST(Erasers, CuttingEraserSplitsAndUndoes)
     b.stroke({{900, 50}, {900, 60}, {900, 60}});
     b.tool(1015);
     EXPECT_EQ(b.ids(), before);
+}
+
+// A cutting gesture whose release went to another tool (the pen chosen mid-drag) is ended by the
+// eraser's next press there: having cut nothing, it leaves no undo step, on either board.
+TEST(Erasers, ACutOffGestureThatCutNothingLeavesNoUndoStep)
+{
+    Board b(true);
+    b.stroke(kAcross);
+    const std::set<std::string> stroke = b.ids();
+    b.tool(1009, 0, 1);
+    b.stroke({{300, 100}, {300, 300}, {300, 300}});
+    const std::set<std::string> pieces = b.ids();
+    ASSERT_EQ(pieces.size(), 2u);
+    const std::vector<std::pair<float, float>> nothing = {{900, 50}, {900, 60}, {900, 60}};
+    for (size_t i = 0; i < nothing.size(); ++i) {
+        if (i == 2) b.tool(1002);  // the pen takes the release
+        b.motion(2001 + int(i), nothing[i].first, nothing[i].second);
+    }
+    b.tool(1009, 0, 1);
+    b.stroke(nothing);
+    EXPECT_EQ(b.ids(), pieces);
+    b.tool(1015);
+    EXPECT_EQ(b.ids(), stroke);
+    EXPECT_EQ(b.peerIds(), stroke);
 }
 
 // A peer's stroke that arrives while the eraser is down is cut like the others and comes back
@@ -571,22 +605,14 @@ TEST(Erasers, UndoWhileErasingEndsTheCut)
     b.tool(1015);
     b.motion(2002, 300, 100);
     b.motion(2003, 300, 100);
-    auto peerIds = [&] {
-        std::set<std::string> out;
-        onRender([&] {
-            for (auto& s : *b.boards.b->getCurScene()->getShapes())
-                if (std::dynamic_pointer_cast<LineShape>(s)) out.insert(s->getShapeId());
-        });
-        return out;
-    };
     EXPECT_EQ(b.ids(), stroke);
-    EXPECT_EQ(peerIds(), stroke);
+    EXPECT_EQ(b.peerIds(), stroke);
     b.tool(1016);
     EXPECT_EQ(b.ids(), pieces);
-    EXPECT_EQ(peerIds(), pieces);
+    EXPECT_EQ(b.peerIds(), pieces);
     b.tool(1015);
     EXPECT_EQ(b.ids(), stroke);
-    EXPECT_EQ(peerIds(), stroke);
+    EXPECT_EQ(b.peerIds(), stroke);
 }
 
 // An eraser pressed on one page and moved on after the page was turned erases nothing there: the

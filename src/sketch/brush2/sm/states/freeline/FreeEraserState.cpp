@@ -193,7 +193,18 @@ void FreeEraserState::doEraser2(BrushContext* context, MotionEvent* event)
     const int pointer = event->getPointId();
     auto& operations = m_operations2[who];
     if (code == 2001) {
-        if (!operations.count(pointer) && !roomForPointer(operations, who)) return;
+        // The release of the gesture running under this pointer went to another tool: it ends
+        // here as a release would end it, so one that cut nothing leaves no undo step. One begun
+        // on another page is that page's and is only forgotten.
+        if (auto at = operations.find(pointer); at != operations.end()) {
+            std::shared_ptr<DrawFreeEraserOperation2> earlier = at->second;
+            operations.erase(at);
+            if (earlier->getContext() == context) {
+                earlier->up();
+                if (!earlier->hasEraserShape()) context->revertOperation(earlier);
+            }
+        }
+        if (!roomForPointer(operations, who)) return;
         auto slot = std::make_shared<DrawFreeEraserOperation2>(
             context, PointF{event->getX(), event->getY(), event->getDt()});
         operations[pointer] = slot;

@@ -39,6 +39,10 @@ State* StraightLineState::triggerEvent(BrushContext* context, State* current, Ev
         context->pushOperation(std::make_shared<OperationGroup>(context, op));
         auto line = std::dynamic_pointer_cast<StraightLineShape>(op->getShape());
         if (line) {
+            // The release of the line running under this key went elsewhere (a tool chosen
+            // mid-drag): it ends as drawn, or it would stay open for good, on every board.
+            if (auto earlier = m_straightLineShapes.find(key); earlier != m_straightLineShapes.end())
+                if (auto open = earlier->second.lock()) open->finish();
             m_straightLineShapes[key] = line;
             line->moveTo(point);
             if (m_eventSource == EVENT_SOURCE_LOCAL)
