@@ -2,6 +2,7 @@
 // transfers that break off (the good file survives) and starting a failed task again.
 #include "download/DownloadUtil.h"
 #include "download/HttpDownloader.h"
+#include "preview/QFileDownload.h"
 
 #include "TestService.h"
 
@@ -250,6 +251,31 @@ TEST(HttpDownloader, StopKeepsTheOldFileAndRestartDownloadsWhole)
     EXPECT_EQ(downloader.status(), HttpDownloader::Finished);
     downloader.restart();
     EXPECT_EQ(errors.last().at(1).toString(), "is not stoped!");
+}
+
+// The small preview downloader appends the body to its file; a file it could not write is a failure.
+TEST(QFileDownload, ReportsSuccessOnlyWhenTheBodyReachedTheFile)
+{
+    const QString folder = scratch("file-download");
+    writeFile(folder + "kept.bin", "head");
+    struct Case {
+        QString path;
+        bool ok;
+        QByteArray content;
+    };
+    const QList<Case> cases = {
+        {folder + "kept.bin", true, "head" + pattern(2000, 5)},
+        {folder + "missing/x.bin", false, "<missing>"},
+    };
+    for (const Case& c : cases) {
+        QFileDownload download;
+        QSignalSpy finished(&download, &QFileDownload::downloadFinished);
+        download.startDownload("t", c.path, base() + "/httptest/download/x.bin?size=2000&seed=5");
+        ASSERT_TRUE(finished.wait(10000)) << c.path.toStdString();
+        EXPECT_EQ(finished.last().at(0).toBool(), c.ok) << c.path.toStdString();
+        EXPECT_EQ(finished.last().at(1).toString(), "t");
+        EXPECT_EQ(readAll(c.path), c.content) << c.path.toStdString();
+    }
 }
 
 } // namespace

@@ -28,9 +28,9 @@ void QFileDownload::replyFinished(QNetworkReply* reply)
     }
     const QByteArray body = reply->readAll();
     QFile file(m_filePath);
-    if (file.open(QIODevice::Append))
-        file.write(body);
+    // A file that cannot be opened or takes only part of the body is no finished download.
+    const bool written = file.open(QIODevice::Append) && file.write(body) == body.size() && file.flush();
     file.close();
-    emit downloadFinished(true, m_id, m_filePath);
+    emit downloadFinished(written, m_id, m_filePath);
     reply->deleteLater();
 }
