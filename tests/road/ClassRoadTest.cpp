@@ -202,12 +202,15 @@ protected:
     // calls Alice in before she closes them (`hostComesIn`); in two rooms, also once more after she
     // moved him to the second. Host away: in two rooms Bob calls her, she moves him to the second and
     // answers his call in the first, so his way back to the main room meets no host; she puts him in
-    // the second again and it ends there. Left open: it ends with Bob in his room.
-    enum class Rooms { Untimed, Timed, HostInvited, HostCalledFromTwoRooms, HostAway, LeftOpen };
+    // the second again and it ends there. Called, then moved: in two rooms Bob calls her from the
+    // first and she moves him straight to the second, where his call is gone; she closes the rooms.
+    // Left open: it ends with Bob in his room.
+    enum class Rooms { Untimed, Timed, HostInvited, HostCalledFromTwoRooms, HostAway, CalledThenMoved, LeftOpen };
     void breakOutAndBack(Rooms kind = Rooms::Untimed)
     {
         const bool timed = kind == Rooms::Timed;
-        const bool twoRooms = kind == Rooms::HostCalledFromTwoRooms || kind == Rooms::HostAway;
+        const bool twoRooms =
+            kind == Rooms::HostCalledFromTwoRooms || kind == Rooms::HostAway || kind == Rooms::CalledThenMoved;
         // Alice opens breakout rooms: her bar's Breakout shows her breakout page, where she lays the
         // meeting out in one room ("Create rooms", Bob in it) and opens it ("Open rooms").
         Desk::Window rooms;
@@ -285,6 +288,16 @@ protected:
         if (kind == Rooms::HostAway) {
             hostAwayAsHeLeaves(bobsRoom, rooms, roomsPage);
             return;
+        }
+        if (kind == Rooms::CalledThenMoved) {
+            bobCallsTheHost();
+            if (HasFatalFailure()) return;
+            aliceMovesBobToRoom2(bobsRoom, rooms, roomsPage);
+            if (HasFatalFailure()) return;
+            EXPECT_TRUE(waitUntil([&] { return bobsInviteReads(false); }, kStepMs))
+                << "Bob's Invite Host in Room 2 still calls from Room 1: "
+                << QJsonDocument(b.widgetState(kInviteHost)).toJson().toStdString();
+            shoot("bob-moved-on-from-his-call");
         }
 
         if (timed) {
@@ -970,6 +983,15 @@ TEST_F(OnlineClass, AMeetingsMemberBackFromHisCallMeetsTheNextRoomUncalled)
     const QString met = pair.meet(false);
     ASSERT_TRUE(met.isEmpty()) << met.toStdString();
     breakOutAndBack(Rooms::HostAway);
+}
+
+// In two rooms Bob calls the host from the first and she moves him straight to the second: there
+// his Invite Host reads as not calling.
+TEST_F(OnlineClass, AMeetingsMemberMovedOnFromHisCallMeetsTheNextRoomUncalled)
+{
+    const QString met = pair.meet(false);
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    breakOutAndBack(Rooms::CalledThenMoved);
 }
 
 // Bob leaves, Alice opens breakout rooms, and Bob joins again while they run: in the main room his

@@ -389,6 +389,12 @@ void BottomBar::onBreakroomStatusChanged()
     // balloon's own Join would have.
     if (entered && host && m_invitedTip) m_invitedTip->close();
     if (s->inBreakoutRoom()) {
+        // An invitation belongs to the room it was sent from: moved straight on, the next room
+        // starts uninvited. A room not known yet (a move's first step) changes nothing.
+        if (const int id = s->breakoutRoomId(); id > 0) {
+            if (m_breakoutRoomId > 0 && id != m_breakoutRoomId) setDiscussHostInvited(false);
+            m_breakoutRoomId = id;
+        }
         m_boInviteHost->setVisible(!host);
         m_boInviteHost->setEnabled(s->hostCount() <= 0);
         if (host) {
@@ -410,8 +416,8 @@ void BottomBar::onBreakroomStatusChanged()
         m_record->hide();
     } else {
         m_boInviteHost->hide();
-        // An invitation belongs to the room it was sent from: the next room starts uninvited.
         setDiscussHostInvited(false);
+        m_breakoutRoomId = -1;
         m_breakout->setVisible(host || (s->breakoutFreeChoice() && s->discussionStatus() == 1));
         m_exit->setText(tr("Exit"));
         m_record->setVisible(s->isLocalRecordEnabled() || s->isCloudRecordEnabled());

@@ -132,6 +132,7 @@ private:
     QPointer<ArrowTooltip> m_inviteHostTip;
     QPointer<BreakoutInvitedTip> m_invitedTip;
     bool m_inBreakoutRoom = false;  // as the last breakout state change found it
+    int m_breakoutRoomId = -1;      // the last room known to hold the user, -1 outside
     QImage m_background;
     QSize m_backgroundCovered;
     double m_micScale = 1.0;

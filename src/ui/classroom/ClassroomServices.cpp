@@ -158,6 +158,7 @@ public:
     BreakoutCoordinator* bo() { return BreakoutCoordinator::instance(); }
     bool breakoutToolEnabled() override { return bo()->enabled.load(); }
     bool inBreakoutRoom() override { return bo()->isInBreakoutRoom(); }
+    int breakoutRoomId() override { return bo()->currentRoomId(); }
     bool breakoutFreeChoice() override { return bo()->freeChoice.load(); }
     bool breakoutCanGoMain() override { return bo()->goMain.load(); }
     int discussionStatus() override { return bo()->discussionStatus.load(); }

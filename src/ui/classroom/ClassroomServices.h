@@ -99,6 +99,7 @@ public:
     // Breakout rooms.
     virtual bool breakoutToolEnabled() = 0;
     virtual bool inBreakoutRoom() = 0;
+    virtual int breakoutRoomId() = 0;  // the room the user is in; 0 or below while unknown
     virtual bool breakoutFreeChoice() = 0;
     virtual bool breakoutCanGoMain() = 0;
     virtual int discussionStatus() = 0;

@@ -229,6 +229,8 @@ void LeftPanelView::onMeetingReconnected()
 void LeftPanelView::hideMeetingViews()
 {
     setVisible(false);
+    // The meeting is over (its box may wait, a rejoin may follow): the source choice goes with it.
+    if (m_share) m_share->closeShareSelectUI();
     if (m_d.m_pFloatVideoView) m_d.m_pFloatVideoView->hide();
     if (m_d.m_pBottomBar) m_d.m_pBottomBar->hide();
 }

@@ -269,6 +269,8 @@ void MeetingShareManager::onMeetingEnded()
         m_road->stopShare();
         stopAnnotate();
     }
+    // A source chosen now would start nothing: there is no meeting to share into.
+    closeShareSelectUI();
     closeShareFrameWindow();
 }
 

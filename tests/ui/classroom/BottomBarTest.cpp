@@ -147,6 +147,39 @@ TEST_F(BottomBarTest, LeavingTheRoomDropsItsInvitation)
     EXPECT_EQ(svc.calls.filter("inviteBreakout"), QStringList{"inviteBreakout:0"});
 }
 
+// Moved straight from one room to the next, the invitation stays behind; a state change within
+// the room (its id not known yet, or the same id again) keeps it.
+TEST_F(BottomBarTest, AnotherRoomDropsTheInvitationTheSameRoomKeepsIt)
+{
+    struct Row {
+        const char* what;
+        int nextId;
+        bool stillInvited;
+    };
+    const std::vector<Row> rows = {
+        {"moved to another room", 8, false},
+        {"same room again", 7, true},
+        {"room not known yet", -1, true},
+    };
+    qint64 now = 100000;
+    SetTickCountSource([&] { return now; });
+    QToolButton* invite = bar->button("toolButtonBOInviteHost");
+    for (const Row& r : rows) {
+        now += 1000;  // each row's click past the last one's pause
+        svc.inRoom = false;
+        bar->onBreakroomStatusChanged();
+        svc.inRoom = true;
+        svc.roomId = 7;
+        bar->onBreakroomStatusChanged();
+        invite->click();
+        ASSERT_TRUE(invite->property("invite").toBool()) << r.what;
+        svc.roomId = r.nextId;
+        bar->onBreakroomStatusChanged();
+        EXPECT_EQ(invite->property("invite").toBool(), r.stillInvited) << r.what;
+        EXPECT_EQ(invite->text(), r.stillInvited ? "Disinvitation" : "Invite Host") << r.what;
+    }
+}
+
 TEST_F(BottomBarTest, InviteHostHintIsScheduledOnce)
 {
     svc.inRoom = true;

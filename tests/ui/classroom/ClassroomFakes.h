@@ -35,6 +35,7 @@ public:
     QStringList cameras;
     int micResult = 0, videoResult = 0;
     bool boTool = true, inRoom = false, freeChoice = false, goMain = false;
+    int roomId = -1;
     int discussion = 0;
     bool boDialogVisible = false;
     int localStatus = 1;
@@ -119,6 +120,7 @@ public:
 
     bool breakoutToolEnabled() override { return boTool; }
     bool inBreakoutRoom() override { return inRoom; }
+    int breakoutRoomId() override { return roomId; }
     bool breakoutFreeChoice() override { return freeChoice; }
     bool breakoutCanGoMain() override { return goMain; }
     int discussionStatus() override { return discussion; }

@@ -189,6 +189,24 @@ TEST_F(ShareManagerTest, SourceDialogOpensOnceAndClosesWhenAnotherShares)
     EXPECT_FALSE(dialog->isVisible());
 }
 
+// The meeting's end takes the source choice with it, shared or not, so no source is confirmed into
+// a meeting that is gone.
+TEST_F(ShareManagerTest, TheMeetingsEndClosesTheSourceDialog)
+{
+    ShareWidgetMakers m;
+    m.selectDialog = [](QWidget*) { return new FakeShareWidget; };
+    setShareWidgetMakers(m);
+    for (const bool sharing : {false, true}) {
+        road->sharing = false;
+        manager->showShareSelectUI();
+        QWidget* dialog = data.m_pShareSelectDialog.data();
+        ASSERT_TRUE(dialog && dialog->isVisible()) << sharing;
+        road->sharing = sharing;
+        manager->onMeetingEnded();
+        EXPECT_FALSE(dialog->isVisible()) << sharing;
+    }
+}
+
 // The toolbar and the frame are windows of their own, made for one meeting: they go with its
 // manager. Windows that the manager found in the window set are not its own to delete.
 TEST_F(ShareManagerTest, TheShareWindowsGoWithTheirMeeting)

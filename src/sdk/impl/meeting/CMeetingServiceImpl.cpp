@@ -54,6 +54,8 @@ CMeetingServiceImpl::~CMeetingServiceImpl()
     if (m_uiController.load())
         meetingUIControllerRegistry().destroy();
     m_uiController = nullptr;
+    // The breakout controller lives on below and asks the participants whether one is host.
+    m_breakout->setMeetingParticipantsController(nullptr);
     m_participants.reset();
     m_video.reset();
     m_audio.reset();
