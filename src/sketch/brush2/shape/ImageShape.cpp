@@ -14,6 +14,7 @@
 #include "brush2/Scene.h"
 #include "brush2/SceneManager.h"
 #include "brush2/io/BrushFileManager.h"
+#include "brush2/render/RenderThread.h"
 #include "graphics/world/Tex2d.h"
 #include "icore/BrushLog.h"
 #include "icore/Event.h"
@@ -26,6 +27,16 @@ const char* kTag = "ImageShape";
 bool isRemoteFetchable(const std::string& url)
 {
     return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+}
+
+// A transfer's report may come after the board ended (the record outlives it while an upload
+// runs): the view is found again by its business id, never through the pointer kept at init.
+void postToRender(int businessId, std::function<void()> fn)
+{
+    if (std::shared_ptr<BrushView> v = SceneManager::getInstance()->getBrushView(businessId))
+        v->post(std::move(fn));
+    else
+        RenderThread::get()->post(std::move(fn));
 }
 }  // namespace
 
@@ -74,7 +85,7 @@ void ImageShapePrivate::init(ImageShape* owner, int z, int layer)
         // Called on the transfer's thread: the page and the view's history are the render
         // thread's, where the page is found again (it may be gone by then).
         if (view)
-            view->post([business = businessId, page = sceneId, shape = shapeId,
+            postToRender(businessId, [business = businessId, page = sceneId, shape = shapeId,
                         url = std::string(remoteUrl ? remoteUrl : "")] {
                 std::shared_ptr<BrushView> v = SceneManager::getInstance()->getBrushView(business);
                 Scene* s = v ? v->getPageWithId(page) : nullptr;
@@ -92,7 +103,7 @@ void ImageShapePrivate::init(ImageShape* owner, int z, int layer)
         BrushLog::w(kTag, "downListener.onSuccess msg = %s", path ? path : "");
         std::weak_ptr<Shape> target = shape;  // never the plain pointer: the shape may be gone
         if (!view) return;
-        view->post([target, file = std::string(path ? path : "")] {
+        postToRender(businessId, [target, file = std::string(path ? path : "")] {
             if (auto s = std::dynamic_pointer_cast<ImageShape>(target.lock())) s->updateImage(file);
         });
     };
@@ -102,7 +113,7 @@ void ImageShapePrivate::releaseUpload()
 {
     // Released on the render thread, after this record's call has returned.
     std::shared_ptr<ImageShapePrivate> keep = std::move(uploadKeepAlive);
-    if (keep && view) view->post([keep] {});
+    if (keep && view) postToRender(businessId, [keep] {});
 }
 
 void ImageShapePrivate::destroy()
