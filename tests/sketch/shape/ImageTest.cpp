@@ -124,7 +124,7 @@ TEST(Image, AnUploadIsReportedThroughTheRenderThread)
 }
 
 // An upload still running when its board ends is reported later, on the transfer's thread: the
-// report must not reach the ended view through the shape (run under ASan).
+// report must reach neither the ended view (run under ASan) nor the board that took its id.
 TEST(Image, AnUploadReportedAfterItsViewEndedReachesNothingOfIt)
 {
     TempFiles files;
@@ -142,6 +142,9 @@ TEST(Image, AnUploadReportedAfterItsViewEndedReachesNothingOfIt)
         ASSERT_NE(downloader.listener.load(), nullptr);
         test::onRender([&] { local.reset(); });
         view.reset();
+        // The next meeting's board takes the same business id and keeps its history.
+        test::ViewPage next(340);
+        next.view->getGlobalProperty()->saveEventHistory = true;
         std::thread([&] {
             if (succeeded)
                 downloader.listener.load()->onSuccess("https://example.invalid/up.png");
@@ -149,6 +152,8 @@ TEST(Image, AnUploadReportedAfterItsViewEndedReachesNothingOfIt)
                 downloader.listener.load()->onFail(1, "gone");
         }).join();
         test::onRender([] {});
+        drainIo();
+        EXPECT_EQ(replacements(*next.view), 0);
     }
 }
 

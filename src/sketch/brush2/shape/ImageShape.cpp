@@ -30,10 +30,10 @@ bool isRemoteFetchable(const std::string& url)
 }
 
 // A transfer's report may come after the board ended (the record outlives it while an upload
-// runs): the view is found again by its business id, never through the pointer kept at init.
-void postToRender(int businessId, std::function<void()> fn)
+// runs): the view is reached through its weak reference, never the pointer kept at init.
+void postToRender(const std::weak_ptr<BrushView>& view, std::function<void()> fn)
 {
-    if (std::shared_ptr<BrushView> v = SceneManager::getInstance()->getBrushView(businessId))
+    if (std::shared_ptr<BrushView> v = view.lock())
         v->post(std::move(fn));
     else
         RenderThread::get()->post(std::move(fn));
@@ -61,6 +61,7 @@ void ImageShapePrivate::init(ImageShape* owner, int z, int layer)
     view = scene ? dynamic_cast<BrushView*>(scene->getSceneCallback()) : nullptr;
     sceneId = scene ? scene->getSceneId() : 0;
     businessId = view ? view->getBusinessId() : 0;
+    viewRef = view ? view->getWeakSelf() : std::weak_ptr<BrushView>();
     zIndex = z;
     layerType = layer;
     downloadTaskId = 0;
@@ -85,9 +86,10 @@ void ImageShapePrivate::init(ImageShape* owner, int z, int layer)
         // Called on the transfer's thread: the page and the view's history are the render
         // thread's, where the page is found again (it may be gone by then).
         if (view)
-            postToRender(businessId, [business = businessId, page = sceneId, shape = shapeId,
-                        url = std::string(remoteUrl ? remoteUrl : "")] {
-                std::shared_ptr<BrushView> v = SceneManager::getInstance()->getBrushView(business);
+            postToRender(viewRef, [ref = viewRef, page = sceneId, shape = shapeId,
+                                   url = std::string(remoteUrl ? remoteUrl : "")] {
+                // Not the board that now has the business id: the next meeting's is not this one.
+                std::shared_ptr<BrushView> v = ref.lock();
                 Scene* s = v ? v->getPageWithId(page) : nullptr;
                 if (!s) return;
                 ToolEvent event(TOOL_IMAGE_REPLACE, -1, -1, 0, 0, url.c_str(), shape.c_str());
@@ -103,7 +105,7 @@ void ImageShapePrivate::init(ImageShape* owner, int z, int layer)
         BrushLog::w(kTag, "downListener.onSuccess msg = %s", path ? path : "");
         std::weak_ptr<Shape> target = shape;  // never the plain pointer: the shape may be gone
         if (!view) return;
-        postToRender(businessId, [target, file = std::string(path ? path : "")] {
+        postToRender(viewRef, [target, file = std::string(path ? path : "")] {
             if (auto s = std::dynamic_pointer_cast<ImageShape>(target.lock())) s->updateImage(file);
         });
     };
@@ -113,7 +115,7 @@ void ImageShapePrivate::releaseUpload()
 {
     // Released on the render thread, after this record's call has returned.
     std::shared_ptr<ImageShapePrivate> keep = std::move(uploadKeepAlive);
-    if (keep && view) postToRender(businessId, [keep] {});
+    if (keep && view) postToRender(viewRef, [keep] {});
 }
 
 void ImageShapePrivate::destroy()
