@@ -123,6 +123,40 @@ TEST(Image, AnUploadIsReportedThroughTheRenderThread)
     });
 }
 
+// An upload still running when its board ends is reported later, on the transfer's thread: the
+// report must reach neither the ended view (run under ASan) nor the board that took its id.
+TEST(Image, AnUploadReportedAfterItsViewEndedReachesNothingOfIt)
+{
+    TempFiles files;
+    ReportingDownloader downloader;
+    for (bool succeeded : {true, false}) {
+        downloader.listener = nullptr;
+        auto view = std::make_unique<test::ViewPage>(340);
+        std::shared_ptr<ImageShape> local;
+        test::onRender([&] {
+            view->view->setDownloader(&downloader);
+            local = std::make_shared<ImageShape>(view->context());
+            local->init(Point(0, 0), Point(10, 10), 1, 1, "file://" + files.picture, true, true);
+        });
+        drainIo();
+        ASSERT_NE(downloader.listener.load(), nullptr);
+        test::onRender([&] { local.reset(); });
+        view.reset();
+        // The next meeting's board takes the same business id and keeps its history.
+        test::ViewPage next(340);
+        next.view->getGlobalProperty()->saveEventHistory = true;
+        std::thread([&] {
+            if (succeeded)
+                downloader.listener.load()->onSuccess("https://example.invalid/up.png");
+            else
+                downloader.listener.load()->onFail(1, "gone");
+        }).join();
+        test::onRender([] {});
+        drainIo();
+        EXPECT_EQ(replacements(*next.view), 0);
+    }
+}
+
 // A picture's io task that runs after its page was deleted (the shape still held, as by a
 // copy or an undo step) must not walk the deleted page to find the downloader (run under ASan).
 TEST(Image, IoTaskAfterItsPageWasDeletedReadsNothingOfThePage)

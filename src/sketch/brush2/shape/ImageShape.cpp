@@ -14,6 +14,7 @@
 #include "brush2/Scene.h"
 #include "brush2/SceneManager.h"
 #include "brush2/io/BrushFileManager.h"
+#include "brush2/render/RenderThread.h"
 #include "graphics/world/Tex2d.h"
 #include "icore/BrushLog.h"
 #include "icore/Event.h"
@@ -26,6 +27,16 @@ const char* kTag = "ImageShape";
 bool isRemoteFetchable(const std::string& url)
 {
     return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+}
+
+// A transfer's report may come after the board ended (the record outlives it while an upload
+// runs): the view is reached through its weak reference, never the pointer kept at init.
+void postToRender(const std::weak_ptr<BrushView>& view, std::function<void()> fn)
+{
+    if (std::shared_ptr<BrushView> v = view.lock())
+        v->post(std::move(fn));
+    else
+        RenderThread::get()->post(std::move(fn));
 }
 }  // namespace
 
@@ -50,6 +61,7 @@ void ImageShapePrivate::init(ImageShape* owner, int z, int layer)
     view = scene ? dynamic_cast<BrushView*>(scene->getSceneCallback()) : nullptr;
     sceneId = scene ? scene->getSceneId() : 0;
     businessId = view ? view->getBusinessId() : 0;
+    viewRef = view ? view->getWeakSelf() : std::weak_ptr<BrushView>();
     zIndex = z;
     layerType = layer;
     downloadTaskId = 0;
@@ -74,9 +86,10 @@ void ImageShapePrivate::init(ImageShape* owner, int z, int layer)
         // Called on the transfer's thread: the page and the view's history are the render
         // thread's, where the page is found again (it may be gone by then).
         if (view)
-            view->post([business = businessId, page = sceneId, shape = shapeId,
-                        url = std::string(remoteUrl ? remoteUrl : "")] {
-                std::shared_ptr<BrushView> v = SceneManager::getInstance()->getBrushView(business);
+            postToRender(viewRef, [ref = viewRef, page = sceneId, shape = shapeId,
+                                   url = std::string(remoteUrl ? remoteUrl : "")] {
+                // Not the board that now has the business id: the next meeting's is not this one.
+                std::shared_ptr<BrushView> v = ref.lock();
                 Scene* s = v ? v->getPageWithId(page) : nullptr;
                 if (!s) return;
                 ToolEvent event(TOOL_IMAGE_REPLACE, -1, -1, 0, 0, url.c_str(), shape.c_str());
@@ -92,7 +105,7 @@ void ImageShapePrivate::init(ImageShape* owner, int z, int layer)
         BrushLog::w(kTag, "downListener.onSuccess msg = %s", path ? path : "");
         std::weak_ptr<Shape> target = shape;  // never the plain pointer: the shape may be gone
         if (!view) return;
-        view->post([target, file = std::string(path ? path : "")] {
+        postToRender(viewRef, [target, file = std::string(path ? path : "")] {
             if (auto s = std::dynamic_pointer_cast<ImageShape>(target.lock())) s->updateImage(file);
         });
     };
@@ -102,7 +115,7 @@ void ImageShapePrivate::releaseUpload()
 {
     // Released on the render thread, after this record's call has returned.
     std::shared_ptr<ImageShapePrivate> keep = std::move(uploadKeepAlive);
-    if (keep && view) view->post([keep] {});
+    if (keep && view) postToRender(viewRef, [keep] {});
 }
 
 void ImageShapePrivate::destroy()
