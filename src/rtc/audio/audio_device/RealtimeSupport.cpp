@@ -33,7 +33,9 @@ bool Semaphore::wait(int timeoutMs)
 
 bool CapturePath::configure(int deviceRate, int deviceChannels, int outChannels)
 {
-    if (deviceChannels < 1 || deviceRate <= 0) return false;
+    // Below 100 Hz a 10 ms block holds no frame: the worker would pull nothing for ever,
+    // never waiting and never seeing the device go.
+    if (deviceChannels < 1 || deviceRate < 100) return false;
     if (static_cast<std::size_t>(deviceChannels * deviceRate / 100 * 2) > kRingSamples) return false;
     if (!m_converter.configure(deviceRate, deviceChannels, zuv::audio::SampleConverter::Format::Float, kRate,
                                outChannels, zuv::audio::SampleConverter::Format::S16))

@@ -85,7 +85,8 @@ public:
     static constexpr int kWaitMs = 40;
 
     CapturePath() : m_ring(kRingSamples) {}
-    // False when the format cannot be converted or one 10 ms device block exceeds the ring.
+    // False when the format cannot be converted or one 10 ms device block is empty or exceeds
+    // the ring.
     bool configure(int deviceRate, int deviceChannels, int outChannels);
     void flush();
     int deviceRate() const { return m_deviceRate; }

@@ -353,6 +353,33 @@ TEST_F(AudioDevicePulseTest, StereoSourceAt44100IsResampled)
     d.StopRecording();
 }
 
+// A source so slow that 10 ms of it hold no frame would leave the capture worker spinning at
+// real-time priority without ever seeing its stop: such a source is refused at initialisation.
+TEST_F(AudioDevicePulseTest, AMicrophoneWhoseTenMillisecondsHoldNoFrameIsRefused)
+{
+    const struct {
+        int rate, channels;
+        bool taken;
+    } rows[] = {{50, 1, false}, {99, 2, false}, {100, 1, true}, {8000, 2, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.rate) + " Hz, " + std::to_string(row.channels) + " channels");
+        const std::string name = "s13_slow" + std::to_string(row.rate);
+        m_extra.push_back(PrivatePulse::load("module-null-source source_name=" + name +
+                                             " rate=" + std::to_string(row.rate) +
+                                             " channels=" + std::to_string(row.channels)));
+        auto& d = device();
+        const int index = indexOfGuid(d, true, name);
+        ASSERT_GE(index, 1);
+        ASSERT_EQ(d.SetRecordingDevice(static_cast<std::uint16_t>(index)), 0);
+        EXPECT_EQ(d.InitRecording() == 0, row.taken);
+        if (!row.taken) continue;
+        const int before = m_transport.blocks;
+        ASSERT_EQ(d.StartRecording(), 0);
+        EXPECT_TRUE(waitFor([&] { return m_transport.blocks > before + 3; }));
+        EXPECT_EQ(d.StopRecording(), 0);
+    }
+}
+
 TEST_F(AudioDevicePulseTest, RemovedSourceEndsTheWorkerButRecordingStaysMarked)
 {
     auto& d = device();
