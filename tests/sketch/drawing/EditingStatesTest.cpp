@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "Editing.h"
@@ -198,30 +199,34 @@ TEST(CreationTools, ADragHeldAcrossAPageTurnStretchesNothing)
         }
 }
 
-// A straight line whose release went to another tool (a tool chosen mid-drag) is ended where it
-// stood by the next press of the straight-line tool, on both boards, and a new line begins.
+// A straight line or pen stroke whose release went to another tool (a tool chosen mid-drag) is
+// ended where it stood by the next press of its tool, on both boards, and a new one begins.
 TEST(CreationTools, ALineCutOffByAToolChangeIsEndedByTheNextPress)
 {
-    Pair p;
-    p.tool(1003);
-    p.motion(2001, 100, 100);
-    p.motion(2002, 150, 150);
-    const Frame drawn = frameOf(Pair::shapes(p.a()).at(0));
-    p.tool(1002);
-    p.motion(2003, 160, 160);
-    p.tool(1003);
-    p.drag({{300, 300}, {350, 330}, {350, 330}});
-    for (BrushView* board : {&p.a(), &p.b()}) {
-        const Shapes made = Pair::shapes(*board);
-        ASSERT_EQ(made.size(), 2u);
-        std::vector<bool> closed;
-        onRender([&] {
-            for (const auto& s : made)
-                if (auto* line = dynamic_cast<LineShape*>(s.get())) closed.push_back(line->getIsClose());
-        });
-        EXPECT_EQ(closed, (std::vector<bool>{true, true}));
-        EXPECT_NEAR(frameOf(made[0]).x2, drawn.x2, 1e-3);
-        EXPECT_NEAR(frameOf(made[0]).y2, drawn.y2, 1e-3);
+    // {drawing tool, tool chosen mid-drag}: straight line, pen.
+    for (auto [tool, other] : {std::pair{1003, 1002}, std::pair{1002, 1003}}) {
+        SCOPED_TRACE(::testing::Message() << "tool " << tool);
+        Pair p;
+        p.tool(tool);
+        p.motion(2001, 100, 100);
+        p.motion(2002, 150, 150);
+        const Frame drawn = frameOf(Pair::shapes(p.a()).at(0));
+        p.tool(other);
+        p.motion(2003, 160, 160);
+        p.tool(tool);
+        p.drag({{300, 300}, {350, 330}, {350, 330}});
+        for (BrushView* board : {&p.a(), &p.b()}) {
+            const Shapes made = Pair::shapes(*board);
+            ASSERT_EQ(made.size(), 2u);
+            std::vector<bool> closed;
+            onRender([&] {
+                for (const auto& s : made)
+                    if (auto* line = dynamic_cast<LineShape*>(s.get())) closed.push_back(line->getIsClose());
+            });
+            EXPECT_EQ(closed, (std::vector<bool>{true, true}));
+            EXPECT_NEAR(frameOf(made[0]).x2, drawn.x2, 1e-3);
+            EXPECT_NEAR(frameOf(made[0]).y2, drawn.y2, 1e-3);
+        }
     }
 }
 

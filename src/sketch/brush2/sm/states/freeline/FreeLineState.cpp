@@ -85,6 +85,16 @@ State* FreeLineState::triggerEvent(BrushContext* context, State*, Event* event)
     const std::string key = std::string(motion->getContextId()) + "_" + std::to_string(motion->getPointId());
     auto& frames = motion->getShape();
     if (code == 2001) {
+        // The release of the stroke running under this pointer went to another tool (one chosen
+        // mid-drag): it ends where it stood, or it would stay open for good, on every board. One
+        // begun on another page is that page's and is only forgotten.
+        if (auto earlier = m_drawLineOperations.find(key); earlier != m_drawLineOperations.end()) {
+            std::shared_ptr<DrawLineOperation> open = earlier->second;
+            m_drawLineOperations.erase(earlier);
+            auto* line = dynamic_cast<LineShape*>(open->getShape().get());
+            if (open->getContext() == context && line && !line->getPoints()->empty())
+                open->appendPoint(line->getPoints()->back(), true);
+        }
         // A received down names its stroke; an id the page already holds would put a second
         // shape under one id, and later moves would extend whichever comes first.
         if (!(frames.size() == 0) && context->getScene()->findShape(frames[0].getShapeId())) {
