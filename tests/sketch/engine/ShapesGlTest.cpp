@@ -7,6 +7,7 @@
 #include "../support/EngineFixture.h"
 #include "../support/QuadStrokes.h"
 #include "graphics/engine/gfx/BatchHelper.h"
+#include "graphics/engine/gfx/MainCamera.h"
 #include "graphics/engine/gfx/Shape2d.h"
 #include "graphics/engine/gfx/Transform.h"
 
@@ -231,6 +232,47 @@ TEST_F(EngineGl, AStrokeUnderAVideoEffectIsBlurredOntoItsLayerAlsoAfterResize)
         EXPECT_EQ(at(px, w, 40, 35, 35)[3], 0) << round;
         EXPECT_EQ(at(px, w, 40, 20, 31)[3], 0) << "outside the bound, round " << round;
         expectPixel(at(px, w, 40, 3, 3), 0, 0, 255, 255);
+    }
+}
+
+// The composite of a blurred stroke is limited to its bound where the stroke is drawn on
+// screen: on a panned board, and with the bound reaching left of the window's edge.
+TEST_F(EngineGl, ABlurredStrokeIsCompositedWhereItIsDrawnOnAPannedBoard)
+{
+    struct Case {
+        const char* name;
+        float dotX;        // the stroke, in board units
+        geom::Rect bound;  // in board units
+        int seenX;         // on screen, the board panned by 30
+    };
+    const Case cases[] = {
+        {"inside the window", 10, {0, 10, 20, 30}, 40},
+        {"bound left of the window", -28, {-38, 10, -18, 30}, 2},
+    };
+    test::HeadlessWindow& window = makeWindow(64, 40);
+    bind(window);
+    bool built = false;
+    view->onUpdate = [&](gfx::IWorld*) {
+        if (!built) {
+            built = true;
+            world->getCamera()->translate(30, 0);
+            uint16_t batch = 0;
+            for (const Case& c : cases) {
+                // Batched apart: each with its own bound.
+                gfx::Shape2dComp* dot =
+                    addQuad(world, c.dotX, 20, 1, 1, abgr(255, 255, 255, 255), gfx::BLEND_ADD, 0, ++batch);
+                dot->setBound(c.bound);
+                world->getDB()->getVideoEffectTable()->newComp(dot->getEntity());
+            }
+        }
+        world->updateFrame();
+    };
+    const std::vector<uint8_t> px = test::readBack(world, 0, 0, 64, 40, gfx::LAYER_FRONT);
+    ASSERT_EQ(px.size(), 64u * 40u * 4u);
+    for (const Case& c : cases) {
+        EXPECT_GT(at(px, 64, 40, c.seenX, 20)[3], 0) << c.name;
+        EXPECT_GT(at(px, 64, 40, c.seenX + 2, 20)[3], 0) << "spread along x, " << c.name;
+        EXPECT_EQ(at(px, 64, 40, c.seenX, 32)[3], 0) << "outside the bound, " << c.name;
     }
 }
 

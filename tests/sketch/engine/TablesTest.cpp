@@ -9,6 +9,12 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <iterator>
+
 #include <glm/glm.hpp>
 
 #include "brush2/io/FileReaderWriter.h"
@@ -441,6 +447,41 @@ TEST(ImageParse, AHeaderAboveThePixelBoundIsRefusedBeforeDecoding)
     ASSERT_FALSE(log.lines.empty());
     EXPECT_EQ(log.lines.back(), "png: 9000x8000 refused");
     EXPECT_EQ(rkit::imageParse("not a picture", 13), nullptr);
+}
+
+// A picture within the pixel bound whose memory cannot be had is refused, not written through
+// a null image. Not under the sanitizers, whose allocator never answers null.
+TEST(ImageParse, AJpegWhosePixelsFindNoMemoryIsRefused)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocator ends the process instead";
+#endif
+    std::ifstream in(ZUV_SOURCE_DIR "/resources/skins/0.jpg", std::ios::binary);
+    std::vector<unsigned char> jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(jpeg.size(), 200u);
+    // The baseline frame header: its height and width become 8192 (64 Mpixel, 256 MB of pixels).
+    size_t at = 2;
+    while (at + 4 < jpeg.size() && jpeg[at + 1] != 0xC0) at += 2 + (jpeg[at + 2] << 8 | jpeg[at + 3]);
+    ASSERT_LT(at + 9, jpeg.size());
+    const unsigned char size[4] = {0x20, 0x00, 0x20, 0x00};
+    std::memcpy(&jpeg[at + 5], size, 4);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Room for the decoder, none for the pixels.
+        std::ifstream statm("/proc/self/statm");
+        unsigned long pages = 0;
+        statm >> pages;
+        const rlim_t limit = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64ul << 20);
+        const rlimit r{limit, limit};
+        setrlimit(RLIMIT_AS, &r);
+        rkit::ImageContainer* image = rkit::imageParse(jpeg.data(), jpeg.size());
+        _exit(image == nullptr ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(ShaderPaths, PerBackEndAndTheBackslashFolderResolves)

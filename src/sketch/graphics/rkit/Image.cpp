@@ -81,6 +81,11 @@ ImageContainer* parseJpeg(const void* data, size_t size)
     info.out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
     out = imageAlloc(TextureFormat::RGBA8, info.output_width, info.output_height);
+    if (!out) {
+        Brush2::BrushLog::e(kTag, "jpeg: no memory for %ux%u", info.output_width, info.output_height);
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
     const size_t row = static_cast<size_t>(info.output_width) * 4;
     while (info.output_scanline < info.output_height) {
         JSAMPROW line = out->data + row * info.output_scanline;

@@ -192,7 +192,11 @@ void MeshRender::drawBlur(const Mesh* mesh, const Transform* transform, const Vi
         submit(mesh, transform, res->scene(), rkit::STATE_WRITE_RGB | rkit::STATE_WRITE_A, UINT32_MAX, false);
     if (scissor.left < 0) return;  // no view left: neither blur nor composite
     m_blur->blurScene(effect, res, scissor);
-    m_blur->mixToLayer(m_world->getLayerFromType(mesh->layer), res, mesh->bound);
+    // The composite lands where the mesh was drawn: its bound through the camera and transform,
+    // held to the 16-bit scissor (a bound left of the origin, or a panned board, hid the blur).
+    const geom::Rect& b = mesh->bound;
+    const geom::Rect area = b.right > b.left && b.bottom > b.top ? getScissor(*mesh, modelOf(transform), {}) : b;
+    m_blur->mixToLayer(m_world->getLayerFromType(mesh->layer), res, area);
 }
 
 void MeshRenderFeature::beginFrame(World* world)
