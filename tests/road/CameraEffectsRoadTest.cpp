@@ -19,6 +19,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QSettings>
 
 #include <algorithm>
@@ -69,6 +70,15 @@ int groundGrey(const QImage& look)
     return greys[greys.size() / 2];
 }
 
+// The inside of a view found by name in a client's window, as the eye sees it on the screen.
+QImage lookAt(Desk& desk, Client& c, const QString& view, unsigned long window)
+{
+    if (window) desk.activate(window);
+    const std::optional<QRect> r = c.widgetRect(view, 2000);
+    if (!r || r->width() < 40 || r->height() < 40) return QImage();
+    return desk.grab(r->adjusted(r->width() / 8, r->height() / 8, -r->width() / 8, -r->height() / 8));
+}
+
 class CameraEffectsRoad : public ::testing::Test {
 protected:
     const zuv::test::ServiceInfo& service = zuv::test::ServiceInfo::shared();
@@ -78,14 +88,7 @@ protected:
     Desk& desk() { return pair.desk; }
     Client& alice() { return pair.a; }
 
-    // The inside of a view found by name in a client's window, as the eye sees it on the screen.
-    QImage look(Client& c, const QString& view, unsigned long window)
-    {
-        if (window) desk().activate(window);
-        const std::optional<QRect> r = c.widgetRect(view, 2000);
-        if (!r || r->width() < 40 || r->height() < 40) return QImage();
-        return desk().grab(r->adjusted(r->width() / 8, r->height() / 8, -r->width() / 8, -r->height() / 8));
-    }
+    QImage look(Client& c, const QString& view, unsigned long window) { return lookAt(desk(), c, view, window); }
     // Her preview in the settings, and Bob's tile of her.
     QImage preview() { return look(alice(), "widgetPreview", 0); }
     QImage bobsTileOfAlice() { return look(pair.b, "VideoContainer@Alice", pair.bobWindow); }
@@ -281,6 +284,88 @@ TEST_F(CameraEffectsRoad, APictureTakesTheRoomAndGoesAgainAndTheBeautyFilterKeep
         << kept.toStdString();
     EXPECT_EQ(stored.value("Settings/BeautyEffect").toString(), "1");
     std::cout << "screenshots: " << artifacts.folder().toStdString() << std::endl;
+}
+
+// A service of the road's own: the relogin it refuses is of this road's meeting alone.
+struct OwnService {
+    zuv::test::PrivateService own;
+};
+
+class CameraEffectsRejoinRoad : public OwnService, public ::testing::Test {
+protected:
+    Pair pair{own.info(), "rejoin"};
+    Artifacts artifacts{"road_camera_effects/rejoin"};
+};
+
+// Bob's HD and the dusk picture, chosen in his settings, hold through a rejoin: his link drops and
+// the service, knowing him no more, takes him in again as a new participant. His own tile and
+// Alice's tile of him show the picture again, and the service receives his new publication, in HD.
+TEST_F(CameraEffectsRejoinRoad, AfterARejoinHisHdAndPictureHold)
+{
+    Desk& desk = pair.desk;
+    const QString met = pair.meet();
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    Client& b = pair.b;
+    const auto width = [&] { return pair.receivedFrom("ubob").value("width").toInt(); };
+    const auto ownTile = [&] { return lookAt(desk, b, "VideoContainer@Bob", pair.bobWindow); };
+    const auto aliceTileOfBob = [&] { return lookAt(desk, pair.a, "VideoContainer@Bob", pair.aliceWindow); };
+    int plainWidth = 0;
+    ASSERT_TRUE(waitUntil([&] { return (plainWidth = width()) > 0; }, kStepMs))
+        << "the service reads no size of his camera: " << QJsonDocument(pair.receivedFrom("ubob")).toJson().toStdString();
+
+    const auto press = [&](const QString& button) {
+        const auto shows = [&] { return b.widgetState(button).value("checked").toBool(); };
+        for (int attempt = 0; attempt < 3 && !shows(); ++attempt)
+            if (b.clickWidget(desk, button)) waitUntil(shows, 5000);
+        return shows();
+    };
+    ASSERT_TRUE(b.openSettings(desk, "btnCamera", "checkBoxEnableHD")) << "no video page in his settings";
+    ASSERT_TRUE(press("checkBoxEnableHD")) << "HD does not turn on";
+    int hdWidth = 0;
+    EXPECT_TRUE(waitUntil([&] { return (hdWidth = width()) > plainWidth; }, kStepMs))
+        << "the service receives him " << hdWidth << " wide in HD, " << plainWidth << " before";
+    for (int attempt = 0; attempt < 3 && !b.widgetRect("@dusk", 0); ++attempt)
+        if (b.clickWidget(desk, "btnVirtualBg")) b.widgetRect("@dusk", 5000);
+    ASSERT_TRUE(press("@dusk")) << "the dusk picture cannot be picked";
+    const Desk::Window settings = b.windowTitled(desk, "Settings");
+    ASSERT_TRUE(settings.id) << "no settings window";
+    desk.close(settings.id);
+    ASSERT_TRUE(waitUntil([&] { return !b.windowTitled(desk, "Settings").id; }, kStepMs)) << "the settings stay";
+
+    // The picture in both tiles of him, and his camera's pictures reaching the service: the
+    // matte may hide the test pattern's bar, so the tiles may not move.
+    const auto pictured = [&](const std::string& step) {
+        for (auto [where, view] : {std::pair{"his own tile", std::function<QImage()>(ownTile)},
+                                   std::pair{"Alice's tile of him", std::function<QImage()>(aliceTileOfBob)}}) {
+            double share = 0;
+            EXPECT_TRUE(waitUntil([&] { return (share = tintedShare(view())) > 0.4; }, kStepMs, 500))
+                << step << ": " << where << " shows " << share << " of the picture";
+        }
+        const int frames = pair.receivedFrom("ubob").value("videoFrames").toInt();
+        EXPECT_TRUE(waitUntil([&] { return pair.receivedFrom("ubob").value("videoFrames").toInt() > frames + 30; }, kStepMs))
+            << step << ": the service receives no pictures of his camera";
+    };
+    pictured("before the drop");
+    pair.shoot(artifacts, "before");
+
+    // His link drops; his relogin is refused as of a client the service does not know.
+    const QString before = pair.participant("ubob").value("id").toString();
+    const QString sid = pair.linkOf("ubob");
+    ASSERT_FALSE(before.isEmpty() || sid.isEmpty()) << own.controlGet("/conference/sessions");
+    own.controlPost("/conference/ack",
+                    R"({"event":"relogin","policy":{"kind":"errorObject","reason":"client does not exist","code":200003},"times":1})");
+    own.controlPost("/conference/fault", QStringLiteral(R"({"kind":"reset","sid":"%1"})").arg(sid).toStdString());
+    ASSERT_TRUE(waitUntil([&] {
+        const QString now = pair.participant("ubob").value("id").toString();
+        return !now.isEmpty() && now != before;
+    }, kStepMs)) << "Bob did not join again: " << own.controlGet("/conference/rooms");
+    EXPECT_EQ(b.meetingWindow(desk), pair.bobWindow) << "his meeting window went";
+
+    pictured("after the rejoin");
+    int again = 0;
+    EXPECT_TRUE(waitUntil([&] { return (again = width()) == hdWidth; }, kStepMs))
+        << "after the rejoin the service receives him " << again << " wide, " << hdWidth << " in HD before";
+    pair.shoot(artifacts, "after");
 }
 
 }  // namespace

@@ -10,7 +10,8 @@
 // until the host brings the share forward again. A meeting that ended live leaves no live mark on
 // the next meeting's share toolbar, and one that ended on her computer's sound leaves the next
 // meeting's recording with everyone muted its question; one that ended with her window in full screen
-// leaves the next meeting's share from Bob moving her gallery to a row above his screen.
+// leaves the next meeting's share from Bob moving her gallery to a row above his screen. A screen
+// shared after a window share that ended with its window is paused and resumed by hand.
 // Screenshots go to <build>/test-artifacts/road_share_controls/.
 
 #include "RoadDriver.h"
@@ -26,6 +27,7 @@
 #include <QTcpSocket>
 
 #include <functional>
+#include <memory>
 #include <iostream>
 #include <optional>
 
@@ -795,6 +797,56 @@ TEST(ShareControls, AHostsWhiteboardInFrontOpensALateStudentsShareBehindIt)
                        [&] { return m.b.widgetRect("ShareContainer/widgetVideo", 0).has_value(); },
                        [&] { return compact(m.b.widgetState("ShareContainer")); }));
     m.shoot(artifacts, "share-in-front");
+}
+
+// Alice shares a window of hers, which then closes: her share ends, in the room and in Bob's
+// window. She shares her screen next, pauses it and resumes it from her toolbar: the room holds her
+// screen live again and Bob's window shows it shared.
+TEST(ShareControls, AScreenSharedAfterAnEndedWindowShareResumes)
+{
+    Pair m(zuv::test::ServiceInfo::shared(), "sw");
+    Artifacts artifacts("road_share_controls/after_window");
+    const QString met = m.meet();
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    const auto inRoom = [&](const QString& step, const QString& status) {
+        return awaits(
+            m, artifacts, step,
+            "her share " + (status.isEmpty() ? std::string("gone") : status.toStdString()) + " in the room",
+            [&] { return screenStatus(m) == status; }, [&] { return compact(m.room()); });
+    };
+
+    auto notes = std::make_unique<TestWindow>(QStringLiteral(ZUV_TEST_WINDOW), "Road notes", "2e8b57", 600, 300);
+    ASSERT_TRUE(notes->placeAt(m.desk, 1300, 10)) << "her notes do not show on the screen";
+    ASSERT_TRUE(shareFromPicker(m, m.a, artifacts, "Road notes"));
+    EXPECT_TRUE(bobReadsShare(m, artifacts, "bob-sees-window", "Alice is sharing"));
+    m.shoot(artifacts, "window-shared");
+
+    // Her notes close: the share ends on both sides and her meeting window comes back.
+    notes.reset();
+    EXPECT_TRUE(inRoom("window-share-ended", ""));
+    EXPECT_TRUE(awaits(
+        m, artifacts, "bob-window-share-ended", "Bob's share label gone",
+        [&] { return !bobsShareLabel(m).value("visible").toBool(); }, [&] { return compact(bobsShareLabel(m)); }));
+    ASSERT_TRUE(awaits(
+        m, artifacts, "meeting-back", "her meeting window back in front",
+        [&] { return m.a.meetingWindow(m.desk) == m.aliceWindow; },
+        [&] { return "window " + std::to_string(m.a.meetingWindow(m.desk)) + " in place of " + std::to_string(m.aliceWindow); }));
+
+    // Her screen, paused and resumed by hand.
+    ASSERT_TRUE(shareFromPicker(m, m.a, artifacts));
+    EXPECT_TRUE(bobReadsShare(m, artifacts, "bob-sees-screen", "Alice is sharing"));
+    ASSERT_TRUE(aliceBarReads(m, artifacts, "pause-offered", "Pause Share"));
+    ASSERT_TRUE(clickOnToolbar(m, m.a, artifacts, "shareStatusBtn"));
+    EXPECT_TRUE(inRoom("paused-in-room", "inactive"));
+    EXPECT_TRUE(bobReadsShare(m, artifacts, "bob-paused", "Alice pause sharing"));
+    ASSERT_TRUE(aliceBarReads(m, artifacts, "resume-offered", "Resume Share"));
+    ASSERT_TRUE(clickOnToolbar(m, m.a, artifacts, "shareStatusBtn"));
+    EXPECT_TRUE(inRoom("resumed-in-room", "active"));
+    EXPECT_TRUE(bobReadsShare(m, artifacts, "bob-resumed", "Alice is sharing"));
+    EXPECT_TRUE(aliceBarReads(m, artifacts, "pause-again", "Pause Share"));
+    m.shoot(artifacts, "screen-resumed");
+    ASSERT_TRUE(clickOnToolbar(m, m.a, artifacts, "stopShareBtn"));
+    EXPECT_TRUE(inRoom("stopped-in-room", ""));
 }
 
 }  // namespace
