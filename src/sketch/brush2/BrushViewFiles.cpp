@@ -255,7 +255,11 @@ int BrushView::openSnapshot(std::string snapshotPath, std::string eventPath)
             view = *v;
             gotView = true;
         },
-        [&](BrushProto::Scene* s, int) { scenes.push_back(*s); });
+        [&](BrushProto::Scene* s, int index) {
+            // Only the counted pages take a record: a file of tiny records past them would
+            // otherwise be held whole, many times its own size.
+            if (index < pageCountOf(view, kMaxPages)) scenes.push_back(*s);
+        });
     if (!decoded || !gotView || pageCountOf(view, kMaxPages) < 1) {
         BrushLog::e(kTag, "BrushView::openSnapshot error : file not exist or file data error");
         return 0;

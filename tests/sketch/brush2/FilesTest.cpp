@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cmath>
@@ -279,6 +280,67 @@ TEST(Snapshot, NoPageCountOpensOnePage)
             EXPECT_EQ(boards.b->getCurScene()->getSceneId(), 7);
         });
     }
+}
+
+// A file of one page followed by millions of two-byte page records (a few megabytes, far less
+// zipped), opened in an address space with room for the board but not for the records held:
+// 0 when it opens as its one page.
+int openTinyRecordsInBoundedSpace()
+{
+    Folder dir;
+    Boards boards(false);
+    constexpr int kRecords = 2'000'000;
+    BrushProto::Scene first;
+    first.set_sceneid(7);
+    first.set_nextscenesize(2);
+    const std::string firstBytes = first.SerializeAsString();
+    BrushProto::View view;
+    view.set_scenecount(1);
+    view.set_canvaswidth(1000);
+    view.set_canvasheight(500);
+    view.set_nextscenesize(static_cast<int32_t>(firstBytes.size()));
+    const std::string viewBytes = view.SerializeAsString();
+    std::string file(20, '\0');
+    const auto size = static_cast<uint32_t>(viewBytes.size());
+    for (int i = 0; i < 4; ++i) file[static_cast<size_t>(i)] = static_cast<char>(size >> (8 * i));
+    file.replace(8, 4, "\x0e\x66\x34\x01", 4);
+    file.replace(12, 8, std::string("*brush*\0", 8));
+    file += viewBytes + firstBytes;
+    file.reserve(file.size() + 2u * kRecords);
+    for (int i = 1; i < kRecords; ++i) file += std::string("\x08\x02", 2);  // the next record: 2 bytes
+    file += std::string("\x08\x00", 2);
+    std::ofstream(dir / "tiny.zuvi", std::ios::binary) << file;
+    file = std::string();
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{128} << 20);
+    struct rlimit limit {};
+    limit.rlim_cur = limit.rlim_max = room;
+    if (setrlimit(RLIMIT_AS, &limit) != 0) return 2;
+    int opened = 0;
+    int count = 0;
+    int id = 0;
+    onRender([&] {
+        try {
+            opened = boards.b->openSnapshot(dir / "tiny.zuvi", "");
+        } catch (const std::bad_alloc&) {
+            opened = -1;  // would leave this wait without an end
+        }
+        count = boards.b->getPageCount();
+        id = boards.b->getCurScene()->getSceneId();
+    });
+    fs::remove_all(dir.path);  // the exit after this runs no destructors
+    return opened == 1 && count == 1 && id == 7 ? 0 : 1;
+}
+
+TEST(Snapshot, RecordsPastThePagesAreNotHeld)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer reserves more address space than any such limit";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(openTinyRecordsInBoundedSpace()), testing::ExitedWithCode(0), "");
+#endif
 }
 
 // Pages are named by their ids (events, the texture cache, the lookups): a file whose pages would
