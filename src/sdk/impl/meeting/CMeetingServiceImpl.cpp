@@ -157,6 +157,7 @@ void CMeetingServiceImpl::notifyListeners(const std::function<void(IMeetingServi
 
 void CMeetingServiceImpl::markConnecting()
 {
+    m_endPosted = false;
     // The workflow may already have joined and the RTC callback thread reported the meeting (or its
     // failure) while start or join was still returning: only a status still idle becomes connecting.
     int idle = MEETING_STATUS_IDLE;
@@ -256,6 +257,8 @@ SDKError CMeetingServiceImpl::leave(LeaveMeetingCmd cmd, const wchar_t* reason)
 
 void CMeetingServiceImpl::postLeaveSuccess(const QString& reason)
 {
+    if (m_endPosted.exchange(true))
+        return;
     QMetaObject::invokeMethod(this, "slotLeaveSuccess", Qt::QueuedConnection, Q_ARG(QString, reason));
 }
 
@@ -354,6 +357,12 @@ void CMeetingServiceImpl::setMeetingStatus(MeetingStatus status, const char* tex
     bool ending = status == MEETING_STATUS_FAILED || status == MEETING_STATUS_ENDED;
     if (ending)
         clearMeetingData();
+    // After a leave whose end is already posted (the RTC may have failed it first), the late
+    // channel-left report is that same end.
+    if (status == MEETING_STATUS_ENDED && m_endPosted) {
+        m_leaving = false;
+        return;
+    }
     if (status == MEETING_STATUS_ENDED && m_leaving.exchange(false)) {
         m_meetingStatus = MEETING_STATUS_ENDED;
         postLeaveSuccess(QStringLiteral("self leave"));
