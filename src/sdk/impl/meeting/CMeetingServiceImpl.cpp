@@ -157,7 +157,6 @@ void CMeetingServiceImpl::notifyListeners(const std::function<void(IMeetingServi
 
 void CMeetingServiceImpl::markConnecting()
 {
-    m_endPosted = false;
     // The workflow may already have joined and the RTC callback thread reported the meeting (or its
     // failure) while start or join was still returning: only a status still idle becomes connecting.
     int idle = MEETING_STATUS_IDLE;
@@ -178,6 +177,7 @@ SDKError CMeetingServiceImpl::join(tagMeetingJoinParam& param)
     m_audioOffAtJoin = param.audioOff != 0;
     m_joinCancelled = false;
     m_cancelledJoinLeaving = false;
+    m_endPosted = false;
     SDKError result = wf()->join(param);
     if (result == SDKERR_SUCCESS)
         markConnecting();
@@ -197,6 +197,7 @@ SDKError CMeetingServiceImpl::start(tagMeetingStartParam& param)
     m_meetingStatus = MEETING_STATUS_IDLE;
     m_joinCancelled = false;
     m_cancelledJoinLeaving = false;
+    m_endPosted = false;
 
     IMeetingUIController* ui = m_uiController.load();
     if (m_customizedUI) {
