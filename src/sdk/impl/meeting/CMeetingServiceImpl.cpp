@@ -177,6 +177,7 @@ SDKError CMeetingServiceImpl::join(tagMeetingJoinParam& param)
     m_audioOffAtJoin = param.audioOff != 0;
     m_joinCancelled = false;
     m_cancelledJoinLeaving = false;
+    m_endPosted = false;
     SDKError result = wf()->join(param);
     if (result == SDKERR_SUCCESS)
         markConnecting();
@@ -196,6 +197,7 @@ SDKError CMeetingServiceImpl::start(tagMeetingStartParam& param)
     m_meetingStatus = MEETING_STATUS_IDLE;
     m_joinCancelled = false;
     m_cancelledJoinLeaving = false;
+    m_endPosted = false;
 
     IMeetingUIController* ui = m_uiController.load();
     if (m_customizedUI) {
@@ -256,6 +258,8 @@ SDKError CMeetingServiceImpl::leave(LeaveMeetingCmd cmd, const wchar_t* reason)
 
 void CMeetingServiceImpl::postLeaveSuccess(const QString& reason)
 {
+    if (m_endPosted.exchange(true))
+        return;
     QMetaObject::invokeMethod(this, "slotLeaveSuccess", Qt::QueuedConnection, Q_ARG(QString, reason));
 }
 
@@ -354,6 +358,12 @@ void CMeetingServiceImpl::setMeetingStatus(MeetingStatus status, const char* tex
     bool ending = status == MEETING_STATUS_FAILED || status == MEETING_STATUS_ENDED;
     if (ending)
         clearMeetingData();
+    // After a leave whose end is already posted (the RTC may have failed it first), the late
+    // channel-left report is that same end.
+    if (status == MEETING_STATUS_ENDED && m_endPosted) {
+        m_leaving = false;
+        return;
+    }
     if (status == MEETING_STATUS_ENDED && m_leaving.exchange(false)) {
         m_meetingStatus = MEETING_STATUS_ENDED;
         postLeaveSuccess(QStringLiteral("self leave"));

@@ -212,6 +212,8 @@ private:
     bool m_customizedUI = false;
     bool m_secondUIFlag = false;
     std::atomic<bool> m_leaving{false};
+    // The meeting's end is on its way to onLeaveMeeting: a later channel-left report ends nothing.
+    std::atomic<bool> m_endPosted{false};
     // A leave while the join was under way: the join's late success leaves the channel again.
     std::atomic<bool> m_joinCancelled{false};
     std::atomic<bool> m_cancelledJoinLeaving{false};

@@ -84,6 +84,8 @@ public:
     std::atomic<bool> reportJoinBeforeStartReturns{false};
     // Off: start returns with the join still under way; the test fires the join's outcome itself.
     std::atomic<bool> joinOnStart{true};
+    // Off: the channel-left report of a leave is the test's to send.
+    std::atomic<bool> leaveChannelOnLeave{true};
 
     void record(std::string call)
     {
@@ -157,7 +159,7 @@ public:
     void leave(ZUVSDK::LeaveMeetingCmd, const wchar_t*) override
     {
         record("leave");
-        if (m_adapter)
+        if (m_adapter && leaveChannelOnLeave)
             m_adapter->leaveChannel(false);
     }
     ZUVSDK::IMeetingInfo* meetingInfo() override { return &meeting; }

@@ -393,4 +393,34 @@ TEST_F(MeetingFixture, AJoinThatSucceedsAfterTheLeaveLeavesTheChannel)
     }
 }
 
+// A leave the RTC refuses (error 10011) fails the meeting and the window leaves again; the
+// channel-left report that still comes, before or after that second leave ran, ends nothing twice.
+TEST_F(MeetingFixture, AFailedLeaveEndsTheMeetingOnce)
+{
+    workflow.leaveChannelOnLeave = false;
+    for (bool channelLeftFirst : {true, false}) {
+        SCOPED_TRACE(channelLeftFirst ? "channel left before the second leave ran" : "channel left after it");
+        callback.clear();
+        listener.clear();
+        startAndJoin();
+        EXPECT_EQ(service->leave(ZUVSDK::LEAVE_MEETING, L"bye"), ZUVSDK::SDKERR_SUCCESS);
+        adapter.fire([](ZUVSDK::IRtcSDKEventHandler& h) { h.onError(10011, ""); });
+        ASSERT_TRUE(waitUntil([&] { return listener.sawStatus(6); }));
+        EXPECT_EQ(service->leave(ZUVSDK::LEAVE_MEETING, L"failed"), ZUVSDK::SDKERR_SUCCESS);
+        if (channelLeftFirst) {
+            adapter.fire([](ZUVSDK::IRtcSDKEventHandler& h) { h.onLeaveChannel(); });
+            adapter.drain();
+        }
+        ASSERT_TRUE(waitUntil([&] { return callback.leaveCount() >= 1; }));
+        if (!channelLeftFirst) {
+            adapter.fire([](ZUVSDK::IRtcSDKEventHandler& h) { h.onLeaveChannel(); });
+            adapter.drain();
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(callback.leaveCount(), 1);
+        EXPECT_FALSE(listener.sawStatus(7));
+        EXPECT_EQ(service->getMeetingStatus(), ZUVSDK::MEETING_STATUS_IDLE);
+    }
+}
+
 }  // namespace
