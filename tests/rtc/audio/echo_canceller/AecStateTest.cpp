@@ -108,6 +108,19 @@ TEST(AecStateTest, ConservativeInitialPhaseLastsFiveSeconds)
     EXPECT_LE(end_of_initial, 1260u);
 }
 
+TEST(AecStateTest, SaturatedCaptureBlocksDoNotShortenTheInitialState)
+{
+    EchoCanceller3Config config;
+    constexpr size_t kSaturatedBlocks = kNumBlocksPerSecond;
+    const auto run = RunState(config, 200, 4, 6000.f, [](AecState& state, size_t b) {
+        if (b < kSaturatedBlocks) state.UpdateCaptureSaturation(true);
+    });
+    size_t end_of_initial = 0;
+    while (end_of_initial < run.initial_state.size() && run.initial_state[end_of_initial]) ++end_of_initial;
+    EXPECT_NEAR(double(end_of_initial),
+                kSaturatedBlocks + config.filter.initial_state_seconds * kNumBlocksPerSecond, 5.0);
+}
+
 TEST(AecStateTest, SilentRenderKeepsTheInitialState)
 {
     EchoCanceller3Config config;
