@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 
 #include "AecState.h"
@@ -26,8 +27,10 @@ struct StateRun {
     float erl_time_domain = 0.f;
 };
 
+// `at_block` runs where the echo remover reports an echo-path change: after the capture saturation.
 StateRun RunState(const EchoCanceller3Config& config, size_t echo_delay, int seconds,
-                  float render_level = 6000.f)
+                  float render_level = 6000.f,
+                  const std::function<void(AecState&, size_t block)>& at_block = {})
 {
     const size_t n = static_cast<size_t>(seconds) * kNumBlocksPerSecond * kBlockSize;
     const auto render = test::SpeechLikeNoise(n, 21, render_level, true);  // every block active
@@ -49,6 +52,7 @@ StateRun RunState(const EchoCanceller3Config& config, size_t echo_delay, int sec
         buffer->Insert(render_block);
         buffer->PrepareCaptureProcessing();
         state.UpdateCaptureSaturation(false);
+        if (at_block) at_block(state, b);
         if (!state.InitialState() && !left_initial) {
             subtractor.LeaveInitialState();
             left_initial = true;
@@ -104,12 +108,69 @@ TEST(AecStateTest, ConservativeInitialPhaseLastsFiveSeconds)
     EXPECT_LE(end_of_initial, 1260u);
 }
 
+TEST(AecStateTest, SaturatedCaptureBlocksDoNotShortenTheInitialState)
+{
+    EchoCanceller3Config config;
+    constexpr size_t kSaturatedBlocks = kNumBlocksPerSecond;
+    const auto run = RunState(config, 200, 4, 6000.f, [](AecState& state, size_t b) {
+        if (b < kSaturatedBlocks) state.UpdateCaptureSaturation(true);
+    });
+    size_t end_of_initial = 0;
+    while (end_of_initial < run.initial_state.size() && run.initial_state[end_of_initial]) ++end_of_initial;
+    EXPECT_NEAR(double(end_of_initial),
+                kSaturatedBlocks + config.filter.initial_state_seconds * kNumBlocksPerSecond, 5.0);
+}
+
 TEST(AecStateTest, SilentRenderKeepsTheInitialState)
 {
     EchoCanceller3Config config;
     const auto run = RunState(config, 200, 3, 0.f);
     EXPECT_TRUE(run.initial_state.back());
     EXPECT_FALSE(run.usable_linear.back());
+}
+
+TEST(AecStateTest, EchoPathChangeResetsWhatItsKindAndKillSwitchesSay)
+{
+    using Delay = EchoPathVariability::DelayAdjustment;
+    struct Case {
+        const char* trials;
+        bool gain_change;
+        Delay delay_change;
+        bool initial_again;    // back in the initial state
+        bool usable_dropped;   // usable again only at the 51st update block after the change
+        bool erle_restarted;   // ERLE at its minimum and held there for the start-up phase
+    };
+    const Case cases[] = {
+        {"", false, Delay::kNewDetectedDelay, true, true, true},
+        {"", false, Delay::kBufferFlush, true, true, true},
+        {"", true, Delay::kNone, false, false, false},
+        {"WebRTC-Aec3DeactivateInitialStateResetKillSwitch/Enabled/", false, Delay::kNewDetectedDelay, false,
+         true, true},
+        {"WebRTC-Aec3AecStateFullResetKillSwitch/Enabled/", false, Delay::kNewDetectedDelay, false, false,
+         false},
+        {"WebRTC-Aec3AecStateFullResetKillSwitch/Enabled/", true, Delay::kNewDetectedDelay, false, false,
+         false},
+    };
+    constexpr size_t kChange = 4 * kNumBlocksPerSecond;  // well after convergence
+    for (const Case& c : cases) {
+        ASSERT_TRUE(rtc::field_trial::InitFieldTrialsFromString(c.trials));
+        EchoCanceller3Config config;
+        const float min_erle_log2 = FastApproxLog2f(config.erle.min + 0.001f);
+        const auto run = RunState(config, 200, 7, 6000.f, [&](AecState& state, size_t b) {
+            if (b == kChange) state.HandleEchoPathChange(EchoPathVariability(c.gain_change, c.delay_change, false));
+        });
+        const std::string label = std::string(c.trials) + (c.gain_change ? " gain" : "") + " delay " +
+                                  std::to_string(static_cast<int>(c.delay_change));
+        ASSERT_FALSE(run.initial_state[kChange - 1]) << label;
+        ASSERT_TRUE(run.usable_linear[kChange - 1]) << label;
+        EXPECT_EQ(run.initial_state[kChange], c.initial_again) << label;
+        EXPECT_EQ(run.usable_linear[kChange + 49], !c.usable_dropped) << label;
+        EXPECT_TRUE(run.usable_linear[kChange + 50]) << label;
+        // A gain change restarts the ERLE without the start-up hold; it climbs again within 0.4 s.
+        EXPECT_EQ(run.erle_log2[kChange + 100] == min_erle_log2, c.erle_restarted) << label;
+        EXPECT_GT(run.erle_log2[kChange - 1], min_erle_log2) << label;
+    }
+    rtc::field_trial::InitFieldTrialsFromString("");
 }
 
 TEST(TransparentModeTest, FactoryFollowsConfigurationAndTrials)
