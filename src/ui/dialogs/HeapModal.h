@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDialog>
 #include <QPointer>
 
 #include <optional>
@@ -13,7 +14,8 @@ template <typename Dialog, typename Keep>
 std::optional<int> execHeapModal(Dialog* dialog, Keep&& keep)
 {
     QPointer<Dialog> guard(dialog);
-    const int result = dialog->exec();
+    // Through the base: every dialog here is a QDialog, and its exec is the one that runs.
+    const int result = static_cast<QDialog*>(dialog)->exec();
     if (!guard) return std::nullopt;
     keep(*dialog);
     delete guard.data();
