@@ -215,8 +215,12 @@ void MeetingBreakoutFlow::onRoomsExited(int)
             dlg->setAutoGoMainTime(seconds);
             const int session = m_session;
             if (runBox() < 0) return;
-            // Rejoined meanwhile: the new session starts in the main session, nothing to leave.
-            if (session != m_session) return;
+            // Rejoined meanwhile: the new session starts in the main session, nothing to leave;
+            // the rooms are closed to it all the same.
+            if (session != m_session) {
+                emit m_helper->SgnCloseBreakoutRoomDlg();
+                return;
+            }
         }
         m_helper->inBreakoutRoom = false;
         m_road.leaveRoom();

@@ -554,6 +554,8 @@ TEST_F(MeetingBreakoutTest, ARejoinDropsWhatTheLastSessionHadUnderWay)
         QList<bool> buttons;
         QObject::connect(helper, &BreakoutCoordinator::SgnShowBreakoutRoomBtn, window,
                          [&](bool show) { buttons << show; });
+        int roomsClosed = 0;
+        QObject::connect(helper, &BreakoutCoordinator::SgnCloseBreakoutRoomDlg, window, [&] { ++roomsClosed; });
         bool asked = false;
         // The drop comes while the box is open; the box closes unanswered (or, at time up, confirmed).
         log.answer = [&](BreakoutMessageBoxDlg*) {
@@ -576,5 +578,9 @@ TEST_F(MeetingBreakoutTest, ARejoinDropsWhatTheLastSessionHadUnderWay)
         EXPECT_FALSE(log.calls.contains("leave")) << c.name;
         EXPECT_FALSE(log.calls.contains("finish")) << c.name;
         EXPECT_TRUE(buttons.isEmpty()) << c.name;
+        // The rooms exited before the drop: their dialog goes though nothing is left.
+        if (QString(c.name) == "countdown") {
+            EXPECT_GT(roomsClosed, 0) << c.name;
+        }
     }
 }

@@ -30,13 +30,11 @@ bool isRemoteFetchable(const std::string& url)
 }
 
 // A transfer's report may come after the board ended (the record outlives it while an upload
-// runs): the view is reached through its weak reference, never the pointer kept at init.
-void postToRender(const std::weak_ptr<BrushView>& view, std::function<void()> fn)
+// runs): it goes to the render thread, where the posted work finds the view through its weak
+// reference. Not locked here: the transfer's thread would then end a board let go meanwhile.
+void postToRender(std::function<void()> fn)
 {
-    if (std::shared_ptr<BrushView> v = view.lock())
-        v->post(std::move(fn));
-    else
-        RenderThread::get()->post(std::move(fn));
+    RenderThread::get()->post(std::move(fn));
 }
 }  // namespace
 
@@ -86,8 +84,8 @@ void ImageShapePrivate::init(ImageShape* owner, int z, int layer)
         // Called on the transfer's thread: the page and the view's history are the render
         // thread's, where the page is found again (it may be gone by then).
         if (view)
-            postToRender(viewRef, [ref = viewRef, page = sceneId, shape = shapeId,
-                                   url = std::string(remoteUrl ? remoteUrl : "")] {
+            postToRender([ref = viewRef, page = sceneId, shape = shapeId,
+                          url = std::string(remoteUrl ? remoteUrl : "")] {
                 // Not the board that now has the business id: the next meeting's is not this one.
                 std::shared_ptr<BrushView> v = ref.lock();
                 Scene* s = v ? v->getPageWithId(page) : nullptr;
@@ -105,7 +103,7 @@ void ImageShapePrivate::init(ImageShape* owner, int z, int layer)
         BrushLog::w(kTag, "downListener.onSuccess msg = %s", path ? path : "");
         std::weak_ptr<Shape> target = shape;  // never the plain pointer: the shape may be gone
         if (!view) return;
-        postToRender(viewRef, [target, file = std::string(path ? path : "")] {
+        postToRender([target, file = std::string(path ? path : "")] {
             if (auto s = std::dynamic_pointer_cast<ImageShape>(target.lock())) s->updateImage(file);
         });
     };
@@ -115,7 +113,7 @@ void ImageShapePrivate::releaseUpload()
 {
     // Released on the render thread, after this record's call has returned.
     std::shared_ptr<ImageShapePrivate> keep = std::move(uploadKeepAlive);
-    if (keep && view) postToRender(viewRef, [keep] {});
+    if (keep && view) postToRender([keep] {});
 }
 
 void ImageShapePrivate::destroy()
