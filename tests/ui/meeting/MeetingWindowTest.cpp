@@ -2001,6 +2001,7 @@ TEST_F(MeetingWindowTest, CameraClosedByTheHostIsToldAndStopsEveryCamera)
         st.toasts.clear();
         st.devices.clear();
         appData->multiCameraEnabled = r.multi;
+        if (QString(r.uid) == "me") st.myVideoOn = !r.off;
         panel->onUserVideoStatusNotification(r.uid, "cam", r.off, r.byHost);
         settle(panel);
         EXPECT_EQ(st.toasts, r.toasts) << (&r - rows);
@@ -2008,6 +2009,33 @@ TEST_F(MeetingWindowTest, CameraClosedByTheHostIsToldAndStopsEveryCamera)
         EXPECT_EQ(appData->selfVideoMuted, r.stored) << (&r - rows);
     }
     appData->multiCameraEnabled = false;
+}
+
+// The kept "video off" that a rejoin asks for follows the user's record, on while any of his
+// cameras sends, not whichever camera the last event named.
+TEST_F(MeetingWindowTest, TheKeptVideoOffFollowsEveryCameraOfTheUser)
+{
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    AppData* appData = Singleton<AppData>::instance();
+    const struct {
+        const char* device;
+        bool off, recordOn, stored;
+    } rows[] = {
+        {"cam2", true, true, false},   // a second camera off while the first still sends
+        {"cam2", false, true, false},
+        {"cam", true, false, true},    // the last sending camera off
+        {"cam", false, false, true},   // an "on" the record does not hold (the camera failed since)
+    };
+    for (const auto& r : rows) {
+        st.myVideoOn = r.recordOn;
+        appData->selfVideoMuted = !r.stored;
+        panel->onUserVideoStatusNotification("me", r.device, r.off, false);
+        settle(panel);
+        EXPECT_EQ(appData->selfVideoMuted, r.stored) << (&r - rows);
+    }
+    st.myVideoOn = false;
+    appData->selfVideoMuted = true;
 }
 
 TEST_F(MeetingWindowTest, TheVideoAreaNeverHidesItsTiles)
