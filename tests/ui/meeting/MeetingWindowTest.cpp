@@ -1,3 +1,4 @@
+#include <tuple>
 #include <gtest/gtest.h>
 
 #include <QRubberBand>
@@ -2015,27 +2016,24 @@ TEST_F(MeetingWindowTest, CameraClosedByTheHostIsToldAndStopsEveryCamera)
 // cameras sends, not whichever camera the last event named.
 TEST_F(MeetingWindowTest, TheKeptVideoOffFollowsEveryCameraOfTheUser)
 {
-    start();
-    LeftPanelView* panel = window->leftPanel();
-    AppData* appData = Singleton<AppData>::instance();
-    const struct {
-        const char* device;
-        bool off, recordOn, stored;
-    } rows[] = {
+    // {device named, its state off, the record says on, kept video-off}
+    const std::tuple<const char*, bool, bool, bool> rows[] = {
         {"cam2", true, true, false},   // a second camera off while the first still sends
         {"cam2", false, true, false},
         {"cam", true, false, true},    // the last sending camera off
         {"cam", false, false, true},   // an "on" the record does not hold (the camera failed since)
     };
-    for (const auto& r : rows) {
-        st.myVideoOn = r.recordOn;
-        appData->selfVideoMuted = !r.stored;
-        panel->onUserVideoStatusNotification("me", r.device, r.off, false);
-        settle(panel);
-        EXPECT_EQ(appData->selfVideoMuted, r.stored) << (&r - rows);
+    start();
+    bool& kept = Singleton<AppData>::instance()->selfVideoMuted;
+    for (const auto& [device, off, recordOn, stored] : rows) {
+        st.myVideoOn = recordOn;
+        kept = !stored;
+        window->leftPanel()->onUserVideoStatusNotification("me", device, off, false);
+        settle(window->leftPanel());
+        EXPECT_EQ(kept, stored) << device << off << recordOn;
     }
     st.myVideoOn = false;
-    appData->selfVideoMuted = true;
+    kept = true;
 }
 
 TEST_F(MeetingWindowTest, TheVideoAreaNeverHidesItsTiles)
