@@ -272,5 +272,6 @@ void LeftPanelView::onUserVideoStatusNotification(const QString& userId, const Q
                                   .arg(roleWord()));
     }
     if (m_services->isInMeeting() && m_toolbar) m_toolbar->setBottomBarVisible(true);
-    appData->selfVideoMuted = off;
+    // The event names one camera; with several, the user's video is on while any of them sends.
+    appData->selfVideoMuted = !m_services->isMyVideoOn();
 }

@@ -453,6 +453,12 @@ bool MeetingServices::isMyAudioMuted()
     return ConferenceManager::getInstance()->isMyAudioMuted();
 }
 
+bool MeetingServices::isMyVideoOn()
+{
+    ZUVSDK::IParticipantInfo* self = ConferenceManager::getInstance()->getMyselfInfo();
+    return self && self->isVideoOn();
+}
+
 bool MeetingServices::isLocalOnStage()
 {
     return ConferenceManager::getInstance()->isLocalOnStage();

@@ -99,6 +99,7 @@ public:
     virtual QString participantName(const QString& rtcUid);
     // The own microphone and camera as the host's requests need them; the conference by default.
     virtual bool isMyAudioMuted();
+    virtual bool isMyVideoOn();
     virtual bool isLocalOnStage();
     virtual void putDownMyHand();
     virtual void muteLocalMicrophone(bool mute);

@@ -19,7 +19,7 @@ public:
         QStringList hostIds = {"boss"};
         QString downloads;
         QStringList strangers;  // participants the meeting has no record of
-        bool myAudioMuted = true, onStage = true;
+        bool myAudioMuted = true, onStage = true, myVideoOn = false;
         int handsDown = 0;
         QStringList earlier;  // participants who joined before us
         QHash<QString, QString> names;
@@ -100,6 +100,7 @@ public:
     bool joinedAfterMe(const QString& id) override { return !st->earlier.contains(id); }
     QString participantName(const QString& id) override { return st->names.value(id); }
     bool isMyAudioMuted() override { return st->myAudioMuted; }
+    bool isMyVideoOn() override { return st->myVideoOn; }
     bool isLocalOnStage() override { return st->onStage; }
     void putDownMyHand() override { ++st->handsDown; }
     void muteLocalMicrophone(bool mute) override { st->devices << (mute ? "mic off" : "mic on"); }

@@ -1,3 +1,4 @@
+#include <tuple>
 #include <gtest/gtest.h>
 
 #include <QRubberBand>
@@ -2001,6 +2002,7 @@ TEST_F(MeetingWindowTest, CameraClosedByTheHostIsToldAndStopsEveryCamera)
         st.toasts.clear();
         st.devices.clear();
         appData->multiCameraEnabled = r.multi;
+        if (QString(r.uid) == "me") st.myVideoOn = !r.off;
         panel->onUserVideoStatusNotification(r.uid, "cam", r.off, r.byHost);
         settle(panel);
         EXPECT_EQ(st.toasts, r.toasts) << (&r - rows);
@@ -2008,6 +2010,30 @@ TEST_F(MeetingWindowTest, CameraClosedByTheHostIsToldAndStopsEveryCamera)
         EXPECT_EQ(appData->selfVideoMuted, r.stored) << (&r - rows);
     }
     appData->multiCameraEnabled = false;
+}
+
+// The kept "video off" that a rejoin asks for follows the user's record, on while any of his
+// cameras sends, not whichever camera the last event named.
+TEST_F(MeetingWindowTest, TheKeptVideoOffFollowsEveryCameraOfTheUser)
+{
+    // {device named, its state off, the record says on, kept video-off}
+    const std::tuple<const char*, bool, bool, bool> rows[] = {
+        {"cam2", true, true, false},   // a second camera off while the first still sends
+        {"cam2", false, true, false},
+        {"cam", true, false, true},    // the last sending camera off
+        {"cam", false, false, true},   // an "on" the record does not hold (the camera failed since)
+    };
+    start();
+    bool& kept = Singleton<AppData>::instance()->selfVideoMuted;
+    for (const auto& [device, off, recordOn, stored] : rows) {
+        st.myVideoOn = recordOn;
+        kept = !stored;
+        window->leftPanel()->onUserVideoStatusNotification("me", device, off, false);
+        settle(window->leftPanel());
+        EXPECT_EQ(kept, stored) << device << off << recordOn;
+    }
+    st.myVideoOn = false;
+    kept = true;
 }
 
 TEST_F(MeetingWindowTest, TheVideoAreaNeverHidesItsTiles)
