@@ -160,6 +160,7 @@ public:
         if (m_adapter)
             m_adapter->leaveChannel(false);
     }
+    void cancelJoin() override { record("cancelJoin"); }
     ZUVSDK::IMeetingInfo* meetingInfo() override { return &meeting; }
     // Runs inside the join's success, before the meeting is reported.
     std::function<void()> onJoinedHook;
