@@ -1,6 +1,6 @@
 // A join given up while it connects: Bob's join held at the meeting server (its answer comes late,
-// after he closed his meeting window), so his client reaches the meeting only after he left. He
-// has no meeting, Alice's window never shows him, the service lets him go, and his next join
+// after he closed his meeting window). His client, given the answer, stops short of the conference:
+// he has no meeting, Alice's window never shows him nor tells of him coming, and his next join
 // works. Screenshots go to <build>/test-artifacts/road_cancelled_join/.
 
 #include "RoadDriver.h"
@@ -30,8 +30,7 @@ protected:
     Artifacts artifacts{"road_cancelled_join"};
 
     // Whether a shown label of Alice's names Bob (his tile, a list row); each one seen goes to
-    // `seen`. Her toasts ("labelText") are not of the roster: the conference tells of his late
-    // login and its leave as of anyone's.
+    // `seen`. Her toasts ("labelText") are looked at by aliceToldBobJoined.
     QStringList seen;
     bool aliceShowsBob()
     {
@@ -46,6 +45,15 @@ protected:
             shows = true;
         }
         return shows;
+    }
+    // Whether Alice has a toast telling that Bob joined.
+    bool aliceToldBobJoined()
+    {
+        for (const QJsonValue& v : pair.a.widgets("CommonToastWidget/labelText")) {
+            const QString text = v.toObject().value("text").toString();
+            if (text.contains(pair.bobName) && text.contains("join the meeting")) return true;
+        }
+        return false;
     }
     // Whether the conference had a login other than Alice's.
     bool anotherLogin()
@@ -110,16 +118,25 @@ TEST_F(CancelledJoinRoad, AJoinClosedWhileConnectingLeavesNoMeetingAndTheNextJoi
         << "his meeting window stayed";
     artifacts.save(b.screenshot(desk), "closed", "b");
 
-    // The late answer takes his client to the conference, which it leaves again at once: the
-    // service has him logged in there once, then not.
+    // The late answer finds his join cancelled: his client logs into no conference, and Alice is
+    // told of no one joining.
     ASSERT_FALSE(pair.linkOf("ualice").isEmpty());
+    bool toldJoined = false;
+    const auto watch = [&] {
+        sawBob = sawBob || aliceShowsBob();
+        toldJoined = toldJoined || aliceToldBobJoined();
+    };
     ASSERT_TRUE(waitUntil([&] {
-        sawBob = sawBob || aliceShowsBob();
-        return anotherLogin();
+        watch();
+        return b.log("webrtc").contains("join cancelled, channel not joined");
     }, kHeldJoinMs + kStepMs, 200))
-        << "his client never reached the conference";
+        << "his client did not stop short of the conference"
+        << (anotherLogin() ? "; it logged in there" : "") << (toldJoined ? "; Alice was told he joined" : "");
+    watch();
+    EXPECT_FALSE(anotherLogin()) << "his client logged into the conference";
+    EXPECT_FALSE(toldJoined) << "Alice was told he joined";
     EXPECT_TRUE(waitUntil([&] {
-        sawBob = sawBob || aliceShowsBob();
+        watch();
         return pair.linkOf("ubob").isEmpty() && pair.participant("ubob").isEmpty();
     }, kStepMs, 200))
         << "the service still holds him in the meeting";

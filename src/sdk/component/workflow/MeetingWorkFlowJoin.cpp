@@ -227,6 +227,7 @@ ZUVSDK::SDKError MeetingWorkFlowMgr::start(tagMeetingStartParam& param)
         ui->showDeviceTestWnd();
 
     m_meetingEnded = false;
+    m_joinCancelled = false;
     {
         std::lock_guard lock(m_recordMutex);
         m_startReserved = param.reserved3;
@@ -309,6 +310,7 @@ ZUVSDK::SDKError MeetingWorkFlowMgr::join(tagMeetingJoinParam& param)
     if (!m_settingService.load() || !m_adapter)
         return SDKERR_NOT_INITIALIZED;
     m_meetingEnded = false;
+    m_joinCancelled = false;
     m_adapter->reInitialize();
     m_adapter->enableLocalVideo(!param.videoOff);
     m_adapter->enableLocalAudio(!param.audioOff);
@@ -444,6 +446,11 @@ void MeetingWorkFlowMgr::threadJoinMeeting(QString meetingId, QString userName, 
         else
             m_displayName = wide(m_account.uidUtf8);
         name = m_displayName;
+    }
+    // Joining now would show the others a participant who is already gone.
+    if (m_joinCancelled.load()) {
+        DbgPrint("[%s]:join cancelled, channel not joined.", "threadJoinMeeting");
+        return;
     }
     DbgPrint("[%s]:start to join channel.nickname=%s.", "threadJoinMeeting", utf8(name.c_str()).c_str());
     JoinParams params;

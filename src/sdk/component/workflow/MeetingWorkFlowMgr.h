@@ -180,6 +180,8 @@ public:
     void initRtcHelper();
     void onJoined(const zuv::rtc::ChannelInfo& channel);
     ZUVSDK::SDKError leave(ZUVSDK::LeaveMeetingCmd cmd, const wchar_t* reason);
+    // The user left before the channel was joined: the join worker stops short of the channel.
+    void cancelJoin() { m_joinCancelled = true; }
     bool isMeetingEnded() const { return m_meetingEnded.load(); }
 
     ZUVSDK::SDKError lockMeeting();
@@ -380,6 +382,7 @@ private:
     uint8_t m_startReserved = 0;
 
     std::atomic<bool> m_meetingEnded{false};
+    std::atomic<bool> m_joinCancelled{false};
     std::atomic<bool> m_directToken{false};
     std::atomic<bool> m_audioDumping{false};
     // Cuts a running audio dump's wait short when the workflow's workers are awaited (shutdown).

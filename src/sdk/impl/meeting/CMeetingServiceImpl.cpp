@@ -236,13 +236,14 @@ SDKError CMeetingServiceImpl::leave(LeaveMeetingCmd cmd, const wchar_t* reason)
 {
     DbgPrint("[%s]:in", "leave");
     bool inMeeting = false;
+    bool cancelJoin = false;
     {
         // Against the join's success: it has either taken the meeting, or finds the join cancelled.
         std::lock_guard<std::mutex> guard(m_joinLock);
         inMeeting = isInMeeting();
         // The join worker goes on to the channel; its success must not bring the meeting back.
         if (!inMeeting && m_meetingStatus == MEETING_STATUS_CONNECTING)
-            m_joinCancelled = true;
+            m_joinCancelled = cancelJoin = true;
         if (!inMeeting)
             m_meetingStatus = MEETING_STATUS_IDLE;
     }
@@ -251,6 +252,9 @@ SDKError CMeetingServiceImpl::leave(LeaveMeetingCmd cmd, const wchar_t* reason)
         m_meetingStatus = MEETING_STATUS_DISCONNECTING;
         wf()->leave(cmd, reason);
     } else {
+        // The worker may not have reached the channel yet: it then joins nothing.
+        if (cancelJoin)
+            wf()->cancelJoin();
         postLeaveSuccess(QString::fromStdWString(reason ? reason : L""));
     }
     return SDKERR_SUCCESS;

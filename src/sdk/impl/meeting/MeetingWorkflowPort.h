@@ -73,6 +73,7 @@ public:
     virtual SDKError start(ZUVSDK::tagMeetingStartParam&) { return kOk; }
     virtual SDKError join(ZUVSDK::tagMeetingJoinParam&) { return kOk; }
     virtual void leave(ZUVSDK::LeaveMeetingCmd, const wchar_t*) {}
+    virtual void cancelJoin() {}
     virtual void loadItemConfigFile() {}
     virtual SDKError lockMeeting() { return kOk; }
     virtual SDKError unlockMeeting() { return kOk; }

@@ -402,6 +402,30 @@ TEST_F(WorkflowTest, ALaterBackgroundSwitchIsNotUndoneByAnEarlierOne)
     EXPECT_EQ(adapter->callsNamed("setReplaceEffectOptions"), std::vector<std::string>{"setReplaceEffectOptions(false,)"});
 }
 
+// A leave while the join is on its way: the worker joins no channel (the others would see the user come
+// and go), and the next join is not held back by it.
+TEST_F(WorkflowTest, AJoinCancelledBeforeTheChannelJoinsNoChannel)
+{
+    ZUVSDK::CSettingServiceImpl settings;
+    wf->setSettingService(&settings);
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "next join");
+        adapter->clearCalls();
+        MeetingWorkFlowMgr::setJoinAnswerPauseForTests([&] {
+            if (cancel)
+                wf->cancelJoin();
+        });
+        tagMeetingJoinParam join;
+        join.meetingId = L"7";
+        join.joinAnswer = LR"({"response":{"token":"answer-token"}})";
+        ASSERT_EQ(wf->join(join), SDKERR_SUCCESS);
+        wf->waitForWorkers();
+        EXPECT_EQ(adapter->wasCalled("joinChannel"), !cancel);
+    }
+    MeetingWorkFlowMgr::setJoinAnswerPauseForTests(nullptr);
+    wf->setSettingService(nullptr);
+}
+
 TEST_F(WorkflowTest, StartWithAReadyTokenJoinsAtOnce)
 {
     ZUVSDK::CSettingServiceImpl settings;

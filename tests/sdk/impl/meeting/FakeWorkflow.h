@@ -162,6 +162,7 @@ public:
         if (m_adapter && leaveChannelOnLeave)
             m_adapter->leaveChannel(false);
     }
+    void cancelJoin() override { record("cancelJoin"); }
     ZUVSDK::IMeetingInfo* meetingInfo() override { return &meeting; }
     // Runs inside the join's success, before the meeting is reported.
     std::function<void()> onJoinedHook;

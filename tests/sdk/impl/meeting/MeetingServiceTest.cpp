@@ -377,6 +377,7 @@ TEST_F(MeetingFixture, AJoinThatSucceedsAfterTheLeaveLeavesTheChannel)
         EXPECT_EQ(service->getMeetingStatus(), ZUVSDK::MEETING_STATUS_IDLE);
         EXPECT_TRUE(listener.statusesCopy().empty());
         EXPECT_EQ(workflow.count("onJoined"), row.duringSuccess ? 1 : 0);
+        EXPECT_EQ(workflow.count("cancelJoin"), 1);  // the worker is told to stop short of the channel
         EXPECT_EQ(service->participantsController()->size(), 0);
         EXPECT_EQ(service->participantsController()->getMyself(), nullptr);
         auto events = callback.eventsCopy();

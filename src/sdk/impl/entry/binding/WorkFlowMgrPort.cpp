@@ -88,6 +88,7 @@ void WorkFlowMgrPort::detachMeetingService(QObject* service) { QObject::disconne
 SDKError WorkFlowMgrPort::start(ZUVSDK::tagMeetingStartParam& p) { return mgr()->start(p); }
 SDKError WorkFlowMgrPort::join(ZUVSDK::tagMeetingJoinParam& p) { return mgr()->join(p); }
 void WorkFlowMgrPort::leave(ZUVSDK::LeaveMeetingCmd cmd, const wchar_t* reason) { mgr()->leave(cmd, reason); }
+void WorkFlowMgrPort::cancelJoin() { mgr()->cancelJoin(); }
 void WorkFlowMgrPort::loadItemConfigFile() { mgr()->loadItemConfigFile(); }
 SDKError WorkFlowMgrPort::lockMeeting() { return mgr()->lockMeeting(); }
 SDKError WorkFlowMgrPort::unlockMeeting() { return mgr()->unlockMeeting(); }

@@ -20,6 +20,7 @@ public:
     SDKError start(ZUVSDK::tagMeetingStartParam& param) override;
     SDKError join(ZUVSDK::tagMeetingJoinParam& param) override;
     void leave(ZUVSDK::LeaveMeetingCmd cmd, const wchar_t* reason) override;
+    void cancelJoin() override;
     void loadItemConfigFile() override;
     SDKError lockMeeting() override;
     SDKError unlockMeeting() override;
