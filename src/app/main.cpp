@@ -26,6 +26,7 @@
 #include "ShareSelectDialog.h"
 #include "ShareToolbarWidget.h"
 #include "ToolHost.h"
+#include "ToolPanelHub.h"
 #include "ToolPluginMgr.h"
 #include "BridgeRoad.h"
 #include "CItemConfigAPI.h"
@@ -238,7 +239,10 @@ int main(int argc, char** argv)
     QObject::connect(&ZuvmeetingManager::getInstance()->itemConfig(), &CItemConfigAPI::sigRequestItemFinish, qApp,
                      [](bool ok) {
                          const QByteArray text = CItemConfigAPI::getItemConfig().toUtf8();
-                         if (ok && QJsonDocument::fromJson(text).isObject()) toolPluginMgr()->loadFromJson(text);
+                         if (!ok || !QJsonDocument::fromJson(text).isObject()) return;
+                         toolPluginMgr()->loadFromJson(text);
+                         // A list that comes mid-meeting: the open meeting's box offers what it holds.
+                         if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->initWidgets();
                      });
     // Pages asking "getItemConfig" get the meeting's item configuration.
     {

@@ -10,6 +10,8 @@
 // Bob, leaving and joining again, finds the web page Alice moved, narrowed and turned where she left it.
 // Widgets are found by object name, pages read through each client's DevTools port; every action
 // is X input. One class for all (each start is costly): the tests run in order on it.
+// In a class of its own service whose tool list comes mid-class, a tool the list leaves out is gone
+// from the teacher's box; a heading of her camera and microphone menus takes no click.
 // Screenshots of each step go to <build>/test-artifacts/road_class_tool/.
 
 #include "RoadDriver.h"
@@ -18,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTcpSocket>
 
@@ -760,3 +764,129 @@ TEST_F(ClassTools, ALateJoinerFindsAToolWindowWhereTheTeacherLeftIt)
 }
 
 }  // namespace
+
+// A class of its own service, whose item configuration answers are kept back until a road sends
+// them: the tool list then comes in the middle of the class (the hold is every client's, so the
+// roads on the shared service are not held).
+struct HeldClass {
+    zuv::test::PrivateService own;
+    Pair pair{own.info(), "held"};
+    Artifacts artifacts{"road_class_tool/held"};
+    QString trouble;
+    QString release() const { return QString::fromStdString(own.controlPost("/itemconfig/hold", R"({"hold":false})")); }
+};
+HeldClass* g_held = nullptr;
+
+class MidClass : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        g_held = new HeldClass;
+        g_held->own.controlPost("/itemconfig/hold", R"({"hold":true})");
+        g_held->trouble = g_held->pair.meet(true);
+    }
+    static void TearDownTestSuite()
+    {
+        g_held->release();
+        delete g_held;
+        g_held = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(g_held->pair.desk.ok()) << "no X server (run inside scripts/test-env)";
+        ASSERT_TRUE(g_held->trouble.isEmpty()) << g_held->trouble.toStdString();
+    }
+    static Desk& desk() { return g_held->pair.desk; }
+    static Client& alice() { return g_held->pair.a; }
+
+    // Alice's tool box, opened anew (so that it is built from the list there is now).
+    static bool openBox()
+    {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            alice().closeMenus(desk());
+            if (alice().widgetRect("MoreToolPanel", 500)) {
+                desk().key("Escape");
+                waitUntil([] { return !alice().widgetRect("MoreToolPanel", 200); }, 5000);
+            }
+            desk().activate(alice().meetingWindow(desk()));
+            alice().clickWidget(desk(), "BottomBar/toolButtonMore");
+            if (alice().widgetRect("MoreToolPanel", 5000)) return true;
+        }
+        return false;
+    }
+};
+
+// The bundle's tool list without the buzzer, with the settings: what a school's server answers.
+QJsonObject listWithoutTheBuzzer()
+{
+    QFile bundled(QStringLiteral(ZUV_SOURCE_DIR "/resources/Plugins/Config.json"));
+    if (!bundled.open(QIODevice::ReadOnly)) return {};
+    QJsonArray widgets;
+    for (const QJsonValue w : QJsonDocument::fromJson(bundled.readAll()).object().value("widgets").toArray())
+        if (w.toObject().value("id").toString() != "rush_to_answer_id") widgets.append(w);
+    widgets.append(QJsonObject{{"id", "setting"}, {"type", 2}, {"enable", true}, {"component", "Settings"},
+                               {"visibleMode", "all"}, {"title", QJsonObject{{"default", "Settings"}}},
+                               {"layout", QJsonObject{{"sort", 9}}}});
+    return QJsonObject{{"widgets", widgets}};
+}
+
+// The teacher's box holds the bundle's buzzer until the tool list comes in the middle of the class;
+// that list leaves the buzzer out, and her box, opened again, holds the list's settings and the
+// other tools, not the buzzer.
+TEST_F(MidClass, AToolLeftOutOfALateToolListIsGoneFromTheBox)
+{
+    ASSERT_TRUE(openBox()) << "Alice's tool box did not open";
+    ASSERT_TRUE(alice().widgetRect("MoreToolPanel/rush_to_answer_id", 5000)) << "no buzzer in Alice's box before the list";
+    g_held->artifacts.save(alice().screenshot(desk()), "box-before", alice().name());
+
+    // Each held asker gets the list without the buzzer.
+    const QJsonArray asked = QJsonDocument::fromJson(QByteArray::fromStdString(g_held->own.controlGet("/itemconfig/requests"))).array();
+    ASSERT_FALSE(asked.isEmpty()) << "no item configuration was asked for";
+    const QJsonObject list = listWithoutTheBuzzer();
+    ASSERT_FALSE(list.isEmpty());
+    for (const QJsonValue r : asked) {
+        const QJsonObject script{{"uid", r.toObject().value("uid")}, {"pluginConfig", list}};
+        g_held->own.controlPost("/itemconfig", QJsonDocument(script).toJson(QJsonDocument::Compact).toStdString());
+    }
+    const QString sent = g_held->release();
+    ASSERT_GT(QJsonDocument::fromJson(sent.toUtf8()).object().value("held").toInt(), 0) << sent.toStdString();
+
+    // Once the list is in (its settings show), the buzzer is gone and the other tools stay.
+    ASSERT_TRUE(waitUntil([] { return openBox() && alice().widgetRect("MoreToolPanel/Settings", 2000); }, kStepMs, 500))
+        << "the list's settings never reached Alice's box";
+    g_held->artifacts.save(alice().screenshot(desk()), "box-after", alice().name());
+    EXPECT_FALSE(alice().widgetRect("MoreToolPanel/rush_to_answer_id", 500)) << "the buzzer the list left out is still offered";
+    for (const char* stays : {"temporary_question_id", "random_roll_call_id"})
+        EXPECT_TRUE(alice().widgetRect(QString("MoreToolPanel/") + stays, 2000)) << stays << " is gone from her box";
+    desk().key("Escape");
+}
+
+// A heading of the camera and the microphone menus is no entry: a click on it leaves the menu
+// open, so that its settings entry is picked from that same menu after it.
+TEST_F(MidClass, AMenuHeadingTakesNoClick)
+{
+    struct Case {
+        const char *arrow, *heading, *entry, *page;
+    };
+    for (const Case& c : {Case{"BottomBar/toolButtonCamera/pushButtonMenu", "@Select a Camera", "@Video Settings", "comboBoxCameraList"},
+                          Case{"BottomBar/toolButtonAudio/pushButtonMenu", "@Select a Microphone", "@Audio Settings", "comboBoxMicrophoneList"}}) {
+        SCOPED_TRACE(c.heading);
+        alice().closeMenus(desk());
+        bool shown = false;
+        for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+            desk().activate(alice().meetingWindow(desk()));
+            shown = alice().clickWidget(desk(), c.arrow, 5000) && alice().widgetRect(c.heading, 5000);
+            if (!shown) alice().closeMenus(desk());
+        }
+        ASSERT_TRUE(shown) << "the menu with this heading did not open";
+        ASSERT_TRUE(alice().clickWidget(desk(), c.heading, 5000));
+        // Had the heading closed the menu, this click would find no entry or land on the meeting.
+        ASSERT_TRUE(alice().clickWidget(desk(), c.entry, 5000)) << "the menu closed at its heading";
+        EXPECT_TRUE(alice().widgetRect(c.page, kStepMs)) << "its settings did not open from the menu";
+        g_held->artifacts.save(alice().screenshot(desk()), QString("settings-after-") + c.page, alice().name());
+        const Desk::Window settings = alice().windowTitled(desk(), "Settings");
+        ASSERT_TRUE(settings.id) << "no settings window";
+        desk().close(settings.id);
+        ASSERT_TRUE(waitUntil([] { return !alice().windowTitled(desk(), "Settings").id; }, kStepMs)) << "the settings stay";
+    }
+}
