@@ -227,7 +227,7 @@ ZUVSDK::SDKError MeetingWorkFlowMgr::start(tagMeetingStartParam& param)
         ui->showDeviceTestWnd();
 
     m_meetingEnded = false;
-    m_joinCancelled = false;
+    const uint64_t generation = ++m_joinGeneration;
     {
         std::lock_guard lock(m_recordMutex);
         m_startReserved = param.reserved3;
@@ -280,7 +280,7 @@ ZUVSDK::SDKError MeetingWorkFlowMgr::start(tagMeetingStartParam& param)
         DbgPrint("%s,DISPLAY_MODE_3D ,do not joinMeeting", "start");
         return SDKERR_SUCCESS;
     }
-    joinOnWorker(param.meetingId, param.userName, param.attendeeKey, param.joinAnswer);
+    joinOnWorker(generation, param.meetingId, param.userName, param.attendeeKey, param.joinAnswer);
     return SDKERR_SUCCESS;
 }
 
@@ -294,15 +294,15 @@ void MeetingWorkFlowMgr::noteJoinTarget(const char* call, const wchar_t* meeting
     m_meeting.conference_id = meetingId ? meetingId : L"";
 }
 
-void MeetingWorkFlowMgr::joinOnWorker(const wchar_t* meetingId, const wchar_t* userName, const wchar_t* attendeeKey,
-                                      const wchar_t* joinAnswer)
+void MeetingWorkFlowMgr::joinOnWorker(uint64_t generation, const wchar_t* meetingId, const wchar_t* userName,
+                                      const wchar_t* attendeeKey, const wchar_t* joinAnswer)
 {
     // The caller's strings are copied here: the worker outlives the call.
     const QString id = qtext(meetingId);
     const QString name = qtext(userName);
     const QString key = qtext(attendeeKey);
     const QString answer = qtext(joinAnswer);
-    runDetached([=, this] { threadJoinMeeting(id, name, key, answer); });
+    runDetached([=, this] { threadJoinMeeting(generation, id, name, key, answer); });
 }
 
 ZUVSDK::SDKError MeetingWorkFlowMgr::join(tagMeetingJoinParam& param)
@@ -310,7 +310,7 @@ ZUVSDK::SDKError MeetingWorkFlowMgr::join(tagMeetingJoinParam& param)
     if (!m_settingService.load() || !m_adapter)
         return SDKERR_NOT_INITIALIZED;
     m_meetingEnded = false;
-    m_joinCancelled = false;
+    const uint64_t generation = ++m_joinGeneration;
     m_adapter->reInitialize();
     m_adapter->enableLocalVideo(!param.videoOff);
     m_adapter->enableLocalAudio(!param.audioOff);
@@ -319,8 +319,21 @@ ZUVSDK::SDKError MeetingWorkFlowMgr::join(tagMeetingJoinParam& param)
     noteJoinTarget("join", param.meetingId, param.userName);
     if (!m_serverApi)
         return SDKERR_REQUEST_FAILED;
-    joinOnWorker(param.meetingId, param.userName, param.attendeeKey, param.joinAnswer);
+    joinOnWorker(generation, param.meetingId, param.userName, param.attendeeKey, param.joinAnswer);
     return SDKERR_SUCCESS;
+}
+
+void MeetingWorkFlowMgr::cancelJoin()
+{
+    const uint64_t current = m_joinGeneration.load();
+    uint64_t marked = m_cancelledGeneration.load();
+    while (marked < current && !m_cancelledGeneration.compare_exchange_weak(marked, current)) {
+    }
+}
+
+bool MeetingWorkFlowMgr::joinDropped(uint64_t generation) const
+{
+    return m_cancelledGeneration.load() >= generation || m_joinGeneration.load() != generation;
 }
 
 void MeetingWorkFlowMgr::joinMeeting()
@@ -332,7 +345,8 @@ void MeetingWorkFlowMgr::joinMeeting()
         meetingId = QString::fromStdWString(m_meeting.conference_id);
         userName = QString::fromStdWString(m_displayName);
     }
-    runDetached([=, this] { threadJoinMeeting(meetingId, userName, QString(), QString()); });
+    const uint64_t generation = m_joinGeneration.load();
+    runDetached([=, this] { threadJoinMeeting(generation, meetingId, userName, QString(), QString()); });
 }
 
 bool MeetingWorkFlowMgr::getRtcChannelToken(std::string meetingId, std::string attendeeKey, bool useV4, Ticket& ticket,
@@ -384,8 +398,8 @@ QString MeetingWorkFlowMgr::parseZRTCToken(const QString& joinAnswer)
     return token.isString() ? token.toString() : QString();
 }
 
-void MeetingWorkFlowMgr::threadJoinMeeting(QString meetingId, QString userName, QString attendeeKey,
-                                           QString joinAnswer)
+void MeetingWorkFlowMgr::threadJoinMeeting(uint64_t generation, QString meetingId, QString userName,
+                                           QString attendeeKey, QString joinAnswer)
 {
     HttpResult result;
     std::string token = parseZRTCToken(joinAnswer).toStdString();
@@ -406,6 +420,11 @@ void MeetingWorkFlowMgr::threadJoinMeeting(QString meetingId, QString userName, 
         std::lock_guard lock(m_recordMutex);
         // The join moved along the copy's meeting hosts; later requests start where it ended.
         m_meeting.takeFailoverFrom(info, ServerKind::Meeting, before);
+        // Left or overtaken meanwhile: the answer (or its failure) belongs to no current meeting.
+        if (joinDropped(generation)) {
+            DbgPrint("[%s]:join dropped after the token request.", "threadJoinMeeting");
+            return;
+        }
         if (joined) {
             m_ticket = ticket;
             // The invitation request (started with the join) may have answered while this one ran.
@@ -448,8 +467,8 @@ void MeetingWorkFlowMgr::threadJoinMeeting(QString meetingId, QString userName, 
         name = m_displayName;
     }
     // Joining now would show the others a participant who is already gone.
-    if (m_joinCancelled.load()) {
-        DbgPrint("[%s]:join cancelled, channel not joined.", "threadJoinMeeting");
+    if (joinDropped(generation)) {
+        DbgPrint("[%s]:join dropped, channel not joined.", "threadJoinMeeting");
         return;
     }
     DbgPrint("[%s]:start to join channel.nickname=%s.", "threadJoinMeeting", utf8(name.c_str()).c_str());

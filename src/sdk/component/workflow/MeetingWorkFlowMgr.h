@@ -168,9 +168,12 @@ public:
     void joinMeeting();
     // start() and join(): logs the target and records the meeting id and display name.
     void noteJoinTarget(const char* call, const wchar_t* meetingId, const wchar_t* userName);
-    void joinOnWorker(const wchar_t* meetingId, const wchar_t* userName, const wchar_t* attendeeKey,
-                      const wchar_t* joinAnswer);
-    void threadJoinMeeting(QString meetingId, QString userName, QString attendeeKey, QString joinAnswer);
+    void joinOnWorker(uint64_t generation, const wchar_t* meetingId, const wchar_t* userName,
+                      const wchar_t* attendeeKey, const wchar_t* joinAnswer);
+    void threadJoinMeeting(uint64_t generation, QString meetingId, QString userName, QString attendeeKey,
+                           QString joinAnswer);
+    // The join of this generation was left, or a newer start/join began: its worker stops silently.
+    bool joinDropped(uint64_t generation) const;
     bool getRtcChannelToken(std::string meetingId, std::string attendeeKey, bool useV4, ZUVSDK::Ticket& ticket,
                             ZUVSDK::MeetingInfo& info, ZUVSDK::HttpResult& result);
     QString parseZRTCToken(const QString& joinAnswer);
@@ -181,7 +184,7 @@ public:
     void onJoined(const zuv::rtc::ChannelInfo& channel);
     ZUVSDK::SDKError leave(ZUVSDK::LeaveMeetingCmd cmd, const wchar_t* reason);
     // The user left before the channel was joined: the join worker stops short of the channel.
-    void cancelJoin() { m_joinCancelled = true; }
+    void cancelJoin();
     bool isMeetingEnded() const { return m_meetingEnded.load(); }
 
     ZUVSDK::SDKError lockMeeting();
@@ -382,7 +385,9 @@ private:
     uint8_t m_startReserved = 0;
 
     std::atomic<bool> m_meetingEnded{false};
-    std::atomic<bool> m_joinCancelled{false};
+    // Each start/join counts one up; a leave before the channel marks the current one cancelled.
+    std::atomic<uint64_t> m_joinGeneration{0};
+    std::atomic<uint64_t> m_cancelledGeneration{0};
     std::atomic<bool> m_directToken{false};
     std::atomic<bool> m_audioDumping{false};
     // Cuts a running audio dump's wait short when the workflow's workers are awaited (shutdown).

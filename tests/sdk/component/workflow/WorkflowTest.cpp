@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -423,6 +424,81 @@ TEST_F(WorkflowTest, AJoinCancelledBeforeTheChannelJoinsNoChannel)
         EXPECT_EQ(adapter->wasCalled("joinChannel"), !cancel);
     }
     MeetingWorkFlowMgr::setJoinAnswerPauseForTests(nullptr);
+    wf->setSettingService(nullptr);
+}
+
+// A join begun while an earlier join's worker is still on its way, the earlier one left or not: only
+// the new one joins a channel (the new join does not bring a left one back).
+TEST_F(WorkflowTest, OnlyTheNewestJoinJoinsAChannel)
+{
+    ZUVSDK::CSettingServiceImpl settings;
+    wf->setSettingService(&settings);
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "left, then joined again" : "joined again");
+        adapter->clearCalls();
+        std::promise<void> paused;
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::atomic<bool> first{true};
+        MeetingWorkFlowMgr::setJoinAnswerPauseForTests([&] {
+            if (first.exchange(false)) {
+                paused.set_value();
+                released.wait();
+            }
+        });
+        tagMeetingJoinParam join;
+        join.meetingId = L"7";
+        join.joinAnswer = LR"({"response":{"token":"first-token"}})";
+        ASSERT_EQ(wf->join(join), SDKERR_SUCCESS);
+        paused.get_future().wait();
+        if (cancel)
+            wf->cancelJoin();
+        join.meetingId = L"8";
+        join.joinAnswer = LR"({"response":{"token":"second-token"}})";
+        EXPECT_EQ(wf->join(join), SDKERR_SUCCESS);
+        EXPECT_TRUE(adapter->waitForCall("joinChannel"));
+        release.set_value();
+        wf->waitForWorkers();
+        EXPECT_EQ(adapter->callsNamed("joinChannel").size(), 1u);
+        EXPECT_EQ(adapter->lastJoinToken(), "second-token");
+    }
+    MeetingWorkFlowMgr::setJoinAnswerPauseForTests(nullptr);
+    wf->setSettingService(nullptr);
+}
+
+// A join left while its token request is on its way, and the request then fails: the user is already
+// gone and hears of no failure (which would also end a join begun since).
+TEST_F(WorkflowTest, ALeftJoinWhoseTokenRequestFailsReportsNothing)
+{
+    ZUVSDK::CSettingServiceImpl settings;
+    wf->setSettingService(&settings);
+    wf->setAuthService(nullptr);  // the token request fails
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "not cancelled");
+        std::mutex lock;
+        std::vector<int> statuses;
+        auto connection = QObject::connect(
+            wf, &MeetingWorkFlowMgr::meetingStatus, wf,
+            [&](int s, int, QString) {
+                std::lock_guard guard(lock);
+                statuses.push_back(s);
+            },
+            Qt::DirectConnection);
+        MeetingWorkFlowMgr::setJoinAnswerPauseForTests([&] {
+            if (cancel)
+                wf->cancelJoin();
+        });
+        tagMeetingJoinParam join;
+        join.meetingId = L"7";
+        join.joinAnswer = LR"({"response":{}})";  // no token in the answer: the worker asks for one
+        ASSERT_EQ(wf->join(join), SDKERR_SUCCESS);
+        wf->waitForWorkers();
+        QObject::disconnect(connection);
+        std::lock_guard guard(lock);
+        EXPECT_EQ(statuses, cancel ? std::vector<int>{} : std::vector<int>{MEETING_STATUS_FAILED});
+    }
+    MeetingWorkFlowMgr::setJoinAnswerPauseForTests(nullptr);
+    EXPECT_FALSE(adapter->wasCalled("joinChannel"));
     wf->setSettingService(nullptr);
 }
 
