@@ -128,7 +128,7 @@ TEST_F(CancelledJoinRoad, AJoinClosedWhileConnectingLeavesNoMeetingAndTheNextJoi
     };
     ASSERT_TRUE(waitUntil([&] {
         watch();
-        return b.log("webrtc").contains("join cancelled, channel not joined");
+        return b.log("webrtc").contains("join dropped");
     }, kHeldJoinMs + kStepMs, 200))
         << "his client did not stop short of the conference"
         << (anotherLogin() ? "; it logged in there" : "") << (toldJoined ? "; Alice was told he joined" : "");
