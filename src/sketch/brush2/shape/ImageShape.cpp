@@ -58,7 +58,6 @@ void ImageShapePrivate::init(ImageShape* owner, int z, int layer)
     Scene* scene = context ? context->getScene() : nullptr;
     view = scene ? dynamic_cast<BrushView*>(scene->getSceneCallback()) : nullptr;
     sceneId = scene ? scene->getSceneId() : 0;
-    businessId = view ? view->getBusinessId() : 0;
     viewRef = view ? view->getWeakSelf() : std::weak_ptr<BrushView>();
     zIndex = z;
     layerType = layer;

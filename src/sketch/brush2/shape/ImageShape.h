@@ -34,7 +34,6 @@ public:
     int zIndex = 0;
     int layerType = 1;
     int sceneId = 0;
-    int businessId = 0;
     // `view` itself, for a transfer's report: it may have ended, and a later board take its id.
     std::weak_ptr<BrushView> viewRef;
     std::atomic<unsigned long> downloadTaskId{0};  // written on the io thread
