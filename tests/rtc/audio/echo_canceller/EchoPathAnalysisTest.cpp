@@ -148,6 +148,46 @@ TEST(SectionErleEstimatorTest, SectionBoundaries)
     }
 }
 
+// Two sections (blocks 0-1 and 2-15). The echo first comes from the late section, then moves to
+// the early one, whose own estimate starts over from the minimum: the correction pulls the
+// converged channel's ERLE below the average until that estimate catches up; the channel whose
+// filter has not converged keeps the average, and the high subbands keep their cap.
+TEST(SectionErleEstimatorTest, CorrectsByTheSectionHoldingTheEcho)
+{
+    EchoCanceller3Config config;
+    config.erle.num_sections = 2;
+    SectionErleEstimator estimator(config, 2);
+    BlockBuffer blocks(30, 1, 1);
+    SpectrumBuffer spectra(30, 1);
+    FftBuffer ffts(30, 1);
+    for (auto& slot : spectra.buffer) slot[0].fill(1e8f);
+    const RenderBuffer render(&blocks, &spectra, &ffts);
+    const std::vector<bool> converged = {true, false};
+    const Spectrum65 X2 = Flat(1e8f);
+    const std::array<Spectrum65, 2> Y2 = {Flat(3e6f), Flat(3e6f)}, E2 = {Flat(1e6f), Flat(1e6f)};
+    const std::array<Spectrum65, 2> average = {Flat(8.f), Flat(8.f)};
+    std::array<std::vector<Spectrum65>, 2> H2;
+    const auto echo_in_block = [&](size_t block) {
+        for (auto& h : H2) {
+            h.assign(16, Flat(0.f));
+            h[block] = Flat(1.f);
+        }
+    };
+    const auto update = [&] { estimator.Update(render, H2, X2, Y2, E2, average, average, converged); };
+
+    echo_in_block(6);
+    for (int b = 0; b < 100; ++b) update();
+    EXPECT_FLOAT_EQ(estimator.Erle(false)[0][10], 8.f);
+    echo_in_block(0);
+    update();
+    EXPECT_LT(estimator.Erle(false)[0][10], 7.7f);
+    EXPECT_FLOAT_EQ(estimator.Erle(false)[1][10], 8.f);
+    EXPECT_FLOAT_EQ(estimator.Erle(false)[0][50], config.erle.max_h);
+    EXPECT_FLOAT_EQ(estimator.Erle(false)[0][64], config.erle.min);
+    for (int b = 0; b < 300; ++b) update();
+    EXPECT_NEAR(estimator.Erle(false)[0][10], 8.f, 0.1f);
+}
+
 TEST(FilterAnalyzerTest, FindsThePeakAndTrustsItAfterOneAndAHalfSeconds)
 {
     EchoCanceller3Config config;

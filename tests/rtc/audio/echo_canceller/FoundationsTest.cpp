@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include "Aec3Common.h"
@@ -101,6 +102,37 @@ TEST(VectorKernelsTest, PowerSpectrumFormsAgree)
         for (size_t k = 0; k < 65; ++k) {
             EXPECT_FLOAT_EQ(sse2[k], plain[k]);
             EXPECT_NEAR(avx2[k], plain[k], 1e-5f * plain[k] + 1e-3f);
+        }
+    }
+}
+
+// The square root of the suppressor and the loss sum of the refined filter, over lengths whose
+// tails the vector forms finish in scalar code (65 bins: 8 groups of 8 and bin 64).
+TEST(VectorKernelsTest, SquareRootAndAccumulateFormsAgreeIncludingTheTail)
+{
+    std::vector<Aec3Optimization> forms = {Aec3Optimization::kSse2};
+    if (DetectOptimization() == Aec3Optimization::kAvx2) forms.push_back(Aec3Optimization::kAvx2);
+    std::mt19937 rng(6);
+    std::uniform_real_distribution<float> dist(0.f, 1e6f);
+    for (const size_t n : {size_t{3}, size_t{8}, size_t{65}}) {
+        std::vector<float> x(n), z(n);
+        for (size_t i = 0; i < n; ++i) {
+            x[i] = dist(rng);
+            z[i] = dist(rng);
+        }
+        for (const auto form : forms) {
+            std::vector<float> root = x;
+            SqrtInPlace(form, root);
+            std::vector<float> sum = z;
+            if (form == Aec3Optimization::kAvx2) {
+                kernels::AccumulateAvx2(x.data(), sum.data(), n);
+            } else {
+                kernels::AccumulateSse2(x.data(), sum.data(), n);
+            }
+            for (size_t i = 0; i < n; ++i) {
+                EXPECT_FLOAT_EQ(root[i], std::sqrt(x[i])) << n << " values, " << i;
+                EXPECT_FLOAT_EQ(sum[i], z[i] + x[i]) << n << " values, " << i;
+            }
         }
     }
 }
