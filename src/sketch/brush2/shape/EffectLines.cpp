@@ -423,7 +423,7 @@ void SmileShape::onDraw()
         effects::ISmileBrush* smile = b ? b->newSmileBrush(m_lineConfig.zOrder) : nullptr;
         if (smile) {
             // A peer's size is any float: past the int range the cast would be undefined, and a
-            // negative stamp gives an inverted bound that leaves the whole stroke undrawn.
+            // negative stamp is inside out, which leaves the stroke's bound (its dirty area) empty.
             smile->setSize(std::max(0, gfx::saturateCoordinate(size)));
             smile->setGap(gfx::saturateCoordinate(gap));
         }
