@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cctype>
 #include <cstdlib>
@@ -56,6 +57,20 @@ const Case kCases[] = {
     {"line across 1e30", [](PathEffects& p) { p.line(-1e30f, -1e30f, 1e30f, 1e30f, 4, 0xFF000000u); }},
     {"arc of radius 1e30", [](PathEffects& p) { p.arcLine(0, 0, 1e30f, 0, 6.28f); }},
     {"rectangle at 1e30", [](PathEffects& p) { p.rect(-1e30f, -1e30f, 1e30f, -1e30f, 1e30f, 1e30f, -1e30f, 1e30f, 0xFF0000FFu); }},
+    // A finite share of the slide times the slide's size overflows to an infinity, and two of
+    // them make NaN on the way.
+    {"line and width at infinity",
+     [](PathEffects& p) { p.line(-INFINITY, 0, INFINITY, 1, 4, 0xFF000000u); p.line(0, 0, 1, 1, INFINITY, 0xFF000000u); }},
+    {"curves through infinity",
+     [](PathEffects& p) {
+         p.moveTo(0, 0, 0);
+         p.cubicTo(INFINITY, 0, 0);
+         p.quadTo(-INFINITY, INFINITY, 0, false);
+         p.cubicTo2(NAN, 5, 0);
+         p.lineTo(5, 5, 0);
+     }},
+    {"arc and disc at infinity",
+     [](PathEffects& p) { p.arcLine(INFINITY, 0, 5, 0, INFINITY); p.circleFill(0, 0, INFINITY, 0xFF0000FFu, true, NAN); }},
     {"disc of radius 1e30", [](PathEffects& p) { p.circleFill(1e30f, 1e30f, 1e30f, 0xFF0000FFu, true, 2); }},
 };
 

@@ -233,8 +233,8 @@ public:
     void onTouchDown(float x, float y, int) override { log.add(name + fmt(".down(%g,%g)", x, y)); }
     void onTouchMove(float x, float y, int) override { log.add(name + fmt(".move(%g,%g)", x, y)); }
     void onTouchUp(float x, float y, int) override { log.add(name + fmt(".up(%g,%g)", x, y)); }
-    void setSize(int p) override { log.add(name + fmt(".size(%g)", p)); }
-    void setGap(int p) override { log.add(name + fmt(".gap(%g)", p)); }
+    void setSize(int p) override { log.add(name + ".size(" + std::to_string(p) + ")"); }
+    void setGap(int p) override { log.add(name + ".gap(" + std::to_string(p) + ")"); }
     CallLog& log;
     std::string name;
 };

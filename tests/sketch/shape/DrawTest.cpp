@@ -392,6 +392,42 @@ TEST(Drawing, SmileLineRecordRoundTrip)
     });
 }
 
+// A smile line's size and gap come from a peer's size table or record: whatever their value, the
+// brush gets pixel counts an int holds, a size of at least 0, and a far size stays far.
+TEST(Drawing, SmileSizesFromAPeerReachTheBrushBounded)
+{
+    struct Case {
+        float width, gap;
+        const char *size, *gapPx;
+    };
+    const Case cases[] = {
+        {0.05f, 0.012f, "smile.size(50)", "smile.gap(12)"},  // 1000 pixels wide
+        {1e9f, 1e9f, "smile.size(536870912)", "smile.gap(536870912)"},
+        {-1e9f, -1e9f, "smile.size(0)", "smile.gap(-536870912)"},
+        {-0.05f, 0.012f, "smile.size(0)", "smile.gap(12)"},
+    };
+    test::ViewPage page;
+    test::onRender([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.size);
+            BrushProto::Shape rec;
+            rec.set_shapetype(2004);
+            auto* ext = rec.MutableExtension(BrushProto::smileLineShape);
+            ext->mutable_smilewidth()->set_value(c.width);
+            ext->mutable_smilegap()->set_value(c.gap);
+            auto smile =
+                std::dynamic_pointer_cast<SmileShape>(ShapeFactory::getInstance().getShape(page.context(), rec));
+            ASSERT_NE(smile, nullptr);
+            smile->moveTo(PointF{1, 2, 0});
+            page.log.take();
+            frame(*smile);
+            const Calls s = only(page.log.take(), "smile.");
+            EXPECT_NE(std::find(s.begin(), s.end(), c.size), s.end()) << ::testing::PrintToString(s);
+            EXPECT_NE(std::find(s.begin(), s.end(), c.gapPx), s.end()) << ::testing::PrintToString(s);
+        }
+    });
+}
+
 // The arc is drawn from its own numbers: centre through the canvas only (the shape's matrix does
 // not move it), radius half the diameter in view pixels; drawn again only after a rebuild.
 TEST(Drawing, ArcDrawsFromItsCentreAndDiameter)

@@ -51,6 +51,12 @@ TEST(Eraser, ParticleRectangleStaysInsideTheView)
                                                              "eraser.erase(985,489,15,11,8)"}));
         const auto& loads = page.builder->textures.loads;
         EXPECT_EQ(std::count(loads.begin(), loads.end(), "texture\\particle_texture.png"), 1);
+        // A peer's eraser far wider than any view reads the whole view back.
+        page.context()->getProperty()->eraserWidth = HandleValue<float>{-1, 1e8f};
+        FreeEraserShape wide(page.context(), PointF{100, 100, 0}, true);
+        int x = -1, y = -1, w = -1, h = -1;
+        EXPECT_TRUE(wide.calcEraserEffect(PointF{400, 200, 0}, x, y, w, h));
+        EXPECT_EQ(std::vector<int>({x, y, w, h}), std::vector<int>({0, 0, 1000, 500}));
     });
 }
 

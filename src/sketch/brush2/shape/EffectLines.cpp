@@ -1,11 +1,13 @@
 #include "brush2/shape/EffectLines.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "BrushShape.pb.h"
 #include "brush2/BrushContext.h"
 #include "brush2/Scene.h"
 #include "common/BrushConfigNew.h"
+#include "graphics/engine/gfx/World.h"
 #include "graphics/world/World.h"
 
 namespace Brush2 {
@@ -420,8 +422,10 @@ void SmileShape::onDraw()
         effects::IBrushGraphicsBuilder* b = builder();
         effects::ISmileBrush* smile = b ? b->newSmileBrush(m_lineConfig.zOrder) : nullptr;
         if (smile) {
-            smile->setSize(static_cast<int>(size));
-            smile->setGap(static_cast<int>(gap));
+            // A peer's size is any float: past the int range the cast would be undefined, and a
+            // negative stamp is inside out, which leaves the stroke's bound (its dirty area) empty.
+            smile->setSize(std::max(0, gfx::saturateCoordinate(size)));
+            smile->setGap(gfx::saturateCoordinate(gap));
         }
         m_effect = smile;
     }

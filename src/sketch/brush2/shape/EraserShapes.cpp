@@ -40,7 +40,8 @@ bool FreeEraserShape::calcEraserEffect(const PointF& p, int& x, int& y, int& w, 
     if (static_cast<int>(p.x) == g_lastX && static_cast<int>(p.y) == g_lastY) return false;
     g_lastX = static_cast<int>(p.x);
     g_lastY = static_cast<int>(p.y);
-    w = h = static_cast<int>(getLineWidth(true));
+    // Saturated: a peer's width past the int range would give a rectangle nothing reads back.
+    w = h = gfx::saturateCoordinate(getLineWidth(true));
     x = static_cast<int>(p.x - w / 2.0f);
     y = static_cast<int>(p.y - h / 2.0f);
     if (x < 0) {
