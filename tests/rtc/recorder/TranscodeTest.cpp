@@ -741,6 +741,24 @@ TEST_F(Transcode, CutOffAndDamagedSegmentsKeepWhatTheFilesHold)
              fx.audio(0, T, 3000, false);
          },
          3.0, 640, 240},  // the canvas of its layout
+        {"composite on a canvas above 1080p, killed",
+         [](RecordingFixture& fx, const std::string&) {
+             fx.frames(0, 0, "alice", Every(T + 20, T + 2500, 40));
+             RecordLayout wide = SideBySide();
+             wide.canvas_width = 2560;
+             wide.canvas_height = 1440;
+             fx.layout(0, {wide});
+             fx.segment(Summary(0, T, -1, {}, 2560, 1440, 0));
+             fx.audio(0, T, 3000, false);
+         },
+         3.0, 1920, 1080},  // held to 1080p, as a finished one is
+        {"a screen shared above 1080p, killed",
+         [](RecordingFixture& fx, const std::string&) {
+             fx.frames(0, -1, "screen", Every(T + 10, T + 2000, 500), 2560, 1440);
+             fx.segment(Summary(1, T, -1, {}, 2560, 1440, 0));
+             fx.audio(0, T, 3000, false);
+         },
+         3.0, 1920, 1080},
         {"killed, the frame stream cut short",
          [](RecordingFixture& fx, const std::string& tmp) {
              fx.frames(0, -1, "cam", Every(T + 10, T + 2000, 66));
