@@ -944,15 +944,13 @@ TEST_F(Transcode, ASegmentWithoutSoundFilesKeepsItsPicturesAndTheOthersTheirSoun
         if (samplesLeft) fx.text("audio_stream_0.pcm", "");
         Transcoder t;
         const Run r = run(t);
-        EXPECT_EQ(r.result, 0);
         EXPECT_EQ(r.finals, std::vector<int>{1});
-        const MediaFacts seg0 = Probe(out + "rec_0.mp4");
-        ASSERT_TRUE(seg0.opened && seg0.video());
+        EXPECT_EQ(r.result, 0);
+        const MediaFacts seg0 = Probe(out + "rec_0.mp4"), seg1 = Probe(out + "rec_1.mp4");
+        ASSERT_TRUE(seg0.opened && seg0.video() && seg1.opened && seg1.audio());
         EXPECT_EQ(seg0.video()->packets, 11);
-        EXPECT_FALSE(fs::exists(out + "rec_0.mp3"));
-        const MediaFacts seg1 = Probe(out + "rec_1.mp4");
-        ASSERT_TRUE(seg1.opened && seg1.audio());
         EXPECT_NEAR(seg1.audio()->duration_s, 1.0, 0.1);
+        EXPECT_FALSE(fs::exists(out + "rec_0.mp3"));
         EXPECT_TRUE(Probe(out + "rec_1.mp3").opened);
     }
 }
