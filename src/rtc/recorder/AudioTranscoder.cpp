@@ -78,7 +78,12 @@ std::int64_t AudioTranscoder::TranscodeAudioFileInfoPrepare(const std::vector<Se
             m_plans[seg].segment = seg;
             continue;
         }
-        if (fopenAudioTmpFile(seg) != 0) return -1;
+        // One segment without its sound files takes the sound of no other segment.
+        if (fopenAudioTmpFile(seg) != 0) {
+            ZUV_RTC_LOG(Error, "no audio files for record Index:" << seg << ": it has no sound");
+            m_plans.emplace(seg, AudioSegmentPlan{seg, {}, 0, true});
+            continue;
+        }
         const std::int64_t pcmSize = FileBytes(m_pcm);
         const std::int64_t infoSize = FileBytes(m_info);
         ZUV_RTC_LOG(Info, "Total_Data_Size is: " << pcmSize / 2);
@@ -241,6 +246,9 @@ int AudioTranscoder::OpenAudioFilewithOffset(int segment)
 {
     Close();
     if (fopenAudioTmpFile(segment) != 0) {
+        // Planned without files: a segment without sound, whose pictures still convert.
+        const auto planned = m_plans.find(segment);
+        if (planned != m_plans.end() && planned->second.no_files) return 0;
         ZUV_RTC_LOG(Error, "failed to open audio recorded files");
         return -1;
     }

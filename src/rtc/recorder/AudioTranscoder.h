@@ -28,6 +28,8 @@ struct AudioSegmentPlan {
     int segment = 0;
     std::vector<AudioPacketPlan> packets;
     std::int64_t total_frames = 0;
+    // Its files did not open when planned (the audio recorder's start failed): no sound.
+    bool no_files = false;
 };
 
 // Reads a recording's audio files back as consecutive 1024-sample frames on the segment's

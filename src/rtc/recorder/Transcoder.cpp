@@ -321,10 +321,11 @@ int Transcoder::getVideoSumFromInfo(int i, bool single)
     AudioTranscoder::RecordedSpan(tmp_path_, i, &audioFirst, &audioEnd);
     // A pause file cut inside the segment's first lines: the audio says when it began.
     if (s.time_start < 0) s.time_start = audioFirst;
-    // A single stream's pictures keep their size (within 1080p).
-    if (single && s.encode_device < 1 && largestW >= 16 && largestH >= 16 && largestW <= 1920 && largestH <= 1080) {
-        s.max_w = static_cast<std::int32_t>(largestW);
-        s.max_h = static_cast<std::int32_t>(largestH);
+    // A single stream's pictures keep their size, held to 1080p as a finished segment's is.
+    if (single && s.encode_device < 1 && largestW >= 16 && largestH >= 16) {
+        const bool above = largestW > 1920 || largestH > 1080;
+        s.max_w = above ? 1920 : static_cast<std::int32_t>(largestW);
+        s.max_h = above ? 1080 : static_cast<std::int32_t>(largestH);
     }
     if (s.time_start < 0) {
         TLOG(Error, "getVideoSumFromInfo", "segment " << i << " has no start: nothing of it is kept");

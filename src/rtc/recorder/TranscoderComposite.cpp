@@ -134,12 +134,15 @@ void Transcoder::LayoutCanvas(int i, std::int32_t* width, std::int32_t* height)
         RecordLayout layout;
         const int r = ReadLayoutInfo(file, &layout);
         if (r == 1) break;
-        if (r != 0 || layout.canvas_width > 1920 || layout.canvas_height > 1080) continue;
-        const std::int64_t area = static_cast<std::int64_t>(layout.canvas_width) * layout.canvas_height;
-        if (area > largest || (area == largest && layout.canvas_width > *width)) {
+        if (r != 0 || layout.canvas_width <= 0 || layout.canvas_height <= 0) continue;
+        std::int32_t w = layout.canvas_width, h = layout.canvas_height;
+        // Held to 1080p, as the summary reader holds a finished segment's canvas.
+        if (w > 1920 || h > 1080) w = 1920, h = 1080;
+        const std::int64_t area = static_cast<std::int64_t>(w) * h;
+        if (area > largest || (area == largest && w > *width)) {
             largest = area;
-            *width = layout.canvas_width;
-            *height = layout.canvas_height;
+            *width = w;
+            *height = h;
         }
     }
     CloseFile(&file);

@@ -741,6 +741,24 @@ TEST_F(Transcode, CutOffAndDamagedSegmentsKeepWhatTheFilesHold)
              fx.audio(0, T, 3000, false);
          },
          3.0, 640, 240},  // the canvas of its layout
+        {"composite on a canvas above 1080p, killed",
+         [](RecordingFixture& fx, const std::string&) {
+             fx.frames(0, 0, "alice", Every(T + 20, T + 2500, 40));
+             RecordLayout wide = SideBySide();
+             wide.canvas_width = 2560;
+             wide.canvas_height = 1440;
+             fx.layout(0, {wide});
+             fx.segment(Summary(0, T, -1, {}, 2560, 1440, 0));
+             fx.audio(0, T, 3000, false);
+         },
+         3.0, 1920, 1080},  // held to 1080p, as a finished one is
+        {"a screen shared above 1080p, killed",
+         [](RecordingFixture& fx, const std::string&) {
+             fx.frames(0, -1, "screen", Every(T + 10, T + 2000, 500), 2560, 1440);
+             fx.segment(Summary(1, T, -1, {}, 2560, 1440, 0));
+             fx.audio(0, T, 3000, false);
+         },
+         3.0, 1920, 1080},
         {"killed, the frame stream cut short",
          [](RecordingFixture& fx, const std::string& tmp) {
              fx.frames(0, -1, "cam", Every(T + 10, T + 2000, 66));
@@ -906,6 +924,35 @@ TEST_F(Transcode, ASegmentThatCannotBeWrittenLeavesTheNextConverted)
     EXPECT_NEAR(seg1.duration_s, 1.0, 0.15);
     EXPECT_FALSE(fs::exists(out + "rec_1.mp3"));
     EXPECT_FALSE(fs::exists(out + "rec_0.mp3"));
+}
+
+// A segment whose sound files could not be opened when it started (its pictures were recorded, the
+// audio recorder's start failed) keeps its pictures in an MP4 without sound, and the segments after
+// it keep theirs: the conversion is whole, not a failure whose outputs go.
+TEST_F(Transcode, ASegmentWithoutSoundFilesKeepsItsPicturesAndTheOthersTheirSound)
+{
+    for (const bool samplesLeft : {false, true}) {
+        SCOPED_TRACE(samplesLeft ? "sample file without its info file" : "no sound file");
+        fs::remove_all(root);
+        fs::create_directories(tmp);
+        RecordingFixture fx(tmp);
+        fx.frames(0, -1, "cam", Every(T, T + 1000, 100));
+        fx.segment(Summary(1, T, T + 1000, {}, 320, 240, 11));
+        fx.frames(1, -1, "cam", Every(T + 5000, T + 6000, 100));
+        fx.segment(Summary(1, T + 5000, T + 6000, {}, 320, 240, 11));
+        fx.audio(1, T + 5000, 1000);
+        if (samplesLeft) fx.text("audio_stream_0.pcm", "");
+        Transcoder t;
+        const Run r = run(t);
+        EXPECT_EQ(r.finals, std::vector<int>{1});
+        EXPECT_EQ(r.result, 0);
+        const MediaFacts seg0 = Probe(out + "rec_0.mp4"), seg1 = Probe(out + "rec_1.mp4");
+        ASSERT_TRUE(seg0.opened && seg0.video() && seg1.opened && seg1.audio());
+        EXPECT_EQ(seg0.video()->packets, 11);
+        EXPECT_NEAR(seg1.audio()->duration_s, 1.0, 0.1);
+        EXPECT_FALSE(fs::exists(out + "rec_0.mp3"));
+        EXPECT_TRUE(Probe(out + "rec_1.mp3").opened);
+    }
 }
 
 // A recording deleted from a folder that holds others: its segment is listed in "deleted" and its
