@@ -455,7 +455,11 @@ void MeetingToolbarManager::onMeetingStarted()
         QMetaObject::invokeMethod(m_pPanelData->m_pSideBar, "onMeetingStarted");
     raiseToolbar();
     if (!m_bHistorySyncChecked) checkIfNeedSyncHistory();
+    // Tips kept from before a rejoin learn the rejoined meeting's chat mute: it is not announced
+    // as a change. New tips read it as they are made.
+    const bool hadTips = mainChatOverlay() || desktopChatOverlay();
     createChatOverlayBar();
+    if (hadTips) updateChatPluginStatus(false);
     onUserPermissionChanged();
 }
 

@@ -654,6 +654,22 @@ TEST_F(ChatTipsTest, TipsMadeInAMutedRoomReadItsMute)
     EXPECT_TRUE(plugin->received.isEmpty());
 }
 
+// A rejoin keeps the tips, and the rejoined meeting's chat mute comes as its state, not as a
+// change: each start tells the tips kept from before it once, as it stands now.
+TEST_F(ChatTipsTest, TipsKeptThroughARejoinReadTheRejoinedMeetingsMute)
+{
+    manager->onMeetingStarted();
+    ASSERT_EQ(plugin->made.size(), 2);
+    for (bool muted : {true, false}) {
+        plugin->received.clear();
+        road->chatMuted = muted;
+        manager->onMeetingStarted();  // the rejoin's start
+        EXPECT_EQ(plugin->made.size(), 2);
+        ASSERT_EQ(plugin->received.size(), 2) << muted;
+        for (const auto& r : plugin->received) EXPECT_EQ(r.second, QJsonObject({{"chatMute", muted}}));
+    }
+}
+
 // All chat muted and the host role moves: at each role change and each change of the room's mute
 // both tips read the mute as it then stands, the host's open, and a muted tip's Send goes nowhere.
 TEST_F(ChatTipsTest, EveryRoleChangeAndRoomMuteRereadsTheMute)
