@@ -631,11 +631,10 @@ TEST(Snapshot, AnOpenLeavesAnotherClientsExtractionAlone)
 {
     Folder dir;
     Boards boards(false);
-    furnish(*boards.a);
     const std::string zip = dir / "board.zip";
-    int saved = 0, opened = 0;
-    onRender([&] { saved = boards.a->saveZipSnapshot(zip); });
-    ASSERT_EQ(saved, 1);
+    furnish(*boards.a);
+    int opened = 0;
+    onRender([&] { ASSERT_EQ(boards.a->saveZipSnapshot(zip), 1); });
     fs::create_directories(dir.path / "temp/uuid-B");
     std::ofstream(dir / "temp/uuid-B/snapshot.zuvi") << "theirs";
     onRender([&] { opened = boards.b->openZipSnapshot(zip); });
