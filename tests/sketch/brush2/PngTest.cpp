@@ -271,6 +271,30 @@ TEST(PngExport, AnEndedBoardFailsTheCapturesItOwed)
     EXPECT_FALSE(results[1].first);
 }
 
+// Tiles still queued when the view changes size were cut for the old one and would be placed for
+// the new: the export fails rather than merge a wrong picture. A whole-page capture goes on.
+TEST(PngExport, AResizeFailsTheTilesCutForTheOldSize)
+{
+    Exporter e;
+    onRender([&] {
+        Scene* page = e.v.getPage(1);
+        page->addShape(std::make_shared<BoxShape>(page->getLocalContext(), region(-200, -100, 1100, 400)), true);
+        e.v.savePng(1, 2, "tiled.png", 0, 0, e.record);
+        e.v.savePng(1, 0, "whole.png", 640, 320, e.record);
+        e.v.update();
+        e.v.updateViewSize(1000, 500, 2);  // the density alone: the tiles still fit
+        EXPECT_EQ(e.v.getOffScreenBeans().size(), 6u);
+        e.v.updateViewSize(800, 400, 2);
+        for (int frame = 0; frame < 7; ++frame) e.v.update();
+    });
+    ASSERT_EQ(e.shot->captures.size(), 2u);
+    EXPECT_EQ(e.shot->captures[1].path, "whole.png");
+    EXPECT_TRUE(e.shot->merged.empty());
+    ASSERT_EQ(e.results.size(), 2u);
+    EXPECT_FALSE(e.results[0].first);
+    EXPECT_EQ(e.results[1], (std::pair<bool, std::string>{true, "whole.png"}));
+}
+
 // Every client of the user shares the temporary folder: the tiles of each export keep to a folder
 // of their own, gone with them however the export ends: merged, failed, or its board ended.
 TEST(PngExport, TilesKeepToTheirExportAndLeaveNothingBehind)
