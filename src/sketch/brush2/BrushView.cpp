@@ -719,6 +719,21 @@ void BrushView::updateViewSize(float width, float height, float ratio)
     if (!finite(ratio) || !(ratio > 0)) ratio = 1;
     std::lock_guard lock(m_mutex);
     if (width == m_viewWidth && height == m_viewHeight && ratio == m_viewRatio) return;
+    if (width != m_viewWidth || height != m_viewHeight) {
+        // Page-export tiles still queued were cut for the old size, and would be placed for the
+        // new one: the merged picture would be wrong and reported as saved.
+        std::vector<OffScreenBean> stale;
+        for (auto it = m_offScreenBeans.begin(); it != m_offScreenBeans.end();) {
+            if (it->screenshotType == 2 && it->tileIndex > 0) {
+                stale.push_back(std::move(*it));
+                it = m_offScreenBeans.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (OffScreenBean& bean : stale)
+            if (bean.callback) bean.callback(false, bean.path);
+    }
     m_canvas.updateViewSize(width, height);
     m_viewWidth = width;
     m_viewHeight = height;

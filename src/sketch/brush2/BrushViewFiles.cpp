@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -355,10 +356,16 @@ int BrushView::openZipSnapshot(std::string zipPath)
 {
     const long long start = nowMs();
     BrushLog::w(kTag, "BrushView::openZipSnapshot start, filePath = %s", zipPath.c_str());
-    const std::string dir = BrushFileManager::getInstance()->getTempDir() + fileNameOf(m_uuid) + "/";
+    // A folder of this open's own: every client of the user shares the temporary folder, and one
+    // opening the same board meanwhile would extract into it and remove it under this one.
+    std::string made = BrushFileManager::getInstance()->getTempDir() + fileNameOf(m_uuid) + "-XXXXXX";
+    if (!::mkdtemp(made.data())) {
+        BrushLog::e(kTag, "BrushView::openZipSnapshot no extraction folder in %s",
+                    BrushFileManager::getInstance()->getTempDir().c_str());
+        return 0;
+    }
+    const std::string dir = made + "/";
     std::error_code ec;
-    std::filesystem::create_directory(dir, ec);
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
     const std::string snapshot = dir + "snapshot.zuvi", events = dir + "event.zuvi";
     removeIfThere(snapshot);
     removeIfThere(events);

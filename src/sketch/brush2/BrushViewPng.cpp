@@ -1,6 +1,9 @@
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+
+#include <unistd.h>
 
 #include "brush2/BrushView.h"
 #include "brush2/Scene.h"
@@ -16,6 +19,31 @@ namespace Brush2 {
 namespace {
 const char* kTag = "BrushView";
 constexpr size_t kMaxTileName = 259;
+
+// The tiles of one export, in a folder of their own: every client of the user shares the temporary
+// folder, and fixed tile names there let two exports join each other's tiles. The folder goes with
+// its files once the last request, capture or merge of the export lets go of it.
+class TileFolder {
+public:
+    static std::shared_ptr<TileFolder> make(const std::string& temp)
+    {
+        std::string pattern = temp + "png_XXXXXX";
+        if (!::mkdtemp(pattern.data())) return nullptr;
+        return std::shared_ptr<TileFolder>(new TileFolder(pattern + "/"));
+    }
+    ~TileFolder()
+    {
+        for (int i = 1; i <= 9; ++i) std::remove(tile(i).c_str());
+        ::rmdir(m_dir.c_str());
+    }
+    std::string tile(int cell) const { return m_dir + "brush_" + std::to_string(cell) + ".png"; }
+    // The longest tile name of a folder made in temp.
+    static size_t longestName(const std::string& temp) { return temp.size() + sizeof "png_XXXXXX/brush_9.png" - 1; }
+
+private:
+    explicit TileFolder(std::string dir) : m_dir(std::move(dir)) {}
+    std::string m_dir;
+};
 }  // namespace
 
 void BrushView::savePng(int pageNo, int type, std::string path, int width, int height,
@@ -56,12 +84,10 @@ void BrushView::savePng(int pageNo, int type, std::string path, int width, int h
         return;
     }
     const float W = m_viewWidth, H = m_viewHeight;
-    const std::string& temp = BrushFileManager::getInstance()->getTempDir();
-    std::vector<std::string> names(9);
-    // A tile that failed leaves its file missing or an older export's in its place: the merge
-    // would join that and report the page as saved.
-    auto tileFailed = std::make_shared<std::atomic<bool>>(false);
-    bool any = false;
+    struct Tile {
+        int cell, x, y, width, height;
+    };
+    std::vector<Tile> tiles;
     for (int i = 1; i <= 9; ++i) {
         const int r = (i - 1) / 3, c = (i - 1) % 3;
         const RectF cell{(c - 1) * W, (r - 1) * H, W, H};
@@ -71,45 +97,52 @@ void BrushView::savePng(int pageNo, int type, std::string path, int width, int h
         const float bottom = std::min(cell.y + H, content.y + content.height);
         const int tw = static_cast<int>(right - left), th = static_cast<int>(bottom - top);
         if (tw <= 0 || th <= 0) continue;
-        char name[512];
-        const int n = std::snprintf(name, sizeof name, "%sbrush_%d.png", temp.c_str(), i);
-        if (n < 0 || static_cast<size_t>(n) > kMaxTileName) {
-            BrushLog::e(kTag, "BrushView::savePng error1");
-            if (callback) callback(false, path);
-            // Drop the tiles of this export queued so far.
-            while (!m_offScreenBeans.empty() && m_offScreenBeans.back().screenshotType == 2 &&
-                   m_offScreenBeans.back().tileIndex > 0 && m_offScreenBeans.back().tileIndex < i)
-                m_offScreenBeans.pop_back();
-            return;
-        }
-        names[i - 1] = name;
-        any = true;
-        m_offScreenBeans.push_back({page->getSceneId(), name, static_cast<int>(left - cell.x),
-                                    static_cast<int>(top - cell.y), tw, th, 1, 2,
-                                    [tileFailed](bool ok, std::string text) {
+        tiles.push_back({i, static_cast<int>(left - cell.x), static_cast<int>(top - cell.y), tw, th});
+    }
+    if (tiles.empty()) {
+        if (callback) callback(false, path);
+        BrushLog::e(kTag, "BrushView::savePng error1");
+        return;
+    }
+    const std::string& temp = BrushFileManager::getInstance()->getTempDir();
+    if (TileFolder::longestName(temp) > kMaxTileName) {
+        BrushLog::e(kTag, "BrushView::savePng error1");
+        if (callback) callback(false, path);
+        return;
+    }
+    std::shared_ptr<TileFolder> folder = TileFolder::make(temp);
+    if (!folder) {
+        BrushLog::e(kTag, "BrushView::savePng no tile folder in %s", temp.c_str());
+        if (callback) callback(false, path);
+        return;
+    }
+    std::vector<std::string> names(9);
+    // A tile that failed leaves its file missing: the merge would join what is there and report
+    // the page as saved.
+    auto tileFailed = std::make_shared<std::atomic<bool>>(false);
+    for (const Tile& t : tiles) {
+        names[t.cell - 1] = folder->tile(t.cell);
+        m_offScreenBeans.push_back({page->getSceneId(), names[t.cell - 1], t.x, t.y, t.width, t.height, 1, 2,
+                                    [tileFailed, folder](bool ok, std::string text) {
                                         if (ok) return;
                                         *tileFailed = true;
                                         BrushLog::e(kTag, "BrushView::savePng error errorCode = %s",
                                                     text.c_str());
                                     },
-                                    i});
-    }
-    if (!any) {
-        if (callback) callback(false, path);
-        BrushLog::e(kTag, "BrushView::savePng error1");
-        return;
+                                    t.cell});
     }
     // Runs on the io thread: it reaches the screenshot object through the slot, never the view's
     // pointer, since the view may replace the object meanwhile.
     std::shared_ptr<ScreenShotSlot> slot = m_screenShotSlot;
-    m_offScreenBeans.back().callback = [slot, callback, path, names, tileFailed](bool ok, std::string text) {
+    m_offScreenBeans.back().callback = [slot, callback, path, names, tileFailed, folder](bool ok,
+                                                                                         std::string text) {
         if (!ok || *tileFailed) {
             BrushLog::e(kTag, "BrushView::savePng %s not merged: a tile failed", path.c_str());
             if (callback) callback(false, ok ? path : text);
             return;
         }
         BrushLog::w(kTag, "mergePng start");
-        std::vector<std::string> tiles;
+        std::vector<std::string> files;
         int firstRowCount = 0;
         for (int k = 0; k < 3; ++k) {
             int inRow = 0;
@@ -117,16 +150,16 @@ void BrushView::savePng(int pageNo, int type, std::string path, int width, int h
                 const std::string& n = names[k * 3 + l];
                 BrushLog::w(kTag, "pngElement[%d][%d].path = %s", k, l, n.c_str());
                 if (n.empty()) continue;
-                tiles.push_back(n);
+                files.push_back(n);
                 ++inRow;
             }
             if (firstRowCount == 0) firstRowCount = inRow;
         }
         const int columns = firstRowCount > 0 ? firstRowCount : 1;
-        const int rows = static_cast<int>(tiles.size()) / columns;
+        const int rows = static_cast<int>(files.size()) / columns;
         int code = -1;
         if (std::shared_ptr<IScreenShot> shot = slot->get())
-            code = shot->mergePng(tiles.data(), rows, columns, path.c_str(), 1);
+            code = shot->mergePng(files.data(), rows, columns, path.c_str(), 1);
         if (code != 0) BrushLog::e(kTag, "mergePng error code = %d", code);
         BrushLog::w(kTag, "mergePng end");
         if (callback) callback(code == 0, text);

@@ -625,6 +625,29 @@ TEST(Snapshot, TheUuidCannotLeadTemporaryFilesOut)
     EXPECT_TRUE(fs::exists(dir / "victim/keep.txt"));
 }
 
+// Every client of the user shares the temporary folder: another client opening the same board
+// meanwhile keeps what it extracts, and this open leaves nothing of its own behind.
+TEST(Snapshot, AnOpenLeavesAnotherClientsExtractionAlone)
+{
+    Folder dir;
+    Boards boards(false);
+    const std::string zip = dir / "board.zip";
+    furnish(*boards.a);
+    int opened = 0;
+    onRender([&] { ASSERT_EQ(boards.a->saveZipSnapshot(zip), 1); });
+    fs::create_directories(dir.path / "temp/uuid-B");
+    std::ofstream(dir / "temp/uuid-B/snapshot.zuvi") << "theirs";
+    onRender([&] { opened = boards.b->openZipSnapshot(zip); });
+    EXPECT_EQ(opened, 1);
+    std::ifstream theirs(dir / "temp/uuid-B/snapshot.zuvi");
+    std::string text;
+    theirs >> text;
+    EXPECT_EQ(text, "theirs");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir.path / "temp")) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"uuid-B"});
+}
+
 // A stored event goes back through the receive path without making anyone a client.
 TEST(Snapshot, EventsOfTheArchiveRegisterNoClient)
 {

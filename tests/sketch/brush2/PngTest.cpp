@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include "TwoBoards.h"
 #include "brush2/Scene.h"
 #include "brush2/callback/BrushShapeCallback.h"
@@ -18,14 +22,21 @@ struct Capture {
     int x, y, w, h;
 };
 
-// Captures nothing; records what it was asked and answers at once.
+bool endsWith(const std::string& text, const std::string& end)
+{
+    return !end.empty() && text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Records what it was asked and answers at once; with `write` set a capture leaves an empty file.
 class FakeShot : public IScreenShot {
 public:
     void captureScreen(std::string path, int x, int y, int w, int h, gfx::LayerType, int,
                        std::function<void(bool, std::string)> callback) override
     {
         captures.push_back({path, x, y, w, h});
-        callback(path != failing, path);
+        const bool ok = !endsWith(path, failing);
+        if (ok && write) std::ofstream(path).put('\n');
+        callback(ok, path);
     }
     bool isBusy() override { return false; }
     bool isPickColoring() override { return false; }
@@ -39,7 +50,8 @@ public:
         return 0;
     }
     std::vector<Capture> captures;
-    std::string failing;  // the capture of this path fails
+    std::string failing;  // the capture of a path ending in this fails
+    bool write = false;
     std::vector<std::string> merged;
     int mergeRows = 0, mergeColumns = 0;
     std::string mergedTo;
@@ -109,17 +121,19 @@ TEST(PngExport, TilesOneRequestPerFrameAndMergeOrder)
         EXPECT_EQ(shot->captures.size(), 6u);
     });
     ASSERT_EQ(shot->captures.size(), 6u);
-    EXPECT_EQ(shot->captures[0].path, "./brush_1.png");
+    const std::string folder = shot->captures[0].path.substr(0, shot->captures[0].path.rfind('/') + 1);
+    EXPECT_EQ(shot->captures[0].path, folder + "brush_1.png");
     EXPECT_EQ((std::vector<int>{shot->captures[0].x, shot->captures[0].y, shot->captures[0].w,
                                 shot->captures[0].h}),
               (std::vector<int>{800, 400, 200, 100}));
-    EXPECT_EQ(shot->captures[4].path, "./brush_5.png");
+    EXPECT_EQ(shot->captures[4].path, folder + "brush_5.png");
     EXPECT_EQ(shot->captures[4].w, 1000);
     EXPECT_EQ(shot->captures[4].h, 400);
     EXPECT_EQ(shot->mergeRows, 2);
     EXPECT_EQ(shot->mergeColumns, 3);
-    EXPECT_EQ(shot->merged, (std::vector<std::string>{"./brush_1.png", "./brush_2.png", "./brush_3.png",
-                                                      "./brush_4.png", "./brush_5.png", "./brush_6.png"}));
+    std::vector<std::string> inOrder;
+    for (int cell = 1; cell <= 6; ++cell) inOrder.push_back(folder + "brush_" + std::to_string(cell) + ".png");
+    EXPECT_EQ(shot->merged, inOrder);
     EXPECT_EQ(shot->mergedTo, "out.png");
     ASSERT_EQ(results.size(), 1u);
     EXPECT_TRUE(results[0].first);
@@ -129,7 +143,7 @@ TEST(PngExport, TilesOneRequestPerFrameAndMergeOrder)
 // file lies under its name (an older export's) and report the page as saved.
 TEST(PngExport, AFailedTileFailsTheExport)
 {
-    for (const char* failing : {"./brush_1.png", "./brush_5.png", "./brush_6.png"}) {
+    for (const char* failing : {"/brush_1.png", "/brush_5.png", "/brush_6.png"}) {
         SCOPED_TRACE(failing);
         Exporter e;
         e.shot->failing = failing;
@@ -255,6 +269,88 @@ TEST(PngExport, AnEndedBoardFailsTheCapturesItOwed)
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[0], (std::pair<bool, std::string>{false, "one.png"}));
     EXPECT_FALSE(results[1].first);
+}
+
+// Tiles still queued when the view changes size were cut for the old one and would be placed for
+// the new: the export fails rather than merge a wrong picture. A whole-page capture goes on.
+TEST(PngExport, AResizeFailsTheTilesCutForTheOldSize)
+{
+    Exporter e;
+    onRender([&] {
+        Scene* page = e.v.getPage(1);
+        page->addShape(std::make_shared<BoxShape>(page->getLocalContext(), region(-200, -100, 1100, 400)), true);
+        e.v.savePng(1, 2, "tiled.png", 0, 0, e.record);
+        e.v.savePng(1, 0, "whole.png", 640, 320, e.record);
+        e.v.update();
+        e.v.updateViewSize(1000, 500, 2);  // the density alone: the tiles still fit
+        EXPECT_EQ(e.v.getOffScreenBeans().size(), 6u);
+        e.v.updateViewSize(800, 400, 2);
+        for (int frame = 0; frame < 7; ++frame) e.v.update();
+    });
+    ASSERT_EQ(e.shot->captures.size(), 2u);
+    EXPECT_EQ(e.shot->captures[1].path, "whole.png");
+    EXPECT_TRUE(e.shot->merged.empty());
+    ASSERT_EQ(e.results.size(), 2u);
+    EXPECT_FALSE(e.results[0].first);
+    EXPECT_EQ(e.results[1], (std::pair<bool, std::string>{true, "whole.png"}));
+}
+
+// Every client of the user shares the temporary folder: the tiles of each export keep to a folder
+// of their own, gone with them however the export ends: merged, failed, or its board ended.
+TEST(PngExport, TilesKeepToTheirExportAndLeaveNothingBehind)
+{
+    std::string temp = (std::filesystem::temp_directory_path() / "png-tiles-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(temp.data()), nullptr);
+    const auto isEmpty = [&] { return std::filesystem::is_empty(temp); };
+    const Region large = region(-200, -100, 1100, 400);
+    for (const std::string ending : {"merged", "failed", "ended"}) {
+        SCOPED_TRACE(ending);
+        {
+            Exporter e;
+            BrushFileManager::getInstance()->setTempDir(temp);
+            e.shot->write = true;
+            if (ending == "failed") e.shot->failing = "/brush_5.png";
+            onRender([&] {
+                Scene* page = e.v.getPage(1);
+                page->addShape(std::make_shared<BoxShape>(page->getLocalContext(), large), true);
+                e.v.savePng(1, 2, "out.png", 0, 0, e.record);
+                for (int frame = 0; frame < (ending == "ended" ? 2 : 7); ++frame) e.v.update();
+            });
+            ASSERT_FALSE(e.shot->captures.empty());
+            const std::string& tile = e.shot->captures[0].path;
+            EXPECT_EQ(tile.rfind(temp + "/", 0), 0u);
+            EXPECT_NE(std::filesystem::path(tile).parent_path(), std::filesystem::path(temp));
+            if (ending != "ended") {
+                ASSERT_EQ(e.results.size(), 1u);
+                EXPECT_EQ(e.results[0].first, ending == "merged");
+                EXPECT_TRUE(isEmpty());
+            }
+        }
+        EXPECT_TRUE(isEmpty());
+    }
+    // Two boards exporting at once never share a tile name.
+    {
+        Boards boards(false);
+        BrushFileManager::getInstance()->setTempDir(temp);
+        auto* shotA = new FakeShot();
+        auto* shotB = new FakeShot();
+        onRender([&] {
+            boards.a->setGraphicsBuilder(new ShotBuilder(shotA));
+            boards.b->setGraphicsBuilder(new ShotBuilder(shotB));
+            for (BrushView* v : {boards.a.get(), boards.b.get()}) {
+                Scene* page = v->getPage(1);
+                page->addShape(std::make_shared<BoxShape>(page->getLocalContext(), large), true);
+                v->savePng(1, 2, "out.png", 0, 0, nullptr);
+            }
+            ASSERT_EQ(boards.a->getOffScreenBeans().size(), 6u);
+            ASSERT_EQ(boards.b->getOffScreenBeans().size(), 6u);
+            for (size_t i = 0; i < 6; ++i)
+                EXPECT_NE(boards.a->getOffScreenBeans()[i].path, boards.b->getOffScreenBeans()[i].path);
+        });
+    }
+    EXPECT_TRUE(isEmpty());
+    BrushFileManager::getInstance()->setTempDir(".");
+    std::filesystem::remove_all(temp);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "BrushShape.pb.h"
@@ -153,6 +154,33 @@ TEST(Text, EditedTextFindsNoShapeOnceItIsRemoved)
         page.scene()->removeShape(text);
         EXPECT_FALSE(target.apply(0, 0, 100, 50, marker(u"second", 20)));
         EXPECT_EQ(text->getTextMarkerPtr()->text.size(), 5);
+    });
+}
+
+// An edit that ends after its board went reaches nothing: the next board under the same business
+// id (a rejoin, its catch-up bringing back the same shape) is not the one that was edited.
+TEST(Text, EditedTextReachesNoLaterBoardOfTheSameId)
+{
+    auto textOn = [](test::ViewPage& page) {
+        auto text = std::make_shared<TextShape>(page.context());
+        text->init(Point(10, 10));
+        text->setShapeId("the-text");
+        page.scene()->addShape(text, false);
+        return text;
+    };
+    std::optional<TextEditTarget> target;
+    {
+        test::ViewPage first(303);
+        test::onRender([&] { target = TextEditTarget::of(*textOn(first)); });
+    }
+    test::ViewPage next(303);
+    test::onRender([&] {
+        std::shared_ptr<TextShape> text = textOn(next);
+        ASSERT_EQ(text->getSceneId(), target->sceneId);
+        EXPECT_FALSE(target->apply(0, 0, 100, 50, marker(u"late", 20)));
+        EXPECT_EQ(text->getTextMarkerPtr()->text.size(), 0);
+        EXPECT_TRUE(TextEditTarget::of(*text).apply(0, 0, 100, 50, marker(u"own", 20)));
+        EXPECT_EQ(text->getTextMarkerPtr()->text.size(), 3);
     });
 }
 

@@ -582,13 +582,16 @@ bool TextShape::deserialize(const BrushProto::Shape& in)
 
 TextEditTarget TextEditTarget::of(TextShape& shape)
 {
-    return TextEditTarget{shape.getBusinessId(), shape.getSceneId(), shape.getShapeId()};
+    Scene* scene = shape.getContext() ? shape.getContext()->getScene() : nullptr;
+    auto* view = scene ? dynamic_cast<BrushView*>(scene->getSceneCallback()) : nullptr;
+    return TextEditTarget{shape.getBusinessId(), shape.getSceneId(), shape.getShapeId(),
+                          view ? view->getWeakSelf() : std::weak_ptr<BrushView>()};
 }
 
 bool TextEditTarget::apply(float x, float y, float w, float h, const gfx::TextMarker& marker) const
 {
-    std::shared_ptr<BrushView> view = SceneManager::getInstance()->getBrushView(businessId);
-    std::shared_ptr<Shape> shape = view ? view->findShape(sceneId, shapeId) : nullptr;
+    std::shared_ptr<BrushView> board = view.lock();
+    std::shared_ptr<Shape> shape = board ? board->findShape(sceneId, shapeId) : nullptr;
     auto* text = dynamic_cast<TextShape*>(shape.get());
     if (!text) {
         BrushLog::w("TextShape", "TextShape edited text for a shape that is gone: %s", shapeId.c_str());

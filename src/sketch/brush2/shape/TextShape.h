@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "brush2/shape/Shape2D.h"
@@ -8,6 +9,8 @@
 #include "icore/TextMarker.h"
 
 namespace Brush2 {
+
+class BrushView;
 
 // A box of rich text; sizes are fractions of the view width. The host's editor edits it.
 class TextShape : public Shape2D, public ITextShape {
@@ -96,11 +99,13 @@ private:
 };
 
 // What the host's editor bridge keeps instead of a shape pointer: the edited text is applied
-// only when that view, page and shape still exist.
+// only when that view, page and shape still exist. The view is held weakly, never found again by
+// its business id: the next board under that id (a rejoin) may hold a shape of the same ids.
 struct TextEditTarget {
     int businessId = 0;
     int sceneId = 0;
     std::string shapeId;
+    std::weak_ptr<BrushView> view;
     static TextEditTarget of(TextShape& shape);
     // Runs on the render thread; false when the shape is gone.
     bool apply(float x, float y, float w, float h, const gfx::TextMarker& marker) const;
