@@ -34,8 +34,11 @@ std::atomic<int> g_cursorCountdown{3};
 
 // The core-facing half.
 
-WindowImpl::WindowImpl(BrushV2Window* owner, void* windowId, float)
-    : m_owner(owner), m_windowId(windowId), m_bridge(std::make_shared<MacRichEditBridge>(owner, false))
+WindowImpl::WindowImpl(BrushV2Window* owner, void* windowId, float scale)
+    : m_owner(owner),
+      m_windowId(windowId),
+      m_scale(scale),
+      m_bridge(std::make_shared<MacRichEditBridge>(owner, false))
 {
     m_viewBuilder = std::make_unique<Brush2::RichEditViewBuilder>(owner, m_bridge.get());
 }
@@ -49,7 +52,9 @@ WindowImpl::~WindowImpl()
 
 float WindowImpl::getHiDpiRatio()
 {
-    return ScreenUtil::getScreenScaleFactor();
+    // The scale the pixel size was made with; asking Qt for a screen's would be a GUI call on the
+    // render thread, and another screen's ratio draws the board at the wrong size.
+    return m_scale;
 }
 
 bool WindowImpl::getVisible()
@@ -120,12 +125,13 @@ BrushV2Window::BrushV2Window(const QRect& frame, QWidget* parent) : QWidget(pare
 
 BrushV2Window::~BrushV2Window()
 {
-    if (m_view) unbindView();
     destory();
 }
 
 void BrushV2Window::destory(std::function<void()>)
 {
+    // A view still bound draws from the render thread through the half deleted below.
+    unbindView();
     // A tick after this point would touch a half-torn window.
     if (m_displayLink) m_displayLink->stop();
     m_displayLink.reset();

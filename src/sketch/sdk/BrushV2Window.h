@@ -35,7 +35,8 @@ public:
 };
 
 // The core-facing half of a drawing window. The render thread reads the size and writes the
-// cursor type; both are atomics, the rest is set on the main thread before binding.
+// cursor type; both are atomics, the rest is set on the main thread before binding. The HiDPI
+// ratio is the scale the window was made with, that of its pixel size.
 class WindowImpl : public Brush2::BaseBrushWindow {
 public:
     WindowImpl(BrushV2Window* owner, void* windowId, float scale);
@@ -73,6 +74,7 @@ public:
 private:
     QPointer<BrushV2Window> m_owner;
     void* m_windowId;
+    const float m_scale;
     std::shared_ptr<MacRichEditBridge> m_bridge;
     std::unique_ptr<Brush2::RichEditViewBuilder> m_viewBuilder;
     std::shared_ptr<BrushV2RichEditDelegate> m_richEditDelegate;
@@ -92,7 +94,8 @@ public:
     explicit BrushV2Window(const QRect& frame, QWidget* parent = nullptr);
     ~BrushV2Window() override;
 
-    // Stops and joins the display link, detaches the overlay and deletes the core-facing half.
+    // Unbinds a view still bound (waiting as unbindView does), stops and joins the display link,
+    // detaches the overlay and deletes the core-facing half.
     void destory(std::function<void()> completion = {});
     QCursor loadCursor(const QString& relativePath);
     void setRichEditDelegate(std::shared_ptr<BrushV2RichEditDelegate> delegate);

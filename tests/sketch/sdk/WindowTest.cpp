@@ -359,6 +359,33 @@ TEST_F(WindowTest, DestoryStopsARunningDisplayLink)
     window->updateCursor();
 }
 
+// The host's application unbinds before destroying; the library's entry must not rely on it.
+TEST_F(WindowTest, DestoryingABoundWindowUnbindsItFirst)
+{
+    ASSERT_TRUE(window->bindView(view));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->nativeView()->isBinding(); }, 30000));
+    window->destory();
+    EXPECT_FALSE(window->isBindView());
+    EXPECT_FALSE(view->isBindWindow());
+    EXPECT_FALSE(view->nativeView()->isBinding());
+    EXPECT_EQ(Brush2::RenderThread::get()->contextState(), 0);
+    // A resize after it reads no window.
+    Brush2::RenderThread::get()->postUpdateSize();
+    EXPECT_TRUE(Brush2::RenderThread::get()->runAndWait([] {}));
+    EXPECT_TRUE(view->destroy());
+}
+
+// The pixel size is made with the window's scale; the ratio the core draws with must be that one,
+// not the primary screen's (2 here).
+TEST_F(WindowTest, TheHiDpiRatioIsTheScaleTheWindowWasMadeWith)
+{
+    EXPECT_FLOAT_EQ(window->impl()->getHiDpiRatio(), window->contentScaleFactor());
+    for (const float scale : {1.0f, 1.25f, 3.0f}) {
+        WindowImpl impl(window, nullptr, scale);
+        EXPECT_FLOAT_EQ(impl.getHiDpiRatio(), scale);
+    }
+}
+
 TEST_F(WindowTest, ResizeEndsAfterAQuietTime)
 {
     window->resize(150, 101);
