@@ -27,7 +27,7 @@ class TileFolder {
 public:
     static std::shared_ptr<TileFolder> make(const std::string& temp)
     {
-        std::string pattern = temp + "png_XXXXXX";
+        std::string pattern = temp + kPattern;
         if (!::mkdtemp(pattern.data())) return nullptr;
         return std::shared_ptr<TileFolder>(new TileFolder(pattern + "/"));
     }
@@ -36,11 +36,16 @@ public:
         for (int i = 1; i <= 9; ++i) std::remove(tile(i).c_str());
         ::rmdir(m_dir.c_str());
     }
-    std::string tile(int cell) const { return m_dir + "brush_" + std::to_string(cell) + ".png"; }
+    std::string tile(int cell) const { return m_dir + tileName(cell); }
     // The longest tile name of a folder made in temp.
-    static size_t longestName(const std::string& temp) { return temp.size() + sizeof "png_XXXXXX/brush_9.png" - 1; }
+    static size_t longestName(const std::string& temp)
+    {
+        return temp.size() + sizeof kPattern + tileName(9).size();  // the pattern, "/" and the tile
+    }
 
 private:
+    static constexpr char kPattern[] = "png_XXXXXX";
+    static std::string tileName(int cell) { return "brush_" + std::to_string(cell) + ".png"; }
     explicit TileFolder(std::string dir) : m_dir(std::move(dir)) {}
     std::string m_dir;
 };
