@@ -1771,6 +1771,29 @@ TEST(TextState, ASecondPointerIsNeitherSentNorKept)
     EXPECT_NEAR(frameOf(Pair::shapes(p.a())[0]).x1, 100, 0.5);
 }
 
+// A text press whose release went to another tool was never opened in the editor: the empty
+// text goes with its undo step on both boards, so the next undo takes back what came after.
+TEST(TextState, APressCutOffByAToolChangeLeavesNoText)
+{
+    // {text tool's integer (1: no word wrap), moves before the tool change}
+    for (auto [wrap, moves] : {std::pair{0, 1}, std::pair{1, 0}}) {
+        SCOPED_TRACE(::testing::Message() << "no word wrap " << wrap);
+        Pair p;
+        p.tool(1056, wrap);
+        p.motion(2001, 100, 100);
+        for (int i = 0; i < moves; ++i) p.motion(2002, 200, 180);
+        p.tool(1004);
+        p.motion(2003, 200, 180);
+        EXPECT_TRUE(Pair::shapes(p.a()).empty());
+        EXPECT_TRUE(Pair::shapes(p.b()).empty());
+        p.drag({{300, 300}, {400, 380}, {400, 380}});
+        ASSERT_EQ(Pair::shapes(p.a()).size(), 1u);
+        p.tool(1015);
+        EXPECT_TRUE(Pair::shapes(p.a()).empty());
+        EXPECT_TRUE(Pair::shapes(p.b()).empty());
+    }
+}
+
 // A text being edited when its board leaves the window gives the window's editor back there
 // (closed unsaved: the window may go before its text is read): a window bound afterwards shows
 // the next text in its own editor and never takes the first window's into its pool.

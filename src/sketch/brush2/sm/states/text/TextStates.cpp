@@ -42,6 +42,22 @@ void TextState::outState(BrushContext* context, Event* event)
 {
     State::outState(context, event);
     if (event && event->getEventType() == 6021) return;
+    // A text still being pressed out, its release gone to the next tool, was never opened in
+    // the editor and holds nothing: it goes with its undo step, as a click's does, on this board
+    // and on the peers' (which leave the tool on the same event). One begun on another page is
+    // only forgotten (its page may be gone: only what this page holds is touched).
+    if (m_creatingGroup) {
+        const bool here = m_editedText && m_creatingGroup->getContext() == context &&
+                          context->getScene()->findShape(m_editedText->getShapeId()) == m_editedText;
+        if (here && m_creatingGroup->isAdd()) context->revertOperation(m_creatingGroup);
+        m_creatingGroup.reset();
+        m_editedText.reset();
+    }
+    for (const auto& [id, group] : m_remoteGroups) {
+        if (!group || group->getContext() != context) continue;
+        auto text = std::dynamic_pointer_cast<TextShape>(context->getScene()->findShape(id));
+        if (text && text->getIsCreating() && group->isAdd()) context->revertOperation(group);
+    }
     hideLocalTextShape(context, true);
     m_pointerKey.clear();
     m_remoteGroups.clear();
