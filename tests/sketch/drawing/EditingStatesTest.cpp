@@ -2406,6 +2406,33 @@ struct EditedText {
 
 }  // namespace
 
+// An undo during a text press takes the new text back: the release opens no editor on it, and
+// the step is gone for good on both boards (a redo brings no empty text back).
+TEST(TextState, UndoDuringAPressEndsItOnBothBoards)
+{
+    for (int noWrap : {0, 1}) {
+        SCOPED_TRACE(::testing::Message() << "no word wrap " << noWrap);
+        std::vector<std::string> log;
+        ScriptedEdit edit{&log};
+        ScriptedEditBuilder editors{&edit};
+        RichEditViewBuilder builder{nullptr, &editors};
+        EditorWindow window{&builder};
+        Pair p;
+        p.a().bindWindow(&window);
+        p.tool(1056, noWrap);
+        p.motion(2001, 100, 100);
+        p.motion(2002, 150, 140);
+        p.tool(1015);
+        p.motion(2002, 200, 180);
+        p.motion(2003, 200, 180);
+        EXPECT_TRUE(log.empty());
+        p.tool(1016);
+        EXPECT_TRUE(Pair::shapes(p.a()).empty());
+        EXPECT_TRUE(Pair::shapes(p.b()).empty());
+        p.a().unbindWindow();
+    }
+}
+
 // The local user's text opens in the host's editor; the commit goes out as a 7001 that the peer
 // applies; an emptied text removes itself on both boards; 6033 closes the editor.
 TEST(TextState, EditorCommitReachesThePeer)

@@ -183,8 +183,12 @@ void TextState::localMotion(BrushContext* context, MotionEvent* event)
             m_creatingGroup->appendOperation(std::make_shared<MoveAnchorOperation>(context, m_editedText, p));
     } else if (code == 2003 && m_editedText) {
         const std::string id = m_editedText->getShapeId();
-        if (m_wordWrap && m_creatingGroup && !isMouseMoved(context, p.x, p.y)) {
-            if (m_creatingGroup->isAdd()) context->revertOperation(m_creatingGroup);
+        // Undone during the press: the text is off the page, and the editor must not open on it
+        // (what was typed there reached no peer, and a redo brought the text back empty there).
+        // Its step leaves the redo list too, as a click's leaves the undo list.
+        const bool undone = m_creatingGroup && !m_creatingGroup->isAdd();
+        if (undone || (m_wordWrap && m_creatingGroup && !isMouseMoved(context, p.x, p.y))) {
+            context->revertOperation(m_creatingGroup);
             m_editedText.reset();
             revert = true;
         } else {
@@ -256,7 +260,8 @@ void TextState::remoteMotion(BrushContext* context, MotionEvent* event)
         return;
     }
     if (frames[0].getRevert()) {
-        if (it->second->isAdd()) context->revertOperation(it->second);
+        // Undone during the press, it waits for a redo: taken from the redo list as well.
+        context->revertOperation(it->second);
         m_remoteGroups.erase(it);
         return;
     }
