@@ -1771,19 +1771,25 @@ TEST(TextState, ASecondPointerIsNeitherSentNorKept)
     EXPECT_NEAR(frameOf(Pair::shapes(p.a())[0]).x1, 100, 0.5);
 }
 
-// A text press whose release went to another tool was never opened in the editor: the empty
-// text goes with its undo step on both boards, so the next undo takes back what came after.
-TEST(TextState, APressCutOffByAToolChangeLeavesNoText)
+// A text press cut off before its release (the release went to another tool, or the local
+// editor was closed meanwhile) was never opened in the editor: the empty text goes with its undo
+// step on both boards, so the next undo takes back what came after.
+TEST(TextState, APressCutOffLeavesNoText)
 {
-    // {text tool's integer (1: no word wrap), moves before the tool change}
-    for (auto [wrap, moves] : {std::pair{0, 1}, std::pair{1, 0}}) {
-        SCOPED_TRACE(::testing::Message() << "no word wrap " << wrap);
+    const struct {
+        int wrap;  // the text tool's integer: 1 places by a click, without word wrap
+        int moves;
+        int cut;  // the command in the middle: the rectangle tool, or closing the local editor
+    } rows[] = {{0, 1, 1004}, {1, 0, 1004}, {0, 1, 6033}, {1, 0, 6033}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(::testing::Message() << "no word wrap " << r.wrap << ", cut by " << r.cut);
         Pair p;
-        p.tool(1056, wrap);
+        p.tool(1056, r.wrap);
         p.motion(2001, 100, 100);
-        for (int i = 0; i < moves; ++i) p.motion(2002, 200, 180);
-        p.tool(1004);
+        for (int i = 0; i < r.moves; ++i) p.motion(2002, 200, 180);
+        p.tool(r.cut, -1);
         p.motion(2003, 200, 180);
+        if (r.cut == 6033) p.tool(1004);
         EXPECT_TRUE(Pair::shapes(p.a()).empty());
         EXPECT_TRUE(Pair::shapes(p.b()).empty());
         p.drag({{300, 300}, {400, 380}, {400, 380}});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "brush2/BrushContext.h"
 #include "brush2/Scene.h"
@@ -62,6 +63,7 @@ void TextState::outState(BrushContext* context, Event* event)
     m_pointerKey.clear();
     m_remoteGroups.clear();
     m_endingPress = false;
+    m_dropCreation = false;
 }
 
 State* TextState::triggerEvent(BrushContext* context, State* current, Event* event)
@@ -81,7 +83,14 @@ State* TextState::triggerEvent(BrushContext* context, State* current, Event* eve
         return current;
     }
     if (code == 6033) {
-        if (auto* tool = eventOf<ToolEvent>(*this, event)) hideLocalTextShape(context, tool->getIntData1() != 1);
+        auto* tool = eventOf<ToolEvent>(*this, event);
+        if (!tool) return current;
+        // A text still being pressed out has no editor to close: its release takes it back, with
+        // the revert mark the peers' copies wait for (this command reaches no peer).
+        if (m_creatingGroup)
+            m_dropCreation = true;
+        else
+            hideLocalTextShape(context, tool->getIntData1() != 1);
         return current;
     }
     if (code <= 2000 || code >= 2999 || code == 2004) return this;
@@ -155,6 +164,7 @@ void TextState::localMotion(BrushContext* context, MotionEvent* event)
         hideLocalTextShape(context, true);
         auto text = std::dynamic_pointer_cast<TextShape>(hit);
         m_endingPress = false;
+        m_dropCreation = false;
         if (text && visible) {
             m_editedText = text;
             m_creatingGroup.reset();
@@ -187,7 +197,8 @@ void TextState::localMotion(BrushContext* context, MotionEvent* event)
         // (what was typed there reached no peer, and a redo brought the text back empty there).
         // Its step leaves the redo list too, as a click's leaves the undo list.
         const bool undone = m_creatingGroup && !m_creatingGroup->isAdd();
-        if (undone || (m_wordWrap && m_creatingGroup && !isMouseMoved(context, p.x, p.y))) {
+        const bool dropped = std::exchange(m_dropCreation, false) && m_creatingGroup;
+        if (undone || dropped || (m_wordWrap && m_creatingGroup && !isMouseMoved(context, p.x, p.y))) {
             context->revertOperation(m_creatingGroup);
             m_editedText.reset();
             revert = true;
