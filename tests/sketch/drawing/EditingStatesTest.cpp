@@ -230,6 +230,34 @@ TEST(CreationTools, ALineCutOffByAToolChangeIsEndedByTheNextPress)
     }
 }
 
+// A line whose release went to another tool ends as drawn when its tool is left, though the
+// tool is never pressed again; a one-shot command in the middle of a drag hands the line back.
+TEST(CreationTools, ALineCutOffByAToolChangeEndsWhenItsToolIsLeft)
+{
+    for (bool oneShot : {false, true}) {
+        SCOPED_TRACE(oneShot ? "a one-shot command mid-drag" : "the pen chosen mid-drag");
+        Pair p;
+        p.tool(1003);
+        p.motion(2001, 100, 100);
+        p.motion(2002, 150, 150);
+        if (oneShot) {
+            p.tool(1024, 0xFF0000FF);  // the selection's colour: acts once and hands back
+            p.motion(2002, 180, 170);
+        } else {
+            p.tool(1002);
+        }
+        p.motion(2003, 180, 170);
+        for (BrushView* board : {&p.a(), &p.b()}) {
+            const Shapes made = Pair::shapes(*board);
+            ASSERT_EQ(made.size(), 1u);
+            bool closed = false;
+            onRender([&] { closed = dynamic_cast<LineShape*>(made[0].get())->getIsClose(); });
+            EXPECT_TRUE(closed);
+            EXPECT_NEAR(frameOf(made[0]).x2, oneShot ? 180 : 150, 1);  // the bounds hold the width
+        }
+    }
+}
+
 TEST(RectState, EllipseAndCircleMakeNothing)
 {
     Pair p;
