@@ -1500,6 +1500,26 @@ TEST(SvgState, PressWithoutShapeDoesNotLockTheTool)
 // A press whose release went to another tool (a second finger chose the pen) is ended when the
 // SVG tool is chosen again: the shape made so far stays, unselected, on both boards, and the
 // next press draws a new shape instead of being ignored.
+// Never chosen again, the tool ends the cut-off press when it is left: the shape is kept as a
+// release keeps it, unselected and no longer being made, on both boards.
+TEST(SvgState, PressCutOffByAToolChangeEndsWhenTheToolIsLeft)
+{
+    Pair p;
+    p.tool(1010, 0, 0, 0, 0, kSvg);
+    p.motion(2001, 100, 100);
+    p.motion(2002, 160, 160);
+    p.tool(1002);
+    p.motion(2003, 160, 160);
+    EXPECT_TRUE(p.selected(p.localA()).empty());
+    for (BrushView* board : {&p.a(), &p.b()}) {
+        const Shapes made = Pair::shapes(*board);
+        ASSERT_EQ(made.size(), 1u);
+        bool creating = true;
+        onRender([&] { creating = made[0]->getIsCreating(); });
+        EXPECT_FALSE(creating);
+    }
+}
+
 TEST(SvgState, PressCutOffByAToolChangeDoesNotLockTheTool)
 {
     Pair p;
