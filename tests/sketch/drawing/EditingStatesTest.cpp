@@ -234,18 +234,17 @@ TEST(CreationTools, ALineCutOffByAToolChangeIsEndedByTheNextPress)
 // tool is never pressed again; a one-shot command in the middle of a drag hands the line back.
 TEST(CreationTools, ALineCutOffByAToolChangeEndsWhenItsToolIsLeft)
 {
-    for (bool oneShot : {false, true}) {
-        SCOPED_TRACE(oneShot ? "a one-shot command mid-drag" : "the pen chosen mid-drag");
+    // {drawing tool, command mid-drag}: the straight line left for the pen or handed back by the
+    // selection's colour (which acts once), the pen left for the straight line.
+    for (auto [tool, cut] : {std::pair{1003, 1002}, std::pair{1003, 1024}, std::pair{1002, 1003}}) {
+        SCOPED_TRACE(::testing::Message() << "tool " << tool << ", cut by " << cut);
+        const bool oneShot = cut == 1024;
         Pair p;
-        p.tool(1003);
+        p.tool(tool);
         p.motion(2001, 100, 100);
         p.motion(2002, 150, 150);
-        if (oneShot) {
-            p.tool(1024, 0xFF0000FF);  // the selection's colour: acts once and hands back
-            p.motion(2002, 180, 170);
-        } else {
-            p.tool(1002);
-        }
+        p.tool(cut, oneShot ? 0xFF0000FF : 0);
+        if (oneShot) p.motion(2002, 180, 170);
         p.motion(2003, 180, 170);
         for (BrushView* board : {&p.a(), &p.b()}) {
             const Shapes made = Pair::shapes(*board);

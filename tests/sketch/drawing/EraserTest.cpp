@@ -156,6 +156,25 @@ TEST(Erasers, ACutOffGestureThatCutNothingLeavesNoUndoStep)
 
 // A peer's stroke that arrives while the eraser is down is cut like the others and comes back
 // on undo.
+// Left for the pen while a cut that cut nothing is down, and never pressed again, the eraser
+// still ends that cut: the next undo takes back the real cut before it, on both boards.
+TEST(Erasers, ACutOffGestureEndsWhenTheEraserIsLeft)
+{
+    Board b(true);
+    b.stroke(kAcross);
+    const std::set<std::string> stroke = b.ids();
+    b.tool(1009, 0, 1);
+    b.stroke({{300, 100}, {300, 300}, {300, 300}});
+    ASSERT_EQ(b.ids().size(), 2u);
+    b.motion(2001, 900, 50);
+    b.motion(2002, 900, 60);
+    b.tool(1002);  // the pen takes the release
+    b.motion(2003, 900, 60);
+    b.tool(1015);
+    EXPECT_EQ(b.ids(), stroke);
+    EXPECT_EQ(b.peerIds(), stroke);
+}
+
 TEST(Erasers, StrokeArrivingMidGestureIsRestored)
 {
     Board b(true);
