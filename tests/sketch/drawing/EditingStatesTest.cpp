@@ -1496,19 +1496,24 @@ TEST(SvgState, PressWithoutShapeDoesNotLockTheTool)
     EXPECT_EQ(Pair::shapes(p.a()).size(), 1u);
 }
 
-// A press whose release went to another tool (a second finger chose the pen) is ended when the
-// SVG tool is chosen again: the shape made so far stays, unselected, on both boards, and the
-// next press draws a new shape instead of being ignored.
-// Never chosen again, the tool ends the cut-off press when it is left: the shape is kept as a
-// release keeps it, unselected and no longer being made, on both boards.
-TEST(SvgState, PressCutOffByAToolChangeEndsWhenTheToolIsLeft)
+namespace {
+// An SVG press whose release goes to the pen, chosen mid-drag.
+void cutOffSvgPress(Pair& p)
 {
-    Pair p;
     p.tool(1010, 0, 0, 0, 0, kSvg);
     p.motion(2001, 100, 100);
     p.motion(2002, 160, 160);
     p.tool(1002);
     p.motion(2003, 160, 160);
+}
+}  // namespace
+
+// Never chosen again, the tool ends the cut-off press when it is left: the shape is kept as a
+// release keeps it, unselected and no longer being made, on both boards.
+TEST(SvgState, PressCutOffByAToolChangeEndsWhenTheToolIsLeft)
+{
+    Pair p;
+    cutOffSvgPress(p);
     EXPECT_TRUE(p.selected(p.localA()).empty());
     for (BrushView* board : {&p.a(), &p.b()}) {
         const Shapes made = Pair::shapes(*board);
@@ -1519,14 +1524,13 @@ TEST(SvgState, PressCutOffByAToolChangeEndsWhenTheToolIsLeft)
     }
 }
 
+// A press whose release went to another tool (a second finger chose the pen) is ended by the time
+// the SVG tool is chosen again: the shape made so far stays, unselected, on both boards, and the
+// next press draws a new shape instead of being ignored.
 TEST(SvgState, PressCutOffByAToolChangeDoesNotLockTheTool)
 {
     Pair p;
-    p.tool(1010, 0, 0, 0, 0, kSvg);
-    p.motion(2001, 100, 100);
-    p.motion(2002, 160, 160);
-    p.tool(1002);
-    p.motion(2003, 160, 160);
+    cutOffSvgPress(p);
     p.tool(1010, 0, 0, 0, 0, kSvg);
     EXPECT_TRUE(p.selected(p.localA()).empty());
     p.drag({{300, 300}, {330, 330}, {360, 360}, {360, 360}});
@@ -2441,17 +2445,21 @@ gfx::TextMarker markerOf(const std::u16string& text)
     return m;
 }
 
-// Two boards; on the first, a text placed by a click of the text tool is open in the scripted editor.
-struct EditedText {
+// Two boards; the first in a window with the scripted editor.
+struct EditorBoards {
     std::vector<std::string> log;
     ScriptedEdit edit{&log};
     ScriptedEditBuilder editors{&edit};
     RichEditViewBuilder builder{nullptr, &editors};
     EditorWindow window{&builder};
     Pair p;
+    EditorBoards() { p.a().bindWindow(&window); }
+};
+
+// On the first, a text placed by a click of the text tool is open in the scripted editor.
+struct EditedText : EditorBoards {
     EditedText()
     {
-        p.a().bindWindow(&window);
         p.tool(1056, 1);
         p.drag({{300, 300}, {300, 300}});
     }
@@ -2465,20 +2473,15 @@ TEST(TextState, UndoDuringAPressEndsItOnBothBoards)
 {
     for (int noWrap : {0, 1}) {
         SCOPED_TRACE(::testing::Message() << "no word wrap " << noWrap);
-        std::vector<std::string> log;
-        ScriptedEdit edit{&log};
-        ScriptedEditBuilder editors{&edit};
-        RichEditViewBuilder builder{nullptr, &editors};
-        EditorWindow window{&builder};
-        Pair p;
-        p.a().bindWindow(&window);
+        EditorBoards boards;
+        Pair& p = boards.p;
         p.tool(1056, noWrap);
         p.motion(2001, 100, 100);
         p.motion(2002, 150, 140);
         p.tool(1015);
         p.motion(2002, 200, 180);
         p.motion(2003, 200, 180);
-        EXPECT_TRUE(log.empty());
+        EXPECT_TRUE(boards.log.empty());
         p.tool(1016);
         EXPECT_TRUE(Pair::shapes(p.a()).empty());
         EXPECT_TRUE(Pair::shapes(p.b()).empty());
