@@ -230,6 +230,33 @@ TEST(CreationTools, ALineCutOffByAToolChangeIsEndedByTheNextPress)
     }
 }
 
+// A line whose release went to another tool ends as drawn when its tool is left, though the
+// tool is never pressed again; a one-shot command in the middle of a drag hands the line back.
+TEST(CreationTools, ALineCutOffByAToolChangeEndsWhenItsToolIsLeft)
+{
+    // {drawing tool, command mid-drag}: the straight line left for the pen or handed back by the
+    // selection's colour (which acts once), the pen left for the straight line.
+    for (auto [tool, cut] : {std::pair{1003, 1002}, std::pair{1003, 1024}, std::pair{1002, 1003}}) {
+        SCOPED_TRACE(::testing::Message() << "tool " << tool << ", cut by " << cut);
+        const bool oneShot = cut == 1024;
+        Pair p;
+        p.tool(tool);
+        p.motion(2001, 100, 100);
+        p.motion(2002, 150, 150);
+        p.tool(cut, oneShot ? 0xFF0000FF : 0);
+        if (oneShot) p.motion(2002, 180, 170);
+        p.motion(2003, 180, 170);
+        for (BrushView* board : {&p.a(), &p.b()}) {
+            const Shapes made = Pair::shapes(*board);
+            ASSERT_EQ(made.size(), 1u);
+            bool closed = false;
+            onRender([&] { closed = dynamic_cast<LineShape*>(made[0].get())->getIsClose(); });
+            EXPECT_TRUE(closed);
+            EXPECT_NEAR(frameOf(made[0]).x2, oneShot ? 180 : 150, 1);  // the bounds hold the width
+        }
+    }
+}
+
 TEST(RectState, EllipseAndCircleMakeNothing)
 {
     Pair p;
@@ -1469,17 +1496,41 @@ TEST(SvgState, PressWithoutShapeDoesNotLockTheTool)
     EXPECT_EQ(Pair::shapes(p.a()).size(), 1u);
 }
 
-// A press whose release went to another tool (a second finger chose the pen) is ended when the
-// SVG tool is chosen again: the shape made so far stays, unselected, on both boards, and the
-// next press draws a new shape instead of being ignored.
-TEST(SvgState, PressCutOffByAToolChangeDoesNotLockTheTool)
+namespace {
+// An SVG press whose release goes to the pen, chosen mid-drag.
+void cutOffSvgPress(Pair& p)
 {
-    Pair p;
     p.tool(1010, 0, 0, 0, 0, kSvg);
     p.motion(2001, 100, 100);
     p.motion(2002, 160, 160);
     p.tool(1002);
     p.motion(2003, 160, 160);
+}
+}  // namespace
+
+// Never chosen again, the tool ends the cut-off press when it is left: the shape is kept as a
+// release keeps it, unselected and no longer being made, on both boards.
+TEST(SvgState, PressCutOffByAToolChangeEndsWhenTheToolIsLeft)
+{
+    Pair p;
+    cutOffSvgPress(p);
+    EXPECT_TRUE(p.selected(p.localA()).empty());
+    for (BrushView* board : {&p.a(), &p.b()}) {
+        const Shapes made = Pair::shapes(*board);
+        ASSERT_EQ(made.size(), 1u);
+        bool creating = true;
+        onRender([&] { creating = made[0]->getIsCreating(); });
+        EXPECT_FALSE(creating);
+    }
+}
+
+// A press whose release went to another tool (a second finger chose the pen) is ended by the time
+// the SVG tool is chosen again: the shape made so far stays, unselected, on both boards, and the
+// next press draws a new shape instead of being ignored.
+TEST(SvgState, PressCutOffByAToolChangeDoesNotLockTheTool)
+{
+    Pair p;
+    cutOffSvgPress(p);
     p.tool(1010, 0, 0, 0, 0, kSvg);
     EXPECT_TRUE(p.selected(p.localA()).empty());
     p.drag({{300, 300}, {330, 330}, {360, 360}, {360, 360}});
@@ -1769,6 +1820,35 @@ TEST(TextState, ASecondPointerIsNeitherSentNorKept)
     ASSERT_EQ(Pair::shapes(p.a()).size(), 1u);
     EXPECT_EQ(Pair::ids(p.b()), Pair::ids(p.a()));
     EXPECT_NEAR(frameOf(Pair::shapes(p.a())[0]).x1, 100, 0.5);
+}
+
+// A text press cut off before its release (the release went to another tool, or the local
+// editor was closed meanwhile) was never opened in the editor: the empty text goes with its undo
+// step on both boards, so the next undo takes back what came after.
+TEST(TextState, APressCutOffLeavesNoText)
+{
+    const struct {
+        int wrap;  // the text tool's integer: 1 places by a click, without word wrap
+        int moves;
+        int cut;  // the command in the middle: the rectangle tool, or closing the local editor
+    } rows[] = {{0, 1, 1004}, {1, 0, 1004}, {0, 1, 6033}, {1, 0, 6033}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(::testing::Message() << "no word wrap " << r.wrap << ", cut by " << r.cut);
+        Pair p;
+        p.tool(1056, r.wrap);
+        p.motion(2001, 100, 100);
+        for (int i = 0; i < r.moves; ++i) p.motion(2002, 200, 180);
+        p.tool(r.cut, -1);
+        p.motion(2003, 200, 180);
+        if (r.cut == 6033) p.tool(1004);
+        EXPECT_TRUE(Pair::shapes(p.a()).empty());
+        EXPECT_TRUE(Pair::shapes(p.b()).empty());
+        p.drag({{300, 300}, {400, 380}, {400, 380}});
+        ASSERT_EQ(Pair::shapes(p.a()).size(), 1u);
+        p.tool(1015);
+        EXPECT_TRUE(Pair::shapes(p.a()).empty());
+        EXPECT_TRUE(Pair::shapes(p.b()).empty());
+    }
 }
 
 // A text being edited when its board leaves the window gives the window's editor back there
@@ -2365,23 +2445,49 @@ gfx::TextMarker markerOf(const std::u16string& text)
     return m;
 }
 
-// Two boards; on the first, a text placed by a click of the text tool is open in the scripted editor.
-struct EditedText {
+// Two boards; the first in a window with the scripted editor.
+struct EditorBoards {
     std::vector<std::string> log;
     ScriptedEdit edit{&log};
     ScriptedEditBuilder editors{&edit};
     RichEditViewBuilder builder{nullptr, &editors};
     EditorWindow window{&builder};
     Pair p;
+    EditorBoards() { p.a().bindWindow(&window); }
+};
+
+// On the first, a text placed by a click of the text tool is open in the scripted editor.
+struct EditedText : EditorBoards {
     EditedText()
     {
-        p.a().bindWindow(&window);
         p.tool(1056, 1);
         p.drag({{300, 300}, {300, 300}});
     }
 };
 
 }  // namespace
+
+// An undo during a text press takes the new text back: the release opens no editor on it, and
+// the step is gone for good on both boards (a redo brings no empty text back).
+TEST(TextState, UndoDuringAPressEndsItOnBothBoards)
+{
+    for (int noWrap : {0, 1}) {
+        SCOPED_TRACE(::testing::Message() << "no word wrap " << noWrap);
+        EditorBoards boards;
+        Pair& p = boards.p;
+        p.tool(1056, noWrap);
+        p.motion(2001, 100, 100);
+        p.motion(2002, 150, 140);
+        p.tool(1015);
+        p.motion(2002, 200, 180);
+        p.motion(2003, 200, 180);
+        EXPECT_TRUE(boards.log.empty());
+        p.tool(1016);
+        EXPECT_TRUE(Pair::shapes(p.a()).empty());
+        EXPECT_TRUE(Pair::shapes(p.b()).empty());
+        p.a().unbindWindow();
+    }
+}
 
 // The local user's text opens in the host's editor; the commit goes out as a 7001 that the peer
 // applies; an emptied text removes itself on both boards; 6033 closes the editor.

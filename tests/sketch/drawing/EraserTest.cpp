@@ -130,15 +130,24 @@ TEST(Erasers, CuttingEraserSplitsAndUndoes)
     EXPECT_EQ(b.ids(), before);
 }
 
+namespace {
+// A stroke across the board, cut in two by the cutting eraser, which stays chosen: the stroke's ids.
+std::set<std::string> cutAcross(Board& b)
+{
+    b.stroke(kAcross);
+    const std::set<std::string> stroke = b.ids();
+    b.tool(1009, 0, 1);
+    b.stroke({{300, 100}, {300, 300}, {300, 300}});
+    return stroke;
+}
+}  // namespace
+
 // A cutting gesture whose release went to another tool (the pen chosen mid-drag) is ended by the
 // eraser's next press there: having cut nothing, it leaves no undo step, on either board.
 TEST(Erasers, ACutOffGestureThatCutNothingLeavesNoUndoStep)
 {
     Board b(true);
-    b.stroke(kAcross);
-    const std::set<std::string> stroke = b.ids();
-    b.tool(1009, 0, 1);
-    b.stroke({{300, 100}, {300, 300}, {300, 300}});
+    const std::set<std::string> stroke = cutAcross(b);
     const std::set<std::string> pieces = b.ids();
     ASSERT_EQ(pieces.size(), 2u);
     const std::vector<std::pair<float, float>> nothing = {{900, 50}, {900, 60}, {900, 60}};
@@ -149,6 +158,22 @@ TEST(Erasers, ACutOffGestureThatCutNothingLeavesNoUndoStep)
     b.tool(1009, 0, 1);
     b.stroke(nothing);
     EXPECT_EQ(b.ids(), pieces);
+    b.tool(1015);
+    EXPECT_EQ(b.ids(), stroke);
+    EXPECT_EQ(b.peerIds(), stroke);
+}
+
+// Left for the pen while a cut that cut nothing is down, and never pressed again, the eraser
+// still ends that cut: the next undo takes back the real cut before it, on both boards.
+TEST(Erasers, ACutOffGestureEndsWhenTheEraserIsLeft)
+{
+    Board b(true);
+    const std::set<std::string> stroke = cutAcross(b);
+    ASSERT_EQ(b.ids().size(), 2u);
+    b.motion(2001, 900, 50);
+    b.motion(2002, 900, 60);
+    b.tool(1002);  // the pen takes the release
+    b.motion(2003, 900, 60);
     b.tool(1015);
     EXPECT_EQ(b.ids(), stroke);
     EXPECT_EQ(b.peerIds(), stroke);

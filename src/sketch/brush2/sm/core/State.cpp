@@ -176,6 +176,7 @@ State* StateMachine::triggerEvent(BrushContext* context, State*, Event* event)
                 "StateMachine::triggerEvent can't find state(%s) rollback state(%s) eventType = %d uuid = %s",
                 current->getName().c_str(), base->getName().c_str(), code, uuid);
             m_current = base;
+            current->leftFor(context, base);
             return base;
         }
         if (!rollsBack(code))
@@ -197,6 +198,7 @@ State* StateMachine::triggerEvent(BrushContext* context, State*, Event* event)
         current->inState(context, current->getInStateEvent(), false);
     }
     m_current = next;
+    if (next != current) current->leftFor(context, next);
     return next;
 }
 

@@ -42,6 +42,9 @@ public:
     // Lets go of the effects the state drew with (its participant went offline).
     virtual void releaseEffects() {}
     virtual Event* getInStateEvent() { return m_inStateEvent; }
+    // Left for good: another state is current now. outState alone cannot tell, as it also runs
+    // before a one-shot command that hands control back.
+    virtual void leftFor(BrushContext*, State*) {}
 
     // The first registration of a code stays.
     void addReachableState(int code, State* state);

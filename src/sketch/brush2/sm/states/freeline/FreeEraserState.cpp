@@ -50,6 +50,24 @@ State* FreeEraserState::triggerEvent(BrushContext* context, State*, Event* event
     return this;
 }
 
+void FreeEraserState::endCut(BrushContext* context, const std::shared_ptr<DrawFreeEraserOperation2>& open)
+{
+    if (open->getContext() != context) return;
+    open->up();
+    if (!open->hasEraserShape()) context->revertOperation(open);
+}
+
+void FreeEraserState::leftFor(BrushContext* context, State* next)
+{
+    FreeLineState::leftFor(context, next);
+    // Cuts whose release went to the tool chosen meanwhile end as a release would end them, also
+    // when the eraser is never pressed again: one that cut nothing leaves no undo step.
+    auto all = std::move(m_operations2);
+    m_operations2.clear();
+    for (const auto& [who, operations] : all)
+        for (const auto& [pointer, open] : operations) endCut(context, open);
+}
+
 void FreeEraserState::reportCursor(BrushContext* context)
 {
     if (BrushMouseHitCallback* cursor = localCursor(context)) cursor->mouseOutLineShape();
@@ -199,10 +217,7 @@ void FreeEraserState::doEraser2(BrushContext* context, MotionEvent* event)
         if (auto at = operations.find(pointer); at != operations.end()) {
             std::shared_ptr<DrawFreeEraserOperation2> earlier = at->second;
             operations.erase(at);
-            if (earlier->getContext() == context) {
-                earlier->up();
-                if (!earlier->hasEraserShape()) context->revertOperation(earlier);
-            }
+            endCut(context, earlier);
         }
         if (!roomForPointer(operations, who)) return;
         auto slot = std::make_shared<DrawFreeEraserOperation2>(

@@ -33,6 +33,7 @@ public:
     std::string getName() override { return NAME; }
     State* triggerEvent(BrushContext* context, State* current, Event* event) override;
     void outState(BrushContext* context, Event* event) override;
+    void leftFor(BrushContext* context, State* next) override;
     std::shared_ptr<DrawLineOperation> createOperation(BrushContext* context, PointF& point) override;
     int getEraserModel() const { return m_eraserModel; }
     bool getShowEffect() const { return m_showEffect; }
@@ -46,6 +47,9 @@ protected:
     virtual std::shared_ptr<EraserCycleShape> createCycleShape(BrushContext* context);
 
 private:
+    // Ends a cut whose release went elsewhere (up, and taken back when it cut nothing); one of
+    // another page is only forgotten.
+    static void endCut(BrushContext* context, const std::shared_ptr<DrawFreeEraserOperation2>& open);
     std::shared_ptr<EraserCycleShape> getCycleShape(BrushContext* context, const std::string& contextId,
                                                     int pointerId);
     void freeCycleShape(BrushContext* context, const std::string& contextId, int pointerId);

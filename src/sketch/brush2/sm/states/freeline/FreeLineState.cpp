@@ -32,6 +32,23 @@ void FreeLineState::outState(BrushContext* context, Event* event)
     if (BrushMouseHitCallback* cursor = localCursor(context)) cursor->mouseOutLineShape();
 }
 
+void FreeLineState::endCutOff(BrushContext* context, const std::shared_ptr<DrawLineOperation>& open)
+{
+    auto* line = dynamic_cast<LineShape*>(open->getShape().get());
+    if (open->getContext() == context && line && !line->getPoints()->empty())
+        open->appendPoint(line->getPoints()->back(), true);
+}
+
+void FreeLineState::leftFor(BrushContext* context, State*)
+{
+    // Strokes whose release went to the tool chosen meanwhile end as drawn, also when this pen is
+    // never pressed again (left open, they were drawn live and saved unfinished); the peers leave
+    // the tool on the same event.
+    std::map<std::string, std::shared_ptr<DrawLineOperation>> open;
+    open.swap(m_drawLineOperations);
+    for (const auto& [key, op] : open) endCutOff(context, op);
+}
+
 bool FreeLineState::serialize(BrushProto::State& out)
 {
     State::serialize(out);
@@ -91,9 +108,7 @@ State* FreeLineState::triggerEvent(BrushContext* context, State*, Event* event)
         if (auto earlier = m_drawLineOperations.find(key); earlier != m_drawLineOperations.end()) {
             std::shared_ptr<DrawLineOperation> open = earlier->second;
             m_drawLineOperations.erase(earlier);
-            auto* line = dynamic_cast<LineShape*>(open->getShape().get());
-            if (open->getContext() == context && line && !line->getPoints()->empty())
-                open->appendPoint(line->getPoints()->back(), true);
+            endCutOff(context, open);
         }
         // A received down names its stroke; an id the page already holds would put a second
         // shape under one id, and later moves would extend whichever comes first.

@@ -35,6 +35,7 @@ public:
     bool deserialize(BrushContext* context, const BrushProto::State& in) override;
     State* triggerEvent(BrushContext* context, State* current, Event* event) override;
     void outState(BrushContext* context, Event* event) override;
+    void leftFor(BrushContext* context, State* next) override;
     std::string getName() override { return NAME; }
     int getLineType() const { return m_lineType; }
     virtual std::shared_ptr<DrawLineOperation> createOperation(BrushContext* context, PointF& point);
@@ -45,6 +46,8 @@ public:
 protected:
     // The view's cursor feedback when the event is local and the window shows cursors.
     BrushMouseHitCallback* localCursor(BrushContext* context) const;
+    // Ends a stroke whose release went elsewhere where it stood; one of another page is only forgotten.
+    static void endCutOff(BrushContext* context, const std::shared_ptr<DrawLineOperation>& open);
 
     std::map<std::string, std::shared_ptr<DrawLineOperation>> m_drawLineOperations;
     int m_lineType = LINE_NORMAL;

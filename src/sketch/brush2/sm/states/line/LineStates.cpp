@@ -78,6 +78,16 @@ State* StraightLineState::triggerEvent(BrushContext* context, State* current, Ev
     return this;
 }
 
+void StraightLineState::leftFor(BrushContext*, State*)
+{
+    // A line whose release went to the tool chosen meanwhile ends as drawn, also when this tool
+    // is never pressed again: left open, it was drawn live and saved unfinished for good. The
+    // peers leave the tool on the same event.
+    for (auto& [key, weak] : m_straightLineShapes)
+        if (auto line = weak.lock()) line->finish();
+    m_straightLineShapes.clear();
+}
+
 State* ArcLineState::triggerEvent(BrushContext* context, State* current, Event* event)
 {
     auto* tool = dynamic_cast<ToolEvent*>(event);

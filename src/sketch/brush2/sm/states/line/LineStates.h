@@ -17,6 +17,7 @@ public:
     explicit StraightLineState(StatePool* pool) : State(pool) {}
     std::string getName() override { return NAME; }
     State* triggerEvent(BrushContext* context, State* current, Event* event) override;
+    void leftFor(BrushContext* context, State* next) override;
 
 private:
     std::map<std::string, std::weak_ptr<StraightLineShape>> m_straightLineShapes;

@@ -84,6 +84,16 @@ void SvgState::inState(BrushContext* context, Event* event, bool notify)
     }
 }
 
+void SvgState::leftFor(BrushContext* context, State*)
+{
+    // The tool left for good while a press is open (its release went to the tool chosen): the
+    // shape made so far is kept as a release would keep it, though the SVG tool is never chosen
+    // again. Left open, it stayed selected and marked as being made. Peers leave on the same event.
+    if (!m_downEvent || !context) return;
+    if (BrushContext* owner = pressContext(context)) keepShape(owner);
+    clearPress();
+}
+
 bool SvgState::isMouseMoved(BrushContext* context, float x, float y)
 {
     if (!m_downEvent) return false;

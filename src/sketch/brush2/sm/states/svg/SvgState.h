@@ -23,6 +23,7 @@ public:
     State* triggerEvent(BrushContext* context, State* current, Event* event) override;
     void inState(BrushContext* context, Event* event, bool notify) override;
     void setupReachableStates() override { State::setupReachableStates(); }
+    void leftFor(BrushContext* context, State* next) override;
     std::string getName() override { return NAME; }
 
     void newSvgShape(BrushContext* context, Point point);

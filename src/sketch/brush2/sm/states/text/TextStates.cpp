@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "brush2/BrushContext.h"
 #include "brush2/Scene.h"
@@ -42,10 +43,27 @@ void TextState::outState(BrushContext* context, Event* event)
 {
     State::outState(context, event);
     if (event && event->getEventType() == 6021) return;
+    // A text still being pressed out, its release gone to the next tool, was never opened in
+    // the editor and holds nothing: it goes with its undo step, as a click's does, on this board
+    // and on the peers' (which leave the tool on the same event). One begun on another page is
+    // only forgotten (its page may be gone: only what this page holds is touched).
+    if (m_creatingGroup) {
+        const bool here = m_editedText && m_creatingGroup->getContext() == context &&
+                          context->getScene()->findShape(m_editedText->getShapeId()) == m_editedText;
+        if (here && m_creatingGroup->isAdd()) context->revertOperation(m_creatingGroup);
+        m_creatingGroup.reset();
+        m_editedText.reset();
+    }
+    for (const auto& [id, group] : m_remoteGroups) {
+        if (!group || group->getContext() != context) continue;
+        auto text = std::dynamic_pointer_cast<TextShape>(context->getScene()->findShape(id));
+        if (text && text->getIsCreating() && group->isAdd()) context->revertOperation(group);
+    }
     hideLocalTextShape(context, true);
     m_pointerKey.clear();
     m_remoteGroups.clear();
     m_endingPress = false;
+    m_dropCreation = false;
 }
 
 State* TextState::triggerEvent(BrushContext* context, State* current, Event* event)
@@ -65,7 +83,14 @@ State* TextState::triggerEvent(BrushContext* context, State* current, Event* eve
         return current;
     }
     if (code == 6033) {
-        if (auto* tool = eventOf<ToolEvent>(*this, event)) hideLocalTextShape(context, tool->getIntData1() != 1);
+        auto* tool = eventOf<ToolEvent>(*this, event);
+        if (!tool) return current;
+        // A text still being pressed out has no editor to close: its release takes it back, with
+        // the revert mark the peers' copies wait for (this command reaches no peer).
+        if (m_creatingGroup)
+            m_dropCreation = true;
+        else
+            hideLocalTextShape(context, tool->getIntData1() != 1);
         return current;
     }
     if (code <= 2000 || code >= 2999 || code == 2004) return this;
@@ -139,6 +164,7 @@ void TextState::localMotion(BrushContext* context, MotionEvent* event)
         hideLocalTextShape(context, true);
         auto text = std::dynamic_pointer_cast<TextShape>(hit);
         m_endingPress = false;
+        m_dropCreation = false;
         if (text && visible) {
             m_editedText = text;
             m_creatingGroup.reset();
@@ -167,8 +193,13 @@ void TextState::localMotion(BrushContext* context, MotionEvent* event)
             m_creatingGroup->appendOperation(std::make_shared<MoveAnchorOperation>(context, m_editedText, p));
     } else if (code == 2003 && m_editedText) {
         const std::string id = m_editedText->getShapeId();
-        if (m_wordWrap && m_creatingGroup && !isMouseMoved(context, p.x, p.y)) {
-            if (m_creatingGroup->isAdd()) context->revertOperation(m_creatingGroup);
+        // Undone during the press: the text is off the page, and the editor must not open on it
+        // (what was typed there reached no peer, and a redo brought the text back empty there).
+        // Its step leaves the redo list too, as a click's leaves the undo list.
+        const bool undone = m_creatingGroup && !m_creatingGroup->isAdd();
+        const bool dropped = std::exchange(m_dropCreation, false) && m_creatingGroup;
+        if (undone || dropped || (m_wordWrap && m_creatingGroup && !isMouseMoved(context, p.x, p.y))) {
+            context->revertOperation(m_creatingGroup);
             m_editedText.reset();
             revert = true;
         } else {
@@ -240,7 +271,8 @@ void TextState::remoteMotion(BrushContext* context, MotionEvent* event)
         return;
     }
     if (frames[0].getRevert()) {
-        if (it->second->isAdd()) context->revertOperation(it->second);
+        // Undone during the press, it waits for a redo: taken from the redo list as well.
+        context->revertOperation(it->second);
         m_remoteGroups.erase(it);
         return;
     }

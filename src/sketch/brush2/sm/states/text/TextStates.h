@@ -45,6 +45,8 @@ private:
     bool m_wordWrap = true;
     // Without word wrap: the pointer whose press ended the text being edited, which starts none.
     bool m_endingPress = false;
+    // The local editor was closed (6033) while a new text was still pressed out: its release takes it back.
+    bool m_dropCreation = false;
 };
 
 // 7001 from another participant's editor: the new text and box, or the removal of an emptied
