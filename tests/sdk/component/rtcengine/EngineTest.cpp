@@ -1593,4 +1593,59 @@ TEST_F(EngineTest, ACameraTurnedOffWhileItsSubscriptionIsOnItsWayIsNotReceived)
     }
 }
 
+
+// Mixed mode: a participant's video turned off by the views stays off in every subscription of
+// theirs that comes later (the request is made once); turned on again, a rebuild keeps it on.
+TEST_F(EngineTest, ARemoteVideoTurnedOffInMixedModeStaysOffInItsLaterSubscriptions)
+{
+    join(false, {participant("p-2", "u-2"), participant("p-3", "u-3")});
+    core->answerSessions = true;
+    auto& queue = ZUVRTCManager::shareInstance()->engineWorkingQueue();
+    const auto mutes = [&](const std::string& id) { return only(core->calls(), "Mute " + id + " 2").size(); };
+    const auto subscribed = [&](const std::string& id) {
+        bool live = false;
+        queue.postSync([&] {
+            for (const auto& r : engine->remoteEntities())
+                if (r.stream->streamId() == id) live = r.sub != nullptr;
+        });
+        return live;
+    };
+    const auto off = [&](const std::string& user, bool mute) {
+        queue.postSync([&] { mute ? engine->muteRemoteVideoStream(user) : engine->unmuteRemoteVideoStream(user); });
+    };
+    const auto add = [&](std::shared_ptr<base::RemoteStream> s) { core->fire([&](auto& o) { o.OnStreamAdded(s); }); };
+
+    // Asked while the subscription is on its way, and before the stream came at all.
+    core->holdSessions = true;
+    add(remoteStream("s-2", "p-2", true, true));
+    settle();
+    off("u-2", true);
+    off("u-3", true);
+    core->holdSessions = false;
+    core->releaseHeldSessions();
+    settle();
+    add(remoteStream("s-3", "p-3", true, true));
+    add(remoteStream("s-3-share", "p-3", false, true, base::VideoSourceInfo::kScreenCast));
+    settle();
+    ASSERT_TRUE(subscribed("s-2"));
+    ASSERT_TRUE(subscribed("s-3"));
+    EXPECT_EQ(mutes("s-2"), 1u);
+    EXPECT_EQ(mutes("s-3"), 1u);
+    EXPECT_EQ(mutes("s-3-share"), 0u);  // a share is not a camera
+
+    // Rebuilt after an error of its connection: off again; turned on before, it stays on.
+    off("u-3", false);
+    const struct {
+        const char* stream;
+        std::size_t mutes;
+    } rebuilds[] = {{"s-2", 2}, {"s-3", 1}};
+    for (const auto& c : rebuilds) {
+        const auto subscribes = only(core->calls(), std::string("Subscribe ") + c.stream).size();
+        engine->conferenceClientDidPcChannelError({}, "sub-1", c.stream, 3001);
+        settle();
+        ASSERT_EQ(only(core->calls(), std::string("Subscribe ") + c.stream).size(), subscribes + 1) << c.stream;
+        EXPECT_EQ(mutes(c.stream), c.mutes) << c.stream;
+    }
+}
+
 }  // namespace

@@ -281,6 +281,9 @@ void ZuvRtcEngine::subscribeRemoteEntity(RemoteStreamEntity& entity)
                     }
                     if (r->sub && r->sub != sub) r->sub->stop();
                     r->sub = sub;
+                    if (sub && e.wantsVideoOff(*r))
+                        sub->mute(
+                            api::ZRTCTrackKind::kVideo, streamId, [] {}, [](const api::ZRTCError&) {});
                     e.m_recoveries.erase(streamId);
                     e.nameRecordedTracks();
                     e.attachSubscribedViews(*r);
@@ -298,6 +301,12 @@ void ZuvRtcEngine::subscribeRemoteEntity(RemoteStreamEntity& entity)
                     if (e.m_recoveries.count(streamId)) e.recoverStream(streamId);
                 });
         });
+}
+
+bool ZuvRtcEngine::wantsVideoOff(const RemoteStreamEntity& r) const
+{
+    return !m_isSplitStreamMode && r.stream && r.stream->hasVideo() && !isShare(*r.stream) &&
+           m_remoteVideoOff.count(r.userId) > 0;
 }
 
 void ZuvRtcEngine::callbackSubscriptionState(const RemoteStreamEntity& r)
@@ -400,6 +409,8 @@ void ZuvRtcEngine::muteRemoteVideoStream(const std::string& userId)
 {
     rtcLog("[muteRemoteVideoStream] userid:" + userId);
     if (userId == m_mainStreamUserId) return rtcLog("[muteRemoteVideoStream] same uid with main canvas");
+    // Kept for the subscriptions still to come: the views ask once and wait for no answer.
+    m_remoteVideoOff.insert(userId);
     for (auto& r : m_remoteEntities)
         if (r.userId == userId && r.sub && r.stream && r.stream->hasVideo() && !isShare(*r.stream))
             r.sub->mute(
@@ -408,6 +419,7 @@ void ZuvRtcEngine::muteRemoteVideoStream(const std::string& userId)
 
 void ZuvRtcEngine::unmuteRemoteVideoStream(const std::string& userId)
 {
+    m_remoteVideoOff.erase(userId);
     for (auto& r : m_remoteEntities)
         if (r.userId == userId && r.sub && r.stream && r.stream->hasVideo() && !isShare(*r.stream))
             r.sub->unmute(
