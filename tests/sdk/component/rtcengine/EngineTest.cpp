@@ -1308,6 +1308,31 @@ TEST_F(EngineTest, AMixedModeResolutionSwitchTakesTheUsersOneStream)
     EXPECT_EQ(asked.front().substr(asked.front().find(" s-mix ")), " s-mix 160x120");
 }
 
+// The size a tile chose is asked for again of each later subscription of its stream: one still on
+// its way when the tile chose, and one built anew after an error of its connection.
+TEST_F(EngineTest, AResolutionChosenReachesTheStreamsLaterSubscriptions)
+{
+    join(true, {participant("p-2", "u-2")});
+    core->answerSessions = true;
+    core->holdSessions = true;
+    core->fire([&](auto& o) { o.OnStreamAdded(remoteStream("s-a", "p-2", true, true)); });
+    settle();
+    engine->switchStreamResolution("u-2", "cam-s-a", false);
+    settle();
+    EXPECT_TRUE(only(core->calls(), "UpdateSubscribeInfo").empty());
+    core->holdSessions = false;
+    core->releaseHeldSessions();
+    settle();
+    EXPECT_EQ(only(core->calls(), "UpdateSubscribeInfo"), (std::vector<std::string>{"UpdateSubscribeInfo sub-1 s-a 160x120"}));
+    engine->switchStreamResolution("u-2", "cam-s-a", true);
+    settle();
+    engine->conferenceClientDidPcChannelError({}, "sub-1", "s-a", 3001);
+    settle();
+    EXPECT_EQ(only(core->calls(), "UpdateSubscribeInfo"),
+              (std::vector<std::string>{"UpdateSubscribeInfo sub-1 s-a 160x120", "UpdateSubscribeInfo sub-1 s-a 640x480",
+                                        "UpdateSubscribeInfo sub-2 s-a 640x480"}));
+}
+
 // Joining a room that is being cast, recorded, locked and carries an extension tells each of them;
 // a record's owner is named by its user id, empty when unknown.
 TEST_F(EngineTest, TheJoinTellsTheRoomsCastRecordsLockAndExtension)

@@ -284,6 +284,7 @@ void ZuvRtcEngine::subscribeRemoteEntity(RemoteStreamEntity& entity)
                     if (sub && e.wantsVideoOff(*r))
                         sub->mute(
                             api::ZRTCTrackKind::kVideo, streamId, [] {}, [](const api::ZRTCError&) {});
+                    if (r->wantsHigh) e.applyResolution(*r);
                     e.m_recoveries.erase(streamId);
                     e.nameRecordedTracks();
                     e.attachSubscribedViews(*r);
@@ -439,15 +440,23 @@ void ZuvRtcEngine::switchStreamResolution(const std::string& userId, const std::
         const std::string streamId = remote->streamId();
         auto r = std::find_if(e.m_remoteEntities.begin(), e.m_remoteEntities.end(),
                               [&](const auto& x) { return x.stream && x.stream->streamId() == streamId; });
-        auto client = e.conferenceClient();
-        if (r == e.m_remoteEntities.end() || !r->sub || r->sub->subscriptionId().empty() || streamId.empty() ||
-            !client)
-            return rtcLog("[switchStreamResolution] abandon");
-        client->updateSubscribeInfoWithSessionId(
-            r->sub->subscriptionId(), streamId, high ? api::ZRTCSize{640, 480} : api::ZRTCSize{160, 120},
-            [](const std::optional<std::string>&) { rtcLog("[switchStreamResolution] succeeded"); },
-            [](const api::ZRTCError&) { rtcLog("[switchStreamResolution] failed"); });
+        if (r == e.m_remoteEntities.end() || streamId.empty()) return rtcLog("[switchStreamResolution] abandon");
+        // Kept for a subscription still on its way or built anew: the views choose once per layout.
+        r->wantsHigh = high;
+        e.applyResolution(*r);
     });
+}
+
+void ZuvRtcEngine::applyResolution(const RemoteStreamEntity& r)
+{
+    auto client = conferenceClient();
+    if (!r.wantsHigh || !r.sub || r.sub->subscriptionId().empty() || !r.stream || !client)
+        return rtcLog("[switchStreamResolution] waits for a subscription");
+    client->updateSubscribeInfoWithSessionId(
+        r.sub->subscriptionId(), r.stream->streamId(),
+        *r.wantsHigh ? api::ZRTCSize{640, 480} : api::ZRTCSize{160, 120},
+        [](const std::optional<std::string>&) { rtcLog("[switchStreamResolution] succeeded"); },
+        [](const api::ZRTCError&) { rtcLog("[switchStreamResolution] failed"); });
 }
 
 namespace {

@@ -69,6 +69,7 @@ struct RemoteStreamEntity {
     std::string userId;
     std::shared_ptr<api::ZRTCRemoteStream> stream;
     std::shared_ptr<api::ZRTCConferenceSubscription> sub;
+    std::optional<bool> wantsHigh;  // the views' last resolution choice, for every later subscription
 };
 
 // Log text with secrets and message bodies taken out: the values of "token" keys and, for
@@ -454,6 +455,8 @@ protected:
     void callbackSubscriptionState(const RemoteStreamEntity& entity);
     // Mixed mode: the views turned this camera stream's video off.
     bool wantsVideoOff(const RemoteStreamEntity& entity) const;
+    // The views' resolution choice to the entity's subscription, once it has one.
+    void applyResolution(const RemoteStreamEntity& entity);
     // A subscribed stream goes onto the main canvas when it is the main stream, and onto the views
     // that wait for it.
     void attachSubscribedViews(const RemoteStreamEntity& entity);
