@@ -1671,6 +1671,12 @@ TEST_F(EngineTest, ARemoteVideoTurnedOffInMixedModeStaysOffInItsLaterSubscriptio
         ASSERT_EQ(only(core->calls(), std::string("Subscribe ") + c.stream).size(), subscribes + 1) << c.stream;
         EXPECT_EQ(mutes(c.stream), c.mutes) << c.stream;
     }
+    // Put on the main canvas, whose stream the mute never touches, the user is seen again.
+    engine->setMainSpeakerCanvasActive(true, "u-2", "");
+    settle();
+    engine->conferenceClientDidPcChannelError({}, "sub-1", "s-2", 3001);
+    settle();
+    EXPECT_EQ(mutes("s-2"), 2u);
 }
 
 }  // namespace

@@ -306,8 +306,9 @@ void ZuvRtcEngine::subscribeRemoteEntity(RemoteStreamEntity& entity)
 
 bool ZuvRtcEngine::wantsVideoOff(const RemoteStreamEntity& r) const
 {
+    // The user on the main canvas is never muted, as the mute itself refuses.
     return !m_isSplitStreamMode && r.stream && r.stream->hasVideo() && !isShare(*r.stream) &&
-           m_remoteVideoOff.count(r.userId) > 0;
+           r.userId != m_mainStreamUserId && m_remoteVideoOff.count(r.userId) > 0;
 }
 
 void ZuvRtcEngine::callbackSubscriptionState(const RemoteStreamEntity& r)
