@@ -1308,6 +1308,31 @@ TEST_F(EngineTest, AMixedModeResolutionSwitchTakesTheUsersOneStream)
     EXPECT_EQ(asked.front().substr(asked.front().find(" s-mix ")), " s-mix 160x120");
 }
 
+// The size a tile chose is asked for again of each later subscription of its stream: one still on
+// its way when the tile chose, and one built anew after an error of its connection.
+TEST_F(EngineTest, AResolutionChosenReachesTheStreamsLaterSubscriptions)
+{
+    join(true, {participant("p-2", "u-2")});
+    core->answerSessions = true;
+    core->holdSessions = true;
+    core->fire([&](auto& o) { o.OnStreamAdded(remoteStream("s-a", "p-2", true, true)); });
+    settle();
+    engine->switchStreamResolution("u-2", "cam-s-a", false);
+    settle();
+    EXPECT_TRUE(only(core->calls(), "UpdateSubscribeInfo").empty());
+    core->holdSessions = false;
+    core->releaseHeldSessions();
+    settle();
+    EXPECT_EQ(only(core->calls(), "UpdateSubscribeInfo"), (std::vector<std::string>{"UpdateSubscribeInfo sub-1 s-a 160x120"}));
+    engine->switchStreamResolution("u-2", "cam-s-a", true);
+    settle();
+    engine->conferenceClientDidPcChannelError({}, "sub-1", "s-a", 3001);
+    settle();
+    EXPECT_EQ(only(core->calls(), "UpdateSubscribeInfo"),
+              (std::vector<std::string>{"UpdateSubscribeInfo sub-1 s-a 160x120", "UpdateSubscribeInfo sub-1 s-a 640x480",
+                                        "UpdateSubscribeInfo sub-2 s-a 640x480"}));
+}
+
 // Joining a room that is being cast, recorded, locked and carries an extension tells each of them;
 // a record's owner is named by its user id, empty when unknown.
 TEST_F(EngineTest, TheJoinTellsTheRoomsCastRecordsLockAndExtension)
@@ -1591,6 +1616,67 @@ TEST_F(EngineTest, ACameraTurnedOffWhileItsSubscriptionIsOnItsWayIsNotReceived)
         queue.postSync([&] { engine->unsubscribeRemoteVideoStream("u-2", "cam-s-cam"); });
         settle();
     }
+}
+
+
+// Mixed mode: a participant's video turned off by the views stays off in every subscription of
+// theirs that comes later (the request is made once); turned on again, a rebuild keeps it on.
+TEST_F(EngineTest, ARemoteVideoTurnedOffInMixedModeStaysOffInItsLaterSubscriptions)
+{
+    join(false, {participant("p-2", "u-2"), participant("p-3", "u-3")});
+    core->answerSessions = true;
+    auto& queue = ZUVRTCManager::shareInstance()->engineWorkingQueue();
+    const auto mutes = [&](const std::string& id) { return only(core->calls(), "Mute " + id + " 2").size(); };
+    const auto subscribed = [&](const std::string& id) {
+        bool live = false;
+        queue.postSync([&] {
+            for (const auto& r : engine->remoteEntities())
+                if (r.stream->streamId() == id) live = r.sub != nullptr;
+        });
+        return live;
+    };
+    const auto off = [&](const std::string& user, bool mute) {
+        queue.postSync([&] { mute ? engine->muteRemoteVideoStream(user) : engine->unmuteRemoteVideoStream(user); });
+    };
+    const auto add = [&](std::shared_ptr<base::RemoteStream> s) { core->fire([&](auto& o) { o.OnStreamAdded(s); }); };
+
+    // Asked while the subscription is on its way, and before the stream came at all.
+    core->holdSessions = true;
+    add(remoteStream("s-2", "p-2", true, true));
+    settle();
+    off("u-2", true);
+    off("u-3", true);
+    core->holdSessions = false;
+    core->releaseHeldSessions();
+    settle();
+    add(remoteStream("s-3", "p-3", true, true));
+    add(remoteStream("s-3-share", "p-3", false, true, base::VideoSourceInfo::kScreenCast));
+    settle();
+    ASSERT_TRUE(subscribed("s-2"));
+    ASSERT_TRUE(subscribed("s-3"));
+    EXPECT_EQ(mutes("s-2"), 1u);
+    EXPECT_EQ(mutes("s-3"), 1u);
+    EXPECT_EQ(mutes("s-3-share"), 0u);  // a share is not a camera
+
+    // Rebuilt after an error of its connection: off again; turned on before, it stays on.
+    off("u-3", false);
+    const struct {
+        const char* stream;
+        std::size_t mutes;
+    } rebuilds[] = {{"s-2", 2}, {"s-3", 1}};
+    for (const auto& c : rebuilds) {
+        const auto subscribes = only(core->calls(), std::string("Subscribe ") + c.stream).size();
+        engine->conferenceClientDidPcChannelError({}, "sub-1", c.stream, 3001);
+        settle();
+        ASSERT_EQ(only(core->calls(), std::string("Subscribe ") + c.stream).size(), subscribes + 1) << c.stream;
+        EXPECT_EQ(mutes(c.stream), c.mutes) << c.stream;
+    }
+    // Put on the main canvas, whose stream the mute never touches, the user is seen again.
+    engine->setMainSpeakerCanvasActive(true, "u-2", "");
+    settle();
+    engine->conferenceClientDidPcChannelError({}, "sub-1", "s-2", 3001);
+    settle();
+    EXPECT_EQ(mutes("s-2"), 2u);
 }
 
 }  // namespace

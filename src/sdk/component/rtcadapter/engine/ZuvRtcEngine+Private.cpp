@@ -281,6 +281,10 @@ void ZuvRtcEngine::subscribeRemoteEntity(RemoteStreamEntity& entity)
                     }
                     if (r->sub && r->sub != sub) r->sub->stop();
                     r->sub = sub;
+                    if (sub && e.wantsVideoOff(*r))
+                        sub->mute(
+                            api::ZRTCTrackKind::kVideo, streamId, [] {}, [](const api::ZRTCError&) {});
+                    if (r->wantsHigh) e.applyResolution(*r);
                     e.m_recoveries.erase(streamId);
                     e.nameRecordedTracks();
                     e.attachSubscribedViews(*r);
@@ -298,6 +302,13 @@ void ZuvRtcEngine::subscribeRemoteEntity(RemoteStreamEntity& entity)
                     if (e.m_recoveries.count(streamId)) e.recoverStream(streamId);
                 });
         });
+}
+
+bool ZuvRtcEngine::wantsVideoOff(const RemoteStreamEntity& r) const
+{
+    // The user on the main canvas is never muted, as the mute itself refuses.
+    return !m_isSplitStreamMode && r.stream && r.stream->hasVideo() && !isShare(*r.stream) &&
+           r.userId != m_mainStreamUserId && m_remoteVideoOff.count(r.userId) > 0;
 }
 
 void ZuvRtcEngine::callbackSubscriptionState(const RemoteStreamEntity& r)
@@ -400,6 +411,8 @@ void ZuvRtcEngine::muteRemoteVideoStream(const std::string& userId)
 {
     rtcLog("[muteRemoteVideoStream] userid:" + userId);
     if (userId == m_mainStreamUserId) return rtcLog("[muteRemoteVideoStream] same uid with main canvas");
+    // Kept for the subscriptions still to come: the views ask once and wait for no answer.
+    m_remoteVideoOff.insert(userId);
     for (auto& r : m_remoteEntities)
         if (r.userId == userId && r.sub && r.stream && r.stream->hasVideo() && !isShare(*r.stream))
             r.sub->mute(
@@ -408,6 +421,7 @@ void ZuvRtcEngine::muteRemoteVideoStream(const std::string& userId)
 
 void ZuvRtcEngine::unmuteRemoteVideoStream(const std::string& userId)
 {
+    m_remoteVideoOff.erase(userId);
     for (auto& r : m_remoteEntities)
         if (r.userId == userId && r.sub && r.stream && r.stream->hasVideo() && !isShare(*r.stream))
             r.sub->unmute(
@@ -427,15 +441,23 @@ void ZuvRtcEngine::switchStreamResolution(const std::string& userId, const std::
         const std::string streamId = remote->streamId();
         auto r = std::find_if(e.m_remoteEntities.begin(), e.m_remoteEntities.end(),
                               [&](const auto& x) { return x.stream && x.stream->streamId() == streamId; });
-        auto client = e.conferenceClient();
-        if (r == e.m_remoteEntities.end() || !r->sub || r->sub->subscriptionId().empty() || streamId.empty() ||
-            !client)
-            return rtcLog("[switchStreamResolution] abandon");
-        client->updateSubscribeInfoWithSessionId(
-            r->sub->subscriptionId(), streamId, high ? api::ZRTCSize{640, 480} : api::ZRTCSize{160, 120},
-            [](const std::optional<std::string>&) { rtcLog("[switchStreamResolution] succeeded"); },
-            [](const api::ZRTCError&) { rtcLog("[switchStreamResolution] failed"); });
+        if (r == e.m_remoteEntities.end() || streamId.empty()) return rtcLog("[switchStreamResolution] abandon");
+        // Kept for a subscription still on its way or built anew: the views choose once per layout.
+        r->wantsHigh = high;
+        e.applyResolution(*r);
     });
+}
+
+void ZuvRtcEngine::applyResolution(const RemoteStreamEntity& r)
+{
+    auto client = conferenceClient();
+    if (!r.wantsHigh || !r.sub || r.sub->subscriptionId().empty() || !r.stream || !client)
+        return rtcLog("[switchStreamResolution] waits for a subscription");
+    client->updateSubscribeInfoWithSessionId(
+        r.sub->subscriptionId(), r.stream->streamId(),
+        *r.wantsHigh ? api::ZRTCSize{640, 480} : api::ZRTCSize{160, 120},
+        [](const std::optional<std::string>&) { rtcLog("[switchStreamResolution] succeeded"); },
+        [](const api::ZRTCError&) { rtcLog("[switchStreamResolution] failed"); });
 }
 
 namespace {

@@ -227,6 +227,7 @@ void ZuvRtcEngine::doEndEngine()
             entity.sub.reset();
         }
         m_remoteEntities.clear();
+        m_remoteVideoOff.clear();
         m_hasConferenceInfo = false;
         if (client) client->clearTaskBeforeRelease();
         {

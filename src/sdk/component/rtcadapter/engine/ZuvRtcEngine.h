@@ -69,6 +69,7 @@ struct RemoteStreamEntity {
     std::string userId;
     std::shared_ptr<api::ZRTCRemoteStream> stream;
     std::shared_ptr<api::ZRTCConferenceSubscription> sub;
+    std::optional<bool> wantsHigh;  // the views' last resolution choice, for every later subscription
 };
 
 // Log text with secrets and message bodies taken out: the values of "token" keys and, for
@@ -452,6 +453,10 @@ protected:
     void reportStreamRemoved(const RemoteStreamEntity& entity);
     // A subscribed stream: its audio and video states to the adapter (not for a share).
     void callbackSubscriptionState(const RemoteStreamEntity& entity);
+    // Mixed mode: the views turned this camera stream's video off.
+    bool wantsVideoOff(const RemoteStreamEntity& entity) const;
+    // The views' resolution choice to the entity's subscription, once it has one.
+    void applyResolution(const RemoteStreamEntity& entity);
     // A subscribed stream goes onto the main canvas when it is the main stream, and onto the views
     // that wait for it.
     void attachSubscribedViews(const RemoteStreamEntity& entity);
@@ -520,6 +525,9 @@ protected:
     DisplaySizes m_displaySizes;
     std::map<std::string, int> m_recoveries;  // stream id -> connection errors in a row
     std::set<std::string> m_recoverOnLink;     // streams whose recovery waits for the link
+    // Mixed mode: users whose camera video the views turned off; each later subscription of
+    // theirs (first answer, rebuild after an error, a new stream) starts with it muted.
+    std::set<std::string> m_remoteVideoOff;
     // A lost publication's streams are being told their end: stopped, not failed to start.
     bool m_publicationLost = false;
     // Refused publishes waiting for their next try, by number: the pause's timer holds only the
