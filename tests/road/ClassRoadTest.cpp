@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTcpSocket>
@@ -27,7 +28,9 @@
 #include <functional>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <utility>
+#include <vector>
 
 using namespace zuv::road;
 
@@ -96,6 +99,19 @@ protected:
         ASSERT_TRUE(shows(a, held)) << "Alice's double click put Bob's video in no camera window: " << windows(a).toStdString();
         ASSERT_TRUE(waitUntil([&] { return shows(b, held); }, kStepMs))
             << "Bob's window shows no camera window with his video: " << windows(b).toStdString();
+    }
+    // Alice ends the class: her bar's Exit, then "End class" in the question.
+    void endTheClass()
+    {
+        for (int attempt = 0; attempt < 3 && !windowTitled(a, "Exit class").id; ++attempt) {
+            if (a.clickWidget(desk, "BottomBar/pushButtonExit")) waitUntil([&] { return windowTitled(a, "Exit class").id != 0; }, kStepMs / 3);
+        }
+        const Desk::Window exitClass = windowTitled(a, "Exit class");
+        ASSERT_TRUE(exitClass.id) << "Alice's Exit asked nothing: " << windows(a).toStdString();
+        artifacts.save(desk.grab(exitClass.frame), "end-class-question", "ca");
+        for (int attempt = 0; attempt < 3 && windowTitled(a, "Exit class").id; ++attempt) {
+            if (a.clickWidget(desk, "btnFinishMeeting")) waitUntil([&] { return !windowTitled(a, "Exit class").id; }, kStepMs / 3);
+        }
     }
     // A toast on the window's screen says that somebody left the meeting.
     bool toldSomeoneLeft(Client& c)
@@ -788,16 +804,8 @@ TEST_F(OnlineClass, TeacherAndStudentHoldAClass)
     breakOutAndBack();
     if (HasFatalFailure()) return;
 
-    // Alice ends the class: her bar's Exit, then "End class" in the question.
-    for (int attempt = 0; attempt < 3 && !windowTitled(a, "Exit class").id; ++attempt) {
-        if (a.clickWidget(desk, "BottomBar/pushButtonExit")) waitUntil([&] { return windowTitled(a, "Exit class").id != 0; }, kStepMs / 3);
-    }
-    const Desk::Window exitClass = windowTitled(a, "Exit class");
-    ASSERT_TRUE(exitClass.id) << "Alice's Exit asked nothing: " << windows(a).toStdString();
-    artifacts.save(desk.grab(exitClass.frame), "end-class-question", "ca");
-    for (int attempt = 0; attempt < 3 && windowTitled(a, "Exit class").id; ++attempt) {
-        if (a.clickWidget(desk, "btnFinishMeeting")) waitUntil([&] { return !windowTitled(a, "Exit class").id; }, kStepMs / 3);
-    }
+    endTheClass();
+    if (HasFatalFailure()) return;
     // Bob is told (a box he confirms) and is back home, where the page says the meeting ended;
     // Alice is home too, the room is gone at the server, and both clients run on.
     bool told = false;
@@ -1337,6 +1345,97 @@ TEST_F(OnlineClass, TheStudentsCameraWindowComesBackWhenHeJoinsAgain)
     // Alice counts him back in the class.
     EXPECT_TRUE(waitUntil([&] { return memberCount(a).endsWith("(2)"); }, kStepMs)) << memberCount(a).toStdString();
     shoot("camera-window-after-rejoin");
+}
+
+// A class ended with the student's video in the teacher's grid leaves the next class free: there
+// Alice drags Bob's tile down out of her strip, a camera window takes it on both screens and goes
+// with her drag, and when she drags it on, Bob's window follows it to the same place on his board.
+TEST_F(OnlineClass, TheClassAfterOneEndedInTheGridMovesADraggedCameraWindowForBoth)
+{
+    bobInACameraWindow();
+    if (HasFatalFailure()) return;
+    shoot("grid-camera-window");
+    endTheClass();
+    if (HasFatalFailure()) return;
+    for (Client* c : {&a, &b})
+        ASSERT_TRUE(waitUntil([&] {
+            for (const Desk::Window& w : desk.windowsOf(c->pid()))
+                if (w.title == QLatin1String("Warning") || w.title == QLatin1String("hint"))
+                    c->answerBox(desk, w.title, "btnConfirm");
+            return c->meetingWindow(desk) == 0 && c->homeWindow(desk) != 0;
+        }, kStepMs)) << c->name().toStdString() << " is not home after the class ended: " << windows(*c).toStdString();
+
+    const QString met = pair.meetSignedIn(true);
+    ASSERT_TRUE(met.isEmpty()) << "the next class: " << met.toStdString();
+    const QString staged = pair.bringBobOnStage(artifacts);
+    ASSERT_TRUE(staged.isEmpty()) << staged.toStdString();
+    const QString held = cameraWindowOf(pair.bobName);
+    // Where the camera window lies on a board, in parts of it (the boards need not be of one size).
+    const auto onBoard = [&](Client& c) -> std::optional<QRectF> {
+        const std::optional<QRect> frame = c.widgetRect("ToolWidget", 2000), board = c.widgetRect("BoardSurface", 2000);
+        if (!c.widgetRect(held, 0) || !frame || !board || board->width() < 100 || board->height() < 100) return {};
+        return QRectF(double(frame->x() - board->x()) / board->width(), double(frame->y() - board->y()) / board->height(),
+                      double(frame->width()) / board->width(), double(frame->height()) / board->height());
+    };
+    const auto said = [](const std::optional<QRectF>& r) {
+        if (!r) return std::string("no camera window");
+        return QString("%1,%2 %3x%4").arg(r->x(), 0, 'f', 3).arg(r->y(), 0, 'f', 3).arg(r->width(), 0, 'f', 3)
+            .arg(r->height(), 0, 'f', 3).toStdString();
+    };
+    const auto near = [](const QRectF& p, const QRectF& q) {
+        return std::abs(p.x() - q.x()) < 0.03 && std::abs(p.y() - q.y()) < 0.03;
+    };
+    // Alice's window once her drag has played out: at one place over half a second.
+    const auto settledOnBoard = [&] {
+        std::optional<QRectF> last, now;
+        waitUntil([&] {
+            last = std::exchange(now, onBoard(a));
+            return last && now && *last == *now;
+        }, kStepMs / 6, 500);
+        return now;
+    };
+
+    // Down out of the strip, and on into the board.
+    std::optional<QRectF> hers;
+    for (int attempt = 0; attempt < 3 && !hers; ++attempt) {
+        const std::optional<QRect> tile = settledRect(desk, a, stripTile(pair.bobName), pair.aliceWindow, kStepMs);
+        ASSERT_TRUE(tile) << "Alice's strip shows no tile of Bob";
+        desk.activate(pair.aliceWindow);
+        const QPoint from = tile->center();
+        std::vector<QPoint> path{from};
+        for (int down = 10; down <= 250; down += 20) path.push_back(from + QPoint(down / 2, down));
+        desk.drag(path, 40);
+        if (waitUntil([&] { return onBoard(a).has_value(); }, kStepMs / 6, 200)) hers = settledOnBoard();
+    }
+    shoot("dragged-out");
+    ASSERT_TRUE(hers) << "Alice's drag put Bob's video in no camera window: " << windows(a).toStdString()
+                      << QJsonDocument(a.widgets("ToolWidget", true)).toJson().toStdString();
+    // Her own window, at its own place: not a grid cell of the whole board.
+    EXPECT_LT(hers->width(), 0.9) << said(hers);
+    std::optional<QRectF> his;
+    EXPECT_TRUE(waitUntil([&] { return (his = onBoard(b)) && near(*his, *hers); }, kStepMs, 500))
+        << "Bob's camera window at " << said(his) << ", Alice's at " << said(hers);
+
+    // Dragged on by its video, 160 px left and 60 down.
+    const QRectF before = *hers;
+    bool moved = false;
+    for (int attempt = 0; attempt < 3 && !moved; ++attempt) {
+        const std::optional<QRect> video = settledRect(desk, a, held, pair.aliceWindow, kStepMs);
+        ASSERT_TRUE(video) << "Alice's camera window shows no video of Bob";
+        desk.activate(pair.aliceWindow);
+        const QPoint from = video->center();
+        desk.drag({from, from + QPoint(-10, 4), from + QPoint(-80, 30), from + QPoint(-160, 60)}, 40);
+        moved = waitUntil([&] {
+            const std::optional<QRectF> now = onBoard(a);
+            return now && now->x() < before.x() - 0.05 && now->y() > before.y() + 0.03;
+        }, 5000, 200);
+        hers = settledOnBoard();
+    }
+    ASSERT_TRUE(moved) << "her drag did not move the camera window: " << said(hers) << " from " << said(before);
+    ASSERT_TRUE(hers) << "her camera window went";
+    EXPECT_TRUE(waitUntil([&] { return (his = onBoard(b)) && near(*his, *hers); }, kStepMs, 500))
+        << "Bob's camera window at " << said(his) << ", Alice's moved to " << said(hers);
+    shoot("camera-window-moved");
 }
 
 TEST_F(OnlineClass, OneVideoRecordedAfterBreakoutRoomsShowsTheCamera)

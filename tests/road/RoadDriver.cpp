@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -825,6 +826,14 @@ QProcessEnvironment Client::environment()
 bool Client::start()
 {
     if (!prepareTree()) return false;
+    if (!m_userSettings.empty()) {
+        const QString data = m_root + "/home/.local/share/ZUVMeeting";
+        QDir().mkpath(data);
+        QSettings settings(data + "/MeetSettings.ini", QSettings::IniFormat);
+        for (const auto& [key, value] : m_userSettings) settings.setValue(key, value);
+        settings.sync();
+        if (settings.status() != QSettings::NoError) return false;
+    }
     QProcessEnvironment env = environment();
     env.insert("ZUV_CA_FILE", QString::fromStdString(m_service.caFile()));
     if (m_toneHz > 0) env.insert("ZUV_ROAD_TONE_HZ", QString::number(m_toneHz));

@@ -253,6 +253,9 @@ public:
     const QString& homeDir() const { return m_homeDir; }
     // A deployment setting of its tree ("KEY" of the [APP] section) written before it starts.
     void setAppSetting(const QString& key, const QString& value) { m_appSettings[key] = value; }
+    // A setting of its data folder's MeetSettings.ini ("Group/Key"), written before each start as a
+    // person's earlier run left it; some (the share border) have no control in the settings.
+    void setUserSetting(const QString& key, const QString& value) { m_userSettings[key] = value; }
     // An edit of its tree's MeetConfig.ini (the classroom portals), made after the service's ports
     // are written in and before it starts.
     void setPortalsEdit(std::function<void(QString&)> edit) { m_portalsEdit = std::move(edit); }
@@ -441,6 +444,7 @@ private:
     QRect m_calibratedFor;  // the window's place when the origin was found
     Clock::time_point m_lastClick{};
     std::map<QString, QString> m_appSettings;
+    std::map<QString, QString> m_userSettings;
     std::function<void(QString&)> m_portalsEdit;
 };
 

@@ -11,7 +11,8 @@
 // the next meeting's share toolbar, and one that ended on her computer's sound leaves the next
 // meeting's recording with everyone muted its question; one that ended with her window in full screen
 // leaves the next meeting's share from Bob moving her gallery to a row above his screen. A screen
-// shared after a window share that ended with its window is paused and resumed by hand.
+// shared after a window share that ended with its window, her share border off, is paused and
+// resumed by hand.
 // Screenshots go to <build>/test-artifacts/road_share_controls/.
 
 #include "RoadDriver.h"
@@ -799,13 +800,15 @@ TEST(ShareControls, AHostsWhiteboardInFrontOpensALateStudentsShareBehindIt)
     m.shoot(artifacts, "share-in-front");
 }
 
-// Alice shares a window of hers, which then closes: her share ends, in the room and in Bob's
-// window. She shares her screen next, pauses it and resumes it from her toolbar: the room holds her
-// screen live again and Bob's window shows it shared.
+// Alice, her share border turned off, shares a window of hers, which then closes: her share ends,
+// in the room and in Bob's window. She shares her screen next, pauses it and resumes it from her
+// toolbar: the room holds her screen live again and Bob's window shows it shared. Without the
+// border's frame nothing but the share's start tells her toolbar which window the share is of.
 TEST(ShareControls, AScreenSharedAfterAnEndedWindowShareResumes)
 {
     Pair m(zuv::test::ServiceInfo::shared(), "sw");
     Artifacts artifacts("road_share_controls/after_window");
+    m.a.setUserSetting("Common/EnableGreenBorderWhenShare", "0");
     const QString met = m.meet();
     ASSERT_TRUE(met.isEmpty()) << met.toStdString();
     const auto inRoom = [&](const QString& step, const QString& status) {
@@ -819,6 +822,7 @@ TEST(ShareControls, AScreenSharedAfterAnEndedWindowShareResumes)
     ASSERT_TRUE(notes->placeAt(m.desk, 1300, 10)) << "her notes do not show on the screen";
     ASSERT_TRUE(shareFromPicker(m, m.a, artifacts, "Road notes"));
     EXPECT_TRUE(bobReadsShare(m, artifacts, "bob-sees-window", "Alice is sharing"));
+    ASSERT_FALSE(m.a.widgetRect("ShareFrameWidget", 0)) << "her share border shows: the setting did not take";
     m.shoot(artifacts, "window-shared");
 
     // Her notes close: the share ends on both sides and her meeting window comes back.
@@ -835,6 +839,7 @@ TEST(ShareControls, AScreenSharedAfterAnEndedWindowShareResumes)
     // Her screen, paused and resumed by hand.
     ASSERT_TRUE(shareFromPicker(m, m.a, artifacts));
     EXPECT_TRUE(bobReadsShare(m, artifacts, "bob-sees-screen", "Alice is sharing"));
+    EXPECT_FALSE(m.a.widgetRect("ShareFrameWidget", 0)) << "her share border shows";
     ASSERT_TRUE(aliceBarReads(m, artifacts, "pause-offered", "Pause Share"));
     ASSERT_TRUE(clickOnToolbar(m, m.a, artifacts, "shareStatusBtn"));
     EXPECT_TRUE(inRoom("paused-in-room", "inactive"));

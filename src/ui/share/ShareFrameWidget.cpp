@@ -59,6 +59,16 @@ void ShareFrameWidget::setShareInfo()
     repaint();
 }
 
+void ShareFrameWidget::watchUnshown(bool on)
+{
+    // Only the watch ends the share of a window that closed and pauses one off the screen: without
+    // the border it runs all the same.
+    if (on && Singleton<AppData>::instance()->shareSource.type == 1)
+        m_monitor.start();
+    else if (!on)
+        m_monitor.stop();
+}
+
 void ShareFrameWidget::updateShareStatus(bool paused)
 {
     m_paused = paused;

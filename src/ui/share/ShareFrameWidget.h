@@ -19,6 +19,9 @@ public:
     ~ShareFrameWidget() override;
 
     Q_INVOKABLE void setShareInfo();
+    // The shared window's watch for a frame that does not show (the border turned off): on from the
+    // share's start, off at its end.
+    Q_INVOKABLE void watchUnshown(bool on);
     Q_INVOKABLE void updateShareStatus(bool paused);
     bool paused() const { return m_paused; }
     std::uint32_t sharedWindow() const { return m_windowId; }

@@ -197,6 +197,10 @@ void MeetingShareManager::showShareFrameWindow()
             f->raise();
             f->show();
         }
+    } else if (QWidget* f = frame()) {
+        // Unshown, the frame still watches the shared window: a share whose window closed ends.
+        call(f, "setShareInfo");
+        call(f, "watchUnshown", true);
     }
     MeetingShareManagerMac::showShareToolbarWindow();
     calcShareToolbarPos(Singleton<AppData>::instance()->shareSource);
@@ -211,6 +215,7 @@ void MeetingShareManager::calcShareToolbarPos(const ShareSourceInfo& info)
 
 void MeetingShareManager::closeShareFrameWindow()
 {
+    call(frame(), "watchUnshown", false);
     for (QWidget* w : {toolbar(), frame()})
         if (w) w->hide();
     stopAnnotate();

@@ -247,6 +247,19 @@ TEST_F(ShareFrameTest, AClosedWindowStopsTheShareWithAToast)
     EXPECT_EQ(toasts.texts.first(), "Unable to capture the window, the sharing will be stopped");
 }
 
+// With the border off the frame never shows: its watch runs all the same from the share's start,
+// stops the share of the window that closed, and goes with the share.
+TEST_F(ShareFrameTest, AnUnshownFrameStillStopsTheShareOfAClosedWindow)
+{
+    frame->watchUnshown(true);
+    EXPECT_FALSE(frame->isVisible());
+    helper.kill();
+    helper.waitForFinished();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.has("stop"); }, 30000));
+    frame->watchUnshown(false);
+    EXPECT_FALSE(frame->monitorTimer()->isActive());
+}
+
 // A window inside a program's window (a class's tool window, a native child of the class window)
 // is followed through the window that holds it: the frame goes around it and the share runs on;
 // minimised with its window, it pauses, and does not move onto the program chosen for an earlier

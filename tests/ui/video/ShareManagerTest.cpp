@@ -33,11 +33,12 @@ public:
 class FakeShareWidget : public QWidget {
     Q_OBJECT
 public:
-    bool paused = false;
+    bool paused = false, watching = false;
     QRect placedFor;
     int listUpdates = 0;
 public slots:
     void updateShareStatus(bool p) { paused = p; }
+    void watchUnshown(bool on) { watching = on; }
     void on_slot_updatePos(const QRect& r) { placedFor = r; }
     void setRecordToolbarRect(const QRect& r) { placedFor = r; }
     void setShareInfo() {}
@@ -151,9 +152,12 @@ TEST_F(ShareManagerTest, WindowShareLeavesFullScreenAndPlacesForTheScreen)
     manager->onShareStatusChanged(2);
     EXPECT_FALSE(frame()->isVisible());
     EXPECT_EQ(toolbar()->placedFor, QRect(0, 0, 1000, 700));
-    // Without a frame too the panel learns the shared window, which it checks before a hand resume.
+    // Without a frame too the panel learns the shared window, which it checks before a hand resume,
+    // and the unshown frame watches it: nothing else ends the share once the window closes.
     EXPECT_EQ(MacShareManager::shareInstance()->shareToolbarVC()->shareWid, 77u);
+    EXPECT_TRUE(frame()->watching);
     manager->onShareStatusChanged(3);
+    EXPECT_FALSE(frame()->watching);
 }
 
 TEST_F(ShareManagerTest, RefusedChecksOpenNothingAndLeavingStopsTheShare)
