@@ -84,6 +84,34 @@ TEST(Group, RotationTurnsOnlyTheFrame)
     expectNear(kids[0]->getAnchorPoint(ANCHOR_TOP_LEFT), 5, 0);
 }
 
+// A turned group comes back from its record with the frame it had, every corner where it stood;
+// a record whose frame cannot be kept (no area) is fitted around the children.
+TEST(Group, ATurnedRecordKeepsItsFrame)
+{
+    test::Page page;
+    auto group = std::make_shared<ShapeGroup>(page.context());
+    std::vector<std::shared_ptr<Shape>> kids{rect(page, {0, 0}, {40, 10}), rect(page, {60, 30}, {80, 70})};
+    group->init(kids);
+    group->rotate(30);
+    BrushProto::Shape rec;
+    group->serialize(rec);
+    auto back = std::dynamic_pointer_cast<ShapeGroup>(ShapeFactory::getInstance().getShape(page.context(), rec));
+    ASSERT_NE(back, nullptr);
+    for (int corner : {ANCHOR_TOP_LEFT, ANCHOR_TOP_RIGHT, ANCHOR_BOTTOM_RIGHT, ANCHOR_BOTTOM_LEFT}) {
+        const Point p = group->getAnchorPoint(corner);
+        expectNear(back->getAnchorPoint(corner), p.x, p.y);
+    }
+    EXPECT_FLOAT_EQ(back->getRotate(), 30);
+
+    for (int i : {0, 1, 3, 4}) rec.set_matrix(i, 0);
+    back = std::dynamic_pointer_cast<ShapeGroup>(ShapeFactory::getInstance().getShape(page.context(), rec));
+    ASSERT_NE(back, nullptr);
+    for (int corner : {ANCHOR_TOP_LEFT, ANCHOR_BOTTOM_RIGHT}) {
+        const Point p = back->getAnchorPoint(corner);
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << corner;
+    }
+}
+
 struct CombinationPage : test::Page {
     CombinationPage()
     {

@@ -20,6 +20,15 @@ CombinationChildShapeInfo childInfo(const std::shared_ptr<Shape>& s, Place place
     info.rb = place(s->getAnchorPoint(ANCHOR_BOTTOM_RIGHT));
     return info;
 }
+// The record holds a turned frame that can be kept: nine finite values of an invertible turn.
+bool turnedFrameIn(const BrushProto::Shape& in)
+{
+    if (std::fabs(std::remainder(in.degrees(), 360.0f)) <= 0.005f || in.matrix_size() < 9) return false;
+    for (int i = 0; i < 9; ++i)
+        if (!std::isfinite(in.matrix(i))) return false;
+    const float det = in.matrix(0) * in.matrix(4) - in.matrix(1) * in.matrix(3);
+    return std::isfinite(det) && std::fabs(det) > 1e-12f;
+}
 }  // namespace
 
 ShapeGroup::ShapeGroup(BrushContext* context) : RectShape(context)
@@ -94,7 +103,10 @@ bool ShapeGroup::deserialize(const BrushProto::Shape& in)
     for (auto& child : m_children)
         if (child) child->saveZIndex();
     m_deferBounds = false;
-    updateBounds();
+    // A turned group's frame stands turned about its children as the record has it. Fitted again
+    // around their upright box with the turned matrix kept, it came back skewed: its handles, its
+    // hit test and every later frame of it were out of place. An upright one is fitted as before.
+    if (!turnedFrameIn(in)) updateBounds();
     return true;
 }
 
