@@ -103,14 +103,9 @@ unsigned long BrushHttpDownloader::download(const char* ownerId, const char* url
     if (found != d->registry.end() && found->second) return found->second->createTask(listener, d->idCounter);
 
     const std::string base = std::string(savePath) + fileNameSafe(ownerId) + "-" + name.substr(0, name.size() - 4) + "-temp";
-    std::string temp;
-    for (int n = 0;; ++n) {
-        temp = base + std::to_string(n) + ".png";
-        if (!utils::FileUtils::isExist(temp.c_str())) break;
-    }
-    auto transfer = std::make_shared<HttpDownLoad>(url, target, temp, d->limits);
+    auto transfer = std::make_shared<HttpDownLoad>(url, target, base, d->limits);
     unsigned long id = transfer->createTask(listener, d->idCounter);
-    transfer->createFile();
+    transfer->createFile();  // without a file the transfer fails on its worker, told as usual
     d->registry[target] = std::move(transfer);
     auto ticket = std::make_shared<TransferTicket>(d, target);
     lock.unlock();  // an unrun task tells its listeners at once, which takes the lock

@@ -1,7 +1,11 @@
 #include "downloader/HttpDownLoad.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "brush2/io/BrushOperationThread.h"
 #include "common/FileUtils.h"
@@ -14,10 +18,44 @@ constexpr const char* kTag = "HttpDownLoad";
 constexpr int kHttpStatusError = CURLE_HTTP_RETURNED_ERROR;
 }  // namespace
 
+bool FileImpl::claim(const std::string& path) {
+    close();
+    m_claimed = false;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0) {
+        m_claimed = true;
+        m_device = info.st_dev;
+        m_inode = info.st_ino;
+    }
+    ::close(fd);
+    return m_claimed;
+}
+
 bool FileImpl::open(const std::string& path) {
     close();
-    m_file = std::fopen(path.c_str(), "ab+");
+    if (!m_claimed) return false;
+    // Closed while the transfer waits for its turn, so a board of many pictures holds no
+    // descriptor per picture; reopened only if the name still is the file claimed.
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !isClaimed(info.st_dev, info.st_ino)) {
+        ::close(fd);
+        return false;
+    }
+    m_file = ::fdopen(fd, "r+b");
+    if (!m_file) ::close(fd);
     return m_file != nullptr;
+}
+
+void FileImpl::remove(const std::string& path) {
+    close();
+    struct stat info {};
+    if (m_claimed && ::lstat(path.c_str(), &info) == 0 && isClaimed(info.st_dev, info.st_ino))
+        ::unlink(path.c_str());
+    m_claimed = false;
 }
 
 bool FileImpl::truncate() {
@@ -51,8 +89,8 @@ size_t FileImpl::WriteFileCallback(char* data, size_t size, size_t count, void* 
     return written;  // a short count ends the transfer with a write error
 }
 
-HttpDownLoad::HttpDownLoad(std::string url, std::string target, std::string temp, TransferLimits limits)
-    : m_url(std::move(url)), m_target(std::move(target)), m_temp(std::move(temp)), m_limits(limits) {}
+HttpDownLoad::HttpDownLoad(std::string url, std::string target, std::string tempBase, TransferLimits limits)
+    : m_url(std::move(url)), m_target(std::move(target)), m_tempBase(std::move(tempBase)), m_limits(limits) {}
 
 unsigned long HttpDownLoad::createTask(DownloadListener* listener, uint64_t& idCounter) {
     std::lock_guard lock(m_mutex);
@@ -81,10 +119,18 @@ bool HttpDownLoad::cancleTask(unsigned long id) {
 }
 
 bool HttpDownLoad::createFile() {
-    bool ok = m_file.open(m_temp);
-    m_file.close();
-    if (!ok) BrushLog::e(kTag, "HttpDownLoad::createFile error, path = %s", m_temp.c_str());
-    return ok;
+    // Another client of this cache folder may be fetching the same picture: a name it holds, or
+    // left behind, is passed over, never shared.
+    for (int n = 0; n < kTempNames; ++n) {
+        const std::string name = m_tempBase + std::to_string(n) + ".png";
+        if (m_file.claim(name)) {
+            m_temp = name;
+            return true;
+        }
+        if (errno != EEXIST) break;  // the folder itself refuses
+    }
+    BrushLog::e(kTag, "HttpDownLoad::createFile error, path = %s*.png", m_tempBase.c_str());
+    return false;
 }
 
 namespace {
@@ -153,6 +199,7 @@ void HttpDownLoad::download() {
     }
     m_file.close();
     if (result != 0) {
+        m_file.remove(m_temp);
         // Ended by the stop: told as the transfers still queued then are.
         if (BrushOperationThread::stopAsked())
             m_outcome = {false, -1, "download stopped"};
@@ -162,9 +209,11 @@ void HttpDownLoad::download() {
     }
     BrushLog::w(kTag, "HttpDownLoad::download renameFile oldName = %s, newName = %s", m_temp.c_str(),
                 m_target.c_str());
-    if (!utils::FileUtils::isExist(m_target.c_str()) &&
-        !utils::FileUtils::renameFile(m_temp.c_str(), m_target.c_str())) {
+    if (utils::FileUtils::isExist(m_target.c_str())) {
+        m_file.remove(m_temp);  // stored meanwhile by another client of the folder
+    } else if (!utils::FileUtils::renameFile(m_temp.c_str(), m_target.c_str())) {
         BrushLog::e(kTag, "HttpDownLoad::download rename failed, path = %s", m_target.c_str());
+        m_file.remove(m_temp);
         m_outcome = {false, -1, "rename error"};
         return;
     }
@@ -173,7 +222,10 @@ void HttpDownLoad::download() {
 
 void HttpDownLoad::notify() { tellAll(m_outcome.success, m_outcome.code, m_outcome.message); }
 
-void HttpDownLoad::abandon(const char* message) { tellAll(false, -1, message); }
+void HttpDownLoad::abandon(const char* message) {
+    m_file.remove(m_temp);
+    tellAll(false, -1, message);
+}
 
 void HttpDownLoad::tellAll(bool success, int code, const char* message) {
     std::unique_lock lock(m_mutex);

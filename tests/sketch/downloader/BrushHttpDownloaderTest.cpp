@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <dirent.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include "brush2/io/BrushFileManager.h"
 #include "brush2/io/BrushOperationThread.h"
 #include "downloader/BrushHttpDownloader.h"
+#include "downloader/HttpDownLoad.h"
 
 using Brush2::BrushHttpDownloader;
 using Brush2::DownloadListener;
@@ -86,6 +88,17 @@ std::string readFile(const std::string& path) {
 }
 
 bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// The names in a folder that hold "-temp".
+std::vector<std::string> temporaries(const std::string& folder) {
+    std::vector<std::string> out;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir))
+            if (std::string(entry->d_name).find("-temp") != std::string::npos) out.push_back(entry->d_name);
+        closedir(dir);
+    }
+    return out;
+}
 
 // One requester: what it was told, and on which thread.
 struct Waiter {
@@ -190,6 +203,7 @@ TEST_F(Downloader, ErrorPagesAndFileRedirectsAreNeverStored) {
         EXPECT_EQ(w.lastCode, c.code) << c.path;
         EXPECT_FALSE(exists(target(c.path))) << c.path;
     }
+    EXPECT_EQ(temporaries(folder), std::vector<std::string>{});
     EXPECT_EQ(hits("/notfound"), 3);
     Waiter plain;  // an http redirect is followed
     get(plain, "/toplain");
@@ -287,6 +301,43 @@ TEST_F(Downloader, ALeftoverTemporaryFileMakesTheNextNameBeUsed) {
     EXPECT_EQ(readFile(target("/slowpic/left")), "SLOW/slowpic/left");
 }
 
+// Two clients of one user share the cache folder, and each claims a temporary name by creating
+// it: a name that is there in any form when the transfer claims it is never opened or written.
+// A dangling link stands for a name taken after a look for it: the look finds no file there.
+TEST_F(Downloader, ATakenTemporaryNameIsNeverWrittenInto) {
+    const std::string sha = BrushHttpDownloader::cacheFileName(server->url("/pic/taken"));
+    const std::string base = folder + "view-" + sha.substr(0, sha.size() - 4) + "-temp";
+    ASSERT_EQ(symlink((folder + "elsewhere.png").c_str(), (base + "0.png").c_str()), 0);
+    Waiter w;
+    get(w, "/pic/taken");
+    ASSERT_TRUE(w.waitTold());
+    EXPECT_EQ(w.successes, 1);
+    EXPECT_FALSE(exists(folder + "elsewhere.png")) << "written through a name another client took";
+    struct stat link {};
+    EXPECT_EQ(lstat((base + "0.png").c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+    struct stat stored {};
+    ASSERT_EQ(lstat(target("/pic/taken").c_str(), &stored), 0);
+    EXPECT_TRUE(S_ISREG(stored.st_mode));
+    EXPECT_EQ(readFile(target("/pic/taken")), "PNGDATA/pic/taken");
+
+    // Every name taken: the transfer fails before it fetches, and no file is touched.
+    const std::string sha2 = BrushHttpDownloader::cacheFileName(server->url("/pic/crowded"));
+    const std::string base2 = folder + "view-" + sha2.substr(0, sha2.size() - 4) + "-temp";
+    for (int n = 0; n < Brush2::HttpDownLoad::kTempNames; ++n)
+        std::ofstream(base2 + std::to_string(n) + ".png") << "held " << n;
+    Waiter crowded;
+    get(crowded, "/pic/crowded");
+    ASSERT_TRUE(crowded.waitTold());
+    EXPECT_EQ(crowded.failures, 1);
+    EXPECT_EQ(crowded.message, "open file error");
+    EXPECT_FALSE(exists(target("/pic/crowded")));
+    EXPECT_EQ(hits("/pic/crowded"), 0);
+    for (int n = 0; n < Brush2::HttpDownLoad::kTempNames; ++n)
+        EXPECT_EQ(readFile(base2 + std::to_string(n) + ".png"), "held " + std::to_string(n));
+    EXPECT_FALSE(exists(base2 + std::to_string(Brush2::HttpDownLoad::kTempNames) + ".png"));
+}
+
 // Listeners are told with no downloader lock held. The image shape's listener posts to the
 // render thread, which may at that moment be cancelling another picture; a listener that waits
 // for such a thread must not hang it. A listener cancelled before its turn is never told, and
@@ -361,6 +412,7 @@ TEST_F(Downloader, ATransferQueuedWhenTheWorkersStopIsToldAndForgotten) {
     EXPECT_EQ(running.message, "download stopped");
     EXPECT_EQ(queued.failures, 1);
     EXPECT_EQ(queued.message, "download stopped");
+    EXPECT_EQ(temporaries(folder), std::vector<std::string>{});  // neither leaves its file
     Waiter again;
     get(again, "/pic/queued");
     ASSERT_TRUE(again.waitTold());

@@ -397,6 +397,44 @@ TEST(Erasers, ObjectEraserSendsOneSession)
     EXPECT_EQ(b.boards.channel->sentCode(1058).size(), 4u);
 }
 
+// The object eraser left for the pen mid-gesture, and never pressed again, still ends the
+// gesture as its release would: it sends its session's closing event, so the peers' delete
+// state, like its own, lets the session's group go; a gesture that deleted nothing sends none.
+TEST(Erasers, ACutOffDeletingGestureEndsWhenTheEraserIsLeft)
+{
+    Board b(true);
+    b.stroke({{100, 100}, {200, 100}, {300, 100}});
+    const std::set<std::string> first = b.ids();
+    b.stroke({{100, 300}, {200, 300}, {300, 300}});
+    ASSERT_EQ(b.ids().size(), 2u);
+    auto sessionOf = [](const test::Sent& s) {
+        BrushProto::Event unit;
+        unit.ParseFromString(s.bytes);
+        return std::make_pair(unit.sessionid(), unit.sessiontype());
+    };
+    b.tool(1009, 0, 2);
+    b.motion(2001, 200, 250);
+    b.motion(2002, 200, 350);  // deletes the second stroke
+    b.tool(1002);  // the pen takes the release
+    b.motion(2003, 200, 350);
+    drain();
+    auto sent = b.boards.channel->sentCode(1058);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sessionOf(sent.back()), std::make_pair(sessionOf(sent.front()).first, 3));
+    EXPECT_EQ(b.ids(), first);
+    EXPECT_EQ(b.peerIds(), first);
+
+    b.tool(1009, 0, 2);
+    b.motion(2001, 900, 50);
+    b.motion(2002, 900, 60);  // deletes nothing
+    b.tool(1002);
+    b.motion(2003, 900, 60);
+    drain();
+    EXPECT_EQ(b.boards.channel->sentCode(1058).size(), 2u);
+    EXPECT_EQ(b.ids(), first);
+}
+
 // Two shapes hit by one move are both deleted here, in the one session the peers replay.
 TEST(Erasers, ObjectEraserDeletesEveryShapeOfOneMove)
 {

@@ -66,6 +66,17 @@ void FreeEraserState::leftFor(BrushContext* context, State* next)
     m_operations2.clear();
     for (const auto& [who, operations] : all)
         for (const auto& [pointer, open] : operations) endCut(context, open);
+    // The same for the deleting gestures: without the closing event the delete states here and
+    // at the peers kept the session's group for the board's life. One of another page is only
+    // forgotten, as its moves would be.
+    auto sessions = std::move(m_sessions);
+    m_sessions.clear();
+    for (const auto& [who, pointers] : sessions)
+        for (const auto& [pointer, session] : pointers) {
+            if (session.operation->getContext() != context) continue;
+            session.operation->up();
+            endDeleting(context, session);
+        }
 }
 
 void FreeEraserState::reportCursor(BrushContext* context)
@@ -277,6 +288,12 @@ void FreeEraserState::doEraser3(BrushContext* context, MotionEvent* event)
     if (code == 2003) session.operation->up();
     sendDeleteEvent(context, hits, alreadyHit, session.sessionId);
     if (code != 2003) return;
+    endDeleting(context, session);
+    endSession(who, pointer);
+}
+
+void FreeEraserState::endDeleting(BrushContext* context, const tagFreeEraserStateSessionInfo& session)
+{
     if (session.operation->hasEraserShape()) {
         ToolEvent close(EventType(1058), -1, -1, 0, 0, "", nullptr);
         close.setSessionId(session.sessionId);
@@ -286,7 +303,6 @@ void FreeEraserState::doEraser3(BrushContext* context, MotionEvent* event)
         std::shared_ptr<Operation> op = session.operation;
         context->revertOperation(op);
     }
-    endSession(who, pointer);
 }
 
 void FreeEraserState::endSession(const std::string& contextId, int pointerId)

@@ -60,6 +60,9 @@ private:
     void sendDeleteEvent(BrushContext* context, const std::vector<std::shared_ptr<Shape>>& hits,
                          bool alreadyHit, int sessionId);
     void triggerDeleteEvent(BrushContext* context, ToolEvent* event);
+    // Closes a deleting session as its release does: the closing event when it deleted
+    // something, else its gesture taken back.
+    void endDeleting(BrushContext* context, const tagFreeEraserStateSessionInfo& session);
     void endSession(const std::string& contextId, int pointerId);
     // Whether a context that follows `live` pointers may follow one more. A refusal is logged when
     // none was for kRefusalLogPeriod, with the count since, so a stuck or hostile input cannot fill the log.
