@@ -156,6 +156,16 @@ function register(ctx) {
     return Boolean(stream && !seesOwner(found.room, found.p, stream));
   }
 
+  // A publication of a kind the participant's rights leave out (a class's viewer's) is refused:
+  // the rights follow his role, whatever his client believes of it.
+  function publishRefused(session, body) {
+    const found = sessionParticipant(session);
+    const media = (body && typeof body === 'object' && body.media) || {};
+    if (!found) return null;
+    const rights = found.p.permission.publish;
+    return ['audio', 'video'].some((kind) => media[kind] && !rights[kind]) ? 'Not allowed' : null;
+  }
+
   function sessionParticipant(session) {
     const room = session.roomId && rooms.get(session.roomId);
     const p = room && room.participants.get(session.participantId);
@@ -351,7 +361,10 @@ function register(ctx) {
     const found = sessionParticipant(session);
     if (!found) return;
     const { room, p } = found;
-    if (loggedOut) return removeParticipant(room, p);
+    if (loggedOut) {
+      removeParticipant(room, p);
+      return true;
+    }
     if (session.identity) session.identity.nickname = p.nickname;  // as the others last saw it
     p.session = null;
     p.awayTimer = setTimeout(() => removeParticipant(room, p, true), AWAY_GRACE_MS);
@@ -851,7 +864,7 @@ function register(ctx) {
   }
 
   ctx.conferenceRoom = { login, refusesLogin, lockChanged, relogin, dropped, handle, answered, publicationOffered, streamsAdded, streamsRemoved, recordStarted, recordEnded, liveChanged, chatModeChanged, chatListsChanged, isRunning, dropUser, closeRoom, toHosts, toAll,
-    streamHidden, chatMessage, userHosts, mayRecordLocally, holdsParticipant };
+    streamHidden, publishRefused, chatMessage, userHosts, mayRecordLocally, holdsParticipant };
 
   // Test controls: room state, group messages, the whiteboard's stored snapshot (a file made by
   // the whiteboard library, standing for the batches up to "lastDataID") and the stored layouts.

@@ -121,7 +121,11 @@ function register(ctx) {
       case 'refreshReconnectionTicket':
         return session.loggedIn ? ['ok', issueTicket(session)] : ['error', 'Not logged in'];
       case 'logout':
-        ctx.conferenceRoom.dropped(session, true);
+        // Gone for good: none of his tickets takes him back in. A stale link's logout, whose
+        // participant another link has taken up since, leaves them.
+        if (ctx.conferenceRoom.dropped(session, true)) {
+          for (const [key, known] of state.tickets) if (known.participantId === session.participantId) state.tickets.delete(key);
+        }
         session.loggedIn = false;
         return ['ok'];
       case 'subscribe': {
@@ -132,9 +136,12 @@ function register(ctx) {
         if (session.loggedIn && ctx.conferenceRoom.streamHidden(session, from)) return ['error', 'No such stream'];
         return ['ok', { id: crypto.randomBytes(6).toString('hex') }];
       }
-      case 'publish':
+      case 'publish': {
         if (!session.loggedIn) return ['error', 'Not logged in'];
+        const refused = ctx.conferenceRoom.publishRefused(session, args[0]);
+        if (refused) return ['error', refused];
         return ['ok', { id: crypto.randomBytes(6).toString('hex') }];
+      }
       default: {
         const own = session.loggedIn && ctx.conferenceMedia ? ctx.conferenceMedia.answer(session, event, args) : null;
         if (own) return own;

@@ -286,9 +286,10 @@ function register(ctx) {
       return fail(res, 400, 'INVALID_ARGUMENT', 'cmd and data are required');
     }
     if (!isHost(conf, req.user)) return fail(res, 403, 'NO_PERMISSION', 'only the host may admit');
-    // Only a request still waiting can be answered: a withdrawn, answered or expired one is gone.
+    // Only a request still waiting can be answered: a withdrawn, answered or expired one is gone,
+    // and an answer to one of those (its bid) is not the answer to the viewer's newer request.
     const request = conf.linkRequests.get(d.uid);
-    if (!request || request.state !== 'waiting') return fail(res, 404, 'APPLICATION_NOT_EXIST', 'no such link request');
+    if (!request || request.state !== 'waiting' || request.bid !== d.extend.bid) return fail(res, 404, 'APPLICATION_NOT_EXIST', 'no such link request');
     request.state = b.cmd === 'accept' ? 'accepted' : 'rejected';
     conf.applications.push({ cmd: b.cmd, uid: d.uid, user_id: d.user_id, bid: d.extend.bid, at: Date.now() });
     res.json({});

@@ -36,8 +36,8 @@ async function startService() {
   return { ...got, ca: fs.readFileSync(got.caFile), stop: () => child.kill('SIGTERM') };
 }
 
-async function loggedIn(service, roomId, participant) {
-  const { token } = await controlCall(service.controlBase, 'POST', '/conference/token', { roomId, uid: `u-${roomId}` });
+async function loggedIn(service, roomId, participant, role) {
+  const { token } = await controlCall(service.controlBase, 'POST', '/conference/token', { roomId, uid: `u-${roomId}`, role });
   const link = new Link(service);
   await link.connected;
   const reply = await link.request('login', { token, protocol: '1.1', userAgent: {}, participant });
@@ -96,6 +96,35 @@ test('fault controls of the conference service', async (t) => {
     const back = rooms.find((r) => r.id === 'r-again').participants.find((p) => p.id === first.participantId);
     assert.deepStrictEqual([back.user, back.userId, back.nickname], ['u-r-again', 'u-r-again', 'Ann']);
     again.ws.close();
+  });
+
+  await t.test('a logout ends the participant\'s tickets; a stale link\'s logout leaves the one who came back', async () => {
+    const gone = await loggedIn(service, 'r-logout');
+    const refreshed = await gone.link.request('refreshReconnectionTicket');
+    assert.deepStrictEqual(await gone.link.request('logout'), ['ok']);
+    for (const ticket of [gone.ticket, refreshed[1]]) {
+      const link = new Link(service);
+      await link.connected;
+      assert.deepStrictEqual(await link.request('relogin', ticket), ['error', 'Invalid reconnection ticket']);
+      link.ws.close();
+    }
+    let rooms = await controlCall(service.controlBase, 'GET', '/conference/rooms');
+    assert.deepStrictEqual(rooms.find((r) => r.id === 'r-logout').participants, []);
+
+    // His old link, still open, says goodbye after he came back on another.
+    const stays = await loggedIn(service, 'r-logout');
+    const again = new Link(service);
+    await again.connected;
+    const back = await again.request('relogin', stays.ticket);
+    assert.strictEqual(back[0], 'ok');
+    assert.deepStrictEqual(await stays.link.request('logout'), ['ok']);
+    again.ws.terminate();
+    const later = new Link(service);
+    await later.connected;
+    assert.strictEqual((await later.request('relogin', back[1]))[0], 'ok');
+    rooms = await controlCall(service.controlBase, 'GET', '/conference/rooms');
+    assert.deepStrictEqual(rooms.find((r) => r.id === 'r-logout').connected, [stays.participantId]);
+    for (const l of [gone.link, stays.link, later]) l.ws.close();
   });
 
   await t.test('the log of received events keeps only the newest', async () => {
@@ -160,6 +189,50 @@ test('fault controls of the conference service', async (t) => {
     a.link.ws.close();
     b.link.ws.close();
   });
+});
+
+test('a publish needs the participant\'s right to publish each kind it carries', async (t) => {
+  const service = await startService();
+  t.after(() => service.stop());
+  const host = await loggedIn(service, 'r-rights', undefined, 'presenter');
+  const viewer = await loggedIn(service, 'r-rights', undefined, 'viewer');
+  const guest = await loggedIn(service, 'r-rights', undefined, 'guest');
+  const publish = (who, audio, video) => who.link.request('publish', { attributes: {},
+    media: { audio: audio && { source: 'mic' }, video: video && { source: 'camera' } } });
+  const asHost = async (body) => assert.strictEqual((await host.link.request('updateParticipant', body))[0], 'ok');
+  const cases = [
+    ['a viewer\'s sound', viewer, true, false, false],
+    ['a viewer\'s picture', viewer, false, true, false],
+    ['a viewer\'s both', viewer, true, true, false],
+    ['a guest\'s both', guest, true, true, true],
+    ['the host\'s both', host, true, true, true],
+    // The host takes the guest's sound: his picture alone may go.
+    [() => asHost({ id: guest.participantId, permission: { publish: { audio: false } } })],
+    ['a guest\'s sound, no longer his', guest, true, true, false],
+    ['a guest\'s picture, still his', guest, false, true, true],
+    // On stage the viewer publishes; off it again, no more.
+    [() => asHost({ id: viewer.participantId, role: 'guest' })],
+    ['a viewer brought on stage', viewer, true, true, true],
+    [() => asHost({ id: viewer.participantId, role: 'viewer' })],
+    ['a viewer sent off the stage', viewer, true, false, false],
+  ];
+  let taken = 0;
+  for (const [name, who, audio, video, allowed] of cases) {
+    if (typeof name === 'function') {
+      await name();
+      continue;
+    }
+    const reply = await publish(who, audio, video);
+    if (allowed) assert.strictEqual(reply[0], 'ok', name);
+    else assert.deepStrictEqual(reply, ['error', 'Not allowed'], name);
+    taken += allowed;
+  }
+  // A refused publish makes no media session, nor a stream of the room.
+  const { sessions } = await controlCall(service.controlBase, 'GET', '/conference/media');
+  assert.strictEqual(sessions.length, taken);
+  const rooms = await controlCall(service.controlBase, 'GET', '/conference/rooms');
+  assert.strictEqual(rooms.find((r) => r.id === 'r-rights').streams.length, taken);
+  for (const who of [host, viewer, guest]) who.link.ws.close();
 });
 
 test('a link that is not logged in gets no media session', async (t) => {

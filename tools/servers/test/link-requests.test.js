@@ -17,8 +17,8 @@ function meetingOf() {
   const setLink = (v) => s.call('app', 'patch', '/v2/api/conferences/:id',
     { params: { id }, body: { extend_json: { if_link: v } }, user: alice });
   const apply = (uid = 'ubob') => s.call('control', 'post', '/meeting/link/apply', { body: { conference_id: id, uid } });
-  const answer = (cmd, uid = 'ubob', by = alice) => s.call('app', 'post', '/v2/api/conferences/:id/commands',
-    { params: { id }, user: by, body: { cmd, data: { uid, user_id: '100002', account_type: 'org', user_name: 'Bob', extend: { bid: 1 } } } });
+  const answer = (cmd, uid = 'ubob', by = alice, bid = 1) => s.call('app', 'post', '/v2/api/conferences/:id/commands',
+    { params: { id }, user: by, body: { cmd, data: { uid, user_id: '100002', account_type: 'org', user_name: 'Bob', extend: { bid } } } });
   const requests = () => s.call('control', 'get', '/meeting/link/requests/:id', { params: { id } }).body;
   return { s, id, alice, bob, host, guest, setLink, apply, answer, requests };
 }
@@ -62,6 +62,20 @@ test('the host answers a waiting request once; a withdrawn or closed one cannot 
   assert.strictEqual(m.answer('reject', 'ucarol').status, 404);
   const conf = m.s.call('control', 'get', '/meeting/conferences/:id', { params: { id: m.id } }).body;
   assert.deepStrictEqual(conf.applications.map((a) => a.cmd), ['accept']);
+});
+
+test('an answer names the request it answers: one to a withdrawn request leaves the newer one waiting', () => {
+  const m = meetingOf();
+  m.setLink(1);
+  const first = m.apply().body.bid;
+  m.s.call('control', 'post', '/meeting/link/withdraw', { body: { conference_id: m.id, uid: 'ubob' } });
+  const second = m.apply().body.bid;
+  assert.notStrictEqual(second, first);
+  // The host's row of the first request, answered late (its countdown's reject, say).
+  assert.strictEqual(m.answer('reject', 'ubob', m.alice, first).status, 404);
+  assert.strictEqual(m.requests().find((r) => r.bid === second).state, 'waiting');
+  assert.strictEqual(m.answer('accept', 'ubob', m.alice, second).status, 200);
+  assert.strictEqual(m.requests().find((r) => r.bid === second).state, 'accepted');
 });
 
 test('the room hears the link\'s status when it changes: 1 open, 0 closed', () => {
