@@ -704,6 +704,8 @@ function register(ctx) {
     if (!found) return;
     const { room, p } = found;
     for (const { id, media, info } of streams) {
+      // As a publish of its own: a kind his rights leave out (taken off stage since) joins nothing.
+      if (publishRefused(session, { media })) continue;
       const description = withDevices(streamDescription(id, p.id, { media }), info);
       room.streams.set(id, { owner: p.id, description });
       broadcastAround(room, p, 'stream', { id, status: 'add', data: description }, p.id);

@@ -39,7 +39,7 @@ async function service() {
 
 // A participant logged into the room whose socket keeps what it is sent; `next` waits for the
 // first event from now on that matches (given up when the test ends).
-function participant(t, ctx, uid, participantId) {
+function participant(t, ctx, uid, participantId, role) {
   const sent = [];
   let waiters = [];
   const socket = { connected: true, disconnect() {}, emit: (event, data) => {
@@ -47,7 +47,7 @@ function participant(t, ctx, uid, participantId) {
     waiters = waiters.filter((w) => !(w.match(event, data) && (w.resolve(data), true)));
   } };
   const session = { socket, participantId, roomId: 'r1', uid };
-  ctx.conferenceRoom.login(session, { roomId: 'r1', uid }, { participant: { nickname: uid } });
+  ctx.conferenceRoom.login(session, { roomId: 'r1', uid, role }, { participant: { nickname: uid } });
   const next = (match) => new Promise((resolve, reject) => {
     waiters.push({ match, resolve });
     t.signal.addEventListener('abort', () => reject(new Error('the test ended before the event came')));
@@ -133,6 +133,32 @@ test('a single-connection publication: streams it adds join the room, streams it
     const ends = alice.sent.filter(([e, d]) => e === 'progress' && d.extensionInfo && d.extensionInfo.sessionType === 'track-removed');
     assert.deepStrictEqual(ends.map(([, d]) => d.extensionInfo.trackId), ['screen-track', 'cam-track', 'screen-track']);
     assert.deepStrictEqual(svc.roomStreams(), []);
+  } finally {
+    svc.reset();
+    process.emit('exit');
+  }
+});
+
+test('a stream added to a single connection joins the room only within its owner\'s rights', { timeout: 20000 }, async (t) => {
+  const svc = await service();
+  const { ctx } = svc;
+  try {
+    participant(t, ctx, 'ualice', 'p-a');
+    const bob = participant(t, ctx, 'ubob', 'p-b');
+    // Carol's publication was answered while she could publish; she may not now.
+    const carol = participant(t, ctx, 'ucarol', 'p-c', 'viewer');
+    request(ctx, carol, 'publish', { media: { audio: { source: 'mic' } } }, ['ok', { id: 'pub3' }]);
+    const cam = { stream_id: 'cam', audio_mid: 0, video_mid: 1, audio_num: 1, video_num: 1, audio_source: 'mic', video_source: 'camera' };
+    const answered = carol.next((e, d) => answer(d));
+    offer(ctx, carol, 'pub3', offers.publish, 'new', [cam]);
+    await answered;
+    const screen = { stream_id: 'screen', audio_mid: -1, video_mid: 2, audio_num: 0, video_num: 1, audio_source: 'mic',
+      video_source: 'screen-cast' };
+    const added = carol.next(notice('track-added', 'screen-track'));
+    offer(ctx, carol, 'pub3', withThird(offers.publish, 'sendonly', 9), 'add', [screen]);
+    await added;
+    assert.ok(!bob.sent.some(([e, d]) => streamEvent('add', 'pub3-screen')(e, d)), 'her screen is announced to no one');
+    assert.ok(!svc.roomStreams().includes('pub3-screen'));
   } finally {
     svc.reset();
     process.emit('exit');
