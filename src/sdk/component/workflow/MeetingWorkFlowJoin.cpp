@@ -368,7 +368,9 @@ bool MeetingWorkFlowMgr::getRtcChannelToken(std::string meetingId, std::string a
     return m_serverApi->joinConference(meetingId, option, ticket, info, result);
 }
 
-QString MeetingWorkFlowMgr::parseZRTCToken(const QString& joinAnswer)
+QString MeetingWorkFlowMgr::parseZRTCToken(const QString& joinAnswer) { return parseJoinAnswer(joinAnswer, 0); }
+
+QString MeetingWorkFlowMgr::parseJoinAnswer(const QString& joinAnswer, uint64_t generation)
 {
     if (joinAnswer.isEmpty())
         return {};
@@ -391,6 +393,9 @@ QString MeetingWorkFlowMgr::parseZRTCToken(const QString& joinAnswer)
         MeetingServerApiHelper::parseConferenceInfo(response, parsed);
         pauseAt(g_joinAnswerPause);
         std::lock_guard lock(m_recordMutex);
+        // Left or overtaken meanwhile: its conference is not the one in the record now.
+        if (generation && joinDropped(generation))
+            return {};
         parsed.takeInvitationFrom(m_meeting);
         m_meeting.setData(parsed.data());
     }
@@ -402,7 +407,11 @@ void MeetingWorkFlowMgr::threadJoinMeeting(uint64_t generation, QString meetingI
                                            QString attendeeKey, QString joinAnswer)
 {
     HttpResult result;
-    std::string token = parseZRTCToken(joinAnswer).toStdString();
+    std::string token = parseJoinAnswer(joinAnswer, generation).toStdString();
+    if (joinDropped(generation)) {
+        DbgPrint("[%s]:join dropped before the token request.", "threadJoinMeeting");
+        return;
+    }
     if (token.empty()) {
         // The join request works on copies; the records take the answer under the lock.
         Ticket ticket;
