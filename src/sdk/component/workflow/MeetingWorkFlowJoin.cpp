@@ -549,10 +549,11 @@ void MeetingWorkFlowMgr::onJoined(const zuv::rtc::ChannelInfo& channel)
             MeetingInfo& fetched = *copy;
             HttpResult result;
             if (m_serverApi->getConference(conferenceId, fetched, result)) {
-                onRecordThread([this, name = fetched.name] {
+                onRecordThread([this, name = fetched.name, id = fetched.conference_id] {
                     std::lock_guard lock(m_recordMutex);
-                    // Only the conference fields: the channel fields written meanwhile stay.
-                    if (m_meeting.name.empty())
+                    // Only the conference fields: the channel fields written meanwhile stay; another
+                    // meeting's name, landing after a leave, is not this one's.
+                    if (m_meeting.name.empty() && m_meeting.conference_id == id)
                         m_meeting.name = name;
                 });
             }
