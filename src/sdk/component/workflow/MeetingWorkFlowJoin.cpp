@@ -368,9 +368,7 @@ bool MeetingWorkFlowMgr::getRtcChannelToken(std::string meetingId, std::string a
     return m_serverApi->joinConference(meetingId, option, ticket, info, result);
 }
 
-QString MeetingWorkFlowMgr::parseZRTCToken(const QString& joinAnswer) { return parseJoinAnswer(joinAnswer, 0); }
-
-QString MeetingWorkFlowMgr::parseJoinAnswer(const QString& joinAnswer, uint64_t generation)
+QString MeetingWorkFlowMgr::parseZRTCToken(const QString& joinAnswer, uint64_t generation)
 {
     if (joinAnswer.isEmpty())
         return {};
@@ -407,7 +405,7 @@ void MeetingWorkFlowMgr::threadJoinMeeting(uint64_t generation, QString meetingI
                                            QString attendeeKey, QString joinAnswer)
 {
     HttpResult result;
-    std::string token = parseJoinAnswer(joinAnswer, generation).toStdString();
+    std::string token = parseZRTCToken(joinAnswer, generation).toStdString();
     if (joinDropped(generation)) {
         DbgPrint("[%s]:join dropped before the token request.", "threadJoinMeeting");
         return;

@@ -176,9 +176,8 @@ public:
     bool joinDropped(uint64_t generation) const;
     bool getRtcChannelToken(std::string meetingId, std::string attendeeKey, bool useV4, ZUVSDK::Ticket& ticket,
                             ZUVSDK::MeetingInfo& info, ZUVSDK::HttpResult& result);
-    QString parseZRTCToken(const QString& joinAnswer);
-    // parseZRTCToken for the join of this generation: a dropped join's answer leaves the record alone.
-    QString parseJoinAnswer(const QString& joinAnswer, uint64_t generation);
+    // Given the generation of the join it belongs to, a dropped join's answer leaves the record alone.
+    QString parseZRTCToken(const QString& joinAnswer, uint64_t generation = 0);
     static ZUVSDK::MeetingFailCode convert2MeetingFailCode(std::string code);
     void loadItemConfigFile();
     void initRTCDeviceSetting();
