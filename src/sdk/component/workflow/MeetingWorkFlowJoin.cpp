@@ -368,7 +368,7 @@ bool MeetingWorkFlowMgr::getRtcChannelToken(std::string meetingId, std::string a
     return m_serverApi->joinConference(meetingId, option, ticket, info, result);
 }
 
-QString MeetingWorkFlowMgr::parseZRTCToken(const QString& joinAnswer)
+QString MeetingWorkFlowMgr::parseZRTCToken(const QString& joinAnswer, uint64_t generation)
 {
     if (joinAnswer.isEmpty())
         return {};
@@ -391,6 +391,9 @@ QString MeetingWorkFlowMgr::parseZRTCToken(const QString& joinAnswer)
         MeetingServerApiHelper::parseConferenceInfo(response, parsed);
         pauseAt(g_joinAnswerPause);
         std::lock_guard lock(m_recordMutex);
+        // Left or overtaken meanwhile: its conference is not the one in the record now.
+        if (generation && joinDropped(generation))
+            return {};
         parsed.takeInvitationFrom(m_meeting);
         m_meeting.setData(parsed.data());
     }
@@ -402,7 +405,11 @@ void MeetingWorkFlowMgr::threadJoinMeeting(uint64_t generation, QString meetingI
                                            QString attendeeKey, QString joinAnswer)
 {
     HttpResult result;
-    std::string token = parseZRTCToken(joinAnswer).toStdString();
+    std::string token = parseZRTCToken(joinAnswer, generation).toStdString();
+    if (joinDropped(generation)) {
+        DbgPrint("[%s]:join dropped before the token request.", "threadJoinMeeting");
+        return;
+    }
     if (token.empty()) {
         // The join request works on copies; the records take the answer under the lock.
         Ticket ticket;
@@ -540,10 +547,11 @@ void MeetingWorkFlowMgr::onJoined(const zuv::rtc::ChannelInfo& channel)
             MeetingInfo& fetched = *copy;
             HttpResult result;
             if (m_serverApi->getConference(conferenceId, fetched, result)) {
-                onRecordThread([this, name = fetched.name] {
+                onRecordThread([this, name = fetched.name, id = fetched.conference_id] {
                     std::lock_guard lock(m_recordMutex);
-                    // Only the conference fields: the channel fields written meanwhile stay.
-                    if (m_meeting.name.empty())
+                    // Only the conference fields: the channel fields written meanwhile stay; another
+                    // meeting's name, landing after a leave, is not this one's.
+                    if (m_meeting.name.empty() && m_meeting.conference_id == id)
                         m_meeting.name = name;
                 });
             }

@@ -417,6 +417,8 @@ bool MeetingWorkFlowMgr::updateMeetingLinkStatus(MeetingInfo&)
     }
     onRecordThread([this, data = fetched.data(), roomMode] {
         std::lock_guard lock(m_recordMutex);
+        if (m_meeting.conference_id != data.conference_id)
+            return;  // another meeting's, landing after a leave
         // Only the conference's fields: the channel's, written while the request ran, stay.
         m_meeting.takeConferenceFrom(data);
         if (roomMode == "class")

@@ -176,7 +176,8 @@ public:
     bool joinDropped(uint64_t generation) const;
     bool getRtcChannelToken(std::string meetingId, std::string attendeeKey, bool useV4, ZUVSDK::Ticket& ticket,
                             ZUVSDK::MeetingInfo& info, ZUVSDK::HttpResult& result);
-    QString parseZRTCToken(const QString& joinAnswer);
+    // Given the generation of the join it belongs to, a dropped join's answer leaves the record alone.
+    QString parseZRTCToken(const QString& joinAnswer, uint64_t generation = 0);
     static ZUVSDK::MeetingFailCode convert2MeetingFailCode(std::string code);
     void loadItemConfigFile();
     void initRTCDeviceSetting();

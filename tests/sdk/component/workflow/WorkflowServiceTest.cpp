@@ -292,6 +292,35 @@ TEST_F(WorkflowServiceTest, WorkersFetchesChangeTheRecordOnlyOnTheManagersThread
     EXPECT_FALSE(data.invite_html.empty());
 }
 
+// The conference fetched for the name and for the link status lands after the user left and began the
+// next meeting: the next meeting's record keeps what it has, and no other meeting's name shows.
+TEST_F(WorkflowServiceTest, AConferenceFetchedBeforeALeaveStaysOutOfTheNextMeeting)
+{
+    const QJsonObject conference = object(svc.controlPost("/meeting/conferences", R"({"name":"Left behind"})"));
+    const std::string id = conference.value("conference_id").toString().toStdString();
+    ASSERT_FALSE(id.empty());
+    wf->withRecords([&](MeetingInfo& m, TenantInfo&, ZUVUser&) {
+        m.conference_id = wide(id);
+        m.name.clear();
+    });
+    std::thread channel([&] { wf->onJoined(zuv::rtc::ChannelInfo{}); });
+    channel.join();
+    std::thread refetch([&] {
+        MeetingInfo unused;
+        EXPECT_TRUE(wf->updateMeetingLinkStatus(unused));
+    });
+    refetch.join();
+    wf->waitForWorkers();  // both answers are queued for the manager's thread
+    wf->uninit();
+    wf->withRecords([](MeetingInfo& m, TenantInfo&, ZUVUser&) { m.conference_id = L"next-meeting"; });
+    std::atomic<bool> drained{false};
+    QMetaObject::invokeMethod(wf, [&] { drained = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(runEventsUntil([&] { return drained.load(); }));
+    const MeetingData data = wf->meetingData();
+    EXPECT_EQ(data.conference_id, L"next-meeting");
+    EXPECT_EQ(data.name, L"");
+}
+
 TEST_F(WorkflowServiceTest, UnknownConferenceReportsAJoinFailure)
 {
     std::promise<std::tuple<int, int, QString>> status;

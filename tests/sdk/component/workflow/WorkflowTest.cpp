@@ -418,10 +418,13 @@ TEST_F(WorkflowTest, AJoinCancelledBeforeTheChannelJoinsNoChannel)
         });
         tagMeetingJoinParam join;
         join.meetingId = L"7";
-        join.joinAnswer = LR"({"response":{"token":"answer-token"}})";
+        join.joinAnswer = LR"({"response":{"token":"answer-token","name":"Left"}})";
         ASSERT_EQ(wf->join(join), SDKERR_SUCCESS);
         wf->waitForWorkers();
         EXPECT_EQ(adapter->wasCalled("joinChannel"), !cancel);
+        // A left join's answer is not written into the meeting record the leave emptied.
+        EXPECT_EQ(wf->meetingData().name, cancel ? L"" : L"Left");
+        wf->uninit();
     }
     MeetingWorkFlowMgr::setJoinAnswerPauseForTests(nullptr);
     wf->setSettingService(nullptr);
@@ -448,19 +451,22 @@ TEST_F(WorkflowTest, OnlyTheNewestJoinJoinsAChannel)
         });
         tagMeetingJoinParam join;
         join.meetingId = L"7";
-        join.joinAnswer = LR"({"response":{"token":"first-token"}})";
+        join.joinAnswer = LR"({"response":{"token":"first-token","conference_id":"7","name":"First"}})";
         ASSERT_EQ(wf->join(join), SDKERR_SUCCESS);
         paused.get_future().wait();
         if (cancel)
             wf->cancelJoin();
         join.meetingId = L"8";
-        join.joinAnswer = LR"({"response":{"token":"second-token"}})";
+        join.joinAnswer = LR"({"response":{"token":"second-token","conference_id":"8","name":"Second"}})";
         EXPECT_EQ(wf->join(join), SDKERR_SUCCESS);
         EXPECT_TRUE(adapter->waitForCall("joinChannel"));
         release.set_value();
         wf->waitForWorkers();
         EXPECT_EQ(adapter->callsNamed("joinChannel").size(), 1u);
         EXPECT_EQ(adapter->lastJoinToken(), "second-token");
+        // The earlier join's answer, come late, leaves the new meeting's record as the new answer wrote it.
+        EXPECT_EQ(wf->meetingData().conference_id, L"8");
+        EXPECT_EQ(wf->meetingData().name, L"Second");
     }
     MeetingWorkFlowMgr::setJoinAnswerPauseForTests(nullptr);
     wf->setSettingService(nullptr);
