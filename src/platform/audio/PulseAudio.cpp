@@ -92,8 +92,18 @@ struct PulseAudio::Impl {
             setError("unsupported sample format");
             return false;
         }
+        // The device's own channel order, so that channel n is the device's channel n. The server
+        // has a default order for few channels only: a 7.1 or a multi-input device has none.
+        pa_channel_map map;
+        const auto own = deviceChannelMap(forRecord, device);
+        if (own && own->channels == spec.channels) {
+            map = *own;
+        } else if (!pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT)) {
+            setError("no channel map");
+            return false;
+        }
         s.stream = pa_stream_new(context, forRecord ? "ZUVMeeting microphone" : "ZUVMeeting playout", &spec,
-                                 nullptr);
+                                 &map);
         if (!s.stream) {
             setError("pa_stream_new failed");
             return false;
@@ -241,6 +251,15 @@ struct PulseAudio::Impl {
         };
         if (!finish(pa_context_get_source_info_by_name(context, name.c_str(), cb, &q))) return std::nullopt;
         return q.info;
+    }
+
+    // Lock held. An empty name is the server's default device.
+    std::optional<pa_channel_map> deviceChannelMap(bool source, const std::string& name)
+    {
+        const std::string device = name.empty() ? (source ? serverDefaults().source : serverDefaults().sink) : name;
+        const auto state = source ? sourceState(device) : sinkState(device);
+        if (!state || !pa_channel_map_valid(&state->map)) return std::nullopt;
+        return state->map;
     }
 
     template <typename Info>

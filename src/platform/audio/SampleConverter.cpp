@@ -1,5 +1,7 @@
 #include "SampleConverter.h"
 
+#include <vector>
+
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libswresample/swresample.h>
@@ -54,6 +56,16 @@ bool SampleConverter::configure(int inRate, int inChannels, Format inFormat, int
         } else if (inChannels == 2 && outChannels == 1) {
             const double m[2] = {0.5, 0.5};
             rc = swr_set_matrix(swr, m, 2);
+        } else if (inChannels != outChannels && (inLayout.order == AV_CHANNEL_ORDER_UNSPEC ||
+                                                 outLayout.order == AV_CHANNEL_ORDER_UNSPEC)) {
+            // A count with no known layout (a multi-input interface, 9 or more channels) cannot
+            // be mixed by position: channel n goes to channel n, and mono fills the first two.
+            std::vector<double> m(static_cast<std::size_t>(inChannels * outChannels), 0.0);
+            for (int o = 0; o < outChannels; ++o) {
+                const int from = inChannels == 1 ? (o < 2 ? 0 : -1) : (o < inChannels ? o : -1);
+                if (from >= 0) m[static_cast<std::size_t>(o * inChannels + from)] = 1.0;
+            }
+            rc = swr_set_matrix(swr, m.data(), inChannels);
         }
         if (rc >= 0) rc = swr_init(swr);
     }

@@ -353,6 +353,44 @@ TEST_F(AudioDevicePulseTest, StereoSourceAt44100IsResampled)
     d.StopRecording();
 }
 
+// An interface with many inputs or outputs (9 channels or more have no known speaker layout) is
+// still a microphone and a speaker: channel by channel, not refused.
+TEST_F(AudioDevicePulseTest, DevicesWithManyChannelsAreTakenChannelByChannel)
+{
+    const struct {
+        int channels;
+        bool stereo;
+    } sources[] = {{32, false}, {32, true}};  // the pipe source takes whole frames of its 4096-byte reads
+    for (const auto& row : sources) {
+        SCOPED_TRACE(std::to_string(row.channels) + " channels");
+        const std::string name = std::string("s13_multi") + (row.stereo ? "_stereo" : "_mono");
+        ToneSource multi(name, s_pulse->dir(), 48000, row.channels);
+        auto& d = device();
+        ASSERT_EQ(d.SetStereoRecording(row.stereo), 0);
+        const int before = m_transport.loud;
+        startRecording(d, name);
+        ASSERT_TRUE(waitFor([&] { return m_transport.loud > before + 30; }));
+        EXPECT_EQ(m_transport.channels, row.stereo ? 2u : 1u);
+        EXPECT_NEAR(m_transport.lastLevel, 8000 * 2 / M_PI, 800);
+        EXPECT_EQ(d.StopRecording(), 0);
+    }
+
+    for (const int channels : {8, 10}) {  // a 7.1 output, a multi-output interface
+        SCOPED_TRACE(std::to_string(channels) + " output channels");
+        const std::string name = "s13_multiout" + std::to_string(channels);
+        m_extra.push_back(PrivatePulse::load("module-null-sink sink_name=" + name +
+                                             " rate=48000 channels=" + std::to_string(channels)));
+        auto& d = device();
+        ASSERT_TRUE(waitFor([&] { return indexOfGuid(d, false, name) >= 1; }));
+        const int before = m_transport.played;
+        startPlayout(d, name);
+        ASSERT_TRUE(waitFor([&] { return m_transport.played > before + 20; }));
+        EXPECT_EQ(m_transport.playChannels, 2u);
+        EXPECT_GT(monitorLevel(name, 400), 300);
+        EXPECT_EQ(d.StopPlayout(), 0);
+    }
+}
+
 // A source so slow that 10 ms of it hold no frame would leave the capture worker spinning at
 // real-time priority without ever seeing its stop: such a source is refused at initialisation.
 TEST_F(AudioDevicePulseTest, AMicrophoneWhoseTenMillisecondsHoldNoFrameIsRefused)
