@@ -153,7 +153,8 @@ void VideoContainer::subscribe(const UserVideoPtr& record)
     // window moves with its window.
     m_bCanDrag = !m_bLayered && TileFacts::current().roomMode() == 2 && TileFacts::current().isMeHost();
     record->attachView(viewId());
-    if (isVisible()) record->setVisible(viewId(), true);
+    // Attached means seen; a tile under a hidden gallery is not, and only its show event says when it is.
+    record->setVisible(viewId(), isVisible());
     const QString name = record->m_bInvited
                              ? record->m_name
                              : ConferenceManager::getInstance()->getUserNameFromList(m_uid.toStdWString());
