@@ -463,8 +463,9 @@ void VideoContainer::onVideoStatus(bool videoOff)
     const bool spotlighted = !m_uid.isEmpty() && data->spotlightUserId == m_uid && data->spotlightStreamId == m_streamId;
     const VideoElementFactory& f = VideoElementFactory::current();
     const bool self = f.isSelf && f.isSelf(m_uid);
-    // Seen now or in the spotlight: the stream need not wait for the registry's delay.
-    if (!self && (m_bViewVisible || spotlighted) && !videoOff && !m_streamId.isEmpty() && m_record)
+    // Seen now or in the spotlight: the stream need not wait for the registry's delay. A tile set
+    // visible under a hidden gallery is not seen.
+    if (!self && ((m_bViewVisible && isVisible()) || spotlighted) && !videoOff && !m_streamId.isEmpty() && m_record)
         m_record->subscribeNow();
     if (!videoOff) m_streamTypeTimer->start();
 }

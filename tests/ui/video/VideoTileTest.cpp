@@ -170,6 +170,9 @@ TEST_F(TileTest, ATileGivenAVideoWhileUnseenAsksForItOnlyOnceItShows)
     tile->setParent(&dock);
     tile->subscribe(registry.getByDeviceId("a", "cam"));
     tile->setPos(QRect(0, 0, 320, 180));
+    tile->setViewVisible(true);  // as the gallery's re-layout says of every tile it places
+    tile->onUserVideoStatusChange("a", "cam", false);  // the camera's "on" asks nothing either
+    EXPECT_TRUE(fake->calls.isEmpty());
     fake->elapse();
     EXPECT_EQ(fake->calls, (QStringList{"unsub a/cam"}));
     dock.show();
