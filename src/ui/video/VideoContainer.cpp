@@ -153,7 +153,8 @@ void VideoContainer::subscribe(const UserVideoPtr& record)
     // window moves with its window.
     m_bCanDrag = !m_bLayered && TileFacts::current().roomMode() == 2 && TileFacts::current().isMeHost();
     record->attachView(viewId());
-    if (isVisible()) record->setVisible(viewId(), true);
+    // Attached means seen; a tile under a hidden gallery is not, and only its show event says when it is.
+    record->setVisible(viewId(), isVisible());
     const QString name = record->m_bInvited
                              ? record->m_name
                              : ConferenceManager::getInstance()->getUserNameFromList(m_uid.toStdWString());
@@ -462,8 +463,9 @@ void VideoContainer::onVideoStatus(bool videoOff)
     const bool spotlighted = !m_uid.isEmpty() && data->spotlightUserId == m_uid && data->spotlightStreamId == m_streamId;
     const VideoElementFactory& f = VideoElementFactory::current();
     const bool self = f.isSelf && f.isSelf(m_uid);
-    // Seen now or in the spotlight: the stream need not wait for the registry's delay.
-    if (!self && (m_bViewVisible || spotlighted) && !videoOff && !m_streamId.isEmpty() && m_record)
+    // Seen now or in the spotlight: the stream need not wait for the registry's delay. A tile set
+    // visible under a hidden gallery is not seen.
+    if (!self && ((m_bViewVisible && isVisible()) || spotlighted) && !videoOff && !m_streamId.isEmpty() && m_record)
         m_record->subscribeNow();
     if (!videoOff) m_streamTypeTimer->start();
 }

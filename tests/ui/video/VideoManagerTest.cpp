@@ -242,6 +242,32 @@ TEST_F(VideoManagerTest, TheRejoinedMeetingsOwnPreviewTakesTheActiveViewAgain)
     EXPECT_EQ(meeting.notices, QStringList{"me/0"});
 }
 
+// A meeting joined again with the gallery hidden (the choice stays) has its videos off, as the left
+// one had: the tiles made in the hidden dock ask for no stream until the gallery shows.
+TEST_F(VideoManagerTest, TheRejoinedMeetingKeepsAHiddenGallerysVideosOff)
+{
+    Singleton<AppData>::instance()->currentVideoLayout = VideoLayoutListTop;
+    addCamera("alice", "cam-a");
+    manager->onReLayoutUserVideo();
+    QToolButton* gallery = manager->showGalleryButton();
+    gallery->click();  // hides it
+    ASSERT_TRUE(d.m_pVideoDockArea->isHidden());
+    manager->reInit();
+    videoBackend->calls.clear();
+    addCamera("alice", "cam-a");
+    manager->onReLayoutUserVideo();
+    ASSERT_EQ(manager->videoContainers().size(), 1);
+    videoBackend->elapse();
+    EXPECT_FALSE(videoBackend->calls.contains("sub alice/cam-a")) << videoBackend->calls.join(", ").toStdString();
+    EXPECT_TRUE(registry()->getByDeviceId("alice", "cam-a")->isNeedMuteVideo());
+    gallery->click();
+    ASSERT_TRUE(d.m_pVideoDockArea->isVisible());
+    videoBackend->calls.clear();
+    videoBackend->elapse();
+    EXPECT_FALSE(registry()->getByDeviceId("alice", "cam-a")->isNeedMuteVideo());
+    EXPECT_TRUE(videoBackend->calls.contains("sub alice/cam-a"));
+}
+
 TEST_F(VideoManagerTest, ARemoteShareFillsTheActiveViewUnderTheStrip)
 {
     addCamera("alice", "cam-a");

@@ -160,6 +160,26 @@ TEST_F(TileTest, AHiddenTileLetsGoOfItsStreamUntilItShowsAgain)
     EXPECT_EQ(fake->calls, (QStringList{"sub a/cam", "unsub a/cam", "sub a/cam"}));
 }
 
+// A tile given a video while it cannot be seen (the gallery hidden: the dock, or the whole
+// gallery of a meeting joined again with it hidden) does not ask for the stream until it shows.
+TEST_F(TileTest, ATileGivenAVideoWhileUnseenAsksForItOnlyOnceItShows)
+{
+    QWidget dock(&host);
+    dock.hide();
+    VideoContainer* tile = pool.getNormalContainer();
+    tile->setParent(&dock);
+    tile->subscribe(registry.getByDeviceId("a", "cam"));
+    tile->setPos(QRect(0, 0, 320, 180));
+    tile->setViewVisible(true);  // as the gallery's re-layout says of every tile it places
+    tile->onUserVideoStatusChange("a", "cam", false);  // the camera's "on" asks nothing either
+    EXPECT_TRUE(fake->calls.isEmpty());
+    fake->elapse();
+    EXPECT_EQ(fake->calls, (QStringList{"unsub a/cam"}));
+    dock.show();
+    fake->elapse();
+    EXPECT_EQ(fake->calls, (QStringList{"unsub a/cam", "sub a/cam"}));
+}
+
 // The render view is one handle: the registry's record and the element know the tile by it, and a
 // share tile's is its video pane's, the widget its element was made for.
 TEST_F(TileTest, TheRenderViewIsTheHandleTheRecordAndTheElementKnow)
