@@ -271,8 +271,13 @@ TEST_F(SharedService, HostActionsRecordingChatAndLive)
     EXPECT_TRUE(parse(command.toStdString()).contains("commands"));
     api.getResourcesList();
     // A live viewer asks to link in (the link is open now); the host's answer takes his request.
-    svc.controlPost("/meeting/link/apply", R"({"conference_id":")" + id + R"(","uid":"ubob"})");
-    EXPECT_TRUE(api.replyApplyJoin(id, true, "ubob", "100002", "org", "Bob", 9007199254740993ull));
+    // The answer names the request by the id the hosts were told with it.
+    const auto bid = static_cast<std::uint64_t>(
+        parse(svc.controlPost("/meeting/link/apply", R"({"conference_id":")" + id + R"(","uid":"ubob"})"))
+            .value("bid")
+            .toInteger());
+    EXPECT_FALSE(api.replyApplyJoin(id, true, "ubob", "100002", "org", "Bob", bid + 1)) << "another request's answer";
+    EXPECT_TRUE(api.replyApplyJoin(id, true, "ubob", "100002", "org", "Bob", bid));
     EXPECT_FALSE(api.replyApplyJoin(id, false, "ubob", "100002", "org", "Bob", 1)) << "answered twice";
     EXPECT_TRUE(api.kickoutParticipant(QString::fromStdString(id), 1, "ubob", result));
     const QJsonObject after = parse(svc.controlGet("/meeting/conferences/" + id));
