@@ -83,6 +83,9 @@ void SceneManager::registerClient(int businessId, const std::string& clientUuid)
     std::lock_guard lock(m_mutex);
     auto it = clientBeans.find(businessId);
     if (it == clientBeans.end()) return;
+    // The board's own id is no other participant: listed, every broadcast would be addressed to
+    // it, and each peer drops what is addressed to the sender's board.
+    if (it->second->view && clientUuid == it->second->view->getUuid()) return;
     auto& clients = it->second->clients;
     if (std::find(clients.begin(), clients.end(), clientUuid) == clients.end()) clients.push_back(clientUuid);
 }

@@ -177,9 +177,19 @@ TEST(SceneManagerRoutes, BroadcastAndRelay)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].clientUuid, "");  // nobody registered: one call for everyone
 
+    // A unit addressed to this board (its own id, as the host hands it on) lists no participant.
+    EXPECT_TRUE(deliver("uuid-A", unit(1, 1027, "ctx-B")));
+    drain();
+    EXPECT_FALSE(manager->isRegisterClient(1, "uuid-A"));
+    boards.channel->clear();
+    manager->sendExclude(1, "", bytes.data(), static_cast<int>(bytes.size()), EventType(1027));
+    ASSERT_EQ(boards.channel->sent().size(), 1u);
+    EXPECT_EQ(boards.channel->sent()[0].clientUuid, "");  // still for everyone
+
     for (const char* c : {"A", "B", "C"}) manager->registerClient(1, c);
     manager->registerClient(1, "B");
     manager->registerClient(1, "");
+    manager->registerClient(1, "uuid-A");
     EXPECT_EQ(manager->getClients(1), (std::vector<std::string>{"A", "B", "C"}));
 
     struct Case {
