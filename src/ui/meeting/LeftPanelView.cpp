@@ -264,6 +264,7 @@ void LeftPanelView::reInit()
 {
     if (m_video) m_video->reInit();
     if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->clearToolWidgets();
+    if (m_toolbar) m_toolbar->onRejoin();
     Singleton<UserVideoManager>::instance()->uninit();
     if (m_video) m_video->resetGalleryVideoLayout();
 }

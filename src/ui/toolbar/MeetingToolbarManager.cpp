@@ -522,6 +522,15 @@ void MeetingToolbarManager::onMeetingReconnected()
     checkIfNeedSyncHistory();
 }
 
+void MeetingToolbarManager::onRejoin()
+{
+    // The rejoin closed every tool window; only the stored list brings the host's back.
+    m_bHistorySyncChecked = false;
+    for (const QPointer<AuthorLabel>& label : std::as_const(m_authorLabels))
+        if (label) label->hide();
+    m_authorLabels.clear();
+}
+
 void MeetingToolbarManager::checkIfNeedSyncHistory()
 {
     m_bHistorySyncChecked = true;

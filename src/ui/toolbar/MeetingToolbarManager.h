@@ -50,6 +50,9 @@ public:
     void onMeetingStarted();
     void onMeetingModeChanged(int mode);
     void onMeetingReconnected();
+    // The meeting is joined again: its tools are fetched again at its start, and the labels of the
+    // session left go.
+    void onRejoin();
     void onUserRoleChanged(const QString& userId);
     void onShareStatusChanged(int status);
     void onUserJoinNotification(const QString& userId);

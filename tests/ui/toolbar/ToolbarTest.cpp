@@ -408,6 +408,22 @@ TEST_F(ToolbarTest, HistorySyncIsHandedToTheSyncManagersOwnWorker)
     EXPECT_EQ(sync->later, 1);
 }
 
+// A rejoin closes every tool window: the rejoined meeting's start fetches the stored list again,
+// in a meeting as in a class (where the board's making asks too).
+TEST_F(ToolbarTest, ARejoinedMeetingsStartFetchesTheToolsAgain)
+{
+    auto sync = std::make_shared<LaterSync>();
+    data.m_pSyncData = sync;
+    road->mode = 1;
+    manager->onMeetingStarted();
+    EXPECT_EQ(sync->later, 1);
+    manager->onMeetingStarted();
+    EXPECT_EQ(sync->later, 1) << "asked once per meeting";
+    manager->onRejoin();
+    manager->onMeetingStarted();
+    EXPECT_EQ(sync->later, 2);
+}
+
 }  // namespace
 
 namespace {
