@@ -115,6 +115,8 @@ void AdmissionService::addApplier(QSharedPointer<ApplyUserInfo> p)
         if (QSharedPointer<ApplyUserInfo> held = p_getUserInfoByMeetingUid(p->uid)) {
             m_source.log(3, QStringLiteral("[%1]: already in:%2.").arg(name, p->uid));
             reapplied = !held->joined.load();
+            // The answer names the request it answers: the newer one, the earlier being gone.
+            if (reapplied) held->bid = p->bid;
         } else {
             m_source.log(3, QStringLiteral("[%1]: add:%2.").arg(name, p->uid));
             p->countdown = 60;

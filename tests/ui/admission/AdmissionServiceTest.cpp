@@ -106,9 +106,13 @@ TEST_F(Fixture, LimitAndParticipantsRefuseSilently)
 TEST_F(Fixture, RepeatedRequestKeepsTheFirstRecord)
 {
     auto first = applicant("a");
+    first->bid = 1;
     service.addApplier(first);
-    service.addApplier(applicant("a"));
+    auto again = applicant("a");
+    again->bid = 2;
+    service.addApplier(again);
     EXPECT_EQ(reapplied.count(), 1);
+    EXPECT_EQ(first->bid, 2u) << "the host's answer names the newer request";
     EXPECT_EQ(badge.count(), 2);
     ASSERT_EQ(service.appliers().size(), 1);
     EXPECT_EQ(service.appliers().first(), first);
