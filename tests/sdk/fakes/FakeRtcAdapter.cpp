@@ -151,6 +151,7 @@ bool FakeRtcAdapter::waitForCall(const std::string& name, int count, int timeout
 void FakeRtcAdapter::clearCalls() { std::lock_guard l(m_mutex); m_calls.clear(); }
 ZUVSDK::IRtcSDKEventHandler* FakeRtcAdapter::handler() const { std::lock_guard l(m_mutex); return m_handler; }
 std::string FakeRtcAdapter::lastJoinToken() const { std::lock_guard l(m_mutex); return m_lastToken; }
+uint64_t FakeRtcAdapter::lastJoinId() const { std::lock_guard l(m_mutex); return m_lastJoinId; }
 std::string FakeRtcAdapter::lastJoinNickName() const { std::lock_guard l(m_mutex); return m_lastNickName; }
 
 void FakeRtcAdapter::record(std::string c)
@@ -185,8 +186,10 @@ int FakeRtcAdapter::joinChannel(const char* token, ZUVSDK::JoinParams& params)
         std::lock_guard l(m_mutex);
         m_lastToken = s(token);
         m_lastNickName = params.nickName;
+        m_lastJoinId = params.joinId;
         script = m_join;
     }
+    script.channel.joinId = params.joinId;
     record(call("joinChannel", {s(token), params.nickName}));
     if (script.succeed) {
         fire([script](ZUVSDK::IRtcSDKEventHandler& h) { h.onJoinChannelSuccess(script.channel, script.user, 0); });

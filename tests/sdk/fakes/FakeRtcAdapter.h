@@ -68,6 +68,7 @@ public:
     void clearCalls();
     ZUVSDK::IRtcSDKEventHandler* handler() const;
     std::string lastJoinToken() const;
+    uint64_t lastJoinId() const;
     std::string lastJoinNickName() const;
 
     // --- IZuvrtcEngineAdapter --------------------------------------------------------------------
@@ -222,6 +223,7 @@ private:
     ZUVSDK::IRtcSDKEventHandler* m_handler = nullptr;
     JoinScript m_join;
     std::string m_lastToken;
+    uint64_t m_lastJoinId = 0;
     std::string m_lastNickName;
     std::vector<FakeDevice> m_cameras, m_mics, m_speakers;
     std::map<std::string, std::map<std::string, std::string>> m_userInfo;

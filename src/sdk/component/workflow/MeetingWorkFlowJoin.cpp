@@ -265,6 +265,7 @@ ZUVSDK::SDKError MeetingWorkFlowMgr::start(tagMeetingStartParam& param)
         }
         JoinParams params;
         params.nickName = userId;
+        params.joinId = generation;
         const std::string token = utf8(channelToken.c_str());
         m_adapter->joinChannel(token.c_str(), params);
         return SDKERR_SUCCESS;
@@ -333,7 +334,7 @@ void MeetingWorkFlowMgr::cancelJoin()
 
 bool MeetingWorkFlowMgr::joinDropped(uint64_t generation) const
 {
-    return m_cancelledGeneration.load() >= generation || m_joinGeneration.load() != generation;
+    return m_cancelledGeneration.load() >= generation || joinOvertaken(generation);
 }
 
 void MeetingWorkFlowMgr::joinMeeting()
@@ -481,6 +482,7 @@ void MeetingWorkFlowMgr::threadJoinMeeting(uint64_t generation, QString meetingI
     DbgPrint("[%s]:start to join channel.nickname=%s.", "threadJoinMeeting", utf8(name.c_str()).c_str());
     JoinParams params;
     params.nickName = utf8(name.c_str());
+    params.joinId = generation;
     zuv::platform::timeMark("rtc-join");
     if (m_adapter)
         m_adapter->joinChannel(token.c_str(), params);

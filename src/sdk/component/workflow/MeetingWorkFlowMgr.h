@@ -186,6 +186,8 @@ public:
     ZUVSDK::SDKError leave(ZUVSDK::LeaveMeetingCmd cmd, const wchar_t* reason);
     // The user left before the channel was joined: the join worker stops short of the channel.
     void cancelJoin();
+    // A start or join has begun since the join of this generation (the joinId its channel success carries).
+    bool joinOvertaken(uint64_t generation) const { return m_joinGeneration.load() != generation; }
     bool isMeetingEnded() const { return m_meetingEnded.load(); }
 
     ZUVSDK::SDKError lockMeeting();

@@ -119,6 +119,15 @@ void CMeetingServiceImpl::onJoinChannelSuccess(const zuv::rtc::ChannelInfo& chan
         m_cancelledJoinLeaving = true;
         wf()->leave(LEAVE_MEETING, L"");
     };
+    // A join cancelled before a new start or join began: the new one cleared the cancel mark, and its
+    // own leave must not be spent on this channel. The engine or conference the new join replaces
+    // takes this channel with it.
+    const uint64_t joinId = channel.joinId;
+    auto overtaken = [joinId] { return joinId != 0 && wf()->joinOvertaken(joinId); };
+    if (overtaken()) {
+        DbgPrint("[%s]:an earlier join's channel, dropped.", "onJoinChannelSuccess");
+        return;
+    }
     if (m_joinCancelled.exchange(false))
         return leaveCancelledJoin();
     std::string extension = channel.extension;
@@ -129,18 +138,22 @@ void CMeetingServiceImpl::onJoinChannelSuccess(const zuv::rtc::ChannelInfo& chan
     wf()->onJoined(channel);
     // A leave meanwhile either came first and cancelled the join, or finds the meeting and leaves it.
     bool cancelled = false;
+    bool stale = false;
     {
         std::lock_guard<std::mutex> guard(m_joinLock);
-        cancelled = m_joinCancelled.exchange(false);
-        if (!cancelled) {
+        stale = overtaken();
+        cancelled = !stale && m_joinCancelled.exchange(false);
+        if (!stale && !cancelled) {
             DbgPrint("[%s] new status=%d, fail code=%d", "setMeetingStatus", MEETING_STATUS_INMEETING, 0);
             m_meetingStatus = MEETING_STATUS_INMEETING;
         }
     }
-    if (cancelled) {
+    if (stale || cancelled)
         clearMeetingData();
+    if (stale)
+        return;
+    if (cancelled)
         return leaveCancelledJoin();
-    }
     // A leave since then is under way: the listeners hear of the meeting only while it holds.
     if (m_meetingStatus == MEETING_STATUS_INMEETING)
         notifyStatus(MEETING_STATUS_INMEETING, channel.channelId, 0);

@@ -74,6 +74,7 @@ public:
     virtual SDKError join(ZUVSDK::tagMeetingJoinParam&) { return kOk; }
     virtual void leave(ZUVSDK::LeaveMeetingCmd, const wchar_t*) {}
     virtual void cancelJoin() {}
+    virtual bool joinOvertaken(uint64_t /*joinId*/) { return false; }
     virtual void loadItemConfigFile() {}
     virtual SDKError lockMeeting() { return kOk; }
     virtual SDKError unlockMeeting() { return kOk; }

@@ -279,6 +279,7 @@ TEST_F(AdapterTest, JoinSuccessCopiesTheRecordsOnTheCallbackQueue)
         queue = zuv::platform::SerialQueue::current() ? zuv::platform::SerialQueue::current()->name() : "";
     };
     ZUVSDK::JoinParams params;
+    params.joinId = 7;
     adapter->joinChannel("t", params);
 
     ZUVRTCChannelInfo channel;
@@ -298,6 +299,7 @@ TEST_F(AdapterTest, JoinSuccessCopiesTheRecordsOnTheCallbackQueue)
     EXPECT_EQ(seen.linkNum, 12);
     EXPECT_EQ(seen.iGroupId, -1);
     EXPECT_EQ(seen.discussionBoardId, 1);
+    EXPECT_EQ(seen.joinId, 7u);  // tells the join it answers from a later one
     EXPECT_EQ(std::strlen(seenUser.extension), 1535u);
     EXPECT_STREQ(seenUser.extraInfo, "");
 }

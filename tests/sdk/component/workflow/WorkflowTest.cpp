@@ -464,6 +464,7 @@ TEST_F(WorkflowTest, OnlyTheNewestJoinJoinsAChannel)
         wf->waitForWorkers();
         EXPECT_EQ(adapter->callsNamed("joinChannel").size(), 1u);
         EXPECT_EQ(adapter->lastJoinToken(), "second-token");
+        EXPECT_FALSE(wf->joinOvertaken(adapter->lastJoinId()));  // its success is told for the current join
         // The earlier join's answer, come late, leaves the new meeting's record as the new answer wrote it.
         EXPECT_EQ(wf->meetingData().conference_id, L"8");
         EXPECT_EQ(wf->meetingData().name, L"Second");
@@ -519,6 +520,8 @@ TEST_F(WorkflowTest, StartWithAReadyTokenJoinsAtOnce)
     wf->setSettingService(&settings);
     EXPECT_EQ(wf->start(start), SDKERR_SUCCESS);
     EXPECT_EQ(adapter->callsNamed("joinChannel"), std::vector<std::string>{"joinChannel(ready-token,rtc-user-5)"});
+    const uint64_t joinId = adapter->lastJoinId();
+    EXPECT_FALSE(wf->joinOvertaken(joinId));
     EXPECT_TRUE(wf->directToken());
     EXPECT_TRUE(wf->canStartLiveStream());  // even without host rights
 
@@ -530,6 +533,7 @@ TEST_F(WorkflowTest, StartWithAReadyTokenJoinsAtOnce)
     wf->waitForWorkers();
     EXPECT_FALSE(adapter->wasCalled("joinChannel"));
     EXPECT_FALSE(wf->directToken());
+    EXPECT_TRUE(wf->joinOvertaken(joinId));  // the ready token's channel is not this start's
     wf->setSettingService(nullptr);
 }
 

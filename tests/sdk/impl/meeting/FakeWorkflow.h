@@ -86,6 +86,8 @@ public:
     std::atomic<bool> joinOnStart{true};
     // Off: the channel-left report of a leave is the test's to send.
     std::atomic<bool> leaveChannelOnLeave{true};
+    // Every start and join is a new one, as the workflow's join generations go.
+    std::atomic<uint64_t> joinId{0};
 
     void record(std::string call)
     {
@@ -139,11 +141,13 @@ public:
     SDKError start(ZUVSDK::tagMeetingStartParam&) override
     {
         record("start");
+        const uint64_t id = ++joinId;
         if (startResult != 0)
             return static_cast<SDKError>(startResult.load());
         if (m_adapter && joinOnStart) {
             ZUVSDK::JoinParams params;
             params.nickName = displayNameText;
+            params.joinId = id;
             m_adapter->joinChannel("token", params);
             // The RTC engine may report back before start returns.
             if (reportJoinBeforeStartReturns)
@@ -154,6 +158,7 @@ public:
     SDKError join(ZUVSDK::tagMeetingJoinParam&) override
     {
         record("join");
+        ++joinId;
         return kOk;
     }
     void leave(ZUVSDK::LeaveMeetingCmd, const wchar_t*) override
@@ -163,6 +168,7 @@ public:
             m_adapter->leaveChannel(false);
     }
     void cancelJoin() override { record("cancelJoin"); }
+    bool joinOvertaken(uint64_t id) override { return id != joinId; }
     ZUVSDK::IMeetingInfo* meetingInfo() override { return &meeting; }
     // Runs inside the join's success, before the meeting is reported.
     std::function<void()> onJoinedHook;

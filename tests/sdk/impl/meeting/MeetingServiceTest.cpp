@@ -394,6 +394,62 @@ TEST_F(MeetingFixture, AJoinThatSucceedsAfterTheLeaveLeavesTheChannel)
     }
 }
 
+// Closing the window while joining, then starting or joining again at once: the first join's success,
+// come late, is not the new meeting, and the new join's own success is.
+TEST_F(MeetingFixture, AnEarlierJoinsLateSuccessIsNotTheNextMeeting)
+{
+    for (bool again : {false, true}) {
+        SCOPED_TRACE(again ? "joined again" : "started again");
+        workflow.joinOnStart = false;
+        ZUVSDK::tagMeetingStartParam start;
+        start.meetingId = L"conf-1";
+        ASSERT_EQ(service->start(start), ZUVSDK::SDKERR_SUCCESS);
+        const uint64_t cancelledJoin = workflow.joinId;
+        EXPECT_EQ(service->leave(ZUVSDK::LEAVE_MEETING, nullptr), ZUVSDK::SDKERR_SUCCESS);
+        ASSERT_TRUE(waitUntil([&] { return callback.leaveCount() == 1; }));
+        if (again) {
+            ZUVSDK::tagMeetingJoinParam join;
+            join.meetingId = L"conf-2";
+            ASSERT_EQ(service->join(join), ZUVSDK::SDKERR_SUCCESS);
+        } else {
+            ASSERT_EQ(service->start(start), ZUVSDK::SDKERR_SUCCESS);
+        }
+        ASSERT_EQ(service->getMeetingStatus(), ZUVSDK::MEETING_STATUS_CONNECTING);
+        workflow.clear();
+
+        auto succeed = [&](uint64_t joinId, const char* room) {
+            zuv::rtc::ChannelInfo channel;
+            zuv::rtc::copyText(channel.channelId, room);
+            channel.joinId = joinId;
+            adapter.fire([channel](ZUVSDK::IRtcSDKEventHandler& h) {
+                h.onJoinChannelSuccess(channel, makeUser("u1-pc", "presenter", "Alice", 50), 0);
+            });
+            adapter.drain();
+        };
+        succeed(cancelledJoin, "room-old");
+        EXPECT_EQ(service->getMeetingStatus(), ZUVSDK::MEETING_STATUS_CONNECTING);
+        EXPECT_TRUE(listener.statusesCopy().empty());
+        EXPECT_EQ(workflow.count("onJoined"), 0);  // the record keeps no channel of the old join
+        EXPECT_EQ(workflow.count("leave"), 0);     // nor is the new meeting's leave spent on it
+        EXPECT_EQ(service->participantsController()->size(), 0);
+
+        succeed(workflow.joinId, "room-1");
+        ASSERT_TRUE(waitUntil([&] { return listener.sawStatus(3); }));
+        auto statuses = listener.statusesCopy();
+        ASSERT_EQ(statuses.size(), 1u);
+        EXPECT_EQ(statuses[0].text, "room-1");
+        EXPECT_EQ(service->participantsController()->size(), 1);
+
+        EXPECT_EQ(service->leave(ZUVSDK::LEAVE_MEETING, nullptr), ZUVSDK::SDKERR_SUCCESS);
+        EXPECT_EQ(workflow.count("leave"), 1);
+        ASSERT_TRUE(waitUntil([&] { return callback.leaveCount() == 2; }));
+        adapter.drain();
+        listener.clear();
+        callback.clear();
+        adapter.clearCalls();
+    }
+}
+
 // A leave the RTC refuses (error 10011) fails the meeting and the window leaves again; the
 // channel-left report that still comes, before or after that second leave ran, ends nothing twice.
 TEST_F(MeetingFixture, AFailedLeaveEndsTheMeetingOnce)

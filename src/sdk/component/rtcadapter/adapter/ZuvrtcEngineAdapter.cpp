@@ -158,10 +158,11 @@ int ZuvrtcEngineAdapter::joinChannel(const char* token, ZUVSDK::JoinParams& para
     }
     if (!e) return 0;
     auto target = m_target;
+    const uint64_t joinId = params.joinId;
     e->joinWithToken(
         str(token), params.nickName,
-        [this, target](const engine::ZUVRTCChannelInfo& channel, const engine::ZUVRTCUserInfo& user) {
-            ZUVRTCEngineManager::shareInstance()->callbackQueue().post([this, target, channel, user] {
+        [this, target, joinId](const engine::ZUVRTCChannelInfo& channel, const engine::ZUVRTCUserInfo& user) {
+            ZUVRTCEngineManager::shareInstance()->callbackQueue().post([this, target, joinId, channel, user] {
                 {
                     std::lock_guard lock(target->mutex);
                     if (!target->handler) return;  // also when the adapter is gone
@@ -169,6 +170,7 @@ int ZuvrtcEngineAdapter::joinChannel(const char* token, ZUVSDK::JoinParams& para
                 zuv::rtc::ChannelInfo c;
                 zuv::rtc::UserInfo u;
                 engine::fillChannelInfo(c, channel);
+                c.joinId = joinId;
                 engine::fullfillUserInfo(u, user);
                 onJoinChannelSuccess(c, u, 0);
             });

@@ -16,6 +16,7 @@ struct RtcContext {
 // Join record; the adapter reads only the display name.
 struct JoinParams {
     std::string nickName;
+    uint64_t joinId = 0;  // handed back in the channel's success, so a late one is told from the current join
 };
 
 struct ZuvVideoEncoderConfiguration {

@@ -73,6 +73,7 @@ struct ChannelInfo {
     int32_t discussionBoardId = 1;
     int32_t iGroupId = -1;
     int32_t discussionStatus = 0;  // 1 started, 2 exited, 3 finished, 0 other
+    uint64_t joinId = 0;           // the JoinParams::joinId of the join this channel answers
 };
 
 // One RTC participant.

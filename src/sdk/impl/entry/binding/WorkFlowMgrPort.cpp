@@ -89,6 +89,7 @@ SDKError WorkFlowMgrPort::start(ZUVSDK::tagMeetingStartParam& p) { return mgr()-
 SDKError WorkFlowMgrPort::join(ZUVSDK::tagMeetingJoinParam& p) { return mgr()->join(p); }
 void WorkFlowMgrPort::leave(ZUVSDK::LeaveMeetingCmd cmd, const wchar_t* reason) { mgr()->leave(cmd, reason); }
 void WorkFlowMgrPort::cancelJoin() { mgr()->cancelJoin(); }
+bool WorkFlowMgrPort::joinOvertaken(uint64_t joinId) { return mgr()->joinOvertaken(joinId); }
 void WorkFlowMgrPort::loadItemConfigFile() { mgr()->loadItemConfigFile(); }
 SDKError WorkFlowMgrPort::lockMeeting() { return mgr()->lockMeeting(); }
 SDKError WorkFlowMgrPort::unlockMeeting() { return mgr()->unlockMeeting(); }

@@ -21,6 +21,7 @@ public:
     SDKError join(ZUVSDK::tagMeetingJoinParam& param) override;
     void leave(ZUVSDK::LeaveMeetingCmd cmd, const wchar_t* reason) override;
     void cancelJoin() override;
+    bool joinOvertaken(uint64_t joinId) override;
     void loadItemConfigFile() override;
     SDKError lockMeeting() override;
     SDKError unlockMeeting() override;
