@@ -407,6 +407,9 @@ void ConferenceSocketSignalingChannel::OnReloginReply(const sio::message::list& 
     }
     if (ack[1]->get_flag() == sio::message::flag_string) OnReconnectionTicket(ack[1]->get_string());
     CHANNEL_LOG(Verbose, "OnReloginReply", "Reconnection success");
+    // The leave began before this answer: what waits stays queued for the logout's answer to fail
+    // (sent again now, Emit would refuse it unanswered), and nobody is told of a restored session.
+    if (logouting_) return;
     // A successful relogin ends this loss: the next loss gets its full set of attempts.
     reconnection_attempted_ = 0;
     DrainQueuedMessages();

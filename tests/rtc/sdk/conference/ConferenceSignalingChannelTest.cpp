@@ -497,6 +497,28 @@ TEST_F(ConferenceSignaling, AFarOffTicketExpiryIsNotRefreshedAtOnce)
     EXPECT_EQ(control->eventsNamed("refreshReconnectionTicket").size(), 0u);
 }
 
+// The leave starts after the relogin went out and its answer comes first: what the relogin would
+// send again fails with the leave, and no restored session is reported after the leave began.
+TEST_F(ConferenceSignaling, ALeaveDuringTheReloginFailsWhatWaitsForIt)
+{
+    join();
+    control->ack("text", R"({"kind":"never"})", 1);  // lost with the link
+    Outcome text, left;
+    channel->SendCustomMessage("pending", "", false, text.ok(), text.fail());
+    ASSERT_TRUE(waitFor([&] { return control->eventsNamed("text").size() == 1; }));
+    control->ack("relogin", R"({"kind":"default","delayMs":800})", 1);
+    control->ack("logout", R"({"kind":"default","delayMs":2000})", 1);
+    recorder.clear();
+    control->fault(R"({"kind":"reset"})");
+    ASSERT_TRUE(waitFor([&] { return control->eventsNamed("relogin").size() == 1; }));
+    channel->Disconnect(left.ok(), left.fail());
+    ASSERT_TRUE(waitFor([&] { return disconnections() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return text.done() == 1; }));
+    EXPECT_EQ(text.code, 3006) << text.text;
+    EXPECT_EQ(left.successes, 1);
+    EXPECT_EQ(recorder.count("OnRelogin"), 0);
+}
+
 TEST_F(ConferenceSignaling, ALostLinkLogsInAgainWithTheTicketAndResendsPendingRequests)
 {
     join();
