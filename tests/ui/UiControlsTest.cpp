@@ -38,6 +38,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -478,21 +480,23 @@ TEST(ImageView, LoadsFromTheServiceFollowsBoundedRedirectsAndChecksTheIndex)
     EXPECT_TRUE(view.previousButton()->isEnabled());
     EXPECT_FALSE(view.nextButton()->isEnabled());
 
-    // An answer far larger than any picture is broken off and the shown picture stays.
+    // An answer far larger than any picture is broken off: the message, not the last picture.
     const QString huge = base() + QString("/httptest/download/big.png?size=%1&x=").arg(ImageView::kMaxBodyBytes + 1);
     QList<QVariant> big{huge};
     ASSERT_TRUE(view.loadImage(big, 0));
-    // Taken whole, the body would have replaced the picture well within this time.
-    EXPECT_FALSE(QTest::qWaitFor([&] { return changed.size() > 1; }, 2000));
-    EXPECT_EQ(changed.size(), 1);
-    EXPECT_EQ(view.displayedSize(), QSize(320, 200));
+    ASSERT_TRUE(changed.wait(10000));
+    EXPECT_FALSE(view.displayedSize().isValid());
+    EXPECT_FALSE(view.message().isEmpty());
 
+    ASSERT_TRUE(view.loadImage(list, 0));
+    ASSERT_TRUE(changed.wait(10000));
+    ASSERT_TRUE(view.message().isEmpty());
     QList<QVariant> loop{base() + "/httptest/loop?x=1"};
     ASSERT_TRUE(view.loadImage(loop, 0));
     // The loop ends after a few hops, once, without a picture: the last one does not stand for it.
     ASSERT_TRUE(changed.wait(10000));
     QTest::qWait(1000);
-    EXPECT_EQ(changed.size(), 2);
+    EXPECT_EQ(changed.size(), 4);
     EXPECT_FALSE(view.displayedSize().isValid());
     EXPECT_FALSE(view.message().isEmpty());
 }
@@ -508,6 +512,23 @@ TEST(ImageView, SaysWhenAPictureCannotBeLoadedAndShowsDataAddresses)
     png.save(&buffer, "PNG");
     const QString data = "data:image/png;base64," + QString::fromLatin1(bytes.toBase64());
     const QString good = base() + "/httptest/image.png?w=64&h=48";
+    // A 200 whose body breaks off halfway: a JPEG decodes from its first half all the same.
+    QByteArray jpeg;
+    QBuffer jpegBuffer(&jpeg);
+    QImage photo(400, 300, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    photo.save(&jpegBuffer, "JPG");
+    QTcpServer cutter;
+    ASSERT_TRUE(cutter.listen(QHostAddress::LocalHost));
+    QObject::connect(&cutter, &QTcpServer::newConnection, [&] {
+        QTcpSocket* socket = cutter.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, &jpeg] {
+            socket->readAll();
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: " +
+                          QByteArray::number(jpeg.size()) + "\r\n\r\n" + jpeg.left(jpeg.size() / 2));
+            socket->disconnectFromHost();
+        });
+    });
     const struct {
         const char* what;
         QString address;
@@ -519,6 +540,7 @@ TEST(ImageView, SaysWhenAPictureCannotBeLoadedAndShowsDataAddresses)
         {"not a picture", base() + "/httptest/download/a.png?size=2000", QSize()},
         {"a PNG signature and nothing more", "data:image/png;base64,iVBORw0KGgoAAAAA", QSize()},
         {"no server", "http://127.0.0.1:1/picture?x=1", QSize()},
+        {"a body cut off", QString("http://127.0.0.1:%1/cut.jpg?x=1").arg(cutter.serverPort()), QSize()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -295,6 +295,8 @@ void MeetingChatView::onMeetingStarted()
 
 void MeetingChatView::onBreakoutRoomEntered()
 {
+    // A window of its own: hiding the chat's leaves it up, stepping through the last room's pictures.
+    if (m_imageView) m_imageView->dismiss();
     loginChatroom();
 }
 

@@ -45,12 +45,7 @@ ImageView::ImageView(QWidget* parent) : ZUVWidgetExt(parent)
     m_next = new QPushButton(">", this);
     m_next->setObjectName("btnNextImage");
     m_next->hide();
-    connect(m_close, &QPushButton::clicked, this, [this] {
-        m_image = QImage();
-        m_message.clear();
-        presetImage();
-        hide();
-    });
+    connect(m_close, &QPushButton::clicked, this, &ImageView::dismiss);
     connect(m_prev, &QPushButton::clicked, this, &ImageView::showPrevious);
     connect(m_next, &QPushButton::clicked, this, &ImageView::showNext);
     // Redirects are followed here, a few hops over http/https only.
@@ -85,8 +80,11 @@ void ImageView::request(const QUrl& url, int hops)
         return;
     QNetworkReply* reply = m_manager->get(request);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > kMaxBodyBytes || total > kMaxBodyBytes)
+        if (received > kMaxBodyBytes || total > kMaxBodyBytes) {
+            // Told apart from an abort at the application's end, which says nothing.
+            reply->setProperty("tooLarge", true);
             reply->abort();
+        }
     });
 }
 
@@ -175,8 +173,13 @@ void ImageView::replyFinished(QNetworkReply* reply)
         return;
     // A data address has no status of its own; decoded without error it stands for a 200.
     const bool data = reply->url().scheme() == QLatin1String("data") && reply->error() == QNetworkReply::NoError;
-    if (reply->error() == QNetworkReply::OperationCanceledError) {
-        qCWarning(lcZuvUi) << "replyFinished" << ",answer larger than" << kMaxBodyBytes << "bytes refused";
+    if (reply->property("tooLarge").toBool()) {
+        fail(QStringLiteral("answer larger than %1 bytes refused").arg(kMaxBodyBytes));
+    } else if (reply->error() == QNetworkReply::OperationCanceledError) {
+        qCWarning(lcZuvUi) << "replyFinished" << ",canceled";
+    } else if (status == 200 && reply->error() != QNetworkReply::NoError) {
+        // A body cut off still decodes, half of it grey.
+        fail(QStringLiteral("body cut off: ") + reply->errorString());
     } else if (status == 200 || data) {
         const QByteArray body = reply->readAll();
         const QImage image = body.isEmpty() ? QImage() : decodeBody(body);
@@ -232,6 +235,18 @@ void ImageView::publish()
                                    ? QString()
                                    : QString::number(qRound(100.0 * m_displayed.width() / m_image.width())));
     setProperty("message", m_message);
+}
+
+void ImageView::dismiss()
+{
+    ++m_load;
+    m_addresses.clear();
+    m_index = 0;
+    m_count = 0;
+    m_image = QImage();
+    m_message.clear();
+    presetImage();
+    hide();
 }
 
 void ImageView::showWnd()

@@ -30,6 +30,8 @@ public:
     void setImage(const QImage& image); // for a picture at hand; fits it like a download
     void presetImage();
     void showWnd();
+    // Hides the window and forgets its pictures; an answer still out is dropped.
+    void dismiss();
     int displayWidth() const { return width() - 1; }
     int displayHeight() const { return height() - 1; }
 

@@ -10,6 +10,7 @@
 #include <WebView.h>
 #include <ZUVWebWidget.h>
 #include <gtest/gtest.h>
+#include <preview/ImageView.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -434,6 +435,24 @@ TEST_F(Fixture, AReloadedChatPageCountsOnFromTheBadge)
     evaluate(page, "window.call('2', 'updateUnreadMessagesCount', {count: 1}); 0");
     ASSERT_TRUE(waitFor([&] { return hub.unreadBadge != "3"; }));
     EXPECT_EQ(hub.unreadBadge, "4");
+}
+
+// The preview is a window of its own, which hiding the chat's window leaves shown: a room change
+// takes it and the last room's pictures away.
+TEST_F(Fixture, ARoomChangeClosesThePicturePreview)
+{
+    start();
+    auto* preview = panel->findChild<ImageView*>();
+    ASSERT_TRUE(preview);
+    evaluate(panel->chatPage(),
+             "window.call('1', 'imagePreview', {urls: ['data:image/png;base64,iVBORw0KGgo=', "
+             "'data:image/png;base64,iVBORw0KGgo='], index: 0}); 0");
+    ASSERT_TRUE(waitFor([&] { return preview->isVisible(); }));
+    panel->onBreakoutRoomEntered();
+    EXPECT_FALSE(preview->isVisible());
+    // Its steps no longer go through the last room's pictures.
+    preview->showNext();
+    EXPECT_EQ(preview->currentIndex(), 0);
 }
 
 TEST_F(Fixture, CustomMessagesCarryTheConferenceSenderId)
