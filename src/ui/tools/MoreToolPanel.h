@@ -185,6 +185,8 @@ private:
     // The HTML5 window limit: whether it is reached, and refusing an opening there with the warning.
     bool htmlLimitReached() const;
     bool refusedAtHtmlLimit();
+    // Opens held-back received tools, minimised, while the limit leaves room.
+    void openHeldBackTools();
 
     ToolHostRoad m_road;
     ToolPluginMgr* m_registry;

@@ -152,8 +152,27 @@ void MoreToolPanel::onRecvToolDataChanged(const QJsonObject& message)
     const QString id = idOf(message), component = componentOf(message);
     log(2, QStringLiteral("[%1],WidgetId:%2,PluginId:%3.").arg(QStringLiteral("onRecvToolDataChanged"), id, component));
     if (NeedIngore(message, false, sceneNow(this))) return;
-    if (ToolFrame* frame = findFrame(id, component))
+    if (ToolFrame* frame = findFrame(id, component)) {
         if (IToolPlugin* plugin = frame->toolPlugin()) plugin->recvData(frame->centerWidget(), message);
+        return;
+    }
+    // A tool held back at the limit keeps its changes in its add message, as the service stores
+    // them for a late joiner: "append" items add to those kept (the keys it leaves out, such as
+    // the address, stay), other data replaces the kept data.
+    const auto held = m_offeredPastLimit.find(id);
+    QJsonObject data = message.value(QLatin1String("data")).toObject();
+    if (held == m_offeredPastLimit.end() || data.isEmpty()) return;
+    QJsonObject& added = held->first;
+    const QJsonValue items = data.value(QLatin1String("items"));
+    if (message.value(QLatin1String("changeMode")).toString() == QLatin1String("append") && items.isArray()) {
+        QJsonObject kept = added.value(QLatin1String("data")).toObject();
+        QJsonArray all = kept.value(QLatin1String("items")).toArray();
+        for (const QJsonValue& item : items.toArray()) all.append(item);
+        for (auto it = data.constBegin(); it != data.constEnd(); ++it) kept.insert(it.key(), it.value());
+        kept.insert(QLatin1String("items"), all);
+        data = kept;
+    }
+    added.insert(QLatin1String("data"), data);
 }
 
 void MoreToolPanel::onRecvToolLayoutChanged(ToolWidget* window, const QJsonObject& message, const QJsonObject& json)
@@ -165,6 +184,10 @@ void MoreToolPanel::onRecvToolLayoutChanged(ToolWidget* window, const QJsonObjec
         Layout layout = frame->layoutData();
         jsonToLayoutData(json, layout);
         frame->setLayoutEx(layout);
+    } else if (const auto held = m_offeredPastLimit.find(id); !window && held != m_offeredPastLimit.end()) {
+        // Held back at the limit: it opens where it was moved meanwhile (its window takes the
+        // layout its add message carries).
+        if (!json.isEmpty()) held->first.insert(QLatin1String("layout"), json);
     }
     updateTaskBarStatus();
 }

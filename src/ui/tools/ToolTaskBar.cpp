@@ -133,11 +133,30 @@ void MoreToolPanel::onWidgetClosed(QWidget* widget)
     // window by its button gives it back instead of deleting it under the video area.
     if (frame->m_contentHandedIn) frame->removeCenterWidget();
     frame->deleteLater();
+    openHeldBackTools();
+}
+
+void MoreToolPanel::openHeldBackTools()
+{
+    // A received tool held back at the HTML5 limit gets the window freed, minimised in the task
+    // bar, as a received tool offered by a tip opens: its tip may have faded long since.
+    while (!m_offeredPastLimit.isEmpty() && !htmlLimitReached()) {
+        const auto held = m_offeredPastLimit.begin();
+        const QJsonObject added = held->first;
+        Layout layout = held->second;
+        m_offeredPastLimit.erase(held);
+        layout.minimized = true;
+        if (ToolFrame* frame = openToolPlugin(added, layout))
+            frame->setReloadable(frame->pluginConfig().layout.refreshable ? isHost() : false);
+    }
+    updateTaskBarStatus();
 }
 
 void MoreToolPanel::clearToolWidgets()
 {
     log(2, QStringLiteral("[%1] in.").arg(QStringLiteral("clearToolWidgets")));
+    // Held-back tools belong to the windows cleared; a tip left of one opens nothing.
+    m_offeredPastLimit.clear();
     for (auto it = m_toolWidgets.begin(); it != m_toolWidgets.end();) {
         ToolFrame* frame = it->data();
         if (!frame) {

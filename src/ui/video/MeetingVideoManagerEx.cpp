@@ -1598,6 +1598,8 @@ void MeetingVideoManagerEx::onRecvLayoutChanged(const QJsonObject& message, cons
     ToolWidget* window = panel ? panel->find(id, component) : nullptr;
     if (!window) {
         log(2, QStringLiteral("[%1] no find toolwidget, id:%2.").arg("onRecvLayoutChanged", id));
+        // A tool held back at the HTML5 limit keeps the move for when it opens.
+        if (panel && component != QLatin1String("camera")) panel->onRecvToolLayoutChanged(nullptr, message, layout);
         return;
     }
     if (component != QLatin1String("camera")) {

@@ -180,6 +180,16 @@ protected:
         return out;
     }
 
+    // The tool box with two HTML5 windows open under a limit of two.
+    void startAtHtmlLimit()
+    {
+        start(baseTools());
+        m.h5Max = 2;
+        panel->openToolWidget("DiceBeta", nullptr, false);
+        panel->openToolWidget("DiceBeta", nullptr, false);
+        ASSERT_EQ(panel->getHtmlPaneToolCount(), 2);
+    }
+
     ToolFrame* only() const
     {
         const auto windows = panel->toolWidgets();
@@ -486,11 +496,7 @@ TEST_F(ToolPanel, TheResourceCentreOpensInADialogOfItsOwn)
 
 TEST_F(ToolPanel, TheHtml5LimitStopsEveryOpening)
 {
-    start(baseTools());
-    m.h5Max = 2;
-    panel->openToolWidget("DiceBeta", nullptr, false);
-    panel->openToolWidget("DiceBeta", nullptr, false);
-    ASSERT_EQ(panel->getHtmlPaneToolCount(), 2);
+    ASSERT_NO_FATAL_FAILURE(startAtHtmlLimit());
     panel->openToolWidget("web_page", nullptr, false);
     EXPECT_EQ(panel->toolWidgets().size(), 2);
     ASSERT_EQ(m.asked.size(), 1);
@@ -536,6 +542,57 @@ TEST_F(ToolPanel, TheHtml5LimitStopsEveryOpening)
     EXPECT_FALSE(panel->find("recv-3", "browser"));
     ASSERT_EQ(m.tips.size(), 3) << "a stored tool past the limit was neither opened nor offered";
     EXPECT_TRUE(m.tips[2].startsWith("recv-3|")) << m.tips[2].toStdString();
+}
+
+// A received tool held back at the HTML5 limit outlives its tip: the first window closed makes
+// room for it, minimised in the task bar, showing what was changed and where it was moved meanwhile.
+TEST_F(ToolPanel, AToolHeldBackAtTheLimitOpensWhenAWindowCloses)
+{
+    ASSERT_NO_FATAL_FAILURE(startAtHtmlLimit());
+    m.host = false;
+    const QJsonObject add{{"id", "held"}, {"type", "add"}, {"component", "browser"},
+                          {"data", QJsonObject{{"title", "Quiz"}, {"url", "http://127.0.0.1:9/q"},
+                                               {"items", QJsonArray{1}}}}};
+    panel->onRecvToolAdded(add, layoutDataToJson({}));
+    ASSERT_FALSE(panel->find("held", "browser"));
+    panel->onRecvToolDataChanged(QJsonObject{{"id", "held"}, {"type", "change"}, {"component", "browser"},
+                                             {"changeMode", "append"}, {"data", QJsonObject{{"items", QJsonArray{2}}}}});
+    panel->onRecvToolDataChanged(QJsonObject{{"id", "held"}, {"type", "change"}, {"component", "browser"},
+                                             {"changeMode", "append"}, {"data", QJsonObject{{"items", QJsonArray{3}}}}});
+    IToolPlugin::Config::Layout moved;
+    moved.left = 0.5f;
+    moved.width = 0.25f;
+    moved.height = 0.25f;
+    panel->onRecvToolLayoutChanged(nullptr, QJsonObject{{"id", "held"}, {"type", "layoutChange"}, {"component", "browser"}},
+                                   layoutDataToJson(moved));
+
+    const QString dice = panel->toolWidgets().firstKey();
+    panel->removeToolWidget(dice, false, true, {});
+    auto* frame = dynamic_cast<ToolFrame*>(panel->find("held", "browser"));
+    ASSERT_TRUE(frame) << "the held-back tool had no way back once its tip faded";
+    EXPECT_TRUE(frame->isMinimized()) << "it comes back as a tip's tool does, in the task bar";
+    EXPECT_EQ(panel->toolWidgets().size(), 2);
+    EXPECT_FLOAT_EQ(frame->layoutData().left, 0.5f) << "its move meanwhile was dropped";
+    QWidget* page = frame->centerWidget();
+    EXPECT_EQ(page->property("wnd_url").toString(), "http://127.0.0.1:9/q") << "an appended change lost the address";
+    const QJsonArray shown = page->property("change_on_ready").toJsonArray();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last().toObject().value("data").toObject().value("items").toArray(), (QJsonArray{1, 2, 3}))
+        << "the changes made while it was held back were lost";
+    EXPECT_EQ(m.asked.size(), 0) << "no limit warning for a window that fits";
+
+    // Held-back tools go with the windows cleared: room made later opens none of them.
+    panel->openToolWidget("DiceBeta", nullptr, false);
+    ASSERT_EQ(panel->getHtmlPaneToolCount(), 2);
+    panel->onRecvToolAdded(QJsonObject{{"id", "gone"}, {"type", "add"}, {"component", "browser"},
+                                       {"data", QJsonObject{{"url", "http://127.0.0.1:9/g"}}}},
+                           layoutDataToJson({}));
+    ASSERT_FALSE(panel->find("gone", "browser"));
+    panel->clearToolWidgets();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    panel->openToolWidget("DiceBeta", nullptr, false);
+    panel->removeToolWidget(panel->toolWidgets().firstKey(), false, true, {});
+    EXPECT_FALSE(panel->find("gone", "browser")) << "a tool of the cleared windows came back";
 }
 
 // A page opening a page whose window the user minimised brings that window back.

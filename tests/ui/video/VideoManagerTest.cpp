@@ -1410,9 +1410,9 @@ struct FakeToolPanel : ToolPanelHub {
     void onShareToolWidgetMinimized() override { calls << "minimise"; }
     void restoreToolWidgets(int) override { calls << "restore"; }
     void updateTaskBarStatus() override { calls << "taskbar"; }
-    void onRecvToolLayoutChanged(ToolWidget* window, const QJsonObject&, const QJsonObject&) override
+    void onRecvToolLayoutChanged(ToolWidget* window, const QJsonObject& message, const QJsonObject&) override
     {
-        calls << "layout " + window->widgetId();
+        calls << "layout " + (window ? window->widgetId() : "held " + message.value("id").toString());
     }
     ToolPanelEvents* events() override { return &announcements; }
     void resizeToolWidgets() override { calls << "resize"; }
@@ -1777,6 +1777,10 @@ TEST_F(VideoManagerTest, TheHostsScreenCastLayerMinimisesOrRestoresTheShareWindo
     panel.calls.clear();
     manager->onRecvLayoutChanged(QJsonObject{{"type", "layoutChange"}, {"component", "clock"}, {"id", "clock_1"}}, {});
     EXPECT_EQ(panel.calls, QStringList{"layout clock_1"});
+    // One with no window goes to the panel all the same: a tool held back at the limit keeps the move.
+    panel.calls.clear();
+    manager->onRecvLayoutChanged(QJsonObject{{"type", "layoutChange"}, {"component", "browser"}, {"id", "quiz_1"}}, {});
+    EXPECT_EQ(panel.calls, QStringList{"layout held quiz_1"});
     ToolPanelHub::setInstance(nullptr);
     ToastManager::setInstance(nullptr);
 }
