@@ -4,7 +4,7 @@
 // it and he answers, Alice's shows the answer; what he then sends from his chat overlay shows in
 // both chats and over her meeting. Alice mutes the whole chat and Bob's overlay input closes, then
 // she unmutes it; a muted participant cannot write, keeps what he was typing in his overlay for when he may
-// write again, and the mute follows the host role. After the host renames Bob his messages carry his new name. Alice takes a snip from her chat and both chats show it. Every action is X input; the chat pages are only read.
+// write again, and the mute follows the host role; a mute from the host's list while his link is down reaches his overlay once he is back. After the host renames Bob his messages carry his new name. Alice takes a snip from her chat and both chats show it. Every action is X input; the chat pages are only read.
 // Screenshots go to <build>/test-artifacts/road_chat/.
 
 #include "RoadDriver.h"
@@ -572,6 +572,81 @@ TEST(ChatMuteRoad, AMutedParticipantCannotChatAndTheMuteFollowsTheHostRole)
     EXPECT_TRUE(waitUntil([&] { return chatOf[1].read(shows("Alice", "free again", false)).toBool(); }, kStepMs));
     EXPECT_FALSE(chatOf[0].read("window.chat.shown.some(function (m) { return m.content === 'muted msg'; })").toBool())
         << "Alice got the refused message";
+}
+
+// Bob's link is reset and his client's tries to come back are refused until, while he is away,
+// Alice, the host, has muted his chat from his row of her participant list. Once his link is back, both of his chat
+// overlay's inputs (the meeting's and the desktop's) are closed and her row of him shows the mute
+// in red. The same again for the unmute: his inputs open, her row no longer red.
+TEST(ChatAway, AChatMuteChangedWhileBobIsAwayReachesHisOverlay)
+{
+    // The refusals are the service's, for every link: a service of this test's own.
+    zuv::test::PrivateService own;
+    Pair pair{own.info(), "away"};
+    Artifacts artifacts{"road_chat/away"};
+    Desk& desk = pair.desk;
+    Client &a = pair.a, &b = pair.b;
+    const QString met = pair.meet(false);
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    const Desk::Window list = pair.aliceList();
+    ASSERT_NE(list.id, 0ul) << "Alice's participant list did not open";
+    const QString forbid = "RosterListView/@Bob/forbidBtn";
+    ASSERT_TRUE(a.widgetRect(forbid, kStepMs)) << "Alice's list has no chat cell on Bob's row";
+    // Her row of him draws a muted chat in red.
+    const auto redOnHerRow = [&] {
+        const std::optional<QRect> cell = a.widgetRect(forbid, 0);
+        if (!cell) return false;
+        desk.activate(list.id);
+        return showsListRed(desk.grab(*cell));
+    };
+    // Every input and Send of his overlay, hidden or not: open or closed.
+    const auto overlayState = [&] {
+        QStringList seen;
+        for (const char* part : {"lineEdit", "toolButtonSend"})
+            for (const QJsonValue& v : b.widgets(QStringLiteral("ChatOverlayViewClass/%1").arg(part), true))
+                seen << QStringLiteral("%1 %2").arg(part, v.toObject().value("enabled").toBool() ? "open" : "closed");
+        return seen;
+    };
+    const auto overlayIs = [&](bool open) {
+        const QStringList seen = overlayState();
+        return seen.size() >= 4 && seen.filter(open ? " open" : " closed").size() == seen.size();
+    };
+    const auto listed = [&] {
+        return pair.participant("ubob").value("extension").toObject().value("black_mute").toBool();
+    };
+    EXPECT_TRUE(waitUntil([&] { return overlayIs(true); }, kStepMs)) << overlayState().join(", ").toStdString();
+    EXPECT_FALSE(redOnHerRow()) << "Alice's row shows Bob muted before anything happened";
+
+    for (const bool mute : {true, false}) {
+        const std::string step = mute ? "mute" : "unmute";
+        const QString sid = pair.linkOf("ubob");
+        ASSERT_FALSE(sid.isEmpty()) << step << ": " << own.controlGet("/conference/sessions");
+        // Fewer refusals than his client takes before it gives up: lifted once the change is in.
+        own.controlPost("/conference/fault", R"({"kind":"refuseUpgrades","count":3})");
+        own.controlPost("/conference/fault", QStringLiteral("{\"kind\":\"reset\",\"sid\":\"%1\"}").arg(sid).toStdString());
+        ASSERT_TRUE(waitUntil([&] { return pair.linkOf("ubob").isEmpty(); }, kStepMs)) << step << ": Bob's link did not go";
+        EXPECT_TRUE(waitUntil([&] { return b.widgetState("WarningBoardClass").value("visible").toBool(); }, kStepMs))
+            << step << ": Bob's window does not say it reconnects";
+
+        ASSERT_TRUE(a.clickWidget(desk, forbid)) << step << ": Alice could not click Bob's chat cell";
+        EXPECT_TRUE(waitUntil([&] { return listed() == mute; }, kStepMs))
+            << step << ": the service holds Bob's chat as " << listed();
+        ASSERT_TRUE(pair.linkOf("ubob").isEmpty()) << step << ": Bob came back before the service took the change";
+        EXPECT_TRUE(waitUntil([&] { return redOnHerRow() == mute; }, kStepMs)) << step << ": Alice's row of Bob";
+        pair.shoot(artifacts, QString::fromStdString(step + "-while-away"));
+
+        own.controlPost("/conference/fault", R"({"kind":"refuseUpgrades","count":0})");
+        bool toldBack = false;
+        EXPECT_TRUE(waitUntil([&] {
+            toldBack = toldBack || b.widgetRect("@Network reconnect successfully", 0).has_value();
+            const QString now = pair.linkOf("ubob");
+            return toldBack && !now.isEmpty() && now != sid;
+        }, kStepMs, 200)) << step << ": Bob's client did not come back on a new link (told: " << toldBack << ")";
+        EXPECT_TRUE(waitUntil([&] { return overlayIs(!mute); }, kStepMs))
+            << step << ": Bob's overlay after he came back: " << overlayState().join(", ").toStdString();
+        EXPECT_EQ(redOnHerRow(), mute) << step << ": Alice's row of Bob after he came back";
+        pair.shoot(artifacts, QString::fromStdString(step + "-back"));
+    }
 }
 
 // Alice, the host, renames Bob from his row of her participant list. Once his window shows his new

@@ -467,6 +467,17 @@ bool showsTestCamera(const QImage& look)
     return near >= 12 && near * 10 >= rows;  // one upright bar, at least a tenth of the look high
 }
 
+bool showsListRed(const QImage& look)
+{
+    int red = 0;
+    for (int y = 0; y < look.height(); ++y)
+        for (int x = 0; x < look.width(); ++x) {
+            const QRgb p = look.pixel(x, y);
+            red += qRed(p) > 180 && qGreen(p) < 120 && qBlue(p) < 120;
+        }
+    return red >= 4;
+}
+
 int cameraPicturesAcross(const QImage& row)
 {
     // The camera draws in greys only (ground, bar, their blend, the black around a picture of

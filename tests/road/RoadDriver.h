@@ -53,6 +53,10 @@ bool showsTestCamera(const QImage& look);
 // hold some of its ground, between stretches of the skin's tinted backgrounds.
 int cameraPicturesAcross(const QImage& row);
 
+// Whether a look holds a few pixels of the lists' strong red: a participant list's mark of a closed
+// microphone or a muted chat.
+bool showsListRed(const QImage& look);
+
 class Artifacts;
 class PageProbe;
 class Desk;

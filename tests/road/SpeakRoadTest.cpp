@@ -268,14 +268,7 @@ TEST_F(Speak, ParticipantOpensMicrophoneRestartsCameraAndIsAskedToSpeak)
     const QImage handDown = desk.grab(hand);
     const auto struckThrough = [&] {
         desk.activate(list.id);
-        const QImage look = desk.grab(micCell);
-        int red = 0;
-        for (int y = 0; y < look.height(); ++y)
-            for (int x = 0; x < look.width(); ++x) {
-                const QRgb p = look.pixel(x, y);
-                red += qRed(p) > 180 && qGreen(p) < 120 && qBlue(p) < 120;
-            }
-        return red >= 4;
+        return showsListRed(desk.grab(micCell));
     };
     // The list draws its rows as it opens: read once drawn.
     EXPECT_TRUE(waitUntil(struckThrough, kStepMs, 300)) << "Bob's own row shows his closed microphone open";
