@@ -79,6 +79,17 @@ function withThird(sdp, direction, port) {
   return `${sdp.replace('a=group:BUNDLE 0 1', 'a=group:BUNDLE 0 1 2').trimEnd()}\r\n${third}`;
 }
 
+// A publication answered with its first offer, a camera with its sound: the streams later offers add.
+const camInfo = { stream_id: 'cam', audio_mid: 0, video_mid: 1, audio_num: 1, video_num: 1, audio_source: 'mic', video_source: 'camera' };
+const screenInfo = { stream_id: 'screen', audio_mid: -1, video_mid: 2, audio_num: 0, video_num: 1, audio_source: 'mic',
+  video_source: 'screen-cast' };
+async function openPublication(ctx, who, id, media) {
+  request(ctx, who, 'publish', { media }, ['ok', { id }]);
+  const answered = who.next((e, d) => answer(d));
+  offer(ctx, who, id, offers.publish, 'new', [camInfo]);
+  await answered;
+}
+
 test('a single-connection publication: streams it adds join the room, streams it removes leave it', { timeout: 20000 }, async (t) => {
   const svc = await service();
   const { ctx } = svc;
@@ -147,15 +158,9 @@ test('a stream added to a single connection joins the room only within its owner
     const bob = participant(t, ctx, 'ubob', 'p-b');
     // Carol's publication was answered while she could publish; she may not now.
     const carol = participant(t, ctx, 'ucarol', 'p-c', 'viewer');
-    request(ctx, carol, 'publish', { media: { audio: { source: 'mic' } } }, ['ok', { id: 'pub3' }]);
-    const cam = { stream_id: 'cam', audio_mid: 0, video_mid: 1, audio_num: 1, video_num: 1, audio_source: 'mic', video_source: 'camera' };
-    const answered = carol.next((e, d) => answer(d));
-    offer(ctx, carol, 'pub3', offers.publish, 'new', [cam]);
-    await answered;
-    const screen = { stream_id: 'screen', audio_mid: -1, video_mid: 2, audio_num: 0, video_num: 1, audio_source: 'mic',
-      video_source: 'screen-cast' };
+    await openPublication(ctx, carol, 'pub3', { audio: { source: 'mic' } });
     const added = carol.next(notice('track-added', 'screen-track'));
-    offer(ctx, carol, 'pub3', withThird(offers.publish, 'sendonly', 9), 'add', [screen]);
+    offer(ctx, carol, 'pub3', withThird(offers.publish, 'sendonly', 9), 'add', [screenInfo]);
     await added;
     assert.ok(!bob.sent.some(([e, d]) => streamEvent('add', 'pub3-screen')(e, d)), 'her screen is announced to no one');
     assert.ok(!svc.roomStreams().includes('pub3-screen'));
@@ -305,15 +310,9 @@ test('a pause on a single connection marks the stream its track belongs to', { t
   try {
     const alice = participant(t, ctx, 'ualice', 'p-a');
     const bob = participant(t, ctx, 'ubob', 'p-b');
-    request(ctx, alice, 'publish', { media: { audio: { source: 'mic' }, video: { source: 'camera' } } }, ['ok', { id: 'pub1' }]);
-    const cam = { stream_id: 'cam', audio_mid: 0, video_mid: 1, audio_num: 1, video_num: 1, audio_source: 'mic', video_source: 'camera' };
-    const answered = alice.next((e, d) => answer(d));
-    offer(ctx, alice, 'pub1', offers.publish, 'new', [cam]);
-    await answered;
-    const screen = { stream_id: 'screen', audio_mid: -1, video_mid: 2, audio_num: 0, video_num: 1, audio_source: 'mic',
-      video_source: 'screen-cast' };
+    await openPublication(ctx, alice, 'pub1', { audio: { source: 'mic' }, video: { source: 'camera' } });
     const announced = bob.next(streamEvent('add', 'pub1-screen'));
-    offer(ctx, alice, 'pub1', withThird(offers.publish, 'sendonly', 9), 'add', [screen]);
+    offer(ctx, alice, 'pub1', withThird(offers.publish, 'sendonly', 9), 'add', [screenInfo]);
     await announced;
 
     // The session's id with the track of each stream, as the client's pause sends it.
