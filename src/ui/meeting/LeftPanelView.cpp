@@ -245,6 +245,7 @@ void LeftPanelView::handleMeetingLeave()
     if (m_share) m_share->onMeetingEnded();
     if (m_video) m_video->onMeetingEnded();
     hideMeetingViews();
+    ++m_session;
     Singleton<UserVideoManager>::instance()->uninit();
     if (m_video) m_video->resetGalleryVideoLayout();
 }
@@ -262,6 +263,7 @@ void LeftPanelView::onBreakroomStatusChanged()
 
 void LeftPanelView::reInit()
 {
+    ++m_session;
     if (m_video) m_video->reInit();
     if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->clearToolWidgets();
     if (m_toolbar) m_toolbar->onRejoin();
@@ -273,7 +275,7 @@ void LeftPanelView::onUserJoin(std::vector<ZUVSDK::IParticipantInfo*>&, const wc
 {
     const QString uid = copyText(userId);
     if (uid.isEmpty()) return;
-    QMetaObject::invokeMethod(this, "onUserOnline", Qt::QueuedConnection, Q_ARG(QString, uid));
+    postToSession([this, uid] { onUserOnline(uid); });
 }
 
 void LeftPanelView::onUserLeft(std::vector<ZUVSDK::IParticipantInfo*>&, const wchar_t* userId,
@@ -281,8 +283,8 @@ void LeftPanelView::onUserLeft(std::vector<ZUVSDK::IParticipantInfo*>&, const wc
 {
     const QString uid = copyText(userId);
     if (uid.isEmpty()) return;
-    QMetaObject::invokeMethod(this, "onUserOffline", Qt::QueuedConnection, Q_ARG(QString, uid),
-                              Q_ARG(QString, copyText(meetingUid)));
+    const QString muid = copyText(meetingUid);
+    postToSession([this, uid, muid] { onUserOffline(uid, muid); });
 }
 
 void LeftPanelView::onUserVideoAvalible(ZUVSDK::IUserVideo* video)
@@ -290,13 +292,10 @@ void LeftPanelView::onUserVideoAvalible(ZUVSDK::IUserVideo* video)
     if (!video) return;
     const QString uid = copyText(video->getUserId()), did = copyText(video->getDeviceId());
     if (uid.isEmpty() || did.isEmpty()) return;
-    QMetaObject::invokeMethod(
-        this,
-        [this, uid, did] {
+    postToSession([this, uid, did] {
             if (m_video) m_video->onUserVideoAdded(uid, did);
             if (RecordService* record = RecordService::getInstance()) record->videoStreamChanged();
-        },
-        Qt::QueuedConnection);
+        });
 }
 
 void LeftPanelView::onUserVideoRemoved(ZUVSDK::IUserVideo* video)
@@ -307,13 +306,10 @@ void LeftPanelView::onUserVideoRemoved(ZUVSDK::IUserVideo* video)
     // The record says how many videos the user still publishes.
     const int left = video->getVideoCount();
     if (RosterService* roster = RosterService::getInstance()) roster->notifyUserVideoRemoved(uid, did, left);
-    QMetaObject::invokeMethod(
-        this,
-        [this, uid, did, left] {
+    postToSession([this, uid, did, left] {
             if (m_video) m_video->onUserVideoRemoved(uid, did, left);
             if (RecordService* record = RecordService::getInstance()) record->videoStreamChanged();
-        },
-        Qt::QueuedConnection);
+        });
 }
 
 void LeftPanelView::onSnapFileReceived(const wchar_t* senderId, const wchar_t* snapFile)
@@ -331,16 +327,13 @@ void LeftPanelView::onSyncDataReceived(const wchar_t* senderId, const wchar_t* j
 void LeftPanelView::onUserAudioStatusChange(const wchar_t* userId, bool muted, bool byHost, bool failed)
 {
     const QString uid = copyText(userId);
-    QMetaObject::invokeMethod(
-        this,
-        [this, uid, muted, byHost, failed] {
+    postToSession([this, uid, muted, byHost, failed] {
             if (m_services->isMySelf(uid)) onOwnAudioStatusChanged(muted, byHost);
             Singleton<UserVideoManager>::instance()->onUserAudioStatusChanged(uid, muted);
             if (m_video) m_video->videoContainerManager().onUserAudioStatusChange(uid, muted);
             if (m_video) m_video->onUserAudioStatusChange(uid, muted);
             if (m_toolbar) m_toolbar->onUserAudioStatusChange(uid.toStdWString().c_str(), muted, byHost, failed);
-        },
-        Qt::QueuedConnection);
+        });
 }
 
 void LeftPanelView::onUserVideoStatusChange(const wchar_t* userId, ZUVSDK::IUserVideo* video)
@@ -348,9 +341,7 @@ void LeftPanelView::onUserVideoStatusChange(const wchar_t* userId, ZUVSDK::IUser
     const QString uid = copyText(userId);
     const QString did = video ? copyText(video->getDeviceId()) : QString();
     const bool off = !video || video->getVideoStatus() != 0;
-    QMetaObject::invokeMethod(
-        this,
-        [this, uid, did, off] {
+    postToSession([this, uid, did, off] {
             if (!did.isEmpty()) {
                 Singleton<UserVideoManager>::instance()->onUserVideoStatusChanged(uid, did, off);
                 if (m_video) m_video->videoContainerManager().onUserVideoStatusChange(uid, did, off);
@@ -358,23 +349,20 @@ void LeftPanelView::onUserVideoStatusChange(const wchar_t* userId, ZUVSDK::IUser
             }
             // The camera state itself is read from the participant record.
             if (m_toolbar) m_toolbar->onUserVideoStatusChange(uid.toStdWString().c_str(), true, false, false);
-        },
-        Qt::QueuedConnection);
+        });
 }
 
 void LeftPanelView::onLowOrRaiseHandStatusChanged(const wchar_t* userId, bool lowered, bool byOther)
 {
     const QString uid = copyText(userId);
     if (uid.isEmpty()) return;
-    QMetaObject::invokeMethod(this, "onHandStatusChangeNotification", Qt::QueuedConnection, Q_ARG(QString, uid),
-                              Q_ARG(bool, lowered), Q_ARG(bool, byOther));
+    postToSession([this, uid, lowered, byOther] { onHandStatusChangeNotification(uid, lowered, byOther); });
 }
 
 void LeftPanelView::onAudioVolumeIndication(const wchar_t* userId, unsigned int volume, int totalVolume)
 {
     const QString uid = copyText(userId);
-    QMetaObject::invokeMethod(this, "onVolumeIndication", Qt::QueuedConnection, Q_ARG(QString, uid),
-                              Q_ARG(unsigned int, volume), Q_ARG(int, totalVolume));
+    postToSession([this, uid, volume, totalVolume] { onVolumeIndication(uid, volume, totalVolume); });
 }
 
 void LeftPanelView::onUserActiveAudioChange(ZUVSDK::IList<wchar_t*>* list)
@@ -392,8 +380,7 @@ void LeftPanelView::onUserActiveAudioChange(ZUVSDK::IList<wchar_t*>* list)
                          .arg(QStringLiteral("onUserActiveAudioChange"))
                          .arg(speakers.size())
                          .arg(names));
-    QMetaObject::invokeMethod(this, "onSpeakerChanged", Qt::QueuedConnection, Q_ARG(QStringList, speakers),
-                              Q_ARG(QString, names));
+    postToSession([this, speakers, names] { onSpeakerChanged(speakers, names); });
 }
 
 
@@ -557,12 +544,9 @@ void LeftPanelView::onActiveVideoUserChanged(const wchar_t* userId)
 {
     const QString uid = copyText(userId);
     if (uid.isEmpty()) return;
-    QMetaObject::invokeMethod(
-        this,
-        [this, uid] {
+    postToSession([this, uid] {
             if (m_video) m_video->onActiveVideoUserChanged(uid);
-        },
-        Qt::QueuedConnection);
+        });
 }
 
 void LeftPanelView::onRoomModeChanged(const char*, bool)
@@ -576,12 +560,9 @@ void LeftPanelView::onRoomModeChanged(const char*, bool)
 void LeftPanelView::onUserRoleChanged(const wchar_t* userId)
 {
     const QString uid = copyText(userId);
-    QMetaObject::invokeMethod(
-        this,
-        [this, uid] {
+    postToSession([this, uid] {
             if (m_toolbar) m_toolbar->onUserRoleChanged(uid);
-        },
-        Qt::QueuedConnection);
+        });
 }
 
 void LeftPanelView::applySnapFile(const QString&, const QString& path)

@@ -147,6 +147,20 @@ private:
     // The record of a participant who left, as the roster had it, until the leave reaches the
     // video area: the open tools are told who left with it.
     QHash<QString, QString> m_leftParticipants;
+    // Bumped when the meeting is reset (a rejoin or its end): an event queued before it belongs to
+    // the old session and is dropped when it runs, else it would bring back a user who left meanwhile.
+    quint64 m_session = 0;
+    template <class F>
+    void postToSession(F fn)
+    {
+        const quint64 session = m_session;
+        QMetaObject::invokeMethod(
+            this,
+            [this, session, fn = std::move(fn)] {
+                if (session == m_session) fn();
+            },
+            Qt::QueuedConnection);
+    }
 
 public:
     QWidget* audioRequestDialog() const { return m_pAudioRequestDlg; }

@@ -296,6 +296,33 @@ TEST_F(MeetingWindowTest, ArrivalsAndDeparturesFromTheSdkThreadMakeAndDropTiles)
     EXPECT_TRUE(hasDevice("me", "cam-0"));
 }
 
+// A drop's rejoin clears the registry: an arrival or camera of the old session still queued then
+// is dropped, or a user who left during the drop would keep a tile; the new session's still count.
+TEST_F(MeetingWindowTest, EventsQueuedBeforeARejoinDoNotBringBackTheOldSessionsUsers)
+{
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    VideoDockArea* dock = panel->d()->m_pVideoDockArea;
+    UserVideoManager* registry = Singleton<UserVideoManager>::instance();
+    auto hasTile = [&](const QString& uid) {
+        for (VideoContainer* t : dock->shownTiles())
+            if (t->userId() == uid) return true;
+        return false;
+    };
+    std::vector<ZUVSDK::IParticipantInfo*> none;
+    panel->onUserJoin(none, L"ann", nullptr);
+    SdkVideo camera(L"ann", L"cam-1");
+    panel->onUserVideoAvalible(&camera);
+    window->onSlotMeetingStatusChanged(7, {}, 10);
+    settle(panel);
+    EXPECT_EQ(registry->getByUserId("ann"), nullptr);
+    EXPECT_FALSE(hasTile("ann"));
+
+    panel->onUserJoin(none, L"boss", nullptr);
+    EXPECT_TRUE(waitFor([&] { return registry->getByUserId("boss") != nullptr && hasTile("boss"); }));
+    EXPECT_TRUE(waitFor([&] { return st.rejoins == 1; }));
+}
+
 // A removed camera is told to the roster on the SDK's thread, with what the user still publishes.
 TEST_F(MeetingWindowTest, ARemovedCameraIsToldToTheRoster)
 {
