@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QSharedPointer>
+#include <atomic>
 #include <memory>
 
 #include "ISDKMeetingEventWrapper.h"
@@ -149,15 +150,16 @@ private:
     QHash<QString, QString> m_leftParticipants;
     // Bumped when the meeting is reset (a rejoin or its end): an event queued before it belongs to
     // the old session and is dropped when it runs, else it would bring back a user who left meanwhile.
-    quint64 m_session = 0;
+    // Read where the event arrives, which may be the SDK's thread.
+    std::atomic<quint64> m_session{0};
     template <class F>
     void postToSession(F fn)
     {
-        const quint64 session = m_session;
+        const quint64 session = m_session.load();
         QMetaObject::invokeMethod(
             this,
             [this, session, fn = std::move(fn)] {
-                if (session == m_session) fn();
+                if (session == m_session.load()) fn();
             },
             Qt::QueuedConnection);
     }
