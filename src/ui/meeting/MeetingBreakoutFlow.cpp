@@ -122,6 +122,11 @@ void MeetingBreakoutFlow::closeBox()
     if (m_pBreakoutMsgDlg) m_pBreakoutMsgDlg->close();
 }
 
+void MeetingBreakoutFlow::closeExitOptions()
+{
+    if (m_window) m_window->closeExitOptionDlg();
+}
+
 int MeetingBreakoutFlow::runBox()
 {
     // The box runs a nested loop: the window (and this flow with it) may go meanwhile.
@@ -205,6 +210,7 @@ void MeetingBreakoutFlow::onRoomsStarted(int roomId, const QString& roomName, co
 
 void MeetingBreakoutFlow::onRoomsExited(int)
 {
+    closeExitOptions();
     if (m_road.isMeHost()) return;
     dropPendingJoin();
     if (m_helper->inBreakoutRoom.load()) {
@@ -240,6 +246,7 @@ void MeetingBreakoutFlow::onRejoin()
     m_roomsOpen = false;
     dropPendingJoin();
     closeBox();
+    closeExitOptions();
 }
 
 void MeetingBreakoutFlow::onRoomsFinished(int)
@@ -247,6 +254,7 @@ void MeetingBreakoutFlow::onRoomsFinished(int)
     m_roomsOpen = false;
     dropPendingJoin();
     closeBox();
+    closeExitOptions();
     if (!m_road.isMeHost()) emit m_helper->SgnCloseBreakoutRoomDlg();
     if (m_helper->inBreakoutRoom.load()) {
         m_helper->inBreakoutRoom = false;
@@ -259,6 +267,7 @@ void MeetingBreakoutFlow::onRoomsFinished(int)
 void MeetingBreakoutFlow::onRoomAssigned(int roomId, const QString& roomName)
 {
     closeBox();
+    closeExitOptions();
     dropPendingJoin();
     if (roomId <= 0) {
         m_road.toast(wtr("You have returned to the main session"));
@@ -307,6 +316,7 @@ void MeetingBreakoutFlow::onRoomJoined(int roomId, const QString& roomName)
 
 void MeetingBreakoutFlow::onRoomLeft()
 {
+    closeExitOptions();
     if (m_road.meetingEnded()) return;
     m_road.toast(wtr("You have returned to the main session"));
     syncBreakoutRoomData(-1, QString(), true);

@@ -78,6 +78,8 @@ public:
 private:
     BreakoutMessageBoxDlg* box();
     void closeBox();
+    // The room's exit options offer a room left or rooms gone.
+    void closeExitOptions();
     // Returns the box's result, or -1 when the flow went away while it was open.
     int runBox();
     void join(int roomId, const QString& roomName, bool delayed);

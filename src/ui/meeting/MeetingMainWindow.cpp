@@ -569,7 +569,9 @@ void MeetingMainWindow::showExitOptionDlg()
 {
     if (!m_pExitOptionDlg) {
         m_pExitOptionDlg = new ExitOptionDlg(this);
-        connect(m_pExitOptionDlg, &ExitOptionDlg::closed, this, [] {
+        connect(m_pExitOptionDlg, &ExitOptionDlg::closed, this, [this] {
+            // Let go at once: it is deleted later, and an opening meanwhile makes a new one.
+            m_pExitOptionDlg = nullptr;
             if (QUIService* ui = QUIService::getInstance()) emit ui->SgnExitOptionDlgClosed();
         });
     }
@@ -580,6 +582,11 @@ void MeetingMainWindow::showExitOptionDlg()
                     (g.top() + g.bottom()) / 2 - m_pExitOptionDlg->height() / 2);
     m_pExitOptionDlg->show();
     m_pExitOptionDlg->move(at);
+}
+
+void MeetingMainWindow::closeExitOptionDlg()
+{
+    if (m_pExitOptionDlg) m_pExitOptionDlg->close();
 }
 
 void MeetingMainWindow::leaveMeeting(int cmd, const QString& reason)

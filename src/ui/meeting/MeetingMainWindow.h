@@ -35,6 +35,9 @@ public:
     // The breakout room's choice between leaving the meeting and going back to the main room,
     // centred on the window; one at a time.
     void showExitOptionDlg();
+    // Its buttons only close it otherwise: the room it was opened for left, the rooms ended or
+    // exited, a rejoin, a role that no longer offers it.
+    void closeExitOptionDlg();
     // The modal device test; asked for from any thread, run on the window's.
     void showDeviceTestWnd();
     QWidget* exitOptionDialog() const { return m_pExitOptionDlg; }

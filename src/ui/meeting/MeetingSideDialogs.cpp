@@ -211,6 +211,9 @@ void MeetingMainWindow::onRoleChangeNotification(const QString& userId)
         log(3, QStringLiteral("onRoleChangeNotification, my role has changed."));
         QTimer::singleShot(200, this, [this] { m_services->updateLiveStreamStatus(); });
         if (m_pBreakoutFlow) m_pBreakoutFlow->onOwnRoleChanged();
+        // The exit options are the host's, or a participant's the rooms let go back.
+        if (!m_services->inBreakoutRoom() || !(m_services->canGoBackToMain() || m_services->isMeHost()))
+            closeExitOptionDlg();
     }
     if (m_services->isMeHost()) {
         // A request to speak is the host's to answer; a new host answers it anew.

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMutex>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "PluginMgr.h"
 #include "RosterPanel.h"
 #include "TitleBarView.h"
+#include "hubs/QUIService.h"
 #include "labels/ZUVLoadingWidget.h"
 #include "util/Singleton.h"
 
@@ -582,5 +584,69 @@ TEST_F(MeetingBreakoutTest, ARejoinDropsWhatTheLastSessionHadUnderWay)
         if (QString(c.name) == "countdown") {
             EXPECT_GT(roomsClosed, 0) << c.name;
         }
+    }
+}
+
+// The exit options offer the room they were opened in: they go when it is left, when the rooms end
+// or exit, at a rejoin and when the role no longer offers them, told once to the bottom bar even
+// when the rooms' finish follows.
+TEST_F(MeetingBreakoutTest, TheExitOptionsGoWithTheRoomTheyWereOpenedIn)
+{
+    struct Hub : QUIService {
+        void notifyPCAudioConnected() override {}
+    } hub;
+    QUIService* before = QUIService::getInstance();
+    QUIService::setInstance(&hub);
+    struct Restore {
+        QUIService* hub;
+        ~Restore() { QUIService::setInstance(hub); }
+    } restore{before};
+    struct Case {
+        const char* name;
+        std::function<void()> event;
+        bool goes = true;
+    };
+    const QList<Case> cases = {
+        {"rooms finished", [this] { emit helper->SgnBreakoutRoomFinished(0); }},
+        {"rooms exited", [this] { emit helper->SgnBreakoutRoomExited(0); }},
+        {"room left", [this] { emit helper->SgnBreakoutRoomLeft(); }},
+        {"moved to another room", [this] { emit helper->SgnBreakoutRoomAssigned(4, "Blue"); }},
+        {"rejoin", [this] { window->onSlotMeetingStatusChanged(7, {}, 10); }},
+        {"host role lost", [this] {
+             st.meHost = false;
+             window->onRoleChangeNotification("me");
+         }},
+        {"host role lost, going back allowed", [this] {
+             st.meHost = false;
+             st.canGoMain = true;
+             window->onRoleChangeNotification("me");
+         }, false},
+    };
+    for (const Case& c : cases) {
+        build();
+        st.inBreakout = true;
+        st.meHost = true;
+        st.canGoMain = false;
+        helper->inBreakoutRoom = true;
+        helper->autoGoMainTime = 0;
+        QSignalSpy closed(&hub, &QUIService::SgnExitOptionDlgClosed);
+        window->showExitOptionDlg();
+        QPointer<QWidget> options = window->exitOptionDialog();
+        ASSERT_TRUE(options) << c.name;
+        c.event();
+        if (!c.goes) {
+            QCoreApplication::processEvents();
+            EXPECT_EQ(window->exitOptionDialog(), options.data()) << c.name;
+            EXPECT_TRUE(options->isVisible()) << c.name;
+            EXPECT_EQ(closed.count(), 0) << c.name;
+            continue;
+        }
+        EXPECT_TRUE(waitFor([&] { return closed.count() > 0; })) << c.name;
+        EXPECT_EQ(window->exitOptionDialog(), nullptr) << c.name;
+        // Let go though maybe not yet deleted; a second end announces nothing more.
+        window->closeExitOptionDlg();
+        emit helper->SgnBreakoutRoomFinished(0);
+        EXPECT_TRUE(waitFor([&] { return options.isNull(); })) << c.name;
+        EXPECT_EQ(closed.count(), 1) << c.name;
     }
 }
