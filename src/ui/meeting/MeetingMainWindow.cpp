@@ -338,20 +338,25 @@ void MeetingMainWindow::onMeetingStarted()
     }
     resizeWidget();
     if (m_pLeftPanelView) m_pLeftPanelView->setVisible(true);
-    QTimer::singleShot(500, this, [this] {
-        if (m_pLoadingWidget) m_pLoadingWidget->setVisible(false);
+    const quint64 session = m_session;
+    QTimer::singleShot(500, this, [this, session] {
+        // A rejoin meanwhile shows its own overlay until its start.
+        if (session == m_session && m_pLoadingWidget) m_pLoadingWidget->setVisible(false);
     });
     setEnabled(true);
     m_bWasHost = m_services->isMeHost();
     initParticipantsList();
-    QTimer::singleShot(1500, this, [this] {
+    QTimer::singleShot(1500, this, [this, session] {
+        if (session != m_session) return;  // the dropped meeting's flags, host and speaker
         m_bMeetingStarted = true;
         onUserStartRecording(2, true);
         offerReclaim();
         if (m_services->isLocalSpeakerMute()) m_services->showToast(6, tr("Speaker device is muted"));
     });
     m_services->checkIfNeedAutoStartLive();
-    QTimer::singleShot(3000, this, &MeetingMainWindow::offerCloudRecord);
+    QTimer::singleShot(3000, this, [this, session] {
+        if (session == m_session) offerCloudRecord();
+    });
     const QString meetingId = m_services->meetingId();
     m_services->setUsageMeetingId(meetingId);
     addLiveLinkJoinEvent(meetingId, {}, 1);
@@ -362,6 +367,7 @@ void MeetingMainWindow::onMeetingStarted()
 
 void MeetingMainWindow::onMeetingEnded(int reason)
 {
+    ++m_session;
     // A question still open is moot now; its own loop must not outlive the meeting.
     CloseModalWindow();
     if (m_pTitleBarView) m_pTitleBarView->setVisible(false);
@@ -450,7 +456,10 @@ void MeetingMainWindow::addLiveLinkJoinEvent(const QString& meetingId, const QSt
 
 void MeetingMainWindow::rejoinMeeting()
 {
+    const quint64 session = ++m_session;
     m_services->resetForRejoin();
+    // Its raised hands are the dropped session's: its Please speak would put them on stage now.
+    if (auto* toasts = dynamic_cast<MeetingToastManager*>(ToastManager::getInstance())) toasts->closeHandRaisingToast();
     if (m_pBreakoutFlow) m_pBreakoutFlow->onRejoin();
     if (m_pLeftPanelView) m_pLeftPanelView->reInit();
     if (m_pTitleBarView) {
@@ -465,8 +474,9 @@ void MeetingMainWindow::rejoinMeeting()
     if (m_pLiveSettingDialog) m_pLiveSettingDialog->close();
     m_bRejoining = true;
     // A close meanwhile has left the meeting: nothing to join again.
-    QTimer::singleShot(1000, this, [this] {
-        if (!m_bMeetingFinished) m_services->rejoin();
+    QTimer::singleShot(1000, this, [this, session] {
+        // One rejoin for a second drop within the second: the later one's.
+        if (session == m_session && !m_bMeetingFinished) m_services->rejoin();
     });
 }
 

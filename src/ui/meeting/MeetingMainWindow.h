@@ -179,6 +179,9 @@ private:
     bool m_bJoined = false;
     // From a rejoin's request until its start.
     bool m_bRejoining = false;
+    // Bumped at a rejoin and at the meeting's end: the start-up's and the rejoin's delayed steps
+    // belong to the session that set them.
+    quint64 m_session = 0;
     // As applyFullScreen last set it.
     bool m_bFullScreen = false;
     bool m_bKeepRatio = false;

@@ -323,6 +323,35 @@ TEST_F(MeetingWindowTest, EventsQueuedBeforeARejoinDoNotBringBackTheOldSessionsU
     EXPECT_TRUE(waitFor([&] { return st.rejoins == 1; }));
 }
 
+// A connection dropped just after the start, twice within the second: the start's delayed steps
+// neither hide the rejoin's overlay nor speak of the dropped meeting, one rejoin is asked, and the
+// raised hands of the dropped session go.
+TEST_F(MeetingWindowTest, ADropJustAfterTheStartLeavesTheRejoinItsOwnSteps)
+{
+    MeetingToastManager toasts;
+    ToastManager::setInstance(&toasts);
+    struct Uninstall {
+        ~Uninstall() { ToastManager::setInstance(nullptr); }
+    } uninstall;
+    st.speakerMuted = true;
+    start();
+    toasts.showToast(TOAST_HAND_RAISED, "ann", QPoint(0, 0), Qt::AlignBottom);
+    QPointer<RaiseHandToastWidget> hands = toasts.raiseHandToast();
+    ASSERT_TRUE(hands && hands->isVisible());
+    window->onSlotMeetingStatusChanged(7, {}, 10);
+    EXPECT_TRUE(!hands || !hands->isVisible());
+    window->onSlotMeetingStatusChanged(7, {}, 10);
+    ASSERT_TRUE(waitFor([&] { return st.rejoins >= 1; }));
+    EXPECT_TRUE(window->loadingWidget()->isVisible()) << "the rejoin's overlay stays until its start";
+    const QString muted = "6 Speaker device is muted";
+    window->onSlotMeetingStatusChanged(3, {}, 0);
+    ASSERT_TRUE(waitFor([&] { return st.toasts.contains(muted); }));
+    EXPECT_EQ(st.toasts.count(muted), 1) << st.toasts.join(" | ").toStdString();
+    EXPECT_EQ(st.rejoins, 1);
+    delete window;
+    window = nullptr;
+}
+
 // A removed camera is told to the roster on the SDK's thread, with what the user still publishes.
 TEST_F(MeetingWindowTest, ARemovedCameraIsToldToTheRoster)
 {
