@@ -141,6 +141,12 @@ QString LocalRecordService::cleanName(const QString& name)
 
 void LocalRecordService::reset()
 {
+    // A recording still counting keeps its seconds; the next meeting's starts from none.
+    durationTimer.stop();
+    if (!rowId.isEmpty()) m_road.updateRow(rowId, recordSeconds);
+    rowId.clear();
+    recordSeconds = 0;
+    isPaused = false;
     hasLocalRecord = false;
     recordFolder.clear();
     recordName.clear();
@@ -444,6 +450,8 @@ void LocalRecordService::onLocalRecordStatusChanged(int status)
         return;
     }
     if (status != 0) return;
+    // Queued from the SDK's thread: a stop (a rejoin's) since then ended this start already.
+    if (localRecordStatus.load() != 0) return;
     recordSeconds = 0;
     durationTimer.start(1000);
     if (const auto meeting = m_road.meeting()) {

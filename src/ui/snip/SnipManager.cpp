@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -87,6 +88,14 @@ void SnipWindow::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void SnipWindow::closeEvent(QCloseEvent* event)
+{
+    // Closed from outside (a meeting's end closes every window): only hidden, the capture would
+    // stay on and refuse every later start.
+    QWidget::closeEvent(event);
+    SnipManager::sharedInstance()->endCapture();
 }
 
 SnipWindowController::SnipWindowController(QScreen* screen, const QList<SnipUtil::WindowInfo>& windows,

@@ -15,7 +15,7 @@ class SnipWindowController;
 class AutoHeightTextView;
 
 // One panel of the region screenshot: frameless, above everything, covering its screen exactly.
-// It hands the mouse to its controller; Escape cancels the capture.
+// It hands the mouse to its controller; Escape, or a close request, cancels the capture.
 class SnipWindow : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +29,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     bool m_forwarding = false;

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTranslator>
 
+#include <thread>
+
 namespace {
 
 constexpr qint64 MiB = 1 << 20;
@@ -503,6 +505,35 @@ TEST_F(Fixture, ARecordingTheRecorderEndsKeepsTheSecondsItRecorded)
     service.stopLocalRecord(true);
     EXPECT_EQ(rec.stops, 1);
     EXPECT_EQ(rec.durations.size(), rows);
+}
+
+// The recorder's start report comes on the SDK's thread; the timer and the row follow on the main
+// thread, where a rejoin's stop may have come first.
+TEST_F(Fixture, AStartReportOvertakenByAStopStartsNothing)
+{
+    makeApplication();
+    ASSERT_TRUE(service.beforeLocalRecord());
+    service.startLocalRecord(true);
+    std::thread sdk([this] { service.setIsLocalRecording(true, 0); });
+    sdk.join();
+    service.stopLocalRecord(false);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(service.durationTimer.isActive());
+    EXPECT_TRUE(rec.rows.isEmpty());
+    EXPECT_TRUE(service.rowId.isEmpty());
+    EXPECT_FALSE(service.hasLocalRecord);
+}
+
+// A meeting's end resets the service with a recording still counting: the row keeps its seconds,
+// and the next meeting neither sees the count go on nor writes into that row.
+TEST_F(Fixture, AResetEndsTheRunningCount)
+{
+    startRunning();
+    tick(3);
+    service.reset();
+    EXPECT_FALSE(service.durationTimer.isActive());
+    EXPECT_TRUE(service.rowId.isEmpty());
+    EXPECT_EQ(rec.durations.last(), (std::pair<QString, int>{"1", 3}));
 }
 
 TEST_F(Fixture, TheMeetingsRecordingIsHandedOverOnceAndKeptUntilThen)

@@ -165,6 +165,25 @@ TEST_F(SnipTool, ADesktopSwitchCancels)
     m_person.switchDesktop(0);
 }
 
+// A meeting's end closes every visible window, the panels among them: the capture ends as
+// cancelled and the next one opens its panels again.
+TEST_F(SnipTool, ClosingThePanelsCancelsAndLetsTheNextCaptureStart)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    m_person.click(m_window.center());
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) windows << w;
+    ASSERT_FALSE(windows.isEmpty());
+    for (const QPointer<QWidget>& w : windows)
+        if (w && w->isVisible()) w->close();
+    ASSERT_TRUE(waitFor([this] { return m_ended.has_value(); }));
+    EXPECT_FALSE(m_ended->contains(QStringLiteral("image")));
+    EXPECT_FALSE(SnipManager::sharedInstance()->isWorking());
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(state(), SnipSelection::Hovering);
+}
+
 TEST_F(SnipTool, AnnotationsAreDrawnIntoThePicture)
 {
     struct Case {
