@@ -233,6 +233,8 @@ bool ConferenceManager::canStartShare()
         return false;
     }
     if (!m_shareController) return true;
+    // The user's own share, paused or resumed too, is no other's: a new source replaces it.
+    if (isSelfSharing()) return true;
     // Another participant's share is running.
     switch (static_cast<int>(m_shareController->getSharingStatus())) {
         case 4:

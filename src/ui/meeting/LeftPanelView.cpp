@@ -231,6 +231,8 @@ void LeftPanelView::hideMeetingViews()
     setVisible(false);
     // The meeting is over (its box may wait, a rejoin may follow): the source choice goes with it.
     if (m_share) m_share->closeShareSelectUI();
+    // A meeting ended from outside reports no share end: its frame, toolbar, watches and sound go here.
+    if (m_share) m_share->closeShareFrameWindow();
     if (m_d.m_pFloatVideoView) m_d.m_pFloatVideoView->hide();
     if (m_d.m_pBottomBar) m_d.m_pBottomBar->hide();
 }

@@ -611,12 +611,12 @@ TEST_F(ConferenceFixture, GroupInvitationNeverCarriesTheAttendeeKeyInClear)
 TEST_F(ConferenceFixture, StartShareDecisions)
 {
     participants.add(L"bob-pc", L"Bob");
-    share.sharer = L"bob-pc";
     const struct {
         bool onStage, host;
         int status;
         bool confirm, result;
         std::vector<std::string> calls;
+        const wchar_t* sharer = L"bob-pc";
     } cases[] = {
         {false, false, 0, false, false, {"notice(You can't do this when in downstage.)"}},
         {true, false, 1, false, true, {}},
@@ -629,11 +629,16 @@ TEST_F(ConferenceFixture, StartShareDecisions)
          true,
          true,
          {"confirm(Bob is sharing, you will stop the sharing.)", "stopUserSharing(bob-pc)"}},
+        // The user's own paused or resumed share is not another's: nothing refused, nothing asked.
+        {true, false, 7, false, true, {}, L"me-pc"},
+        {true, true, 8, false, true, {}, L"me-pc"},
+        {true, false, 8, false, false, {"notice(You can't do this when other is sharing.)"}},
     };
     for (const auto& c : cases) {
         participants.records[0]->setOnStage(c.onStage);
         participants.records[0]->setHost(c.host);
         share.status = c.status;
+        share.sharer = c.sharer;
         prompts->confirm = c.confirm;
         log.take();
         EXPECT_EQ(cm->canStartShare(), c.result) << c.status;

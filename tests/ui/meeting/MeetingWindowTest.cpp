@@ -37,6 +37,9 @@
 #include "MeetingToastManager.h"
 #include "MeetingVideoManagerEx.h"
 #include "ShareContainer.h"
+#include "ShareFrameWidget.h"
+#include "MeetingShareManager.h"
+#include "native/MeetingShareManagerMac.h"
 #include "TitleBarView.h"
 #include "UserVideoManager.h"
 #include "VideoDockArea.h"
@@ -584,6 +587,51 @@ TEST_F(MeetingWindowTest, OurOwnShareClosesTheRaisedHandsList)
     EXPECT_TRUE(!hands || !hands->isVisible());
     delete window;
     window = nullptr;
+}
+
+// A meeting ended from outside reports no share end: the own share's frame, its window watch and the
+// toolbar panel must be gone by the time the end box opens.
+TEST_F(MeetingWindowTest, AMeetingEndedFromOutsideEndsTheOwnSharesWindowsBeforeItsBox)
+{
+    for (const bool border : {false, true}) {
+        QPointer<ShareFrameWidget> frame;
+        setShareWidgetMakers({{}, [&] { return static_cast<QWidget*>(frame = new ShareFrameWidget); }, {}});
+        struct Uninstall {
+            ~Uninstall() { setShareWidgetMakers({}); }
+        } uninstall;
+        delete window;
+        window = new MeetingMainWindow(std::make_unique<FakeMeetingServices>(&st));
+        start();
+        // A window share: the one the frame watches.
+        ShareSourceInfo& source = Singleton<AppData>::instance()->shareSource;
+        source = ShareSourceInfo{};
+        source.type = 1;
+        source.id = window->winId();
+        source.rect = QRect(0, 0, 800, 600);
+        MeetingShareManagerMac::setAppShareIndex(unsigned(source.id));  // as the chosen source does
+        window->onSlotShareStatusChanged(2, "me");
+        ASSERT_TRUE(frame);
+        // No green-border setting reaches this window: the shown frame stands for the border on.
+        if (border) frame->show();
+        QWidget* panel = MacShareManager::shareInstance()->window();
+        ASSERT_TRUE(panel && panel->isVisible()) << border;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame->monitorTimer()->isActive(); })) << border;
+        bool checked = false;
+        st.whileAsking = [&] {
+            checked = true;
+            EXPECT_FALSE(frame && frame->isVisible()) << border;
+            EXPECT_FALSE(frame && frame->monitorTimer()->isActive()) << border;
+            EXPECT_FALSE(panel->isVisible()) << border;
+        };
+        window->onSlotMeetingStatusChanged(7, {}, 2);
+        EXPECT_TRUE(checked) << border;
+        st.whileAsking = {};
+        delete window;
+        window = nullptr;
+        delete frame.data();
+        Singleton<AppData>::instance()->shareSource = ShareSourceInfo{};
+        window = new MeetingMainWindow(std::make_unique<FakeMeetingServices>(&st));
+    }
 }
 
 TEST_F(MeetingWindowTest, LeaveDecisionTable)
