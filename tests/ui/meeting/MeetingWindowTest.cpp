@@ -326,16 +326,22 @@ TEST_F(MeetingWindowTest, EventsQueuedBeforeARejoinDoNotBringBackTheOldSessionsU
     EXPECT_TRUE(waitFor([&] { return st.rejoins == 1; }));
 }
 
+namespace {
+// The meeting's toast manager, installed for one test.
+struct InstalledToasts {
+    MeetingToastManager toasts;
+    InstalledToasts() { ToastManager::setInstance(&toasts); }
+    ~InstalledToasts() { ToastManager::setInstance(nullptr); }
+};
+}  // namespace
+
 // A connection dropped just after the start, twice within the second: the start's delayed steps
 // neither hide the rejoin's overlay nor speak of the dropped meeting, one rejoin is asked, and the
 // raised hands of the dropped session go.
 TEST_F(MeetingWindowTest, ADropJustAfterTheStartLeavesTheRejoinItsOwnSteps)
 {
-    MeetingToastManager toasts;
-    ToastManager::setInstance(&toasts);
-    struct Uninstall {
-        ~Uninstall() { ToastManager::setInstance(nullptr); }
-    } uninstall;
+    InstalledToasts installed;
+    MeetingToastManager& toasts = installed.toasts;
     st.speakerMuted = true;
     start();
     toasts.showToast(TOAST_HAND_RAISED, "ann", QPoint(0, 0), Qt::AlignBottom);
@@ -572,11 +578,8 @@ TEST_F(MeetingWindowTest, ANewWindowDoesNotInheritTheLastMeetingsUnreadChat)
 
 TEST_F(MeetingWindowTest, OurOwnShareClosesTheRaisedHandsList)
 {
-    MeetingToastManager toasts;
-    ToastManager::setInstance(&toasts);
-    struct Uninstall {
-        ~Uninstall() { ToastManager::setInstance(nullptr); }
-    } uninstall;
+    InstalledToasts installed;
+    MeetingToastManager& toasts = installed.toasts;
     delete window;
     window = new MeetingMainWindow(std::make_unique<FakeMeetingServices>(&st));
     start();
