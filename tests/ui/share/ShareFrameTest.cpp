@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
 #include <QProcess>
@@ -197,24 +196,16 @@ TEST_F(ShareFrameTest, FollowsMovesAndSizes)
 }
 
 // The share starts a while after its window was listed for the choice: the frame goes where the
-// window stands then, not where it stood in the list.
+// window stands then, not where it stood in the list. The list is made stale here rather than the
+// window moved, so no window manager's handling of a move decides the test.
 TEST_F(ShareFrameTest, PlacedWhereTheWindowStandsNotWhereItWasListed)
 {
-    const QRect listed = Singleton<AppData>::instance()->shareSource.rect;
-    // Asked again until it takes: a window manager still placing the new window may drop a move.
-    QElapsedTimer sinceMove;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            if (MacWindowPicker::getWindowBounds(window).topLeft() != listed.topLeft()) return true;
-            if (!sinceMove.isValid() || sinceMove.elapsed() > 500) {
-                send("move 300 200");
-                sinceMove.start();
-            }
-            return false;
-        },
-        30000));
+    const QRect stands = MacWindowPicker::getWindowBounds(window);
+    ASSERT_FALSE(stands.isEmpty());
+    QRect& listed = Singleton<AppData>::instance()->shareSource.rect;
+    listed = stands.translated(140, 90);
     frame->setShareInfo();
-    EXPECT_EQ(frame->geometry(), MacWindowPicker::getWindowBounds(window));
+    EXPECT_EQ(frame->geometry(), stands);
     EXPECT_NE(frame->geometry().topLeft(), listed.topLeft());
 }
 
