@@ -274,6 +274,29 @@ TEST(LoadingWidget, EveryShowingHasFourPictures)
     EXPECT_EQ(overlay.pictureCount(), 4);
 }
 
+// A room name too long for the window is cut with an ellipsis, whole in the tip; a short one is shown
+// whole, also after the window narrows and widens again.
+TEST(LoadingWidget, ALongTextFitsItsWindow)
+{
+    ZUVLoadingWidget overlay;
+    overlay.setAnimation(":/res/loading/logo.gif", ":/res/loading/");
+    overlay.resize(600, 400);
+    overlay.show();
+    auto* label = overlay.findChild<QLabel*>("labelLoadingText");
+    ASSERT_NE(label, nullptr);
+    const QString long_ = "Joining " + QString("Breakout room of the quarterly planning ").repeated(4);
+    overlay.setLoadingText(long_);
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), overlay.width());
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026)));
+    EXPECT_EQ(label->toolTip(), long_);
+    overlay.setLoadingText("Joining Room 1");
+    EXPECT_EQ(label->text(), "Joining Room 1");
+    EXPECT_TRUE(label->toolTip().isEmpty());
+    overlay.setLoadingText(long_);
+    overlay.resize(4000, 400);
+    EXPECT_EQ(label->text(), long_);
+}
+
 TEST(Dialogs, ExitOptionScreenshotAndAbout)
 {
     int left = 0, back = 0;

@@ -16,6 +16,7 @@ ZUVLoadingWidget::ZUVLoadingWidget(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("ZUVLoadingWidget"));
     m_movieLabel = new QLabel(this);
     m_textLabel = new QLabel(this);
+    m_textLabel->setObjectName("labelLoadingText");
     m_textLabel->setAlignment(Qt::AlignCenter);
     // Hiding removes the pictures of the showing; connected once so the handler runs once per hide.
     connect(this, &ZUVLoadingWidget::sgnHidden, this, [this] {
@@ -44,7 +45,18 @@ void ZUVLoadingWidget::setAnimation(const QString& moviePath, const QString& pic
 
 void ZUVLoadingWidget::setLoadingText(const QString& text)
 {
-    m_textLabel->setText(text);
+    m_text = text;
+    fitText();
+}
+
+// A long room name in the text is cut with an ellipsis rather than at the window's edges; the
+// whole text stays in the tip.
+void ZUVLoadingWidget::fitText()
+{
+    const int room = qMax(0, width() - 40);
+    const QString shown = m_textLabel->fontMetrics().elidedText(m_text, Qt::ElideRight, room);
+    m_textLabel->setText(shown);
+    m_textLabel->setToolTip(shown == m_text ? QString() : m_text);
 }
 
 void ZUVLoadingWidget::SetLoadingMovie(bool create, bool play)
@@ -126,6 +138,7 @@ void ZUVLoadingWidget::PlayStartAnimations()
     QFont font("Microsoft YaHei", 14);
     font.setLetterSpacing(QFont::PercentageSpacing, 150);
     m_textLabel->setFont(font);
+    fitText();
     SetLoadingMovie(true, true);
     ShowImagesAnimation({m_pictureFolder + "1.png", m_pictureFolder + "2.png", m_pictureFolder + "3.png",
                          m_pictureFolder + "4.png"},
@@ -145,6 +158,7 @@ void ZUVLoadingWidget::resizeEvent(QResizeEvent* event)
 {
     m_movieLabel->move((width() - 1) / 2 - (m_movieLabel->width() - 1) / 2, (height() - 1) / 2 - m_movieLabel->height());
     m_textLabel->setGeometry(0, (height() - 1) / 2 + 20, width(), 100);
+    fitText();
     QWidget::resizeEvent(event);
 }
 

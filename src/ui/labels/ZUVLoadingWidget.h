@@ -35,9 +35,12 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void fitText();
+
     QLabel* m_movieLabel = nullptr;
     QLabel* m_textLabel = nullptr;
     QString m_pictureFolder;
     QString m_moviePath;
+    QString m_text;
     QList<QLabel*> m_pictures;
 };
