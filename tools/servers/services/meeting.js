@@ -288,9 +288,14 @@ function register(ctx) {
     }
     if (!isHost(conf, req.user)) return fail(res, 403, 'NO_PERMISSION', 'only the host may admit');
     // Only a request still waiting can be answered: a withdrawn, answered or expired one is gone,
-    // and an answer to one of those (its bid) is not the answer to the viewer's newer request.
+    // and an answer to one of those (its bid) is not the answer to the viewer's newer request. An
+    // admission is taken back by a reject of its own bid, as the host's row sends one when the viewer
+    // did not come in within its countdown.
     const request = conf.linkRequests.get(d.uid);
-    if (!request || request.state !== 'waiting' || request.bid !== d.extend.bid) return fail(res, 404, 'APPLICATION_NOT_EXIST', 'no such link request');
+    const takenBack = Boolean(request) && request.state === 'accepted' && b.cmd === 'reject';
+    if (!request || (request.state !== 'waiting' && !takenBack) || request.bid !== d.extend.bid) {
+      return fail(res, 404, 'APPLICATION_NOT_EXIST', 'no such link request');
+    }
     request.state = b.cmd === 'accept' ? 'accepted' : 'rejected';
     conf.applications.push({ cmd: b.cmd, uid: d.uid, user_id: d.user_id, bid: d.extend.bid, at: Date.now() });
     res.json({});
