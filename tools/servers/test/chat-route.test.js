@@ -288,10 +288,11 @@ test('a breakout room\'s chat room keeps its own lists: its mutes hold its membe
   async () => {
     const svc = await service();
     try {
-      const alice = await participant(svc, 'ualice', '100001', 'p-alice');
-      const bob = await participant(svc, 'ubob', '100002', 'p-bob');
-      const carol = await participant(svc, 'ucarol', '100003', 'p-carol');
-      const dave = await participant(svc, 'udave', '100004', 'p-dave');
+      const people = [];
+      for (const [i, name] of ['alice', 'bob', 'carol', 'dave'].entries()) {
+        people.push(await participant(svc, `u${name}`, `10000${i + 1}`, `p-${name}`));
+      }
+      const [alice, bob, carol, dave] = people;
       const rooms = svc.ctx.conferenceRoom;
       const layout = { items: [{ id: 5, name: 'Room 5', member: [{ pid: 'p-bob' }] },
         { id: 2, name: 'Room 2', member: [{ pid: 'p-dave' }] }] };
@@ -303,7 +304,7 @@ test('a breakout room\'s chat room keeps its own lists: its mutes hold its membe
       const base = '/v2/api/group/chatroom/123456789/room-123456789/ualice';
       const user = (who) => ({ uid: who.uid, user_id: who.userId, username: who.uid.slice(1) });
       const chatText = JSON.stringify({ type: 'signaling', data: { action: 'chat', to: 'others',
-        data: { id: 'chat_id', component: 'chat', data: { type: 'text', content: 'hi', time: '1' } } } });
+        data: { id: 'chat_id', component: 'chat', data: { type: 'text', content: 'in a room', time: '3' } } } });
       const writes = async (who) => {
         const r = await post(svc, who.token, '/v2/api/chatroom/123456789/room-123456789/ualice/messages',
           { ...message(who, '', 'hello'), uid: who.uid });
@@ -314,7 +315,6 @@ test('a breakout room\'s chat room keeps its own lists: its mutes hold its membe
       };
       const modes = (who) => who.sent.filter(([e, d]) => e === 'conference' && d.data.extension &&
         d.data.extension.chatMode).map(([, d]) => d.data.extension.chatMode);
-      const people = [alice, bob, carol, dave];
       const cases = [
         // [breakout room, list, method, users, whole, statuses of bob (5), carol (main) and dave (2),
         //  the chat modes alice, bob, carol and dave are told]
