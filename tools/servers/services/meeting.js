@@ -511,8 +511,8 @@ function register(ctx) {
     return { white_mute: lists.white.has(uid), black_mute: lists.black.has(uid) };
   };
   const conferenceByRoom = (roomId) => [...store.conferences.values()].find((conf) => conf.room_id === roomId);
-  // For the conference room, whose hosts it knows itself.
-  // In the chat room of breakout room `gid` (0 or none: the main room).
+  // For the conference room, whose hosts it knows itself: in the chat room of breakout room `gid`
+  // (0 or none: the main room).
   ctx.chatMuted = (roomId, uid, gid) => {
     const conf = conferenceByRoom(roomId);
     return Boolean(conf) && chatMutedIn(conf, uid, gid);
