@@ -434,7 +434,7 @@ function register(ctx) {
         if (typeof body.message !== 'string') return refuse('No message');
         if (questions.take(room, p, body.message)) return ok();
         // A chat page's message obeys the chat room's mutes as the meeting server's chat route does.
-        if (isChatText(body.message) && !isHost(room, p) && ctx.chatMuted && ctx.chatMuted(room.id, p.user)) {
+        if (isChatText(body.message) && !isHost(room, p) && ctx.chatMuted && ctx.chatMuted(room.id, p.user, p.groupId || 0)) {
           return refuse('Chat muted');
         }
         const to = typeof body.to === 'string' ? body.to : 'all';
@@ -767,24 +767,30 @@ function register(ctx) {
     if (room) announceLive(room, live);
   }
 
-  // The meeting server muted or unmuted the chat room as a whole: told to everyone as a change of the
-  // conference's extension ("white": only the white list may write, "black": everybody may), and kept
-  // in it, so a later joiner reads the mode from the room.
-  function chatModeChanged(roomId, muted) {
+  const inChatRoom = (q, gid) => String(q.groupId || 0) === String(gid || 0);
+
+  // The meeting server muted or unmuted a chat room as a whole: told to that room's members as a change
+  // of the conference's extension ("white": only the white list may write, "black": everybody may). The
+  // main room's is kept in it, so a later joiner reads the mode from the room; a breakout room's
+  // (`gid`) reaches only those in it.
+  function chatModeChanged(roomId, muted, gid) {
     const room = rooms.get(roomId);
     if (!room) return;
     const chatMode = muted ? 'white' : 'black';
-    room.settings.extension = { ...room.settings.extension, chatMode };
-    broadcast(room, 'conference', { action: 'update', data: { extension: { chatMode } } });
+    if (String(gid || 0) === '0') room.settings.extension = { ...room.settings.extension, chatMode };
+    for (const q of room.participants.values()) {
+      if (inChatRoom(q, gid)) sendTo(q, 'conference', { action: 'update', data: { extension: { chatMode } } });
+    }
   }
 
   // The meeting server changed the chat room's lists: each participant's own extension tells whether
   // the white and the black list name him ("white_mute", "black_mute"), as the clients read one
-  // participant's chat mute. Told only where it changed.
-  function chatListsChanged(roomId, listed) {
+  // participant's chat mute. Told only where it changed, and only of those in the chat room `gid` names.
+  function chatListsChanged(roomId, listed, gid) {
     const room = rooms.get(roomId);
     if (!room) return;
     for (const q of room.participants.values()) {
+      if (!inChatRoom(q, gid)) continue;
       const flags = listed(q.user);
       const kept = isPlainObject(q.extension) ? q.extension : {};
       if (Boolean(kept.white_mute) === flags.white_mute && Boolean(kept.black_mute) === flags.black_mute) continue;
@@ -839,14 +845,24 @@ function register(ctx) {
     if (room) broadcast(room, event, data);
   }
 
+  // User `uid`'s participant in the room: `pid` when he has several.
+  function senderIn(room, uid, pid) {
+    const mine = room ? [...room.participants.values()].filter((q) => q.user === uid) : [];
+    return mine.find((q) => q.id === pid) || mine[0];
+  }
+  // The breakout room (0: the main room) user `uid` writes from.
+  function chatGroupOf(roomId, uid, pid) {
+    const p = senderIn(rooms.get(roomId), uid, pid);
+    return (p && p.groupId) || 0;
+  }
+
   // A chat message the meeting server took from user `uid` (on his participant `pid` when he has
   // several) goes out as his text: to "all" of his own room, of every room (`group` null) or of the
   // breakout room `group` names, or to the participant (or user) `to` names. He gets it too: his chat shows
   // what he sent. Says how many it reached; null when he is not in the room, -1 when `to` is no one there.
   function chatMessage(roomId, uid, pid, message, to, group) {
     const room = rooms.get(roomId);
-    const mine = room ? [...room.participants.values()].filter((q) => q.user === uid) : [];
-    const p = mine.find((q) => q.id === pid) || mine[0];
+    const p = senderIn(room, uid, pid);
     if (!p) return null;
     let them;
     if (to !== 'all') {
@@ -866,7 +882,7 @@ function register(ctx) {
   }
 
   ctx.conferenceRoom = { login, refusesLogin, lockChanged, relogin, dropped, handle, answered, publicationOffered, streamsAdded, streamsRemoved, recordStarted, recordEnded, liveChanged, chatModeChanged, chatListsChanged, isRunning, dropUser, closeRoom, toHosts, toAll,
-    streamHidden, publishRefused, chatMessage, userHosts, mayRecordLocally, holdsParticipant };
+    streamHidden, publishRefused, chatMessage, chatGroupOf, userHosts, mayRecordLocally, holdsParticipant };
 
   // Test controls: room state, group messages, the whiteboard's stored snapshot (a file made by
   // the whiteboard library, standing for the batches up to "lastDataID") and the stored layouts.

@@ -71,7 +71,8 @@ function newConference(ctx, host, o) {
     linkRequests: new Map(), // uid -> a live viewer's request to link in, and its answer
     nextBid: 1,
     kicked: new Map(),
-    chat: { black: new Map(), white: new Map(), whole: false, messages: [] },
+    // The main chat room's lists; each breakout room's chat room keeps its own in `groups` (gid -> lists).
+    chat: { black: new Map(), white: new Map(), whole: false, messages: [], groups: new Map() },
     recordings: new Map(),
   };
   store.conferences.set(id, conf);
@@ -287,9 +288,14 @@ function register(ctx) {
     }
     if (!isHost(conf, req.user)) return fail(res, 403, 'NO_PERMISSION', 'only the host may admit');
     // Only a request still waiting can be answered: a withdrawn, answered or expired one is gone,
-    // and an answer to one of those (its bid) is not the answer to the viewer's newer request.
+    // and an answer to one of those (its bid) is not the answer to the viewer's newer request. An
+    // admission is taken back by a reject of its own bid, as the host's row sends one when the viewer
+    // did not come in within its countdown.
     const request = conf.linkRequests.get(d.uid);
-    if (!request || request.state !== 'waiting' || request.bid !== d.extend.bid) return fail(res, 404, 'APPLICATION_NOT_EXIST', 'no such link request');
+    const takenBack = Boolean(request) && request.state === 'accepted' && b.cmd === 'reject';
+    if (!request || (request.state !== 'waiting' && !takenBack) || request.bid !== d.extend.bid) {
+      return fail(res, 404, 'APPLICATION_NOT_EXIST', 'no such link request');
+    }
     request.state = b.cmd === 'accept' ? 'accepted' : 'rejected';
     conf.applications.push({ cmd: b.cmd, uid: d.uid, user_id: d.user_id, bid: d.extend.bid, at: Date.now() });
     res.json({});
@@ -444,6 +450,14 @@ function register(ctx) {
     }
     return conf;
   }
+  // The lists of the chat room a group id names: the main room's for none (or the main room's 0).
+  // A room nobody changed has empty lists (made on its first change).
+  function chatListsOf(conf, gid, changing) {
+    if (gid === undefined || gid === null || String(gid) === '0') return conf.chat;
+    const key = String(gid);
+    if (changing && !conf.chat.groups.has(key)) conf.chat.groups.set(key, { black: new Map(), white: new Map(), whole: false });
+    return conf.chat.groups.get(key) || { black: new Map(), white: new Map(), whole: false };
+  }
   function listChange(kind) {
     return (req, res) => {
       const conf = chatRoom(req, res);
@@ -457,7 +471,9 @@ function register(ctx) {
       }
       if (b.operator_id !== req.user.user_id) return fail(res, 403, 'NO_PERMISSION', 'operator is not the caller');
       if (!isHost(conf, req.user)) return fail(res, 403, 'NO_PERMISSION', 'only the host may mute the chat');
-      const list = conf.chat[kind];
+      const gid = req.params.g;
+      const lists = chatListsOf(conf, gid, true);
+      const list = lists[kind];
       // Muting the whole room starts its white list afresh: whoever was let write one by one before is
       // muted again. The host it names is not kept: a host is never muted, and once he hands the role
       // on he is held as everyone else, as every client holds him.
@@ -469,10 +485,10 @@ function register(ctx) {
         else list.delete(u.uid);
       }
       if (kind === 'white' && b.whole) {
-        conf.chat.whole = req.method === 'POST';
-        if (ctx.conferenceRoom) ctx.conferenceRoom.chatModeChanged(conf.room_id, conf.chat.whole);
+        lists.whole = req.method === 'POST';
+        if (ctx.conferenceRoom) ctx.conferenceRoom.chatModeChanged(conf.room_id, lists.whole, gid);
       }
-      if (ctx.conferenceRoom) ctx.conferenceRoom.chatListsChanged(conf.room_id, (uid) => listedIn(conf, uid));
+      if (ctx.conferenceRoom) ctx.conferenceRoom.chatListsChanged(conf.room_id, (uid) => listedIn(conf, uid, gid), gid);
       res.json({});
     };
   }
@@ -484,16 +500,22 @@ function register(ctx) {
   }
   // The chat room's mutes as the clients read them: while the whole room is muted, everyone off the
   // white list (whom the host let write again is off the black list's reach); else the black list.
-  function chatMutedIn(conf, uid) {
-    return conf.chat.whole ? !conf.chat.white.has(uid) : conf.chat.black.has(uid);
+  // Each chat room (the main one, a breakout room's) by its own lists.
+  function chatMutedIn(conf, uid, gid) {
+    const lists = chatListsOf(conf, gid);
+    return lists.whole ? !lists.white.has(uid) : lists.black.has(uid);
   }
   // Both lists as each participant's extension tells them ("white_mute", "black_mute").
-  const listedIn = (conf, uid) => ({ white_mute: conf.chat.white.has(uid), black_mute: conf.chat.black.has(uid) });
+  const listedIn = (conf, uid, gid) => {
+    const lists = chatListsOf(conf, gid);
+    return { white_mute: lists.white.has(uid), black_mute: lists.black.has(uid) };
+  };
   const conferenceByRoom = (roomId) => [...store.conferences.values()].find((conf) => conf.room_id === roomId);
-  // For the conference room, whose hosts it knows itself.
-  ctx.chatMuted = (roomId, uid) => {
+  // For the conference room, whose hosts it knows itself: in the chat room of breakout room `gid`
+  // (0 or none: the main room).
+  ctx.chatMuted = (roomId, uid, gid) => {
     const conf = conferenceByRoom(roomId);
-    return Boolean(conf) && chatMutedIn(conf, uid);
+    return Boolean(conf) && chatMutedIn(conf, uid, gid);
   };
   // The room's lists as a participant's extension carries them.
   ctx.chatLists = (roomId, uid) => {
@@ -524,8 +546,10 @@ function register(ctx) {
     if (!keys.every((k) => isStr(b[k]))) return fail(res, 400, 'INVALID_ARGUMENT', 'message fields are strings');
     // The caller's own account decides, not only the uid the body names: a muted sender naming
     // someone on the white list is still muted.
+    // Held by the lists of the room he writes from: his breakout room's, or the main room's.
     const senders = [b.uid, req.user.uid];
-    if (!isHost(conf, req.user) && senders.some((uid) => chatMutedIn(conf, uid))) {
+    const from = ctx.conferenceRoom ? ctx.conferenceRoom.chatGroupOf(conf.room_id, req.user.uid, b.pid) : 0;
+    if (!isHost(conf, req.user) && senders.some((uid) => chatMutedIn(conf, uid, from))) {
       return fail(res, 403, 'CHAT_MUTED', 'sender is muted');
     }
     const id = crypto.randomBytes(6).toString('hex');

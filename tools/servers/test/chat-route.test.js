@@ -283,3 +283,63 @@ test('a participant update of the extension keeps its other keys, as the clients
     svc.stop();
   }
 });
+
+test('a breakout room\'s chat room keeps its own lists: its mutes hold its members only and its mode reaches them alone',
+  async () => {
+    const svc = await service();
+    try {
+      const people = [];
+      for (const [i, name] of ['alice', 'bob', 'carol', 'dave'].entries()) {
+        people.push(await participant(svc, `u${name}`, `10000${i + 1}`, `p-${name}`));
+      }
+      const [alice, bob, carol, dave] = people;
+      const rooms = svc.ctx.conferenceRoom;
+      const layout = { items: [{ id: 5, name: 'Room 5', member: [{ pid: 'p-bob' }] },
+        { id: 2, name: 'Room 2', member: [{ pid: 'p-dave' }] }] };
+      assert.strictEqual(rooms.handle(alice.session, 'startGroup', [layout])[0], 'ok');
+      // The host visits room 5, Bob is in it, Dave in room 2, Carol stays in the main session.
+      for (const [who, gid] of [[alice, 5], [bob, 5], [dave, 2]]) {
+        assert.strictEqual(rooms.handle(who.session, 'joinGroup', [{ gid }])[0], 'ok');
+      }
+      const base = '/v2/api/group/chatroom/123456789/room-123456789/ualice';
+      const user = (who) => ({ uid: who.uid, user_id: who.userId, username: who.uid.slice(1) });
+      const chatText = JSON.stringify({ type: 'signaling', data: { action: 'chat', to: 'others',
+        data: { id: 'chat_id', component: 'chat', data: { type: 'text', content: 'in a room', time: '3' } } } });
+      const writes = async (who) => {
+        const r = await post(svc, who.token, '/v2/api/chatroom/123456789/room-123456789/ualice/messages',
+          { ...message(who, '', 'hello'), uid: who.uid });
+        if (r.status === 403) assert.strictEqual(r.body.code, 'CHAT_MUTED');
+        const said = rooms.handle(who.session, 'text', [{ message: chatText, to: 'others' }])[0];
+        assert.strictEqual(said === 'ok', r.status === 200, `${who.uid}: the room and the route differ`);
+        return r.status;
+      };
+      const modes = (who) => who.sent.filter(([e, d]) => e === 'conference' && d.data.extension &&
+        d.data.extension.chatMode).map(([, d]) => d.data.extension.chatMode);
+      const cases = [
+        // [breakout room, list, method, users, whole, statuses of bob (5), carol (main) and dave (2),
+        //  the chat modes alice, bob, carol and dave are told]
+        ['5', 'white', 'POST', [user(alice)], true, [403, 200, 200], [['white'], ['white'], [], []]],
+        ['5', 'white', 'PUT', [], true, [200, 200, 200], [['black'], ['black'], [], []]],
+        // Carol named too: room 2's list holds her only once she is in room 2.
+        ['2', 'black', 'POST', [user(dave), user(carol)], undefined, [200, 200, 403], [[], [], [], []]],
+        ['5', 'black', 'POST', [user(bob)], undefined, [403, 200, 403], [[], [], [], []]],
+      ];
+      for (const [gid, kind, method, users, whole, statuses, told] of cases) {
+        const before = people.map((p) => modes(p).length);
+        const r = await rest(svc, alice.token, method, `${base}/${gid}/${kind}`,
+          { users, operator_id: '100001', operator_name: 'Alice', whole });
+        assert.strictEqual(r.status, 200, JSON.stringify(r.body));
+        const what = `${gid} ${kind} ${method}`;
+        assert.deepStrictEqual([await writes(bob), await writes(carol), await writes(dave)], statuses, what);
+        assert.deepStrictEqual(people.map((p, i) => modes(p).slice(before[i])), told, what);
+      }
+      // The main session's chat room is as it was.
+      const chat = svc.ctx.store.conferences.get('123456789').chat;
+      assert.deepStrictEqual([chat.whole, [...chat.black.keys()], [...chat.white.keys()]], [false, [], []]);
+      const [answer, records] = rooms.handle(alice.session, 'listParticipant', [{ pids: ['p-carol', 'p-dave'] }]);
+      assert.strictEqual(answer, 'ok');
+      assert.deepStrictEqual(records.map((q) => Boolean(q.extension && q.extension.black_mute)), [false, true]);
+    } finally {
+      svc.stop();
+    }
+  });

@@ -1,7 +1,7 @@
 'use strict';
 // A live viewer's request to link in: it reaches only the hosts of the conference's room, only
-// while the host keeps the link open; the host's answer needs a request still waiting; a
-// withdrawal and the link's closing end it.
+// while the host keeps the link open; the host's answer needs a request still waiting (or, a reject,
+// one he admitted); a withdrawal and the link's closing end it.
 const test = require('node:test');
 const assert = require('node:assert');
 const { service, joined } = require('../testing/meeting-routes');
@@ -48,7 +48,7 @@ test('the host answers a waiting request once; a withdrawn or closed one cannot 
   assert.strictEqual(m.answer('accept', 'ubob', m.bob).status, 403); // only the host admits
   assert.strictEqual(m.answer('accept').status, 200);
   assert.strictEqual(m.requests()[0].state, 'accepted');
-  assert.strictEqual(m.answer('reject').status, 404); // answered already
+  assert.strictEqual(m.answer('accept').status, 404); // answered already
   assert.strictEqual(m.answer('accept', 'ucarol').status, 404); // never asked
 
   m.apply('ucarol');
@@ -76,6 +76,26 @@ test('an answer names the request it answers: one to a withdrawn request leaves 
   assert.strictEqual(m.requests().find((r) => r.bid === second).state, 'waiting');
   assert.strictEqual(m.answer('accept', 'ubob', m.alice, second).status, 200);
   assert.strictEqual(m.requests().find((r) => r.bid === second).state, 'accepted');
+});
+
+test('the host takes an admission back by rejecting its request: the viewer who did not come in time', () => {
+  const cases = [
+    // [the reject's bid, its status, the request's state after it]
+    [1, 200, 'rejected'],
+    [2, 404, 'accepted'], // another request's
+  ];
+  for (const [bid, status, state] of cases) {
+    const m = meetingOf();
+    m.setLink(1);
+    m.apply();
+    assert.strictEqual(m.answer('accept').status, 200);
+    assert.strictEqual(m.answer('reject', 'ubob', m.alice, bid).status, status, `bid ${bid}`);
+    assert.strictEqual(m.requests()[0].state, state, `bid ${bid}`);
+    // Taken back once: neither answer takes it again.
+    if (status === 200) assert.deepStrictEqual(['reject', 'accept'].map((cmd) => m.answer(cmd).status), [404, 404]);
+    const conf = m.s.call('control', 'get', '/meeting/conferences/:id', { params: { id: m.id } }).body;
+    assert.deepStrictEqual(conf.applications.map((a) => a.cmd), status === 200 ? ['accept', 'reject'] : ['accept']);
+  }
 });
 
 test('the room hears the link\'s status when it changes: 1 open, 0 closed', () => {
