@@ -2967,6 +2967,10 @@ Meeting number: %4</translation>
 <context>
     <name>ShareSelectDialog</name>
     <message>
+        <source>While sharing, you can switch only to another window. Stop the current share first.</source>
+        <translation>While sharing, you can switch only to another window. Stop the current share first.</translation>
+    </message>
+    <message>
         <source>Select a window that you want to share</source>
         <translation>Select a window that you want to share</translation>
     </message>

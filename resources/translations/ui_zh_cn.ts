@@ -2967,6 +2967,10 @@
 <context>
     <name>ShareSelectDialog</name>
     <message>
+        <source>While sharing, you can switch only to another window. Stop the current share first.</source>
+        <translation>共享中只能切换为另一个窗口，请先停止当前共享。</translation>
+    </message>
+    <message>
         <source>Select a window that you want to share</source>
         <translation>选择要共享的窗口</translation>
     </message>

@@ -7,6 +7,7 @@
 #include "AppData.h"
 #include "ConferenceManager.h"
 #include "hubs/QUIService.h"
+#include "hubs/ToastManager.h"
 #include "native/MacWindowPicker.h"
 #include "native/MeetingShareManagerMac.h"
 #include "util/Singleton.h"
@@ -116,7 +117,11 @@ void MeetingShareManager::init(QWidget*, LeftPanelViewPrivate* d)
                 w->activateWindow();
             }
         });
-        connect(ui, &QUIService::SgnUpdateShareInfo, this, [this] { call(frame(), "setShareInfo"); });
+        connect(ui, &QUIService::SgnUpdateShareInfo, this, [this] {
+            // Another window taken for the running share elsewhere: a later refused pick goes back to it.
+            if (m_running.type != -1) m_running = Singleton<AppData>::instance()->shareSource;
+            call(frame(), "setShareInfo");
+        });
     }
 }
 
@@ -156,7 +161,35 @@ void MeetingShareManager::showShareSelectUI()
 
 void MeetingShareManager::onSelfShareStarted()
 {
-    const ShareSourceInfo& source = Singleton<AppData>::instance()->shareSource;
+    ShareSourceInfo& source = Singleton<AppData>::instance()->shareSource;
+    if (m_running.type != -1 && m_road->isSelfSharing()) {
+        if (source.type != 1) {
+            // A running share is never replaced by a screen (nor by anything but a window): the pick is
+            // undone, so the record keeps naming what is shared, and the user learns why.
+            m_road->log(3, QStringLiteral("[%1],refused type %2 while sharing")
+                               .arg(QStringLiteral("onSelfShareStarted"))
+                               .arg(source.type));
+            source = m_running;
+            if (ToastManager* toasts = ToastManager::getInstance())
+                toasts->showToast(6,
+                                  QCoreApplication::translate("ShareSelectDialog",
+                                                              "While sharing, you can switch only to another window. "
+                                                              "Stop the current share first."),
+                                  QPoint(0, 0), Qt::AlignBottom);
+            return;
+        }
+        if (m_running.type == 1) {
+            // The captured window changes in place and no share status comes: the frame, its watch, the
+            // panel and the toolbar are moved to the new window here. The panel built for the share stays.
+            m_road->leaveFullScreen();
+            m_road->startAppShare(source.id);
+            m_running = source;
+            showShareFrameWindow();
+            if (source.shareComputerSound && !MeetingShareManagerMac::desktopAudioOn()) startComputerSound();
+            return;
+        }
+        // From a screen the share stops and starts again on the window: the statuses show it.
+    }
     if (source.type == 2) {
         MeetingShareManagerMac::setShareScreenIndex(static_cast<int>(source.id));
         m_road->startMonitorShare(static_cast<int>(source.id), source.systemName);
@@ -228,13 +261,11 @@ void MeetingShareManager::onShareStatusChanged(int status)
         case 2:
             showShareFrameWindow();
             changePauseStatus(false);
-            if (Singleton<AppData>::instance()->shareSource.shareComputerSound) {
-                if (toolbar())
-                    QMetaObject::invokeMethod(toolbar(), "on_toolButtonSharePCAudio_clicked", Qt::QueuedConnection);
-                MeetingShareManagerMac::startDesktopAudio();
-            }
+            m_running = Singleton<AppData>::instance()->shareSource;
+            if (m_running.shareComputerSound) startComputerSound();
             break;
         case 3:
+            m_running = ShareSourceInfo{};
             closeShareFrameWindow();
             break;
         case 4:
@@ -247,6 +278,12 @@ void MeetingShareManager::onShareStatusChanged(int status)
         default:
             break;
     }
+}
+
+void MeetingShareManager::startComputerSound()
+{
+    if (toolbar()) QMetaObject::invokeMethod(toolbar(), "on_toolButtonSharePCAudio_clicked", Qt::QueuedConnection);
+    MeetingShareManagerMac::startDesktopAudio();
 }
 
 void MeetingShareManager::changePauseStatus(bool paused)
@@ -274,6 +311,7 @@ void MeetingShareManager::onMeetingEnded()
         m_road->stopShare();
         stopAnnotate();
     }
+    m_running = ShareSourceInfo{};
     // A source chosen now would start nothing: there is no meeting to share into.
     closeShareSelectUI();
     closeShareFrameWindow();

@@ -15,9 +15,8 @@
 #include <functional>
 #include <memory>
 
+#include "AppData.h"
 #include "LeftPanelViewPrivate.h"
-
-struct ShareSourceInfo;
 
 class ShareRoad {
 public:
@@ -75,6 +74,8 @@ public slots:
     void onReadyReadFromClient();
 
 private:
+    // The computer's sound the user ticked for the share: the toolbar's button and the capture.
+    void startComputerSound();
     QWidget* toolbar() const { return m_d ? m_d->m_pShareToolbar.data() : nullptr; }
     QWidget* frame() const { return m_d ? m_d->m_pShareFrame.data() : nullptr; }
     QWidget* dialog() const { return m_d ? m_d->m_pShareSelectDialog.data() : nullptr; }
@@ -82,6 +83,9 @@ private:
     std::shared_ptr<ShareRoad> m_road;
     LeftPanelViewPrivate* m_d = nullptr;
     QPointer<QProcess> m_annotation;
+    // The source of the own share that runs (type -1 while none): a pick refused while sharing goes
+    // back to it.
+    ShareSourceInfo m_running;
     // The parentless windows this manager made; deleted with it.
     QPointer<QWidget> m_madeToolbar;
     QPointer<QWidget> m_madeFrame;

@@ -7,12 +7,15 @@
 #include <QPointer>
 #include <QProcess>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 
 #include "AppData.h"
 #include "ConferenceFakes.h"
+#include "MeetingShareManager.h"
 #include "ShareFrameWidget.h"
+#include "ShareSelectDialog.h"
 #include "native/MacWindowPicker.h"
 #include "native/MeetingShareManagerMac.h"
 #include "native/ShareToolbarVC.h"
@@ -45,6 +48,11 @@ struct RecordingShare : FakeShare {
     ZUVSDK::SDKError startAppShare(void* w) override
     {
         calls.add("switch(" + std::to_string(reinterpret_cast<quintptr>(w)) + ")");
+        return ZUVSDK::SDKERR_SUCCESS;
+    }
+    ZUVSDK::SDKError startMonitorShare(int screen, const wchar_t*) override
+    {
+        calls.add("screen(" + std::to_string(screen) + ")");
         return ZUVSDK::SDKERR_SUCCESS;
     }
 };
@@ -111,6 +119,9 @@ protected:
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X server";
         meeting.share = &share;
+        meeting.participants = &participants;
+        participants.selfId = L"me";
+        participants.add(L"me", L"Me");
         ZUVSDK::tagInitParam param;
         ZUVSDK::tagSDKEngine engine;
         engine.meetingService = &meeting;
@@ -158,6 +169,7 @@ protected:
 
     CallLog log;
     RecordingShare share{log};
+    FakeParticipants participants{log};
     FakeMeeting meeting;
     Toasts toasts;
     QProcess helper;
@@ -317,6 +329,60 @@ TEST_F(ShareFrameTest, AShareMovedToAnotherWindowTakesTheToolbarAlong)
     EXPECT_EQ(toolbar->shareWid, second);
     wps.kill();
     wps.waitForFinished();
+}
+
+// A window confirmed in the selection while a window is shared: the share, the frame, its watch and
+// the native toolbar all go to it, so the earlier window leaving the screen or closing touches the
+// share no more. A screen confirmed then is refused with a word, and the record keeps the window.
+TEST_F(ShareFrameTest, ASourcePickedWhileSharingIsFollowedOrRefused)
+{
+    QProcess other;
+    other.start(QStringLiteral(ZUV_TEST_WINDOW_HELPER), {"Picked", "Viewer", "33cc33", "400", "300", "normal"});
+    ASSERT_TRUE(other.waitForStarted() && other.waitForReadyRead(5000));
+    const auto picked = other.readLine().trimmed().mid(6).toUInt();
+    ConferenceManager::getInstance()->getMyselfInfo();  // learns the own user id
+    share.sharer = L"me";
+    LeftPanelViewPrivate data;
+    data.m_pShareFrame = frame.data();
+    MeetingShareManager manager;
+    manager.init(nullptr, &data);
+    manager.onShareStatusChanged(2);
+    ShareSelectDialog dialog;
+    QObject::connect(&dialog, &ShareSelectDialog::sgnShareBegined, &manager, &MeetingShareManager::onSelfShareStarted);
+    const auto confirm = [&](int type, quint64 id, const QString& screenName, const QRect& rect) {
+        dialog.clearItems();
+        dialog.onSourceItemAdd(type, id, "Source", screenName, rect, QString(), QString());
+        dialog.on_btnShareSelected_clicked();
+    };
+    log.take();
+    confirm(1, picked, QString(), MacWindowPicker::getWindowBounds(picked));
+    EXPECT_EQ(log.take(), std::vector<std::string>{"switch(" + std::to_string(picked) + ")"});
+    EXPECT_EQ(frame->sharedWindow(), picked);
+    EXPECT_EQ(MacShareManager::shareInstance()->shareToolbarVC()->shareWid, picked);
+
+    send("iconify");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !MacWindowPicker::isWindowOnScreen(window); }, 30000));
+    frame->onWindowsMonitorTimer();
+    helper.kill();
+    helper.waitForFinished();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !MacWindowPicker::isWindowValid(window); }, 30000));
+    frame->onWindowsMonitorTimer();
+    EXPECT_EQ(log.take(), std::vector<std::string>{}) << "the earlier window paused or stopped the share";
+
+    QScreen* screen = QGuiApplication::primaryScreen();
+    confirm(2, 0, screen->name(), screen->geometry());
+    EXPECT_EQ(log.take(), std::vector<std::string>{});
+    const ShareSourceInfo& record = Singleton<AppData>::instance()->shareSource;
+    EXPECT_EQ(record.type, 1);
+    EXPECT_EQ(record.id, picked);
+    EXPECT_EQ(frame->sharedWindow(), picked);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts.texts.isEmpty(); }, 5000));
+    EXPECT_EQ(toasts.texts,
+              QStringList{"While sharing, you can switch only to another window. Stop the current share first."});
+    manager.onShareStatusChanged(3);
+    share.sharer.clear();
+    other.kill();
+    other.waitForFinished();
 }
 
 TEST_F(ShareFrameTest, AScreenShareNeverWatches)

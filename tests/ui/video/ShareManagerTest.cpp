@@ -5,6 +5,7 @@
 
 #include "AppData.h"
 #include "MeetingShareManager.h"
+#include "hubs/ToastManager.h"
 #include "native/MeetingShareManagerMac.h"
 #include "native/ShareToolbarVC.h"
 #include "util/MacWidgetHelper.h"
@@ -43,6 +44,10 @@ public slots:
     void setRecordToolbarRect(const QRect& r) { placedFor = r; }
     void setShareInfo() {}
     void updateItemList() { ++listUpdates; }
+    void on_toolButtonSharePCAudio_clicked() { ++soundClicks; }
+
+public:
+    int soundClicks = 0;
 signals:
     void sgnShareBegined();
 };
@@ -209,6 +214,83 @@ TEST_F(ShareManagerTest, TheMeetingsEndClosesTheSourceDialog)
         manager->onMeetingEnded();
         EXPECT_FALSE(dialog->isVisible()) << sharing;
     }
+}
+
+struct ToastTexts : ToastManager {
+    QStringList texts;
+    void showToast(int, const QString& text, QPoint, int) override { texts << text; }
+};
+
+// A source confirmed while the own share runs. Window to window the capture changes in place with
+// no new status, so the manager moves the panel and the toolbar itself; from a screen to a window
+// the share starts anew (its statuses follow); a screen or the whiteboard is never taken over a
+// running share: refused with a word, the record naming the running source again.
+TEST_F(ShareManagerTest, ASourcePickedWhileSharingIsSwitchedOrRefused)
+{
+    struct Case {
+        int runningType;
+        quint64 runningId;
+        int pickedType;
+        quint64 pickedId;
+        QStringList calls;
+        bool refused;
+    } cases[] = {
+        {1, 5, 1, 9, {"leave full screen", "window 9"}, false},
+        {2, 0, 1, 9, {"leave full screen", "window 9"}, false},
+        {1, 5, 2, 0, {}, true},
+        {2, 0, 2, 1, {}, true},
+        {1, 5, 3, 0, {}, true},
+    };
+    ToastTexts toasts;
+    ToastManager::setInstance(&toasts);
+    ShareSourceInfo& source = Singleton<AppData>::instance()->shareSource;
+    for (const Case& c : cases) {
+        const std::string row = QString("%1 -> %2").arg(c.runningType).arg(c.pickedType).toStdString();
+        source = ShareSourceInfo{};
+        source.type = c.runningType;
+        source.id = c.runningId;
+        road->sharing = true;
+        manager->onShareStatusChanged(2);
+        road->calls.clear();
+        toasts.texts.clear();
+        toolbar()->placedFor = QRect();
+        source.type = c.pickedType;
+        source.id = c.pickedId;
+        manager->onSelfShareStarted();
+        EXPECT_EQ(road->calls, c.calls) << row;
+        EXPECT_EQ(source.type, c.refused ? c.runningType : c.pickedType) << row;
+        EXPECT_EQ(source.id, c.refused ? c.runningId : c.pickedId) << row;
+        EXPECT_EQ(toasts.texts.size(), c.refused ? 1 : 0) << row;
+        if (c.runningType == 1 && !c.refused) {
+            EXPECT_EQ(MacShareManager::shareInstance()->shareToolbarVC()->shareWid, c.pickedId) << row;
+            EXPECT_EQ(toolbar()->placedFor, QRect(0, 0, 1000, 700)) << row;
+        }
+        manager->onShareStatusChanged(3);
+    }
+    ToastManager::setInstance(nullptr);
+}
+
+// The computer's sound ticked for a window switched to goes along as it does with a new share.
+TEST_F(ShareManagerTest, TheSoundTickedForASwitchedWindowGoesAlong)
+{
+    QStringList alerts;
+    ShareToolbarVC::setAlertPresenter(
+        [&alerts](QWidget*, const QString& text, const QStringList&, std::function<void(bool)>) { alerts << text; });
+    Singleton<AppData>::instance()->pcAudioConnected = false;  // the start asks to join with the device
+    ShareSourceInfo& source = Singleton<AppData>::instance()->shareSource;
+    source.type = 1;
+    source.id = 5;
+    road->sharing = true;
+    manager->onShareStatusChanged(2);
+    ASSERT_TRUE(alerts.isEmpty());
+    source.id = 9;
+    source.shareComputerSound = true;
+    manager->onSelfShareStarted();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(toolbar()->soundClicks, 1);
+    EXPECT_EQ(alerts.size(), 1);
+    manager->onShareStatusChanged(3);
+    ShareToolbarVC::setAlertPresenter({});
 }
 
 // The toolbar and the frame are windows of their own, made for one meeting: they go with its

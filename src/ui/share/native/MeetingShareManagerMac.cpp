@@ -251,6 +251,11 @@ void MeetingShareManagerMac::startDesktopAudio()
     MacShareManager::shareInstance()->shareToolbarVC()->desktopAudioClicked(nullptr);
 }
 
+bool MeetingShareManagerMac::desktopAudioOn()
+{
+    return MacShareManager::shareInstance()->shareToolbarVC()->isDesktopAudioOn;
+}
+
 bool MeetingShareManagerMac::pausedByUser()
 {
     return g_pausedByUser;

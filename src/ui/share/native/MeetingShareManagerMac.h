@@ -60,5 +60,7 @@ public:
     static void updateDesktopAudioState(bool on);
     static void updatePCAudioConnected(bool connected);
     static void startDesktopAudio();
+    // The computer's sound goes along with the share now.
+    static bool desktopAudioOn();
     static bool pausedByUser();
 };
