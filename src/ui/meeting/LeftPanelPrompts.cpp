@@ -46,10 +46,13 @@ void closeDialog(QPointer<QWidget>& dialog)
 void LeftPanelView::connectStagePrompts()
 {
     if (QMeetingService* meeting = QMeetingService::getInstance()) {
-        connect(meeting, &QMeetingService::hostRequestStartAudio, this, &LeftPanelView::on_slot_requestAudioEnabled,
-                Qt::QueuedConnection);
-        connect(meeting, &QMeetingService::hostRequestStartVideo, this, &LeftPanelView::on_slot_requestVideoEnabled,
-                Qt::QueuedConnection);
+        // A request queued before a reset is the old session's: no box asks it in the new one.
+        connect(
+            meeting, &QMeetingService::hostRequestStartAudio, this,
+            [this] { postToSession([this] { on_slot_requestAudioEnabled(); }); }, Qt::DirectConnection);
+        connect(
+            meeting, &QMeetingService::hostRequestStartVideo, this,
+            [this] { postToSession([this] { on_slot_requestVideoEnabled(); }); }, Qt::DirectConnection);
         // A camera of another program started or stopped: the camera menu's marks follow.
         connect(
             meeting, &QMeetingService::videoCaptureStateChanged, this,
@@ -74,7 +77,12 @@ void LeftPanelView::connectStagePrompts()
     if (auto* admission = dynamic_cast<QObject*>(ApplyJoinService::getInstance());
         admission && admission->metaObject()->indexOfSignal("sig_addUserItem(QSharedPointer<ApplyUserInfo>)") >= 0)
         connect(admission, SIGNAL(sig_addUserItem(QSharedPointer<ApplyUserInfo>)), this,
-                SLOT(onApplyJoinRequest(QSharedPointer<ApplyUserInfo>)), Qt::QueuedConnection);
+                SLOT(queueApplyJoinRequest(QSharedPointer<ApplyUserInfo>)), Qt::DirectConnection);
+}
+
+void LeftPanelView::queueApplyJoinRequest(QSharedPointer<ApplyUserInfo> applier)
+{
+    postToSession([this, applier] { onApplyJoinRequest(applier); });
 }
 
 QString LeftPanelView::roleWord() const

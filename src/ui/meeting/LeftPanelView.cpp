@@ -133,7 +133,11 @@ LeftPanelView::LeftPanelView(QWidget* bkWidget, MeetingServices* services)
     }
     if (auto* floatView = qobject_cast<FloatModeView*>(m_d.m_pFloatVideoView.data()); floatView && m_d.m_pVideoDockArea)
         connect(floatView, &FloatModeView::sizeChanged, m_d.m_pVideoDockArea.data(), &VideoDockArea::onSlotArrowPosChanged);
-    connect(this, &LeftPanelView::sgnPopupToast, this, &LeftPanelView::on_slot_showToastView, Qt::QueuedConnection);
+    // A toast said before a reset speaks of the old session: it goes with it.
+    connect(
+        this, &LeftPanelView::sgnPopupToast, this,
+        [this](int type, const QString& text) { postToSession([this, type, text] { on_slot_showToastView(type, text); }); },
+        Qt::DirectConnection);
     if (QUIService* ui = QUIService::getInstance())
         connect(ui, &QUIService::SgnTransparenceChanged, this, &LeftPanelView::onTransparenceChanged,
                 Qt::QueuedConnection);
@@ -146,6 +150,8 @@ LeftPanelView::~LeftPanelView()
 {
     // Waits for a fan-out in progress: no SDK event reaches this object after this line.
     ConferenceManager::getInstance()->removeSDKWrapperEventListener(this);
+    // Work queued without a window would else run on the next one.
+    ++s_session;
     m_video.reset();
     m_toolbar.reset();
     m_share.reset();
@@ -247,7 +253,7 @@ void LeftPanelView::handleMeetingLeave()
     if (m_share) m_share->onMeetingEnded();
     if (m_video) m_video->onMeetingEnded();
     hideMeetingViews();
-    ++m_session;
+    ++s_session;
     Singleton<UserVideoManager>::instance()->uninit();
     if (m_video) m_video->resetGalleryVideoLayout();
 }
@@ -265,7 +271,9 @@ void LeftPanelView::onBreakroomStatusChanged()
 
 void LeftPanelView::reInit()
 {
-    ++m_session;
+    ++s_session;
+    // A record whose leave was dropped with the old session would be told for the next one's.
+    m_leftParticipants.clear();
     if (m_video) m_video->reInit();
     if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->clearToolWidgets();
     if (m_toolbar) m_toolbar->onRejoin();

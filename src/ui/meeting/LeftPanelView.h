@@ -124,6 +124,10 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+private slots:
+    // A request to be admitted, queued to the session it came in.
+    void queueApplyJoinRequest(QSharedPointer<ApplyUserInfo> applier);
+
 private:
     // An all-white skin: a class takes the default picture from the skin's folder, a meeting the skin.
     void applyDefaultBackground(bool teaching);
@@ -148,23 +152,31 @@ private:
     // The record of a participant who left, as the roster had it, until the leave reaches the
     // video area: the open tools are told who left with it.
     QHash<QString, QString> m_leftParticipants;
-    // Bumped when the meeting is reset (a rejoin or its end): an event queued before it belongs to
-    // the old session and is dropped when it runs, else it would bring back a user who left meanwhile.
-    // Read where the event arrives, which may be the SDK's thread.
-    std::atomic<quint64> m_session{0};
+    // Bumped when the meeting is reset (a rejoin, its end, its window's close): work queued before
+    // it belongs to the old session and is dropped when it runs, else it would bring back a user who
+    // left meanwhile or ask something of a meeting that is gone. One for the process, as one meeting
+    // window lives at a time: work that comes without a window reads it too. Read where the work is
+    // queued, which may be the SDK's thread.
+    static inline std::atomic<quint64> s_session{0};
     template <class F>
     void postToSession(F fn)
     {
-        const quint64 session = m_session.load();
-        QMetaObject::invokeMethod(
-            this,
-            [this, session, fn = std::move(fn)] {
-                if (session == m_session.load()) fn();
-            },
-            Qt::QueuedConnection);
+        postToSession(this, std::move(fn));
     }
 
 public:
+    // Runs `fn` on `context`'s thread unless the meeting was reset meanwhile.
+    template <class F>
+    static void postToSession(QObject* context, F fn)
+    {
+        const quint64 session = s_session.load();
+        QMetaObject::invokeMethod(
+            context,
+            [session, fn = std::move(fn)] {
+                if (session == s_session.load()) fn();
+            },
+            Qt::QueuedConnection);
+    }
     QWidget* audioRequestDialog() const { return m_pAudioRequestDlg; }
     QWidget* videoRequestDialog() const { return m_pVideoRequestDlg; }
     std::unique_ptr<MeetingShareManager> m_share;

@@ -63,15 +63,13 @@ void log(int level, const QString& text)
     ConferenceManager::getInstance()->outputLog(level, text);
 }
 
-// Runs `fn` on the main thread against the meeting window of that moment.
+// Runs `fn` on the main thread against the meeting window of that moment, unless a rejoin or a
+// window's close came between: the work belongs to the meeting it was queued in.
 void onMainWindow(std::function<void(MeetingMainWindow*)> fn)
 {
-    QMetaObject::invokeMethod(
-        qApp,
-        [fn = std::move(fn)] {
-            if (MeetingMainWindow* w = MeetingMainWindow::current()) fn(w);
-        },
-        Qt::QueuedConnection);
+    LeftPanelView::postToSession(qApp, [fn = std::move(fn)] {
+        if (MeetingMainWindow* w = MeetingMainWindow::current()) fn(w);
+    });
 }
 
 }  // namespace

@@ -58,6 +58,8 @@
 #include "dialogs/CustomMessageDialog.h"
 #include "labels/ZUVLoadingWidget.h"
 #include "util/Singleton.h"
+#include "AdmissionService.h"
+#include "hubs/ApplyJoinService.h"
 
 namespace {
 
@@ -324,6 +326,121 @@ TEST_F(MeetingWindowTest, EventsQueuedBeforeARejoinDoNotBringBackTheOldSessionsU
     panel->onUserJoin(none, L"boss", nullptr);
     EXPECT_TRUE(waitFor([&] { return registry->getByUserId("boss") != nullptr && hasTile("boss"); }));
     EXPECT_TRUE(waitFor([&] { return st.rejoins == 1; }));
+}
+
+// Work queued in a session that a rejoin then resets belongs to it: once the queue runs, the host's
+// requests, a toast, a join request and an invitation of the old session show nothing in the new
+// one, while the new session's own still show. An invitation queued before its window closed shows
+// nothing in the next window either.
+TEST_F(MeetingWindowTest, WorkQueuedBeforeARejoinShowsNothingOfTheOldSession)
+{
+    AdmissionService* admission = AdmissionService::instance();
+    TestMeetingHub hub;
+    const HubScope scope = withHub(hub);
+    UserVideoManager* registry = Singleton<UserVideoManager>::instance();
+    // A box of the host's request waits for its answer: it is seen and refused.
+    QStringList boxes;
+    QTimer answer;
+    answer.setInterval(0);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        LeftPanelView* panel = window->leftPanel();
+        for (const auto& [name, box] :
+             {std::pair{"microphone", panel->audioRequestDialog()}, std::pair{"camera", panel->videoRequestDialog()}})
+            if (box) {
+                boxes << name;
+                box->close();
+            }
+    });
+    auto runQueue = [&] {
+        answer.start();
+        // Twice: a hop to the main thread may queue the toast in its turn.
+        for (int i = 0; i < 2; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        answer.stop();
+    };
+    auto applier = QSharedPointer<ApplyUserInfo>::create();
+    applier->userName = "Zoe";
+    const QString joinToast = "0 " + LeftPanelView::tr("IDS_SOMEONE_APPLY_LINK").arg("Zoe");
+    const std::function<void()> rejoin = [&] {
+        window->onSlotMeetingStatusChanged(7, {}, 10);
+        window->onSlotMeetingStatusChanged(3, {}, 0);
+    };
+    const std::function<void()> nextWindow = [&] {
+        delete window;
+        registry->uninit();
+        window = new MeetingMainWindow(std::make_unique<FakeMeetingServices>(&st));
+        start();
+    };
+    const std::function<void()> invite = [] {
+        fromWorker([] { MeetingMainWindow::addParticipantInvited("uc-queued", "Guest", ""); });
+    };
+    const std::function<bool()> invited = [&] { return registry->getByUserId("uc-queued") != nullptr; };
+    const struct {
+        const char* work;
+        bool host;
+        std::function<void()> queue, reset;
+        std::function<bool()> shown;
+    } rows[] = {
+        {"microphone request", false, [&] { emit hub.hostRequestStartAudio(); }, rejoin,
+         [&] { return boxes.contains("microphone"); }},
+        {"camera request", false, [&] { emit hub.hostRequestStartVideo(); }, rejoin,
+         [&] { return boxes.contains("camera"); }},
+        {"toast", false, [&] { window->leftPanel()->onHostMuteAllAudio(true, false); }, rejoin,
+         [&] { return st.toasts.contains("0 Host has set all mutes"); }},
+        {"join request", true, [&] { emit admission->sig_addUserItem(applier); }, rejoin,
+         [&] { return st.toasts.contains(joinToast); }},
+        {"invitation", false, invite, rejoin, invited},
+        {"invitation, window closed", false, invite, nextWindow, invited},
+    };
+    start();
+    for (const auto& r : rows) {
+        st.meHost = r.host;
+        r.queue();
+        r.reset();
+        st.toasts.clear();
+        boxes.clear();
+        runQueue();
+        EXPECT_FALSE(r.shown()) << r.work << ": the old session's";
+        r.queue();
+        runQueue();
+        EXPECT_TRUE(r.shown()) << r.work << ": the new session's";
+    }
+}
+
+namespace {
+// The tool panel as the video area reaches it: the departures it is told, with their records.
+class ToldDepartures : public QWidget {
+    Q_OBJECT
+public:
+    QStringList told;
+public slots:
+    void onUserOffline(QString userId, QString, QString participantJson) { told << userId + " " + participantJson; }
+};
+}  // namespace
+
+// A departure's record waits for its leave to reach the video area. A rejoin that drops the leave
+// drops the record too, else the same user's departure in the new session, told without a record,
+// would hand the open tools the old session's.
+TEST_F(MeetingWindowTest, ARejoinForgetsTheRecordOfADepartureItDropped)
+{
+    start();
+    LeftPanelView* panel = window->leftPanel();
+    panel->onUserOnline("ann");
+    auto record = QSharedPointer<StudentInfo>::create("ann", "ann", QString());
+    record->userName = "Ann";
+    record->participantJson = R"({"id":"ann","role":"host"})";
+    panel->onUserLeaveNotification("ann", record);
+    std::vector<ZUVSDK::IParticipantInfo*> none;
+    panel->onUserLeft(none, L"ann", L"m-ann");
+    window->onSlotMeetingStatusChanged(7, {}, 10);
+    window->onSlotMeetingStatusChanged(3, {}, 0);
+    settle(panel);
+
+    ToldDepartures tools;
+    panel->d()->m_pMoreToolPanel = &tools;
+    panel->onUserOnline("ann");
+    panel->onUserOffline("ann", "m-ann");
+    ASSERT_TRUE(waitFor([&] { return !tools.told.isEmpty(); }));
+    EXPECT_EQ(tools.told, QStringList{"ann "});
 }
 
 namespace {
@@ -2235,3 +2352,5 @@ TEST_F(MeetingWindowTest, TheRaiseHandNoticeHangsAtTheParticipantsButtonInAMeeti
     ASSERT_EQ(st.toastPoints.size(), 1);
     EXPECT_EQ(st.toastPoints[0], member->mapToGlobal(QPoint(member->width() / 2, 0)));
 }
+
+#include "MeetingWindowTest.moc"
