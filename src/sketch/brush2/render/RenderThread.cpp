@@ -489,7 +489,12 @@ void RenderThread::drawFrame(bool force)
         return;
     }
     IBrushView* view = m_context.view;
-    if (!m_engine || !m_engine->isInited() || !view) return;
+    if (!m_engine || !view) return;
+    if (!m_engine->isInited()) {
+        // Down after a GPU fault or a window it could not use: nothing owed a frame gets one.
+        view->failCaptures();
+        return;
+    }
     m_drawing = true;
     // Cleared however the frame ends: a frame that throws must not stop every later request.
     struct Drawing {
