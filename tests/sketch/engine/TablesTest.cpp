@@ -484,6 +484,34 @@ TEST(ImageParse, AJpegWhosePixelsFindNoMemoryIsRefused)
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// A whole-file load that finds no memory for the file answers null instead of writing through
+// a missing block. Not under the sanitizers, whose allocator never answers null.
+TEST(AssetFiles, AFileThatFindsNoMemoryLoadsAsNothing)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocator ends the process instead";
+#endif
+    asset::setFileReader(std::make_shared<ShortReader>("", 200ll * 1024 * 1024, true));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Room to go on, none for the file.
+        std::ifstream statm("/proc/self/statm");
+        unsigned long pages = 0;
+        statm >> pages;
+        const rlim_t limit = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64ul << 20);
+        const rlimit r{limit, limit};
+        setrlimit(RLIMIT_AS, &r);
+        const rkit::Memory* mem = asset::loadMem("big");
+        _exit(mem == nullptr ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    asset::setFileReader(nullptr);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(ShaderPaths, PerBackEndAndTheBackslashFolderResolves)
 {
     EXPECT_EQ(asset::shaderPath(rkit::RendererType::OpenGL, "vs_mix"), "shaders\\glsl\\vs_mix.bin");
