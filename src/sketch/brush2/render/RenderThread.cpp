@@ -353,6 +353,20 @@ void RenderThread::updateSize()
     wakeUp();
 }
 
+bool RenderThread::claimBinding(const void* owner)
+{
+    std::lock_guard lock(m_claimMutex);
+    if (m_claim && m_claim != owner) return false;
+    m_claim = owner;
+    return true;
+}
+
+void RenderThread::releaseBinding(const void* owner)
+{
+    std::lock_guard lock(m_claimMutex);
+    if (m_claim == owner) m_claim = nullptr;
+}
+
 void RenderThread::postCreateEngine(IBrushView* view, gfx::IWindow* window, std::function<void()> done)
 {
     BrushLog::w(kTag, "RenderThread::postCreateEngine queue size = %d", m_queue.sizeUnlocked());
