@@ -251,6 +251,10 @@ void BrushView::reset(tagEventSource source)
         if (bean.callback) bean.callback(false, bean.path);
     resetSceneIdBuilder();
     addScene(1, source);
+    // Page ids start again: the resident window the cache keeps named the pages just deleted,
+    // ids the new pages take again.
+    if (m_resourceCacheManager && m_curScene)
+        m_resourceCacheManager->updateCachePage({m_bgPage->getSceneId(), m_curScene->getSceneId()});
     for (auto& [id, p] : properties) delete p;
     properties.clear();
     for (const std::string& id : ids) properties[id] = new BrushProperty();

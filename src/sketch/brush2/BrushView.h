@@ -121,6 +121,7 @@ public:
     bool isBinding() override { return m_window != nullptr; }
     void bindWindow(gfx::IWindow* window) override;
     void unbindWindow() override;
+    void failCaptures() override;
     int getBusinessId() override { return m_businessId; }
     const char* getUuid() override { return m_uuid.c_str(); }
     gfx::IWorld* getWorld() override;

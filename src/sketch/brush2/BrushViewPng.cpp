@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include <unistd.h>
 
@@ -65,6 +66,13 @@ void BrushView::savePng(int pageNo, int type, std::string path, int width, int h
     if (!m_screenShot) {
         // Nothing could ever capture the request: say so now instead of never.
         BrushLog::e(kTag, "BrushView::savePng no screenshot object");
+        if (callback) callback(false, path);
+        return;
+    }
+    // An unbound world draws no frame that would take the request (the engine went down, or no
+    // window holds the view): it would wait for one until the view goes.
+    if (gfx::IWorld* world = getWorld(); world && !world->isBind()) {
+        BrushLog::e(kTag, "BrushView::savePng the world is not bound");
         if (callback) callback(false, path);
         return;
     }
@@ -169,6 +177,17 @@ void BrushView::savePng(int pageNo, int type, std::string path, int width, int h
         BrushLog::w(kTag, "mergePng end");
         if (callback) callback(code == 0, text);
     };
+}
+
+void BrushView::failCaptures()
+{
+    std::vector<OffScreenBean> owed;
+    {
+        std::lock_guard lock(m_mutex);
+        owed = std::exchange(m_offScreenBeans, {});
+    }
+    for (OffScreenBean& bean : owed)
+        if (bean.callback) bean.callback(false, bean.path);
 }
 
 bool BrushView::hookRenderOffscreen()

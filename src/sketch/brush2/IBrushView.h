@@ -70,6 +70,8 @@ public:
     // offscreen picture being made, a history or project being loaded): with a quiet world its
     // frames may rest.
     virtual bool isQuiet() { return false; }
+    // The engine under the bound window is down: the pictures still owed can never be drawn.
+    virtual void failCaptures() {}
 };
 
 // What a window binds to.

@@ -28,6 +28,7 @@ namespace {
 constexpr const char* kTag = "BrushV2Window";
 constexpr const char* kAlreadyBound = "当前窗口已经绑定 view 对象";
 constexpr const char* kNoParent = "当前窗未添加到视图树";
+constexpr const char* kOtherBound = "另一个窗口已经绑定 view 对象";
 // Shared by every window, so with several display links the cursor checks spread over them.
 std::atomic<int> g_cursorCountdown{3};
 }  // namespace
@@ -205,6 +206,13 @@ bool BrushV2Window::bindView(const std::shared_ptr<BrushV2View>& view)
         m_lastError = "no view to bind";
         return false;
     }
+    // The render thread draws one binding; a second would change nothing there, and its unbind
+    // would end the first window's.
+    if (!Brush2::RenderThread::get()->claimBinding(this)) {
+        m_lastError = kOtherBound;
+        Brush2::BrushLog::e(kTag, "bindView: %s", kOtherBound);
+        return false;
+    }
     storePixelSize();
     m_view = view;
     view->__linkWindow(this);
@@ -227,6 +235,7 @@ void BrushV2Window::unbindView()
     Brush2::RenderThread* thread = Brush2::RenderThread::get();
     if (!thread->isRunning()) {
         thread->destroyEngineNow();
+        thread->releaseBinding(this);
         return;
     }
     thread->destroyEngine();
@@ -235,6 +244,7 @@ void BrushV2Window::unbindView()
     // tells when it has; a marker dropped unrun means the thread stopped before reaching it.
     if (!thread->runAndWait([] {}, "unbindView: the render thread is busy; waiting for it to release the engine"))
         thread->destroyEngineNow();
+    thread->releaseBinding(this);
 }
 
 void BrushV2Window::onPause()

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -209,5 +210,30 @@ TEST(TextureCache, ATextureTheBackgroundPageSharesStaysLoaded)
         v.gotoPage(3, false, EVENT_SOURCE_LOCAL);
         EXPECT_TRUE(world.unloads.empty());
         EXPECT_TRUE(world.loads.empty());
+    });
+}
+
+// A board emptied (a catch-up beginning, a snapshot opened) hands its page ids out again: the
+// resident window is the new first page's, so a picture the new page shows goes once the user
+// turns away from it, while the old window's ids name nothing.
+TEST(TextureCache, AnEmptiedBoardStartsItsResidentWindowAgain)
+{
+    TenPages t;
+    BrushView& v = t.v;
+    RecordingWorld& world = t.world;
+    onRender([&] {
+        v.gotoPage(7, false, EVENT_SOURCE_LOCAL);
+        ASSERT_EQ(v.getResourceCacheManager()->getLoadedPage().size(), 4u);
+        v.reset(EVENT_SOURCE_LOCAL);
+        std::vector<int> resident = v.getResourceCacheManager()->getLoadedPage();
+        std::sort(resident.begin(), resident.end());
+        EXPECT_EQ(resident, (std::vector<int>{v.getBgPage()->getSceneId(), v.getPage(1)->getSceneId()}));
+        for (int i = 2; i <= 10; ++i) v.addPage(i, EVENT_SOURCE_LOCAL);
+        const int first = v.getPage(1)->getSceneId();
+        v.load(first, "new1", 0, 0, 0);
+        v.getTex(first, "new1");
+        world.unloads.clear();
+        v.gotoPage(5, false, EVENT_SOURCE_LOCAL);
+        EXPECT_EQ(world.unloads, (std::vector<std::string>{"new1"}));
     });
 }

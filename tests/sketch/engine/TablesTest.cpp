@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -449,6 +450,31 @@ TEST(ImageParse, AHeaderAboveThePixelBoundIsRefusedBeforeDecoding)
     EXPECT_EQ(rkit::imageParse("not a picture", 13), nullptr);
 }
 
+namespace {
+
+// Runs `refused` in a forked child with 64 MiB of address space beyond what it holds: the child
+// ends normally, and with 0 when `refused` held.
+void expectRefusedWithLittleMemory(const std::function<bool()>& refused)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::ifstream statm("/proc/self/statm");
+        unsigned long pages = 0;
+        statm >> pages;
+        const rlim_t limit = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64ul << 20);
+        const rlimit r{limit, limit};
+        setrlimit(RLIMIT_AS, &r);
+        _exit(refused() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+
 // A picture within the pixel bound whose memory cannot be had is refused, not written through
 // a null image. Not under the sanitizers, whose allocator never answers null.
 TEST(ImageParse, AJpegWhosePixelsFindNoMemoryIsRefused)
@@ -465,23 +491,21 @@ TEST(ImageParse, AJpegWhosePixelsFindNoMemoryIsRefused)
     ASSERT_LT(at + 9, jpeg.size());
     const unsigned char size[4] = {0x20, 0x00, 0x20, 0x00};
     std::memcpy(&jpeg[at + 5], size, 4);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Room for the decoder, none for the pixels.
-        std::ifstream statm("/proc/self/statm");
-        unsigned long pages = 0;
-        statm >> pages;
-        const rlim_t limit = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64ul << 20);
-        const rlimit r{limit, limit};
-        setrlimit(RLIMIT_AS, &r);
-        rkit::ImageContainer* image = rkit::imageParse(jpeg.data(), jpeg.size());
-        _exit(image == nullptr ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // Room for the decoder, none for the pixels.
+    expectRefusedWithLittleMemory([&] { return rkit::imageParse(jpeg.data(), jpeg.size()) == nullptr; });
+}
+
+// A whole-file load that finds no memory for the file answers null instead of writing through
+// a missing block. Not under the sanitizers, whose allocator never answers null.
+TEST(AssetFiles, AFileThatFindsNoMemoryLoadsAsNothing)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocator ends the process instead";
+#endif
+    asset::setFileReader(std::make_shared<ShortReader>("", 200ll * 1024 * 1024, true));
+    // Room to go on, none for the file.
+    expectRefusedWithLittleMemory([] { return asset::loadMem("big") == nullptr; });
+    asset::setFileReader(nullptr);
 }
 
 TEST(ShaderPaths, PerBackEndAndTheBackslashFolderResolves)

@@ -66,8 +66,10 @@ TEST_F(SdkPairTest, AViewBoundElsewhereIsNotDestroyed)
     auto elsewhere = sdk->newBrushView("me", nextBusinessId(), true, 1800, 1000);
     BrushV2Window* w1 = placed(QRect(0, 0, 100, 100));
     BrushV2Window* w2 = placed(QRect(0, 0, 100, 100));
-    ASSERT_TRUE(sdk->bindWindow(elsewhere, w2));
-    ASSERT_TRUE(sdk->bindWindow(current, w1));
+    // Bound by the host itself, not as the current pair; no other window binds meanwhile.
+    ASSERT_TRUE(w2->bindView(elsewhere));
+    EXPECT_FALSE(sdk->bindWindow(current, w1));
+    EXPECT_EQ(sdk->getBindView(), nullptr);
     EXPECT_FALSE(sdk->deleteBrushView(elsewhere));
     EXPECT_FALSE(elsewhere->isDestroyed());
     sdk->unbindWindow(w2);

@@ -69,6 +69,36 @@ TEST_F(WindowTest, BindsOnceAndOnlyInAWidgetTree)
     window->unbindView();  // unbound already: nothing happens
 }
 
+// The render thread draws one binding: a second window is refused while the first holds it, and
+// what that second window does after leaves the first board bound; once the first lets go the
+// second binds.
+TEST_F(WindowTest, ASecondWindowIsRefusedWhileAnotherHoldsTheBinding)
+{
+    ASSERT_TRUE(window->bindView(view));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->nativeView()->isBinding(); }, 30000));
+    auto other = RecordingView::make(nextBusinessId());
+    ASSERT_NE(other, nullptr);
+    auto* second = new BrushV2Window(QRect(0, 0, 200, 100), parent.get());
+    second->show();
+    EXPECT_FALSE(second->bindView(other));
+    EXPECT_EQ(second->lastError(), "另一个窗口已经绑定 view 对象");
+    EXPECT_FALSE(second->isBindView());
+    second->unbindView();
+    EXPECT_TRUE(view->nativeView()->isBinding());
+    EXPECT_TRUE(window->isBindView());
+    EXPECT_NE(Brush2::RenderThread::get()->contextState(), Brush2::RenderContext::STATE_NONE);
+
+    window->unbindView();
+    ASSERT_TRUE(second->bindView(other));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other->nativeView()->isBinding(); }, 30000));
+    EXPECT_FALSE(window->bindView(view));  // now the second holds it
+    second->unbindView();
+    EXPECT_FALSE(other->nativeView()->isBinding());
+    second->destory();
+    delete second;
+    EXPECT_TRUE(other->destroy());
+}
+
 TEST_F(WindowTest, DestroyWhileBoundKeepsTheView)
 {
     ASSERT_TRUE(window->bindView(view));

@@ -45,7 +45,7 @@ void ResourceCacheManager::unloadTex(int pageId, const std::string& path)
     if (list != pagePaths.end()) {
         auto at = std::find(list->second.begin(), list->second.end(), path);
         if (at != list->second.end()) list->second.erase(at);
-        // Page ids are never used again: the list of a page whose last shape went goes too.
+        // The list of a page whose last shape went goes too: a board reset hands its id out again.
         if (list->second.empty()) pagePaths.erase(list);
     }
     auto it = textures.find(path);

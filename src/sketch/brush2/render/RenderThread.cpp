@@ -353,6 +353,20 @@ void RenderThread::updateSize()
     wakeUp();
 }
 
+bool RenderThread::claimBinding(const void* owner)
+{
+    std::lock_guard lock(m_claimMutex);
+    if (m_claim && m_claim != owner) return false;
+    m_claim = owner;
+    return true;
+}
+
+void RenderThread::releaseBinding(const void* owner)
+{
+    std::lock_guard lock(m_claimMutex);
+    if (m_claim == owner) m_claim = nullptr;
+}
+
 void RenderThread::postCreateEngine(IBrushView* view, gfx::IWindow* window, std::function<void()> done)
 {
     BrushLog::w(kTag, "RenderThread::postCreateEngine queue size = %d", m_queue.sizeUnlocked());
@@ -489,7 +503,12 @@ void RenderThread::drawFrame(bool force)
         return;
     }
     IBrushView* view = m_context.view;
-    if (!m_engine || !m_engine->isInited() || !view) return;
+    if (!m_engine || !view) return;
+    if (!m_engine->isInited()) {
+        // Down after a GPU fault or a window it could not use: nothing owed a frame gets one.
+        view->failCaptures();
+        return;
+    }
     m_drawing = true;
     // Cleared however the frame ends: a frame that throws must not stop every later request.
     struct Drawing {

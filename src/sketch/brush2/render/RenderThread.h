@@ -116,6 +116,11 @@ public:
     int handledCount() const { return m_handled.load(); }
     int contextState() const { return m_context.state.load(); }
 
+    // One window at a time holds the binding (a create while one is bound changes nothing): a
+    // host claims it before binding and lets go once unbound. False while another holds it.
+    bool claimBinding(const void* owner);
+    void releaseBinding(const void* owner);
+
     void postCreateEngine(IBrushView* view, gfx::IWindow* window, std::function<void()> done = {});
     void postDestroyEngine(bool clearQueue, std::function<void()> done = {});
     // Returns once no engine is bound, or at once when no render thread runs.
@@ -151,6 +156,8 @@ private:
     TaskQueue<AsyncTask> m_queue{kQueueCapacity};
     // The workers' tasks that found the queue full, oldest first.
     std::mutex m_overflowMutex;
+    std::mutex m_claimMutex;
+    const void* m_claim = nullptr;
     std::deque<AsyncTask> m_overflow;
     std::atomic<bool> m_hasOverflow{false};
     RenderContext m_context;

@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "graphics/rkit/rkit.h"
 
@@ -17,8 +18,15 @@ struct Block : Memory {
 
 const Memory* alloc(uint32_t size)
 {
-    auto* block = new Block();
-    block->data = static_cast<uint8_t*>(std::malloc(size ? size : 1));
+    // No memory gives no block: every taker of a block treats null as nothing to take.
+    auto* data = static_cast<uint8_t*>(std::malloc(size ? size : 1));
+    if (!data) return nullptr;
+    auto* block = new (std::nothrow) Block();
+    if (!block) {
+        std::free(data);
+        return nullptr;
+    }
+    block->data = data;
     block->size = size;
     block->owned = true;
     return block;
@@ -27,7 +35,7 @@ const Memory* alloc(uint32_t size)
 const Memory* copy(const void* data, uint32_t size)
 {
     const Memory* mem = alloc(size);
-    if (size) std::memcpy(mem->data, data, size);
+    if (mem && size) std::memcpy(mem->data, data, size);
     return mem;
 }
 

@@ -167,6 +167,7 @@ const rkit::Memory* loadMem(const std::string& path)
     const rkit::Memory* mem = nullptr;
     const bool ok = readWhole(path, [&mem](uint32_t size) {
         mem = rkit::alloc(size + 1);
+        if (!mem) return static_cast<uint8_t*>(nullptr);
         mem->data[size] = 0;
         return mem->data;
     });
