@@ -26,6 +26,8 @@
 
 #include <xcb/xcb.h>
 
+#include <cstring>
+
 namespace {
 
 bool waitFor(const std::function<bool()>& done, int ms = 20000)
@@ -309,21 +311,118 @@ TEST_F(Overlay, AnEarlyReportOfThePlaceDoesNotMoveTheBubbles)
     EXPECT_TRUE(bar->screen()->geometry().contains(bubble)) << bubble.x() << "," << bubble.y();
 }
 
+xcb_atom_t atom(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, false, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return a;
+}
+
+// Sees the window manager set a window's frame extents.
+struct ExtentsSet : QAbstractNativeEventFilter {
+    xcb_window_t window = 0;
+    xcb_atom_t extents = XCB_ATOM_NONE;
+    bool seen = false;
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t") return false;
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+            auto* change = reinterpret_cast<xcb_property_notify_event_t*>(event);
+            if (change->window == window && change->atom == extents) seen = true;
+        }
+        return false;
+    }
+};
+
+// Waits until the window manager has handled every request about the window made so far. It takes
+// events in the order they were made: a request for the frame extents of a window of our own, never
+// mapped, comes after the earlier requests, and is answered by setting them on it. The manager's
+// reports of the window's place come before that answer, and are handled by the time this returns.
+bool managerCaughtUp()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) return false;
+    xcb_connection_t* c = x11->connection();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    ExtentsSet answer;
+    answer.window = xcb_generate_id(c);
+    answer.extents = atom(c, "_NET_FRAME_EXTENTS");
+    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, answer.window, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &events);
+    qApp->installNativeEventFilter(&answer);
+    xcb_client_message_event_t ask{};
+    ask.response_type = XCB_CLIENT_MESSAGE;
+    ask.format = 32;
+    ask.window = answer.window;
+    ask.type = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(c, false, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&ask));
+    xcb_flush(c);
+    const bool answered = waitFor([&] { return answer.seen; });
+    qApp->removeNativeEventFilter(&answer);
+    xcb_destroy_window(c, answer.window);
+    xcb_flush(c);
+    QCoreApplication::processEvents();
+    return answered;
+}
+
+// Where the window stands on the X server, whatever its widget was told.
+QPoint standsAt(QWidget* w)
+{
+    xcb_connection_t* c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_translate_coordinates_reply_t* at =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, xcb_window_t(w->winId()), root, 0, 0), nullptr);
+    const QPoint p = at ? QPoint(at->dst_x, at->dst_y) : QPoint(-1, -1);
+    free(at);
+    return p;
+}
+
 // The host moves the bar with its meeting window, which may move while the bar is being mapped:
-// the bar stays where it was moved last, not where it was first shown.
+// the bar stays where it was moved last, not where it was first shown, once the window manager has
+// placed it. A loaded server's report of the bar's first place and size, from before the move and
+// the bar's narrowing, may come only after both (it sent the bar back to its first place).
 TEST_F(Overlay, AMoveBeforeTheBarIsOnScreenHolds)
 {
     ASSERT_TRUE(tool && bar);
-    const QPoint shownAt(200, 600), movedTo(520, 480);
-    bar->move(shownAt);
-    bar->show();
-    bar->move(movedTo);
-    ASSERT_TRUE(waitFor([&] { return bar->windowHandle()->isExposed(); }));
-    tool->recvData(bar, batch(QJsonArray{message("1", "Ann", "hello")}));
-    ASSERT_TRUE(waitFor([&] { return bubblesOf(bar).size() == 1 && bubblesOf(bar)[0]->isVisible(); }));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(bar->mapToGlobal(QPoint(0, 0)), movedTo);
-    EXPECT_EQ(bubblesOf(bar)[0]->geometry().left(), movedTo.x());
+    for (const bool lateReport : {false, true}) {
+        SCOPED_TRACE(lateReport ? "a late report of the first place" : "the reports as they come");
+        if (lateReport) {
+            delete bar;
+            bar = tool->createWidget(QSize(0, 0), true);
+        }
+        const QPoint shownAt(200, 600), movedTo(520, 480);
+        bar->move(shownAt);
+        const QSize firstSize = bar->size();
+        bar->show();
+        bar->move(movedTo);
+        ASSERT_NE(bar->size(), firstSize) << "the bar is narrowed when it is shown";
+        if (lateReport) {
+            xcb_connection_t* c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+            xcb_configure_notify_event_t report{};
+            report.response_type = XCB_CONFIGURE_NOTIFY;
+            report.event = report.window = xcb_window_t(bar->winId());
+            report.x = int16_t(shownAt.x());
+            report.y = int16_t(shownAt.y());
+            report.width = uint16_t(firstSize.width());
+            report.height = uint16_t(firstSize.height());
+            xcb_send_event(c, false, report.window, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                           reinterpret_cast<const char*>(&report));
+            xcb_flush(c);
+        }
+        ASSERT_TRUE(waitFor([&] { return bar->windowHandle()->isExposed(); }));
+        ASSERT_TRUE(managerCaughtUp()) << "needs a window manager that sets frame extents";
+        EXPECT_EQ(standsAt(bar), movedTo);
+        EXPECT_EQ(bar->mapToGlobal(QPoint(0, 0)), movedTo);
+        tool->recvData(bar, batch(QJsonArray{message("1", "Ann", "hello")}));
+        ASSERT_TRUE(waitFor([&] { return bubblesOf(bar).size() == 1 && bubblesOf(bar)[0]->isVisible(); }));
+        QWidget* bubble = bubblesOf(bar)[0];
+        ASSERT_TRUE(managerCaughtUp());
+        EXPECT_EQ(standsAt(bubble).x(), movedTo.x());
+    }
 }
 
 TEST_F(Overlay, EventsAndTheMuteState)
