@@ -26,7 +26,7 @@
 
 #include <xcb/xcb.h>
 
-#include <cstring>
+#include "WindowManagerCaughtUp.h"
 
 namespace {
 
@@ -311,64 +311,6 @@ TEST_F(Overlay, AnEarlyReportOfThePlaceDoesNotMoveTheBubbles)
     EXPECT_TRUE(bar->screen()->geometry().contains(bubble)) << bubble.x() << "," << bubble.y();
 }
 
-xcb_atom_t atom(xcb_connection_t* c, const char* name)
-{
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, false, uint16_t(strlen(name)), name), nullptr);
-    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    return a;
-}
-
-// Sees the window manager set a window's frame extents.
-struct ExtentsSet : QAbstractNativeEventFilter {
-    xcb_window_t window = 0;
-    xcb_atom_t extents = XCB_ATOM_NONE;
-    bool seen = false;
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
-    {
-        if (type != "xcb_generic_event_t") return false;
-        auto* event = static_cast<xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
-            auto* change = reinterpret_cast<xcb_property_notify_event_t*>(event);
-            if (change->window == window && change->atom == extents) seen = true;
-        }
-        return false;
-    }
-};
-
-// Waits until the window manager has handled every request about the window made so far. It takes
-// events in the order they were made: a request for the frame extents of a window of our own, never
-// mapped, comes after the earlier requests, and is answered by setting them on it. The manager's
-// reports of the window's place come before that answer, and are handled by the time this returns.
-bool managerCaughtUp()
-{
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection()) return false;
-    xcb_connection_t* c = x11->connection();
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    ExtentsSet answer;
-    answer.window = xcb_generate_id(c);
-    answer.extents = atom(c, "_NET_FRAME_EXTENTS");
-    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, answer.window, screen->root, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &events);
-    qApp->installNativeEventFilter(&answer);
-    xcb_client_message_event_t ask{};
-    ask.response_type = XCB_CLIENT_MESSAGE;
-    ask.format = 32;
-    ask.window = answer.window;
-    ask.type = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
-    xcb_send_event(c, false, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&ask));
-    xcb_flush(c);
-    const bool answered = waitFor([&] { return answer.seen; });
-    qApp->removeNativeEventFilter(&answer);
-    xcb_destroy_window(c, answer.window);
-    xcb_flush(c);
-    QCoreApplication::processEvents();
-    return answered;
-}
-
 // Where the window stands on the X server, whatever its widget was told.
 QPoint standsAt(QWidget* w)
 {
@@ -414,13 +356,13 @@ TEST_F(Overlay, AMoveBeforeTheBarIsOnScreenHolds)
             xcb_flush(c);
         }
         ASSERT_TRUE(waitFor([&] { return bar->windowHandle()->isExposed(); }));
-        ASSERT_TRUE(managerCaughtUp()) << "needs a window manager that sets frame extents";
+        ASSERT_TRUE(zuv::test::windowManagerCaughtUp()) << "needs a window manager that sets frame extents";
         EXPECT_EQ(standsAt(bar), movedTo);
         EXPECT_EQ(bar->mapToGlobal(QPoint(0, 0)), movedTo);
         tool->recvData(bar, batch(QJsonArray{message("1", "Ann", "hello")}));
         ASSERT_TRUE(waitFor([&] { return bubblesOf(bar).size() == 1 && bubblesOf(bar)[0]->isVisible(); }));
         QWidget* bubble = bubblesOf(bar)[0];
-        ASSERT_TRUE(managerCaughtUp());
+        ASSERT_TRUE(zuv::test::windowManagerCaughtUp());
         EXPECT_EQ(standsAt(bubble).x(), movedTo.x());
     }
 }
