@@ -80,11 +80,13 @@ struct Overlay : ::testing::Test {
     }
     QLineEdit* input() { return bar->findChild<QLineEdit*>("lineEdit"); }
     QToolButton* send() { return bar->findChild<QToolButton*>("toolButtonSend"); }
+    // Shown, and placed by the window manager: the bubbles go where the bar stands.
     void showBar()
     {
         bar->move(200, 600);
         bar->show();
-        waitFor([&] { return bar->isVisible(); });
+        ASSERT_TRUE(waitFor([&] { return bar->windowHandle()->isExposed(); }));
+        ASSERT_TRUE(zuv::test::windowManagerCaughtUp());
     }
 };
 
@@ -123,9 +125,8 @@ TEST_F(Overlay, ABatchMakesAtMostSixBubblesKeyedByTime)
     for (QWidget* b : bubblesOf(bar))
         if (shownText(b) == "Bob: again") lowest = b;
     ASSERT_TRUE(lowest);
-    // The bubbles follow the bar's place at each second's step: a loaded window manager may settle
-    // the bar after the step that first showed them.
-    waitFor([&] { return lowest->geometry().bottom() + 1 + 8 == bar->mapToGlobal(QPoint(0, 0)).y(); }, 3000);
+    // The bubbles follow the bar's place at each second's step.
+    waitFor([&] { return lowest->geometry().bottom() + 1 + 8 == bar->mapToGlobal(QPoint(0, 0)).y(); });
     EXPECT_EQ(lowest->geometry().bottom() + 1 + 8, bar->mapToGlobal(QPoint(0, 0)).y());
 
     // Each fades 5 s after its last text, for 1 s, and goes.
