@@ -26,6 +26,8 @@
 
 #include <xcb/xcb.h>
 
+#include "WindowManagerCaughtUp.h"
+
 namespace {
 
 bool waitFor(const std::function<bool()>& done, int ms = 20000)
@@ -78,11 +80,13 @@ struct Overlay : ::testing::Test {
     }
     QLineEdit* input() { return bar->findChild<QLineEdit*>("lineEdit"); }
     QToolButton* send() { return bar->findChild<QToolButton*>("toolButtonSend"); }
+    // Shown, and placed by the window manager: the bubbles go where the bar stands.
     void showBar()
     {
         bar->move(200, 600);
         bar->show();
-        waitFor([&] { return bar->isVisible(); });
+        ASSERT_TRUE(waitFor([&] { return bar->windowHandle()->isExposed(); }));
+        ASSERT_TRUE(zuv::test::windowManagerCaughtUp());
     }
 };
 
@@ -121,9 +125,8 @@ TEST_F(Overlay, ABatchMakesAtMostSixBubblesKeyedByTime)
     for (QWidget* b : bubblesOf(bar))
         if (shownText(b) == "Bob: again") lowest = b;
     ASSERT_TRUE(lowest);
-    // The bubbles follow the bar's place at each second's step: a loaded window manager may settle
-    // the bar after the step that first showed them.
-    waitFor([&] { return lowest->geometry().bottom() + 1 + 8 == bar->mapToGlobal(QPoint(0, 0)).y(); }, 3000);
+    // The bubbles follow the bar's place at each second's step.
+    waitFor([&] { return lowest->geometry().bottom() + 1 + 8 == bar->mapToGlobal(QPoint(0, 0)).y(); });
     EXPECT_EQ(lowest->geometry().bottom() + 1 + 8, bar->mapToGlobal(QPoint(0, 0)).y());
 
     // Each fades 5 s after its last text, for 1 s, and goes.
@@ -309,21 +312,60 @@ TEST_F(Overlay, AnEarlyReportOfThePlaceDoesNotMoveTheBubbles)
     EXPECT_TRUE(bar->screen()->geometry().contains(bubble)) << bubble.x() << "," << bubble.y();
 }
 
+// Where the window stands on the X server, whatever its widget was told.
+QPoint standsAt(QWidget* w)
+{
+    xcb_connection_t* c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_translate_coordinates_reply_t* at =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, xcb_window_t(w->winId()), root, 0, 0), nullptr);
+    const QPoint p = at ? QPoint(at->dst_x, at->dst_y) : QPoint(-1, -1);
+    free(at);
+    return p;
+}
+
 // The host moves the bar with its meeting window, which may move while the bar is being mapped:
-// the bar stays where it was moved last, not where it was first shown.
+// the bar stays where it was moved last, not where it was first shown, once the window manager has
+// placed it. A loaded server's report of the bar's first place and size, from before the move and
+// the bar's narrowing, may come only after both (it sent the bar back to its first place).
 TEST_F(Overlay, AMoveBeforeTheBarIsOnScreenHolds)
 {
     ASSERT_TRUE(tool && bar);
-    const QPoint shownAt(200, 600), movedTo(520, 480);
-    bar->move(shownAt);
-    bar->show();
-    bar->move(movedTo);
-    ASSERT_TRUE(waitFor([&] { return bar->windowHandle()->isExposed(); }));
-    tool->recvData(bar, batch(QJsonArray{message("1", "Ann", "hello")}));
-    ASSERT_TRUE(waitFor([&] { return bubblesOf(bar).size() == 1 && bubblesOf(bar)[0]->isVisible(); }));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(bar->mapToGlobal(QPoint(0, 0)), movedTo);
-    EXPECT_EQ(bubblesOf(bar)[0]->geometry().left(), movedTo.x());
+    for (const bool lateReport : {false, true}) {
+        SCOPED_TRACE(lateReport ? "a late report of the first place" : "the reports as they come");
+        if (lateReport) {
+            delete bar;
+            bar = tool->createWidget(QSize(0, 0), true);
+        }
+        const QPoint shownAt(200, 600), movedTo(520, 480);
+        bar->move(shownAt);
+        const QSize firstSize = bar->size();
+        bar->show();
+        bar->move(movedTo);
+        ASSERT_NE(bar->size(), firstSize) << "the bar is narrowed when it is shown";
+        if (lateReport) {
+            xcb_connection_t* c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+            xcb_configure_notify_event_t report{};
+            report.response_type = XCB_CONFIGURE_NOTIFY;
+            report.event = report.window = xcb_window_t(bar->winId());
+            report.x = int16_t(shownAt.x());
+            report.y = int16_t(shownAt.y());
+            report.width = uint16_t(firstSize.width());
+            report.height = uint16_t(firstSize.height());
+            xcb_send_event(c, false, report.window, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                           reinterpret_cast<const char*>(&report));
+            xcb_flush(c);
+        }
+        ASSERT_TRUE(waitFor([&] { return bar->windowHandle()->isExposed(); }));
+        ASSERT_TRUE(zuv::test::windowManagerCaughtUp()) << "needs a window manager that sets frame extents";
+        EXPECT_EQ(standsAt(bar), movedTo);
+        EXPECT_EQ(bar->mapToGlobal(QPoint(0, 0)), movedTo);
+        tool->recvData(bar, batch(QJsonArray{message("1", "Ann", "hello")}));
+        ASSERT_TRUE(waitFor([&] { return bubblesOf(bar).size() == 1 && bubblesOf(bar)[0]->isVisible(); }));
+        QWidget* bubble = bubblesOf(bar)[0];
+        ASSERT_TRUE(zuv::test::windowManagerCaughtUp());
+        EXPECT_EQ(standsAt(bubble).x(), movedTo.x());
+    }
 }
 
 TEST_F(Overlay, EventsAndTheMuteState)

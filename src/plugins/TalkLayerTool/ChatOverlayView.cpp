@@ -288,7 +288,9 @@ bool ChatOverlayView::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == windowHandle() && (event->type() == QEvent::Expose || event->type() == QEvent::Resize) &&
                windowHandle()->size() != size()) {
         // A resize asked while the window was being mapped can be answered with the size from before.
-        windowHandle()->resize(size());
+        // The window's place may be as stale as its size (the place it was first shown at, before
+        // the host moved it): the bar's whole geometry is asked again, not the size at that place.
+        windowHandle()->setGeometry(geometry());
     }
     if (watched == windowHandle() && event->type() == QEvent::Expose && m_placeToHold) {
         // On screen now, placed by the window manager: a place reported before differs from

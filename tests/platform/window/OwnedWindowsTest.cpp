@@ -16,6 +16,7 @@
 
 #include "HeldProcess.h"
 #include "PrivateXServer.h"
+#include "WindowManagerCaughtUp.h"
 #include "window/OwnedWindows.h"
 
 #include <X11/Xatom.h>
@@ -92,7 +93,7 @@ TEST(OwnedWindows, APlainWindowWithAParentStaysAboveIt)
         // The owner brought to the front, as a click on it does.
         owner.raise();
         owner.activateWindow();
-        QTest::qWait(300);
+        ASSERT_TRUE(zuv::test::windowManagerCaughtUp()) << "round " << round;
         EXPECT_TRUE(QTest::qWaitFor([&] { return stackedAbove(owner, alone); }, 30000)) << "the owner did not come up";
         EXPECT_TRUE(QTest::qWaitFor([&] { return stackedAbove(dialog, owner); }, 30000))
             << "round " << round << ": the dialog went under its owner";

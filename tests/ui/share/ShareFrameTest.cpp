@@ -231,11 +231,12 @@ TEST_F(ShareFrameTest, IconifiedPausesAndReturnResumesButNotAfterAHandPause)
 
     log.take();
     MeetingShareManagerMac::pauseShare(true);
+    // The watch looks while the window is off the screen and again once it is back.
     send("iconify");
-    QTest::qWait(300);
-    send("restore");
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !MacWindowPicker::isWindowOnScreen(window); }, 30000));
     frame->onWindowsMonitorTimer();
+    send("restore");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MacWindowPicker::isWindowOnScreen(window); }, 30000));
     frame->onWindowsMonitorTimer();
     EXPECT_EQ(log.take(), std::vector<std::string>{"pause"});
 }

@@ -65,12 +65,15 @@ int main(int argc, char** argv)
     Window twin = 0;
     std::string input;
     for (;;) {
-        if (!XPending(dpy)) {
+        // The lines on stdin are read before the X events queued: a stream of exposures (other
+        // programs' windows mapped over this one) would hold them back, and no move be asked.
+        {
             fd_set fds;
             FD_ZERO(&fds);
             FD_SET(ConnectionNumber(dpy), &fds);
             FD_SET(0, &fds);
-            select(ConnectionNumber(dpy) + 1, &fds, nullptr, nullptr, nullptr);
+            timeval now{};
+            select(ConnectionNumber(dpy) + 1, &fds, nullptr, nullptr, XPending(dpy) ? &now : nullptr);
             if (FD_ISSET(0, &fds)) {
                 char buf[256];
                 const ssize_t n = read(0, buf, sizeof buf);
@@ -113,7 +116,7 @@ int main(int argc, char** argv)
                     XFlush(dpy);
                 }
             }
-            continue;
+            if (!XPending(dpy)) continue;
         }
         XEvent e;
         XNextEvent(dpy, &e);
@@ -127,12 +130,20 @@ int main(int argc, char** argv)
             told = true;
         }
         if (e.type == Expose && e.xexpose.count == 0 && height >= 200) {
-            for (int y = height - 40; y < height; ++y) {
-                for (int x = 0; x < width; ++x) {
-                    seed = seed * 1103515245u + 12345u;
-                    XSetForeground(dpy, gc, seed & 0xffffff);
-                    XDrawPoint(dpy, w, gc, x, y);
+            // The strip in one request, not one a pixel: a loaded helper keeps up with its exposures.
+            const int screen = DefaultScreen(dpy);
+            XImage* strip = XCreateImage(dpy, DefaultVisual(dpy, screen), unsigned(DefaultDepth(dpy, screen)), ZPixmap,
+                                         0, nullptr, unsigned(width), 40, 32, 0);
+            if (strip) {
+                strip->data = static_cast<char*>(std::malloc(std::size_t(strip->bytes_per_line) * 40));
+                for (int y = 0; y < 40 && strip->data; ++y) {
+                    for (int x = 0; x < width; ++x) {
+                        seed = seed * 1103515245u + 12345u;
+                        XPutPixel(strip, x, y, seed & 0xffffff);
+                    }
                 }
+                if (strip->data) XPutImage(dpy, w, gc, strip, 0, 0, 0, height - 40, unsigned(width), 40);
+                XDestroyImage(strip);
             }
             XFlush(dpy);
         }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -20,9 +21,10 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int tries = 100)
+// Waits for the window manager's doing (a map, a raise), however long a loaded one takes.
+bool waitFor(const std::function<bool()>& done, int ms = 30000)
 {
-    for (int i = 0; i < tries; ++i) {
+    for (QDeadlineTimer until(ms); !until.hasExpired();) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         if (done()) return true;
         QThread::msleep(30);
