@@ -300,8 +300,9 @@ protected:
     // Alice's Record opens the menu of recordings; she takes the local one that records every
     // video (a class's only kind, a meeting's second after the one of the main view). Her Record
     // button turns into "Complete", and Bob is told. `nth`: the meeting's how-manieth recording;
-    // `asStarting` runs once, right before her click that starts it.
-    void aliceStartsRecording(int nth = 0, std::function<void()> asStarting = {})
+    // `asStarting` runs once, right before her click that starts it; `bobStays`: he answers the note
+    // at once, else it stays up.
+    void aliceStartsRecording(int nth = 0, std::function<void()> asStarting = {}, bool bobStays = true)
     {
         segment = nth;
         startStep = {};
@@ -341,6 +342,7 @@ protected:
         };
         EXPECT_TRUE(waitUntil(toldShown, kStepMs)) << "Bob is not told that Alice records";
         if (told.id) artifacts.save(desk.grab(told.frame), "told-recording", "rb");
+        if (!bobStays) return;
         for (int attempt = 0; attempt < 3 && toldShown(); ++attempt) {
             b.clickWidget(desk, "MeetingCloseDialog/btnCancel", 5000);  // "Stay"
             waitUntil([&] { return !toldShown(); }, kStepMs / 3);
@@ -1200,6 +1202,43 @@ TEST_F(RecordRoad, OneVideoRecordedAfterTheHostChangedAndEndedByTheHost)
     meetingOfTwo();
     if (HasFatalFailure()) return;
     oneVideoEachAfterHandOver(pair, artifacts);
+}
+
+// Bob lets the note that Alice records be; she makes him host, the only one. The note's Leave then
+// asks him, as his window's Leave would, whom to hand the meeting to: he does not go and leave it
+// without a host.
+TEST_F(RecordRoad, TheNoteOfARecordingAsksItsNewOnlyHostWhomToHandTheMeetingTo)
+{
+    meetingOfTwo();
+    if (HasFatalFailure()) return;
+    aliceStartsRecording(0, {}, false);
+    if (HasFatalFailure()) return;
+    const QString handed = pair.makeBobHost(artifacts);
+    ASSERT_TRUE(handed.isEmpty()) << handed.toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QJsonValue& v : b.widgets("CommonToastWidget/labelText"))
+            if (v.toObject().value("text").toString() == QLatin1String("You have been host")) return true;
+        return false;
+    }, kStepMs)) << "Bob's window was not told that he hosts";
+    const QString leaveDialog = QStringLiteral("MeetingLeaveDialog/btnLeaveMeeting");
+    for (int attempt = 0; attempt < 3 && !b.widgetRect(leaveDialog, 0) && b.widgetRect("MeetingCloseDialog/btnConfirm", 0); ++attempt) {
+        b.clickWidget(desk, "MeetingCloseDialog/btnConfirm", 5000);  // "Leave Meeting"
+        b.widgetRect(leaveDialog, kStepMs / 3);
+    }
+    shoot("note-left");
+    ASSERT_TRUE(b.widgetRect(leaveDialog, 0)) << "the note's Leave did not ask Bob whom to hand the meeting to";
+    EXPECT_EQ(pair.participant("ubob").value("role").toString(), "presenter") << "Bob left without handing it on";
+    // He hands it back to Alice and goes.
+    for (int attempt = 0; attempt < 3 && b.widgetRect(leaveDialog, 0); ++attempt) {
+        if (!b.clickWidget(desk, "MeetingLeaveDialog/memberListWidget/@Alice", 5000)) continue;
+        b.clickWidget(desk, leaveDialog, 5000);
+        waitUntil([&] { return !b.widgetRect(leaveDialog, 0); }, kStepMs / 4);
+    }
+    EXPECT_TRUE(waitUntil([&] { return pair.participant("ualice").value("role").toString() == "presenter"; }, kStepMs))
+        << "Alice does not host again";
+    EXPECT_TRUE(waitUntil([&] { return b.meetingWindow(desk) == 0 && b.homeWindow(desk) != 0; }, kStepMs))
+        << "Bob is not back home";
+    shoot("bob-left");
 }
 
 // Alice's program dies and the service lets her go: the meeting has no host. Bob records one video

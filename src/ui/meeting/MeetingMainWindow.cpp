@@ -864,7 +864,15 @@ void MeetingMainWindow::onUserStartRecording(int kind, bool started)
     if (type == 0) return;
     QPointer<MeetingMainWindow> self(this);
     m_services->showRecordingPrompt(this, type, [self] {
-        if (self) self->leaveMeeting(0, "Leave meeting");
+        if (!self) return;
+        // The notice outlives a hand-over of the host role: a host leaves as the Leave button
+        // decides (an only host names a successor), once the notice has closed.
+        if (self->m_services->isMeHost()) {
+            QMetaObject::invokeMethod(
+                self.data(), [self] { if (self) self->checkIfLeaveMeeting(); }, Qt::QueuedConnection);
+            return;
+        }
+        self->leaveMeeting(0, "Leave meeting");
     });
 }
 

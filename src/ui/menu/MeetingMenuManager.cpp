@@ -473,9 +473,10 @@ CustomMenu* MeetingMenuManager::showSpeakerDeviceMenuEx(QWidget* parent, QPoint 
     AddMenuHeading(menu, new QLabel(at("Select a Speaker")));
     addDeviceEntries(menu, parent, *list, 200, QString(), false);
     connectDeviceMenu(menu, parent);
+    // Once per parent: the menu opens again and again over the same one.
     if (parent && parent->metaObject()->indexOfSlot("onSlotSpeakerMuteChanged(bool)") >= 0)
         connect(this, SIGNAL(sigSpeakerMuteChanged(bool)), parent, SLOT(onSlotSpeakerMuteChanged(bool)),
-                Qt::QueuedConnection);
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
     if (alignment == Qt::AlignTop) point.ry() -= menu->sizeHint().height();
     menu->popup(point);
     return menu;

@@ -140,7 +140,10 @@ MeetingChatView::MeetingChatView(QWidget* parent, ChatPanelRoad road, ChatRoad b
               m_badgeMonitor = true;
               switchBadgeMonitor(topHidden());
           };
-          r.startCapture = [this] { m_capture->startCapture(); };
+          r.startCapture = [this] {
+              m_captureRoom = m_roomEntries;
+              m_capture->startCapture();
+          };
           r.showImages = [this](const QStringList& urls, int index) {
               if (!m_imageView) return;
               QList<QVariant> list;
@@ -164,7 +167,14 @@ MeetingChatView::MeetingChatView(QWidget* parent, ChatPanelRoad road, ChatRoad b
     m_tabs->widget(0)->layout()->addWidget(m_chatPage);
     m_capture = QSharedPointer<CaptureMacBridge>::create(window());
     connect(m_capture.data(), &CaptureMacBridge::captureEnded, this,
-            [this](QPixmap& pixmap) { sendScreenShot(pixmap, m_chatPage); });
+            [this](QPixmap& pixmap) {
+                // The tool stays up over a room change: the picture was meant for the last room.
+                if (m_captureRoom != m_roomEntries) {
+                    m_road.log(2, QStringLiteral("[captureEnded]: taken for the last room, not sent."));
+                    return;
+                }
+                sendScreenShot(pixmap, m_chatPage);
+            });
     m_router.setPages(m_chatPage, nullptr);
 
     m_messages = messageRouter(m_road);
@@ -184,8 +194,8 @@ MeetingChatView::MeetingChatView(QWidget* parent, ChatPanelRoad road, ChatRoad b
             [this](const QString& m, const QJsonObject& d, const QString& id) {
                 handleBridge(m, d, id, m_chatPage);
             });
-    connect(this, &MeetingChatView::sig_sendScreenPixmap, this, &MeetingChatView::on_sig_sendScreenPixmap,
-            Qt::QueuedConnection);
+    // Emitted on the main thread once the room is checked: raised at once, before a room change.
+    connect(this, &MeetingChatView::sig_sendScreenPixmap, this, &MeetingChatView::on_sig_sendScreenPixmap);
     RosterRegistry* registry = roster ? roster : RosterRegistry::instance();
     connect(registry, &RosterRegistry::sig_chatroomMuteStatusChanged, this,
             &MeetingChatView::on_allMuteState_changed);
@@ -297,6 +307,7 @@ void MeetingChatView::onBreakoutRoomEntered()
 {
     // A window of its own: hiding the chat's leaves it up, stepping through the last room's pictures.
     if (m_imageView) m_imageView->dismiss();
+    ++m_roomEntries;
     loginChatroom();
 }
 
@@ -512,7 +523,8 @@ void MeetingChatView::sendScreenShot(const QPixmap& pixmap, QWidget* page)
     const QImage image = pixmap.toImage();
     QPointer<MeetingChatView> self(this);
     QPointer<QWidget> target(page);
-    std::thread([image, self, target] {
+    const int room = m_roomEntries;
+    std::thread([image, self, target, room] {
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
@@ -521,12 +533,18 @@ void MeetingChatView::sendScreenShot(const QPixmap& pixmap, QWidget* page)
             QJsonObject{{"type", "image/png"},
                         {"url", QString::fromLatin1(png.toBase64())},
                         {"name", QStringLiteral("shot-%1.png").arg(QDateTime::currentMSecsSinceEpoch())}});
-        // The panel may be gone by now; the signal queues to the main thread, where the page is
-        // tested again.
+        // The panel may be gone by now: the result goes to the main thread, where the panel, its
+        // room and the page are tested again.
         QMetaObject::invokeMethod(
             qApp,
-            [self, target, json] {
-                if (self) emit self->sig_sendScreenPixmap(json, target.data());
+            [self, target, json, room] {
+                if (!self) return;
+                // The page was reloaded for another room meanwhile: its chat is not the one asked.
+                if (self->m_roomEntries != room) {
+                    self->m_road.log(2, QStringLiteral("[sendScreenShot]: encoded for the last room, not sent."));
+                    return;
+                }
+                emit self->sig_sendScreenPixmap(json, target.data());
             },
             Qt::QueuedConnection);
     }).detach();

@@ -154,6 +154,9 @@ private:
     QString m_chatToolUrl;
     QString m_questionToolUrl;
     bool m_loggedIn = false;
+    // Counts the room changes: a screenshot belongs to the room whose chat asked for it.
+    int m_roomEntries = 0;
+    int m_captureRoom = 0;
     bool m_badgeMonitor = false;
     QPointer<ImageView> m_imageView;
     QSharedPointer<CaptureMacBridge> m_capture;

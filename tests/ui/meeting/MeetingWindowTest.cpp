@@ -1499,6 +1499,35 @@ TEST_F(MeetingWindowTest, RecordingByOthersOffersToLeave)
     EXPECT_EQ(st.prompts, QList<int>{3});
 }
 
+// The notice came while we were not host; the role handed to us since, its Leave takes the
+// host's way out: the only host is asked whom to hand over to, and nobody leaves unasked.
+TEST_F(MeetingWindowTest, TheRecordingNoticeOfANewOnlyHostAsksForASuccessor)
+{
+    const struct {
+        bool answer;
+        QStringList leaves;
+    } table[] = {{false, {}}, {true, {"0 Leave meeting"}}};  // a refused hand-over keeps us in
+    start();
+    ASSERT_TRUE(waitFor([&] { return window->meetingStarted(); }));
+    for (const auto& row : table) {
+        st.meHost = false;
+        st.asked.clear();
+        st.promptLeave = nullptr;
+        window->onUserStartRecording(1, true);
+        ASSERT_TRUE(st.promptLeave);
+        st.meHost = true;
+        st.hosts = 1;
+        st.leaveDialogCmd = 0;
+        st.leaveAnswer = row.answer;
+        st.promptLeave();
+        EXPECT_TRUE(st.leaves.isEmpty());  // not from inside the notice's own button
+        ASSERT_TRUE(waitFor([&] { return !st.asked.isEmpty(); })) << row.answer;
+        // What follows a leave (the close of the windows) asks the fake again, which stays in.
+        EXPECT_EQ(st.asked.first(), "leave");
+        EXPECT_EQ(st.leaves.mid(0, 1), row.leaves);
+    }
+}
+
 TEST(TitleBar, ElapsedTimeTexts)
 {
     const struct {

@@ -197,6 +197,30 @@ TEST_F(MenuTest, SetHostAsksToStopTheLiveButHandsOverEitherWay)
     EXPECT_TRUE(road->calls.isEmpty());
 }
 
+// A parent that hears the speaker's mute, as the share toolbar does.
+class SpeakerMuteListener : public QWidget {
+    Q_OBJECT
+public:
+    int heard = 0;
+public slots:
+    void onSlotSpeakerMuteChanged(bool) { ++heard; }
+};
+
+TEST_F(MenuTest, ASpeakerMenuOpenedAgainHearsOneMuteChangeOnce)
+{
+    road->speakerList = QList<MenuDevice>{MenuDevice{"alsa.out.1", "Built-in", true}};
+    SpeakerMuteListener listener;
+    for (int opening = 0; opening < 3; ++opening) {
+        CustomMenu* menu = manager->showSpeakerDeviceMenuEx(&listener, QPoint(100, 100), Qt::AlignLeft);
+        ASSERT_NE(menu, nullptr);
+        menu->hide();
+    }
+    emit manager->sigSpeakerMuteChanged(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.heard > 0; }));
+    QCoreApplication::processEvents();  // every queued call of the one change is posted by now
+    EXPECT_EQ(listener.heard, 1);
+}
+
 TEST_F(MenuTest, DeviceMenusCountRealDevices)
 {
     const MenuDevice placeholder{"default", "Default", false};
@@ -812,3 +836,5 @@ TEST_F(MenuTest, CaptureChangesReachTheNativeMenuSide)
 }
 
 }  // namespace
+
+#include "MenuTest.moc"

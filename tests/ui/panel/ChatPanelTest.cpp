@@ -1,3 +1,4 @@
+#include <CaptureMac.h>
 #include <ChatHub.h>
 #include <CustomMessageRouter.h>
 #include <MeetingChatView.h>
@@ -9,6 +10,7 @@
 #include <WebProfile.h>
 #include <WebView.h>
 #include <ZUVWebWidget.h>
+#include <system/NotificationCenter.h>
 #include <gtest/gtest.h>
 #include <preview/ImageView.h>
 
@@ -435,6 +437,46 @@ TEST_F(Fixture, AReloadedChatPageCountsOnFromTheBadge)
     evaluate(page, "window.call('2', 'updateUnreadMessagesCount', {count: 1}); 0");
     ASSERT_TRUE(waitFor([&] { return hub.unreadBadge != "3"; }));
     EXPECT_EQ(hub.unreadBadge, "4");
+}
+
+// The screenshot tool stays up over a room change: a picture asked for in one room's chat is not
+// posted into the next room's, whose own pictures go on reaching it.
+TEST_F(Fixture, AScreenshotAskedInOneRoomIsNotPostedInTheNext)
+{
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());  // the capture's own file
+    auto asked = std::make_shared<int>(0);
+    CaptureMac::shareInstance()->setStarter([asked] { ++*asked; });
+    const auto endCapture = [](QColor colour) {
+        QImage image(8, 6, QImage::Format_RGB32);
+        image.fill(colour);
+        zuv::platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(CaptureMac::kNotifyCaptureEnd),
+                                                                 {{QStringLiteral("image"), image}});
+    };
+    start();
+    ZUVWebWidget* page = panel->chatPage();
+    evaluate(page, "window.call('1', 'onScreenshot', {}); 0");
+    ASSERT_TRUE(waitFor([&] { return *asked == 1; }));
+    evaluate(page, "window.before = true; 0");
+    panel->onBreakoutRoomEntered();
+    ASSERT_TRUE(waitFor([&] {
+        return evaluate(page, "typeof window.before + typeof window.events").toString() == "undefinedobject";
+    }));
+    endCapture(Qt::red);
+    evaluate(page, "window.call('2', 'onScreenshot', {}); 0");
+    ASSERT_TRUE(waitFor([&] { return *asked == 2; }));
+    endCapture(Qt::blue);
+    ASSERT_TRUE(waitFor([&] { return names(page).contains("onSendImage"); }));
+    settle(page);
+    QList<QRgb> posted;
+    for (const auto& e : events(page)) {
+        if (e.first != "onSendImage") continue;
+        QImage picture;
+        picture.loadFromData(QByteArray::fromBase64(e.second["url"].toString().toLatin1()));
+        posted << picture.pixel(2, 2);
+    }
+    EXPECT_EQ(posted, QList<QRgb>{QColor(Qt::blue).rgb()});
+    CaptureMac::shareInstance()->setStarter([] {});
 }
 
 // The preview is a window of its own, which hiding the chat's window leaves shown: a room change
