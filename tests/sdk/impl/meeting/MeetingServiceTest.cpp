@@ -98,6 +98,15 @@ struct MeetingFixture : ::testing::Test {
         ASSERT_EQ(service->start(start), ZUVSDK::SDKERR_SUCCESS);
         ASSERT_TRUE(waitUntil([&] { return listener.sawStatus(3); }));
     }
+    // Starts a meeting whose join the RTC has not answered, and leaves it at once.
+    void startAndLeaveWhileJoining(ZUVSDK::tagMeetingStartParam& start)
+    {
+        workflow.joinOnStart = false;
+        start.meetingId = L"conf-1";
+        ASSERT_EQ(service->start(start), ZUVSDK::SDKERR_SUCCESS);
+        EXPECT_EQ(service->leave(ZUVSDK::LEAVE_MEETING, nullptr), ZUVSDK::SDKERR_SUCCESS);
+        ASSERT_TRUE(waitUntil([&] { return callback.leaveCount() == 1; }));
+    }
 };
 
 // Renamed in the meeting (by the host too), one's later join and live ask for the new name.
@@ -410,12 +419,8 @@ TEST_F(MeetingFixture, AJoinThatFailsAfterTheLeaveLeavesTheNextStartFree)
         callback.clear();
         listener.clear();
         workflow.clear();
-        workflow.joinOnStart = false;
         ZUVSDK::tagMeetingStartParam start;
-        start.meetingId = L"conf-1";
-        ASSERT_EQ(service->start(start), ZUVSDK::SDKERR_SUCCESS);
-        EXPECT_EQ(service->leave(ZUVSDK::LEAVE_MEETING, nullptr), ZUVSDK::SDKERR_SUCCESS);
-        ASSERT_TRUE(waitUntil([&] { return callback.leaveCount() == 1; }));
+        startAndLeaveWhileJoining(start);
 
         const int reason = row.reason;
         adapter.fire([reason](ZUVSDK::IRtcSDKEventHandler& h) {
@@ -456,13 +461,9 @@ TEST_F(MeetingFixture, AnEarlierJoinsLateSuccessIsNotTheNextMeeting)
 {
     for (bool again : {false, true}) {
         SCOPED_TRACE(again ? "joined again" : "started again");
-        workflow.joinOnStart = false;
         ZUVSDK::tagMeetingStartParam start;
-        start.meetingId = L"conf-1";
-        ASSERT_EQ(service->start(start), ZUVSDK::SDKERR_SUCCESS);
+        startAndLeaveWhileJoining(start);
         const uint64_t cancelledJoin = workflow.joinId;
-        EXPECT_EQ(service->leave(ZUVSDK::LEAVE_MEETING, nullptr), ZUVSDK::SDKERR_SUCCESS);
-        ASSERT_TRUE(waitUntil([&] { return callback.leaveCount() == 1; }));
         if (again) {
             ZUVSDK::tagMeetingJoinParam join;
             join.meetingId = L"conf-2";
