@@ -96,6 +96,12 @@ void CMeetingServiceImpl::onConnectionStateChanged(int state, int reason)
     DbgPrint("[%s]:state=%d, reason=%d.", "onConnectionStateChanged", state, reason);
     if (m_meetingStatus == MEETING_STATUS_DISCONNECTING)
         return;
+    // The failure of a join the user left: nothing failed for him, and a failed status kept would
+    // refuse his next start. The engine ends that join itself.
+    if (state == 5 && m_joinCancelled.exchange(false)) {
+        DbgPrint("[%s]:a left join's failure, dropped.", "onConnectionStateChanged");
+        return;
+    }
     ConnectionOutcome outcome = connectionOutcome(state, reason);
     if (!outcome.handled)
         return;

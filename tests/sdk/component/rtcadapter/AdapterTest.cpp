@@ -268,6 +268,24 @@ TEST_F(AdapterTest, JoinFailuresMapToTheirReasons)
     }
 }
 
+// A meeting started while an earlier join still waits: that join's failure, come late, does not fail
+// the new meeting, whose own join still reports its failure.
+TEST_F(AdapterTest, AReplacedEnginesJoinFailureReachesNoHandler)
+{
+    ZUVSDK::JoinParams params;
+    adapter->joinChannel("old", params);
+    auto old = engine;
+    adapter->initialize({});
+    ASSERT_NE(cls->last, old);
+    old->joinFailure({1, "refused", 0});
+    old->joinFailure({3000, "room is full", 0});
+    EXPECT_TRUE(events().empty());
+
+    adapter->joinChannel("new", params);
+    cls->last->joinFailure({3000, "room is full", 0});
+    EXPECT_EQ(events(), std::vector<std::string>{"onConnectionStateChanged(5,17)"});
+}
+
 TEST_F(AdapterTest, JoinSuccessCopiesTheRecordsOnTheCallbackQueue)
 {
     zuv::rtc::ChannelInfo seen;

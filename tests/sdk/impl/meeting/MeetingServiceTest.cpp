@@ -98,6 +98,15 @@ struct MeetingFixture : ::testing::Test {
         ASSERT_EQ(service->start(start), ZUVSDK::SDKERR_SUCCESS);
         ASSERT_TRUE(waitUntil([&] { return listener.sawStatus(3); }));
     }
+    // Starts a meeting whose join the RTC has not answered, and leaves it at once.
+    void startAndLeaveWhileJoining(ZUVSDK::tagMeetingStartParam& start)
+    {
+        workflow.joinOnStart = false;
+        start.meetingId = L"conf-1";
+        ASSERT_EQ(service->start(start), ZUVSDK::SDKERR_SUCCESS);
+        EXPECT_EQ(service->leave(ZUVSDK::LEAVE_MEETING, nullptr), ZUVSDK::SDKERR_SUCCESS);
+        ASSERT_TRUE(waitUntil([&] { return callback.leaveCount() == 1; }));
+    }
 };
 
 // Renamed in the meeting (by the host too), one's later join and live ask for the new name.
@@ -394,19 +403,67 @@ TEST_F(MeetingFixture, AJoinThatSucceedsAfterTheLeaveLeavesTheChannel)
     }
 }
 
+// Closing the window while joining, then the join failing in the RTC (a login that timed out, a
+// refused token): nobody is told of a failure, and the next start or join is not taken for one still
+// running.
+TEST_F(MeetingFixture, AJoinThatFailsAfterTheLeaveLeavesTheNextStartFree)
+{
+    const struct {
+        const char* name;
+        int reason;
+        bool joinNext;
+    } rows[] = {{"failed, then started", 4, false}, {"interrupted, then joined", 2, true}, {"room full", 17, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        adapter.clearCalls();
+        callback.clear();
+        listener.clear();
+        workflow.clear();
+        ZUVSDK::tagMeetingStartParam start;
+        startAndLeaveWhileJoining(start);
+
+        const int reason = row.reason;
+        adapter.fire([reason](ZUVSDK::IRtcSDKEventHandler& h) {
+            if (reason == 4)
+                h.onError(17, "Join channel failed");
+            h.onConnectionStateChanged(5, reason);
+        });
+        adapter.drain();
+        service->waitForWorkers();
+        EXPECT_TRUE(listener.statusesCopy().empty());
+        EXPECT_EQ(service->getMeetingStatus(), ZUVSDK::MEETING_STATUS_IDLE);
+
+        workflow.clear();
+        if (row.joinNext) {
+            ZUVSDK::tagMeetingJoinParam join;
+            join.meetingId = L"conf-2";
+            ASSERT_EQ(service->join(join), ZUVSDK::SDKERR_SUCCESS);
+            EXPECT_EQ(workflow.count("join"), 1);
+        } else {
+            ASSERT_EQ(service->start(start), ZUVSDK::SDKERR_SUCCESS);
+            EXPECT_EQ(workflow.count("start"), 1);
+        }
+        ASSERT_EQ(service->getMeetingStatus(), ZUVSDK::MEETING_STATUS_CONNECTING);
+
+        // That meeting's own failure is still told.
+        adapter.fire([](ZUVSDK::IRtcSDKEventHandler& h) { h.onConnectionStateChanged(5, 4); });
+        ASSERT_TRUE(waitUntil([&] { return listener.sawStatus(6); }));
+        EXPECT_EQ(service->leave(ZUVSDK::LEAVE_MEETING, nullptr), ZUVSDK::SDKERR_SUCCESS);
+        ASSERT_TRUE(waitUntil([&] { return callback.leaveCount() == 2; }));
+        adapter.drain();
+        service->waitForWorkers();
+    }
+}
+
 // Closing the window while joining, then starting or joining again at once: the first join's success,
 // come late, is not the new meeting, and the new join's own success is.
 TEST_F(MeetingFixture, AnEarlierJoinsLateSuccessIsNotTheNextMeeting)
 {
     for (bool again : {false, true}) {
         SCOPED_TRACE(again ? "joined again" : "started again");
-        workflow.joinOnStart = false;
         ZUVSDK::tagMeetingStartParam start;
-        start.meetingId = L"conf-1";
-        ASSERT_EQ(service->start(start), ZUVSDK::SDKERR_SUCCESS);
+        startAndLeaveWhileJoining(start);
         const uint64_t cancelledJoin = workflow.joinId;
-        EXPECT_EQ(service->leave(ZUVSDK::LEAVE_MEETING, nullptr), ZUVSDK::SDKERR_SUCCESS);
-        ASSERT_TRUE(waitUntil([&] { return callback.leaveCount() == 1; }));
         if (again) {
             ZUVSDK::tagMeetingJoinParam join;
             join.meetingId = L"conf-2";

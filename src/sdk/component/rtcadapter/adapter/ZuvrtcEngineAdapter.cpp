@@ -175,11 +175,13 @@ int ZuvrtcEngineAdapter::joinChannel(const char* token, ZUVSDK::JoinParams& para
                 onJoinChannelSuccess(c, u, 0);
             });
         },
-        [this, target](const engine::RtcError& error) {
+        [this, target, joining = std::weak_ptr(e)](const engine::RtcError& error) {
             {
                 std::lock_guard lock(target->mutex);
                 if (!target->handler) return;
             }
+            // An engine a new meeting's initialize replaced: its join's failure is not that meeting's.
+            if (auto j = joining.lock(); !j || engine() != j) return;
             int reason = joinFailureReason(error);
             if (reason == 4) onError(17, "Join channel failed");
             onConnectionStateChanged(5, reason);
