@@ -282,9 +282,7 @@ TEST(LeftOpen, AWindowShareIsGoneWhenTheHostsEndBoxShows)
 // Bob opens the screenshot from his chat and leaves its panel over the screen; the meeting is ended
 // for everyone. The panel goes with his end box, and in their next meeting his chat's
 // screenshot opens again (and Escape cancels it).
-// Disabled: the panel closes only once the end box is answered, and until then it covers the box
-// and holds the keyboard.
-TEST(LeftOpen, DISABLED_AScreenshotGoesWithTheEndAndOpensInTheNextMeeting)
+TEST(LeftOpen, AScreenshotGoesWithTheEndAndOpensInTheNextMeeting)
 {
     Pair m(zuv::test::ServiceInfo::shared(), "lp");
     Artifacts artifacts("road_left_open/screenshot");

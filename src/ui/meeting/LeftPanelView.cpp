@@ -13,6 +13,7 @@
 #include "AppData.h"
 #include "AppConfig.h"
 #include "BottomBar.h"
+#include "CaptureMac.h"
 #include "ClassroomBars.h"
 #include "FloatModeView.h"
 #include "HandBar.h"
@@ -239,6 +240,9 @@ void LeftPanelView::hideMeetingViews()
     if (m_share) m_share->closeShareSelectUI();
     // A meeting ended from outside reports no share end: its frame, toolbar, watches and sound go here.
     if (m_share) m_share->closeShareFrameWindow();
+    // A screenshot's panels cover every screen and hold the keyboard: over the end box or a
+    // rejoin's overlay the user could answer neither.
+    CaptureMac::shareInstance()->cancelCapture();
     if (m_d.m_pFloatVideoView) m_d.m_pFloatVideoView->hide();
     if (m_d.m_pBottomBar) m_d.m_pBottomBar->hide();
 }

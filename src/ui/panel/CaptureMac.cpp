@@ -21,6 +21,7 @@ CaptureMac* CaptureMac::shareInstance()
 CaptureMac::CaptureMac()
 {
     m_starter = [] { SnipManager::sharedInstance()->startCapture(); };
+    m_canceller = [] { SnipManager::sharedInstance()->endCapture(); };
     QPointer<CaptureMac> self(this);
     m_token = NotificationCenter::defaultCenter().addObserver(
         QString::fromLatin1(kNotifyCaptureEnd), [self](const QString&, const QVariantMap& info) {
@@ -52,6 +53,16 @@ void CaptureMac::startCapture()
     }
     qInfo() << "[startCapture] no screenshot tool";
     NotificationCenter::defaultCenter().post(QString::fromLatin1(kNotifyCaptureEnd));
+}
+
+void CaptureMac::setCanceller(std::function<void()> canceller)
+{
+    m_canceller = std::move(canceller);
+}
+
+void CaptureMac::cancelCapture()
+{
+    if (m_canceller) m_canceller();
 }
 
 void CaptureMac::setCallback(CaptureMacBridge* bridge)

@@ -23,6 +23,10 @@ public:
     // cancelled.
     void setStarter(std::function<void()> starter);
     void startCapture();
+    // Ends a capture still on the screen as cancelled (its panels go; nothing is posted to a chat),
+    // for a meeting that ended under it. What ends it can be set as the starter can.
+    void setCanceller(std::function<void()> canceller);
+    void cancelCapture();
 
     CaptureMacBridge* callback() const { return m_callback; }
     void setCallback(CaptureMacBridge* bridge);
@@ -39,6 +43,7 @@ private:
 
     QPointer<CaptureMacBridge> m_callback;
     std::function<void()> m_starter;
+    std::function<void()> m_canceller;
     int m_token = 0;
 };
 

@@ -24,6 +24,7 @@
 #include "base/FramelessHelper.h"
 #include "AppData.h"
 #include "BreakoutCoordinator.h"
+#include "CaptureMac.h"
 #include "ChatHub.h"
 #include "ChatPanel.h"
 #include "PluginMgr.h"
@@ -752,6 +753,30 @@ TEST_F(MeetingWindowTest, AMeetingEndedFromOutsideEndsTheOwnSharesWindowsBeforeI
         Singleton<AppData>::instance()->shareSource = ShareSourceInfo{};
         window = new MeetingMainWindow(std::make_unique<FakeMeetingServices>(&st));
     }
+}
+
+// A screenshot's panels cover every screen and hold the keyboard: a meeting ended from outside takes
+// them down before its box, and the capture ends cancelled, so the next one opens.
+TEST_F(MeetingWindowTest, AMeetingEndedUnderAScreenshotTakesItsPanelsDownFirst)
+{
+    const auto panels = [] {
+        int shown = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "SnipWindow" && w->isVisible()) ++shown;
+        return shown;
+    };
+    start();
+    CaptureMac::shareInstance()->startCapture();
+    ASSERT_GT(panels(), 0);
+    int whileAsked = -1;
+    st.whileAsking = [&] { whileAsked = panels(); };
+    window->onSlotMeetingStatusChanged(7, {}, 2);
+    st.whileAsking = {};
+    EXPECT_EQ(whileAsked, 0);
+    CaptureMac::shareInstance()->startCapture();
+    EXPECT_GT(panels(), 0) << "the ended capture kept the next from opening";
+    CaptureMac::shareInstance()->cancelCapture();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panels() == 0; }, 5000));
 }
 
 TEST_F(MeetingWindowTest, LeaveDecisionTable)
