@@ -1,5 +1,5 @@
 // What a person finds after his link dropped and the service, knowing him no more, took him in
-// again as a new participant. Alice, teaching, has a web page open in both windows: after her
+// again as a new participant. Alice, hosting, has a web page open in both windows: after her
 // rejoin her tool window is back. Bob, a student who raised his hand, finds no raised hand on his bar after
 // his rejoin, and Alice's list of him says what the service holds.
 // Screenshots go to <build>/test-artifacts/road_rejoin/.
@@ -12,8 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTcpSocket>
-
-#include <iostream>
 
 using namespace zuv::road;
 
@@ -70,23 +68,29 @@ protected:
     }
 };
 
-// Alice teaches and opens the web page from her tool box; it opens in Bob's window too. Her link
-// drops and she joins again: the rejoin closed the dropped meeting's tool window, and the class's
-// stored tools, fetched again, bring it back; Bob's stays open.
-TEST_F(RejoinRoad, TheTeachersToolWindowIsBackAfterHerRejoin)
+// Alice hosts a meeting and opens the web page from her tool box; it opens in Bob's window too. Her
+// link drops and she joins again: the rejoin closed the dropped meeting's tool window, and the
+// meeting's stored tools, fetched again, bring it back (a class's board asks for them anyway); Bob's
+// stays open.
+TEST_F(RejoinRoad, TheHostsToolWindowIsBackAfterHerRejoin)
 {
-    const QString met = pair.meet(true);
+    const QString met = pair.meet();
     ASSERT_TRUE(met.isEmpty()) << met.toStdString();
     Client& a = pair.a;
     const QString page = "/toolpages/webpage/?tool=page";
-    for (int attempt = 0; attempt < 3 && !hasPage(a, page); ++attempt) {
+    // A moment after the join the loading cover takes every press.
+    ASSERT_TRUE(a.uncovered(pair.aliceWindow, kStepMs)) << "her window stays covered";
+    for (int attempt = 0; attempt < 5 && !hasPage(a, page); ++attempt) {
         bringUp(a);
         if (!a.widgetRect("MoreToolPanel", 500)) a.clickWidget(desk, "BottomBar/toolButtonMore");
-        if (!a.widgetRect("MoreToolPanel", 5000)) continue;
+        if (!a.widgetRect("MoreToolPanel", 10000)) continue;
         a.clickWidget(desk, "MoreToolPanel/WebPage");
         waitUntil([&] { return hasPage(a, page); }, kStepMs / 3, 500);
     }
-    ASSERT_TRUE(hasPage(a, page)) << "the web page did not open in Alice's window";
+    // The tool window is made anew as its page first shows: the page loads once more.
+    const bool opened = waitUntil([&] { return hasPage(a, page); }, kStepMs / 3, 500);
+    if (!opened) pair.shoot(artifacts, "not-opened");
+    ASSERT_TRUE(opened) << "the web page did not open in Alice's window";
     ASSERT_TRUE(waitUntil([&] { return hasPage(pair.b, page); }, kStepMs, 500)) << "it did not open in Bob's window";
     PageProbe before, his;
     ASSERT_TRUE(before.attach(a.devtoolsPort(), page));
