@@ -281,6 +281,8 @@ void LeftPanelView::reInit()
     if (m_video) m_video->reInit();
     if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->clearToolWidgets();
     if (m_toolbar) m_toolbar->onRejoin();
+    // The rejoined meeting takes the user in with his hand down; his bar must not say it is up.
+    if (auto* bar = qobject_cast<HandBar*>(m_d.m_pHandBar.data())) bar->updateHandStatus(false);
     Singleton<UserVideoManager>::instance()->uninit();
     if (m_video) m_video->resetGalleryVideoLayout();
 }

@@ -1,0 +1,165 @@
+// What a person finds after his link dropped and the service, knowing him no more, took him in
+// again as a new participant. Alice, hosting, has a web page open in both windows: after her
+// rejoin her tool window is back. Bob, a student who raised his hand, finds no raised hand on his bar after
+// his rejoin, and Alice's list of him says what the service holds.
+// Screenshots go to <build>/test-artifacts/road_rejoin/.
+
+#include "RoadDriver.h"
+#include "RoadMain.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTcpSocket>
+
+using namespace zuv::road;
+
+namespace {
+
+constexpr int kStepMs = 60000;
+
+// A service of the road's own: the relogin it refuses is of this road's meeting alone.
+struct OwnService {
+    zuv::test::PrivateService own;
+};
+
+class RejoinRoad : public OwnService, public ::testing::Test {
+protected:
+    Pair pair{own.info(), "rejoin"};
+    Artifacts artifacts{"road_rejoin/" +
+                        QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->name())};
+    Desk& desk = pair.desk;
+
+    // The user's link drops and the service refuses his relogin as of a client it does not know:
+    // his client joins again, and the room holds a participant of his under a new id. "" once it does.
+    QString dropAndRejoin(const QString& user)
+    {
+        const QString before = pair.participant(user).value("id").toString();
+        const QString sid = pair.linkOf(user);
+        if (before.isEmpty() || sid.isEmpty()) return "no link of " + user + ": " + QString::fromStdString(own.controlGet("/conference/sessions"));
+        own.controlPost("/conference/ack", R"({"event":"relogin","policy":{"kind":"errorObject","reason":"client does not exist",)"
+                                           R"("code":200003},"times":1})");
+        own.controlPost("/conference/fault", QStringLiteral(R"({"kind":"reset","sid":"%1"})").arg(sid).toStdString());
+        const bool back = waitUntil([&] {
+            const QString now = pair.participant(user).value("id").toString();
+            return !now.isEmpty() && now != before && !pair.linkOf(user).isEmpty();
+        }, kStepMs);
+        return back ? QString() : user + " did not join again: " + QString::fromStdString(own.controlGet("/conference/rooms"));
+    }
+    // Whether the client's web engine has a loaded page whose address contains `urlPart`.
+    bool hasPage(Client& c, const QString& urlPart)
+    {
+        PageProbe probe;
+        return probe.attach(c.devtoolsPort(), urlPart) && probe.read("document.readyState", 3000).toString() == "complete";
+    }
+    // The person's meeting window at the top left, the other's aside, and the pointer over the class
+    // area so that the bottom bar shows.
+    void bringUp(Client& c)
+    {
+        Client& other = &c == &pair.a ? pair.b : pair.a;
+        desk.moveTo(other.meetingWindow(desk), 1290, 360);
+        const unsigned long w = c.meetingWindow(desk);
+        desk.moveTo(w, 0, 0);
+        settledRect(desk, c, "MeetingMainWindow", w, 5000);
+        desk.activate(w);
+        const QRect f = desk.geometry(w);
+        for (int dx : {0, 9}) desk.pointerTo(f.x() + f.width() / 12 + dx, f.y() + f.height() * 3 / 5);
+    }
+};
+
+// Alice hosts a meeting and opens the web page from her tool box; it opens in Bob's window too. Her
+// link drops and she joins again: the rejoin closed the dropped meeting's tool window, and the
+// meeting's stored tools, fetched again, bring it back (a class's board asks for them anyway); Bob's
+// stays open.
+TEST_F(RejoinRoad, TheHostsToolWindowIsBackAfterHerRejoin)
+{
+    const QString met = pair.meet();
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    Client& a = pair.a;
+    const QString page = "/toolpages/webpage/?tool=page";
+    // A moment after the join the loading cover takes every press.
+    ASSERT_TRUE(a.uncovered(pair.aliceWindow, kStepMs)) << "her window stays covered";
+    for (int attempt = 0; attempt < 5 && !hasPage(a, page); ++attempt) {
+        bringUp(a);
+        if (!a.widgetRect("MoreToolPanel", 500)) a.clickWidget(desk, "BottomBar/toolButtonMore");
+        if (!a.widgetRect("MoreToolPanel", 10000)) continue;
+        a.clickWidget(desk, "MoreToolPanel/WebPage");
+        waitUntil([&] { return hasPage(a, page); }, kStepMs / 3, 500);
+    }
+    // The tool window is made anew as its page first shows: the page loads once more.
+    const bool opened = waitUntil([&] { return hasPage(a, page); }, kStepMs / 3, 500);
+    if (!opened) pair.shoot(artifacts, "not-opened");
+    ASSERT_TRUE(opened) << "the web page did not open in Alice's window";
+    ASSERT_TRUE(waitUntil([&] { return hasPage(pair.b, page); }, kStepMs, 500)) << "it did not open in Bob's window";
+    PageProbe before, his;
+    ASSERT_TRUE(before.attach(a.devtoolsPort(), page));
+    ASSERT_TRUE(his.attach(pair.b.devtoolsPort(), page));
+    pair.shoot(artifacts, "opened");
+
+    const QString back = dropAndRejoin("ualice");
+    ASSERT_TRUE(back.isEmpty()) << back.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return before.read("1", 1000).toInt() != 1; }, kStepMs, 500))
+        << "the dropped meeting's tool page stayed";
+    EXPECT_TRUE(waitUntil([&] { return hasPage(a, page) && a.widgetRect("ToolWidget", 0).has_value(); }, kStepMs, 500))
+        << "her tool window is not back after the rejoin";
+    EXPECT_EQ(his.read("1", 3000).toInt(), 1) << "Bob's tool page went with her link";
+    pair.shoot(artifacts, "rejoined");
+}
+
+// Bob, a student, raises his hand from his hand bar; Alice is told. His link drops and he joins
+// again as a new participant, whose hand the service holds down: his hand bar shows it down, and
+// Alice's list of him offers no raised hand to answer.
+TEST_F(RejoinRoad, NoRaisedHandIsLeftOnHisBarAfterARejoin)
+{
+    const QString met = pair.meet(true);
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    Client& a = pair.a;
+    Client& b = pair.b;
+    const QString hand = QStringLiteral("HandBar/toolButtonHand");
+    const auto handAtService = [&] { return pair.participant("ubob").value("handL").toString(); };
+    const auto barShowsUp = [&] {
+        return b.widgetState(hand).value("properties").toObject().value("handup").toString() == "1";
+    };
+    const auto toldAlice = [&] { return a.windowTitled(desk, "Hand Raise Toast").id != 0; };
+    ASSERT_TRUE(b.widgetRect(hand, kStepMs)) << "Bob's window shows no hand bar";
+    for (int attempt = 0; attempt < 3 && !(toldAlice() && barShowsUp()); ++attempt) {
+        if (handAtService() != "up") b.clickWidget(desk, hand);
+        waitUntil([&] { return toldAlice() && barShowsUp(); }, kStepMs / 3);
+    }
+    ASSERT_EQ(handAtService(), "up");
+    ASSERT_TRUE(toldAlice()) << "Alice's window shows no raised hand";
+    ASSERT_TRUE(barShowsUp()) << "Bob's hand bar does not show his hand up";
+    const Desk::Window list = pair.aliceList();
+    ASSERT_TRUE(list.id) << "Alice's participant list did not open";
+    // Her list offers the hand on his row to answer while it is up.
+    const QString rowHand = QStringLiteral("RosterListView/@Bob/handupBtn");
+    EXPECT_TRUE(waitUntil([&] { return a.widgetState(rowHand).value("enabled").toBool(); }, kStepMs))
+        << "Alice's list shows no raised hand on his row";
+    pair.shoot(artifacts, "raised");
+
+    const QString back = dropAndRejoin("ubob");
+    ASSERT_TRUE(back.isEmpty()) << back.toStdString();
+    EXPECT_EQ(handAtService(), "down") << own.controlGet("/conference/rooms");
+    // His bar is back for the rejoined class, his hand down on it.
+    ASSERT_TRUE(waitUntil([&] { return b.widgetRect(hand, 0).has_value() && b.widgets("ZUVLoadingWidget").isEmpty(); },
+                          kStepMs)) << "Bob's window shows no hand bar after the rejoin";
+    EXPECT_FALSE(barShowsUp()) << "Bob's hand bar still shows his hand up";
+    // Alice's list holds one row of him, with no raised hand, as the service has it.
+    EXPECT_TRUE(waitUntil([&] {
+        return a.widgets(rowHand).size() == 1 && !a.widgetState(rowHand).value("enabled").toBool();
+    }, kStepMs)) << "Alice's list of him: " << QJsonDocument(a.widgets(rowHand)).toJson().toStdString();
+    pair.shoot(artifacts, "rejoined");
+
+    // Raised again, it is up at the service, on his bar and in her list.
+    for (int attempt = 0; attempt < 3 && handAtService() != "up"; ++attempt) {
+        b.clickWidget(desk, hand);
+        waitUntil([&] { return handAtService() == "up"; }, kStepMs / 3);
+    }
+    EXPECT_EQ(handAtService(), "up") << "his hand bar does not raise his hand after the rejoin";
+    EXPECT_TRUE(waitUntil(barShowsUp, kStepMs)) << "Bob's hand bar does not show his hand raised again";
+    EXPECT_TRUE(waitUntil([&] { return a.widgetState(rowHand).value("enabled").toBool(); }, kStepMs))
+        << "Alice's list shows no raised hand on his row";
+}
+
+}  // namespace
