@@ -48,11 +48,12 @@ function roomOf(groups, pid) {
   return groups.items.find((i) => i.member.some((m) => m.pid === pid)) || null;
 }
 
-// ctx: { broadcast(room, event, data), isHost(room, p), send(p, event, data), moveTo(room, p, gid) }, moveTo
-// taking someone into a room (0: the main room) with what he and the others see change.
+// ctx: { broadcast(room, event, data), isHost(room, p), send(p, event, data), moveTo(room, p, gid),
+// discussionStarted(room) }, moveTo taking someone into a room (0: the main room) with what he and the
+// others see change, discussionStarted called as a discussion starts, before its news goes out.
 // The time limit ("autoEnd", with "delayGroup" adding to it) counts in minutes, the return to the main
 // room after the rooms close ("autoGoMain") in seconds.
-function makeGroups({ broadcast, isHost, send, moveTo }) {
+function makeGroups({ broadcast, isHost, send, moveTo, discussionStarted }) {
   const news = (room, t, data) => broadcast(room, 'message', { t, data });
   const toHosts = (room, t, data) => {
     for (const other of room.participants.values()) if (isHost(room, other)) send(other, 'message', { t, data });
@@ -127,6 +128,7 @@ function makeGroups({ broadcast, isHost, send, moveTo }) {
           groups.startedTime = Date.now();
           groups.delayed = 0;
           setTimeLimit(room, groups, groups.settings.autoEnd || 0);
+          if (discussionStarted) discussionStarted(room);
         }
         news(room, event === 'startGroup' ? 'groupStarted' : 'groupUpdated', groupData(groups));
         return ['ok'];

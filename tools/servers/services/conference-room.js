@@ -142,11 +142,41 @@ function register(ctx) {
       sendTo(p, 'participant', { action: 'leave', data: q.id });
     }
     p.groupId = gid;
+    // His new company sees him with the flags of the chat room he comes into.
+    const changed = takeChatFlags(room, p);
     for (const q of company()) {
       sendTo(q, 'participant', { action: 'join', data: participantRecord(p) });
       for (const [id, s] of streamsOf(p)) sendTo(q, 'stream', { id, status: 'add', data: s.description });
       sendTo(p, 'participant', { action: 'join', data: participantRecord(q) });
       for (const [id, s] of streamsOf(q)) sendTo(p, 'stream', { id, status: 'add', data: s.description });
+    }
+    tellChatRoom(room, p, changed);
+  }
+  // His extension takes his flags on the lists of the chat room he is in; returns them when they
+  // changed, else null.
+  function takeChatFlags(room, p) {
+    const listed = ctx.chatLists ? ctx.chatLists(room.id, p.user, p.groupId || 0) : null;
+    const flags = { white_mute: Boolean(listed && listed.white_mute), black_mute: Boolean(listed && listed.black_mute) };
+    const kept = isPlainObject(p.extension) ? p.extension : {};
+    if (Boolean(kept.white_mute) === flags.white_mute && Boolean(kept.black_mute) === flags.black_mute) return null;
+    p.extension = { ...kept, ...flags };
+    return flags;
+  }
+  // Tells him what a joiner of his chat room reads, as its changes are told: its mode, and his flags
+  // where they changed. His client would keep those of the room he came from, and write where he is
+  // muted or not where he may.
+  function tellChatRoom(room, p, changedFlags) {
+    const gid = p.groupId || 0;
+    const muted = gid ? Boolean(ctx.chatWhole && ctx.chatWhole(room.id, gid)) : room.settings.extension.chatMode === 'white';
+    sendTo(p, 'conference', { action: 'update', data: { extension: { chatMode: muted ? 'white' : 'black' } } });
+    if (changedFlags) sendTo(p, 'participant', { action: 'update', data: { id: p.id, extension: changedFlags, updateBy: p.updateBy } });
+  }
+  // A new discussion's breakout rooms start with empty chat lists; whoever is still in one (the rooms
+  // started again while open) is told.
+  function discussionStarted(room) {
+    if (ctx.groupChatsCleared) ctx.groupChatsCleared(room.id);
+    for (const q of room.participants.values()) {
+      if (q.groupId) tellChatRoom(room, q, takeChatFlags(room, q));
     }
   }
   // Whether a subscription to `streamId` names a publication of someone out of the asker's room.
@@ -400,7 +430,7 @@ function register(ctx) {
     return description;
   }
 
-  const groups = makeGroups({ broadcast, isHost, send: sendTo, moveTo });
+  const groups = makeGroups({ broadcast, isHost, send: sendTo, moveTo, discussionStarted });
   const questions = makeQuestions((p, from, message) => sendTo(p, 'text', { from, message, to: 'me' }));
 
   // A custom message clients show as chat: {"type": "signaling", "data": {"action": "chat", ...}}, or

@@ -517,10 +517,22 @@ function register(ctx) {
     const conf = conferenceByRoom(roomId);
     return Boolean(conf) && chatMutedIn(conf, uid, gid);
   };
-  // The room's lists as a participant's extension carries them.
-  ctx.chatLists = (roomId, uid) => {
+  // The lists of the chat room of breakout room `gid` (0 or none: the main room) as a participant's
+  // extension carries them.
+  ctx.chatLists = (roomId, uid, gid) => {
     const conf = conferenceByRoom(roomId);
-    return conf ? listedIn(conf, uid) : null;
+    return conf ? listedIn(conf, uid, gid) : null;
+  };
+  // Whether breakout room `gid`'s chat room is muted as a whole.
+  ctx.chatWhole = (roomId, gid) => {
+    const conf = conferenceByRoom(roomId);
+    return Boolean(conf) && chatListsOf(conf, gid).whole;
+  };
+  // A new discussion opens its breakout rooms' chat rooms afresh: a room of an earlier one with the
+  // same id keeps none of its mutes.
+  ctx.groupChatsCleared = (roomId) => {
+    const conf = conferenceByRoom(roomId);
+    if (conf) conf.chat.groups.clear();
   };
   // Whether user `uid` hosts the meeting of room `roomId`, by the one host check.
   ctx.hostsMeeting = (roomId, uid) => {

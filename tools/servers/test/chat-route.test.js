@@ -284,14 +284,46 @@ test('a participant update of the extension keeps its other keys, as the clients
   }
 });
 
+const user = (who) => ({ uid: who.uid, user_id: who.userId, username: who.uid.slice(1) });
+const groupChat = '/v2/api/group/chatroom/123456789/room-123456789/ualice';
+const chatText = JSON.stringify({ type: 'signaling', data: { action: 'chat', to: 'others',
+  data: { id: 'chat_id', component: 'chat', data: { type: 'text', content: 'in a room', time: '3' } } } });
+
+// Participants alice (the host, first in), bob, ... by name, their ids numbered in order.
+async function participants(svc, names) {
+  const people = [];
+  for (const [i, name] of names.entries()) {
+    people.push(await participant(svc, `u${name}`, `10000${i + 1}`, `p-${name}`));
+  }
+  return people;
+}
+// The status his message gets on the chat route; his chat text in the room must fare alike.
+async function writes(svc, who) {
+  const r = await post(svc, who.token, '/v2/api/chatroom/123456789/room-123456789/ualice/messages',
+    { ...message(who, '', 'hello'), uid: who.uid });
+  if (r.status === 403) assert.strictEqual(r.body.code, 'CHAT_MUTED');
+  const said = svc.ctx.conferenceRoom.handle(who.session, 'text', [{ message: chatText, to: 'others' }])[0];
+  assert.strictEqual(said === 'ok', r.status === 200, `${who.uid}: the room and the route differ`);
+  return r.status;
+}
+// The chat modes he was told, in order.
+const modes = (who) => who.sent.filter(([e, d]) => e === 'conference' && d.data.extension &&
+  d.data.extension.chatMode).map(([, d]) => d.data.extension.chatMode);
+// The list flags he was told of himself, in order.
+const ownFlags = (who) => who.sent.filter(([e, d]) => e === 'participant' && d.action === 'update' &&
+  d.data.id === who.participantId && d.data.extension && 'white_mute' in d.data.extension).map(([, d]) => d.data.extension);
+// A change of a chat room's list by the host alice: `gid` null for the main room.
+async function listChange(svc, alice, gid, kind, method, users, whole) {
+  const route = gid === null ? `/v2/api/chatroom/123456789/room-123456789/ualice/${kind}` : `${groupChat}/${gid}/${kind}`;
+  const r = await rest(svc, alice.token, method, route, { users, operator_id: '100001', operator_name: 'Alice', whole });
+  assert.strictEqual(r.status, 200, JSON.stringify(r.body));
+}
+
 test('a breakout room\'s chat room keeps its own lists: its mutes hold its members only and its mode reaches them alone',
   async () => {
     const svc = await service();
     try {
-      const people = [];
-      for (const [i, name] of ['alice', 'bob', 'carol', 'dave'].entries()) {
-        people.push(await participant(svc, `u${name}`, `10000${i + 1}`, `p-${name}`));
-      }
+      const people = await participants(svc, ['alice', 'bob', 'carol', 'dave']);
       const [alice, bob, carol, dave] = people;
       const rooms = svc.ctx.conferenceRoom;
       const layout = { items: [{ id: 5, name: 'Room 5', member: [{ pid: 'p-bob' }] },
@@ -301,20 +333,6 @@ test('a breakout room\'s chat room keeps its own lists: its mutes hold its membe
       for (const [who, gid] of [[alice, 5], [bob, 5], [dave, 2]]) {
         assert.strictEqual(rooms.handle(who.session, 'joinGroup', [{ gid }])[0], 'ok');
       }
-      const base = '/v2/api/group/chatroom/123456789/room-123456789/ualice';
-      const user = (who) => ({ uid: who.uid, user_id: who.userId, username: who.uid.slice(1) });
-      const chatText = JSON.stringify({ type: 'signaling', data: { action: 'chat', to: 'others',
-        data: { id: 'chat_id', component: 'chat', data: { type: 'text', content: 'in a room', time: '3' } } } });
-      const writes = async (who) => {
-        const r = await post(svc, who.token, '/v2/api/chatroom/123456789/room-123456789/ualice/messages',
-          { ...message(who, '', 'hello'), uid: who.uid });
-        if (r.status === 403) assert.strictEqual(r.body.code, 'CHAT_MUTED');
-        const said = rooms.handle(who.session, 'text', [{ message: chatText, to: 'others' }])[0];
-        assert.strictEqual(said === 'ok', r.status === 200, `${who.uid}: the room and the route differ`);
-        return r.status;
-      };
-      const modes = (who) => who.sent.filter(([e, d]) => e === 'conference' && d.data.extension &&
-        d.data.extension.chatMode).map(([, d]) => d.data.extension.chatMode);
       const cases = [
         // [breakout room, list, method, users, whole, statuses of bob (5), carol (main) and dave (2),
         //  the chat modes alice, bob, carol and dave are told]
@@ -326,11 +344,9 @@ test('a breakout room\'s chat room keeps its own lists: its mutes hold its membe
       ];
       for (const [gid, kind, method, users, whole, statuses, told] of cases) {
         const before = people.map((p) => modes(p).length);
-        const r = await rest(svc, alice.token, method, `${base}/${gid}/${kind}`,
-          { users, operator_id: '100001', operator_name: 'Alice', whole });
-        assert.strictEqual(r.status, 200, JSON.stringify(r.body));
+        await listChange(svc, alice, gid, kind, method, users, whole);
         const what = `${gid} ${kind} ${method}`;
-        assert.deepStrictEqual([await writes(bob), await writes(carol), await writes(dave)], statuses, what);
+        assert.deepStrictEqual([await writes(svc, bob), await writes(svc, carol), await writes(svc, dave)], statuses, what);
         assert.deepStrictEqual(people.map((p, i) => modes(p).slice(before[i])), told, what);
       }
       // The main session's chat room is as it was.
@@ -343,3 +359,73 @@ test('a breakout room\'s chat room keeps its own lists: its mutes hold its membe
       svc.stop();
     }
   });
+
+test('one moved between rooms is told the chat mode of the room he comes into and his flags on its lists', async () => {
+  const svc = await service();
+  try {
+    const people = await participants(svc, ['alice', 'bob', 'carol']);
+    const [alice, bob, carol] = people;
+    const rooms = svc.ctx.conferenceRoom;
+    const layout = { items: [{ id: 5, name: 'Room 5', member: [{ pid: 'p-carol' }] }, { id: 2, name: 'Room 2' }] };
+    assert.strictEqual(rooms.handle(alice.session, 'startGroup', [layout])[0], 'ok');
+    // Room 5 muted as a whole, Carol let write there; the main session's black list holds her.
+    await listChange(svc, alice, 5, 'white', 'POST', [user(alice)], true);
+    await listChange(svc, alice, 5, 'white', 'POST', [user(carol)], false);
+    await listChange(svc, alice, null, 'black', 'POST', [user(carol)]);
+    const no = { white_mute: false, black_mute: false };
+    const cases = [
+      // [the move, who moves, the chat mode he is told, his flags, whether they changed, his message's status]
+      ['assigned in', () => rooms.handle(alice.session, 'assignGroup', [{ pid: 'p-bob', gid: 5 }]), bob, 'white', no, false, 403],
+      ['joins his room', () => rooms.handle(carol.session, 'joinGroup', [{ gid: 5 }]), carol, 'white',
+        { white_mute: true, black_mute: false }, true, 200],
+      ['back to main', () => rooms.handle(carol.session, 'leaveGroup', [{}]), carol, 'black',
+        { white_mute: false, black_mute: true }, true, 403],
+      ['the rooms end', () => rooms.handle(alice.session, 'finishGroup', [{}]), bob, 'black', no, false, 200],
+    ];
+    for (const [what, move, mover, mode, flags, changed, status] of cases) {
+      const before = people.map((p) => modes(p).length);
+      const flagsBefore = ownFlags(mover).length;
+      assert.strictEqual(move()[0], 'ok', what);
+      // Only he is told: the others' rooms did not change.
+      assert.deepStrictEqual(people.map((p, i) => modes(p).slice(before[i])), people.map((p) => (p === mover ? [mode] : [])), what);
+      assert.deepStrictEqual(ownFlags(mover).slice(flagsBefore), changed ? [flags] : [], what);
+      const [, [record]] = rooms.handle(alice.session, 'listParticipant', [{ pids: [mover.participantId] }]);
+      assert.deepStrictEqual([Boolean(record.extension.white_mute), Boolean(record.extension.black_mute)],
+        [flags.white_mute, flags.black_mute], what);
+      assert.strictEqual(await writes(svc, mover), status, what);
+    }
+  } finally {
+    svc.stop();
+  }
+});
+
+test('a new discussion\'s breakout room keeps no mutes of an earlier room with its id', async () => {
+  const cases = [
+    // [how the discussion starts anew, whether bob joins room 1 again, the chat modes he is told since]
+    ['finished, then started', ['finishGroup', 'startGroup'], true, ['black', 'black']],
+    ['started again while open', ['startGroup'], false, ['black']],
+  ];
+  for (const [what, commands, joinsAgain, told] of cases) {
+    const svc = await service();
+    try {
+      const [alice, bob] = await participants(svc, ['alice', 'bob']);
+      const rooms = svc.ctx.conferenceRoom;
+      const layout = { items: [{ id: 1, name: 'Room 1', member: [{ pid: 'p-bob' }] }] };
+      assert.strictEqual(rooms.handle(alice.session, 'startGroup', [layout])[0], 'ok');
+      assert.strictEqual(rooms.handle(bob.session, 'joinGroup', [{ gid: 1 }])[0], 'ok');
+      await listChange(svc, alice, 1, 'white', 'POST', [user(alice)], true);
+      await listChange(svc, alice, 1, 'black', 'POST', [user(bob)]);
+      assert.strictEqual(await writes(svc, bob), 403, what);
+      const before = modes(bob).length;
+      for (const command of commands) {
+        assert.strictEqual(rooms.handle(alice.session, command, [layout])[0], 'ok', `${what}: ${command}`);
+      }
+      if (joinsAgain) assert.strictEqual(rooms.handle(bob.session, 'joinGroup', [{ gid: 1 }])[0], 'ok', what);
+      assert.deepStrictEqual(modes(bob).slice(before), told, what);
+      assert.deepStrictEqual(ownFlags(bob).at(-1), { white_mute: false, black_mute: false }, what);
+      assert.strictEqual(await writes(svc, bob), 200, what);
+    } finally {
+      svc.stop();
+    }
+  }
+});
