@@ -390,6 +390,14 @@ TEST_F(MeetingWindowTest, WorkQueuedBeforeARejoinShowsNothingOfTheOldSession)
          [&] { return st.toasts.contains(joinToast); }},
         {"invitation", false, invite, rejoin, invited},
         {"invitation, window closed", false, invite, nextWindow, invited},
+        {"board snapshot", false, [&] { fromWorker([&] { window->leftPanel()->onSnapFileReceived(L"", L""); }); },
+         rejoin, [&] { return !st.snaps.isEmpty(); }},
+        {"board data", false,
+         [&] { fromWorker([&] { window->leftPanel()->onSyncDataReceived(L"ann", LR"({"layout":1})"); }); }, rejoin,
+         [&] { return st.syncs.contains("ann"); }},
+        // The mode's change puts our hand down.
+        {"room mode", false, [&] { fromWorker([&] { window->leftPanel()->onRoomModeChanged("class", false); }); },
+         rejoin, [&] { return st.handsDown > 0; }},
     };
     start();
     for (const auto& r : rows) {
@@ -397,6 +405,9 @@ TEST_F(MeetingWindowTest, WorkQueuedBeforeARejoinShowsNothingOfTheOldSession)
         r.queue();
         r.reset();
         st.toasts.clear();
+        st.snaps.clear();
+        st.syncs.clear();
+        st.handsDown = 0;
         boxes.clear();
         runQueue();
         EXPECT_FALSE(r.shown()) << r.work << ": the old session's";
