@@ -338,6 +338,7 @@ TEST_F(MeetingWindowTest, WorkQueuedBeforeARejoinShowsNothingOfTheOldSession)
     TestMeetingHub hub;
     const HubScope scope = withHub(hub);
     UserVideoManager* registry = Singleton<UserVideoManager>::instance();
+    BreakoutCoordinator* rooms = BreakoutCoordinator::instance();
     // A box of the host's request waits for its answer: it is seen and refused.
     QStringList boxes;
     QTimer answer;
@@ -398,6 +399,12 @@ TEST_F(MeetingWindowTest, WorkQueuedBeforeARejoinShowsNothingOfTheOldSession)
         // The mode's change puts our hand down.
         {"room mode", false, [&] { fromWorker([&] { window->leftPanel()->onRoomModeChanged("class", false); }); },
          rejoin, [&] { return st.handsDown > 0; }},
+        {"breakout room assignment", false,
+         [&] {
+             rooms->inBreakoutRoom = false;
+             emit rooms->SgnBreakoutRoomAssigned(5, "Green");
+         },
+         rejoin, [&] { return rooms->inBreakoutRoom.load(); }},
     };
     start();
     for (const auto& r : rows) {
@@ -415,6 +422,7 @@ TEST_F(MeetingWindowTest, WorkQueuedBeforeARejoinShowsNothingOfTheOldSession)
         runQueue();
         EXPECT_TRUE(r.shown()) << r.work << ": the new session's";
     }
+    rooms->inBreakoutRoom = false;
 }
 
 namespace {
