@@ -405,6 +405,8 @@ TEST_F(MeetingWindowTest, WorkQueuedBeforeARejoinShowsNothingOfTheOldSession)
              emit rooms->SgnBreakoutRoomAssigned(5, "Green");
          },
          rejoin, [&] { return rooms->inBreakoutRoom.load(); }},
+        {"room mode locked", false, [&] { window->onRoomModeReceived(st.roomMode, true); }, rejoin,
+         [&] { return st.toasts.contains("0 " + MeetingMainWindow::tr("IDS_MODE_BE_LOCKED_BY_HOST")); }},
     };
     start();
     for (const auto& r : rows) {
