@@ -328,16 +328,17 @@ void LeftPanelView::onUserVideoRemoved(ZUVSDK::IUserVideo* video)
         });
 }
 
+// The old session's board data would be drawn on the new session's board.
 void LeftPanelView::onSnapFileReceived(const wchar_t* senderId, const wchar_t* snapFile)
 {
-    QMetaObject::invokeMethod(this, "applySnapFile", Qt::QueuedConnection, Q_ARG(QString, copyText(senderId)),
-                              Q_ARG(QString, copyText(snapFile)));
+    const QString sender = copyText(senderId), path = copyText(snapFile);
+    postToSession([this, sender, path] { applySnapFile(sender, path); });
 }
 
 void LeftPanelView::onSyncDataReceived(const wchar_t* senderId, const wchar_t* json)
 {
-    QMetaObject::invokeMethod(this, "applySyncData", Qt::QueuedConnection, Q_ARG(QString, copyText(senderId)),
-                              Q_ARG(QString, copyText(json)));
+    const QString sender = copyText(senderId), text = copyText(json);
+    postToSession([this, sender, text] { applySyncData(sender, text); });
 }
 
 void LeftPanelView::onUserAudioStatusChange(const wchar_t* userId, bool muted, bool byHost, bool failed)
@@ -567,10 +568,8 @@ void LeftPanelView::onActiveVideoUserChanged(const wchar_t* userId)
 
 void LeftPanelView::onRoomModeChanged(const char*, bool)
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this] { onMeetingModeChanged(ConferenceManager::getInstance()->roomMode()); },
-        Qt::QueuedConnection);
+    // The old session's change would put down a hand raised in the new one.
+    postToSession([this] { onMeetingModeChanged(ConferenceManager::getInstance()->roomMode()); });
 }
 
 void LeftPanelView::onUserRoleChanged(const wchar_t* userId)

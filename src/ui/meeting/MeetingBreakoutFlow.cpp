@@ -81,15 +81,26 @@ MeetingBreakoutFlow::MeetingBreakoutFlow(MeetingMainWindow* window, BreakoutCoor
     });
     m_roleWord = m_road.roomMode() == 2 ? QApplication::tr("teacher") : QApplication::tr("host");
     auto q = Qt::QueuedConnection;
-    connect(helper, &BreakoutCoordinator::SgnBreakoutRoomStarted, this, &MeetingBreakoutFlow::onRoomsStarted, q);
-    connect(helper, &BreakoutCoordinator::SgnBreakoutRoomExited, this, &MeetingBreakoutFlow::onRoomsExited, q);
-    connect(helper, &BreakoutCoordinator::SgnBreakoutRoomFinished, this, &MeetingBreakoutFlow::onRoomsFinished, q);
-    connect(helper, &BreakoutCoordinator::SgnBreakoutRoomAssigned, this, &MeetingBreakoutFlow::onRoomAssigned, q);
-    connect(helper, &BreakoutCoordinator::SgnBreakoutRoomTimeUp, this, &MeetingBreakoutFlow::onTimeUp, q);
-    connect(helper, &BreakoutCoordinator::SgnBreakoutRoomContinued, this, &MeetingBreakoutFlow::onContinued, q);
-    connect(helper, &BreakoutCoordinator::SgnBreakoutRoomDelayed, this, &MeetingBreakoutFlow::onDelayed, q);
-    connect(helper, &BreakoutCoordinator::SgnBreakoutRoomJoined, this, &MeetingBreakoutFlow::onRoomJoined, q);
-    connect(helper, &BreakoutCoordinator::SgnBreakoutRoomLeft, this, &MeetingBreakoutFlow::onRoomLeft, q);
+    // The rooms' events queued before a rejoin or the meeting's end are the old session's: run,
+    // they would join its room, toast its steps or hide the rejoin's overlay.
+    auto inSession = [this](auto handler) {
+        return [this, handler](auto... args) {
+            LeftPanelView::postToSession(this, [this, handler, args...] { (this->*handler)(args...); });
+        };
+    };
+    using C = BreakoutCoordinator;
+    using F = MeetingBreakoutFlow;
+    auto d = Qt::DirectConnection;
+    connect(helper, &C::SgnBreakoutRoomStarted, this, inSession(&F::onRoomsStarted), d);
+    connect(helper, &C::SgnBreakoutRoomExited, this, inSession(&F::onRoomsExited), d);
+    connect(helper, &C::SgnBreakoutRoomFinished, this, inSession(&F::onRoomsFinished), d);
+    connect(helper, &C::SgnBreakoutRoomAssigned, this, inSession(&F::onRoomAssigned), d);
+    connect(helper, &C::SgnBreakoutRoomTimeUp, this, inSession(&F::onTimeUp), d);
+    connect(helper, &C::SgnBreakoutRoomContinued, this, inSession(&F::onContinued), d);
+    connect(helper, &C::SgnBreakoutRoomDelayed, this, inSession(&F::onDelayed), d);
+    connect(helper, &C::SgnBreakoutRoomJoined, this, inSession(&F::onRoomJoined), d);
+    connect(helper, &C::SgnBreakoutRoomLeft, this, inSession(&F::onRoomLeft), d);
+    // These re-read the current rooms, or wait for a join the rejoin dropped.
     connect(helper, &BreakoutCoordinator::SgnBreakoutRoomData, this, &MeetingBreakoutFlow::onRoomsData, q);
     connect(helper, &BreakoutCoordinator::SgnBreakoutRoomOperation, this, &MeetingBreakoutFlow::onOperation, q);
     // A tool list loaded after the start (its fetch outlasted the join's wait) may bring the rooms:

@@ -108,9 +108,10 @@ void MeetingMainWindow::onModifyNickName(const QString& userId, const QString& n
 void MeetingMainWindow::onRoomModeReceived(int mode, bool locked)
 {
     if (locked) {
+        // After a rejoin meanwhile the notice would be the old session's.
         if (!m_services->isMeHost())
-            QMetaObject::invokeMethod(this, "onSlotShowToast", Qt::QueuedConnection, Q_ARG(int, 0),
-                                      Q_ARG(QString, tr("IDS_MODE_BE_LOCKED_BY_HOST")));
+            LeftPanelView::postToSession(this,
+                                         [this] { onSlotShowToast(0, tr("IDS_MODE_BE_LOCKED_BY_HOST")); });
         if (mode == m_services->roomMode()) return;
         m_services->applyRoomMode(mode);
     } else if (mode == m_services->roomMode()) {

@@ -339,6 +339,7 @@ TEST_F(MeetingWindowTest, WorkQueuedBeforeARejoinShowsNothingOfTheOldSession)
     TestMeetingHub hub;
     const HubScope scope = withHub(hub);
     UserVideoManager* registry = Singleton<UserVideoManager>::instance();
+    BreakoutCoordinator* rooms = BreakoutCoordinator::instance();
     // A box of the host's request waits for its answer: it is seen and refused.
     QStringList boxes;
     QTimer answer;
@@ -391,6 +392,22 @@ TEST_F(MeetingWindowTest, WorkQueuedBeforeARejoinShowsNothingOfTheOldSession)
          [&] { return st.toasts.contains(joinToast); }},
         {"invitation", false, invite, rejoin, invited},
         {"invitation, window closed", false, invite, nextWindow, invited},
+        {"board snapshot", false, [&] { fromWorker([&] { window->leftPanel()->onSnapFileReceived(L"", L""); }); },
+         rejoin, [&] { return !st.snaps.isEmpty(); }},
+        {"board data", false,
+         [&] { fromWorker([&] { window->leftPanel()->onSyncDataReceived(L"ann", LR"({"layout":1})"); }); }, rejoin,
+         [&] { return st.syncs.contains("ann"); }},
+        // The mode's change puts our hand down.
+        {"room mode", false, [&] { fromWorker([&] { window->leftPanel()->onRoomModeChanged("class", false); }); },
+         rejoin, [&] { return st.handsDown > 0; }},
+        {"breakout room assignment", false,
+         [&] {
+             rooms->inBreakoutRoom = false;
+             emit rooms->SgnBreakoutRoomAssigned(5, "Green");
+         },
+         rejoin, [&] { return rooms->inBreakoutRoom.load(); }},
+        {"room mode locked", false, [&] { window->onRoomModeReceived(st.roomMode, true); }, rejoin,
+         [&] { return st.toasts.contains("0 " + MeetingMainWindow::tr("IDS_MODE_BE_LOCKED_BY_HOST")); }},
     };
     start();
     for (const auto& r : rows) {
@@ -398,6 +415,9 @@ TEST_F(MeetingWindowTest, WorkQueuedBeforeARejoinShowsNothingOfTheOldSession)
         r.queue();
         r.reset();
         st.toasts.clear();
+        st.snaps.clear();
+        st.syncs.clear();
+        st.handsDown = 0;
         boxes.clear();
         runQueue();
         EXPECT_FALSE(r.shown()) << r.work << ": the old session's";
@@ -405,6 +425,7 @@ TEST_F(MeetingWindowTest, WorkQueuedBeforeARejoinShowsNothingOfTheOldSession)
         runQueue();
         EXPECT_TRUE(r.shown()) << r.work << ": the new session's";
     }
+    rooms->inBreakoutRoom = false;
 }
 
 namespace {
