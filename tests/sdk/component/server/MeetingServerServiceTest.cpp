@@ -278,7 +278,10 @@ TEST_F(SharedService, HostActionsRecordingChatAndLive)
             .toInteger());
     EXPECT_FALSE(api.replyApplyJoin(id, true, "ubob", "100002", "org", "Bob", bid + 1)) << "another request's answer";
     EXPECT_TRUE(api.replyApplyJoin(id, true, "ubob", "100002", "org", "Bob", bid));
-    EXPECT_FALSE(api.replyApplyJoin(id, false, "ubob", "100002", "org", "Bob", 1)) << "answered twice";
+    EXPECT_FALSE(api.replyApplyJoin(id, true, "ubob", "100002", "org", "Bob", bid)) << "answered twice";
+    // The host's row takes an admission back when the viewer did not come in within its countdown.
+    EXPECT_TRUE(api.replyApplyJoin(id, false, "ubob", "100002", "org", "Bob", bid)) << "the admission taken back";
+    EXPECT_FALSE(api.replyApplyJoin(id, false, "ubob", "100002", "org", "Bob", bid)) << "taken back twice";
     EXPECT_TRUE(api.kickoutParticipant(QString::fromStdString(id), 1, "ubob", result));
     const QJsonObject after = parse(svc.controlGet("/meeting/conferences/" + id));
     EXPECT_TRUE(after.value("kicked").toArray().contains(QString("ubob")));
