@@ -138,11 +138,11 @@ int main(int argc, char** argv)
     parent.resize(1800, 500);
     auto one = sdk->newBrushView("teacher", 1, true, 1800, 1000);
     auto two = sdk->newBrushView("student", 2, true, 1800, 1000);
+    // The render thread draws one bound board at a time: the teacher's is shown, the student's takes
+    // her units unbound.
     BrushV2Window* w1 = sdk->newBrushWindow(QRect(0, 0, 900, 500));
-    BrushV2Window* w2 = sdk->newBrushWindow(QRect(900, 0, 900, 500));
     w1->setParent(&parent);
-    w2->setParent(&parent);
-    if (!one || !two || !sdk->bindWindow(one, w1) || !sdk->bindWindow(two, w2)) {
+    if (!one || !two || !sdk->bindWindow(one, w1)) {
         std::fprintf(stderr, "could not set up the two whiteboards\n");
         return 1;
     }
@@ -188,11 +188,8 @@ int main(int argc, char** argv)
 
     BrushV2NetHelper::shareInstance()->setDelegate(nullptr);
     sdk->unbindWindow(w1);
-    sdk->unbindWindow(w2);
     sdk->deleteBrushWindow(w1);
-    sdk->deleteBrushWindow(w2);
     w1->destory();
-    w2->destory();
     sdk->deleteBrushView(one);
     sdk->deleteBrushView(two);
     sdk->terminal();

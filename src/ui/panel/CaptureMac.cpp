@@ -21,7 +21,6 @@ CaptureMac* CaptureMac::shareInstance()
 CaptureMac::CaptureMac()
 {
     m_starter = [] { SnipManager::sharedInstance()->startCapture(); };
-    m_canceller = [] { SnipManager::sharedInstance()->endCapture(); };
     QPointer<CaptureMac> self(this);
     m_token = NotificationCenter::defaultCenter().addObserver(
         QString::fromLatin1(kNotifyCaptureEnd), [self](const QString&, const QVariantMap& info) {
@@ -55,14 +54,9 @@ void CaptureMac::startCapture()
     NotificationCenter::defaultCenter().post(QString::fromLatin1(kNotifyCaptureEnd));
 }
 
-void CaptureMac::setCanceller(std::function<void()> canceller)
-{
-    m_canceller = std::move(canceller);
-}
-
 void CaptureMac::cancelCapture()
 {
-    if (m_canceller) m_canceller();
+    SnipManager::sharedInstance()->endCapture();
 }
 
 void CaptureMac::setCallback(CaptureMacBridge* bridge)

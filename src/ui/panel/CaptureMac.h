@@ -24,8 +24,7 @@ public:
     void setStarter(std::function<void()> starter);
     void startCapture();
     // Ends a capture still on the screen as cancelled (its panels go; nothing is posted to a chat),
-    // for a meeting that ended under it. What ends it can be set as the starter can.
-    void setCanceller(std::function<void()> canceller);
+    // for a meeting that ended under it.
     void cancelCapture();
 
     CaptureMacBridge* callback() const { return m_callback; }
@@ -43,7 +42,6 @@ private:
 
     QPointer<CaptureMacBridge> m_callback;
     std::function<void()> m_starter;
-    std::function<void()> m_canceller;
     int m_token = 0;
 };
 
