@@ -93,7 +93,9 @@ QStringList urlArguments(const QStringList& args)
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QUrl url(args.at(i), QUrl::StrictMode);
         if (url.isValid() && url.scheme() == QLatin1String(kUrlScheme)) {
-            urls << url.toString();
+            // Encoded: a running instance parses the handed-over text strictly, and a decoded
+            // space or percent sign in the query would make it drop the link.
+            urls << url.toString(QUrl::FullyEncoded);
         } else if (args.at(i).startsWith(QLatin1String(kUrlScheme) + QLatin1Char(':'))) {
             qWarning("ignored malformed URL argument");
         }

@@ -85,6 +85,11 @@ TEST(ZUVMeetingApp, StartsLogsTheBusAndQuitsOnSigterm)
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(launch.waitForLog("name:OPENFROMWEB")) << launch.log().toStdString();
     EXPECT_TRUE(launch.log().contains("zuvmeeting://open?action=join&conference_id=123456"));
+    // A link whose query holds an encoded space reaches the running instance too.
+    QProcess third;
+    launch.start(third, {"zuvmeeting://open?action=join&conference_id=654321&topic=Weekly%20sync"});
+    ASSERT_TRUE(third.waitForFinished(30000));
+    EXPECT_TRUE(launch.waitForLog("conference_id=654321")) << launch.log().toStdString();
 
     ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
     ASSERT_TRUE(app.waitForFinished(30000));
