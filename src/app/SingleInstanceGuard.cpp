@@ -90,7 +90,15 @@ bool SingleInstanceGuard::handOver(const QStringList& messages)
         QLocalSocket probe;
         if (!path.isEmpty()) probe.connectToServer(path);
         if (!path.isEmpty() && probe.waitForConnected(kConnectTimeoutMs)) {
-            for (const QString& m : messages) probe.write(m.toUtf8().left(kMaxMessage) + '\n');
+            for (const QString& m : messages) {
+                // A cut link could still read as a link, to another meeting: one too long goes unsent.
+                const QByteArray bytes = m.toUtf8();
+                if (bytes.size() > kMaxMessage) {
+                    qWarning("single instance: a link of %lld bytes is too long to hand over", qlonglong(bytes.size()));
+                    continue;
+                }
+                probe.write(bytes + '\n');
+            }
             probe.flush();
             probe.waitForBytesWritten(kConnectTimeoutMs);
             probe.disconnectFromServer();
@@ -109,7 +117,14 @@ void SingleInstanceGuard::onNewConnection()
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             while (socket->canReadLine()) {
-                const QString line = QString::fromUtf8(socket->readLine(kMaxMessage)).trimmed();
+                // A message and its newline; a longer line is none that a launch sends, and its
+                // piece must not be taken for a whole one.
+                const QByteArray raw = socket->readLine(kMaxMessage + 2);
+                if (!raw.endsWith('\n')) {
+                    socket->abort();
+                    return;
+                }
+                const QString line = QString::fromUtf8(raw).trimmed();
                 if (!line.isEmpty()) {
                     emit messageReceived(line);
                 }

@@ -90,6 +90,17 @@ TEST(ZUVMeetingApp, StartsLogsTheBusAndQuitsOnSigterm)
     launch.start(third, {"zuvmeeting://open?action=join&conference_id=654321&topic=Weekly%20sync"});
     ASSERT_TRUE(third.waitForFinished(30000));
     EXPECT_TRUE(launch.waitForLog("conference_id=654321")) << launch.log().toStdString();
+    // A link too long to hand over is not cut into a link to another meeting (here, one whose
+    // meeting number would end a few digits short): the next one still arrives, and no piece of the
+    // long one came before it.
+    QProcess fourth;
+    launch.start(fourth, {"zuvmeeting://open?action=join&pad=" + QString(8136, 'x') + "&conference_id=987654321"});
+    ASSERT_TRUE(fourth.waitForFinished(30000));
+    QProcess fifth;
+    launch.start(fifth, {"zuvmeeting://open?action=join&conference_id=777777"});
+    ASSERT_TRUE(fifth.waitForFinished(30000));
+    EXPECT_TRUE(launch.waitForLog("conference_id=777777")) << launch.log().toStdString();
+    EXPECT_FALSE(launch.log().contains("conference_id=987654")) << "a cut link was opened";
 
     ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
     ASSERT_TRUE(app.waitForFinished(30000));
