@@ -351,6 +351,15 @@ function register(ctx) {
     return listed;
   }
 
+  // User `uid`'s participant in the room whose link is down, the host first; null for an anonymous
+  // login. One with a live link is another device of his and stays.
+  function returning(room, uid) {
+    if (!uid) return null;
+    const away = [...room.participants.values()].filter((q) => q.userId === uid && !q.session);
+    const found = away.find((q) => isHost(room, q)) || away[0];
+    return found || null;
+  }
+
   // The login reply in the client's form: the participant's own fields and the room.
   function login(session, issued, body) {
     const room = roomFor(issued.roomId, issued.conferenceId, issued.appMode);
@@ -358,7 +367,13 @@ function register(ctx) {
     // The room decides the role: the first one in hosts it, in a class the others watch until the
     // host brings them on stage; a participant's own claim counts for nothing (a token issued with a
     // role, on the control surface only, carries it).
-    const role = issued.role || (room.owner ? (room.settings.mode === 'class' ? 'viewer' : 'guest') : 'presenter');
+    // A new login of an account whose participant is away is the same person back (her relogin was
+    // refused, or her client started afresh): the away one goes now, as at its grace's end, and the
+    // newcomer takes its role (the host's: the room is hers again, never left without a host).
+    const away = returning(room, issued.uid);
+    if (away) removeParticipant(room, away, true);
+    const role = issued.role || (away && away.role)
+      || (room.owner ? (room.settings.mode === 'class' ? 'viewer' : 'guest') : 'presenter');
     const p = { id: session.participantId, user: issued.uid || 'uanonymous', role,
       userId: issued.uid || '', nickname: typeof asked.nickname === 'string' ? asked.nickname : '',
       createtime: Date.now(), extension: chatFlagsAtLogin(issued), updateBy: '', session, groupId: 0,

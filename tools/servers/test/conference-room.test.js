@@ -366,3 +366,58 @@ test('a room update that names the room anew or gives a setting another type lea
   for (const key of ['recordPermission', 'mode']) assert.strictEqual(typeof carol[key], 'string', key);
   assert.deepStrictEqual([carol.audioMuted, carol.recordPermission], [true, 'presenter']);
 });
+
+// Her relogin refused, a client comes back under a fresh login of the same account while the room
+// still holds its old participant, away for the grace.
+test('a new login of an away participant\'s account is the same person back; a live one is another device', (t) => {
+  t.mock.timers.enable({ apis: ['setTimeout'] });
+  const enter = (rooms, uid, pid, appMode) => {
+    const sent = [];
+    const session = { socket: { connected: true, emit: (e, d) => sent.push([e, d]), disconnect() {} },
+      participantId: pid, roomId: 'r1', uid };
+    return { session, sent, reply: rooms.login(session, { roomId: 'r1', uid, appMode }, { participant: { nickname: uid } }) };
+  };
+  const cases = [
+    // [case, room mode, who comes back, whether his link is down, the role he had, the role he comes back with]
+    ['the host', 0, 'ualice', true, 'presenter', 'presenter'],
+    ['a guest', 0, 'ubob', true, 'guest', 'guest'],
+    ['a class\'s student on stage', 2, 'ubob', true, 'guest', 'guest'],
+    ['a class\'s viewer', 2, 'ubob', true, 'viewer', 'viewer'],
+    ['the host on a second device', 0, 'ualice', false, 'presenter', 'guest'],
+    ['a guest on a second device', 0, 'ubob', false, 'guest', 'guest'],
+  ];
+  for (const [name, appMode, uid, away, had, back] of cases) {
+    const rooms = service();
+    const alice = enter(rooms, 'ualice', 'p-a', appMode);
+    const bob = enter(rooms, 'ubob', 'p-b', appMode);
+    const carol = enter(rooms, 'ucarol', 'p-c', appMode);
+    if (uid === 'ubob' && had !== bob.reply.role) ask(rooms, alice, 'updateParticipant', { id: 'p-b', role: had });
+    const old = uid === 'ualice' ? alice : bob;
+    // A viewer publishes nothing.
+    const published = had !== 'viewer';
+    if (published) rooms.answered(old.session, 'publish', [{ media: { audio: { source: 'mic' } } }], ['ok', { id: 's-old' }]);
+    if (away) rooms.dropped(old.session, false);
+    carol.sent.length = 0;
+    const again = enter(rooms, uid, 'p-new', appMode);
+    const heard = carol.sent.filter(([e]) => e === 'participant' || e === 'stream').map(([e, d]) => [e, d.action || d.status, d.id || d.data.id || d.data]);
+    const ids = again.reply.room.participants.map((q) => q.id).sort();
+    const hosts = again.reply.room.participants.filter((q) => q.role === 'presenter').map((q) => q.id);
+    assert.strictEqual(again.reply.role, back, name);
+    if (away) {
+      assert.deepStrictEqual(ids, [...['p-a', 'p-b', 'p-c'].filter((id) => id !== old.session.participantId), 'p-new'].sort(), name);
+      assert.deepStrictEqual(heard, [...published ? [['stream', 'remove', 's-old']] : [],
+        ['participant', 'leave', old.session.participantId], ['participant', 'join', 'p-new']], name);
+      assert.ok(!again.reply.room.streams.some((s) => s.id === 's-old'), name);
+    } else {
+      assert.deepStrictEqual(ids, ['p-a', 'p-b', 'p-c', 'p-new'], name);
+      assert.deepStrictEqual(heard, [['participant', 'join', 'p-new']], name);
+    }
+    // One host, the room's owner: the newcomer when he took the host role back, else still alice.
+    const host = back === 'presenter' ? 'p-new' : 'p-a';
+    assert.deepStrictEqual([hosts, again.reply.room.owner], [[host], host], name);
+    // The grace of the one gone ends with no more news.
+    carol.sent.length = 0;
+    t.mock.timers.tick(60000);
+    assert.deepStrictEqual(carol.sent.filter(([e]) => e === 'participant'), [], name);
+  }
+});
