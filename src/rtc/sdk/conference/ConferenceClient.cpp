@@ -58,6 +58,14 @@ sio::message::ptr JsonTextValue(const std::string& text)
     return sio::string_message::create(text);
 }
 
+// Whether a room extension forces its mode on everyone.
+bool ForcesMode(const std::string& extension)
+{
+    Json::Value parsed;
+    return !extension.empty() && ParseJsonText(extension, parsed) && parsed.isObject() &&
+           parsed["forceMode"].isBool() && parsed["forceMode"].asBool();
+}
+
 // The participant update that turns `now` into `fresh`, or none when the record is the same
 // (user id and the publish/subscribe flags alone do not count as a change).
 sio::message::ptr ParticipantChanges(const ParticipantFields& now, const ParticipantFields& fresh)
@@ -669,26 +677,41 @@ void ConferenceClient::SyncConferenceInfo(const sio::message::ptr& reply,
             m->get_map()["info"] = info;
             TriggerOnRecordAdd(m);
         }
-    // Room settings: an update with what differs, so observers hear it once.
+    // Room settings: the engine reads one setting of an update and drops the rest, so each
+    // setting it tells apart goes in an update of its own; the others go together.
     const RoomSettings before = current->Settings();
     const RoomSettings after = fresh->Settings();
-    auto update = sio::object_message::create();
-    auto& u = update->get_map();
+    bool told = false;
+    auto tell = [&](const sio::message::ptr& update) {
+        told = true;
+        OnConferenceUpdate(update);
+    };
+    auto single = [](std::initializer_list<std::pair<const char*, sio::message::ptr>> entries) {
+        auto update = sio::object_message::create();
+        for (const auto& [key, value] : entries) update->get_map()[key] = value;
+        return update;
+    };
     // Mute-all and its allowance are one setting: a reader of either reads both, as the server
     // sends them, so a change of one carries the other's current value.
-    if (before.audio_muted != after.audio_muted || before.allow_unmute_by_self != after.allow_unmute_by_self) {
-        u["audioMuted"] = sio::bool_message::create(after.audio_muted);
-        u["allowUnmuteBySelf"] = sio::bool_message::create(after.allow_unmute_by_self);
-    }
-    if (before.mode != after.mode) u["mode"] = sio::string_message::create(after.mode);
-    if (before.locked != after.locked) u["lock"] = sio::bool_message::create(after.locked);
+    if (before.audio_muted != after.audio_muted || before.allow_unmute_by_self != after.allow_unmute_by_self)
+        tell(single({{"audioMuted", sio::bool_message::create(after.audio_muted)},
+                     {"allowUnmuteBySelf", sio::bool_message::create(after.allow_unmute_by_self)}}));
+    // Whether the mode is forced is read from the extension beside it, so the mode goes with the
+    // current extension, also when only the forcing changed; a changed extension then goes alone
+    // as well, as the mode's reader drops the rest of it (the chat mode, the client type).
+    if (before.mode != after.mode || ForcesMode(before.extension) != ForcesMode(after.extension))
+        tell(single({{"mode", sio::string_message::create(after.mode)},
+                     {"extension", JsonTextValue(after.extension)}}));
+    if (before.extension != after.extension) tell(single({{"extension", JsonTextValue(after.extension)}}));
+    if (before.locked != after.locked) tell(single({{"lock", sio::bool_message::create(after.locked)}}));
     if (before.record_permission != after.record_permission)
-        u["recordPermission"] = sio::string_message::create(after.record_permission);
+        tell(single({{"recordPermission", sio::string_message::create(after.record_permission)}}));
     if (before.in_livecast != after.in_livecast)
-        u["inlivecast"] = sio::bool_message::create(after.in_livecast);
+        tell(single({{"inlivecast", sio::bool_message::create(after.in_livecast)}}));
+    auto rest = sio::object_message::create();
+    auto& u = rest->get_map();
     if (before.if_stage != after.if_stage) u["ifStage"] = sio::bool_message::create(after.if_stage);
     if (before.create_time != after.create_time) u["createtime"] = sio::string_message::create(after.create_time);
-    if (before.extension != after.extension) u["extension"] = JsonTextValue(after.extension);
     if (before.link_num != after.link_num) u["linkNum"] = sio::int_message::create(after.link_num);
     if (before.conf_id != after.conf_id) u["confId"] = sio::string_message::create(after.conf_id);
     if (before.if_multi_cameras != after.if_multi_cameras)
@@ -701,9 +724,8 @@ void ConferenceClient::SyncConferenceInfo(const sio::message::ptr& reply,
         u["discussionGid"] = sio::int_message::create(after.discussion_gid);
     if (before.discussion_board_id != after.discussion_board_id)
         u["discussionBoardId"] = sio::int_message::create(after.discussion_board_id);
-    // Sent on every synchronisation, an empty object when nothing changed: observers learn that
-    // the room was read again.
-    OnConferenceUpdate(update);
+    // With nothing changed an empty update still goes: observers learn that the room was read again.
+    if (!u.empty() || !told) OnConferenceUpdate(rest);
     // Whiteboard streams: the same ids in another order are no change; an emptied list is told
     // as empty text. The model keeps the new list, so the next synchronisation compares with it.
     const std::vector<std::string> before_ids = current->WhiteboardStreamIds();

@@ -660,6 +660,28 @@ TEST_F(ConferenceClientTest, ARoomInformationReplyTellsEachKindOfChangeOnce)
         {R"("allowUnmuteBySelf":true)", R"("allowUnmuteBySelf":false)",
          {R"(update {"allowUnmuteBySelf":false,"audioMuted":false})"}, {}},
         {R"("audioMuted":false)", R"("audioMuted":true)", {R"(update {"allowUnmuteBySelf":true,"audioMuted":true})"}, {}},
+        // A reader takes one setting of an update: settings that changed together come one to an
+        // update, and those no reader tells apart come in one.
+        {R"("audioMuted":false)", R"("audioMuted":true,"lock":true)",
+         {R"(update {"allowUnmuteBySelf":true,"audioMuted":true})", R"(update {"lock":true})"}, {}},
+        {R"("recordPermission":"all")", R"("recordPermission":"host","inlivecast":true,"linkNum":4,"ifStage":true)",
+         {R"(update {"ifStage":true,"linkNum":4})", R"(update {"inlivecast":true})",
+          R"(update {"recordPermission":"host"})"},
+         {}},
+        // The mode goes with the extension that says whether it is forced; a changed extension goes
+        // alone too, as the mode's reader drops the rest of it.
+        {R"("recordPermission":"all")",
+         R"("recordPermission":"all","mode":"class","extension":{"forceMode":true,"chatMode":"white"})",
+         {R"(update {"extension":{"chatMode":"white","forceMode":true},"mode":"class"})",
+          R"(update {"extension":{"chatMode":"white","forceMode":true}})"},
+         {}},
+        {R"("recordPermission":"all")", R"("recordPermission":"all","mode":"class")",
+         {R"(update {"extension":"","mode":"class"})"}, {}},
+        {R"("recordPermission":"all")", R"("recordPermission":"all","extension":{"chatMode":"white"})",
+         {R"(update {"extension":{"chatMode":"white"}})"}, {}},
+        {R"("recordPermission":"all")", R"("recordPermission":"all","extension":{"forceMode":true})",
+         {R"(update {"extension":{"forceMode":true},"mode":"meeting"})", R"(update {"extension":{"forceMode":true}})"},
+         {}},
     };
     struct Heard : ParticipantLines {
         void ParticipantDidLeave() override { lines.push_back("left"); }
