@@ -143,6 +143,14 @@ QList<QByteArray> numbered(const QString& prefix, int count)
 
 QJsonObject fullList(const QJsonArray& result) { return QJsonObject{{"result", result}}; }
 
+// A snapshot file in `folder`; empty when it cannot be written.
+QString snapshotIn(const QTemporaryDir& folder)
+{
+    const QString snap = folder.filePath("snap.zip");
+    QFile file(snap);
+    return file.open(QIODevice::WriteOnly) && file.write("zip") == 3 ? snap : QString();
+}
+
 TEST(SyncBoard, PacketsOfOneFlushLeaveAsOneBatchInTheirOrder)
 {
     Relay relay;
@@ -287,16 +295,11 @@ TEST(SyncBoard, TheFullListsItemsAreHandedOverAndLiveOnesDuringItJudged)
     QTemporaryDir folder;
     Relay relay;
     SyncDataMgr sync(nullptr, relay.road(folder.path()));
-    const QString snap = folder.filePath("snap.zip");
-    QFile file(snap);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
-    const QJsonObject board{{"id", "main-big-blackboard"},
-                            {"snapId", "s1"},
-                            {"data", QJsonObject{{"items", QJsonArray{item("of u3", 0, {}, "u3"), item("of u4", 0, {}, "u4")}},
-                                                 {"dataID", 3}}}};
+    const QString snap = snapshotIn(folder);
+    ASSERT_FALSE(snap.isEmpty());
+    const QJsonObject stored{{"items", QJsonArray{item("of u3", 0, {}, "u3"), item("of u4", 0, {}, "u4")}}};
     sync.syncFreeLayouts();
-    sync.recvData(QString(), fullList({board}));
+    sync.recvData(QString(), fullList({QJsonObject{{"id", "main-big-blackboard"}, {"snapId", "s1"}, {"data", stored}}}));
     ASSERT_TRUE(sync.restoring());
     sync.recvData("u2", batchOf({item("u2 as u3", 0, {}, "u3"), item("of u2", 0, {}, "u2")}, 4));
     sync.syncBrushHistoryData(snap);
