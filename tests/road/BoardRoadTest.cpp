@@ -116,13 +116,13 @@ QString writeSnapshot(const QString& path, int bulk = 0)
 }
 
 // A unit of the board as a peer's client makes it: `type` on the page with the library's id
-// `sceneId`, in the name of a participant's board of its own.
+// `sceneId`, in the name of the scripted peer's own board (its user, as the service names it).
 BrushProto::Event unitOn(int businessId, int sceneId, int type)
 {
     BrushProto::Event unit;
     unit.set_eventtype(type);
     unit.set_businessid(businessId);
-    unit.set_contextid("scripted-peer");
+    unit.set_contextid("upeer");
     unit.set_sceneid(sceneId);
     return unit;
 }

@@ -3,6 +3,55 @@
 #include "SyncDataMgr.h"
 #include "ToolLayerIds.h"
 
+#include <optional>
+
+namespace {
+
+std::optional<quint64> readVarint(const QByteArray& bytes, qsizetype& at)
+{
+    quint64 value = 0;
+    for (int shift = 0; shift < 64 && at < bytes.size(); shift += 7) {
+        const auto b = quint8(bytes[at++]);
+        value |= quint64(b & 0x7f) << shift;
+        if (!(b & 0x80)) return value;
+    }
+    return std::nullopt;
+}
+
+// The name a board unit speaks in (the top-level field 5 of its protobuf message, the last one
+// given as the library's parser takes it); none when the unit cannot be read.
+std::optional<QByteArray> unitContextId(const QByteArray& unit)
+{
+    constexpr quint64 kContextIdField = 5;
+    QByteArray contextId;
+    qsizetype at = 0;
+    while (at < unit.size()) {
+        const std::optional<quint64> tag = readVarint(unit, at);
+        if (!tag || (*tag >> 3) == 0 || *tag > 0xffffffffu) return std::nullopt;
+        quint64 skip = 0;
+        switch (*tag & 7) {
+            case 0:
+                if (!readVarint(unit, at)) return std::nullopt;
+                continue;
+            case 1: skip = 8; break;
+            case 5: skip = 4; break;
+            case 2: {
+                const std::optional<quint64> length = readVarint(unit, at);
+                if (!length) return std::nullopt;
+                skip = *length;
+                break;
+            }
+            default: return std::nullopt;  // groups: no unit of a board holds one
+        }
+        if (skip > quint64(unit.size() - at)) return std::nullopt;
+        if (*tag == (kContextIdField << 3 | 2)) contextId = unit.mid(at, qsizetype(skip));
+        at += qsizetype(skip);
+    }
+    return contextId;
+}
+
+}  // namespace
+
 void SyncDataMgr::onBrushDataSended(const QString& clientId, const QByteArray& packet, int eventType)
 {
     const QJsonObject item{{"size", qint64(packet.size())},
@@ -81,10 +130,18 @@ void SyncDataMgr::onBrushDataRecved(const QString& senderId, const QJsonObject& 
     }
     const bool own = m_road.selfUserId && senderId == m_road.selfUserId();
     const QString ownBoard = m_road.board.clientId ? m_road.board.clientId() : QString();
+    const QByteArray sender = senderId.toUtf8();
+    int foreign = 0;
     for (const QJsonValue& v : items) {
         const QJsonObject item = v.toObject();
         if (own && item.value("eType").toInt() != kBoardShapeFrameEvent) continue;
         if (forAnotherBoard(item, ownBoard)) continue;
+        // A participant's board speaks in his name only: a unit in another's would undo, draw or
+        // take a participant's place on the boards as that one.
+        if (!inSendersName(item, sender)) {
+            ++foreign;
+            continue;
+        }
         if (m_restoring.load()) {
             keepInHistory(item);
         } else if (n <= kPacedBatchMax) {
@@ -93,6 +150,19 @@ void SyncDataMgr::onBrushDataRecved(const QString& senderId, const QJsonObject& 
             m_brushRecv->addOrHand(item);
         }
     }
+    if (foreign)
+        log(3, QStringLiteral("[%1], %2 units not in the sender's name dropped, uid:%3.")
+                   .arg("onBrushDataRecved")
+                   .arg(foreign)
+                   .arg(senderId));
+}
+
+bool SyncDataMgr::inSendersName(const QJsonObject& item, const QByteArray& sender)
+{
+    const QJsonValue data = item.value("data");
+    if (sender.isEmpty() || !data.isString()) return false;
+    const std::optional<QByteArray> contextId = unitContextId(QByteArray::fromBase64(data.toString().toLatin1()));
+    return contextId && *contextId == sender;
 }
 
 bool SyncDataMgr::forAnotherBoard(const QJsonObject& item, const QString& ownBoard)

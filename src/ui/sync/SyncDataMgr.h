@@ -154,6 +154,8 @@ private:
     void sendBrushData(const QJsonArray& items);
     // The whiteboard addresses the history it sends one late joiner to that joiner's board.
     static bool forAnotherBoard(const QJsonObject& item, const QString& ownBoard);
+    // A live unit names the participant whose board made it; the conference names who sent it.
+    static bool inSendersName(const QJsonObject& item, const QByteArray& sender);
     void applyBoardItem(const QJsonObject& item);
     void keepInHistory(const QJsonObject& item);
     // The replay of the restore in progress; a replay scheduled for an earlier full list that

@@ -15,9 +15,31 @@
 #include <thread>
 #include <mutex>
 
+#include "BrushEvent.pb.h"
 #include "SyncDataMgr.h"
 
 namespace {
+
+// A board unit as a participant's board makes it (a tool setting, 1015), in `author`'s name; its
+// text tells the units apart.
+QByteArray unit(const QString& author, const QByteArray& text, int type = 1015)
+{
+    BrushProto::Event e;
+    e.set_eventtype(type);
+    e.set_businessid(1);
+    e.set_contextid(author.toStdString());
+    e.MutableExtension(BrushProto::toolEvent)->set_additional(text.toStdString());
+    return QByteArray::fromStdString(e.SerializeAsString());
+}
+
+// The text of a unit made by unit(); anything else as it is.
+QByteArray textOf(const QByteArray& packet)
+{
+    BrushProto::Event e;
+    if (!e.ParseFromArray(packet.constData(), int(packet.size())) || !e.HasExtension(BrushProto::toolEvent))
+        return packet;
+    return QByteArray::fromStdString(e.GetExtension(BrushProto::toolEvent).additional());
+}
 
 // One relay for the conference and the board: everything either side does, in order.
 struct Relay {
@@ -58,7 +80,7 @@ struct Relay {
         r.board.clientId = [] { return QStringLiteral("board-me"); };
         r.board.recv = [this](const QString&, const QByteArray& packet) {
             std::lock_guard<std::mutex> g(lock);
-            packets << packet;
+            packets << textOf(packet);
         };
         r.board.netEvent = [this](int e) { note("net:" + QString::number(e)); };
         r.pace = [this] {
@@ -78,22 +100,38 @@ struct Relay {
     }
 };
 
-QJsonObject item(const QByteArray& packet, int eType = 0, const QString& clientId = QString())
+QJsonObject rawItem(const QByteArray& packet)
 {
     return QJsonObject{{"size", packet.size()},
-                       {"clientId", clientId},
-                       {"eType", eType},
+                       {"clientId", QString()},
+                       {"eType", 0},
                        {"data", QString::fromLatin1(packet.toBase64())}};
 }
 
-QJsonObject batch(const QList<QByteArray>& packets, std::optional<qint64> dataId = std::nullopt)
+// An item of a batch: the unit of `author`'s board with the text given.
+QJsonObject item(const QByteArray& text, int eType = 0, const QString& clientId = QString(),
+                 const QString& author = QStringLiteral("alice"))
 {
-    QJsonArray items;
-    for (const QByteArray& p : packets) items.append(item(p));
+    QJsonObject out = rawItem(unit(author, text));
+    out.insert("eType", eType);
+    out.insert("clientId", clientId);
+    return out;
+}
+
+QJsonObject batchOf(const QJsonArray& items, std::optional<qint64> dataId = std::nullopt)
+{
     QJsonObject data{{"items", items}, {"businessId", 1}};
     if (dataId) data.insert("dataID", *dataId);
     return QJsonObject{{"type", "change"}, {"id", "main-big-blackboard"}, {"component", "big-blackboard"},
                        {"data", data}};
+}
+
+QJsonObject batch(const QList<QByteArray>& packets, std::optional<qint64> dataId = std::nullopt,
+                  const QString& author = QStringLiteral("alice"))
+{
+    QJsonArray items;
+    for (const QByteArray& p : packets) items.append(item(p, 0, QString(), author));
+    return batchOf(items, dataId);
 }
 
 QList<QByteArray> numbered(const QString& prefix, int count)
@@ -104,6 +142,14 @@ QList<QByteArray> numbered(const QString& prefix, int count)
 }
 
 QJsonObject fullList(const QJsonArray& result) { return QJsonObject{{"result", result}}; }
+
+// A snapshot file in `folder`; empty when it cannot be written.
+QString snapshotIn(const QTemporaryDir& folder)
+{
+    const QString snap = folder.filePath("snap.zip");
+    QFile file(snap);
+    return file.open(QIODevice::WriteOnly) && file.write("zip") == 3 ? snap : QString();
+}
 
 TEST(SyncBoard, PacketsOfOneFlushLeaveAsOneBatchInTheirOrder)
 {
@@ -170,12 +216,16 @@ TEST(SyncBoard, OwnItemsAndItemsForAnotherBoardAreSkipped)
 {
     Relay relay;
     SyncDataMgr sync(nullptr, relay.road());
-    QJsonArray items{item("own", 0), item("frame", 8001), item("other", 0, "board-bob"), item("mine", 0, "board-me")};
-    const QJsonObject m{{"type", "change"}, {"id", "main-big-blackboard"}, {"data", QJsonObject{{"items", items}}}};
-    sync.recvData("me", m);
+    const auto message = [](const QString& author) {
+        const QJsonArray items{item("own", 0, {}, author), item("frame", 8001, {}, author),
+                               item("other", 0, "board-bob", author), item("mine", 0, "board-me", author)};
+        return QJsonObject{{"type", "change"}, {"id", "main-big-blackboard"}, {"data", QJsonObject{{"items", items}}}};
+    };
+    sync.recvData("me", message("me"));
     sync.waitForWorkers();
     EXPECT_EQ(relay.packets, (QList<QByteArray>{"frame"}));
     relay.packets.clear();
+    const QJsonObject m = message("alice");
     sync.recvData("alice", m);
     sync.waitForWorkers();
     EXPECT_EQ(relay.packets, (QList<QByteArray>{"own", "frame", "mine"}));
@@ -186,6 +236,76 @@ TEST(SyncBoard, OwnItemsAndItemsForAnotherBoardAreSkipped)
     sync.recvData(QString(), fullList({QJsonObject{{"id", "main-big-blackboard"}, {"data", m.value("data")}}}));
     sync.waitForWorkers();
     EXPECT_EQ(relay.packets, (QList<QByteArray>{"own", "frame", "mine"}));
+}
+
+// A participant's board speaks in his own name: a live unit that names another (undoing, drawing
+// or taking a participant's place as him on the boards) goes nowhere.
+TEST(SyncBoard, ALiveUnitIsHandedOverOnlyInItsSendersName)
+{
+    // A unit named once more after its header: the library's parser takes the last name.
+    const auto renamed = [](const QByteArray& packet, const QByteArray& name) {
+        return packet + '\x2a' + char(name.size()) + name;
+    };
+    const struct {
+        const char* name;
+        QString sender;
+        QByteArray packet;
+        bool handed;
+    } cases[] = {
+        {"the sender's", "u2", unit("u2", "t"), true},
+        {"another's", "u2", unit("u3", "t"), false},
+        {"a pointer unit of another's", "u2", unit("u3", "t", 2001), false},
+        {"none", "u2", unit("", "t"), false},
+        {"the sender's prefix", "u2", unit("u", "t"), false},
+        {"longer than the sender's", "u2", unit("u22", "t"), false},
+        {"another case", "u2", unit("U2", "t"), false},
+        {"\"0\"", "u2", unit("0", "t"), false},
+        {"no sender", "", unit("", "t"), false},
+        {"the sender's, named another's after", "u2", renamed(unit("u2", "t"), "u3"), false},
+        {"another's, named the sender's after", "u2", renamed(unit("u3", "t"), "u2"), true},
+        {"a name past the unit's end", "u2", unit("u2", "t") + "\x2a\x09u2", false},
+        {"not a unit", "u2", "\xff\xff", false},
+    };
+    for (const auto& c : cases) {
+        Relay relay;
+        QStringList logged;
+        SyncDataRoad road = relay.road();
+        road.log = [&](int, const QString& text) { logged << text; };
+        SyncDataMgr sync(nullptr, road);
+        sync.recvData(c.sender, batchOf({rawItem(c.packet)}));
+        sync.waitForWorkers();
+        EXPECT_EQ(relay.packets, c.handed ? QList<QByteArray>{"t"} : QList<QByteArray>{}) << c.name;
+        EXPECT_EQ(logged.filter("not in the sender's name").size(), c.handed ? 0 : 1) << c.name;
+        // The unit itself stays out of the log.
+        EXPECT_TRUE(logged.filter("u3").isEmpty() && logged.filter("U2").isEmpty()) << c.name;
+    }
+
+    // In one batch each unit is judged alone; the sender's keep their order.
+    Relay relay;
+    SyncDataMgr sync(nullptr, relay.road());
+    sync.recvData("u2", batchOf({item("a", 0, {}, "u2"), item("b", 0, {}, "u3"), item("c", 0, {}, "u2")}));
+    sync.waitForWorkers();
+    EXPECT_EQ(relay.packets, (QList<QByteArray>{"a", "c"}));
+}
+
+// The service's full list names no sender per item: its history goes to the board as stored, while
+// a live batch that comes meanwhile is judged like any other.
+TEST(SyncBoard, TheFullListsItemsAreHandedOverAndLiveOnesDuringItJudged)
+{
+    QTemporaryDir folder;
+    Relay relay;
+    SyncDataMgr sync(nullptr, relay.road(folder.path()));
+    const QString snap = snapshotIn(folder);
+    ASSERT_FALSE(snap.isEmpty());
+    const QJsonObject stored{{"items", QJsonArray{item("of u3", 0, {}, "u3"), item("of u4", 0, {}, "u4")}}};
+    sync.syncFreeLayouts();
+    sync.recvData(QString(), fullList({QJsonObject{{"id", "main-big-blackboard"}, {"snapId", "s1"}, {"data", stored}}}));
+    ASSERT_TRUE(sync.restoring());
+    sync.recvData("u2", batchOf({item("u2 as u3", 0, {}, "u3"), item("of u2", 0, {}, "u2")}, 4));
+    sync.syncBrushHistoryData(snap);
+    sync.recvSnapLoadFinished(true);
+    sync.waitForWorkers();
+    EXPECT_EQ(relay.packets, (QList<QByteArray>{"of u3", "of u4", "of u2"}));
 }
 
 TEST(SyncBoard, WhatIsDrawnWhileReconnectingGoesOutBeforeTheListIsAskedFor)

@@ -126,7 +126,8 @@ TEST_F(SyncDataTest, ReceivedMessagesGoWhereTheirTypeAndIdSay)
     sync.recvData("host", message("layoutChange", "w1", "clock"));
     sync.recvData("host", message("rename", "w1", "clock"));
     // Our own board items come back only as shape-frame updates.
-    const QJsonArray items{QJsonObject{{"eType", 8001}, {"data", "AQI="}}, QJsonObject{{"eType", 0}, {"data", "AwQ="}}};
+    // "KgJtZQ==": a unit in our own name ("me" as its field 5).
+    const QJsonArray items{QJsonObject{{"eType", 8001}, {"data", "KgJtZQ=="}}, QJsonObject{{"eType", 0}, {"data", "AwQ="}}};
     sync.recvData("me", message("change", "main-big-blackboard", "big-blackboard", {{"items", items}}));
     EXPECT_EQ(removed.size(), 1);
     EXPECT_EQ(removed[0][0].toString(), "alice_0");
@@ -140,7 +141,7 @@ TEST_F(SyncDataTest, ReceivedMessagesGoWhereTheirTypeAndIdSay)
     EXPECT_EQ(data.size(), 1);
     EXPECT_EQ(layouts.size(), 1);
     sync.waitForWorkers();
-    EXPECT_EQ(conference.boardPackets, (QList<QByteArray>{QByteArray("\x01\x02")}));
+    EXPECT_EQ(conference.boardPackets, (QList<QByteArray>{QByteArray("\x2a\x02me")}));
 }
 
 TEST_F(SyncDataTest, AFullListOpensLowestFirstAndNotesTheAnnouncedLayers)
