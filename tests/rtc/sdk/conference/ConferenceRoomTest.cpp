@@ -319,7 +319,12 @@ TEST_F(ConferenceRoom, AfterAConnectionResetTheRoomIsResynchronised)
     ASSERT_GE(at("reconnect 0 reconnecting"), 0);
     ASSERT_GT(at("relogin \""), at("reconnect 0 reconnecting"));  // the new ticket, a JSON string
     EXPECT_GT(at("joined " + late.id), at("relogin"));
-    EXPECT_GT(at("update {\"mode\":\"class\"}"), at("relogin"));  // learnt from the room information
+    // Learnt from the room information: the mode goes with the room's extension, whose forcing it reads.
+    int modeAt = -1;
+    for (std::size_t i = 0; i < lines.size() && modeAt < 0; ++i)
+        if (lines[i].rfind("update {", 0) == 0 && lines[i].find("\"mode\":\"class\"") != std::string::npos)
+            modeAt = static_cast<int>(i);
+    EXPECT_GT(modeAt, at("relogin"));
     EXPECT_EQ(at("disconnected"), -1);
 }
 
