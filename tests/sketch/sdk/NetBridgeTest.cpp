@@ -107,3 +107,36 @@ TEST_F(NetBridgeTest, DemoStopLeavesAnotherDelegateInPlace)
 }
 
 }  // namespace
+
+// The name a unit speaks in, as the whiteboard reads a received unit: the last one given wins, and
+// a unit it cannot read names nobody.
+TEST_F(NetBridgeTest, AUnitsContextIdIsReadAsTheWhiteboardReadsIt)
+{
+    // A tool unit (1015) of business 1 named `name` (field 5).
+    const auto unit = [](const std::string& name) {
+        return std::string("\x20\xf7\x07\x30\x01\x2a", 6) + char(name.size()) + name;
+    };
+    const struct {
+        const char* name;
+        std::string packet;
+        bool read;
+        std::string contextId;
+    } cases[] = {
+        {"a name", unit("u2"), true, "u2"},
+        {"no name", std::string("\x20\xf7\x07", 3), true, ""},
+        {"named again after", unit("u2") + "\x2a\x02u3", true, "u3"},
+        {"a name past the end", unit("u2") + "\x2a\x09u3", false, ""},
+        {"a cut tag", "\xff\xff", false, ""},
+        {"field 0", std::string("\x02\x01x", 3), false, ""},
+        {"nothing", "", true, ""},
+    };
+    for (const auto& c : cases) {
+        std::string contextId = "before";
+        EXPECT_EQ(BrushV2NetHelper::unitContextId(c.packet.data(), int(c.packet.size()), contextId), c.read) << c.name;
+        if (c.read) {
+            EXPECT_EQ(contextId, c.contextId) << c.name;
+        }
+    }
+    std::string contextId;
+    EXPECT_FALSE(BrushV2NetHelper::unitContextId(nullptr, 0, contextId));
+}
