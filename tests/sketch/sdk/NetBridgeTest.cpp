@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "brush2/SceneManager.h"
@@ -116,26 +118,20 @@ TEST_F(NetBridgeTest, AUnitsContextIdIsReadAsTheWhiteboardReadsIt)
     const auto unit = [](const std::string& name) {
         return std::string("\x20\xf7\x07\x30\x01\x2a", 6) + char(name.size()) + name;
     };
-    const struct {
-        const char* name;
-        std::string packet;
-        bool read;
-        std::string contextId;
-    } cases[] = {
-        {"a name", unit("u2"), true, "u2"},
-        {"no name", std::string("\x20\xf7\x07", 3), true, ""},
-        {"named again after", unit("u2") + "\x2a\x02u3", true, "u3"},
-        {"a name past the end", unit("u2") + "\x2a\x09u3", false, ""},
-        {"a cut tag", "\xff\xff", false, ""},
-        {"field 0", std::string("\x02\x01x", 3), false, ""},
-        {"nothing", "", true, ""},
+    // The name read, none when the unit cannot be read.
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases{
+        {unit("u2"), "u2"},
+        {std::string("\x20\xf7\x07", 3), ""},
+        {unit("u2") + "\x2a\x02u3", "u3"},          // named again after: the last name
+        {unit("u2") + "\x2a\x09u3", std::nullopt},  // a name past the end
+        {"\xff\xff", std::nullopt},                    // a cut tag
+        {std::string("\x02\x01x", 3), std::nullopt},  // field 0
+        {"", ""},
     };
-    for (const auto& c : cases) {
-        std::string contextId = "before";
-        EXPECT_EQ(BrushV2NetHelper::unitContextId(c.packet.data(), int(c.packet.size()), contextId), c.read) << c.name;
-        if (c.read) {
-            EXPECT_EQ(contextId, c.contextId) << c.name;
-        }
+    for (const auto& [packet, expected] : cases) {
+        std::string contextId;
+        const bool read = BrushV2NetHelper::unitContextId(packet.data(), int(packet.size()), contextId);
+        EXPECT_EQ(read ? std::optional<std::string>(contextId) : std::nullopt, expected) << packet;
     }
     std::string contextId;
     EXPECT_FALSE(BrushV2NetHelper::unitContextId(nullptr, 0, contextId));

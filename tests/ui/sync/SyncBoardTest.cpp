@@ -106,6 +106,14 @@ struct Relay {
     }
 };
 
+// The relay's road, keeping what the manager logs in `logged`.
+SyncDataRoad loggingRoad(Relay& relay, QStringList& logged)
+{
+    SyncDataRoad road = relay.road();
+    road.log = [&logged](int, const QString& text) { logged << text; };
+    return road;
+}
+
 QJsonObject rawItem(const QByteArray& packet)
 {
     return QJsonObject{{"size", packet.size()},
@@ -275,9 +283,7 @@ TEST(SyncBoard, ALiveUnitIsHandedOverOnlyInItsSendersName)
     for (const auto& c : cases) {
         Relay relay;
         QStringList logged;
-        SyncDataRoad road = relay.road();
-        road.log = [&](int, const QString& text) { logged << text; };
-        SyncDataMgr sync(nullptr, road);
+        SyncDataMgr sync(nullptr, loggingRoad(relay, logged));
         sync.recvData(c.sender, batchOf({rawItem(c.packet)}));
         sync.waitForWorkers();
         EXPECT_EQ(relay.packets, c.handed ? QList<QByteArray>{"t"} : QList<QByteArray>{}) << c.name;
@@ -338,9 +344,7 @@ TEST(SyncBoard, TheFullListsUnitsAreJudgedByWhoPostedTheirBatch)
     for (const auto& c : cases) {
         Relay relay;
         QStringList logged;
-        SyncDataRoad road = relay.road();
-        road.log = [&](int, const QString& text) { logged << text; };
-        SyncDataMgr sync(nullptr, road);
+        SyncDataMgr sync(nullptr, loggingRoad(relay, logged));
         sync.syncFreeLayouts();
         const QJsonObject stored{{"items", units}, {"batches", c.batches}};
         sync.recvData(QString(), fullList({QJsonObject{{"id", "main-big-blackboard"}, {"data", stored}}}));
