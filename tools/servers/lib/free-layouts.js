@@ -1,12 +1,12 @@
 'use strict';
 // The free-layout store of one room: the synchronised-data messages of the meeting area, kept as
 // the latest message per id ("items" of an "append" message add to those stored; the data or the
-// layout a change or a move leaves empty stays as stored), the whiteboard's
-// batches numbered with "dataID" and kept with who posted each, a stored whiteboard snapshot, and
-// the full list a joining client asks for. Only the host may set the meeting area's layers, its video area and layer type, the
-// camera windows and layouts, or remove the whiteboard; tool windows and drawing on the whiteboard
-// are everybody's, and so is bringing the shared screen to the front (whoever starts sharing in a
-// class does), not hiding it.
+// layout a change or a move leaves empty stays as stored), the whiteboard's batches numbered with
+// "dataID" and kept with who posted each, a stored whiteboard snapshot, and the full list a joining
+// client asks for. Only the host may set the meeting area's layers, its video area and layer type,
+// the camera windows and layouts, or remove the whiteboard; tool windows and drawing on the
+// whiteboard are everybody's, and so is bringing the shared screen to the front (whoever starts
+// sharing in a class does), not hiding it.
 
 const BOARD_ID = 'main-big-blackboard';
 const LAYER_IDS = new Set(['layer_blackboard_id', 'layer_default_id', 'layer_documents_id', 'layer_screen_cast_id',
