@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "BrushEvent.pb.h"
 #include "brush2/SceneManager.h"
 
 // The core's outgoing channel: hands each message to the bridge's current delegate.
@@ -50,4 +51,13 @@ void BrushV2NetHelper::recvData(const char* clientId, const char* data, int leng
 {
     if (!clientId) return;
     Brush2::SceneManager::getInstance()->recvData(std::string(clientId), data, lenght);
+}
+
+bool BrushV2NetHelper::unitContextId(const char* data, int size, std::string& contextId)
+{
+    // The parse the scene manager makes of every received unit.
+    BrushProto::Event unit;
+    if (!data || size < 0 || !unit.ParseFromArray(data, size)) return false;
+    contextId = unit.contextid();
+    return true;
 }

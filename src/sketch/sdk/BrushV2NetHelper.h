@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "sdk/SketchExport.h"
 
@@ -26,6 +27,9 @@ public:
     // clientId must be the sender as the host's transport authenticated it (never a name the
     // message claims for itself): the whiteboard trusts it to tell participants apart.
     void recvData(const char* clientId, const char* data, int lenght);
+    // The participant a received unit speaks as (its context id), read as the whiteboard reads the
+    // unit; false when the whiteboard cannot read it. Any thread.
+    static bool unitContextId(const char* data, int size, std::string& contextId);
 
 private:
     BrushV2NetHelper() = default;

@@ -3,55 +3,6 @@
 #include "SyncDataMgr.h"
 #include "ToolLayerIds.h"
 
-#include <optional>
-
-namespace {
-
-std::optional<quint64> readVarint(const QByteArray& bytes, qsizetype& at)
-{
-    quint64 value = 0;
-    for (int shift = 0; shift < 64 && at < bytes.size(); shift += 7) {
-        const auto b = quint8(bytes[at++]);
-        value |= quint64(b & 0x7f) << shift;
-        if (!(b & 0x80)) return value;
-    }
-    return std::nullopt;
-}
-
-// The name a board unit speaks in (the top-level field 5 of its protobuf message, the last one
-// given as the library's parser takes it); none when the unit cannot be read.
-std::optional<QByteArray> unitContextId(const QByteArray& unit)
-{
-    constexpr quint64 kContextIdField = 5;
-    QByteArray contextId;
-    qsizetype at = 0;
-    while (at < unit.size()) {
-        const std::optional<quint64> tag = readVarint(unit, at);
-        if (!tag || (*tag >> 3) == 0 || *tag > 0xffffffffu) return std::nullopt;
-        quint64 skip = 0;
-        switch (*tag & 7) {
-            case 0:
-                if (!readVarint(unit, at)) return std::nullopt;
-                continue;
-            case 1: skip = 8; break;
-            case 5: skip = 4; break;
-            case 2: {
-                const std::optional<quint64> length = readVarint(unit, at);
-                if (!length) return std::nullopt;
-                skip = *length;
-                break;
-            }
-            default: return std::nullopt;  // groups: no unit of a board holds one
-        }
-        if (skip > quint64(unit.size() - at)) return std::nullopt;
-        if (*tag == (kContextIdField << 3 | 2)) contextId = unit.mid(at, qsizetype(skip));
-        at += qsizetype(skip);
-    }
-    return contextId;
-}
-
-}  // namespace
-
 void SyncDataMgr::onBrushDataSended(const QString& clientId, const QByteArray& packet, int eventType)
 {
     const QJsonObject item{{"size", qint64(packet.size())},
@@ -157,11 +108,11 @@ void SyncDataMgr::onBrushDataRecved(const QString& senderId, const QJsonObject& 
                    .arg(senderId));
 }
 
-bool SyncDataMgr::inSendersName(const QJsonObject& item, const QByteArray& sender)
+bool SyncDataMgr::inSendersName(const QJsonObject& item, const QByteArray& sender) const
 {
     const QJsonValue data = item.value("data");
-    if (sender.isEmpty() || !data.isString()) return false;
-    const std::optional<QByteArray> contextId = unitContextId(QByteArray::fromBase64(data.toString().toLatin1()));
+    if (sender.isEmpty() || !data.isString() || !m_road.board.contextId) return false;
+    const std::optional<QByteArray> contextId = m_road.board.contextId(QByteArray::fromBase64(data.toString().toLatin1()));
     return contextId && *contextId == sender;
 }
 

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "FreeLayoutSync.h"
@@ -51,6 +52,9 @@ struct SyncDataRoad {
         std::function<QString()> clientId;  // the local board's own id for items addressed to it
         // One received packet; any thread (the library serialises what it receives).
         std::function<void(const QString& clientId, const QByteArray& packet)> recv;
+        // The participant a received packet speaks as, read as the board reads it; none when the
+        // board cannot read it. Any thread.
+        std::function<std::optional<QByteArray>(const QByteArray& packet)> contextId;
         std::function<void(int event)> netEvent;  // 0 history begins, 1 history ends
         std::function<void(const QString& path)> loadSnap;
     } board;
@@ -154,8 +158,12 @@ private:
     void sendBrushData(const QJsonArray& items);
     // The whiteboard addresses the history it sends one late joiner to that joiner's board.
     static bool forAnotherBoard(const QJsonObject& item, const QString& ownBoard);
-    // A live unit names the participant whose board made it; the conference names who sent it.
-    static bool inSendersName(const QJsonObject& item, const QByteArray& sender);
+    // A unit names the participant whose board made it; the conference names who sent it live,
+    // the service who posted it in the full list.
+    bool inSendersName(const QJsonObject& item, const QByteArray& sender) const;
+    // Who posted each of the full list's `items` stored board units, from its "batches" in the
+    // items' order; none for a unit past them, which is the service's own.
+    static QList<std::optional<QByteArray>> storedSenders(const QJsonArray& batches, qsizetype items);
     void applyBoardItem(const QJsonObject& item);
     void keepInHistory(const QJsonObject& item);
     // The replay of the restore in progress; a replay scheduled for an earlier full list that

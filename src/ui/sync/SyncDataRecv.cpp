@@ -116,10 +116,24 @@ void SyncDataMgr::recvFullList(const QJsonObject& message)
         if (data.contains("lastDataID")) m_lastDataId = data.value("lastDataID").toInteger();
         const QJsonArray items = data.value("items").toArray();
         boardHasItems = !items.isEmpty();
+        const QList<std::optional<QByteArray>> senders = storedSenders(data.value("batches").toArray(), items.size());
+        int foreign = 0;
         std::lock_guard<std::mutex> lock(m_historyLock);
         // The service keeps the history one participant's board sent an earlier joiner too.
-        for (const QJsonValue& stored : items)
-            if (const QJsonObject item = stored.toObject(); !forAnotherBoard(item, ownBoard)) m_history << item;
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const QJsonObject item = items[i].toObject();
+            if (forAnotherBoard(item, ownBoard)) continue;
+            // A stored unit is judged by who posted it, as it was live.
+            if (i < senders.size() && senders[i] && !inSendersName(item, *senders[i])) {
+                ++foreign;
+                continue;
+            }
+            m_history << item;
+        }
+        if (foreign)
+            log(3, QStringLiteral("[%1], %2 stored units not in their sender's name dropped.")
+                       .arg("recvData")
+                       .arg(foreign));
     }
     m_snapWanted = !snapId.isEmpty();
     if (!snapId.isEmpty() && m_road.getBlackboardSnap)
@@ -129,6 +143,19 @@ void SyncDataMgr::recvFullList(const QJsonObject& message)
     if (!boardHasItems && m_road.board.exists && m_road.board.exists()) sendBrushCreation();
     // A list still being applied stops after its window in hand; this one is applied whole.
     m_toolsRecv->start(tools);
+}
+
+QList<std::optional<QByteArray>> SyncDataMgr::storedSenders(const QJsonArray& batches, qsizetype items)
+{
+    QList<std::optional<QByteArray>> senders;
+    for (const QJsonValue& v : batches) {
+        const QJsonObject batch = v.toObject();
+        // Named by its participant as the live relay names one; the board speaks as his user.
+        std::optional<QByteArray> sender;
+        if (!batch.value("pid").toString().isEmpty()) sender = batch.value("userId").toString().toUtf8();
+        for (qint64 n = batch.value("count").toInteger(); n > 0 && senders.size() < items; --n) senders << sender;
+    }
+    return senders;
 }
 
 void SyncDataMgr::onRecvAdded(const QJsonObject& message, bool fromList)

@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "brush2/SceneManager.h"
@@ -107,3 +109,30 @@ TEST_F(NetBridgeTest, DemoStopLeavesAnotherDelegateInPlace)
 }
 
 }  // namespace
+
+// The name a unit speaks in, as the whiteboard reads a received unit: the last one given wins, and
+// a unit it cannot read names nobody.
+TEST_F(NetBridgeTest, AUnitsContextIdIsReadAsTheWhiteboardReadsIt)
+{
+    // A tool unit (1015) of business 1 named `name` (field 5).
+    const auto unit = [](const std::string& name) {
+        return std::string("\x20\xf7\x07\x30\x01\x2a", 6) + char(name.size()) + name;
+    };
+    // The name read, none when the unit cannot be read.
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases{
+        {unit("u2"), "u2"},
+        {std::string("\x20\xf7\x07", 3), ""},
+        {unit("u2") + "\x2a\x02u3", "u3"},          // named again after: the last name
+        {unit("u2") + "\x2a\x09u3", std::nullopt},  // a name past the end
+        {"\xff\xff", std::nullopt},                    // a cut tag
+        {std::string("\x02\x01x", 3), std::nullopt},  // field 0
+        {"", ""},
+    };
+    for (const auto& [packet, expected] : cases) {
+        std::string contextId;
+        const bool read = BrushV2NetHelper::unitContextId(packet.data(), int(packet.size()), contextId);
+        EXPECT_EQ(read ? std::optional<std::string>(contextId) : std::nullopt, expected) << packet;
+    }
+    std::string contextId;
+    EXPECT_FALSE(BrushV2NetHelper::unitContextId(nullptr, 0, contextId));
+}

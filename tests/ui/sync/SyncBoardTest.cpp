@@ -82,6 +82,12 @@ struct Relay {
             std::lock_guard<std::mutex> g(lock);
             packets << textOf(packet);
         };
+        // Read as the library reads a received unit.
+        r.board.contextId = [](const QByteArray& packet) -> std::optional<QByteArray> {
+            BrushProto::Event e;
+            if (!e.ParseFromArray(packet.constData(), int(packet.size()))) return std::nullopt;
+            return QByteArray::fromStdString(e.contextid());
+        };
         r.board.netEvent = [this](int e) { note("net:" + QString::number(e)); };
         r.pace = [this] {
             std::shared_future<void> wait;
@@ -99,6 +105,14 @@ struct Relay {
         return events;
     }
 };
+
+// The relay's road, keeping what the manager logs in `logged`.
+SyncDataRoad loggingRoad(Relay& relay, QStringList& logged)
+{
+    SyncDataRoad road = relay.road();
+    road.log = [&logged](int, const QString& text) { logged << text; };
+    return road;
+}
 
 QJsonObject rawItem(const QByteArray& packet)
 {
@@ -269,9 +283,7 @@ TEST(SyncBoard, ALiveUnitIsHandedOverOnlyInItsSendersName)
     for (const auto& c : cases) {
         Relay relay;
         QStringList logged;
-        SyncDataRoad road = relay.road();
-        road.log = [&](int, const QString& text) { logged << text; };
-        SyncDataMgr sync(nullptr, road);
+        SyncDataMgr sync(nullptr, loggingRoad(relay, logged));
         sync.recvData(c.sender, batchOf({rawItem(c.packet)}));
         sync.waitForWorkers();
         EXPECT_EQ(relay.packets, c.handed ? QList<QByteArray>{"t"} : QList<QByteArray>{}) << c.name;
@@ -288,8 +300,8 @@ TEST(SyncBoard, ALiveUnitIsHandedOverOnlyInItsSendersName)
     EXPECT_EQ(relay.packets, (QList<QByteArray>{"a", "c"}));
 }
 
-// The service's full list names no sender per item: its history goes to the board as stored, while
-// a live batch that comes meanwhile is judged like any other.
+// A full list that names no sender for its items holds the service's own history: it goes to the
+// board as stored, while a live batch that comes meanwhile is judged like any other.
 TEST(SyncBoard, TheFullListsItemsAreHandedOverAndLiveOnesDuringItJudged)
 {
     QTemporaryDir folder;
@@ -306,6 +318,42 @@ TEST(SyncBoard, TheFullListsItemsAreHandedOverAndLiveOnesDuringItJudged)
     sync.recvSnapLoadFinished(true);
     sync.waitForWorkers();
     EXPECT_EQ(relay.packets, (QList<QByteArray>{"of u3", "of u4", "of u2"}));
+}
+
+// The full list names who posted each stored batch: a unit stored in another's name goes nowhere,
+// as it went nowhere live; units the service holds in no participant's name are its own.
+TEST(SyncBoard, TheFullListsUnitsAreJudgedByWhoPostedTheirBatch)
+{
+    const auto by = [](const QString& pid, const QString& userId, int count) {
+        return QJsonObject{{"dataID", 1}, {"count", count}, {"pid", pid}, {"updateBy", pid}, {"userId", userId}};
+    };
+    const QJsonArray units{item("u2 a", 0, {}, "u2"), item("u2 as u3", 0, {}, "u3"), item("u2 b", 0, {}, "u2"),
+                           item("u3 a", 0, {}, "u3"), item("u9 a", 0, {}, "u9")};
+    const struct {
+        const char* name;
+        QJsonArray batches;
+        QList<QByteArray> handed;
+    } cases[] = {
+        {"each batch's sender", {by("p2", "u2", 3), by("p3", "u3", 1)}, {"u2 a", "u2 b", "u3 a", "u9 a"}},
+        {"no batches: the service's own", {}, {"u2 a", "u2 as u3", "u2 b", "u3 a", "u9 a"}},
+        {"a batch of nobody's", {by("", "", 3), by("p3", "u3", 2)}, {"u2 a", "u2 as u3", "u2 b", "u3 a"}},
+        {"a participant of no user", {by("p2", "", 3)}, {"u3 a", "u9 a"}},
+        {"a sender in another case", {by("p2", "U2", 3)}, {"u3 a", "u9 a"}},
+        {"counts past the items", {by("p3", "u3", 1), by("p2", "u2", 99)}, {"u2 b"}},
+    };
+    for (const auto& c : cases) {
+        Relay relay;
+        QStringList logged;
+        SyncDataMgr sync(nullptr, loggingRoad(relay, logged));
+        sync.syncFreeLayouts();
+        const QJsonObject stored{{"items", units}, {"batches", c.batches}};
+        sync.recvData(QString(), fullList({QJsonObject{{"id", "main-big-blackboard"}, {"data", stored}}}));
+        sync.waitForWorkers();
+        EXPECT_EQ(relay.packets, c.handed) << c.name;
+        const bool dropped = c.handed.size() < units.size();
+        EXPECT_EQ(logged.filter("not in their sender's name").size(), dropped ? 1 : 0) << c.name;
+        EXPECT_FALSE(sync.restoring()) << c.name;
+    }
 }
 
 TEST(SyncBoard, WhatIsDrawnWhileReconnectingGoesOutBeforeTheListIsAskedFor)

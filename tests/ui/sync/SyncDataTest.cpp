@@ -33,6 +33,8 @@ struct FakeConference {
         r.selfUserId = [] { return QStringLiteral("me"); };
         r.now = [] { return qint64(1700000000123); };
         r.board.recv = [this](const QString&, const QByteArray& packet) { boardPackets << packet; };
+        // The stand-in board reads a unit's name after its two bytes of header.
+        r.board.contextId = [](const QByteArray& packet) { return std::optional<QByteArray>(packet.mid(2)); };
         return r;
     }
 };

@@ -28,6 +28,10 @@ TEST_F(BoardFixture, RoadReachesTheCurrentBoardFromAnyThread)
     EXPECT_TRUE(road.board.exists());
     EXPECT_EQ(road.board.id(), 1);
     EXPECT_EQ(road.board.clientId(), "local-user");
+    // A unit's name as the library reads it (field 5), and none for what it cannot read.
+    ASSERT_TRUE(road.board.contextId);
+    EXPECT_EQ(road.board.contextId(QByteArray("\x2a\x02u2", 4)), QByteArray("u2"));
+    EXPECT_EQ(road.board.contextId(QByteArray("\x2a\x09u2", 4)), std::nullopt);
     std::thread worker([&road] {
         road.board.netEvent(0);
         road.board.netEvent(1);

@@ -1,12 +1,12 @@
 'use strict';
 // The free-layout store of one room: the synchronised-data messages of the meeting area, kept as
 // the latest message per id ("items" of an "append" message add to those stored; the data or the
-// layout a change or a move leaves empty stays as stored), the whiteboard's
-// batches numbered with "dataID", a stored whiteboard snapshot, and the full list a joining client
-// asks for. Only the host may set the meeting area's layers, its video area and layer type, the
-// camera windows and layouts, or remove the whiteboard; tool windows and drawing on the whiteboard
-// are everybody's, and so is bringing the shared screen to the front (whoever starts sharing in a
-// class does), not hiding it.
+// layout a change or a move leaves empty stays as stored), the whiteboard's batches numbered with
+// "dataID" and kept with who posted each, a stored whiteboard snapshot, and the full list a joining
+// client asks for. Only the host may set the meeting area's layers, its video area and layer type,
+// the camera windows and layouts, or remove the whiteboard; tool windows and drawing on the
+// whiteboard are everybody's, and so is bringing the shared screen to the front (whoever starts
+// sharing in a class does), not hiding it.
 
 const BOARD_ID = 'main-big-blackboard';
 const LAYER_IDS = new Set(['layer_blackboard_id', 'layer_default_id', 'layer_documents_id', 'layer_screen_cast_id',
@@ -51,14 +51,15 @@ function merged(before, m, data) {
 class FreeLayoutStore {
   constructor() {
     this.entries = new Map(); // id -> latest message (the whiteboard's without its items)
-    this.batches = []; // [{ dataID, items }] of the whiteboard, oldest first
+    this.batches = []; // [{ dataID, items, sender }] of the whiteboard, oldest first
     this.lastDataId = 0;
     this.snapshot = null; // { snapId, path, lastDataID }
   }
 
   // One message a participant sent: { error } when it may not pass, else { relay }: the message
-  // as the others receive it.
-  take(message, fromHost) {
+  // as the others receive it. `sender` ({ pid, updateBy, userId }) is who the service knows sent
+  // it; a whiteboard batch keeps it, so a late joiner can judge the batch as the live relay's.
+  take(message, fromHost, sender = null) {
     if (!isSyncMessage(message)) {
       // Not the meeting area's state: the host's own layouts pass unstored, as before.
       return fromHost && isObject(message) ? { relay: message } : { error: 'Not allowed' };
@@ -70,7 +71,7 @@ class FreeLayoutStore {
       if (message.id === BOARD_ID) this.clearBoard();
       return { relay: message };
     }
-    if (message.id === BOARD_ID) return this.takeBoard(message, data);
+    if (message.id === BOARD_ID) return this.takeBoard(message, data, sender);
     const before = this.entries.get(message.id);
     if (message.changeMode === 'append' && Array.isArray(data.items) && before) {
       const items = Array.isArray(before.data.items) ? before.data.items : [];
@@ -81,12 +82,12 @@ class FreeLayoutStore {
     return { relay: message };
   }
 
-  takeBoard(message, data) {
+  takeBoard(message, data, sender) {
     const { items, ...rest } = data;
     if (message.type === 'change' && Array.isArray(items)) {
       // A batch: numbered in arrival order; the number travels with it.
       this.lastDataId += 1;
-      this.batches.push({ dataID: this.lastDataId, items });
+      this.batches.push({ dataID: this.lastDataId, items, sender });
       const stored = this.entries.get(BOARD_ID);
       // A batch does not replace the board's creation message, only stands for it when none came.
       if (!stored) this.entries.set(BOARD_ID, withData(message, rest));
@@ -112,7 +113,10 @@ class FreeLayoutStore {
   }
 
   // The stored messages in the order they were first stored; the whiteboard's with the items of
-  // the batches after its snapshot, the snapshot's id and the number of its last batch.
+  // the batches after its snapshot, the snapshot's id and the number of its last batch. Its
+  // "batches" name, in the items' order, who posted each run of "count" items (pid and updateBy
+  // as the live relay names a sender, userId the user his board speaks as, who may have left since);
+  // items past them are the service's own.
   fullList() {
     const out = [];
     const entries = new Map(this.entries);
@@ -127,8 +131,16 @@ class FreeLayoutStore {
       }
       const since = this.snapshot ? this.snapshot.lastDataID : 0;
       const items = [];
-      for (const b of this.batches) if (b.dataID > since) items.push(...b.items);
-      const board = withData(m, { ...m.data, items, dataID: this.lastDataId, lastDataID: this.lastDataId });
+      const batches = [];
+      for (const b of this.batches) {
+        if (b.dataID <= since) continue;
+        items.push(...b.items);
+        const by = b.sender || {};
+        batches.push({ dataID: b.dataID, count: b.items.length, pid: by.pid || '', updateBy: by.updateBy || '',
+          userId: by.userId || '' });
+      }
+      // Set after the stored data: a "batches" a participant sent with the board is not the service's.
+      const board = withData(m, { ...m.data, items, batches, dataID: this.lastDataId, lastDataID: this.lastDataId });
       if (this.snapshot) board.snapId = this.snapshot.snapId;
       out.push(board);
     }

@@ -623,7 +623,7 @@ function register(ctx) {
         return ok();
       }
       case 'freeLayout': {
-        const taken = room.layouts.take(body, isHost(room, p));
+        const taken = room.layouts.take(body, isHost(room, p), { pid: p.id, updateBy: p.id, userId: p.userId });
         if (taken.error) return refuse(taken.error);
         // "pid" names the sender: clients take a layout only from someone in the meeting.
         broadcast(room, 'message', { t: 'freeLayout', data: { ...taken.relay, pid: p.id, updateBy: p.id } }, p.id);

@@ -7,6 +7,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const room = require('../services/conference-room');
+const { FreeLayoutStore } = require('../lib/free-layouts');
 
 function service(store) {
   const controls = {};
@@ -178,6 +179,41 @@ test('whiteboard batches are numbered; the full list holds the batches after the
   entry = board();
   assert.deepStrictEqual(itemNames(entry), ['s4', 'b1']);
   assert.deepStrictEqual([entry.data.dataID, entry.data.lastDataID, entry.snapId], [4, 4, 'snap-7']);
+});
+
+// A late joiner judges each stored unit as the live relay's: by who posted its batch, as the
+// service knows him, never by what a message says of itself.
+test('the full list names who posted each batch after the snapshot, beside its items', () => {
+  const { rooms, controls } = service();
+  const alice = connect(rooms, 'ualice', 'p-a');
+  const bob = connect(rooms, 'ubob', 'p-b');
+  const forged = [{ dataID: 9, count: 3, pid: 'p-a', updateBy: 'p-a', userId: 'ualice' }];
+  ask(rooms, bob, 'freeLayout', message('add', 'main-big-blackboard', 'big-blackboard',
+    { businessId: 1, batches: forged }, { changeMode: 'append', pid: 'p-a', updateBy: 'p-a' }));
+  ask(rooms, alice, 'freeLayout', batch('a1', 'a2'));
+  ask(rooms, bob, 'freeLayout', { ...batch('b1'), pid: 'p-a', updateBy: 'p-a', userId: 'ualice' });
+  ask(rooms, alice, 'freeLayout', batch('a3'));
+  const by = (dataID, count, who, uid) => ({ dataID, count, pid: who, updateBy: who, userId: uid });
+  const board = () => ask(rooms, bob, 'getFreeLayouts', {})[1].result.find((m) => m.id === 'main-big-blackboard');
+  let entry = board();
+  assert.deepStrictEqual(itemNames(entry), ['a1', 'a2', 'b1', 'a3']);
+  assert.deepStrictEqual(entry.data.batches,
+    [by(1, 2, 'p-a', 'ualice'), by(2, 1, 'p-b', 'ubob'), by(3, 1, 'p-a', 'ualice')]);
+
+  // After a snapshot, the batches it holds are gone from both.
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'snap-'));
+  fs.writeFileSync(path.join(dir, 'board.zip'), 'zip');
+  const res = { status() { return res; }, json() { return res; } };
+  controls['POST /conference/room/snap']({ body: { roomId: 'r1', snapId: 's1', path: path.join(dir, 'board.zip'),
+    lastDataID: 2 } }, res);
+  entry = board();
+  assert.deepStrictEqual([itemNames(entry), entry.data.batches], [['a3'], [by(3, 1, 'p-a', 'ualice')]]);
+
+  // A batch the store was handed with no sender is the service's own: it names nobody.
+  const store = new FreeLayoutStore();
+  store.take(batch('s1'), false);
+  const own = store.fullList()[0];
+  assert.deepStrictEqual([itemNames(own), own.data.batches], [['s1'], [by(1, 1, '', '')]]);
 });
 
 test('a snapshot asked for comes in Base64 chunks after the answer; an unknown one is refused', async () => {
