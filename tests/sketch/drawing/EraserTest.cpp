@@ -14,6 +14,9 @@
 #include "brush2/Scene.h"
 #include "brush2/operation/eraser/EraserOperations.h"
 #include "brush2/shape/LineShape.h"
+#include "brush2/shape/PageImages.h"
+#include "brush2/shape/RectShape.h"
+#include "brush2/shape/ShapeGroup.h"
 #include "brush2/shape/StrokeShapes.h"
 #include "brush2/shape/SvgShape.h"
 #include "brush2/sm/DrawingStates.h"
@@ -710,5 +713,58 @@ TEST(Erasers, AGestureHeldAcrossAPageTurnErasesNothingOnEitherPage)
             b.tool(1029, 1);
             EXPECT_EQ(b.ids(), onOne);
         }
+    }
+}
+
+// The object eraser on boxed shapes: a corner inside the eraser, the eraser inside the box, or
+// an edge across it hits; a box the eraser passes by, a background picture or a combination is
+// never reported.
+TEST(Erasers, ObjectEraserHitsABoxedShapeByItsBox)
+{
+    struct Case {
+        const char* name;
+        int kind;  // 0 rectangle, 1 background picture, 2 combination
+        Point from, to;
+        PointF a, b;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"eraser inside a large box", 0, {100, 100}, {600, 450}, {300, 250, 0}, {320, 260, 0}, true},
+        {"box wholly inside the eraser", 0, {300, 300}, {304, 304}, {290, 302, 0}, {310, 302, 0}, true},
+        {"eraser across one edge", 0, {100, 100}, {400, 400}, {250, 60, 0}, {250, 140, 0}, true},
+        {"eraser past the box", 0, {100, 100}, {200, 200}, {500, 300, 0}, {520, 300, 0}, false},
+        {"background picture", 1, {100, 100}, {600, 450}, {300, 250, 0}, {320, 260, 0}, false},
+        {"combination", 2, {100, 100}, {600, 450}, {300, 250, 0}, {320, 260, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Board b;
+        bool hit = false;
+        onRender([&] {
+            BrushContext* ctx = b.v().getCurScene()->getLocalContext();
+            std::shared_ptr<RectShape> shape;
+            if (c.kind == 1) {
+                auto picture = std::make_shared<BackgroundImageShape>(ctx);
+                picture->init(c.from, c.to, 0, 0, "", false, false);
+                shape = picture;
+            } else if (c.kind == 2) {
+                auto member = std::make_shared<RectShape>(ctx);
+                member->init(c.from, c.to);
+                std::vector<std::shared_ptr<Shape>> members{member};
+                auto combination = std::make_shared<ShapeCombination>(ctx);
+                combination->init(members);
+                shape = combination;
+            } else {
+                shape = std::make_shared<RectShape>(ctx);
+                shape->init(c.from, c.to);
+            }
+            shape->initAnchors();
+            ctx->addShape(shape, false);
+            DrawFreeEraserOperation3 eraser(ctx, c.a);
+            MotionEvent move(EventType(2002), c.b.x, c.b.y, 0, 0, 0);
+            for (const auto& s : eraser.addPoint(&move)) hit = hit || s == shape;
+            EXPECT_EQ(eraser.hasEraserShape(), hit);
+        });
+        EXPECT_EQ(hit, c.hit);
     }
 }
