@@ -34,7 +34,8 @@ TEST(AwaySettings, TheLockAndTheMuteAllChangedWhileBobIsAwayBothReachHisWindow)
     const auto micClosed = [&] {
         return b.widgetState(audio).value("properties").toObject().value("mute").toVariant().toString() == "true";
     };
-    ASSERT_FALSE(micClosed()) << "Bob's microphone is closed before anything happened";
+    // Opened as his publication goes out after the join.
+    ASSERT_TRUE(waitUntil([&] { return !micClosed(); }, kStepMs)) << "Bob's microphone stays closed after his join";
     ASSERT_FALSE(roomSays("lock"));
     ASSERT_FALSE(roomSays("audioMuted"));
     // Her list is open before his link goes: the changes take a click or two while he is away.
