@@ -21,12 +21,12 @@ constexpr int kStepMs = 60000;
 
 TEST(AwaySettings, TheLockAndTheMuteAllChangedWhileBobIsAwayBothReachHisWindow)
 {
+    Artifacts artifacts{"road_away_settings"};
     // The refusals are the service's, for every link: a service of this test's own.
     zuv::test::PrivateService own;
     Pair pair{own.info(), "awayset"};
-    Artifacts artifacts{"road_away_settings"};
-    Desk& desk = pair.desk;
     Client &a = pair.a, &b = pair.b;
+    Desk& desk = pair.desk;
     const QString met = pair.meet(false);
     ASSERT_TRUE(met.isEmpty()) << met.toStdString();
     const auto roomSays = [&](const char* key) { return pair.room().value(key).toBool(); };
