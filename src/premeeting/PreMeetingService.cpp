@@ -33,6 +33,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -672,7 +673,8 @@ QString PreMeetingService::p_replaceUrlParam(const QString& address)
         const QString found = url.mid(at, name.size());
         url.replace(found, make(), Qt::CaseSensitive);
     }
-    qInfo().noquote() << "replaced url:" << url;
+    // A query or fragment may carry a ticket or a token: the log gets the address before them.
+    qInfo().noquote() << "replaced url:" << url.left(url.indexOf(QRegularExpression(QStringLiteral("[?#]"))));
     return url;
 }
 

@@ -1301,6 +1301,39 @@ TEST(PageAddress, ComposedWithTheClientsParameters)
         configure(Bridge::server->base() + "/portal/");
 }
 
+// A secondary window's address may carry a ticket or a token in its query or fragment: the log
+// line of the replaced address keeps the address before them, and the window still gets it whole.
+QStringList* g_replacedLines = nullptr;
+void recordReplacedLine(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    if (g_replacedLines && message.startsWith(QLatin1String("replaced url:")))
+        g_replacedLines->append(message);
+}
+
+TEST(PageAddress, ItsLogLineCarriesNoQueryOrFragment)
+{
+    const struct {
+        const char* address;
+        const char* logged;
+    } cases[] = {
+        {"https://h.example/page?ticket=tk-1&a=1", "replaced url: https://h.example/page"},
+        {"https://h.example/p/#/view?token=tk-2", "replaced url: https://h.example/p/"},
+        {"https://h.example/p?lang={lang}#tk-3", "replaced url: https://h.example/p"},
+        {"https://h.example/plain/", "replaced url: https://h.example/plain/"},
+    };
+    for (const auto& c : cases) {
+        QStringList lines;
+        g_replacedLines = &lines;
+        const QtMessageHandler previous = qInstallMessageHandler(recordReplacedLine);
+        const QString replaced = PreMeetingService::p_replaceUrlParam(QString::fromLatin1(c.address));
+        qInstallMessageHandler(previous);
+        g_replacedLines = nullptr;
+        EXPECT_EQ(lines.join('\n').toStdString(), c.logged) << c.address;
+        // The window's address keeps its query and fragment (past a placeholder's value).
+        EXPECT_TRUE(replaced.endsWith(QString::fromLatin1(c.address).section('}', -1))) << replaced.toStdString();
+    }
+}
+
 TEST(PageAddress, OnlyEnvironmentOneIsTheProduct)
 {
     const struct { const char* env; const char* expected; } cases[] = {

@@ -1,6 +1,6 @@
 // What a person finds after his link dropped and the service, knowing him no more, took him in
 // again as a new participant. Alice, hosting, has a web page open in both windows: after her
-// rejoin her tool window is back. Bob, a student who raised his hand, finds no raised hand on his bar after
+// rejoin her tool window is back, and she hosts again in both windows' lists. Bob, a student who raised his hand, finds no raised hand on his bar after
 // his rejoin, and Alice's list of him says what the service holds.
 // Screenshots go to <build>/test-artifacts/road_rejoin/.
 
@@ -66,12 +66,24 @@ protected:
         const QRect f = desk.geometry(w);
         for (int dx : {0, 9}) desk.pointerTo(f.x() + f.width() / 12 + dx, f.y() + f.height() * 3 / 5);
     }
+    // The person's participant list from the bar's Participants, opened when it is not; an empty
+    // window when it did not open.
+    Desk::Window listOf(Client& c)
+    {
+        Desk::Window list;
+        const auto shown = [&] { return (list = c.windowTitled(desk, "Participants")).id != 0; };
+        for (int attempt = 0; attempt < 3 && !shown(); ++attempt) {
+            bringUp(c);
+            if (c.clickWidget(desk, "BottomBar/toolButtonMember")) waitUntil(shown, kStepMs / 3);
+        }
+        return list;
+    }
 };
 
 // Alice hosts a meeting and opens the web page from her tool box; it opens in Bob's window too. Her
 // link drops and she joins again: the rejoin closed the dropped meeting's tool window, and the
 // meeting's stored tools, fetched again, bring it back (a class's board asks for them anyway); Bob's
-// stays open.
+// stays open. Her new login takes her role back: both lists name her host, hers with its controls.
 TEST_F(RejoinRoad, TheHostsToolWindowIsBackAfterHerRejoin)
 {
     const QString met = pair.meet();
@@ -105,6 +117,28 @@ TEST_F(RejoinRoad, TheHostsToolWindowIsBackAfterHerRejoin)
         << "her tool window is not back after the rejoin";
     EXPECT_EQ(his.read("1", 3000).toInt(), 1) << "Bob's tool page went with her link";
     pair.shoot(artifacts, "rejoined");
+
+    // She hosts again, the service handing her new login her role: her list names her host and
+    // offers her the host's controls; Bob's names her host and offers him none.
+    EXPECT_TRUE(waitUntil([&] { return pair.participant("ualice").value("role").toString() == "presenter"; }, kStepMs))
+        << "she is no host at the service: " << own.controlGet("/conference/rooms");
+    const QString hostName = QStringLiteral("RosterListView/teacherContainer/labelName");
+    const QStringList hostControls = {"RosterListView/audioControlBtn", "RosterListView/lockControlBtn"};
+    for (Client* c : {&a, &pair.b}) {
+        const bool hers = c == &a;
+        const Desk::Window list = listOf(*c);
+        ASSERT_TRUE(list.id) << c->name().toStdString() << "'s participant list did not open";
+        EXPECT_TRUE(waitUntil([&] { return c->widgetState(hostName).value("text").toString().startsWith("Alice"); }, kStepMs))
+            << c->name().toStdString() << "'s list names as host: "
+            << c->widgetState(hostName).value("text").toString().toStdString();
+        for (const QString& control : hostControls)
+            EXPECT_TRUE(waitUntil([&] { return c->widgetRect(control, 0).has_value() == hers; }, kStepMs / 6))
+                << c->name().toStdString() << "'s list " << (hers ? "lacks " : "shows ") << control.toStdString();
+        artifacts.save(desk.grab(list.frame), "list-after-rejoin", c->name());
+        desk.close(list.id);
+        EXPECT_TRUE(waitUntil([&] { return c->windowTitled(desk, "Participants").id == 0; }, kStepMs))
+            << c->name().toStdString() << "'s list did not close";
+    }
 }
 
 // Bob, a student, raises his hand from his hand bar; Alice is told. His link drops and he joins
