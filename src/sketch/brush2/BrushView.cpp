@@ -199,15 +199,12 @@ Scene* BrushView::addScene(int pageNo, tagEventSource source)
         BrushLog::e(kTag, "Brush2::BrushView::addScene refused: %d pages already", count);
         return nullptr;
     }
-    if (!newPageIdLeft() ||
-        (m_curScene && !pageContextsFit(m_pages.size() + 1, m_curScene->getContextCount(), "page")))
-        return nullptr;
+    // A new page holds the local context only: a participant's comes when its first unit reaches
+    // the page, so pages made by a peer's switch cost no context of the others.
+    if (!newPageIdLeft() || !contextsLeft(1, "page")) return nullptr;
     auto* page = new Scene(m_uuid, this);
     page->init();
     page->updateViewSize(m_viewWidth, m_viewHeight, m_viewRatio);
-    if (m_curScene)
-        for (const std::string& id : m_curScene->getAllContextId())
-            if (id != m_uuid) page->addContext(id);
     if (pageNo > count) {
         if (count == 0) {
             m_curPage = 1;
@@ -359,8 +356,7 @@ bool BrushView::copyPage(int pageNo, tagEventSource source)
                     static_cast<int>(m_pages.size()));
         return false;
     }
-    if (!newPageIdLeft() || !pageContextsFit(m_pages.size() + 1, page->getContextCount(), "page copy"))
-        return false;
+    if (!newPageIdLeft() || !contextsLeft(page->getContextCount(), "page copy")) return false;
     Scene* copy = page->clone();
     copy->setVisible(false);
     m_pages.insert(m_pages.begin() + pageNo, copy);
@@ -490,14 +486,34 @@ bool BrushView::pageContextsFit(size_t pages, size_t perPage, const char* what) 
     return false;
 }
 
+size_t BrushView::pageContextCount() const
+{
+    size_t count = 0;
+    for (const Scene* page : m_pages) count += page->getContextCount();
+    return count;
+}
+
+bool BrushView::contextsLeft(size_t more, const char* what) const
+{
+    const size_t count = pageContextCount();
+    if (count + more <= kMaxPageContexts) return true;
+    BrushLog::e(kTag, "BrushView: %s refused, %zu page contexts and %zu more would pass %zu", what, count, more,
+                kMaxPageContexts);
+    return false;
+}
+
 bool BrushView::addParticipant(const std::string& contextId)
 {
     std::lock_guard lock(m_mutex);
-    const bool known = m_curScene && m_curScene->isContextExist(contextId);
-    const size_t perPage = (m_curScene ? m_curScene->getContextCount() : 0) + (known ? 0 : 1);
-    if (!pageContextsFit(m_pages.size(), perPage, "a participant") || !addStateManager(contextId)) return false;
-    for (Scene* page : m_pages) page->addContext(contextId);
-    return true;
+    return addStateManager(contextId);
+}
+
+BrushContext* BrushView::contextOn(Scene* page, const std::string& contextId)
+{
+    std::lock_guard lock(m_mutex);
+    if (BrushContext* context = page->getContext(contextId)) return context;
+    if (!contextsLeft(1, "a participant's context")) return nullptr;
+    return page->addContext(contextId);
 }
 
 // ---- threads -----------------------------------------------------------------------------
@@ -1412,9 +1428,10 @@ Scene* BrushView::getScene(Event* event)
         return nullptr;
     }
     const std::string id = event->getContextId();
-    if (m_synergy && !m_curScene->isContextExist(id) && !addParticipant(id)) return nullptr;
+    if (m_synergy && !getStateManager(id) && !addParticipant(id)) return nullptr;
     for (Scene* page : m_pages)
-        if (page->getSceneId() == event->getSceneId()) return page;
+        if (page->getSceneId() == event->getSceneId())
+            return !m_synergy || contextOn(page, id) ? page : nullptr;
     return nullptr;
 }
 

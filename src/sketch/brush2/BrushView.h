@@ -52,8 +52,8 @@ public:
     // Bounds against a peer that adds pages or participants without end.
     static constexpr int kMaxPages = 10000;
     static constexpr size_t kMaxContexts = 512;
-    // Every page holds a context of each participant: both bounds at once would still be
-    // millions of contexts, so their product is bounded too.
+    // A page holds the local context and one of each participant whose units reached it: the
+    // contexts of all pages together are bounded too.
     static constexpr size_t kMaxPageContexts = size_t{1} << 17;
     // A replay with no unit for this long is over.
     static constexpr int64_t kReplayStallMs = 30000;
@@ -300,8 +300,14 @@ public:
 
 private:
     bool addStateManager(const std::string& contextId);
-    // A new participant: its machine and its context on every page, unless the bounds refuse it.
+    // A new participant: its machine, unless the bound refuses it.
     bool addParticipant(const std::string& contextId);
+    // The participant's context on that page, made when it has none there; null when the bound
+    // on page contexts refuses it.
+    BrushContext* contextOn(Scene* page, const std::string& contextId);
+    size_t pageContextCount() const;
+    // Whether `more` page contexts stay within the bound; logs a refusal.
+    bool contextsLeft(size_t more, const char* what) const;
     // Whether the id counter can name one more page (it never wraps onto ids in use).
     bool newPageIdLeft() const;
     // Whether `pages` pages of `perPage` contexts each stay within the bound; logs a refusal.

@@ -126,7 +126,13 @@ void QBrushHelper::create(const QString& boardId, bool, QWidget* parent, int, in
         d->window->setGeometry(frame);
         d->window->lower();
     }
-    if (d->view) sdk->bindWindow(d->view, d->window);
+    // A refused binding (another surface holds the render thread's) leaves this surface blank: the
+    // board says so and is not taken as the meeting's, so nothing counts on it drawing.
+    const bool bound = d->view && sdk->bindWindow(d->view, d->window);
+    if (d->view && !bound)
+        qCWarning(lcWhiteboard).noquote() << "[create] board" << boardId
+                                          << "not bound to its surface, it draws nothing:"
+                                          << QString::fromStdString(d->window->lastError());
     // The board's surface is opaque here (a see-through one needs a compositor): it is cleared
     // with the white the board shows over.
     setBackgoundColor(boardColor());
@@ -158,7 +164,7 @@ void QBrushHelper::create(const QString& boardId, bool, QWidget* parent, int, in
     // The board keeps its frame as the meeting window resizes its parent.
     if (parent) parent->installEventFilter(this);
     updateGeometry();
-    if (d->view) {
+    if (bound) {
         QSketchSdk::instance()->setCurrent(this, boardId);
         QSketchSdk::instance()->startFramesMark();
     }

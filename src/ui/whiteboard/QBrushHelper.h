@@ -60,6 +60,8 @@ public:
     ~QBrushHelper() override;
 
     // Builds the library's view and surface inside parent once; a second call changes nothing.
+    // Only a board whose surface is bound becomes the meeting's (QSketchSdk::hasBoard); a refused
+    // binding is logged.
     void create(const QString& boardId, bool synergy, QWidget* parent, int = 1, int = 0);
     int brushId() const { return 1; }
 

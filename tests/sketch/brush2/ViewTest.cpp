@@ -139,7 +139,9 @@ TEST(BrushViewPages, GoingToAPageReportsItsUndoState)
     v.setBrushEventCallback(nullptr);
 }
 
-TEST(BrushViewPages, NewPagesCarryTheOtherParticipants)
+// A peer's context lives on the pages its units reached; a new page holds the local one alone
+// until a peer's unit comes there.
+TEST(BrushViewPages, AParticipantsContextIsMadeWhereItsUnitsGo)
 {
     Boards boards(false);
     BrushView& v = *boards.a;
@@ -149,9 +151,14 @@ TEST(BrushViewPages, NewPagesCarryTheOtherParticipants)
         e.setSceneId(0);
         e.setBusinessId(1);
         v.doNetEvent("client-x", &e);
+        EXPECT_TRUE(v.getPage(1)->isContextExist("peer"));
         v.addPage(2, EVENT_SOURCE_LOCAL);
+        EXPECT_EQ(v.getPage(2)->getContextCount(), 1u);
+        e.setSceneId(v.getPage(2)->getSceneId());
+        v.doNetEvent("client-x", &e);
         EXPECT_TRUE(v.getPage(2)->isContextExist("peer"));
         EXPECT_EQ(v.getPage(2)->getContextCount(), 2u);
+        EXPECT_EQ(v.getStateManagerCount(), 2u);
     });
 }
 
@@ -171,31 +178,67 @@ TEST(BrushViewPages, ParticipantsAreBounded)
     });
 }
 
-// Each page holds every participant's context: a forged stream that fills both bounds would make
-// millions. Past their product, a new participant and a new page are refused; the board keeps
-// what it had.
-TEST(BrushViewPages, PagesTimesParticipantsAreBounded)
+// A peer's switch to the last page it may name makes every page up to it: the participants
+// drawing afterwards, far more than the pages would leave room for if each held all of them, each
+// get the context their strokes need.
+TEST(BrushViewPages, APeersPagesLeaveTheOthersTheirStrokes)
 {
     Boards boards(false);
     BrushView& v = *boards.a;
-    const int pages = 300;
-    const size_t fit = BrushView::kMaxPageContexts / pages;  // contexts a page may hold, the local one too
+    Recorder::get().clear();
+    const int drawers = 40;
     onRender([&] {
-        for (int p = 2; p <= pages; ++p) ASSERT_TRUE(v.addPage(p, EVENT_SOURCE_NET));
-        for (size_t i = 0; i < fit + 3; ++i) {
-            ToolEvent e(EventType(1027), 0, 0, 0, 0, nullptr, nullptr);
+        ASSERT_TRUE(v.gotoPage(BrushView::kMaxPages, false, EVENT_SOURCE_NET));
+        ASSERT_EQ(v.getPageCount(), BrushView::kMaxPages);
+        for (int i = 0; i < drawers; ++i) {
+            MotionEvent e(MOTION_DOWN, 0.1f, 0.1f, 1, 0, 0);
             e.setContextId(("peer-" + std::to_string(i)).c_str());
+            e.setSceneId(0);
             e.setBusinessId(1);
             v.doNetEvent("", &e);
         }
-        EXPECT_EQ(v.getStateManagerCount(), fit);
-        for (int p : {1, pages}) EXPECT_EQ(v.getPage(p)->getContextCount(), fit) << p;
-        EXPECT_EQ(v.getStateManager("peer-" + std::to_string(fit - 1)), nullptr);
+    });
+    drain();
+    for (int i = 0; i < drawers; ++i) {
+        const std::string id = "peer-" + std::to_string(i);
+        EXPECT_EQ(Recorder::get().of(id).size(), 1u) << id;
+    }
+    onRender([&] { EXPECT_EQ(v.getPage(1)->getContextCount(), size_t(drawers) + 1); });
+}
+
+// The contexts of all pages together are bounded: past the bound a participant's context on one
+// more page, a new page and a page copy are refused, and the unit that needed the context is not
+// applied. The board keeps what it had.
+TEST(BrushViewPages, PageContextsAreBounded)
+{
+    Boards boards(false);
+    BrushView& v = *boards.a;
+    Recorder::get().clear();
+    const int pages = 300;
+    onRender([&] {
+        for (int p = 2; p <= pages; ++p) ASSERT_TRUE(v.addPage(p, EVENT_SOURCE_NET));
+        // Filled to one short of the bound.
+        size_t count = pages;
+        for (int n = 0; count < BrushView::kMaxPageContexts - 1; ++n)
+            for (int p = 1; p <= pages && count < BrushView::kMaxPageContexts - 1; ++p, ++count)
+                v.getPage(p)->addContext("filler-" + std::to_string(n));
+        for (const char* id : {"last", "refused"}) {
+            MotionEvent e(MOTION_DOWN, 0.1f, 0.1f, 1, 0, 0);
+            e.setContextId(id);
+            e.setSceneId(v.getPage(pages)->getSceneId());
+            e.setBusinessId(1);
+            v.doNetEvent("", &e);
+        }
+        EXPECT_TRUE(v.getPage(pages)->isContextExist("last"));
+        EXPECT_FALSE(v.getPage(pages)->isContextExist("refused"));
         EXPECT_FALSE(v.addPage(pages + 1, EVENT_SOURCE_NET));
         EXPECT_FALSE(v.copyPage(1, EVENT_SOURCE_NET));
         EXPECT_FALSE(v.gotoPage(pages + 1, false, EVENT_SOURCE_NET));
         EXPECT_EQ(v.getPageCount(), pages);
     });
+    drain();
+    EXPECT_EQ(Recorder::get().of("last").size(), 1u);
+    EXPECT_TRUE(Recorder::get().of("refused").empty());
 }
 
 // A reset leaves one fresh page and every participant's machine and default pen; the background

@@ -79,6 +79,46 @@ TEST(WhiteboardLifecycle, ABoardGoesWithItsParentAndTheNextMeetingsBoardDraws)
     EXPECT_EQ(SketchSdk::get()->getBindView(), next->view());
 }
 
+namespace {
+QStringList g_warnings;
+void keepWarning(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtWarningMsg && context.category && QByteArray(context.category) == "zuv.whiteboard")
+        g_warnings.append(text);
+}
+}  // namespace
+
+// A board whose surface cannot be bound (another surface holds the render thread's binding) says
+// so and is not the meeting's board: nothing takes its blank surface for one that draws.
+TEST(WhiteboardLifecycle, ABoardRefusedItsBindingSaysSoAndIsNotTheMeetingsBoard)
+{
+    const SyncDataRoad road = withWhiteboard(SyncDataRoad{});
+    SketchSdk* sdk = SketchSdk::get();
+    QWidget holderParent;
+    std::shared_ptr<BrushV2View> holderView = sdk->newBrushView("holder", 2, true, 1800, 1000);
+    ASSERT_TRUE(holderView);
+    BrushV2Window* holder = sdk->newBrushWindow(QRect(0, 0, 100, 100));
+    holder->setParent(&holderParent);
+    ASSERT_TRUE(sdk->bindWindow(holderView, holder));
+
+    g_warnings.clear();
+    const QtMessageHandler before = qInstallMessageHandler(keepWarning);
+    QWidget parent;
+    parent.resize(1000, 500);
+    QBrushHelper* board = QSketchSdk::instance()->createBrushHelper("refused-user", true, 0, &parent);
+    qInstallMessageHandler(before);
+    ASSERT_TRUE(board && board->view());
+    EXPECT_FALSE(board->window()->isBindView());
+    EXPECT_FALSE(road.board.exists());
+    EXPECT_TRUE(road.board.clientId().isEmpty());
+    EXPECT_EQ(g_warnings.filter("not bound to its surface").size(), 1) << g_warnings.join('\n').toStdString();
+    delete board;
+
+    sdk->deleteBrushView(holderView);
+    holder->destory();
+    delete holder;
+}
+
 TEST(WhiteboardSync, PacketsFromTheIoThreadGoOutInOneBatch)
 {
     QList<QJsonObject> sent;
