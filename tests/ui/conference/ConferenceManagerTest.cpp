@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <condition_variable>
+#include <optional>
 #include <thread>
 
 #include "AppConfig.h"
@@ -1038,19 +1039,27 @@ struct ParticipantWrapper : ISDKMeetingEventWrapper {
     }
 };
 
+// A wrapper listener of the manager for as long as it lives.
+struct ListeningWrapper : ParticipantWrapper {
+    explicit ListeningWrapper(CallLog& calls)
+    {
+        log = &calls;
+        ConferenceManager::getInstance()->addSDKWrapperEventListener(this);
+    }
+    ~ListeningWrapper() { ConferenceManager::getInstance()->removeSDKWrapperEventListener(this); }
+};
+
 TEST_F(ConferenceFixture, ParticipantAndDeviceEventsReachTheWrapperListenersAfterTheRoster)
 {
     std::vector<ZUVSDK::IParticipantInfo*> list;
     participants.add(L"bob-pc", L"Bob");
-    ParticipantWrapper wrapper;
-    wrapper.log = &log;
-    cm->addSDKWrapperEventListener(&wrapper);
+    std::optional<ListeningWrapper> wrapper(std::in_place, log);
     cm->onUserJoin(list, L"bob-pc", nullptr);
     cm->onUserAudioStatusChange(L"bob-pc", false, false, false);
     cm->onUserVideoStatusChange(L"bob-pc", new CountedVideo);
     cm->onUserLeft(list, L"bob-pc", nullptr);
     drainMain();
-    cm->removeSDKWrapperEventListener(&wrapper);
+    wrapper.reset();
     std::vector<std::string> seen;
     for (const std::string& line : log.take())
         if (line.rfind("w.", 0) == 0 || line.rfind("roster.", 0) == 0) seen.push_back(line);
@@ -1069,9 +1078,7 @@ TEST_F(ConferenceFixture, EventsThatCameBeforeARejoinAreDroppedAtTheirHop)
 {
     std::vector<ZUVSDK::IParticipantInfo*> list;
     participants.add(L"bob-pc", L"Bob");
-    ParticipantWrapper wrapper;
-    wrapper.log = &log;
-    cm->addSDKWrapperEventListener(&wrapper);
+    std::optional<ListeningWrapper> wrapper(std::in_place, log);
     using Lines = std::vector<std::string>;
     const struct {
         const char* event;
@@ -1101,7 +1108,7 @@ TEST_F(ConferenceFixture, EventsThatCameBeforeARejoinAreDroppedAtTheirHop)
         drainMain();
         EXPECT_EQ(log.take(), r.heard) << r.event << ", came after the rejoin";
     }
-    cm->removeSDKWrapperEventListener(&wrapper);
+    wrapper.reset();
 
     cm->onJoinedSuccess();
     cm->onUserNameChanged(L"me-pc", L"Rob");
