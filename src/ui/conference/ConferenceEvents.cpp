@@ -1,6 +1,7 @@
 // The conference manager's SDK event handlers. They run on the thread that raises the event (for
 // engine events "webrtc.callback"): everything they need of the SDK records is read there, and the
-// hubs, the application data and the wrapper listeners are reached on the main thread, in event order.
+// hubs, the application data and the wrapper listeners are reached on the main thread, in event order,
+// unless the meeting was reset since the event came (onMain).
 
 #include <ApplyJoinService.h>
 #include <ChatService.h>

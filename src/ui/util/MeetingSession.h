@@ -20,15 +20,9 @@ public:
     template <class F>
     static void post(QObject* context, F fn)
     {
-        post(context, current(), std::move(fn));
-    }
-    // Same, for work that came in `session`.
-    template <class F>
-    static void post(QObject* context, quint64 session, F fn)
-    {
         QMetaObject::invokeMethod(
             context,
-            [session, fn = std::move(fn)] {
+            [session = current(), fn = std::move(fn)] {
                 if (isCurrent(session)) fn();
             },
             Qt::QueuedConnection);

@@ -1894,15 +1894,16 @@ void queueToToolPanel(LeftPanelViewPrivate* d, const char* method, const QString
     if (!panel || args.isEmpty() || args.size() > 3) return;
     const QByteArray signature = QByteArray(method) + "(" + QStringList(args.size(), "QString").join(',').toLatin1() + ")";
     if (panel->metaObject()->indexOfMethod(signature.constData()) < 0) return;
-    MeetingSession::post(panel, [panel, name = QByteArray(method), args] {
-        const char* m = name.constData();
+    // The method names are literals: the pointer outlives the queue.
+    MeetingSession::post(panel, [panel, method, args] {
         if (args.size() == 1)
-            QMetaObject::invokeMethod(panel, m, Qt::DirectConnection, Q_ARG(QString, args[0]));
+            QMetaObject::invokeMethod(panel, method, Qt::DirectConnection, Q_ARG(QString, args[0]));
         else if (args.size() == 2)
-            QMetaObject::invokeMethod(panel, m, Qt::DirectConnection, Q_ARG(QString, args[0]), Q_ARG(QString, args[1]));
+            QMetaObject::invokeMethod(panel, method, Qt::DirectConnection, Q_ARG(QString, args[0]),
+                                      Q_ARG(QString, args[1]));
         else
-            QMetaObject::invokeMethod(panel, m, Qt::DirectConnection, Q_ARG(QString, args[0]), Q_ARG(QString, args[1]),
-                                      Q_ARG(QString, args[2]));
+            QMetaObject::invokeMethod(panel, method, Qt::DirectConnection, Q_ARG(QString, args[0]),
+                                      Q_ARG(QString, args[1]), Q_ARG(QString, args[2]));
     });
 }
 }  // namespace
