@@ -1,6 +1,7 @@
 // The conference manager's SDK event handlers. They run on the thread that raises the event (for
 // engine events "webrtc.callback"): everything they need of the SDK records is read there, and the
-// hubs, the application data and the wrapper listeners are reached on the main thread, in event order.
+// hubs, the application data and the wrapper listeners are reached on the main thread, in event order,
+// unless the meeting was reset since the event came (onMain).
 
 #include <ApplyJoinService.h>
 #include <ChatService.h>
@@ -18,6 +19,7 @@
 #include "ConferenceText.h"
 #include "analytics/SensorsDataInMeeting.h"
 #include "util/MacWidgetHelper.h"
+#include "util/MeetingSession.h"
 #include "util/Singleton.h"
 #include "util/Utils.h"
 
@@ -394,9 +396,12 @@ void ConferenceManager::onLowOrRaiseHandStatusChanged(const wchar_t* userId, boo
 void ConferenceManager::onUserNameChanged(const wchar_t* userId, const wchar_t* name)
 {
     if (!isInMeeting() || !userId || !name) return;
-    onMain([this, id = std::wstring(userId), newName = std::wstring(name)] {
-        // One's own name, renamed by the host too, is the one a rejoin asks for.
+    const quint64 session = MeetingSession::current();
+    onMainAnySession([this, session, id = std::wstring(userId), newName = std::wstring(name)] {
+        // One's own name, renamed by the host too, is the one a rejoin asks for, even when the rename
+        // came just before the drop; the screens hear it in its own session only.
         if (id == ownUserId()) m_ownUserName = QString::fromStdWString(newName);
+        if (!MeetingSession::isCurrent(session)) return;
         fanOut([&](ISDKMeetingEventWrapper* sink) { sink->onUserNameChanged(id.c_str(), newName.c_str()); });
         if (RosterService* roster = RosterService::getInstance())
             roster->notifyNameChanged(QString::fromStdWString(id), QString::fromStdWString(newName));
@@ -627,14 +632,17 @@ void ConferenceManager::onExternalVideoCaptureStateChanged(const wchar_t* device
     outputLog(2, QStringLiteral("[%1]:guid:%2, state:%3.")
                      .arg(QStringLiteral("onExternalVideoCaptureStateChanged"), id)
                      .arg(state));
-    onMain([id, state] {
+    // A capture device's state, the machine's as the device lists are.
+    onMainAnySession([id, state] {
         if (QMeetingService* hub = QMeetingService::getInstance())
             hub->notifyExternalVideoCaptureStateChanged(id, state);
     });
 }
 
+// The devices and the camera's background are the machine's, not the meeting's: a change told
+// before a rejoin holds after it.
 #define TO_MEETING_HUB(call)                                                  \
-    onMain([=] {                                                              \
+    onMainAnySession([=] {                                                    \
         if (QMeetingService* hub = QMeetingService::getInstance()) hub->call; \
     })
 
@@ -681,7 +689,8 @@ void ConferenceManager::onDefaultSpeakerDeviceChanged(const wchar_t* id, const w
 
 void ConferenceManager::onMicSpkVolumnChanged(unsigned int micVolume, unsigned int speakerVolume)
 {
-    onMain([this, micVolume, speakerVolume] {
+    // The devices' volumes: the machine's.
+    onMainAnySession([this, micVolume, speakerVolume] {
         fanOut([&](ISDKMeetingEventWrapper* sink) { sink->onMicSpkVolumnChanged(micVolume, speakerVolume); });
     });
 }

@@ -25,6 +25,7 @@
 #include "CrashReportConsent.h"
 #include "MacHelper.h"
 #include "analytics/SensorsDataInMeeting.h"
+#include "util/MeetingSession.h"
 #include "util/Singleton.h"
 
 namespace {
@@ -155,6 +156,16 @@ void ConferenceManager::setPrompts(std::shared_ptr<ConferencePrompts> prompts)
 }
 
 void ConferenceManager::onMain(std::function<void()> fn)
+{
+    // The session the event came in, taken here on the SDK's thread: a reset handled on the main
+    // thread before the hop runs would else let it through as the new session's.
+    const quint64 session = MeetingSession::current();
+    zuv::platform::MainQueue::post([session, fn = std::move(fn)] {
+        if (MeetingSession::isCurrent(session)) fn();
+    });
+}
+
+void ConferenceManager::onMainAnySession(std::function<void()> fn)
 {
     zuv::platform::MainQueue::post(std::move(fn));
 }

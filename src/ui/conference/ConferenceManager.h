@@ -487,8 +487,11 @@ private:
     void setChatMute(bool mute, const QString* userId, const QString* userName);
     bool sharingOn();
     void startCrashUpload();
-    // Runs fn on the main thread, after every event handed on before it.
+    // Runs fn on the main thread, after every event handed on before it, unless the meeting was reset
+    // (a rejoin, its end) after the event came: the old session's events never reach the new one.
     static void onMain(std::function<void()> fn);
+    // The same for the machine's own news (its devices), which every session needs.
+    static void onMainAnySession(std::function<void()> fn);
     template <class Fn>
     void fanOut(Fn&& fn);
     void fanOutVideo(ZUVSDK::IUserVideo* video,

@@ -152,7 +152,7 @@ LeftPanelView::~LeftPanelView()
     // Waits for a fan-out in progress: no SDK event reaches this object after this line.
     ConferenceManager::getInstance()->removeSDKWrapperEventListener(this);
     // Work queued without a window would else run on the next one.
-    ++s_session;
+    MeetingSession::advance();
     m_video.reset();
     m_toolbar.reset();
     m_share.reset();
@@ -257,7 +257,7 @@ void LeftPanelView::handleMeetingLeave()
     if (m_share) m_share->onMeetingEnded();
     if (m_video) m_video->onMeetingEnded();
     hideMeetingViews();
-    ++s_session;
+    MeetingSession::advance();
     Singleton<UserVideoManager>::instance()->uninit();
     if (m_video) m_video->resetGalleryVideoLayout();
 }
@@ -275,7 +275,7 @@ void LeftPanelView::onBreakroomStatusChanged()
 
 void LeftPanelView::reInit()
 {
-    ++s_session;
+    MeetingSession::advance();
     // A record whose leave was dropped with the old session would be told for the next one's.
     m_leftParticipants.clear();
     if (m_video) m_video->reInit();

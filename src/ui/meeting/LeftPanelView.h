@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QRect>
 #include <QSharedPointer>
-#include <atomic>
 #include <memory>
 
 #include "ISDKMeetingEventWrapper.h"
@@ -18,6 +17,7 @@
 #include "MeetingVideoManagerEx.h"
 #include "MeetingToolbarManager.h"
 #include "VideoDockArea.h"
+#include "util/MeetingSession.h"
 
 class MeetingServices;
 class StudentInfo;
@@ -152,12 +152,6 @@ private:
     // The record of a participant who left, as the roster had it, until the leave reaches the
     // video area: the open tools are told who left with it.
     QHash<QString, QString> m_leftParticipants;
-    // Bumped when the meeting is reset (a rejoin, its end, its window's close): work queued before
-    // it belongs to the old session and is dropped when it runs, else it would bring back a user who
-    // left meanwhile or ask something of a meeting that is gone. One for the process, as one meeting
-    // window lives at a time: work that comes without a window reads it too. Read where the work is
-    // queued, which may be the SDK's thread.
-    static inline std::atomic<quint64> s_session{0};
     template <class F>
     void postToSession(F fn)
     {
@@ -165,17 +159,11 @@ private:
     }
 
 public:
-    // Runs `fn` on `context`'s thread unless the meeting was reset meanwhile.
+    // Runs `fn` on `context`'s thread unless the meeting was reset meanwhile (MeetingSession).
     template <class F>
     static void postToSession(QObject* context, F fn)
     {
-        const quint64 session = s_session.load();
-        QMetaObject::invokeMethod(
-            context,
-            [session, fn = std::move(fn)] {
-                if (session == s_session.load()) fn();
-            },
-            Qt::QueuedConnection);
+        MeetingSession::post(context, std::move(fn));
     }
     QWidget* audioRequestDialog() const { return m_pAudioRequestDlg; }
     QWidget* videoRequestDialog() const { return m_pVideoRequestDlg; }

@@ -41,6 +41,7 @@
 #include "hubs/RecordService.h"
 #include "hubs/RosterService.h"
 #include "hubs/ToolPanelHub.h"
+#include "util/MeetingSession.h"
 #include "util/Singleton.h"
 
 namespace {
@@ -1884,20 +1885,26 @@ void queueToFloatView(FloatModeView* view)
     if (view) QMetaObject::invokeMethod(view, "onParticipantCountChanged", Qt::QueuedConnection);
 }
 
-// The tool panel is the tool host's widget: it is told by method name when it has the method.
+// The tool panel is the tool host's widget: it is told by method name when it has the method. The
+// news is the session's it was queued in: a rejoin before it runs drops it, or the rejoined meeting's
+// tools would hear of a user of the old one.
 void queueToToolPanel(LeftPanelViewPrivate* d, const char* method, const QStringList& args)
 {
     QWidget* panel = d ? d->m_pMoreToolPanel.data() : nullptr;
     if (!panel || args.isEmpty() || args.size() > 3) return;
     const QByteArray signature = QByteArray(method) + "(" + QStringList(args.size(), "QString").join(',').toLatin1() + ")";
     if (panel->metaObject()->indexOfMethod(signature.constData()) < 0) return;
-    if (args.size() == 1)
-        QMetaObject::invokeMethod(panel, method, Qt::QueuedConnection, Q_ARG(QString, args[0]));
-    else if (args.size() == 2)
-        QMetaObject::invokeMethod(panel, method, Qt::QueuedConnection, Q_ARG(QString, args[0]), Q_ARG(QString, args[1]));
-    else
-        QMetaObject::invokeMethod(panel, method, Qt::QueuedConnection, Q_ARG(QString, args[0]), Q_ARG(QString, args[1]),
-                                  Q_ARG(QString, args[2]));
+    // The method names are literals: the pointer outlives the queue.
+    MeetingSession::post(panel, [panel, method, args] {
+        if (args.size() == 1)
+            QMetaObject::invokeMethod(panel, method, Qt::DirectConnection, Q_ARG(QString, args[0]));
+        else if (args.size() == 2)
+            QMetaObject::invokeMethod(panel, method, Qt::DirectConnection, Q_ARG(QString, args[0]),
+                                      Q_ARG(QString, args[1]));
+        else
+            QMetaObject::invokeMethod(panel, method, Qt::DirectConnection, Q_ARG(QString, args[0]),
+                                      Q_ARG(QString, args[1]), Q_ARG(QString, args[2]));
+    });
 }
 }  // namespace
 

@@ -769,7 +769,10 @@ public:
     void notifyHostRequestStartAudio() override {}
     void notifyHostRequestStartVideo() override {}
     void notifyActiveSpeakerVideoUserChanged(const QString&) override {}
-    void notifyCameraDeviceCountChanged(int) override {}
+    void notifyCameraDeviceCountChanged(int count) override
+    {
+        m_log.add("meeting.cameras(" + std::to_string(count) + ")");
+    }
     void notifyMicDeviceCountChanged(int) override {}
     void notifySpeakerDeviceCountChanged(int) override {}
     void notifyCameraDeviceChanged(const QString&, const QString&) override {}

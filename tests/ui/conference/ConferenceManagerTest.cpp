@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <condition_variable>
+#include <optional>
 #include <thread>
 
 #include "AppConfig.h"
@@ -35,6 +36,7 @@
 #include "analytics/AnalyticsSdk.h"
 #include "analytics/SensorsData.h"
 #include "dialogs/CustomMessageDialog.h"
+#include "util/MeetingSession.h"
 #include "util/Singleton.h"
 
 using namespace conference_test;
@@ -1037,19 +1039,27 @@ struct ParticipantWrapper : ISDKMeetingEventWrapper {
     }
 };
 
+// A wrapper listener of the manager for as long as it lives.
+struct ListeningWrapper : ParticipantWrapper {
+    explicit ListeningWrapper(CallLog& calls)
+    {
+        log = &calls;
+        ConferenceManager::getInstance()->addSDKWrapperEventListener(this);
+    }
+    ~ListeningWrapper() { ConferenceManager::getInstance()->removeSDKWrapperEventListener(this); }
+};
+
 TEST_F(ConferenceFixture, ParticipantAndDeviceEventsReachTheWrapperListenersAfterTheRoster)
 {
     std::vector<ZUVSDK::IParticipantInfo*> list;
     participants.add(L"bob-pc", L"Bob");
-    ParticipantWrapper wrapper;
-    wrapper.log = &log;
-    cm->addSDKWrapperEventListener(&wrapper);
+    std::optional<ListeningWrapper> wrapper(std::in_place, log);
     cm->onUserJoin(list, L"bob-pc", nullptr);
     cm->onUserAudioStatusChange(L"bob-pc", false, false, false);
     cm->onUserVideoStatusChange(L"bob-pc", new CountedVideo);
     cm->onUserLeft(list, L"bob-pc", nullptr);
     drainMain();
-    cm->removeSDKWrapperEventListener(&wrapper);
+    wrapper.reset();
     std::vector<std::string> seen;
     for (const std::string& line : log.take())
         if (line.rfind("w.", 0) == 0 || line.rfind("roster.", 0) == 0) seen.push_back(line);
@@ -1058,6 +1068,56 @@ TEST_F(ConferenceFixture, ParticipantAndDeviceEventsReachTheWrapperListenersAfte
                                               "w.video(bob-pc,cam-1,2)", "roster.offline(bob-pc)",
                                               "w.left(bob-pc,m-bob-pc)"}));
     EXPECT_EQ(CountedVideo::alive, 0);
+}
+
+// An event belongs to the session it came in: a rejoin handled on the main thread before the event's
+// hop there drops it, so an old room mode, status or arrival never reaches the rejoined meeting, while
+// the same event after the rejoin does. The devices are the machine's and hold across. One's own new
+// name, dropped for the screens, is still the one the rejoin asks for.
+TEST_F(ConferenceFixture, EventsThatCameBeforeARejoinAreDroppedAtTheirHop)
+{
+    std::vector<ZUVSDK::IParticipantInfo*> list;
+    participants.add(L"bob-pc", L"Bob");
+    std::optional<ListeningWrapper> wrapper(std::in_place, log);
+    using Lines = std::vector<std::string>;
+    const struct {
+        const char* event;
+        bool kept;
+        std::function<void()> raise;
+        Lines heard;
+    } rows[] = {
+        {"room mode", false, [&] { cm->onRoomModeChanged("class", true); }, {"meeting.roomMode(2,1)"}},
+        {"status", false, [&] { cm->onMeetingStatusChanged(ZUVSDK::MEETING_STATUS_INMEETING, nullptr, 0); },
+         {"meeting.status(3,)"}},
+        {"arrival", false, [&] { cm->onUserJoin(list, L"bob-pc", nullptr); },
+         {"apply.joined(m-bob-pc)", "roster.joined(bob-pc)", "w.join(bob-pc)"}},
+        {"microphone", false, [&] { cm->onUserAudioStatusChange(L"bob-pc", true, false, false); },
+         {"roster.audio(bob-pc,1)", "w.audio(bob-pc,100)"}},
+        {"departure", false, [&] { cm->onUserLeft(list, L"bob-pc", nullptr); },
+         {"apply.offline(m-bob-pc)", "roster.offline(bob-pc)", "w.left(bob-pc,m-bob-pc)"}},
+        {"rename", false, [&] { cm->onUserNameChanged(L"bob-pc", L"Robert"); }, {"roster.name(bob-pc,Robert)"}},
+        {"camera count", true, [&] { cm->onComputerCameraDeviceChanged(2); }, {"meeting.cameras(2)"}},
+    };
+    for (const auto& r : rows) {
+        log.take();
+        r.raise();
+        MeetingSession::advance();  // the meeting window's rejoin, before the event's hop runs
+        drainMain();
+        EXPECT_EQ(log.take(), r.kept ? r.heard : Lines{}) << r.event << ", came before the rejoin";
+        r.raise();
+        drainMain();
+        EXPECT_EQ(log.take(), r.heard) << r.event << ", came after the rejoin";
+    }
+    wrapper.reset();
+
+    cm->onJoinedSuccess();
+    cm->onUserNameChanged(L"me-pc", L"Rob");
+    MeetingSession::advance();
+    drainMain();
+    EXPECT_TRUE(log.take().empty());
+    cm->ReJoinMeeting();
+    ASSERT_FALSE(meeting.sent.empty());
+    EXPECT_EQ(meeting.sent.back(), "join(conf-9,Rob)");
 }
 
 // --- roster records and meeting events -------------------------------------------------------------------

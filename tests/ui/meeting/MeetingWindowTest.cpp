@@ -428,6 +428,25 @@ TEST_F(MeetingWindowTest, WorkQueuedBeforeARejoinShowsNothingOfTheOldSession)
     rooms->inBreakoutRoom = false;
 }
 
+// The conference manager takes an event in on the SDK's thread and hands it on through the main
+// queue: a rejoin handled before that hop makes it the old session's. The old start does not end the
+// rejoin under its overlay; the rejoined meeting's own start does.
+TEST_F(MeetingWindowTest, AStartTakenInBeforeARejoinDoesNotStartTheRejoinedMeeting)
+{
+    TestMeetingHub hub;
+    const HubScope scope = withHub(hub);
+    start();
+    const auto started = [] { ConferenceManager::getInstance()->onMeetingStatusChanged(ZUVSDK::MeetingStatus(3), "", 0); };
+    fromWorker(started);
+    window->onSlotMeetingStatusChanged(7, {}, 10);
+    const int starts = st.autoLiveChecks;  // one a start
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    EXPECT_EQ(st.autoLiveChecks, starts) << "the old session's start started the rejoined meeting";
+    fromWorker(started);
+    EXPECT_TRUE(waitFor([&] { return st.autoLiveChecks == starts + 1; }));
+    EXPECT_TRUE(waitFor([&] { return !window->loadingWidget()->isVisible(); }));
+}
+
 namespace {
 // The tool panel as the video area reaches it: the departures it is told, with their records.
 class ToldDepartures : public QWidget {

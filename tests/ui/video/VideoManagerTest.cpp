@@ -31,6 +31,7 @@
 #include "hubs/ToastManager.h"
 #include "hubs/StudentInfo.h"
 #include "hubs/ToolPanelHub.h"
+#include "util/MeetingSession.h"
 #include "util/Singleton.h"
 
 namespace {
@@ -2312,6 +2313,48 @@ TEST_F(VideoManagerTest, TheBoardAndTheSideBarFollowThePanelsVisibility)
     d.m_pSideBar = nullptr;
     delete side;
     d.m_pBrushHelper = nullptr;
+}
+
+namespace {
+// The tool panel as the video area tells it: what it heard, in order.
+class ToolNews : public QWidget {
+    Q_OBJECT
+public:
+    QStringList heard;
+public slots:
+    void onUserJoined(QString userId) { heard << "joined " + userId; }
+    void onUserOffline(QString userId, QString meetingUserId, QString) { heard << "left " + userId + " " + meetingUserId; }
+    void onUserInfoUpdate(QString userId, QString name) { heard << "update " + userId + " " + name; }
+};
+}  // namespace
+
+// The tools' news is the session's it was queued in: a rejoin before it is delivered drops it, so the
+// rejoined meeting's tools never hear of the old one's users; news queued after the rejoin arrives.
+TEST_F(VideoManagerTest, ToolNewsQueuedBeforeARejoinIsDropped)
+{
+    ToolNews tools;
+    d.m_pMoreToolPanel = &tools;
+    const struct {
+        const char* news;
+        std::function<void()> queue;
+        QString heard;
+    } rows[] = {
+        {"arrival", [&] { manager->onUserOnline("bob", {}); }, "joined bob"},
+        {"departure", [&] { manager->onUserOffline("bob", false, "m-bob"); }, "left bob m-bob"},
+        {"rename", [&] { manager->onUserNameChanged("alice", "Al"); }, "update alice Al"},
+        {"role", [&] { manager->onUserRoleChanged("alice"); }, "update alice "},
+    };
+    for (const auto& r : rows) {
+        r.queue();
+        MeetingSession::advance();  // the meeting window's rejoin, before the news is delivered
+        QCoreApplication::sendPostedEvents(&tools, QEvent::MetaCall);
+        EXPECT_EQ(tools.heard.join("; ").toStdString(), "") << r.news << ", queued before the rejoin";
+        r.queue();
+        QCoreApplication::sendPostedEvents(&tools, QEvent::MetaCall);
+        EXPECT_EQ(tools.heard.join("; ").toStdString(), r.heard.toStdString()) << r.news << ", queued after the rejoin";
+        tools.heard.clear();
+    }
+    d.m_pMoreToolPanel = nullptr;
 }
 
 #include "VideoManagerTest.moc"
