@@ -100,6 +100,7 @@ void RTCVideoView::clear()
     m_image = QImage();
     m_spare = QImage();
     m_pictureTimestampUs = 0;
+    ++m_clears;
     update();
 }
 
@@ -123,13 +124,15 @@ void RTCVideoView::drawFrame()
     // The result comes back through the gate: the view may go while the worker converts.
     std::weak_ptr<RTCVideoViewGate> gate = m_gate;
     const std::int64_t stamp = frame.timestampUs;
-    VideoRenderManager::shareInstance().convert(frame, std::move(spare), drawn, [gate, stamp](QImage image) {
+    const std::uint64_t clears = m_clears;
+    VideoRenderManager::shareInstance().convert(frame, std::move(spare), drawn, [gate, stamp, clears](QImage image) {
         auto open = gate.lock();
         if (!open) return;
-        open->post([image = std::move(image), stamp](RTCVideoView& view) mutable {
+        open->post([image = std::move(image), stamp, clears](RTCVideoView& view) mutable {
             view.m_converting = false;
-            // A clear while converting wins: the picture stays empty.
-            if (!view.hasFrame()) return;
+            // A clear while converting wins, even when a new frame came after it: the picture
+            // made before the clear is never shown.
+            if (!view.hasFrame() || clears != view.m_clears) return;
             view.m_spare = std::move(view.m_image);
             view.m_image = std::move(image);
             view.m_pictureTimestampUs = stamp;

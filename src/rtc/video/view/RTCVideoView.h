@@ -99,6 +99,7 @@ private:
     QImage m_image;  // the picture painted; never written while it is
     QImage m_spare;  // the picture painted before, filled by the next conversion
     std::int64_t m_pictureTimestampUs = 0;
+    std::uint64_t m_clears = 0;  // a conversion begun before a clear is thrown away
     bool m_mirrored = false;
     bool m_paintedOnce = false;
     std::atomic<bool> m_frameSeen{false};  // for the time marks: a first frame came, was converted

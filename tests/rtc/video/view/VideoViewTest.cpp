@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "../VideoTestSupport.h"
@@ -160,6 +161,57 @@ TEST(VideoView, FollowsTheFrameSizeAndClearsToAnEmptyPicture)
     QRgb px = view.currentImage().pixel(10, 10);
     EXPECT_GT(qGreen(px), 200);
     EXPECT_LT(qRed(px), 60);
+}
+
+// Holds the shared conversion worker inside a conversion of its own until let go.
+struct WorkerHold {
+    std::promise<void> entered, release;
+    WorkerHold()
+    {
+        auto go = release.get_future().share();
+        VideoRenderManager::shareInstance().convert(kRedFrame(16, 16), {}, {}, [this, go](QImage) {
+            entered.set_value();
+            go.wait();
+        });
+        entered.get_future().wait();
+    }
+};
+
+// Counts the redraw ticks of views: once one is counted and delivered, that view has drawn.
+struct RedrawTicks : QObject {
+    int count = 0;
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* timer = qobject_cast<QTimer*>(object);
+        if (event->type() == QEvent::Timer && timer && timer->interval() == RTCVideoView::kRedrawIntervalMs) ++count;
+        return false;
+    }
+};
+
+TEST(VideoView, APictureMadeBeforeAClearNeverShowsEvenWhenANewFrameFollows)
+{
+    RTCVideoView view;
+    RedrawTicks ticks;
+    qApp->installEventFilter(&ticks);
+    auto first = std::make_unique<WorkerHold>();
+    auto old = kRedFrame(64, 36);
+    old.timestampUs = 1111;
+    view.renderFrame(old);
+    ASSERT_TRUE(spinUntil([&] { return ticks.count > 0; }));  // its conversion waits behind the hold
+    qApp->removeEventFilter(&ticks);
+
+    view.clear();  // the tile turns to the avatar, then the video comes back
+    auto next = solid(64, 36, 145, 54, 34);
+    next.timestampUs = 2222;
+    view.renderFrame(next);
+    first->release.set_value();
+    WorkerHold second;  // the old conversion's answer is on its way to the view now
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(view.pictureTimestampUs(), 0) << "the picture from before the clear came back";
+    EXPECT_TRUE(view.currentImage().isNull());
+
+    second.release.set_value();
+    ASSERT_TRUE(spinUntil([&] { return view.pictureTimestampUs() == 2222; }));
 }
 
 TEST(VideoView, TwoViewsShareOneConversionPoolAndTheScreenShowsThePicture)
