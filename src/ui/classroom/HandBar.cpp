@@ -87,6 +87,14 @@ void HandBar::moveEvent(QMoveEvent* event)
     ZUVWidget::moveEvent(event);
 }
 
+// The tip points at the hand: the bar hidden (the user made host, the class over), it would point
+// at nothing and stay until "got it".
+void HandBar::hideEvent(QHideEvent* event)
+{
+    closeToolTip();
+    ZUVWidget::hideEvent(event);
+}
+
 void HandBar::onTimedRaise()
 {
     if (m_timer.isActive()) return;

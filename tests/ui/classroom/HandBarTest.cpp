@@ -71,6 +71,11 @@ TEST_F(HandBarTest, HoverTipUntilGotIt)
     EXPECT_TRUE(tip->isHidden());
     hover();
     EXPECT_TRUE(tip->isVisible());
+    bar->hide();  // the user made host, or the class ended
+    EXPECT_TRUE(tip->isHidden()) << "the tip stayed over a hidden hand";
+    bar->show();
+    hover();
+    EXPECT_TRUE(tip->isVisible());
     tip->findChild<QToolButton*>("toolButtonGotIt")->click();
     hover();
     EXPECT_TRUE(tip->isHidden());
