@@ -182,6 +182,52 @@ TEST(RecordingController, LocalStartReportsTheServerOutcome)
     EXPECT_EQ(listener.local.back(), 1);
 }
 
+// The cloud flag only keeps a second start from going out: a flag left set after its recording
+// ended would swallow the host's next start for the rest of the meeting.
+TEST(RecordingController, CloudStartGoesOutAgainOnceItsRecordingEnded)
+{
+    struct Workflow : FakeWorkflow {
+        std::atomic<int> cloudStarts{0};
+        std::atomic<bool> startOk{true}, endOk{true};
+        bool notifyServerRecordStarted(std::string, std::string, std::string, bool cloud) override
+        {
+            if (cloud)
+                ++cloudStarts;
+            return startOk;
+        }
+        bool notifyServerRecordEnded(std::string, std::string, bool) override { return endOk; }
+    } workflow;
+    struct Case {
+        const char* what;
+        bool startAccepted;
+        std::function<void(MeetingRecordingControllerImpl&)> then;
+        bool startsAgain;
+    } cases[] = {
+        {"the server's end report", true, [](auto& r) { r.notifyRemoteRecordingEnded(true, "u1", "server"); }, true},
+        {"an end the server took", true, [&](auto& r) { workflow.endOk = true; r.endCloudRecord("c", "r"); }, true},
+        {"a reset", true, [](auto& r) { r.resetRecording(); }, true},
+        {"a start failure", true, [](auto& r) { r.notifyRecordStartFailed(false); }, true},
+        {"a start the server refused", false, [](auto&) {}, true},
+        {"a local end report", true, [](auto& r) { r.notifyRemoteRecordingEnded(true, "u1", "local"); }, false},
+        {"an end the server refused", true, [&](auto& r) { workflow.endOk = false; r.endCloudRecord("c", "r"); }, false},
+        {"nothing", true, [](auto&) {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        workflow.cloudStarts = 0;
+        workflow.startOk = c.startAccepted;
+        MeetingRecordingControllerImpl recording;
+        EXPECT_TRUE(recording.startCloudRecord("c", "r", "n"));
+        recording.waitForWorkers();
+        c.then(recording);
+        recording.waitForWorkers();
+        workflow.startOk = true;
+        EXPECT_TRUE(recording.startCloudRecord("c", "r", "n"));
+        recording.waitForWorkers();
+        EXPECT_EQ(workflow.cloudStarts, c.startsAgain ? 2 : 1);
+    }
+}
+
 TEST(ChatAndSync, ResetTextsAndSyncData)
 {
     struct ChatListener : ZUVSDK::IMeetingChatCtrlEvent {
