@@ -38,6 +38,11 @@ SDKError MeetingRecordingControllerImpl::setEvent(ZUVSDK::IMeetingRecordingCtrlE
 
 SDKError MeetingRecordingControllerImpl::resetRecording()
 {
+    // Called for each new meeting and each new recording folder, when nothing records: a start whose
+    // server answer came after its meeting had gone (the recorder then "starts" with no engine) left
+    // the local flag set, and every later start returned at once without recording.
+    ++m_resets;
+    m_localRecording = false;
     m_cloudRecording = false;
     return wf()->resetRecording();
 }
@@ -54,10 +59,16 @@ SDKError MeetingRecordingControllerImpl::startRecording(bool singleStream, const
     }
     m_localRecording = true;
     m_workers.run([this, singleStream, uid = std::string(rtcUid), folder = std::string(tmpFolder),
-                   text = std::string(layout)] {
+                   text = std::string(layout), resets = m_resets.load()] {
         MeetingIds ids = currentMeetingIds();
-        bool ok = wf()->notifyServerRecordStarted(ids.conferenceId, ids.roomId, ids.name, false) &&
-                  wf()->startRecording(singleStream, uid, folder, text) == 0;
+        bool ok = wf()->notifyServerRecordStarted(ids.conferenceId, ids.roomId, ids.name, false);
+        // Reset while the server answered: its meeting has gone, and with it whoever waited for this
+        // start. No recorder, no flag and no status for it (the next meeting's recording may run).
+        if (resets != m_resets) {
+            DbgPrint("[%s], the meeting of this start has gone.", "operator()");
+            return;
+        }
+        ok = ok && wf()->startRecording(singleStream, uid, folder, text) == 0;
         DbgPrint("[%s], start recording success:%d.", "operator()", ok ? 1 : 0);
         m_localRecording = ok;
         auto status = ok ? ZUVSDK::Recording_Start : ZUVSDK::Recording_Stop;

@@ -46,6 +46,7 @@ public:
 private:
     std::atomic<bool> m_localRecording{false};
     std::atomic<bool> m_cloudRecording{false};
+    std::atomic<unsigned> m_resets{0};
     ZUVSDK::EventSinkPool<ZUVSDK::IMeetingRecordingCtrlEvent> m_listeners;
     WorkerThreads m_workers;
 };

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 using namespace zuv::test;
@@ -180,6 +181,62 @@ TEST(RecordingController, LocalStartReportsTheServerOutcome)
     recording.notifyRemoteRecordingEnded(false, "u2", "local");
     EXPECT_EQ(listener.cloud, (std::vector<int>{0}));
     EXPECT_EQ(listener.local.back(), 1);
+}
+
+// A meeting left while its recording's start waited for the server: the recorder then "starts" with
+// no engine, and nothing stops it. The next meeting's reset must let its own start through.
+TEST(RecordingController, AStartWhoseMeetingWentKeepsNoLaterStartOut)
+{
+    struct Workflow : FakeWorkflow {
+        std::atomic<int> recorderStarts{0};
+        std::atomic<bool> hold{false};
+        std::promise<void> asked;
+        std::promise<void> answer;
+        bool notifyServerRecordStarted(std::string, std::string, std::string, bool) override
+        {
+            if (hold.exchange(false)) {
+                asked.set_value();
+                answer.get_future().wait();
+            }
+            return true;
+        }
+        SDKError startRecording(bool, std::string, std::string, std::string) override
+        {
+            ++recorderStarts;
+            return kOk;
+        }
+    } workflow;
+    struct Listener : ZUVSDK::IMeetingRecordingCtrlEvent {
+        void onRecordingStatus(bool, ZUVSDK::RecordingStatus s) override { statuses.push_back(s); }
+        void onCloudRecordingStatus(bool, ZUVSDK::RecordingStatus) override {}
+        void onRecordPrivilegeChanged(bool) override {}
+        std::vector<int> statuses;
+    } listener;
+
+    MeetingRecordingControllerImpl late;
+    late.setEvent(&listener);
+    late.startRecording(false, "u1", "/tmp/a/", "{}");
+    late.waitForWorkers();  // answered after the leave: reported started, never stopped
+    late.resetRecording();  // the next meeting
+    late.startRecording(false, "u1", "/tmp/b/", "{}");
+    late.waitForWorkers();
+    EXPECT_EQ(workflow.recorderStarts, 2) << "the next meeting's start went nowhere";
+    EXPECT_EQ(listener.statuses, (std::vector<int>{0, 0}));
+
+    // The reset comes while the server still answers: that start's meeting has gone.
+    workflow.recorderStarts = 0;
+    listener.statuses.clear();
+    MeetingRecordingControllerImpl waiting;
+    waiting.setEvent(&listener);
+    workflow.hold = true;
+    waiting.startRecording(false, "u1", "/tmp/a/", "{}");
+    workflow.asked.get_future().wait();
+    waiting.resetRecording();
+    workflow.answer.set_value();
+    waiting.waitForWorkers();
+    EXPECT_EQ(workflow.recorderStarts, 0) << "a recorder started for a meeting that had gone";
+    EXPECT_FALSE(waiting.localRecordingFlag());
+    EXPECT_TRUE(listener.statuses.empty());
 }
 
 // The cloud flag only keeps a second start from going out: a flag left set after its recording
