@@ -256,18 +256,18 @@ TEST(RecordingController, CloudStartGoesOutAgainOnceItsRecordingEnded)
     } workflow;
     struct Case {
         const char* what;
-        bool startAccepted;
         std::function<void(MeetingRecordingControllerImpl&)> then;
+        bool startAccepted;
         bool startsAgain;
     } cases[] = {
-        {"the server's end report", true, [](auto& r) { r.notifyRemoteRecordingEnded(true, "u1", "server"); }, true},
-        {"an end the server took", true, [&](auto& r) { workflow.endOk = true; r.endCloudRecord("c", "r"); }, true},
-        {"a reset", true, [](auto& r) { r.resetRecording(); }, true},
-        {"a start failure", true, [](auto& r) { r.notifyRecordStartFailed(false); }, true},
-        {"a start the server refused", false, [](auto&) {}, true},
-        {"a local end report", true, [](auto& r) { r.notifyRemoteRecordingEnded(true, "u1", "local"); }, false},
-        {"an end the server refused", true, [&](auto& r) { workflow.endOk = false; r.endCloudRecord("c", "r"); }, false},
-        {"nothing", true, [](auto&) {}, false},
+        {"the server's end report", [](auto& r) { r.notifyRemoteRecordingEnded(true, "u1", "server"); }, true, true},
+        {"an end the server took", [&](auto& r) { workflow.endOk = true; r.endCloudRecord("c", "r"); }, true, true},
+        {"a reset", [](auto& r) { r.resetRecording(); }, true, true},
+        {"a start failure", [](auto& r) { r.notifyRecordStartFailed(false); }, true, true},
+        {"a start the server refused", [](auto&) {}, false, true},
+        {"a local end report", [](auto& r) { r.notifyRemoteRecordingEnded(true, "u1", "local"); }, true, false},
+        {"an end the server refused", [&](auto& r) { workflow.endOk = false; r.endCloudRecord("c", "r"); }, true, false},
+        {"nothing", [](auto&) {}, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
