@@ -119,8 +119,11 @@ bool MeetingRecordingControllerImpl::startCloudRecord(const char* conferenceId, 
     }
     m_cloudRecording = true;
     m_workers.run([this, conf = std::string(conferenceId ? conferenceId : ""), room = std::string(roomId ? roomId : ""),
-                   name = std::string(meetingName ? meetingName : "")] {
-        m_cloudRecording = wf()->notifyServerRecordStarted(conf, room, name, true);
+                   name = std::string(meetingName ? meetingName : ""), resets = m_resets.load()] {
+        bool ok = wf()->notifyServerRecordStarted(conf, room, name, true);
+        // An answer for a meeting that has gone would keep the next one's host from starting.
+        if (resets == m_resets)
+            m_cloudRecording = ok;
     });
     DbgPrint("[%s], start cloud recording result:%d.", "startCloudRecord", 1);
     return true;

@@ -192,8 +192,11 @@ TEST(RecordingController, AStartWhoseMeetingWentKeepsNoLaterStartOut)
         std::atomic<bool> hold{false};
         std::promise<void> asked;
         std::promise<void> answer;
-        bool notifyServerRecordStarted(std::string, std::string, std::string, bool) override
+        std::atomic<int> cloudStarts{0};
+        bool notifyServerRecordStarted(std::string, std::string, std::string, bool cloud) override
         {
+            if (cloud)
+                ++cloudStarts;
             if (hold.exchange(false)) {
                 asked.set_value();
                 answer.get_future().wait();
@@ -237,6 +240,21 @@ TEST(RecordingController, AStartWhoseMeetingWentKeepsNoLaterStartOut)
     EXPECT_EQ(workflow.recorderStarts, 0) << "a recorder started for a meeting that had gone";
     EXPECT_FALSE(waiting.localRecordingFlag());
     EXPECT_TRUE(listener.statuses.empty());
+
+    // A cloud start the server took for the meeting that has gone: the next host's start goes out.
+    workflow.asked = std::promise<void>();
+    workflow.answer = std::promise<void>();
+    workflow.hold = true;
+    MeetingRecordingControllerImpl cloud;
+    cloud.startCloudRecord("c", "r", "n");
+    workflow.asked.get_future().wait();
+    cloud.resetRecording();
+    workflow.answer.set_value();
+    cloud.waitForWorkers();
+    workflow.cloudStarts = 0;
+    cloud.startCloudRecord("c", "r", "n");
+    cloud.waitForWorkers();
+    EXPECT_EQ(workflow.cloudStarts, 1) << "the next meeting's cloud start went nowhere";
 }
 
 // The cloud flag only keeps a second start from going out: a flag left set after its recording
