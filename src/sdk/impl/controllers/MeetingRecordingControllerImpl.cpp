@@ -38,13 +38,19 @@ SDKError MeetingRecordingControllerImpl::setEvent(ZUVSDK::IMeetingRecordingCtrlE
 
 SDKError MeetingRecordingControllerImpl::resetRecording()
 {
-    // Called for each new meeting and each new recording folder, when nothing records: a start whose
-    // server answer came after its meeting had gone (the recorder then "starts" with no engine) left
-    // the local flag set, and every later start returned at once without recording.
+    // Called for each new meeting and each new recording folder, when nothing records.
+    forgetMeeting();
+    return wf()->resetRecording();
+}
+
+// A start still waiting for the server when its meeting went would start the recorder after it (with
+// no engine that "succeeds"): the flag stayed set and every later start returned at once, recording
+// nothing. Its answer is dropped, and the flags start clear.
+void MeetingRecordingControllerImpl::forgetMeeting()
+{
     ++m_resets;
     m_localRecording = false;
     m_cloudRecording = false;
-    return wf()->resetRecording();
 }
 
 SDKError MeetingRecordingControllerImpl::startRecording(bool singleStream, const char* rtcUid, const char* tmpFolder,
