@@ -187,28 +187,7 @@ TEST(RecordingController, LocalStartReportsTheServerOutcome)
 // no engine, and nothing stops it. The next meeting's reset must let its own start through.
 TEST(RecordingController, AStartWhoseMeetingWentKeepsNoLaterStartOut)
 {
-    struct Workflow : FakeWorkflow {
-        std::atomic<int> recorderStarts{0};
-        std::atomic<bool> hold{false};
-        std::promise<void> asked;
-        std::promise<void> answer;
-        std::atomic<int> cloudStarts{0};
-        bool notifyServerRecordStarted(std::string, std::string, std::string, bool cloud) override
-        {
-            if (cloud)
-                ++cloudStarts;
-            if (hold.exchange(false)) {
-                asked.set_value();
-                answer.get_future().wait();
-            }
-            return true;
-        }
-        SDKError startRecording(bool, std::string, std::string, std::string) override
-        {
-            ++recorderStarts;
-            return kOk;
-        }
-    } workflow;
+    HeldRecordStartWorkflow workflow;
     struct Listener : ZUVSDK::IMeetingRecordingCtrlEvent {
         void onRecordingStatus(bool, ZUVSDK::RecordingStatus s) override { statuses.push_back(s); }
         void onCloudRecordingStatus(bool, ZUVSDK::RecordingStatus) override {}
@@ -231,7 +210,7 @@ TEST(RecordingController, AStartWhoseMeetingWentKeepsNoLaterStartOut)
     listener.statuses.clear();
     MeetingRecordingControllerImpl waiting;
     waiting.setEvent(&listener);
-    workflow.hold = true;
+    workflow.holdNext();
     waiting.startRecording(false, "u1", "/tmp/a/", "{}");
     workflow.asked.get_future().wait();
     waiting.resetRecording();
@@ -242,9 +221,7 @@ TEST(RecordingController, AStartWhoseMeetingWentKeepsNoLaterStartOut)
     EXPECT_TRUE(listener.statuses.empty());
 
     // A cloud start the server took for the meeting that has gone: the next host's start goes out.
-    workflow.asked = std::promise<void>();
-    workflow.answer = std::promise<void>();
-    workflow.hold = true;
+    workflow.holdNext();
     MeetingRecordingControllerImpl cloud;
     cloud.startCloudRecord("c", "r", "n");
     workflow.asked.get_future().wait();

@@ -388,24 +388,7 @@ TEST(MeetingServiceReports, RecordingStatesStoreTheirIdsAndReachTheRecordingList
 // would ever stop it) and must leave the controller free to start in the next meeting.
 TEST(MeetingServiceReports, ARecordingStartStillAskingTheServerWhenTheMeetingGoesStartsNothing)
 {
-    struct Workflow : FakeWorkflow {
-        std::atomic<int> recorderStarts{0};
-        std::atomic<bool> hold{false};
-        std::promise<void> asked, answer;
-        bool notifyServerRecordStarted(std::string, std::string, std::string, bool) override
-        {
-            if (hold.exchange(false)) {
-                asked.set_value();
-                answer.get_future().wait();
-            }
-            return true;
-        }
-        SDKError startRecording(bool, std::string, std::string, std::string) override
-        {
-            ++recorderStarts;
-            return kOk;
-        }
-    } workflow;
+    HeldRecordStartWorkflow workflow;
     struct Case {
         const char* what;
         std::function<void(CMeetingServiceImpl&)> goes;
@@ -422,9 +405,7 @@ TEST(MeetingServiceReports, ARecordingStartStillAskingTheServerWhenTheMeetingGoe
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         workflow.recorderStarts = 0;
-        workflow.asked = std::promise<void>();
-        workflow.answer = std::promise<void>();
-        workflow.hold = true;
+        workflow.holdNext();
         CMeetingServiceImpl service;
         auto* recording = static_cast<MeetingRecordingControllerImpl*>(service.getMeetingRecordingController());
         RecordingListener listener;
