@@ -38,8 +38,19 @@ SDKError MeetingRecordingControllerImpl::setEvent(ZUVSDK::IMeetingRecordingCtrlE
 
 SDKError MeetingRecordingControllerImpl::resetRecording()
 {
-    m_cloudRecording = false;
+    // Called for each new meeting and each new recording folder, when nothing records.
+    forgetMeeting();
     return wf()->resetRecording();
+}
+
+// A start still waiting for the server when its meeting went would start the recorder after it (with
+// no engine that "succeeds"): the flag stayed set and every later start returned at once, recording
+// nothing. Its answer is dropped, and the flags start clear.
+void MeetingRecordingControllerImpl::forgetMeeting()
+{
+    ++m_resets;
+    m_localRecording = false;
+    m_cloudRecording = false;
 }
 
 SDKError MeetingRecordingControllerImpl::startRecording(bool singleStream, const char* rtcUid, const char* tmpFolder,
@@ -54,10 +65,16 @@ SDKError MeetingRecordingControllerImpl::startRecording(bool singleStream, const
     }
     m_localRecording = true;
     m_workers.run([this, singleStream, uid = std::string(rtcUid), folder = std::string(tmpFolder),
-                   text = std::string(layout)] {
+                   text = std::string(layout), resets = m_resets.load()] {
         MeetingIds ids = currentMeetingIds();
-        bool ok = wf()->notifyServerRecordStarted(ids.conferenceId, ids.roomId, ids.name, false) &&
-                  wf()->startRecording(singleStream, uid, folder, text) == 0;
+        bool ok = wf()->notifyServerRecordStarted(ids.conferenceId, ids.roomId, ids.name, false);
+        // Reset while the server answered: its meeting has gone, and with it whoever waited for this
+        // start. No recorder, no flag and no status for it (the next meeting's recording may run).
+        if (resets != m_resets) {
+            DbgPrint("[%s], the meeting of this start has gone.", "operator()");
+            return;
+        }
+        ok = ok && wf()->startRecording(singleStream, uid, folder, text) == 0;
         DbgPrint("[%s], start recording success:%d.", "operator()", ok ? 1 : 0);
         m_localRecording = ok;
         auto status = ok ? ZUVSDK::Recording_Start : ZUVSDK::Recording_Stop;
@@ -108,8 +125,11 @@ bool MeetingRecordingControllerImpl::startCloudRecord(const char* conferenceId, 
     }
     m_cloudRecording = true;
     m_workers.run([this, conf = std::string(conferenceId ? conferenceId : ""), room = std::string(roomId ? roomId : ""),
-                   name = std::string(meetingName ? meetingName : "")] {
-        m_cloudRecording = wf()->notifyServerRecordStarted(conf, room, name, true);
+                   name = std::string(meetingName ? meetingName : ""), resets = m_resets.load()] {
+        bool ok = wf()->notifyServerRecordStarted(conf, room, name, true);
+        // An answer for a meeting that has gone would keep the next one's host from starting.
+        if (resets == m_resets)
+            m_cloudRecording = ok;
     });
     DbgPrint("[%s], start cloud recording result:%d.", "startCloudRecord", 1);
     return true;

@@ -39,6 +39,8 @@ public:
     void notifyRemoteRecordingEnded(bool isSelf, std::string userId, std::string source);
     void notifyRecordPrivilegeChanged(bool allowed);
     void notifyRecordStartFailed(bool local);
+    // The meeting ended, failed or was left, or a join starts: its pending starts are dropped.
+    void forgetMeeting();
 
     bool localRecordingFlag() const { return m_localRecording; }
     void waitForWorkers() { m_workers.joinAll(); }
@@ -46,6 +48,7 @@ public:
 private:
     std::atomic<bool> m_localRecording{false};
     std::atomic<bool> m_cloudRecording{false};
+    std::atomic<unsigned> m_resets{0};
     ZUVSDK::EventSinkPool<ZUVSDK::IMeetingRecordingCtrlEvent> m_listeners;
     WorkerThreads m_workers;
 };

@@ -134,6 +134,8 @@ void CMeetingServiceImpl::clearMeetingData()
         m_audio->clearSpeakerList();
     if (m_liveStream)
         m_liveStream->resetData();
+    if (m_recording)
+        m_recording->forgetMeeting();
 }
 
 SDKError CMeetingServiceImpl::setEvent(IMeetingServiceEvent* listener)

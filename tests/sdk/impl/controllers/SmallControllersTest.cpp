@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 using namespace zuv::test;
@@ -180,6 +181,103 @@ TEST(RecordingController, LocalStartReportsTheServerOutcome)
     recording.notifyRemoteRecordingEnded(false, "u2", "local");
     EXPECT_EQ(listener.cloud, (std::vector<int>{0}));
     EXPECT_EQ(listener.local.back(), 1);
+}
+
+// A meeting left while its recording's start waited for the server: the recorder then "starts" with
+// no engine, and nothing stops it. The next meeting's reset must let its own start through.
+TEST(RecordingController, AStartWhoseMeetingWentKeepsNoLaterStartOut)
+{
+    HeldRecordStartWorkflow workflow;
+    struct Listener : ZUVSDK::IMeetingRecordingCtrlEvent {
+        void onRecordingStatus(bool, ZUVSDK::RecordingStatus s) override { statuses.push_back(s); }
+        void onCloudRecordingStatus(bool, ZUVSDK::RecordingStatus) override {}
+        void onRecordPrivilegeChanged(bool) override {}
+        std::vector<int> statuses;
+    } listener;
+
+    MeetingRecordingControllerImpl late;
+    late.setEvent(&listener);
+    late.startRecording(false, "u1", "/tmp/a/", "{}");
+    late.waitForWorkers();  // answered after the leave: reported started, never stopped
+    late.resetRecording();  // the next meeting
+    late.startRecording(false, "u1", "/tmp/b/", "{}");
+    late.waitForWorkers();
+    EXPECT_EQ(workflow.recorderStarts, 2) << "the next meeting's start went nowhere";
+    EXPECT_EQ(listener.statuses, (std::vector<int>{0, 0}));
+
+    // The reset comes while the server still answers: that start's meeting has gone.
+    workflow.recorderStarts = 0;
+    listener.statuses.clear();
+    MeetingRecordingControllerImpl waiting;
+    waiting.setEvent(&listener);
+    workflow.holdNext();
+    waiting.startRecording(false, "u1", "/tmp/a/", "{}");
+    workflow.asked.get_future().wait();
+    waiting.resetRecording();
+    workflow.answer.set_value();
+    waiting.waitForWorkers();
+    EXPECT_EQ(workflow.recorderStarts, 0) << "a recorder started for a meeting that had gone";
+    EXPECT_FALSE(waiting.localRecordingFlag());
+    EXPECT_TRUE(listener.statuses.empty());
+
+    // A cloud start the server took for the meeting that has gone: the next host's start goes out.
+    workflow.holdNext();
+    MeetingRecordingControllerImpl cloud;
+    cloud.startCloudRecord("c", "r", "n");
+    workflow.asked.get_future().wait();
+    cloud.resetRecording();
+    workflow.answer.set_value();
+    cloud.waitForWorkers();
+    workflow.cloudStarts = 0;
+    cloud.startCloudRecord("c", "r", "n");
+    cloud.waitForWorkers();
+    EXPECT_EQ(workflow.cloudStarts, 1) << "the next meeting's cloud start went nowhere";
+}
+
+// The cloud flag only keeps a second start from going out: a flag left set after its recording
+// ended would swallow the host's next start for the rest of the meeting.
+TEST(RecordingController, CloudStartGoesOutAgainOnceItsRecordingEnded)
+{
+    struct Workflow : FakeWorkflow {
+        std::atomic<int> cloudStarts{0};
+        std::atomic<bool> startOk{true}, endOk{true};
+        bool notifyServerRecordStarted(std::string, std::string, std::string, bool cloud) override
+        {
+            if (cloud)
+                ++cloudStarts;
+            return startOk;
+        }
+        bool notifyServerRecordEnded(std::string, std::string, bool) override { return endOk; }
+    } workflow;
+    struct Case {
+        const char* what;
+        std::function<void(MeetingRecordingControllerImpl&)> then;
+        bool startAccepted;
+        bool startsAgain;
+    } cases[] = {
+        {"the server's end report", [](auto& r) { r.notifyRemoteRecordingEnded(true, "u1", "server"); }, true, true},
+        {"an end the server took", [&](auto& r) { workflow.endOk = true; r.endCloudRecord("c", "r"); }, true, true},
+        {"a reset", [](auto& r) { r.resetRecording(); }, true, true},
+        {"a start failure", [](auto& r) { r.notifyRecordStartFailed(false); }, true, true},
+        {"a start the server refused", [](auto&) {}, false, true},
+        {"a local end report", [](auto& r) { r.notifyRemoteRecordingEnded(true, "u1", "local"); }, true, false},
+        {"an end the server refused", [&](auto& r) { workflow.endOk = false; r.endCloudRecord("c", "r"); }, true, false},
+        {"nothing", [](auto&) {}, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        workflow.cloudStarts = 0;
+        workflow.startOk = c.startAccepted;
+        MeetingRecordingControllerImpl recording;
+        EXPECT_TRUE(recording.startCloudRecord("c", "r", "n"));
+        recording.waitForWorkers();
+        c.then(recording);
+        recording.waitForWorkers();
+        workflow.startOk = true;
+        EXPECT_TRUE(recording.startCloudRecord("c", "r", "n"));
+        recording.waitForWorkers();
+        EXPECT_EQ(workflow.cloudStarts, c.startsAgain ? 2 : 1);
+    }
 }
 
 TEST(ChatAndSync, ResetTextsAndSyncData)

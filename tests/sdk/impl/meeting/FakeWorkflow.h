@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <string>
@@ -224,6 +225,36 @@ private:
     MeetingWorkflowPort* m_previous = nullptr;
     std::mutex m_lock;
     std::vector<std::string> m_calls;
+};
+
+// A workflow whose recording starts reach the server and the recorder for counting; after holdNext(),
+// the next server report of a start waits until the test answers it (asked, then answer).
+struct HeldRecordStartWorkflow : FakeWorkflow {
+    std::atomic<int> recorderStarts{0};
+    std::atomic<int> cloudStarts{0};
+    std::atomic<bool> hold{false};
+    std::promise<void> asked, answer;
+    void holdNext()
+    {
+        asked = std::promise<void>();
+        answer = std::promise<void>();
+        hold = true;
+    }
+    bool notifyServerRecordStarted(std::string, std::string, std::string, bool cloud) override
+    {
+        if (cloud)
+            ++cloudStarts;
+        if (hold.exchange(false)) {
+            asked.set_value();
+            answer.get_future().wait();
+        }
+        return true;
+    }
+    SDKError startRecording(bool, std::string, std::string, std::string) override
+    {
+        ++recorderStarts;
+        return kOk;
+    }
 };
 
 // A roster record of the RTC layer.

@@ -4,6 +4,7 @@
 #include "FakeWorkflow.h"
 #include "TestHelpers.h"
 
+#include <controllers/MeetingRecordingControllerImpl.h>
 #include <controllers/MeetingShareControllerImpl.h>
 #include <meeting/CMeetingServiceImpl.h>
 #include <participants/MeetingParticipantControllerImpl.h>
@@ -13,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <future>
 #include <string>
 #include <utility>
 #include <vector>
@@ -377,6 +381,49 @@ TEST(MeetingServiceReports, RecordingStatesStoreTheirIdsAndReachTheRecordingList
     service.onCloudRecordingStateChanged("u3", "c4", 0, 0);
     EXPECT_TRUE(workflow.stored("cloud id").empty());
     EXPECT_TRUE(listener.events.empty());
+}
+
+// A local recording's start waits for the server's answer on a worker. When the meeting goes in the
+// meantime, the answer must start no recorder (with no engine left that reports success, and nothing
+// would ever stop it) and must leave the controller free to start in the next meeting.
+TEST(MeetingServiceReports, ARecordingStartStillAskingTheServerWhenTheMeetingGoesStartsNothing)
+{
+    HeldRecordStartWorkflow workflow;
+    struct Case {
+        const char* what;
+        std::function<void(CMeetingServiceImpl&)> goes;
+    } cases[] = {
+        {"it ended", [](auto& s) { s.setMeetingStatus(ZUVSDK::MEETING_STATUS_ENDED, "", 0); }},
+        {"it failed", [](auto& s) { s.setMeetingStatus(ZUVSDK::MEETING_STATUS_FAILED, "", 1); }},
+        {"its channel was left", [](auto& s) { s.onLeaveChannel(); }},
+        {"a rejoin starts", [](auto& s) {
+             ZUVSDK::tagMeetingJoinParam join;
+             s.setMeetingStatus(ZUVSDK::MEETING_STATUS_ENDED, "", 0);
+             s.join(join);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        workflow.recorderStarts = 0;
+        workflow.holdNext();
+        CMeetingServiceImpl service;
+        auto* recording = static_cast<MeetingRecordingControllerImpl*>(service.getMeetingRecordingController());
+        RecordingListener listener;
+        recording->setEvent(&listener);
+        service.setMeetingStatus(ZUVSDK::MEETING_STATUS_INMEETING, "", 0);
+        recording->startRecording(false, "u1-pc", "/tmp/rec/", "{}");
+        workflow.asked.get_future().wait();
+        c.goes(service);
+        workflow.answer.set_value();
+        service.waitForWorkers();
+        EXPECT_EQ(workflow.recorderStarts, 0) << "a recorder started after its meeting went";
+        EXPECT_TRUE(listener.events.empty());
+
+        service.setMeetingStatus(ZUVSDK::MEETING_STATUS_INMEETING, "", 0);
+        recording->startRecording(false, "u1-pc", "/tmp/rec/", "{}");
+        service.waitForWorkers();
+        EXPECT_EQ(workflow.recorderStarts, 1) << "the next meeting's start went nowhere";
+    }
 }
 
 TEST(MeetingServiceReports, ChatModeOfTheChannelExtensionSetsTheWhiteList)
