@@ -124,9 +124,9 @@ void BGChange::processYUVData(std::uint8_t* record, unsigned size)
         log(2, "width or height error");
         return;
     }
-    // The I420 conversions take even sizes only, and the record must hold the whole picture.
+    // The record must hold the whole picture: a shorter one is neither read nor written.
     const std::size_t pictureBytes = std::size_t(width) * std::size_t(height) * 3 / 2;
-    if (width % 2 || height % 2 || std::size_t(size) < pictureBytes + 16) {
+    if (std::size_t(size) < pictureBytes + 16) {
         log(2, "record does not hold a " + std::to_string(width) + "x" + std::to_string(height) + " picture");
         return;
     }
@@ -139,9 +139,12 @@ void BGChange::processYUVData(std::uint8_t* record, unsigned size)
         if (pending) m_model->updateBackground(*pending);
     }
     std::uint8_t* data = record + 12;
-    cv::Mat yuv(height * 3 / 2, width, CV_8UC1, data);
-    cv::Mat bgr;
-    cv::cvtColor(yuv, bgr, cv::COLOR_YUV2BGR_I420);
+    // The I420 conversions take even sizes only.
+    if (width % 2 || height % 2) {
+        log(2, "odd size " + std::to_string(width) + "x" + std::to_string(height));
+        sendBackground(data, width, height);
+        return;
+    }
     if (m_lastWidth == 0) {
         m_lastWidth = width;
         m_lastHeight = height;
@@ -149,20 +152,54 @@ void BGChange::processYUVData(std::uint8_t* record, unsigned size)
         m_lastWidth = width;
         m_lastHeight = height;
         log(1, "size changed");
+        sendBackground(data, width, height);
         return;
     }
+    cv::Mat yuv(height * 3 / 2, width, CV_8UC1, data);
+    cv::Mat bgr;
+    cv::cvtColor(yuv, bgr, cv::COLOR_YUV2BGR_I420);
     cv::Mat output;
     m_replacing = true;
     const int ret = m_model->predict(bgr, output, width, height);
     m_replacing = false;
-    if (output.empty()) return;
-    if (ret < 0) {
-        log(1, "rvm predict error ! ret  = " + std::to_string(ret));
+    if (ret < 0) log(1, "rvm predict error ! ret  = " + std::to_string(ret));
+    if (output.empty() || ret < 0) {
+        sendBackground(data, width, height);
         return;
     }
     cv::Mat i420;
     cv::cvtColor(output, i420, cv::COLOR_BGR2YUV_I420);
     std::memcpy(data, i420.data, pictureBytes);
+}
+
+// A frame that cannot be composited goes out as the picture alone: the room never shows. Without a
+// picture the frame stays as it is.
+void BGChange::sendBackground(std::uint8_t* data, int width, int height)
+{
+    const cv::Mat& picture = m_model->fittedBackground(width, height);
+    if (picture.empty()) return;
+    const std::size_t lumaBytes = std::size_t(width) * std::size_t(height);
+    const std::size_t pictureBytes = lumaBytes * 3 / 2;
+    if (width % 2 == 0 && height % 2 == 0) {
+        cv::Mat i420;
+        cv::cvtColor(picture, i420, cv::COLOR_BGR2YUV_I420);
+        std::memcpy(data, i420.data, pictureBytes);
+        return;
+    }
+    // Odd: the picture's luma, and its mean colour over the chroma bytes (U half, then V half), which
+    // holds whatever the chroma planes' layout.
+    cv::Mat even, i420;
+    cv::copyMakeBorder(picture, even, 0, height % 2, 0, width % 2, cv::BORDER_REPLICATE);
+    cv::cvtColor(even, i420, cv::COLOR_BGR2YUV_I420);
+    for (int y = 0; y < height; ++y) std::memcpy(data + std::size_t(y) * width, i420.ptr(y), std::size_t(width));
+    const int evenLuma = even.cols * even.rows;
+    const cv::Mat planes = i420.reshape(1, 1);
+    const int chroma = evenLuma / 4;
+    const auto u = std::uint8_t(cv::mean(planes.colRange(evenLuma, evenLuma + chroma))[0] + 0.5);
+    const auto v = std::uint8_t(cv::mean(planes.colRange(evenLuma + chroma, evenLuma + 2 * chroma))[0] + 0.5);
+    const std::size_t chromaBytes = pictureBytes - lumaBytes;
+    std::memset(data + lumaBytes, u, chromaBytes / 2);
+    std::memset(data + lumaBytes + chromaBytes / 2, v, chromaBytes - chromaBytes / 2);
 }
 
 bool virtualBackgroundAvailable() { return true; }

@@ -39,6 +39,7 @@ public:
 
 private:
     void log(int level, const std::string& text);
+    void sendBackground(std::uint8_t* data, int width, int height);
 
     std::string m_folder;
     std::shared_ptr<cRvm> m_model;

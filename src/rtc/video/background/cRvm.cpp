@@ -92,15 +92,20 @@ void cRvm::updateBackground(const std::string& path)
     m_background = readPicture(path);
 }
 
-int cRvm::predict(const cv::Mat& frame, cv::Mat& output, int width, int height)
+const cv::Mat& cRvm::fittedBackground(int width, int height)
 {
-    output.release();
-    if (m_background.empty()) return 0;
-    if (m_background.cols != width || m_background.rows != height) {
+    if (!m_background.empty() && (m_background.cols != width || m_background.rows != height)) {
         cv::Mat fitted;
         bg_resieze(m_background, fitted, width, height);
         m_background = fitted;
     }
+    return m_background;
+}
+
+int cRvm::predict(const cv::Mat& frame, cv::Mat& output, int width, int height)
+{
+    output.release();
+    if (fittedBackground(width, height).empty()) return 0;
     if (!m_matting) return -1;
     MattingContent content;
     m_matting->detect(frame, content);

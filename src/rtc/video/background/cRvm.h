@@ -25,6 +25,8 @@ public:
     // 0 (output empty when there is no picture or no usable matte), -1 without a matting instance.
     int predict(const cv::Mat& frame, cv::Mat& output, int width, int height);
     void updateBackground(const std::string& path);
+    // The picture refitted to width x height (kept so, for the frames that follow); empty without one.
+    const cv::Mat& fittedBackground(int width, int height);
     const std::string& bgPath() const { return m_bgPath; }
     const cv::Mat& background() const { return m_background; }
 

@@ -100,7 +100,7 @@ TEST(BackgroundFit, KeepsThePicturesAspectByCuttingRightOrBottom)
     }
 }
 
-TEST(BackgroundReplace, UntouchedBeforeInitAndForShortOrOddRecords)
+TEST(BackgroundReplace, UntouchedBeforeInitAndForShortRecords)
 {
     BGChange engine;
     cv::Rect patch;
@@ -130,16 +130,9 @@ TEST(BackgroundReplace, UntouchedBeforeInitAndForShortOrOddRecords)
     const auto shortCopy = shortRecord;
     engine.processYUVData(shortRecord.data(), unsigned(shortRecord.size()));
     EXPECT_EQ(shortRecord, shortCopy);
-
-    auto odd = recordOf(scene(320, 240, 0, nullptr));
-    const std::int32_t oddHeader[3] = {std::int32_t(odd.size()), 319, 240};
-    std::memcpy(odd.data(), oddHeader, 12);
-    const auto oddCopy = odd;
-    engine.processYUVData(odd.data(), sizeOf(odd));
-    EXPECT_EQ(odd, oddCopy);
 }
 
-TEST(BackgroundReplace, ANewSizePassesOneFrameAndTheSamePictureIsNotReloaded)
+TEST(BackgroundReplace, ANewSizeIsRefittedAtItsFirstFrameAndTheSamePictureIsNotReloaded)
 {
     Folder folder("bg_sizes");
     const std::string picture = (folder.path / "green.png").string();
@@ -151,10 +144,9 @@ TEST(BackgroundReplace, ANewSizePassesOneFrameAndTheSamePictureIsNotReloaded)
     EXPECT_EQ(engine.model()->background().size(), cv::Size(640, 480));
 
     auto large = recordOf(scene(1280, 720, 0, nullptr));
-    const auto untouched = large;
     engine.processYUVData(large.data(), sizeOf(large));
-    EXPECT_EQ(large, untouched) << "the first frame of a new size passes";
-    EXPECT_EQ(engine.model()->background().size(), cv::Size(640, 480));
+    EXPECT_EQ(engine.model()->background().size(), cv::Size(1280, 720)) << "refitted at the first frame";
+    EXPECT_TRUE(isGreen(pictureOf(large, 1280, 720).at<cv::Vec3b>(360, 640))) << "the picture goes out alone";
     engine.processYUVData(large.data(), sizeOf(large));
     EXPECT_EQ(engine.model()->background().size(), cv::Size(1280, 720));
 
@@ -240,9 +232,101 @@ TEST(BackgroundReplace, AnotherCameraAfterAStillRoomIsStillReplaced)
         auto record = recordOf(scene(320, 180, 0, nullptr));
         EXPECT_NO_THROW(engine.processYUVData(record.data(), sizeOf(record)));
         EXPECT_FALSE(engine.isReplacing());
-        if (frame == 0) continue;  // the first frame of a new size passes
         const cv::Vec3b p = pictureOf(record, 320, 180).at<cv::Vec3b>(90, 160);
         EXPECT_TRUE(isGreen(p)) << "the room shows: " << p;
+    }
+}
+
+namespace {
+
+struct Yuv {
+    int y, u, v;
+};
+
+// The colour's I420 values, as the conversions of the engine make them.
+Yuv yuvOf(cv::Scalar bgr)
+{
+    cv::Mat i420;
+    cv::cvtColor(cv::Mat(2, 2, CV_8UC3, bgr), i420, cv::COLOR_BGR2YUV_I420);
+    return {i420.data[0], i420.data[4], i420.data[5]};
+}
+
+// A frame of one colour, of any size: luma, then the chroma bytes, U half then V half.
+std::vector<std::uint8_t> flatRecord(Yuv c, int w, int h)
+{
+    const std::size_t luma = std::size_t(w) * h, picture = luma * 3 / 2;
+    const std::int32_t header[3] = {std::int32_t(picture + 16), w, h};
+    std::vector<std::uint8_t> record(16 + picture);
+    std::memcpy(record.data(), header, 12);
+    std::uint8_t* data = record.data() + 12;
+    const std::size_t chroma = picture - luma;
+    std::memset(data, c.y, luma);
+    std::memset(data + luma, c.u, chroma / 2);
+    std::memset(data + luma + chroma / 2, c.v, chroma - chroma / 2);
+    return record;
+}
+
+// How many bytes of the picture stray from the flat colour c.
+std::size_t offColour(const std::vector<std::uint8_t>& record, Yuv c, int w, int h)
+{
+    const std::size_t luma = std::size_t(w) * h, picture = luma * 3 / 2, chroma = picture - luma;
+    std::size_t off = 0;
+    for (std::size_t i = 0; i < picture; ++i) {
+        const int want = i < luma ? c.y : i < luma + chroma / 2 ? c.u : c.v;
+        off += std::abs(int(record[12 + i]) - want) > 3;
+    }
+    return off;
+}
+
+}  // namespace
+
+// The user hid his room: with a picture loaded, a frame the engine cannot composite goes out as the
+// picture alone. With no picture (or before init) the frame stays his own.
+TEST(BackgroundReplace, AFrameThatCannotBeCompositedGoesOutAsThePictureAlone)
+{
+    const Yuv room = yuvOf({0, 0, 255}), other = yuvOf({255, 255, 255}), picture = yuvOf({255, 0, 0});
+    struct Case {
+        const char* name;
+        bool withPicture, init;
+        int warmFrames, warmW, warmH;  // a still room of one colour seen first
+        Yuv last;
+        int w, h;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"new size", true, true, 3, 320, 240, room, 160, 120, true},
+        {"no matte: the whole room changed", true, true, 13, 320, 240, other, 320, 240, true},
+        {"odd size", true, true, 0, 0, 0, room, 319, 239, true},
+        {"odd width after even frames", true, true, 3, 320, 240, room, 321, 240, true},
+        {"no picture, new size", false, true, 3, 320, 240, room, 160, 120, false},
+        {"no picture, no matte", false, true, 13, 320, 240, other, 320, 240, false},
+        {"no picture, odd size", false, true, 0, 0, 0, room, 319, 239, false},
+        {"before init", true, false, 3, 320, 240, room, 160, 120, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder folder("bg_unmatted");
+        std::string path;
+        if (c.withPicture) {
+            path = (folder.path / "blue.png").string();
+            cv::imwrite(path, cv::Mat(300, 400, CV_8UC3, cv::Scalar(255, 0, 0)));
+        }
+        BGChange engine;
+        if (c.init) {
+            ASSERT_TRUE(engine.init(folder.path.string(), folder.path.string(), path));
+        }
+        for (int i = 0; i < c.warmFrames; ++i) {
+            auto warm = flatRecord(room, c.warmW, c.warmH);
+            engine.processYUVData(warm.data(), sizeOf(warm));
+        }
+        auto record = flatRecord(c.last, c.w, c.h);
+        const auto camera = record;
+        engine.processYUVData(record.data(), sizeOf(record));
+        if (c.replaced) {
+            EXPECT_EQ(offColour(record, picture, c.w, c.h), 0u) << "bytes of the camera's frame went out";
+        } else {
+            EXPECT_EQ(record, camera);
+        }
     }
 }
 
