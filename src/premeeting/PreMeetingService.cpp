@@ -20,6 +20,7 @@
 #include "WebviewWC.h"
 #include "WritableConfig.h"
 #include "ZUVApp.h"
+#include "ZUVHttpRequest.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,7 +34,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -674,7 +674,7 @@ QString PreMeetingService::p_replaceUrlParam(const QString& address)
         url.replace(found, make(), Qt::CaseSensitive);
     }
     // A query or fragment may carry a ticket or a token: the log gets the address before them.
-    qInfo().noquote() << "replaced url:" << url.left(url.indexOf(QRegularExpression(QStringLiteral("[?#]"))));
+    qInfo().noquote() << "replaced url:" << loggableAddress(QUrl(url));
     return url;
 }
 

@@ -9,6 +9,7 @@
 #include "WebProfile.h"
 #include "WebView.h"
 #include "ZUVApp.h"
+#include "ZUVHttpRequest.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -115,7 +116,7 @@ PreMeetingVC::PreMeetingVC(QWidget* parent)
     connect(webview, &zuv::platform::WebView::navigationStarted, this,
             [](const QUrl& url) { qInfo().noquote() << "in" << url.host(); });
     connect(webview, &zuv::platform::WebView::navigationFinished, this, [this](const QUrl& url) {
-        qInfo().noquote() << "load finished:" << url.adjusted(QUrl::RemoveQuery).toString();
+        qInfo().noquote() << "load finished:" << loggableAddress(url);
         crashReloads = 0;
         webview->show();
         loadingImageView->hide();
@@ -125,7 +126,7 @@ PreMeetingVC::PreMeetingVC(QWidget* parent)
     connect(webview, &zuv::platform::WebView::navigationFailed, this,
             [this](const QUrl& url, const QString& error, bool committed) {
                 qWarning().noquote() << QStringLiteral("load failed: %1 error:%2")
-                                            .arg(url.adjusted(QUrl::RemoveQuery).toString(), error);
+                                            .arg(loggableAddress(url), error);
                 if (!committed)
                     return;
                 webview->hide();
@@ -226,7 +227,7 @@ void PreMeetingVC::p_loadInitialURL()
     indicator->show();
     service->setLoadFinished(false);
     const QString address = composeInitialUrl(QDateTime::currentSecsSinceEpoch());
-    qInfo().noquote() << "load initial url:" << QUrl(address).adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
+    qInfo().noquote() << "load initial url:" << loggableAddress(QUrl(address));
     QWebEngineProfile* profile = webview->page()->profile();
     const QString agent = profile->httpUserAgent();
     if (!agent.contains(kUserAgentMarker))
@@ -242,7 +243,7 @@ void PreMeetingVC::reload()
 
 void PreMeetingVC::reloadClicked()
 {
-    qInfo().noquote() << "start reload:" << webview->url().adjusted(QUrl::RemoveQuery).toString();
+    qInfo().noquote() << "start reload:" << loggableAddress(webview->url());
     p_loadInitialURL();
     loadingImageView->show();
     loadingImageView->raise();

@@ -3,6 +3,7 @@
 #include "ApplicationBound.h"
 #include "TrustedNetwork.h"
 #include "platform/system/FileManager.h"
+#include "ZUVHttpRequest.h"
 
 #include <QCryptographicHash>
 #include <QDesktopServices>
@@ -113,7 +114,7 @@ void UpdatePackage::fetch(const UpdateFeed::Item& item, const QString& folder)
     QNetworkRequest request(url);
     TrustedNetwork::applyTo(request);
     request.setTransferTimeout(30000);
-    qInfo().noquote() << "in:" << item.version << "url:" << url.toString(QUrl::RemoveQuery);
+    qInfo().noquote() << "in:" << item.version << "url:" << loggableAddress(url);
     reply = network->get(request);
     connect(reply, &QNetworkReply::readyRead, this, &UpdatePackage::onData);
     connect(reply, &QNetworkReply::finished, this, &UpdatePackage::onFinished);

@@ -111,7 +111,7 @@ WebviewVC::WebviewVC(QWidget* parent)
             stopSpinner();
     });
     connect(webview, &zuv::platform::WebView::navigationFailed, this, [this, stopSpinner](const QUrl&, const QString&, bool) {
-        qWarning().noquote() << "load failed:" << webview->url().adjusted(QUrl::RemoveQuery).toString();
+        qWarning().noquote() << "load failed:" << loggableAddress(webview->url());
         stopSpinner();
     });
 }
@@ -134,7 +134,7 @@ void WebviewVC::detachBridge()
 
 void WebviewVC::loadUrl(const QString& address)
 {
-    qInfo().noquote() << "url:" << QUrl(address).adjusted(QUrl::RemoveQuery).toString();
+    qInfo().noquote() << "url:" << loggableAddress(QUrl(address));
     url = address;
     const QString agent = webview->page()->profile()->httpUserAgent();
     if (!agent.contains(kUserAgentMarker))

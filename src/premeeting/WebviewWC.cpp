@@ -3,6 +3,7 @@
 #include "MacHelper.h"
 #include "WebviewDelegate.h"
 #include "WebviewVC.h"
+#include "ZUVHttpRequest.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -24,7 +25,7 @@ WebviewWC::~WebviewWC() = default;
 void WebviewWC::loadURL(const QString& address, const QString& ctrId, const QString& userId, const QString& title,
                         WebviewDelegate* delegate)
 {
-    qInfo().noquote() << QStringLiteral("url:%1 ctrId:%2").arg(QUrl(address).adjusted(QUrl::RemoveQuery).toString(), ctrId);
+    qInfo().noquote() << QStringLiteral("url:%1 ctrId:%2").arg(loggableAddress(QUrl(address)), ctrId);
     viewController->setup(meetingAuth, userId, delegate, ctrId);
     viewController->loadUrl(address);
     setWindowTitle(title);

@@ -1134,6 +1134,34 @@ TEST_F(Bridge, ASecondaryWindowsSpinnerStaysInItsCentreWhileThePageLoads)
     window.close();
 }
 
+// A secondary window's address may carry tickets and tokens in its query, its fragment or its user
+// part: no line the window logs while it opens and loads the page shows them.
+QStringList* g_windowLines = nullptr;
+void recordWindowLine(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    if (g_windowLines) g_windowLines->append(message);
+}
+
+TEST_F(Bridge, ASecondaryWindowLogsItsAddressWithoutItsSecrets)
+{
+    QUrl address(server->base() + "/portal/?ticket=tk-1#/view?token=tk-2");
+    address.setUserInfo("u:tk-3");
+    QStringList lines;
+    g_windowLines = &lines;
+    const QtMessageHandler previous = qInstallMessageHandler(recordWindowLine);
+    {
+        WebviewWC window;
+        window.loadURL(address.toString(), "secret", "", "Secret", nullptr);
+        window.showWebview();
+        waitFor([&] { return window.vc()->isLoaded(); });
+        window.close();
+    }
+    qInstallMessageHandler(previous);
+    g_windowLines = nullptr;
+    EXPECT_FALSE(lines.filter("url").isEmpty()) << "the window logged no address";
+    for (const QString& line : lines) EXPECT_FALSE(line.contains("tk-")) << line.toStdString();
+}
+
 TEST_F(Bridge, ItemConfigurationFileFollowsTheEnvironmentAndFallsBackToTheSharedOne)
 {
     post(R"({methodName: "login", data: {token: "mt-1", user_info: {uid: "u-env", nick_name: "V"}}})");

@@ -15,13 +15,12 @@
 #include <QTimer>
 #include <QUrl>
 
-namespace {
-
-// Address without query or fragment: those may carry credentials.
 QString loggableAddress(const QUrl& url)
 {
     return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
 }
+
+namespace {
 
 bool isCredentialHeaderName(const QString& name)
 {

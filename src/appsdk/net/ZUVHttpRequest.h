@@ -17,6 +17,10 @@
 #include <functional>
 
 class QNetworkReply;
+class QUrl;
+
+// An address as the log may show it: no query, fragment or user part (tickets and tokens travel there).
+QString loggableAddress(const QUrl& url);
 
 class ZUVHttpRequest : public QObject
 {
