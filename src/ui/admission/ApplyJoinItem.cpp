@@ -59,6 +59,7 @@ ApplyJoinItem::~ApplyJoinItem() = default;
 
 void ApplyJoinItem::showFace(Face face)
 {
+    m_face = face;
     m_agree->setVisible(face == Face::Applying);
     m_reject->setVisible(face == Face::Applying);
     m_kick->setVisible(face == Face::Joined);
@@ -160,10 +161,14 @@ void ApplyJoinItem::onSigTimeout()
 void ApplyJoinItem::on_sig_userJoined(QSharedPointer<ApplyUserInfo> applier)
 {
     if (!applier || applier->uid != m_record->uid) return;
+    // A join told again (the host's own rejoin lists everybody anew) is no admission: whoever left
+    // the stage since must not be put back on it with the microphone open.
+    const bool admitted = m_face != Face::Joined;
     m_timer.stop();
     showFace(Face::Joined);
     m_name->setText(applier->userName);
     m_road.log(
         2, QStringLiteral("[%1]:user name:%2").arg(QStringLiteral("on_sig_userJoined"), applier->userName));
-    if (!m_road.isUserOnStage(applier->rtcUid)) m_road.bringOnStageWithMicrophone(applier->rtcUid);
+    if (admitted && !m_road.isUserOnStage(applier->rtcUid))
+        m_road.bringOnStageWithMicrophone(applier->rtcUid);
 }

@@ -52,5 +52,6 @@ private:
     AdmissionService* m_service;
     AdmissionRoad m_road;
     int m_countdown = 60;
+    Face m_face = Face::Applying;
     QTimer m_timer;
 };

@@ -52,7 +52,11 @@ CustomMenu* MenuManagerMac::showTitleBarMoreMenu(QWidget* widget, QPoint pos)
 void MenuManagerMac::reset()
 {
     menus()->clearSelectedCameras();
-    Singleton<AppData>::instance()->multiCameraEnabled = false;
+    AppData* appData = Singleton<AppData>::instance();
+    if (!appData->multiCameraEnabled) return;
+    appData->multiCameraEnabled = false;
+    // A settings window left open through a rejoin would keep its camera list locked for the mode.
+    emit menus()->sigMultiCameraEnabled(false);
 }
 
 void MenuManagerMac::muteLocalVideo()

@@ -191,6 +191,25 @@ TEST_F(Fixture, JoinDuringCountdownLeavesTheKick)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The host's rejoin lists everybody anew, an admitted viewer too: a viewer who left the stage since
+// is not put back on it with the microphone open, whether his row saw the join or was made after it.
+TEST_F(Fixture, AJoinToldAgainPutsNobodyBackOnStage)
+{
+    service.addApplier(applicant("a", "viewer"));
+    service.notifyApplierAgreed(row(0)->record());
+    service.notifyUserJoined("a", "rtc-a", "viewer");
+    ASSERT_EQ(server.staged, QStringList{"rtc-a"});
+    MeetingApplyJoinListView late(nullptr, &service, server.road());
+    ASSERT_TRUE(shown(late.rows().value(0), "kickBtn"));
+    service.notifyUserJoined("a", "rtc-a", "viewer renamed");
+    EXPECT_EQ(server.staged, QStringList{"rtc-a"});
+    for (MeetingApplyJoinListView* list : {panel.get(), &late}) {
+        ApplyJoinItem* r = list->rows().value(0);
+        EXPECT_TRUE(shown(r, "kickBtn"));
+        EXPECT_EQ(child<QLabel>(r, "nameLabel")->text(), "viewer renamed");
+    }
+}
+
 TEST_F(Fixture, ReapplyWhileConnectingReturnsToApplying)
 {
     service.addApplier(applicant("a"));

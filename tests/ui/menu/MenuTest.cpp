@@ -790,10 +790,15 @@ TEST_F(MenuTest, BarEntryOpensTheQtMenusAboveBottomAndBelowTitle)
     ASSERT_NE(menu, nullptr);
     menu->hide();
     EXPECT_EQ(manager->selectedCameras(), QList<QString>({"cam1"}));
+    QList<bool> told;
+    QObject::connect(manager.get(), &MeetingMenuManager::sigMultiCameraEnabled, [&](bool on) { told << on; });
     Singleton<AppData>::instance()->multiCameraEnabled = true;
     bridge.reset();
     EXPECT_TRUE(manager->selectedCameras().isEmpty());
     EXPECT_FALSE(Singleton<AppData>::instance()->multiCameraEnabled);
+    // The mode's end is told, as the camera list of an open settings window follows it; once only.
+    bridge.reset();
+    EXPECT_EQ(told, QList<bool>{false});
 }
 
 // The bars switch the local camera off through the native helper; the installed menus hear it.
