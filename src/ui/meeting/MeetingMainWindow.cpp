@@ -265,6 +265,11 @@ void MeetingMainWindow::onSlotMeetingStatusChanged(int status, const QString& te
     switch (status) {
         case 3:
             if (m_services->isReconnecting()) {
+                // Back before anyone hears it: the resynchronisation the panels start sends what
+                // the board held while the link was away only once the link counts as back, and
+                // it must leave before the stored state is asked for, or the board's reset at the
+                // history's begin wipes it from the drawer's own board.
+                m_services->setReconnecting(false);
                 if (m_pLeftPanelView) m_pLeftPanelView->onMeetingReconnected();
                 if (m_pWarningBoard) m_pWarningBoard->hide();
                 if (QMeetingService* meeting = QMeetingService::getInstance()) emit meeting->meetingReconnected(true);

@@ -602,6 +602,10 @@ TEST_F(MeetingWindowTest, StatusTable)
     TestMeetingHub hub;
     const HubScope scope = withHub(hub);
     QSignalSpy reconnected(&hub, &QMeetingService::meetingReconnected);
+    // Whoever hears of the reconnection (the board's resynchronisation among them) finds the link back.
+    QList<bool> reconnectingWhenHeard;
+    QObject::connect(&hub, &QMeetingService::meetingReconnected, &hub,
+                     [this, &reconnectingWhenHeard] { reconnectingWhenHeard << st.reconnecting; });
     start();
     EXPECT_EQ(reconnected.count(), 0);
     window->onSlotMeetingStatusChanged(5, {}, 0);
@@ -612,6 +616,7 @@ TEST_F(MeetingWindowTest, StatusTable)
     EXPECT_FALSE(st.reconnecting);
     EXPECT_EQ(st.toasts, (QStringList{"6 Network reconnect successfully"}));
     EXPECT_EQ(reconnected.count(), 1) << "the title bar's quality waits for it";
+    EXPECT_EQ(reconnectingWhenHeard, QList<bool>{false});
     for (int ignored : {4, 8, 42}) window->onSlotMeetingStatusChanged(ignored, {}, 0);
     EXPECT_EQ(st.toasts.size(), 1);
     st.roomMode = 2;

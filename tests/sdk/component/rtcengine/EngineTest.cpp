@@ -1044,6 +1044,23 @@ TEST_F(EngineTest, ARefusedSnapshotIsReportedAsNoFile)
     EXPECT_EQ(handler.events(), std::vector<std::string>{"onSnapFileReceived(,)"});
 }
 
+// A late joiner asks for the stored state right after sending what his board held: the request
+// must not overtake those layouts, or the state comes back without them and his own board, reset
+// for the replay, loses what he drew.
+TEST_F(EngineTest, TheStoredStateIsAskedForAfterTheLayoutsSentBeforeIt)
+{
+    join(false);
+    engine->sendFreeLayout(R"({"v":1})");
+    engine->getFreeLayout();
+    engine->sendFreeLayout(R"({"v":2})");
+    settle();
+    std::vector<std::string> order;
+    for (const std::string& call : core->calls())
+        if (call.rfind("SendFreeLayout", 0) == 0 || call.rfind("GetFreeLayouts", 0) == 0) order.push_back(call);
+    EXPECT_EQ(order, (std::vector<std::string>{R"(SendFreeLayout {"v":1})", "GetFreeLayouts",
+                                               R"(SendFreeLayout {"v":2})"}));
+}
+
 TEST_F(EngineTest, ALeavingUserSendsNoMoreLayouts)
 {
     join(true);

@@ -1220,23 +1220,27 @@ void ZuvRtcEngine::sendFreeLayout(const std::string& layout)
 
 void ZuvRtcEngine::getFreeLayout()
 {
-    auto client = conferenceClient();
-    if (!client) return;
-    std::weak_ptr<ZuvRtcEngine> weak = weak_from_this();
-    client->getFreeLayouts(
-        "0.0.2",
-        [weak](const std::optional<std::string>& text) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->post([text = text.value_or("")](ZuvRtcEngine& e) {
-                Json::Value parsed;
-                std::string userId;
-                if (parseJson(text, parsed) && parsed.isObject() && parsed["pid"].isString())
-                    userId = e.getUserIdByParticipantId(parsed["pid"].asString());
-                if (auto* a = e.adapter()) a->onFreeLayoutDataReceived(userId.c_str(), text.c_str());
-            });
-        },
-        [](const api::ZRTCError&) { rtcLog("[getFreeLayout] send freelayout failed"); });
+    // On the queue the layouts leave by: the request goes out after those sent before it, so the
+    // stored state it brings back holds them.
+    post([](ZuvRtcEngine& e) {
+        auto client = e.conferenceClient();
+        if (!client) return;
+        std::weak_ptr<ZuvRtcEngine> weak = e.weak_from_this();
+        client->getFreeLayouts(
+            "0.0.2",
+            [weak](const std::optional<std::string>& text) {
+                auto self = weak.lock();
+                if (!self) return;
+                self->post([text = text.value_or("")](ZuvRtcEngine& e) {
+                    Json::Value parsed;
+                    std::string userId;
+                    if (parseJson(text, parsed) && parsed.isObject() && parsed["pid"].isString())
+                        userId = e.getUserIdByParticipantId(parsed["pid"].asString());
+                    if (auto* a = e.adapter()) a->onFreeLayoutDataReceived(userId.c_str(), text.c_str());
+                });
+            },
+            [](const api::ZRTCError&) { rtcLog("[getFreeLayout] send freelayout failed"); });
+    });
 }
 
 void ZuvRtcEngine::getBlackboardSnap(const std::string& snap, const std::string& layoutId)
