@@ -146,6 +146,9 @@ TEST_F(Overlay, NamesAreCutAndNothingIsRenderedAsMarkup)
         {"Tencharsxx", "hi", "Tencharsxx...: hi"},
         {"Fifteencharsxxx", "hi", "Fifteencha...: hi"},
         {"<b>Ann</b>", "x", "<b>Ann</b>...: x"},
+        // An emoji across the cut is kept out whole, never halved.
+        {"Ninechars\xF0\x9F\x98\x80z", "hi", "Ninechars...: hi"},
+        {"Eightchr\xF0\x9F\x98\x80z", "hi", "Eightchr\xF0\x9F\x98\x80...: hi"},
         {"Eve", "<b>bold</b> <img src='/etc/x.png'>", "Eve: <b>bold</b> <img src='/etc/x.png'>"},
         {"Eve", "one\ntwo", "Eve: one\ntwo"},
     };

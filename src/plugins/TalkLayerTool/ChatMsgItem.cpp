@@ -112,7 +112,11 @@ void ChatMsgItem::setMsg(const QString& key, QString name, const QString& conten
     // Measured with the font and padding the style sheet gives, not the ones before it applies.
     ensurePolished();
     m_textEdit->setLineWrapMode(QTextEdit::NoWrap);
-    if (name.size() >= 10) name = name.left(10) + QStringLiteral("...");
+    if (name.size() >= 10) {
+        // A cut through a character written as a surrogate pair (an emoji) would show half of it.
+        const int cut = name.at(9).isHighSurrogate() && name.size() > 10 && name.at(10).isLowSurrogate() ? 9 : 10;
+        name = name.left(cut) + QStringLiteral("...");
+    }
     name = name.toHtmlEscaped();
     QString text = QStringLiteral("<font color=#3667FF>%1:</font> ").arg(name) + plainAsRichText(content);
     if (m_fadeTimer.isActive()) m_fadeTimer.stop();
