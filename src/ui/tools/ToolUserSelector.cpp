@@ -57,8 +57,11 @@ void MoreToolPanel::showUserSelector()
                     if (!guarded) return;
                     if (method.compare(QLatin1String("postMessage"), Qt::CaseInsensitive) == 0) {
                         handleUserSelect(method, data, callbackId, guarded.data());
-                    } else if (!(m_road.bridge && m_road.bridge(method, data, callbackId, guarded.data()))) {
-                        if (m_road.refusePage) m_road.refusePage(callbackId, guarded.data());
+                    } else if (m_road.bridge) {
+                        // The dispatcher answers what it cannot handle itself: one answer per call.
+                        m_road.bridge(method, data, callbackId, guarded.data());
+                    } else if (m_road.refusePage) {
+                        m_road.refusePage(callbackId, guarded.data());
                     }
                 });
         dialog->resize(QSize(720, 640));

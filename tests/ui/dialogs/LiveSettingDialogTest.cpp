@@ -4,14 +4,21 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
 
 #include <WebProfile.h>
+#include <WebView.h>
 
 #include "AppData.h"
 #include "util/Singleton.h"
 #include "ConferenceFakes.h"
 #include "LiveSettingDialog.h"
+#include "MiniHttpServer.h"
+#include "ZUVWebWidget.h"
 
 using namespace conference_test;
 
@@ -95,6 +102,38 @@ TEST_F(LiveSettingTest, InfoStartStopAndUnknownMethods)
     EXPECT_EQ(closedAgain.count(), 1);
     EXPECT_EQ(second.broadcastInfo()["name"].toString(), "Friday");
     EXPECT_EQ(second.broadcastInfo()["banner_id"].toString(), "");
+}
+
+// A method the dialog leaves to the common dispatcher is answered once: the dispatcher's own error
+// is the answer, the dialog adds none.
+TEST_F(LiveSettingTest, AnUnknownMethodIsAnsweredOnce)
+{
+    MiniHttpServer pages;
+    pages.pages["/"] = R"(<html><head><script>window.calls = [];
+        window.callbackEventHandler = function (id, a) { calls.push(id); };
+        </script></head><body></body></html>)";
+    LiveSettingDialog dialog(&info, nullptr, true);
+    ZUVWebWidget* page = dialog.page();
+    page->setAllowedOrigins({ZUVWebWidget::originOf(QUrl(pages.base()))});
+    QSignalSpy loaded(page, &ZUVWebWidget::sigLoadFinished);
+    page->loadUrl(pages.base() + "/");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() > 0; }, 20000));
+    auto calls = [page] {
+        QString seen;
+        bool got = false;
+        page->view()->evaluateJavaScript("JSON.stringify(calls)", [&](const QVariant& v, bool) {
+            seen = v.toString();
+            got = true;
+        });
+        if (!QTest::qWaitFor([&] { return got; }, 20000)) return QString();
+        return seen;
+    };
+    dialog.handleBridge("openSomething", {}, "u1", page);
+    // A later call's answer marks the end of what the first one sent.
+    dialog.handleBridge("getBroadcastInfo", {}, "mark", page);
+    QString seen;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (seen = calls()).contains("mark"); }, 20000)) << seen.toStdString();
+    EXPECT_EQ(seen.toStdString(), R"(["u1","mark"])");
 }
 
 TEST_F(LiveSettingTest, ReShowKeepsTheOpeningSense)

@@ -1547,6 +1547,38 @@ TEST_F(UserSelector, ALockedMeetingAsksFirst)
 }
 
 
+// A call the selector's page makes other than its result goes to the common dispatcher, which
+// answers what it cannot handle itself: one answer per call; with no dispatcher the panel refuses it.
+TEST_F(UserSelector, AnUnknownPageCallIsAnsweredOnce)
+{
+    struct Case {
+        bool dispatcher;
+        QStringList expected;
+    } cases[] = {
+        {true, {"u1:dispatcher"}},
+        {false, {"u1:error"}},
+    };
+    for (const Case& c : cases) {
+        answers.clear();
+        ToolHostRoad r = road();
+        r.refusePage = [this](const QString& cb, QPointer<QWidget>) { answers << cb + ":error"; };
+        r.bridge = nullptr;
+        if (c.dispatcher)
+            r.bridge = [this](const QString&, const QJsonObject&, const QString& cb, QPointer<QWidget>) {
+                answers << cb + ":dispatcher";  // its own error, as the dispatcher does
+                return false;
+            };
+        panel = std::make_unique<MoreToolPanel>(&main, r);
+        panel->showUserSelector();
+        ASSERT_TRUE(panel->userSelectorDialog());
+        auto* page = panel->userSelectorDialog()->findChild<ZUVWebWidget*>();
+        ASSERT_TRUE(page);
+        emit page->sigJsCalled("openSomething", {}, "u1");
+        EXPECT_EQ(answers.join(" ").toStdString(), c.expected.join(" ").toStdString()) << c.dispatcher;
+        delete panel->userSelectorDialog();
+    }
+}
+
 TEST_F(UserSelector, ThePanelGoingWhileAResultIsReadEndsNothingButTheRead)
 {
     // A result large enough to be still read on the worker when the meeting's panel goes.

@@ -146,8 +146,9 @@ void LiveSettingDialog::handleBridge(QString method, const QJsonObject& data, QS
     } else if (method.compare(QLatin1String("stopBroadcast"), Qt::CaseInsensitive) == 0) {
         cm->stopLive();
         emit sgnClosed();
-    } else if (!handleCommonBridge(method, data, callbackId, page)) {
-        sendBridgeError(callbackId, page, QString());
+    } else {
+        // The dispatcher answers what it cannot handle itself: one answer per call.
+        handleCommonBridge(method, data, callbackId, page);
     }
 }
 
