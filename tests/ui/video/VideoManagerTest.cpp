@@ -557,6 +557,8 @@ TEST_F(VideoManagerTest, TheCameraAreaHintClosesWithTheMeeting)
     meeting.host = true;
     for (const auto& [name, end] : cases) {
         SCOPED_TRACE(name);
+        // A hint closed before (here or by an earlier case) is deleted later; until then no new one opens.
+        ASSERT_TRUE(QTest::qWaitFor([] { return !GetMessageBoxPtr("TavoraHideDockHint"); }, 30000));
         d.m_pVideoDockArea->show();
         manager->onShareStatusChanged(4, "SCREEN_CAST_alice");
         QPointer<QWidget> hint = GetMessageBoxPtr("TavoraHideDockHint");
