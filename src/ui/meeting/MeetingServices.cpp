@@ -548,6 +548,10 @@ void MeetingServices::resetForRejoin()
     if (auto* record = dynamic_cast<LocalRecordService*>(RecordService::getInstance())) {
         record->stopLocalRecord(false);
         record->setIsLocalRecording(true, 1);
+        // The join tells only of the records still running: one that ended during the drop would
+        // stay shown. Others' records are forgotten, and the join's list sets them again.
+        record->isOtherLocalRecording = false;
+        record->setIsCloudRecording(false);
     }
     // The link is the host's to close, and the server's answer is waited for: on a worker, as the
     // admission list's switch does. A participant's request would only be refused, with an error toast.

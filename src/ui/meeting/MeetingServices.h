@@ -117,7 +117,8 @@ public:
     virtual void addMyselfToRoster();
     // A new meeting window starts the roster, the recording state and the join requests afresh.
     virtual void resetMeetingServices();
-    // Before a rejoin: the roster empties, the own recording stops and the live link closes.
+    // Before a rejoin: the roster empties, the own recording stops, the others' records are
+    // forgotten (the join lists those still running) and the live link closes.
     virtual void resetForRejoin();
     virtual bool meetingAsksCloudRecord();
     virtual void startCloudRecord();

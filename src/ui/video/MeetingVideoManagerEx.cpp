@@ -384,6 +384,8 @@ void MeetingVideoManagerEx::unInit()
 void MeetingVideoManagerEx::reInit()
 {
     if (m_pReLayoutTimer) m_pReLayoutTimer->stop();
+    // The rejoin need not tell of the share's end: the hint would stay over the rejoined meeting.
+    if (m_messageDialog) m_messageDialog->close();
     // The panel keeps camera windows open when it clears the tool windows, and the pool lets a
     // tile in one live on: the rejoined meeting would find the old window and leave its new tile
     // loose in the area. Ours close without telling the others; the service's list brings them back.
@@ -1297,6 +1299,8 @@ void MeetingVideoManagerEx::onMeetingEnded()
 {
     log(3, QStringLiteral("[%1]. ").arg("onMeetingEnded"));
     m_pReLayoutTimer->stop();
+    // Its "Hide now" would hide the camera area of a meeting that is over.
+    if (m_messageDialog) m_messageDialog->close();
     // Our own camera window goes with us: the others' boards must not keep it. Its tile is not
     // moved back into the gallery: every tile is let go of below.
     if (UserVideoPtr self = registry()->getSelf(); self && self->m_bInLayer) {

@@ -698,6 +698,38 @@ TEST_F(MeetingWindowTest, ARejoinStartsOutsideTheBreakoutRooms)
     EXPECT_TRUE(waitFor([&] { return s.rejoins == 1; }));
 }
 
+// A cloud recording that ended during the drop reports no end: the title bar's mark follows
+// only what the rejoin's join lists as still running.
+TEST_F(MeetingWindowTest, ARejoinShowsOnlyTheRecordsItsJoinLists)
+{
+    struct RejoinServices : FakeMeetingServices {
+        using FakeMeetingServices::FakeMeetingServices;
+        void resetForRejoin() override { MeetingServices::resetForRejoin(); }
+    };
+    for (const bool listed : {false, true}) {
+        SCOPED_TRACE(listed ? "listed" : "ended during the drop");
+        FakeMeetingServices::State s;
+        MeetingMainWindow w(std::make_unique<RejoinServices>(&s));
+        w.onSlotMeetingStatusChanged(3, {}, 0);
+        LocalRecordService* record = LocalRecordService::instance();
+        record->isOtherLocalRecording = true;
+        record->setIsCloudRecording(true);
+        auto* mark = w.titleBar()->findChild<QFrame*>(QStringLiteral("frameRecording"));
+        ASSERT_TRUE(mark);
+        ASSERT_FALSE(mark->isHidden());
+        w.onSlotMeetingStatusChanged(7, {}, 10);
+        ASSERT_TRUE(waitFor([&] { return s.rejoins == 1; }));
+        if (listed) {
+            ConferenceManager::getInstance()->onCloudRecordingStatus(false, ZUVSDK::Recording_Start);
+            ASSERT_TRUE(waitFor([&] { return record->isCloudRecording(); }));
+        }
+        EXPECT_EQ(record->isCloudRecording(), listed);
+        EXPECT_FALSE(record->isOtherLocalRecording);
+        EXPECT_EQ(mark->isHidden(), !listed);
+        record->setIsCloudRecording(false);
+    }
+}
+
 TEST_F(MeetingWindowTest, TheStartUpEndsAResizeBandOfTheJoiningWindow)
 {
     FakeMeetingServices::State s;

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <functional>
+#include <utility>
 
 #include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QJsonDocument>
 #include <QScreen>
 #include <QSignalSpy>
@@ -541,6 +544,30 @@ TEST_F(VideoManagerTest, TheHostIsOfferedToHideTheCameraAreaOnAShareInClass)
     EXPECT_EQ(sync->videoArea, QList<bool>{false});
     ASSERT_EQ(gallery.size(), 1);
     EXPECT_TRUE(gallery[0][0].toBool());
+}
+
+// A meeting's end or a rejoin need not bring the share's stop: the hint goes with the meeting.
+TEST_F(VideoManagerTest, TheCameraAreaHintClosesWithTheMeeting)
+{
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"meeting end", [this] { manager->onMeetingEnded(); }},
+        {"rejoin", [this] { manager->reInit(); }},
+    };
+    meeting.roomMode = 2;
+    meeting.host = true;
+    for (const auto& [name, end] : cases) {
+        SCOPED_TRACE(name);
+        // A hint closed before (here or by an earlier case) is deleted later; until then no new one opens.
+        ASSERT_TRUE(QTest::qWaitFor([] { return !GetMessageBoxPtr("TavoraHideDockHint"); }, 30000));
+        d.m_pVideoDockArea->show();
+        manager->onShareStatusChanged(4, "SCREEN_CAST_alice");
+        QPointer<QWidget> hint = GetMessageBoxPtr("TavoraHideDockHint");
+        ASSERT_TRUE(hint);
+        ASSERT_FALSE(hint->isHidden());
+        end();
+        ASSERT_TRUE(!hint || hint->isHidden());
+        EXPECT_TRUE(QTest::qWaitFor([] { return !GetMessageBoxPtr("TavoraHideDockHint"); }, 30000));
+    }
 }
 
 TEST_F(VideoManagerTest, OnlyTheHostShowsOrHidesTheClassVideoArea)
