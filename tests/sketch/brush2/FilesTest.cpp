@@ -271,16 +271,7 @@ TEST(Snapshot, ABoardOfManyPagesAndDrawersOpens)
     Boards boards(false);
     BrushView& v = *boards.a;
     const int drawers = 40;
-    onRender([&] {
-        ASSERT_TRUE(v.gotoPage(BrushView::kMaxPages, false, EVENT_SOURCE_NET));
-        for (int i = 0; i < drawers; ++i) {
-            MotionEvent e(MOTION_DOWN, 0.1f, 0.1f, 1, 0, 0);
-            e.setContextId(("peer-" + std::to_string(i)).c_str());
-            e.setSceneId(0);
-            e.setBusinessId(1);
-            v.doNetEvent("", &e);
-        }
-    });
+    onRender([&] { ASSERT_TRUE(test::crowdTheFirstPage(v, drawers)); });
     drain();
     const std::string path = dir / "many.zuvi";
     onRender([&] { ASSERT_EQ(v.saveSnapshot(path), 1); });
