@@ -478,14 +478,6 @@ bool BrushView::newPageIdLeft() const
     return false;
 }
 
-bool BrushView::pageContextsFit(size_t pages, size_t perPage, const char* what) const
-{
-    if (pages * perPage <= kMaxPageContexts) return true;
-    BrushLog::e(kTag, "BrushView: %s refused, %zu pages of %zu participants would pass %zu", what, pages,
-                perPage, kMaxPageContexts);
-    return false;
-}
-
 size_t BrushView::pageContextCount() const
 {
     size_t count = 0;

@@ -243,7 +243,8 @@ public:
 
     // Snapshots, project archives and event-history files.
     void serialize(BrushProto::View& out);
-    bool deserialize(BrushProto::View& in);
+    // records: the page records read with it, which name the participants each page held.
+    bool deserialize(BrushProto::View& in, const std::vector<BrushProto::Scene>& records);
     void serialize(BrushProto::Scene& out, int index);
     void deserialize(BrushProto::Scene& in, int index);
     int saveSnapshot(std::string path);
@@ -311,7 +312,6 @@ private:
     // Whether the id counter can name one more page (it never wraps onto ids in use).
     bool newPageIdLeft() const;
     // Whether `pages` pages of `perPage` contexts each stay within the bound; logs a refusal.
-    bool pageContextsFit(size_t pages, size_t perPage, const char* what) const;
     void resetSceneIdBuilder() { m_sceneIdBuilder = 0; }
     void updateSlideSize(float width, float height);
     void runSaveTask();

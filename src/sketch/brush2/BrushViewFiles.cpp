@@ -8,7 +8,9 @@
 #include <fstream>
 #include <limits>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "brush2/BrushContext.h"
 #include "brush2/BrushView.h"
@@ -154,20 +156,47 @@ bool pageIdsOf(int pages, const std::vector<BrushProto::Scene>& records, int bac
     }
     return true;
 }
+
+// The pages of a file each of its participants opens on, by page index: those whose record names
+// it (a page's record holds one selection entry for each context the page had). As live, a page
+// holds only the contexts whose units reached it; the others come on first use. A participant with
+// a machine also opens on the page shown (index shown), where its machine is restored. *total
+// counts every context the pages get, one local each included.
+std::unordered_map<std::string, std::vector<int>> pagesOfContexts(int pages, int shown, const BrushProto::View& in,
+                                                                  const std::vector<BrushProto::Scene>& records,
+                                                                  size_t* total)
+{
+    std::unordered_map<std::string, std::vector<int>> on;
+    std::unordered_map<std::string, std::unordered_set<int>> seen;
+    *total = static_cast<size_t>(pages);
+    auto put = [&](const std::string& id, int page) {
+        if (!on.count(id) || !seen[id].insert(page).second) return;
+        on[id].push_back(page);
+        ++*total;
+    };
+    for (const BrushProto::Context& c : in.contexts()) on[c.contextid()];
+    for (const BrushProto::Context& c : in.contexts())
+        if (c.has_statemachine() && shown >= 0 && shown < pages) put(c.contextid(), shown);
+    for (int i = 0; i < pages && i < static_cast<int>(records.size()); ++i)
+        for (const BrushProto::SelectionManager& entry : records[i].selectionmanager()) put(entry.contextid(), i);
+    return on;
+}
 }  // namespace
 
-bool BrushView::deserialize(BrushProto::View& in)
+bool BrushView::deserialize(BrushProto::View& in, const std::vector<BrushProto::Scene>& records)
 {
     const int pages = pageCountOf(in, kMaxPages);
     // The page shown is one of the file's (0: not written, the first): going to a later one would
-    // make the pages up to it, each given every context of the file past the bounds below, and
-    // page records past the counted pages would land on them unchecked.
+    // make the pages up to it past the bounds below, and page records past the counted pages
+    // would land on them unchecked.
     const int current = in.sceneindex() == 0 ? 1 : in.sceneindex();
-    // Each page gets the local context and every one of the file's.
+    size_t pageContexts = 0;
+    const auto pagesOf = pagesOfContexts(std::max(pages, 0), current - 1, in, records, &pageContexts);
+    // The same bounds as live: a board that kept within them opens.
     if (pages < 1 || current < 1 || current > pages || in.contexts_size() > static_cast<int>(kMaxContexts) ||
-        !pageContextsFit(static_cast<size_t>(pages), static_cast<size_t>(in.contexts_size()) + 1, "file")) {
-        BrushLog::e(kTag, "BrushView::deserialize refused: %d pages, page %d shown, %d contexts", in.scenecount(),
-                    in.sceneindex(), in.contexts_size());
+        pageContexts > kMaxPageContexts) {
+        BrushLog::e(kTag, "BrushView::deserialize refused: %d pages, page %d shown, %d contexts, %zu page contexts",
+                    in.scenecount(), in.sceneindex(), in.contexts_size(), pageContexts);
         return false;
     }
     std::lock_guard lock(m_mutex);
@@ -184,7 +213,7 @@ bool BrushView::deserialize(BrushProto::View& in)
     for (const BrushProto::Context& c : in.contexts()) {
         BrushLog::w(kTag, "BrushView::deserialize uuid = %s", c.contextid().c_str());
         addContextProperty(c.contextid())->deserialize(c.property());
-        for (Scene* page : m_pages) page->addContext(c.contextid());
+        for (int i : pagesOf.at(c.contextid())) m_pages[static_cast<size_t>(i)]->addContext(c.contextid());
         if (!addStateManager(c.contextid())) continue;
         if (StateManager* manager = getStateManager(c.contextid())) {
             BrushContext* context = m_curScene->getContext(c.contextid());
@@ -289,7 +318,7 @@ int BrushView::openSnapshot(std::string snapshotPath, std::string eventPath)
     m_isOpeningProject = true;
     m_globalStateMachine = GlobalStateMachine::create();
     const float width = m_viewWidth, height = m_viewHeight;
-    if (!deserialize(view)) {
+    if (!deserialize(view, scenes)) {
         m_isOpeningProject = false;
         BrushLog::e(kTag, "BrushView::openSnapshot error : file not exist or file data error");
         return 0;

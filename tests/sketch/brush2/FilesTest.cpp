@@ -225,17 +225,24 @@ TEST(Snapshot, HeadBytesAndRefusedFiles)
     writer.close();
     onRender([&] { EXPECT_EQ(boards.b->openSnapshot(dir / "huge.zuvi", ""), 0); });
     onRender([&] { EXPECT_EQ(boards.b->getPageCount(), 1); });  // refused before anything changed
-    // Pages and participants each within their bound, but every page would hold them all.
+    // Pages and participants each within their bound, but every page names them all: the
+    // contexts of the pages together would pass the bound a live board keeps.
     BrushProto::View crowded;
     crowded.set_scenecount(300);
     crowded.set_canvaswidth(1000);
     crowded.set_canvasheight(500);
-    for (size_t i = 0; i < BrushView::kMaxContexts; ++i)
+    BrushProto::Scene full;
+    for (size_t i = 0; i < BrushView::kMaxContexts; ++i) {
         crowded.add_contexts()->set_contextid("peer-" + std::to_string(i));
+        full.add_selectionmanager()->set_contextid("peer-" + std::to_string(i));
+    }
     ASSERT_GT(300 * (BrushView::kMaxContexts + 1), BrushView::kMaxPageContexts);
     ZuviSnapshoot crowdedWriter;
     crowdedWriter.encodeBrushView(dir / "crowded.zuvi", crowded);
-    crowdedWriter.addEncodeScene(one, true);
+    for (int p = 0; p < 300; ++p) {
+        full.set_sceneid(p);
+        crowdedWriter.addEncodeScene(full, p == 299);
+    }
     crowdedWriter.close();
     onRender([&] {
         EXPECT_EQ(boards.b->openSnapshot(dir / "crowded.zuvi", ""), 0);
@@ -253,6 +260,27 @@ TEST(Snapshot, HeadBytesAndRefusedFiles)
         EXPECT_EQ(boards.b->openSnapshot(dir / "far.zuvi", ""), 0);
         EXPECT_EQ(boards.b->getPageCount(), 1);
         EXPECT_EQ(boards.b->getCurScene()->getContextCount(), 1u);
+    });
+}
+
+// A board that kept within the live bounds opens from its snapshot: a peer went to the last page
+// and many drew on the first. Each page opens with the participants it held, not all of them.
+TEST(Snapshot, ABoardOfManyPagesAndDrawersOpens)
+{
+    Folder dir;
+    Boards boards(false);
+    BrushView& v = *boards.a;
+    const int drawers = 40;
+    onRender([&] { ASSERT_TRUE(test::crowdTheFirstPage(v, drawers)); });
+    drain();
+    const std::string path = dir / "many.zuvi";
+    onRender([&] { ASSERT_EQ(v.saveSnapshot(path), 1); });
+    onRender([&] {
+        BrushView& b = *boards.b;
+        ASSERT_EQ(b.openSnapshot(path, ""), 1);
+        EXPECT_EQ(b.getPageCount(), BrushView::kMaxPages);
+        for (int i = 0; i < drawers; ++i) EXPECT_TRUE(b.getPage(1)->isContextExist("peer-" + std::to_string(i)));
+        EXPECT_FALSE(b.getPage(2)->isContextExist("peer-0"));
     });
 }
 

@@ -151,6 +151,22 @@ Boards::Boards(bool join, bool synergy, float w, float h) : channel(new Channel(
     b = makeBoard("uuid-B", 2, synergy, w, h);
 }
 
+bool crowdTheFirstPage(Brush2::BrushView& v, int drawers)
+{
+    using namespace Brush2;
+    if (!v.gotoPage(Brush2::BrushView::kMaxPages, false, EVENT_SOURCE_NET) ||
+        v.getPageCount() != Brush2::BrushView::kMaxPages)
+        return false;
+    for (int i = 0; i < drawers; ++i) {
+        MotionEvent e(MOTION_DOWN, 0.1f, 0.1f, 1, 0, 0);
+        e.setContextId(("peer-" + std::to_string(i)).c_str());
+        e.setSceneId(0);
+        e.setBusinessId(1);
+        v.doNetEvent("", &e);
+    }
+    return true;
+}
+
 Boards::~Boards()
 {
     drain();

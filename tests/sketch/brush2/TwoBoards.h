@@ -83,6 +83,10 @@ struct Boards {
     std::shared_ptr<Brush2::BrushView> a, b;
 };
 
+// On the render thread: a peer goes to the last page a view may have, then "peer-0"... each put a
+// pen down on the first page. False when the pages were not made.
+bool crowdTheFirstPage(Brush2::BrushView& v, int drawers);
+
 // Runs fn on the render thread and waits for it.
 void onRender(const std::function<void()>& fn);
 

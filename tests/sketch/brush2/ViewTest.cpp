@@ -187,17 +187,7 @@ TEST(BrushViewPages, APeersPagesLeaveTheOthersTheirStrokes)
     BrushView& v = *boards.a;
     Recorder::get().clear();
     const int drawers = 40;
-    onRender([&] {
-        ASSERT_TRUE(v.gotoPage(BrushView::kMaxPages, false, EVENT_SOURCE_NET));
-        ASSERT_EQ(v.getPageCount(), BrushView::kMaxPages);
-        for (int i = 0; i < drawers; ++i) {
-            MotionEvent e(MOTION_DOWN, 0.1f, 0.1f, 1, 0, 0);
-            e.setContextId(("peer-" + std::to_string(i)).c_str());
-            e.setSceneId(0);
-            e.setBusinessId(1);
-            v.doNetEvent("", &e);
-        }
-    });
+    onRender([&] { ASSERT_TRUE(test::crowdTheFirstPage(v, drawers)); });
     drain();
     for (int i = 0; i < drawers; ++i) {
         const std::string id = "peer-" + std::to_string(i);
