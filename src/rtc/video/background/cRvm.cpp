@@ -80,7 +80,8 @@ int cRvm::rvm_init()
         }
     }
     m_matting = std::make_shared<MattingBackend>(cascade);
-    m_background = readPicture(m_bgPath);
+    m_picture = readPicture(m_bgPath);
+    m_background = m_picture;
     std::printf("debug==== rvm init cost: %f \n", double(cv::getTickCount() - start) / cv::getTickFrequency() * 1000);
     return m_matting ? 0 : -1;
 }
@@ -89,14 +90,17 @@ void cRvm::updateBackground(const std::string& path)
 {
     if (path == m_bgPath) return;
     m_bgPath = path;
-    m_background = readPicture(path);
+    m_picture = readPicture(path);
+    m_background = m_picture;
 }
 
 const cv::Mat& cRvm::fittedBackground(int width, int height)
 {
     if (!m_background.empty() && (m_background.cols != width || m_background.rows != height)) {
+        // From the picture as read: a fit of an earlier fit (a 4:3 camera's, then HD) loses what the
+        // first cut off and is scaled up blurred.
         cv::Mat fitted;
-        bg_resieze(m_background, fitted, width, height);
+        bg_resieze(m_picture, fitted, width, height);
         m_background = fitted;
     }
     return m_background;

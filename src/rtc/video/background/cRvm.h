@@ -36,7 +36,8 @@ private:
     std::string m_cacheDir;
     int m_numThreads;
     std::shared_ptr<MattingBackend> m_matting;
-    cv::Mat m_background;
+    cv::Mat m_picture;     // as read: each size is fitted from it, not from an earlier fit
+    cv::Mat m_background;  // m_picture fitted to the last frame size
 };
 
 }  // namespace zuv::rtc::background

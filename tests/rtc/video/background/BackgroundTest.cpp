@@ -163,6 +163,27 @@ TEST(BackgroundReplace, ANewSizeIsRefittedAtItsFirstFrameAndTheSamePictureIsNotR
     EXPECT_EQ(engine.model()->background().at<cv::Vec3b>(0, 0), kBlue);
 }
 
+TEST(BackgroundReplace, EachSizeIsFittedFromThePictureAsRead)
+{
+    Folder folder("bg_refit");
+    const std::string picture = (folder.path / "cornered.png").string();
+    cv::Mat wide(1080, 1920, CV_8UC3, cv::Scalar(0, 255, 0));
+    wide(cv::Rect(1600, 900, 320, 180)).setTo(cv::Scalar(255, 0, 0));  // a blue bottom-right corner
+    cv::imwrite(picture, wide);
+    BGChange engine;
+    ASSERT_TRUE(engine.init(folder.path.string(), folder.path.string(), picture));
+    // A 4:3 camera first cuts the picture's right part off; HD then takes the whole 16:9 picture again.
+    for (const cv::Size size : {cv::Size(640, 480), cv::Size(1280, 720)}) {
+        auto frame = recordOf(scene(size.width, size.height, 0, nullptr));
+        engine.processYUVData(frame.data(), sizeOf(frame));
+    }
+    ASSERT_EQ(engine.model()->background().size(), cv::Size(1280, 720));
+    cv::Mat expected;
+    bg_resieze(wide, expected, 1280, 720);
+    EXPECT_EQ(engine.model()->background().at<cv::Vec3b>(700, 1260), expected.at<cv::Vec3b>(700, 1260))
+        << "the HD background was fitted from the 4:3 one";
+}
+
 TEST(BackgroundReplace, TheMovingPersonKeepsTheirPixelsAndThePictureShowsElsewhere)
 {
     const int w = 320, h = 240;
