@@ -69,9 +69,11 @@ SDKError MeetingRecordingControllerImpl::startRecording(bool singleStream, const
         MeetingIds ids = currentMeetingIds();
         bool ok = wf()->notifyServerRecordStarted(ids.conferenceId, ids.roomId, ids.name, false);
         // Reset while the server answered: its meeting has gone, and with it whoever waited for this
-        // start. No recorder, no flag and no status for it (the next meeting's recording may run).
+        // start. No recorder, no flag and no status for it (the next meeting's recording may run); a
+        // record the server took is ended, or a rejoin would list a recording nothing makes.
         if (resets != m_resets) {
             DbgPrint("[%s], the meeting of this start has gone.", "operator()");
+            if (ok) wf()->notifyServerRecordEnded(ids.conferenceId, ids.roomId, false);
             return;
         }
         ok = ok && wf()->startRecording(singleStream, uid, folder, text) == 0;

@@ -217,6 +217,7 @@ TEST(RecordingController, AStartWhoseMeetingWentKeepsNoLaterStartOut)
     workflow.answer.set_value();
     waiting.waitForWorkers();
     EXPECT_EQ(workflow.recorderStarts, 0) << "a recorder started for a meeting that had gone";
+    EXPECT_EQ(workflow.localEnds, 1) << "the record the server took stays listed with no recorder";
     EXPECT_FALSE(waiting.localRecordingFlag());
     EXPECT_TRUE(listener.statuses.empty());
 

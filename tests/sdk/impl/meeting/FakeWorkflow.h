@@ -232,6 +232,7 @@ private:
 struct HeldRecordStartWorkflow : FakeWorkflow {
     std::atomic<int> recorderStarts{0};
     std::atomic<int> cloudStarts{0};
+    std::atomic<int> localEnds{0};
     std::atomic<bool> hold{false};
     std::promise<void> asked, answer;
     void holdNext()
@@ -248,6 +249,12 @@ struct HeldRecordStartWorkflow : FakeWorkflow {
             asked.set_value();
             answer.get_future().wait();
         }
+        return true;
+    }
+    bool notifyServerRecordEnded(std::string, std::string, bool cloud) override
+    {
+        if (!cloud)
+            ++localEnds;
         return true;
     }
     SDKError startRecording(bool, std::string, std::string, std::string) override
