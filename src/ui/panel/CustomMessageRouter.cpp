@@ -12,6 +12,10 @@ CustomMessageRoute CustomMessageRouter::route(const QString& senderId, const QJs
     r.id = data.value(QStringLiteral("id")).toString();
     r.component = data.value(QStringLiteral("component")).toString();
     if (to == QLatin1String("others") && senderId == selfUserId()) return r;
+    // One addressed to another user came to all because he had gone when it was sent: not ours to act on.
+    const bool toEveryone = to.isEmpty() || to.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0 ||
+                            to.compare(QLatin1String("others"), Qt::CaseInsensitive) == 0;
+    if (!toEveryone && to != selfUserId()) return r;
 
     auto same = [](const QString& a, const char* b) {
         return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;

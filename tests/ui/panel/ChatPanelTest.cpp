@@ -609,6 +609,11 @@ TEST(CustomMessageRouter, RoutingTable)
         {"intruder", msg("", "notification", ""), T::Drop},
         {"", msg("", "notification", ""), T::Drop},
         {"u1", QJsonObject{{"data", "not an object"}}, T::Tool},
+        // Addressed to one user: sent to all when he had gone, so only he acts on it.
+        {"u1", msg("me", "x", "qa_id", "qa"), T::Question},
+        {"u1", msg("u9", "x", "qa_id", "qa"), T::Drop},
+        {"u1", msg("u9", "notification", ""), T::Drop},
+        {"u1", msg("ALL", "x", "vote_id", "vote"), T::Tool},
     };
     for (const Case& c : cases) {
         const CustomMessageRoute r = router.route(c.sender, c.message);
