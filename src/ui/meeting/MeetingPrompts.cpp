@@ -331,7 +331,15 @@ void MeetingMainWindow::onCloudRecordStatus(bool)
 
 void MeetingMainWindow::offerCloudRecord()
 {
-    if (!m_services->meetingAsksCloudRecord() || !m_services->isMeHost() || m_services->isCloudRecording()) return;
+    if (!m_services->meetingAsksCloudRecord() || !m_services->isMeHost() || m_services->isCloudRecording()) {
+        // A hint left open from before a rejoin would start a recording we may no longer start.
+        if (auto* hint = qobject_cast<CustomMessageDialog*>(GetMessageBoxPtr(QStringLiteral("StartCloudRecordHint")))) {
+            hint->close();
+            hint->deleteLater();
+        }
+        m_bCloudRecordRequestShowing = false;
+        return;
+    }
     if (IsDialogExist(QStringLiteral("StartCloudRecordHint"))) {
         log(2, QStringLiteral("[%1]:hint dialog exist").arg(QStringLiteral("operator()")));
         return;

@@ -274,9 +274,12 @@ void MeetingMainWindow::onNameChangeNotification(const QString& userId, const QS
 void MeetingMainWindow::offerReclaim()
 {
     // The creator may take the role back from whoever hosts.
-    if (!m_services->isMeCreator() || m_services->isMeHost()) return;
     const QString host = m_services->hostName();
-    if (host.isEmpty()) return;
+    if (!m_services->isMeCreator() || m_services->isMeHost() || host.isEmpty()) {
+        // A rejoin tells no role change: an offer left open from before goes here.
+        if (m_pReclaimDialog) m_pReclaimDialog->close();
+        return;
+    }
     if (!m_pReclaimDialog) {
         auto* dialog = new ReclaimDialog(this, host);
         connect(dialog, &ReclaimDialog::sgnAccepted, this, [this] { m_services->reclaimHost(); });

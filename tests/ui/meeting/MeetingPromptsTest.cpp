@@ -363,6 +363,33 @@ TEST_F(MeetingPromptsTest, AnOfferStillOpenAtTheNextStartReadsTheRoomModeAsItIsT
     EXPECT_EQ(dialog->lbText->text(), "Are you sure to reclaim lecturer?");
 }
 
+TEST_F(MeetingPromptsTest, AnOfferThatNoLongerAppliesClosesAtTheRejoinedStart)
+{
+    // A rejoin's join tells no role change: the start's own offer step closes what was left open.
+    struct Case {
+        const char* offer;
+        bool creator, asksCloud, hostBefore;
+    };
+    const Case cases[] = {{"reclaim", true, false, false}, {"cloud record", false, true, true}};
+    for (const Case& c : cases) {
+        const auto open = [&] {
+            if (c.asksCloud) return GetMessageBoxPtr("StartCloudRecordHint") != nullptr;
+            return window->reclaimDialog() && window->reclaimDialog()->isVisible();
+        };
+        extra.creator = c.creator;
+        extra.asksCloud = c.asksCloud;
+        extra.hostName = "Boss";
+        st.meHost = c.hostBefore;
+        window->onSlotMeetingStatusChanged(3, {}, 0);
+        ASSERT_TRUE(QTest::qWaitFor(open, 30000)) << c.offer;
+        st.meHost = !c.hostBefore;
+        window->onSlotMeetingStatusChanged(3, {}, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !open(); }, 30000)) << c.offer;
+    }
+    EXPECT_EQ(extra.reclaims, 0);
+    EXPECT_EQ(extra.cloudStarts, 0);
+}
+
 TEST_F(MeetingPromptsTest, OurOwnRoleChangeClosesTheBreakoutPrompts)
 {
     QSignalSpy closes(BreakoutCoordinator::instance(), &BreakoutCoordinator::SgnCloseBreakoutRoomDlg);
