@@ -117,6 +117,15 @@ void LeftPanelView::on_slot_requestAudioEnabled()
     m_pAudioRequestDlg = nullptr;
 }
 
+void LeftPanelView::closeStageRequests()
+{
+    // The host's boxes run their own loops: closed, they return unanswered and forget themselves.
+    for (QWidget* dialog : {m_pAudioRequestDlg.data(), m_pVideoRequestDlg.data()})
+        if (dialog) dialog->close();
+    closeDialog(QStringLiteral("MuteRequestToSpeak"));
+    closeDialog(QStringLiteral("StageRequestToSpeak"));
+}
+
 void LeftPanelView::on_slot_requestVideoEnabled()
 {
     if (m_pVideoRequestDlg || !m_services->isLocalOnStage()) return;

@@ -250,8 +250,7 @@ void LeftPanelView::hideMeetingViews()
 void LeftPanelView::handleMeetingLeave()
 {
     // A request of the host still open ends unanswered.
-    for (QWidget* dialog : {m_pAudioRequestDlg.data(), m_pVideoRequestDlg.data()})
-        if (dialog) dialog->close();
+    closeStageRequests();
     closeAllWebWindow();
     if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->onMeetingEnded();
     if (m_share) m_share->onMeetingEnded();
@@ -278,6 +277,8 @@ void LeftPanelView::reInit()
     MeetingSession::advance();
     // A record whose leave was dropped with the old session would be told for the next one's.
     m_leftParticipants.clear();
+    // Answered now, they would open the microphone or raise a hand where nobody asked.
+    closeStageRequests();
     if (m_video) m_video->reInit();
     if (ToolPanelHub* panel = ToolPanelHub::getInstance()) panel->clearToolWidgets();
     if (m_toolbar) m_toolbar->onRejoin();

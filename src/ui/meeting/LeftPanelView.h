@@ -140,6 +140,8 @@ private:
     }
 
     void connectStagePrompts();
+    // The host's requests still open and our own asks to speak: they belong to the session asked in.
+    void closeStageRequests();
     // The host closed or opened our microphone: the request goes, a toast tells us.
     void onOwnAudioStatusChanged(bool muted, bool byHost);
     // "teacher" in a class, else "host".

@@ -462,7 +462,11 @@ void MeetingMainWindow::rejoinMeeting()
     const quint64 session = ++m_session;
     m_services->resetForRejoin();
     // Its raised hands are the dropped session's: its Please speak would put them on stage now.
-    if (auto* toasts = dynamic_cast<MeetingToastManager*>(ToastManager::getInstance())) toasts->closeHandRaisingToast();
+    // So are the host's offers to open a tool: their tools are gone, and Open would do nothing.
+    if (auto* toasts = dynamic_cast<MeetingToastManager*>(ToastManager::getInstance())) {
+        toasts->closeHandRaisingToast();
+        toasts->dropOpenPluginTips();
+    }
     if (m_pBreakoutFlow) m_pBreakoutFlow->onRejoin();
     if (m_pLeftPanelView) m_pLeftPanelView->reInit();
     if (m_pTitleBarView) {

@@ -590,6 +590,10 @@ void TitleBarView::updateLineB()
 void TitleBarView::reInit()
 {
     showInLiving(false);
+    // A rejoin into the main session tells no breakout event: the bar forgets the room, and a room
+    // still running says so again through its own events.
+    m_roomStartMs = 0;
+    setDetailText(m_subjectText);
 }
 
 QString TitleBarView::timeText() const

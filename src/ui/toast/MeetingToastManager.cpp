@@ -29,11 +29,7 @@ void MeetingToastManager::setParent(QRect, QWidget* widget)
     if (m_reference) m_reference->removeEventFilter(this);
     // The tools' open tips, a window of their own, belong to the meeting window they were shown over:
     // they go with it, their queued ones too, rather than show over the next one.
-    if (widget != m_reference && m_pluginTip) {
-        m_pluginTip->hide();
-        m_pluginTip->deleteLater();
-        m_pluginTip = nullptr;
-    }
+    if (widget != m_reference) dropOpenPluginTips();
     m_reference = widget;
     if (m_reference) m_reference->installEventFilter(this);
 }
@@ -242,6 +238,14 @@ void MeetingToastManager::removeOpenPluginTip(const QString& id)
 {
     m_road->log(2, QStringLiteral("[%1],remove tip:%2.").arg(QStringLiteral("removeOpenPluginTip"), id));
     if (m_pluginTip) m_pluginTip->removeTip(id);
+}
+
+void MeetingToastManager::dropOpenPluginTips()
+{
+    if (!m_pluginTip) return;
+    m_pluginTip->hide();
+    m_pluginTip->deleteLater();
+    m_pluginTip = nullptr;
 }
 
 void MeetingToastManager::closeOpenPluginTip()

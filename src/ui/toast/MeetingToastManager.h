@@ -45,6 +45,8 @@ public:
     void showOpenPluginTip(const QString& id, const QString& icon, const QString& text, const QJsonObject& data);
     void removeOpenPluginTip(const QString& id);
     void closeOpenPluginTip();
+    // The shown tip and those queued behind it, gone for good: their tools went with their session.
+    void dropOpenPluginTips();
     void topmostOpenPluginTip() {}
     void setToastPos(QWidget* toast, QWidget* reference);
 

@@ -587,6 +587,22 @@ TEST_F(MeetingBreakoutTest, ARejoinDropsWhatTheLastSessionHadUnderWay)
     }
 }
 
+// A rejoin into the main session tells no breakout event: the title bar forgets the room it was in,
+// its name and its discussion clock, and shows the meeting's subject and time again.
+TEST_F(MeetingBreakoutTest, ARejoinTakesTheRoomOffTheTitleBar)
+{
+    TitleBarView* bar = window->titleBar();
+    const QString subject = bar->detailText();
+    emit helper->SgnBreakoutRoomJoined(3, "Room 3");
+    ASSERT_TRUE(waitFor([&] { return bar->timeText().startsWith("Discuss Started:"); }));
+    ASSERT_EQ(bar->detailText(), "Room 3");
+    window->onSlotMeetingStatusChanged(7, {}, 10);
+    window->onSlotMeetingStatusChanged(3, {}, 0);
+    EXPECT_EQ(bar->detailText(), subject);
+    EXPECT_TRUE(waitFor([&] { return !bar->timeText().isEmpty() && !bar->timeText().startsWith("Discuss Started:"); }))
+        << bar->timeText().toStdString();
+}
+
 // The exit options offer the room they were opened in: they go when it is left, when the rooms end
 // or exit, at a rejoin and when the role no longer offers them, told once to the bottom bar even
 // when the rooms' finish follows.

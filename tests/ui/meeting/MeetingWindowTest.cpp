@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QMenu>
@@ -29,6 +30,7 @@
 #include "ChatPanel.h"
 #include "PluginMgr.h"
 #include "ConferenceManager.h"
+#include "ConferencePrompts.h"
 #include "LeftPanelView.h"
 #include "LocalRecordService.h"
 #include "FreedObjectWatch.h"
@@ -36,6 +38,7 @@
 #include "MeetingMainWindow.h"
 #include "MeetingMenuManager.h"
 #include "MeetingToastManager.h"
+#include "ToastWidgets.h"
 #include "MeetingVideoManagerEx.h"
 #include "ShareContainer.h"
 #include "ShareFrameWidget.h"
@@ -428,6 +431,71 @@ TEST_F(MeetingWindowTest, WorkQueuedBeforeARejoinShowsNothingOfTheOldSession)
     rooms->inBreakoutRoom = false;
 }
 
+// A request still open when the connection drops is the old session's: the host's boxes to open our
+// microphone and camera (the second's loop runs inside the first's) and our own asks to speak close at
+// the drop, unanswered; an Accept now would unmute us or raise our hand where nobody asked.
+TEST_F(MeetingWindowTest, ADropClosesTheRequestsOfTheOldSession)
+{
+    TestMeetingHub hub;
+    const HubScope scope = withHub(hub);
+    bool spoke = false;
+    const auto askToSpeak = [&](const char* id) {
+        ConferencePrompts::makeDefault()->showRequestToSpeak(window, id, "Request to speak", {}, [&] { spoke = true; });
+    };
+    const auto named = [](const char* id) { return [id] { return QList<QWidget*>{GetMessageBoxPtr(id)}; }; };
+    const struct {
+        const char* box;
+        std::function<void()> open;
+        std::function<QList<QWidget*>()> find;
+    } rows[] = {
+        {"microphone and camera",
+         [&] {
+             emit hub.hostRequestStartAudio();
+             emit hub.hostRequestStartVideo();
+         },
+         [&] {
+             return QList<QWidget*>{window->leftPanel()->audioRequestDialog(), window->leftPanel()->videoRequestDialog()};
+         }},
+        {"muted, ask to speak", [&] { askToSpeak("MuteRequestToSpeak"); }, named("MuteRequestToSpeak")},
+        {"off stage, ask to speak", [&] { askToSpeak("StageRequestToSpeak"); }, named("StageRequestToSpeak")},
+    };
+    start();
+    for (const auto& r : rows) {
+        st.devices.clear();
+        spoke = false;
+        bool dropped = false, outlived = false;
+        // The host's boxes run their own loop: the drop, and an Accept on what outlives it, come from there.
+        QTimer answer;
+        answer.setInterval(0);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            const QList<QWidget*> boxes = r.find();
+            if (!dropped) {
+                if (boxes.contains(nullptr)) return;  // not all open yet
+                dropped = true;
+                window->onSlotMeetingStatusChanged(7, {}, 10);
+                return;
+            }
+            for (QWidget* box : boxes)
+                if (auto* dialog = qobject_cast<CustomMessageDialog*>(box)) {
+                    outlived = true;
+                    dialog->confirmButton()->click();
+                    return;
+                }
+        });
+        answer.start();
+        r.open();
+        ASSERT_TRUE(waitFor([&] { return dropped; })) << r.box;
+        QCoreApplication::processEvents();
+        answer.stop();
+        for (QWidget* box : r.find())
+            if (box) box->close();
+        EXPECT_FALSE(outlived) << r.box << ": the box outlived the drop";
+        EXPECT_TRUE(st.devices.isEmpty()) << r.box << ": " << st.devices.join(", ").toStdString();
+        EXPECT_FALSE(spoke) << r.box;
+        window->onSlotMeetingStatusChanged(3, {}, 0);
+    }
+}
+
 // The conference manager takes an event in on the SDK's thread and hands it on through the main
 // queue: a rejoin handled before that hop makes it the old session's. The old start does not end the
 // rejoin under its overlay; the rejoined meeting's own start does.
@@ -505,8 +573,20 @@ TEST_F(MeetingWindowTest, ADropJustAfterTheStartLeavesTheRejoinItsOwnSteps)
     toasts.showToast(TOAST_HAND_RAISED, "ann", QPoint(0, 0), Qt::AlignBottom);
     QPointer<RaiseHandToastWidget> hands = toasts.raiseHandToast();
     ASSERT_TRUE(hands && hands->isVisible());
+    // The host's offers to open a tool, one shown and one queued: their tools go with the session.
+    toasts.showOpenPluginTip("vote", "", "Vote", QJsonObject{{"id", "vote"}});
+    toasts.showOpenPluginTip("dice", "", "Dice", QJsonObject{{"id", "dice"}});
+    const auto toolTips = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* t = qobject_cast<CommonToastWidget*>(w); t && (t->queuedTips() > 0 || !t->currentTipId().isEmpty())) ++n;
+        return n;
+    };
+    ASSERT_EQ(toolTips(), 1);
     window->onSlotMeetingStatusChanged(7, {}, 10);
     EXPECT_TRUE(!hands || !hands->isVisible());
+    EXPECT_EQ(toolTips(), 0) << "the old session's offers to open a tool outlived the drop";
     window->onSlotMeetingStatusChanged(7, {}, 10);
     ASSERT_TRUE(waitFor([&] { return st.rejoins >= 1; }));
     EXPECT_TRUE(window->loadingWidget()->isVisible()) << "the rejoin's overlay stays until its start";
