@@ -15,7 +15,7 @@ CustomMessageRoute CustomMessageRouter::route(const QString& senderId, const QJs
     // One addressed to another user came to all because he had gone when it was sent: not ours to act on.
     const bool toEveryone = to.isEmpty() || to.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0 ||
                             to.compare(QLatin1String("others"), Qt::CaseInsensitive) == 0;
-    if (!toEveryone && to != selfUserId()) return r;
+    if (!toEveryone && to.compare(selfUserId(), Qt::CaseInsensitive) != 0) return r;
 
     auto same = [](const QString& a, const char* b) {
         return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
