@@ -348,6 +348,8 @@ void MeetingMainWindow::onMeetingStarted()
     });
     setEnabled(true);
     m_bWasHost = m_services->isMeHost();
+    // A rejoin tells no role change: a question left open from before goes here.
+    if (!m_bWasHost) closeHostRecordPrompts();
     initParticipantsList();
     QTimer::singleShot(1500, this, [this, session] {
         if (session != m_session) return;  // the dropped meeting's flags, host and speaker

@@ -154,6 +154,9 @@ private:
     // The chat panel in its hidden window, made once.
     MeetingDialog* makeChatDialog();
     void offerReclaim();
+    // The host's cloud-recording questions (a participant's request, the meeting's hint) close
+    // once we are not host: answered then, they start or refuse nothing.
+    void closeHostRecordPrompts();
     void onMeetingEnded(int reason);
     void onMeetingFailed(const QString& text, int code);
     // The usage event of a start from a live link: 1 joined, 0 failed with the failure's text.

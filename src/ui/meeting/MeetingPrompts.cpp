@@ -329,6 +329,16 @@ void MeetingMainWindow::onCloudRecordStatus(bool)
     m_bCloudRecordRequestShowing = false;
 }
 
+void MeetingMainWindow::closeHostRecordPrompts()
+{
+    if (QWidget* request = GetMessageBoxPtr(QStringLiteral("RequestCloudRecord"))) request->close();
+    if (auto* hint = qobject_cast<CustomMessageDialog*>(GetMessageBoxPtr(QStringLiteral("StartCloudRecordHint")))) {
+        hint->close();
+        hint->deleteLater();
+    }
+    m_bCloudRecordRequestShowing = false;
+}
+
 void MeetingMainWindow::offerCloudRecord()
 {
     if (!m_services->meetingAsksCloudRecord() || !m_services->isMeHost() || m_services->isCloudRecording()) {

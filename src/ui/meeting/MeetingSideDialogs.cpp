@@ -221,7 +221,8 @@ void MeetingMainWindow::onRoleChangeNotification(const QString& userId)
         if (QWidget* box = GetMessageBoxPtr(QStringLiteral("MuteRequestToSpeak"))) box->close();
         return;
     }
-    // The join requests and the raised hands are the host's business.
+    // The join requests, the raised hands and the cloud-recording questions are the host's business.
+    closeHostRecordPrompts();
     if (m_pApplyJoinDlg) m_pApplyJoinDlg->setVisible(false);
     if (m_pLiveSettingDialog) m_pLiveSettingDialog->close();
     if (auto* toasts = dynamic_cast<MeetingToastManager*>(ToastManager::getInstance())) toasts->closeHandRaisingToast();

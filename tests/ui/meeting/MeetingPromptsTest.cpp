@@ -323,6 +323,49 @@ TEST_F(MeetingPromptsTest, RoleChangesCloseWhatBelongsToTheOtherRole)
         30000));
 }
 
+// A participant's request to record and the meeting's hint to record ask the host; once we are not
+// host, Agree started nothing and Refuse reached nobody. A rejoin tells no role change: its start reads it.
+TEST_F(MeetingPromptsTest, TheHostsCloudRecordQuestionsCloseWhenTheRoleGoes)
+{
+    extra.asksCloud = true;
+    const struct {
+        const char* how;
+        std::function<void()> event;
+        bool hostAfter;
+    } rows[] = {
+        {"someone else's role changes", [&] { window->onRoleChangeNotification("ann"); }, true},
+        {"the role is handed on", [&] { window->onRoleChangeNotification("me"); }, false},
+        {"a rejoined start as a participant", [&] { window->onSlotMeetingStatusChanged(3, {}, 0); }, false},
+        {"a rejoined start as host", [&] { window->onSlotMeetingStatusChanged(3, {}, 0); }, true},
+    };
+    for (const auto& r : rows) {
+        st.meHost = true;
+        auto* request = new CustomMessageDialog(window);
+        request->setAttribute(Qt::WA_DeleteOnClose);
+        request->setProperty("DlgId", "RequestCloudRecord");
+        request->setNonModal();
+        request->show();
+        QPointer<QWidget> asked(request);
+        window->offerCloudRecord();
+        QPointer<QWidget> hint(GetMessageBoxPtr("StartCloudRecordHint"));
+        ASSERT_TRUE(hint && hint->isVisible()) << r.how;
+
+        st.meHost = r.hostAfter;
+        r.event();
+        if (r.hostAfter) {
+            QTest::qWait(20);
+            EXPECT_TRUE(asked && asked->isVisible()) << r.how << ": the host still answers the request";
+            EXPECT_TRUE(hint && hint->isVisible()) << r.how << ": the host still answers the hint";
+        } else {
+            // Closed at once, not by a later offer.
+            EXPECT_FALSE(asked && asked->isVisible()) << r.how << ": the request stays open";
+            EXPECT_FALSE(hint && hint->isVisible()) << r.how << ": the hint stays open";
+        }
+        delete asked.data();
+        delete hint.data();
+    }
+}
+
 TEST_F(MeetingPromptsTest, TheCreatorIsOfferedTheRoleBackUntilItIsTheirs)
 {
     // Read when the start's deferred steps run.
