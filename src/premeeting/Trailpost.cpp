@@ -58,6 +58,21 @@ QString Trailpost::programPath()
     return zuv::platform::HelperPrograms::find(QStringLiteral("trailpost"));
 }
 
+bool Trailpost::isPlainSerialNumber(const QString& serial)
+{
+    // The value comes from the server: one that reads as an option would shift the helper's arguments.
+    if (serial.startsWith(QLatin1Char('-')))
+        return false;
+    for (const QChar c : serial) {
+        const bool plain = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                           || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-')
+                           || c == QLatin1Char('_') || c == QLatin1Char('.');
+        if (!plain)
+            return false;
+    }
+    return true;
+}
+
 QStringList Trailpost::uploadArguments(qint64 createTimeMs, const QString& serialNumber, const QString& token,
                                        const QString& logUrl, const QString& fileUrl, const QString& productName)
 {
@@ -120,8 +135,13 @@ void Trailpost::OnGetLogUploadCommandCompletely(QNetworkReply* reply)
     }
     const QJsonObject command = doc.object();
     const qint64 createTime = readCreateTime(command.value(QStringLiteral("create_time")));
-    const QJsonValue serial = command.value(QStringLiteral("serial_number"));
-    const QStringList args = uploadArguments(createTime, serial.isString() ? serial.toString() : QString(),
+    const QJsonValue serialValue = command.value(QStringLiteral("serial_number"));
+    const QString serial = serialValue.isString() ? serialValue.toString() : QString();
+    if (!isPlainSerialNumber(serial)) {
+        qWarning("refused a log upload command with a malformed serial number");
+        return;
+    }
+    const QStringList args = uploadArguments(createTime, serial,
                                              reply->property(kToken).toString(),
                                              reply->property(kLogUrl).toString(),
                                              reply->property(kFileUrl).toString(), MacHelper::getExecutableName());

@@ -19,6 +19,9 @@ public:
     // The log-upload program's arguments for a command (14 entries, fixed order).
     static QStringList uploadArguments(qint64 createTimeMs, const QString& serialNumber, const QString& token,
                                        const QString& logUrl, const QString& fileUrl, const QString& productName);
+    // Whether the command's serial number may become the helper's argument value: empty, or letters,
+    // digits, "-", "_" and "." not beginning with "-" (the rule of the meeting's own launch of it).
+    static bool isPlainSerialNumber(const QString& serial);
     // The installed log-upload program; empty when it is not installed.
     static QString programPath();
 

@@ -194,10 +194,16 @@ void WebviewVC::onScriptMessage(const zuv::platform::ScriptMessage& message)
     qInfo().noquote() << "json:" << json.size() << "bytes";
     if (method == QLatin1String("ready"))
         return;
+    askingDocument = message.document;
     p_business(method, json, callbackId);
 }
 
 void WebviewVC::p_callback(const QString& callbackId, const QJsonObject& answer, bool secret)
+{
+    p_answerIn(askingDocument, callbackId, answer, secret);
+}
+
+void WebviewVC::p_answerIn(const QString& document, const QString& callbackId, const QJsonObject& answer, bool secret)
 {
     const QString script = QStringLiteral("window.callbackEventHandler(%1, %2)")
                                .arg(zuv::platform::WebView::jsString(callbackId), compact(answer));
@@ -205,7 +211,8 @@ void WebviewVC::p_callback(const QString& callbackId, const QJsonObject& answer,
         qInfo().noquote() << "calljs:" << callbackId.left(64) << "(answer not logged)";
     else
         qInfo().noquote() << "calljs:" << script.left(300);
-    PreMeetingService::runInPage(webview, script, secret);
+    PreMeetingService::runInPage(webview, document.isEmpty() ? script : zuv::platform::WebView::inDocument(document, script),
+                                 secret);
 }
 
 void WebviewVC::p_sendBridgeResult(bool ok, const QString& callbackId)
@@ -340,10 +347,12 @@ void WebviewVC::p_request(const QJsonObject& params, const QString& callbackId)
     // The request object only attaches the meeting token for the configured https hosts.
     auto* request = new ZUVHttpRequest(network, callbackId, meetingAuth);
     QPointer<WebviewVC> self(this);
-    connect(request, &ZUVHttpRequest::replyFinished, this, [self, request](QString id, int code, QString text) {
+    const QString document = askingDocument;
+    connect(request, &ZUVHttpRequest::replyFinished, this, [self, request, document](QString id, int code, QString text) {
         if (self)
             // Response bodies may carry credentials of the page's own services: not logged.
-            self->p_callback(id, QJsonObject{{QStringLiteral("statusCode"), code}, {QStringLiteral("data"), text}}, true);
+            self->p_answerIn(document, id,
+                             QJsonObject{{QStringLiteral("statusCode"), code}, {QStringLiteral("data"), text}}, true);
         request->deleteLater();
     });
     request->request(target, method, body, header, config);

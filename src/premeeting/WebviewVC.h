@@ -41,7 +41,11 @@ private:
     void centreSpinner();
     void onScriptMessage(const zuv::platform::ScriptMessage& message);
     void p_business(const QString& method, const QString& json, const QString& callbackId);
+    // Answers the call now being handled, in the document that made it.
     void p_callback(const QString& callbackId, const QJsonObject& answer, bool secret = false);
+    // An answer runs only in the document that asked (a late one finds another page shown, maybe of
+    // another site); with no document known, in the page shown.
+    void p_answerIn(const QString& document, const QString& callbackId, const QJsonObject& answer, bool secret);
     void p_sendBridgeResult(bool ok, const QString& callbackId);
     void p_request(const QJsonObject& params, const QString& callbackId);
 
@@ -54,6 +58,8 @@ private:
     QString meetingAuth;
     WebviewDelegate* webviewdelegate = nullptr;
     QString originalJson;
+    // The document that made the call now being handled.
+    QString askingDocument;
     bool loaded = false;
     // Reloads after the page's process died, since the page last loaded.
     int crashReloads = 0;

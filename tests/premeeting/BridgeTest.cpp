@@ -14,6 +14,7 @@
 #include "WebProfile.h"
 #include "WebviewVC.h"
 #include "WebviewWC.h"
+#include "ZUVHttpRequest.h"
 #include "analytics/AnalyticsSdk.h"
 #include "system/UserDefaults.h"
 
@@ -26,6 +27,7 @@
 #include <QSettings>
 #include <QProgressBar>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -1062,6 +1064,90 @@ TEST_F(Bridge, ASecondaryWindowOpensAnotherOncePerIdAndRaisesItAgain)
     EXPECT_TRUE(logged("TypeError", "callbackEventHandler"));
     for (qsizetype i = before; i < logLines().size(); ++i)
         EXPECT_FALSE(logLines()[i].contains("window-token-9")) << logLines()[i].toStdString();
+    post(R"({methodName: "logout"})", 0, 300);
+}
+
+// An answer that comes late (a request's) belongs to the page that asked: the window may show another
+// page by then, of another site, which must not hear the portal's answer.
+TEST_F(Bridge, ALateAnswerOfASecondaryWindowGoesOnlyToThePageThatAsked)
+{
+    QTcpServer slow;
+    ASSERT_TRUE(slow.listen(QHostAddress::LocalHost));
+    PreMeetingService* service = wc->vc()->preMeetingService();
+    post(QString(R"({methodName: "openWebWindow", data: {id: "late", url: %1, title: "L"}})")
+             .arg(zuv::platform::WebView::jsString(server->base() + "/portal/")));
+    WebviewWC* w = service->webviewFor("late");
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(waitFor([&] { return w->vc()->isLoaded(); }));
+    zuv::platform::WebView* wv = w->vc()->webView();
+    evaluate(wv, QString(R"(window.send({callbackId: "r-late", methodName: "request", data: {url: %1}}))")
+                     .arg(zuv::platform::WebView::jsString(QString("http://127.0.0.1:%1/slow").arg(slow.serverPort()))));
+    ASSERT_TRUE(waitFor([&] { return slow.hasPendingConnections(); })) << "the request never went out";
+    QTcpSocket* socket = slow.nextPendingConnection();
+
+    // Another site's page takes the window's place, and waits for answers.
+    wv->loadUrl(QUrl(server->base("localhost") + "/other/"));
+    ASSERT_TRUE(waitFor([&] {
+        return wv->url().host() == "localhost" && evaluate(wv, "typeof window.send").toString() == "function";
+    }));
+    evaluate(wv, "window.cb = []; window.callbackEventHandler = function (id, v) { window.cb.push([id, v]); }");
+
+    const QByteArray body = R"({"portal":"private"})";
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
+                  + "\r\nConnection: close\r\n\r\n" + body);
+    socket->disconnectFromHost();
+    // The request object goes once its answer was handed on; a script run after it runs after the answer's.
+    ASSERT_TRUE(waitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return w->vc()->findChildren<ZUVHttpRequest*>().isEmpty();
+    })) << "the request never ended";
+    EXPECT_EQ(evaluate(wv, "JSON.stringify(window.cb)").toString().toStdString(), "[]");
+    post(R"({methodName: "logout"})", 0, 300);
+}
+
+// A page's request goes to a web server: a local file, a resource of the program or a data address is
+// no page's to read through it. Each is answered once, as a request that reached no server.
+TEST_F(Bridge, ASecondaryWindowsRequestReadsNoLocalFile)
+{
+    QTemporaryDir dir;
+    const QString secret = dir.filePath("secret.txt");
+    QFile file(secret);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("private-content");
+    file.close();
+    PreMeetingService* service = wc->vc()->preMeetingService();
+    post(QString(R"({methodName: "openWebWindow", data: {id: "local", url: %1, title: "L"}})")
+             .arg(zuv::platform::WebView::jsString(server->base() + "/portal/")));
+    WebviewWC* w = service->webviewFor("local");
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(waitFor([&] { return w->vc()->isLoaded(); }));
+    zuv::platform::WebView* wv = w->vc()->webView();
+    evaluate(wv, "window.cb = []; window.callbackEventHandler = function (id, v) { window.cb.push([id, v]); }");
+    const QString targets[] = {
+        QUrl::fromLocalFile(secret).toString(),
+        "FILE://" + secret,
+        "qrc:/qt-project.org/qmessagebox/images/qtlogo-64.png",
+        "data:text/plain,private-content",
+        server->base() + "/portal/",  // the one that is answered
+    };
+    for (const QString& target : targets)
+        evaluate(wv, QString(R"(window.send({callbackId: %1, methodName: "request", data: {url: %1}}))")
+                         .arg(zuv::platform::WebView::jsString(target)));
+    const int n = int(std::size(targets));
+    ASSERT_TRUE(waitFor([&] { return evaluate(wv, "window.cb.length").toInt() >= n; }));
+    const QJsonArray cb = QJsonDocument::fromJson(evaluate(wv, "JSON.stringify(window.cb)").toString().toUtf8()).array();
+    ASSERT_EQ(cb.size(), n);
+    for (const QJsonValue& entry : cb) {
+        const QString target = entry[0].toString();
+        const QJsonObject v = entry[1].toObject();
+        if (target.startsWith("http")) {
+            EXPECT_EQ(v.value("statusCode").toInt(), 200);
+            continue;
+        }
+        EXPECT_EQ(v.value("statusCode").toInt(), 0) << target.toStdString();
+        EXPECT_TRUE(v.value("data").toString().isEmpty()) << target.toStdString() << " read "
+                                                          << v.value("data").toString().size() << " characters";
+    }
     post(R"({methodName: "logout"})", 0, 300);
 }
 

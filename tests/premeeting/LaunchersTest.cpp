@@ -90,6 +90,44 @@ TEST(Trailpost, UploaderInstalledBesideTheProgramIsStartedToo)
     service.controlPost("/logcmd/command", "{}");
 }
 
+// The serial number is the server's, and the helper reads its arguments by name: a value that reads
+// as an option would shift them. The meeting's own launch of the helper holds the same rule.
+TEST(Trailpost, ASerialNumberThatCouldBeReadAsAnOptionStartsNothing)
+{
+    const std::pair<QString, bool> serials[] = {
+        {"", true}, {"sn-7", true}, {"SN_2024.01-a", true},
+        {"--token", false}, {"-x", false}, {"--logUrl=http://elsewhere", false}, {"a b", false},
+        {"a\nb", false}, {"sn/7", false}, {"序列", false},
+    };
+    for (const auto& [serial, plain] : serials)
+        EXPECT_EQ(Trailpost::isPlainSerialNumber(serial), plain) << serial.toStdString();
+
+    zuv::test::PrivateService service;
+    configure("https://127.0.0.1/portal/");
+    QTemporaryDir dir;
+    StubProgram stub(dir.filePath("runs.txt"), "MeetingPlugIns");
+    const QString base = QString::fromStdString(service.restBase(0));
+    stub.fileUrlPrefix = base + "/";
+    const auto managers = [] { return qApp->findChildren<QNetworkAccessManager*>(Qt::FindDirectChildrenOnly); };
+
+    // The refused command's answer is handled (its manager goes) before the plain one is asked for.
+    service.controlPost("/logcmd/command", R"({"create_time": 1700000123456, "serial_number": "--token"})");
+    const auto before = managers();
+    Trailpost::getInstance()->startUploadLog(base + "/logcmd", "t", base + "/files");
+    QList<QPointer<QNetworkAccessManager>> made;
+    for (QNetworkAccessManager* m : managers())
+        if (!before.contains(m)) made << m;
+    ASSERT_EQ(made.size(), 1);
+    ASSERT_TRUE(waitFor([&] { return made.at(0).isNull(); })) << "the command's answer never came";
+
+    service.controlPost("/logcmd/command", R"({"create_time": 1700000123456, "serial_number": "sn-ok"})");
+    Trailpost::getInstance()->startUploadLog(base + "/logcmd", "t", base + "/files");
+    ASSERT_TRUE(waitFor([&] { return !stub.runs().isEmpty(); })) << "uploader not started for a plain serial";
+    ASSERT_EQ(stub.runs().size(), 1);
+    EXPECT_EQ(stub.runs().at(0).at(5), "sn-ok");
+    service.controlPost("/logcmd/command", "{}");
+}
+
 // The instance lives as long as the process: a command request still out belongs to the application,
 // so it ends with the application instead of after it.
 TEST(Trailpost, RequestStillOutBelongsToTheApplication)

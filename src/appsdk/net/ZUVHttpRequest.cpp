@@ -133,6 +133,14 @@ void ZUVHttpRequest::request(QString& url, QString& method, QString& postField, 
         return;
     }
     this->method = method;
+    // The network manager also reads local files, the program's resources and data addresses: a page's
+    // request goes to a web server only, and anything else is answered as a request that reached none.
+    const QString scheme = target.scheme().toLower();
+    if ((scheme != QLatin1String("https") && scheme != QLatin1String("http")) || target.host().isEmpty()) {
+        qWarning("request ,refused: not a web address");
+        QTimer::singleShot(0, this, [this] { report(0, QString()); });
+        return;
+    }
     if (!headersSafe) {
         qWarning("request ,refused: a header name that is not a token or a value with CR, LF or NUL");
         // From the event loop, as a network failure is answered.
