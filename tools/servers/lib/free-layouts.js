@@ -29,6 +29,11 @@ function hostOnly(m) {
   return m.component === 'camera';
 }
 
+// A batch drawn on the whiteboard (strokes, pages, pointer), as a board sends what its user does.
+function drawsOnBoard(m) {
+  return isObject(m) && m.id === BOARD_ID && m.type === 'change';
+}
+
 function withData(m, data) {
   return { ...m, data };
 }
@@ -148,4 +153,4 @@ class FreeLayoutStore {
   }
 }
 
-module.exports = { FreeLayoutStore, BOARD_ID };
+module.exports = { drawsOnBoard, FreeLayoutStore, BOARD_ID };

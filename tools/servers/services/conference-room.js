@@ -6,7 +6,7 @@
 // conference-signaling.js asks this module for the login reply and for every room request.
 const crypto = require('crypto');
 const fs = require('fs');
-const { FreeLayoutStore } = require('../lib/free-layouts');
+const { FreeLayoutStore, drawsOnBoard } = require('../lib/free-layouts');
 const { makeGroups } = require('../lib/groups');
 const { makeQuestions } = require('../lib/questions');
 
@@ -18,6 +18,7 @@ const ROOM_KEY_TYPES = { lock: 'boolean', audioMuted: 'boolean', allowUnmuteBySe
 const ROLE_PUBLISH = { presenter: true, guest: true, viewer: false };
 const CLASS_STAGE_LINKS = 6;
 const AWAY_GRACE_MS = 30000; // a participant whose connection dropped may relogin this long
+const HELD_TEXTS = 64; // texts to one away participant kept for his return
 // The reasons a conference server gives in "drop" when it ends a participant's session.
 const CONFERENCE_CLOSED = { reason: 'conference closed', code: 10013 };
 const DROPPED_BY_HOST = { reason: 'dropped by host', code: 10012 };
@@ -288,18 +289,38 @@ function register(ctx) {
     return change;
   }
 
-  // The publish right follows the role.
+  // The publish right follows the role. The free-layout and server-recording rights come with the
+  // host role and go with it; a student's stage change keeps what the host gave him (his brush).
+  // Returns the rights that changed, as an update's "permission" names them, or null.
   function takeRole(target, role) {
+    const wasHost = HOST_ROLES.has(target.role);
     target.role = role;
-    target.permission.publish.audio = target.permission.publish.video = ROLE_PUBLISH[role] !== false;
-    target.permission.publish.freeLayout = HOST_ROLES.has(role);
-    target.permission.record.server = HOST_ROLES.has(role);
+    const { publish, record } = target.permission;
+    const wanted = { publish: { audio: ROLE_PUBLISH[role] !== false, video: ROLE_PUBLISH[role] !== false }, record: {} };
+    if (wasHost !== HOST_ROLES.has(role)) {
+      wanted.publish.freeLayout = HOST_ROLES.has(role);
+      wanted.record.server = HOST_ROLES.has(role);
+    }
+    let changed = null;
+    for (const [kind, held] of [['publish', publish], ['record', record]]) {
+      for (const [right, value] of Object.entries(wanted[kind])) {
+        if (held[right] === value) continue;
+        held[right] = value;
+        changed = changed || {};
+        changed[kind] = { ...changed[kind], [right]: value };
+      }
+    }
+    return changed;
   }
 
+  // Everyone's client reads the rights from the update: the role alone would leave a former host
+  // shown as authorised, and holding the brush.
   function setRole(room, target, role, author) {
-    takeRole(target, role);
+    const permission = takeRole(target, role);
     target.updateBy = author.id;
-    broadcast(room, 'participant', { action: 'update', data: { id: target.id, role, updateBy: author.id } });
+    const data = { id: target.id, role, updateBy: author.id };
+    if (permission) data.permission = permission;
+    broadcast(room, 'participant', { action: 'update', data });
   }
 
   // The host role moves: the one giving it up steps down first, then the other is promoted, both
@@ -360,6 +381,14 @@ function register(ctx) {
     return found || null;
   }
 
+  // Whether user `uid`'s tenant ties drawing in a class to the host's authorisation (the class
+  // section's if_authorize, as his client reads it); never for one of no tenant the service knows.
+  function brushNeedsRight(uid) {
+    const switches = uid && ctx.tenantSwitches ? ctx.tenantSwitches(uid) : null;
+    const inClass = switches && isPlainObject(switches.mode_config) && switches.mode_config.class;
+    return Boolean(isPlainObject(inClass) && inClass.if_authorize === 1);
+  }
+
   // The login reply in the client's form: the participant's own fields and the room.
   function login(session, issued, body) {
     const room = roomFor(issued.roomId, issued.conferenceId, issued.appMode);
@@ -374,15 +403,22 @@ function register(ctx) {
     if (away) removeParticipant(room, away, true);
     const role = issued.role || (away && away.role)
       || (room.owner ? (room.settings.mode === 'class' ? 'viewer' : 'guest') : 'presenter');
-    const p = { id: session.participantId, user: issued.uid || 'uanonymous', role,
+    // Comes in with no role yet, and takes his with all it gives.
+    const p = { id: session.participantId, user: issued.uid || 'uanonymous', role: '',
       userId: issued.uid || '', nickname: typeof asked.nickname === 'string' ? asked.nickname : '',
       createtime: Date.now(), extension: chatFlagsAtLogin(issued), updateBy: '', session, groupId: 0,
       permission: { publish: { audio: true, video: true, freeLayout: false },
         subscribe: { audio: true, video: true }, record: { local: false, server: false } } };
     takeRole(p, role);
+    p.drawsByRight = brushNeedsRight(issued.uid);
     if (!room.owner) room.owner = p.id;
     if (!room.creatorUserId) room.creatorUserId = p.userId;
     room.participants.set(p.id, p);
+    // Back on a new login: what was sent to him while away is his still.
+    if (away && away.heldTexts) {
+      p.heldTexts = away.heldTexts;
+      handHeldTexts(room, p);
+    }
     broadcastAround(room, p, 'participant', { action: 'join', data: participantRecord(p) }, p.id);
     return { id: p.id, user: p.user, role: p.role, userId: p.userId, permission: p.permission, room: roomObject(room, p) };
   }
@@ -399,7 +435,21 @@ function register(ctx) {
     }
     clearTimeout(p.awayTimer);
     p.session = session;
+    handHeldTexts(room, p);
     return true;
+  }
+
+  // What was sent to him while away reaches him once back, in order, after the answer that lets
+  // him in; away again by then, it waits for his next return.
+  function handHeldTexts(room, p) {
+    if (!p.heldTexts || !p.heldTexts.length) return;
+    setImmediate(() => {
+      const s = p.session;
+      if (room.participants.get(p.id) !== p || !s || !s.socket || !s.socket.connected) return;
+      const held = p.heldTexts;
+      p.heldTexts = [];
+      for (const text of held) s.socket.emit('text', text);
+    });
   }
 
   function dropped(session, loggedOut) {
@@ -490,7 +540,16 @@ function register(ctx) {
         }
         const target = room.participants.get(to);
         if (!target) return refuse('No such participant');
-        if (target.session) target.session.socket.emit('text', { from: p.id, message: body.message, to: 'me' });
+        const text = { from: p.id, message: body.message, to: 'me' };
+        target.heldTexts = target.heldTexts || [];
+        // Behind what is still held for him, that it keeps its order.
+        if (target.session && target.session.socket.connected && !target.heldTexts.length) {
+          target.session.socket.emit('text', text);
+          return ok();
+        }
+        // His link is down: kept for his return within the grace, and refused once too many wait.
+        if (target.heldTexts.length >= HELD_TEXTS) return refuse('Participant not connected');
+        target.heldTexts.push(text);
         return ok();
       }
       case 'updateConference': {
@@ -553,14 +612,17 @@ function register(ctx) {
           target[key] = merged ? { ...target[key], ...body[key] } : body[key];
           data[key] = body[key];
         }
+        // The role's rights first: what the host names beside it is his word on top of them.
+        const fromRole = body.role !== undefined ? takeRole(target, body.role) : null;
+        if (body.role !== undefined) data.role = body.role;
         if (permission) {
           for (const [kind, rights] of Object.entries(permission)) Object.assign(target.permission[kind], rights);
-          data.permission = permission;
         }
-        if (body.role !== undefined) {
-          takeRole(target, body.role);
-          data.role = body.role;
+        const told = {};
+        for (const kind of new Set([...Object.keys(fromRole || {}), ...Object.keys(permission || {})])) {
+          told[kind] = { ...(fromRole && fromRole[kind]), ...(permission && permission[kind]) };
         }
+        if (Object.keys(told).length) data.permission = told;
         target.updateBy = p.id;
         broadcastAround(room, target, 'participant', { action: 'update', data });
         if (!together(p, target)) sendTo(p, 'participant', { action: 'update', data });
@@ -623,6 +685,10 @@ function register(ctx) {
         return ok();
       }
       case 'freeLayout': {
+        // In a class whose tenant wants it, only the host and whom he authorised draw on the board,
+        // as their clients let them: anybody else's strokes would reach everyone and be kept.
+        if (room.settings.mode === 'class' && drawsOnBoard(body) && p.drawsByRight && !isHost(room, p)
+          && !p.permission.publish.freeLayout) return refuse('Not allowed');
         const taken = room.layouts.take(body, isHost(room, p), { pid: p.id, updateBy: p.id, userId: p.userId });
         if (taken.error) return refuse(taken.error);
         // "pid" names the sender: clients take a layout only from someone in the meeting.

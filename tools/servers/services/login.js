@@ -12,11 +12,14 @@ function hostBases(ctx) {
 }
 
 // A tenant's switches as its administrator sets them; `own` are the ones a test set for this user
-// (such as if_device_testing_open, the device check before each meeting).
+// (such as if_device_testing_open, the device check before each meeting). if_authorize (drawing in a
+// class needs the host's authorisation) belongs to the class section, where clients read it.
 function pcConfig(own) {
+  const { if_authorize: authorize, ...rest } = own || {};
   return JSON.stringify({ app_mode: 1, project_name: 'ZUV Meeting', app_name: 'ZUVMeeting', if_feedback: 1,
     if_invite: 1, if_cloud_record: 1, if_local_record: 1, if_live: 1, if_link_supported: 1, link_req_max: 50,
-    max_video_num_per_page: 9, max_video_num_in_float: 4, mode_config: { class: { if_authorize: 1 } }, ...own });
+    max_video_num_per_page: 9, max_video_num_in_float: 4,
+    mode_config: { class: { if_authorize: authorize === undefined ? 1 : authorize } }, ...rest });
 }
 
 function issueMeetingToken(ctx, user) {
@@ -97,6 +100,10 @@ function register(ctx) {
   });
 
   store.pcConfigFlags = new Map(); // uid -> the tenant switches set for that user
+  // The switches a user's client runs with, for the rooms to hold him to them; null for one who is
+  // no account of the tenant (a scripted participant of the control surface).
+  ctx.tenantSwitches = (uid) => (store.users && store.users.has(uid)
+    ? JSON.parse(pcConfig(store.pcConfigFlags.get(uid))) : null);
   ctx.onReset(() => { store.tokenExpiryOverrides.length = 0; store.pcConfigFlags.clear(); });
 
   // The tenant switches ("if_..." flags, 0 or 1) that the user's next meeting tokens carry, as

@@ -73,7 +73,8 @@ test('the stage: only the host moves a student on and off it, the publish right 
     assert.strictEqual(received(carol, 'participant').length, answer === 'ok' ? 1 : 0, JSON.stringify(body));
     assert.strictEqual(bobNow.handL, 'down');
   }
-  assert.deepStrictEqual(received(bob, 'participant').at(-1), { action: 'update', data: { id: 'p-b', updateBy: 'p-a', role: 'viewer' } });
+  assert.deepStrictEqual(received(bob, 'participant').at(-1), { action: 'update',
+    data: { id: 'p-b', updateBy: 'p-a', role: 'viewer', permission: { publish: { audio: false, video: false } } } });
 });
 
 test('the stage holds the room\'s links: one more is refused until someone leaves it', () => {
@@ -116,9 +117,44 @@ test('a hand-over puts the old host on stage only while it has room; the stage n
     assert.deepStrictEqual([role('p-a'), role(target)], [oldRole, 'presenter'], label);
     assert.ok(people.filter((q) => q.role === 'guest').length <= links, label);
     // Everyone hears the old host's new role, the publish right following it.
+    const publish = oldRole === 'guest' ? { freeLayout: false } : { audio: false, video: false, freeLayout: false };
     assert.deepStrictEqual(received(students[1], 'participant').filter((m) => m.data.id === 'p-a').at(-1),
-      { action: 'update', data: { id: 'p-a', role: oldRole, updateBy: 'p-a' } }, label);
+      { action: 'update', data: { id: 'p-a', role: oldRole, updateBy: 'p-a', permission: { publish, record: { server: false } } } },
+      label);
     assert.strictEqual(people.find((q) => q.id === 'p-a').permission.publish.video, oldRole === 'guest', label);
+  }
+});
+
+// What the others are told of a participant's rights adds up to what the room holds of them:
+// a host stepping down no longer shows as authorised, a student's granted brush stays his on and
+// off the stage, and a right the host names beside a role is his word on top of the role's.
+test('role changes tell the rights they change: the host\'s brush goes with the host role, a student\'s stays', () => {
+  const { rooms, alice, bob, carol } = classOf();
+  // Carol's view of everyone's rights, from the login records and the updates as she reads them.
+  const view = new Map(roomNow(rooms, carol).participants.map((q) => [q.id, JSON.parse(JSON.stringify(q.permission))]));
+  const follow = () => {
+    for (const m of received(carol, 'participant')) {
+      if (m.action !== 'update' || !m.data.permission) continue;
+      for (const [kind, rights] of Object.entries(m.data.permission)) Object.assign(view.get(m.data.id)[kind], rights);
+    }
+    carol.sent.length = 0;
+  };
+  const held = (id) => roomNow(rooms, alice).participants.find((q) => q.id === id).permission;
+  const steps = [
+    // [label, asker, event, body, [participant, free-layout right after]...]
+    ['brush given', alice, 'updateParticipant', { id: 'p-b', permission: { publish: { freeLayout: true } } }, ['p-b', true]],
+    ['on stage', alice, 'updateParticipant', { id: 'p-b', role: 'guest' }, ['p-b', true]],
+    ['off stage', alice, 'updateParticipant', { id: 'p-b', role: 'viewer' }, ['p-b', true]],
+    ['on stage without the brush', alice, 'updateParticipant',
+      { id: 'p-b', role: 'guest', permission: { publish: { freeLayout: false } } }, ['p-b', false]],
+    ['host handed to bob', alice, 'participant-control', { id: 'p-b', operation: 'setPresenter' }, ['p-a', false], ['p-b', true]],
+    ['host taken back', alice, 'participant-control', { id: 'p-b', operation: 'recyclePresenter' }, ['p-a', true], ['p-b', false]],
+  ];
+  for (const [label, asker, event, body, ...after] of steps) {
+    assert.strictEqual(ask(rooms, asker, event, body)[0], 'ok', label);
+    follow();
+    for (const [id, freeLayout] of after) assert.strictEqual(held(id).publish.freeLayout, freeLayout, `${label}: ${id}`);
+    for (const id of ['p-a', 'p-b']) assert.deepStrictEqual(view.get(id), held(id), `${label}: carol's view of ${id}`);
   }
 });
 

@@ -80,9 +80,11 @@ test('the host role handed over: the giver steps down first, then the other is p
   const carol = connect(rooms, 'ucarol', 'p-c');
   assert.strictEqual(ask(rooms, bob, 'participant-control', { id: 'p-c', operation: 'setPresenter' })[0], 'error');
   assert.strictEqual(ask(rooms, alice, 'participant-control', { id: 'p-b', operation: 'setPresenter', data: { track: '' } })[0], 'ok');
+  const down = { publish: { freeLayout: false }, record: { server: false } };
+  const up = { publish: { freeLayout: true }, record: { server: true } };
   assert.deepStrictEqual(updates(carol), [
-    { id: 'p-a', role: 'guest', updateBy: 'p-a' },
-    { id: 'p-b', role: 'presenter', updateBy: 'p-a' },
+    { id: 'p-a', role: 'guest', updateBy: 'p-a', permission: down },
+    { id: 'p-b', role: 'presenter', updateBy: 'p-a', permission: up },
   ]);
   // The new host rules the room; the old one no longer does.
   assert.strictEqual(ask(rooms, alice, 'participant-control', { id: 'p-c', operation: 'mute' })[0], 'error');
@@ -97,8 +99,8 @@ test('the host role handed over: the giver steps down first, then the other is p
   const again = connect(rooms, 'ualice', 'p-a2');
   assert.strictEqual(ask(rooms, again, 'participant-control', { id: 'p-b', operation: 'recyclePresenter' })[0], 'ok');
   assert.deepStrictEqual(updates(carol), [
-    { id: 'p-b', role: 'guest', updateBy: 'p-a2' },
-    { id: 'p-a2', role: 'presenter', updateBy: 'p-a2' },
+    { id: 'p-b', role: 'guest', updateBy: 'p-a2', permission: down },
+    { id: 'p-a2', role: 'presenter', updateBy: 'p-a2', permission: up },
   ]);
   // The creator, no longer host, may also hand it on: whoever holds it steps down; nobody else may.
   assert.strictEqual(ask(rooms, again, 'participant-control', { id: 'p-b', operation: 'setPresenter' })[0], 'ok');
@@ -106,8 +108,8 @@ test('the host role handed over: the giver steps down first, then the other is p
   carol.sent.length = 0;
   assert.strictEqual(ask(rooms, again, 'participant-control', { id: 'p-c', operation: 'setPresenter' })[0], 'ok');
   assert.deepStrictEqual(updates(carol), [
-    { id: 'p-b', role: 'guest', updateBy: 'p-a2' },
-    { id: 'p-c', role: 'presenter', updateBy: 'p-a2' },
+    { id: 'p-b', role: 'guest', updateBy: 'p-a2', permission: down },
+    { id: 'p-c', role: 'presenter', updateBy: 'p-a2', permission: up },
   ]);
 });
 
@@ -420,4 +422,58 @@ test('a new login of an away participant\'s account is the same person back; a l
     t.mock.timers.tick(60000);
     assert.deepStrictEqual(carol.sent.filter(([e]) => e === 'participant'), [], name);
   }
+});
+
+// A text to one whose link dropped is kept for his return within the grace: on a relogin or on a
+// fresh login of his account he gets it, in order, before what is sent to him after; one too many
+// is refused, never answered "ok" and lost.
+test('texts to a participant whose link is down reach him when he is back; past the bound they are refused', async () => {
+  const textsOf = (who) => who.sent.filter(([e]) => e === 'text').map(([, d]) => d.message);
+  // A new link of the same participant, whose socket tells when it has `n` texts.
+  const link = (pid, uid) => {
+    const sent = [];
+    let wanted = 0;
+    let done = () => {};
+    const socket = { connected: true, disconnect() {}, emit: (e, d) => {
+      sent.push([e, d]);
+      if (sent.filter(([k]) => k === 'text').length >= wanted) done();
+    } };
+    const texts = (n) => new Promise((resolve) => {
+      wanted = n;
+      done = resolve;
+      if (sent.filter(([k]) => k === 'text').length >= n) resolve();
+    });
+    return { session: { socket, participantId: pid, roomId: 'r1', uid }, sent, texts };
+  };
+  for (const back of ['relogin', 'new login']) {
+    const rooms = service();
+    const alice = connect(rooms, 'ualice', 'p-a');
+    const bob = connect(rooms, 'ubob', 'p-b');
+    const say = (message, to = 'p-b') => ask(rooms, alice, 'text', { to, message });
+    rooms.dropped(bob.session, false);
+    assert.deepStrictEqual([say('one'), say('two')], [['ok'], ['ok']], back);
+    const again = link(back === 'relogin' ? 'p-b' : 'p-b2', 'ubob');
+    if (back === 'relogin') rooms.relogin(again.session);
+    else rooms.login(again.session, { roomId: 'r1', uid: 'ubob' }, { participant: { nickname: 'ubob' } });
+    assert.deepStrictEqual(say('three', again.session.participantId), ['ok'], back);
+    await again.texts(3);
+    assert.deepStrictEqual(textsOf(again), ['one', 'two', 'three'], back);
+    assert.ok(again.sent.filter(([e]) => e === 'text').every(([, d]) => d.from === 'p-a' && d.to === 'me'), back);
+    assert.deepStrictEqual(textsOf(bob), [], `${back}: nothing went to the dead link`);
+  }
+
+  const rooms = service();
+  const alice = connect(rooms, 'ualice', 'p-a');
+  const bob = connect(rooms, 'ubob', 'p-b');
+  rooms.dropped(bob.session, false);
+  const answers = Array.from({ length: 65 }, (_, i) => ask(rooms, alice, 'text', { to: 'p-b', message: `m${i}` })[0]);
+  assert.deepStrictEqual(answers.filter((a) => a === 'ok').length, 64);
+  assert.deepStrictEqual(ask(rooms, alice, 'text', { to: 'p-b', message: 'late' }), ['error', 'Participant not connected']);
+  const again = link('p-b', 'ubob');
+  rooms.relogin(again.session);
+  await again.texts(64);
+  assert.deepStrictEqual(textsOf(again), Array.from({ length: 64 }, (_, i) => `m${i}`));
+  // Delivered, the room holds nothing more for him: the next one goes straight out.
+  assert.deepStrictEqual(ask(rooms, alice, 'text', { to: 'p-b', message: 'now' }), ['ok']);
+  assert.strictEqual(textsOf(again).at(-1), 'now');
 });

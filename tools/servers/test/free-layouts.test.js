@@ -268,3 +268,54 @@ test('a class meeting\'s room is in class mode, also when its snapshot came befo
   assert.deepStrictEqual([alice.reply.role, alice.reply.room.mode], ['presenter', 'class'], 'the room was made for the class');
   assert.strictEqual(ask(rooms, alice, 'getFreeLayouts', {})[1].result[0].snapId, 's1');
 });
+
+// A class whose tenant ties drawing to the host's authorisation: the board takes a student's strokes
+// only while he holds the right, as his client draws only then; other tenants and meetings draw freely.
+test('drawing on a class\'s board needs the host\'s authorisation where the tenant asks for it', () => {
+  const cases = [
+    // [label, room's app mode, the student's tenant switches, his batch taken before he is authorised]
+    ['class, authorisation asked', 2, { mode_config: { class: { if_authorize: 1 } } }, false],
+    ['class, authorisation not asked', 2, { mode_config: { class: { if_authorize: 0 } } }, true],
+    ['class, no tenant known', 2, null, true],
+    ['meeting, authorisation asked', 1, { mode_config: { class: { if_authorize: 1 } } }, true],
+  ];
+  for (const [label, appMode, switches, free] of cases) {
+    const ctx = { control: { get() {}, post() {} }, onReset() {}, tenantSwitches: (uid) => (uid === 'ualice' ? {} : switches) };
+    room.register(ctx);
+    const rooms = ctx.conferenceRoom;
+    const join = (uid, participantId) => {
+      const sent = [];
+      const session = { socket: { connected: true, emit: (e, d) => sent.push([e, d]), disconnect() {} }, participantId, roomId: 'r1', uid };
+      rooms.login(session, { roomId: 'r1', uid, appMode }, { participant: { nickname: uid } });
+      return { session, sent };
+    };
+    const alice = join('ualice', 'p-a');
+    const bob = join('ubob', 'p-b');
+    const strokes = () => ask(rooms, alice, 'getFreeLayouts', {})[1].result
+      .filter((m) => m.id === 'main-big-blackboard').flatMap(itemNames);
+    const draws = (name, taken, step) => {
+      alice.sent.length = 0;
+      const answer = ask(rooms, bob, 'freeLayout', batch(name));
+      assert.deepStrictEqual(answer, taken ? ['ok'] : ['error', 'Not allowed'], `${label}: ${step}`);
+      assert.strictEqual(relayed(alice).length, taken ? 1 : 0, `${label}: ${step}, relayed`);
+      assert.strictEqual(strokes().includes(name), taken, `${label}: ${step}, kept`);
+    };
+    const authorise = (allow) => assert.strictEqual(ask(rooms, alice, 'updateParticipant',
+      { id: 'p-b', permission: { publish: { freeLayout: allow } } })[0], 'ok');
+    assert.strictEqual(ask(rooms, alice, 'freeLayout', batch('a1'))[0], 'ok', `${label}: the host draws`);
+    draws('b1', free, 'before');
+    // A tool window is no drawing: anybody's still.
+    assert.strictEqual(ask(rooms, bob, 'freeLayout', message('add', 'w1', 'clock', { t: 1 }))[0], 'ok', label);
+    authorise(true);
+    draws('b2', true, 'authorised');
+    assert.strictEqual(ask(rooms, alice, 'updateParticipant', { id: 'p-b', role: 'guest' })[0], 'ok');
+    draws('b3', true, 'authorised, on stage');
+    authorise(false);
+    draws('b4', free, 'authorisation taken back');
+    // Given the host role, he draws; handing it back ends that.
+    assert.strictEqual(ask(rooms, alice, 'participant-control', { id: 'p-b', operation: 'setPresenter' })[0], 'ok');
+    draws('b5', true, 'host');
+    assert.strictEqual(ask(rooms, alice, 'participant-control', { id: 'p-b', operation: 'recyclePresenter' })[0], 'ok');
+    draws('b6', free, 'host no more');
+  }
+});

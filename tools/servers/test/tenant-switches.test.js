@@ -22,7 +22,7 @@ function service() {
     return { status, json };
   };
   const switches = (uid) => JSON.parse(login.issueMeetingToken(ctx, ctx.store.users.get(uid)).tenant_info.pc_config);
-  return { post, switches, reset: () => resets.forEach((h) => h()) };
+  return { post, switches, held: ctx.tenantSwitches, reset: () => resets.forEach((h) => h()) };
 }
 
 test('a switch set for one user is in his tokens, not in another user\'s, and goes on reset', () => {
@@ -61,4 +61,17 @@ test('a page limit set for a user is in his next tokens, beside the switches', (
   assert.strictEqual(s.post('/login/pc-config', { uid: 'ualice', flags: { max_video_num_per_page: 4 } }).status, 200);
   assert.strictEqual(s.switches('ualice').max_video_num_per_page, 4);
   assert.strictEqual(s.switches('ubob').max_video_num_per_page, 9);
+});
+
+// The class section's switch is where clients read it, and the rooms hold a user to what his tokens say.
+test('the authorisation switch goes into the class section; the rooms read the switches the tokens carry', () => {
+  const s = service();
+  const authorise = (uid) => s.switches(uid).mode_config.class.if_authorize;
+  assert.strictEqual(authorise('ualice'), 1, 'asked for by default');
+  assert.strictEqual(s.post('/login/pc-config', { uid: 'ualice', flags: { if_authorize: 0 } }).status, 200);
+  assert.strictEqual(authorise('ualice'), 0);
+  assert.strictEqual(s.switches('ualice').if_authorize, undefined, 'not a switch of the top level');
+  assert.strictEqual(authorise('ubob'), 1);
+  assert.deepStrictEqual(s.held('ualice'), s.switches('ualice'));
+  assert.strictEqual(s.held('upeer'), null, 'no account of the tenant');
 });

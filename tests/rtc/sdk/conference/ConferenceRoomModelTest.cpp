@@ -137,6 +137,23 @@ TEST(ConferenceRoomModel, ParticipantUpdatesApplyTheirKeysAndNotifyOnce)
     p.TriggerOnParticipantUpdate(msg(R"({"permission":{"publish":{"audio":1,"video":true}}})"));
     EXPECT_TRUE(p.Fields().publish_audio);  // a number is no flag
     EXPECT_TRUE(p.Fields().publish_video);
+
+    // A host stepping down: the role and the rights it takes come in one update, and both hold.
+    ParticipantFields host;
+    host.id = "h";
+    host.role = "presenter";
+    host.publish_audio = host.publish_video = host.free_layout = host.record_server = true;
+    Participant down(host);
+    ParticipantLog log;
+    down.AddObserver(log);
+    down.TriggerOnParticipantUpdate(msg(
+        R"({"id":"h","role":"viewer","updateBy":"h","permission":{"publish":{"audio":false,"video":false,)"
+        R"("freeLayout":false},"record":{"server":false}}})"));
+    const auto after = down.Fields();
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"role", "permission"}));
+    EXPECT_EQ(after.role, "viewer");
+    EXPECT_FALSE(after.publish_audio || after.publish_video || after.free_layout || after.record_server);
+    EXPECT_EQ(after.update_by, "h");
 }
 
 std::string loginReply(const std::string& room, const std::string& top = "")
