@@ -21,9 +21,11 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 #include <cstdlib>
+#include <optional>
 
 using namespace zuv::road;
 
@@ -345,6 +347,72 @@ TEST_F(HandOverRoad, TheLinkSwitchOneHostChangesReadsTheSameAtTheOther)
     artifacts.save(a.screenshot(desk()), "alice-link-closed", "a");
     EXPECT_TRUE(aliceStopped) << "Alice's list: " << QJsonDocument(a.widgetState(button)).toJson(QJsonDocument::Compact).toStdString();
     closeLinkRequests(a);
+}
+
+// A viewer asks to link in while Alice hosts; she makes Bob host before she answers. Bob's list, the
+// new host's, holds the viewer's request still waiting, and his agree is the meeting server's answer.
+TEST_F(HandOverRoad, TheNextHostFindsTheRequestsStillWaitingAndAnswersThem)
+{
+    const QString met = pair.meet();
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    Client& a = pair.a;
+    Client& b = pair.b;
+    const auto requestOf = [&](const QString& uid) {
+        const QJsonArray all = QJsonDocument::fromJson(QByteArray::fromStdString(
+            own.controlGet("/meeting/link/requests/" + pair.number.toStdString()))).array();
+        for (const QJsonValue& r : all)
+            if (r.toObject().value("uid").toString() == uid) return r.toObject().value("state").toString();
+        return QString();
+    };
+    // The part (a button or label) of the row of `c`'s list that names `name`; empty while none.
+    const auto rowPart = [&](Client& c, const QString& name, const QString& part) {
+        std::optional<QRect> row;
+        for (const QJsonValue& v : c.widgets("MeetingApplyJoinListView/ApplyJoinItem/nameLabel")) {
+            const QJsonObject l = v.toObject();
+            if (l.value("visible").toBool() && l.value("text").toString() == name) row = rectOf(l);
+        }
+        if (!row) return QJsonObject();
+        for (const QJsonValue& v : c.widgets("MeetingApplyJoinListView/ApplyJoinItem/" + part)) {
+            const QJsonObject w = v.toObject();
+            const int mid = w.value("y").toInt() + w.value("height").toInt() / 2;
+            if (w.value("visible").toBool() && mid >= row->top() - 32 && mid <= row->bottom() + 32) return w;
+        }
+        return QJsonObject();
+    };
+
+    ASSERT_TRUE(askLive(desk(), a, "#start", [&] { return conference().value("live").toBool(); }, &artifacts, kStepMs))
+        << "the meeting never went live";
+    const QString opened = openLinkRequests(desk(), a, &artifacts, {}, kStepMs);
+    ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
+    ASSERT_TRUE(switchLinkRequests(desk(), a, [&] { return linkSwitch() == "1"; }, kStepMs))
+        << "the link did not open: " << own.controlGet("/meeting/conferences/" + pair.number.toStdString());
+    // Carol asks; her row shows in Alice's list, who hands the meeting to Bob before answering.
+    const std::string asked = QJsonDocument(QJsonObject{{"conference_id", pair.number}, {"uid", "ucarol"}})
+                                  .toJson(QJsonDocument::Compact).toStdString();
+    own.controlPost("/meeting/link/apply", asked);
+    ASSERT_TRUE(waitUntil([&] { return !rowPart(a, "Carol", "agreeBtn").isEmpty(); }, kStepMs)) << "no row for Carol";
+    closeLinkRequests(a);
+    const QString host = pair.makeBobHost(artifacts);
+    ASSERT_TRUE(host.isEmpty()) << host.toStdString();
+
+    // Bob's list holds her request; his agree is the meeting's answer, and her row waits for her.
+    const QString bobs = openLinkRequests(desk(), b, &artifacts, {}, kStepMs);
+    ASSERT_TRUE(bobs.isEmpty()) << bobs.toStdString();
+    QJsonObject agree;
+    const bool listed = waitUntil([&] { return !(agree = rowPart(b, "Carol", "agreeBtn")).isEmpty(); }, kStepMs / 2);
+    artifacts.save(b.screenshot(desk()), "bob-holds-the-request", "b");
+    ASSERT_TRUE(listed) << "Carol's waiting request is not in Bob's list; the service has it "
+                        << requestOf("ucarol").toStdString();
+    for (int attempt = 0; attempt < 3 && requestOf("ucarol") == "waiting"; ++attempt) {
+        desk().activate(agree.value("window").toString().toULong());
+        desk().click(agree.value("x").toInt() + agree.value("width").toInt() / 2,
+                     agree.value("y").toInt() + agree.value("height").toInt() / 2);
+        waitUntil([&] { return requestOf("ucarol") != "waiting"; }, kStepMs / 4);
+    }
+    EXPECT_EQ(requestOf("ucarol"), "accepted");
+    EXPECT_TRUE(waitUntil([&] { return !rowPart(b, "Carol", "lbConnection").isEmpty(); }, kStepMs))
+        << "Carol's row in Bob's list does not wait for her";
+    closeLinkRequests(b);
 }
 
 }  // namespace

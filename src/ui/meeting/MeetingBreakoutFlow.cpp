@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QRandomGenerator>
 #include <thread>
+#include <utility>
 
 #include "AppData.h"
 #include "BreakoutCoordinator.h"
@@ -255,9 +256,17 @@ void MeetingBreakoutFlow::onRejoin()
 {
     ++m_session;
     m_roomsOpen = false;
+    m_roomsCheck = false;
     dropPendingJoin();
     closeBox();
     closeExitOptions();
+}
+
+void MeetingBreakoutFlow::onReconnected()
+{
+    if (!m_roomsOpen && !m_helper->inBreakoutRoom.load()) return;
+    m_roomsCheck = true;
+    m_road.getRooms();
 }
 
 void MeetingBreakoutFlow::onRoomsFinished(int)
@@ -346,8 +355,17 @@ void MeetingBreakoutFlow::onOperation(bool success, const QString& command, cons
     if (m_helper->freeChoice.load()) emit m_helper->SgnShowBreakoutRoomBtn(true);
 }
 
-void MeetingBreakoutFlow::onRoomsData(bool, const QString&)
+void MeetingBreakoutFlow::onRoomsData(bool updated, const QString&)
 {
+    if (!updated && std::exchange(m_roomsCheck, false)) {
+        // Ended while the link was down (the service moved everyone back): the finish that came
+        // to nobody would else leave the user in a room that is gone, his bars in its form.
+        const int status = m_helper->discussionStatus.load();
+        if (status != 1 && status != 2 && (m_roomsOpen || m_helper->inBreakoutRoom.load())) {
+            onRoomsFinished(0);
+            return;
+        }
+    }
     TitleBarView* title = m_window ? m_window->titleBar() : nullptr;
     if (m_helper->inBreakoutRoom.load() && title) title->updateBreakoutRoomName(m_road.roomName());
 }

@@ -63,6 +63,9 @@ public:
     // The meeting is joined again: the new session says again where we are, so what the old one
     // had under way (a placed join, an open question, the rooms' open state) goes.
     void onRejoin();
+    // The link came back in the same session: what the rooms did while it was down reached nobody,
+    // so the rooms are read again and rooms found over are ended here too.
+    void onReconnected();
     void onContinued();
     void onDelayed(int added, int remaining);
     void onRoomJoined(int roomId, const QString& roomName);
@@ -98,4 +101,5 @@ private:
     bool m_startJoinAsked = false;  // the start's join is asked and neither joined nor refused yet
     int m_session = 0;  // counts rejoins: an answer from a box of an earlier session is not acted on
     int m_boxKind = -1;  // the question the reused box asks now: its Cancel means something only at time up
+    bool m_roomsCheck = false;  // the rooms are read again after the link came back
 };

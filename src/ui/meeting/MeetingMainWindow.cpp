@@ -271,6 +271,7 @@ void MeetingMainWindow::onSlotMeetingStatusChanged(int status, const QString& te
                 // history's begin wipes it from the drawer's own board.
                 m_services->setReconnecting(false);
                 if (m_pLeftPanelView) m_pLeftPanelView->onMeetingReconnected();
+                if (m_pBreakoutFlow) m_pBreakoutFlow->onReconnected();
                 if (m_pWarningBoard) m_pWarningBoard->hide();
                 if (QMeetingService* meeting = QMeetingService::getInstance()) emit meeting->meetingReconnected(true);
                 m_services->showToast(6, tr("Network reconnect successfully"));

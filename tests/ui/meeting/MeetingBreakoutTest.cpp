@@ -603,6 +603,58 @@ TEST_F(MeetingBreakoutTest, ARejoinTakesTheRoomOffTheTitleBar)
         << bar->timeText().toStdString();
 }
 
+// The link drops and comes back in the same session: what the rooms did meanwhile reached nobody.
+// The rooms are read again; rooms found over (the service moved everyone back) end here too, rooms
+// still open or closing (their finish still comes) keep the user where he is.
+TEST_F(MeetingBreakoutTest, RoomsEndedWhileTheLinkWasDownEndForTheUserWhenItIsBack)
+{
+    struct Case {
+        int status;
+        bool ended;
+    };
+    for (const Case c : {Case{4, true}, Case{0, true}, Case{1, false}, Case{2, false}}) {
+        SCOPED_TRACE(c.status);
+        build();
+        helper->discussionStatus = 1;
+        helper->inBreakoutRoom = true;
+        emit helper->SgnBreakoutRoomJoined(3, "Room 3");
+        TitleBarView* bar = window->titleBar();
+        ASSERT_TRUE(waitFor([&] { return bar->detailText() == "Room 3"; }));
+        log.calls.clear();
+        {
+            QMutexLocker l(&log.lock);
+            log.joins.clear();
+        }
+        window->onSlotMeetingStatusChanged(5, {}, 0);
+        window->onSlotMeetingStatusChanged(3, {}, 0);
+        EXPECT_TRUE(log.calls.contains("rooms"));
+        // Rooms data a layout change brings is no answer to that reading.
+        helper->discussionStatus = c.status;
+        emit helper->SgnBreakoutRoomData(true, "{}");
+        ASSERT_TRUE(waitFor([&] { return bar->detailText() == "Room renamed"; }));
+        EXPECT_TRUE(helper->inBreakoutRoom.load());
+        emit helper->SgnBreakoutRoomData(false, "{}");
+        if (c.ended) {
+            ASSERT_TRUE(waitFor([&] { return !helper->inBreakoutRoom.load(); }));
+            EXPECT_EQ(log.joined(), QList<int>{-1});
+            EXPECT_TRUE(waitFor([&] { return !bar->timeText().startsWith("Discuss Started:"); }));
+            EXPECT_FALSE(window->breakoutFlow()->roomsOpen());
+        } else {
+            QTest::qWait(50);
+            EXPECT_TRUE(helper->inBreakoutRoom.load());
+            EXPECT_TRUE(log.joined().isEmpty());
+            EXPECT_TRUE(window->breakoutFlow()->roomsOpen());
+        }
+    }
+    // In no room and with no rooms open there is nothing to read again.
+    build();
+    helper->inBreakoutRoom = false;
+    log.calls.clear();
+    window->onSlotMeetingStatusChanged(5, {}, 0);
+    window->onSlotMeetingStatusChanged(3, {}, 0);
+    EXPECT_FALSE(log.calls.contains("rooms"));
+}
+
 // The exit options offer the room they were opened in: they go when it is left, when the rooms end
 // or exit, at a rejoin and when the role no longer offers them, told once to the bottom bar even
 // when the rooms' finish follows.

@@ -157,6 +157,9 @@ function makeGroups({ broadcast, isHost, send, moveTo, discussionStarted }) {
       }
       case 'leaveGroup':
         if (!p.groupId) return ['error', 'Not in a group'];
+        // Rooms open without "goMain" (1: members may go back) keep their members until they close, as
+        // their bars offer no way back; a host comes and goes.
+        if (started && groups.settings.goMain !== undefined && groups.settings.goMain !== 1 && !isHost(room, p)) return ['error', 'Not allowed'];
         move(room, p, 0);
         // The last one back ends rooms that were closing.
         if (groups.discussionStatus === STATUS.exited && ![...room.participants.values()].some((o) => o.groupId)) {

@@ -339,6 +339,8 @@ function register(ctx) {
     for (const q of stepping) setRole(room, q, stageFull(room, to) ? 'viewer' : 'guest', author);
     setRole(room, to, 'presenter', author);
     room.owner = to.id;
+    // What waits for a host's answer (a viewer's request to link in) came to the old one alone.
+    if (ctx.hostTaken) ctx.hostTaken(room.id, (event, data) => sendTo(to, event, data));
     return true;
   }
 

@@ -667,6 +667,15 @@ function register(ctx) {
     return { conf, user };
   }
   const hostsHear = (conf, t, data) => (ctx.conferenceRoom ? ctx.conferenceRoom.toHosts(conf.room_id, 'message', { t, data }) : 0);
+  const linkNews = (r) => ({ uid: r.uid, user_id: r.user_id, account_type: r.account_type, user_name: r.user_name,
+    avatar_url: r.avatar_url, extend: { bid: r.bid } });
+  // One who takes the host role hears the requests still waiting: his list starts empty, and the
+  // viewers would wait for an answer no host could give.
+  ctx.hostTaken = (roomId, tell) => {
+    const conf = [...store.conferences.values()].find((c) => c.room_id === roomId);
+    if (!conf || conf.extend_json.if_link !== '1') return;
+    for (const r of conf.linkRequests.values()) if (r.state === 'waiting') tell('message', { t: 'link', data: linkNews(r) });
+  };
   control.post('/meeting/link/apply', accounts.readBody, (req, res) => {
     const found = linkRequestOf(req, res);
     if (!found) return;
@@ -678,8 +687,7 @@ function register(ctx) {
       account_type: String(user.account_type || ''), user_name: user.nick_name, avatar_url: user.avatar_url || '',
       bid: conf.nextBid++, state: 'waiting', at: Date.now() };
     conf.linkRequests.set(user.uid, request);
-    const sent = hostsHear(conf, 'link', { uid: request.uid, user_id: request.user_id, account_type: request.account_type,
-      user_name: request.user_name, avatar_url: request.avatar_url, extend: { bid: request.bid } });
+    const sent = hostsHear(conf, 'link', linkNews(request));
     res.json({ bid: request.bid, sent });
   });
   control.post('/meeting/link/withdraw', accounts.readBody, (req, res) => {

@@ -391,3 +391,35 @@ test('a call for the host is of the room it was made from: taken back after a mo
   call('disinvited');
   assert.deepStrictEqual(calls().slice(4), ['disinvited 1']);
 });
+
+test('rooms opened without the way back keep their members until they close; a host comes and goes', () => {
+  const { rooms, alice, bob, carol } = classOf();
+  const cases = [
+    { goMain: 0, member: 'error' },
+    { goMain: 2, member: 'error' },
+    { goMain: 1, member: 'ok' },
+    { goMain: undefined, member: 'ok' },
+  ];
+  for (const { goMain, member } of cases) {
+    const layout = { items: [{ id: 1, name: 'Room 1', member: [{ pid: 'p-b' }] }], autoGoMain: 10 };
+    if (goMain !== undefined) layout.goMain = goMain;
+    const rooms1 = service();
+    const [a, b] = [connect(rooms1, 'ualice', 'p-a', 2), connect(rooms1, 'ubob', 'p-b', 2)];
+    assert.strictEqual(ask(rooms1, a, 'startGroup', layout)[0], 'ok');
+    assert.strictEqual(ask(rooms1, b, 'joinGroup', { gid: 1 })[0], 'ok');
+    assert.strictEqual(ask(rooms1, b, 'leaveGroup', {})[0], member, `goMain ${goMain}`);
+    assert.strictEqual(roomNow(rooms1, b).discussion.gid, member === 'ok' ? 0 : 1, `goMain ${goMain}`);
+  }
+
+  // Kept in, Bob goes back once the host closes the rooms; she visits and leaves as she likes.
+  const layout = { items: [{ id: 1, name: 'Room 1', member: [{ pid: 'p-b' }] }], goMain: 0, autoGoMain: 10 };
+  assert.strictEqual(ask(rooms, alice, 'startGroup', layout)[0], 'ok');
+  assert.strictEqual(ask(rooms, bob, 'joinGroup', { gid: 1 })[0], 'ok');
+  assert.strictEqual(ask(rooms, alice, 'joinGroup', { gid: 1 })[0], 'ok');
+  assert.strictEqual(ask(rooms, alice, 'leaveGroup', {})[0], 'ok');
+  assert.strictEqual(ask(rooms, carol, 'leaveGroup', {})[0], 'error', 'in no room');
+  assert.strictEqual(ask(rooms, alice, 'finishGroup', {})[0], 'ok');
+  assert.strictEqual(roomNow(rooms, bob).discussion.status, 'exited');
+  assert.strictEqual(ask(rooms, bob, 'leaveGroup', {})[0], 'ok');
+  assert.strictEqual(roomNow(rooms, bob).discussion.gid, 0);
+});

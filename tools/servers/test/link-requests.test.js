@@ -115,3 +115,27 @@ test('the room hears the link\'s status when it changes: 1 open, 0 closed', () =
     { params: { id: m.id }, body: { extend_json: { if_link: 1 } }, user: m.bob }).status, 403);
   assert.strictEqual(heard()[0].length, 2);
 });
+
+test('one who takes the host role hears the requests still waiting, and may answer them', () => {
+  const m = meetingOf();
+  const carol = m.s.ctx.store.users.get('ucarol');
+  m.setLink(1);
+  const waiting = m.apply().body.bid;
+  m.apply('udave');
+  m.s.call('control', 'post', '/meeting/link/withdraw', { body: { conference_id: m.id, uid: 'udave' } });
+  assert.strictEqual(m.answer('accept', 'ucarol', carol, waiting).status, 403, 'not host yet');
+  assert.deepStrictEqual(m.guest.news('link'), []);
+  // Alice hands the meeting to Carol: the waiting request is hers now, the withdrawn one is not.
+  const handed = m.s.ctx.conferenceRoom.handle(m.host.session, 'participant-control', [{ operation: 'setPresenter', id: 'p-c' }]);
+  assert.strictEqual(handed[0], 'ok');
+  assert.deepStrictEqual(m.guest.news('link').map((d) => [d.uid, d.extend.bid]), [['ubob', waiting]]);
+  assert.strictEqual(m.answer('accept', 'ubob', carol, waiting).status, 200);
+  // Handed back with nothing waiting, or with the link closed, Alice hears no request again.
+  const before = m.host.news('link').length;
+  m.s.ctx.conferenceRoom.handle(m.guest.session, 'participant-control', [{ operation: 'setPresenter', id: 'p-a' }]);
+  m.apply('udave');
+  m.setLink(0);
+  m.s.ctx.conferenceRoom.handle(m.host.session, 'participant-control', [{ operation: 'setPresenter', id: 'p-c' }]);
+  assert.strictEqual(m.host.news('link').length, before + 1, 'only Dave\'s own request, while she hosted');
+  assert.strictEqual(m.guest.news('link').length, 1);
+});
