@@ -6,7 +6,9 @@
 // or threads than a few dozen over what it held before. The same with a link that comes and goes
 // every five seconds for two minutes. And a class whose teacher shares her screen over its board
 // and records it: her share toolbar says she reconnects, her share and the board reach Bob again,
-// and her recording keeps her moving camera and her sound through the cut.
+// and her recording keeps her moving camera and her sound through the cut. And a class whose
+// teacher draws during the cut, after which the service takes both in again as new participants:
+// her stroke reaches Bob's board in the rejoined class.
 // Screenshots go to <build>/test-artifacts/road_network_cut/.
 
 #include "RoadDriver.h"
@@ -429,6 +431,57 @@ TEST_F(NetworkCut, AClassSharedAndRecordedComesBackWholeAfterAMinutesCut)
     std::cout << "the longest silence: " << silence << " s" << std::endl;
     RecordProperty("longest_silence_s", std::to_string(silence));
     EXPECT_LT(silence, 60.0) << "the recording's sound has a gap as long as the cut";
+}
+
+// A class whose teacher draws on her board while the link is cut; the service, having forgotten
+// both clients by then, refuses their relogins and takes them in again as new participants. What
+// she drew during the cut stays on her board and reaches Bob's in the rejoined class.
+TEST_F(NetworkCut, AStrokeDrawnDuringTheCutReachesTheOthersAfterTheRejoin)
+{
+    const QString met = m.meet(true);
+    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+    const auto stroke = [&](int row) {
+        m.desk.activate(m.aliceWindow);
+        const QRect f = m.desk.geometry(m.aliceWindow);
+        std::vector<QPoint> points;
+        for (int i = 0; i <= 20; ++i) points.emplace_back(f.x() + f.width() / 3 + i * 12, f.y() + f.height() * row / 10);
+        m.desk.drag(points);
+    };
+    stroke(5);
+    ASSERT_TRUE(waitUntil([&] { return boardLines(m.a) >= 1 && boardLines(m.b) == boardLines(m.a); }, kStepMs))
+        << "boards before the cut: Alice's " << boardLines(m.a) << " lines, Bob's " << boardLines(m.b);
+    const int linesBefore = boardLines(m.a);
+    const QString ids[2] = {m.participant("ualice").value("id").toString(), m.participant("ubob").value("id").toString()};
+
+    // Both relogins after the cut are refused as of clients the service no longer knows.
+    own.controlPost("/conference/ack", R"({"event":"relogin","policy":{"kind":"errorObject","reason":"client does not exist",)"
+                                       R"("code":200003},"times":2})");
+    int linesDrawn = -1;
+    {
+        HeldService held(own.pid(), 120s);
+        const auto until = Clock::now() + 60s;
+        ASSERT_TRUE(waitUntil([&] { return saysItReconnects(m.a); }, 58000)) << "Alice is not told the link is down";
+        stroke(7);
+        EXPECT_TRUE(waitUntil([&] { return boardLines(m.a) > linesBefore; }, 10000))
+            << "her stroke during the cut is not on her board: " << boardLines(m.a) << " lines";
+        linesDrawn = boardLines(m.a);
+        m.shoot(artifacts, "drawn-during-cut");
+        std::this_thread::sleep_until(until);  // the cut's length is the case, not a wait for an event
+    }
+    for (int i = 0; i < 2; ++i) {
+        const QString user = i == 0 ? "ualice" : "ubob";
+        EXPECT_TRUE(waitUntil([&] {
+            const QString now = m.participant(user).value("id").toString();
+            return !now.isEmpty() && now != ids[i] && !m.linkOf(user).isEmpty();
+        }, 2 * kStepMs)) << user.toStdString() << " did not join again: " << own.controlGet("/conference/rooms");
+    }
+    m.aliceWindow = m.a.meetingWindow(m.desk);
+    m.bobWindow = m.b.meetingWindow(m.desk);
+    EXPECT_TRUE(waitUntil([&] { return boardLines(m.a) >= linesDrawn && boardLines(m.b) == boardLines(m.a); }, kStepMs))
+        << "boards after the rejoin: Alice's " << boardLines(m.a) << " lines, Bob's " << boardLines(m.b) << " ("
+        << linesDrawn << " drawn, " << linesBefore << " before the cut)";
+    m.shoot(artifacts, "rejoined");
+    for (Client* c : clients) EXPECT_TRUE(c->running()) << c->name().toStdString() << "'s client ended";
 }
 
 }  // namespace

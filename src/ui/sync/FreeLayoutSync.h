@@ -28,4 +28,7 @@ public:
     virtual bool takeSnapshotMissed() { return false; }
     // A message another participant sent, or the service's full list; main thread.
     virtual void recvData(const QString&, const QJsonObject&) {}
+    // The meeting is joined again: what the board drew and has not sent waits for the rejoined
+    // meeting's resynchronisation (main thread).
+    virtual void holdBoardForRejoin() {}
 };

@@ -10,7 +10,7 @@ void SyncDataMgr::onBrushDataSended(const QString& clientId, const QByteArray& p
                            {"eType", eventType},
                            {"data", QString::fromLatin1(packet.toBase64())}};
     std::lock_guard<std::mutex> lock(m_sendLock);
-    if (m_road.reconnecting && m_road.reconnecting()) {
+    if (m_heldForRejoin || (m_road.reconnecting && m_road.reconnecting())) {
         // Held, not dropped: what is drawn while the link is away goes out once it is back.
         for (const QJsonValue& v : m_sendBuffer) m_held.append(v);
         m_sendBuffer = QJsonArray();
@@ -40,7 +40,7 @@ void SyncDataMgr::flushBoardData()
         std::lock_guard<std::mutex> lock(m_sendLock);
         // Once the conference is back, what was drawn while it was away leaves first: a stroke
         // drawn afterwards must not reach the others ahead of the one it follows.
-        if (!m_held.isEmpty() && !(m_road.reconnecting && m_road.reconnecting())) {
+        if (!m_held.isEmpty() && !m_heldForRejoin && !(m_road.reconnecting && m_road.reconnecting())) {
             items.swap(m_held);
             held = items.size();
             m_heldBytes = 0;
@@ -52,6 +52,19 @@ void SyncDataMgr::flushBoardData()
     if (held)
         log(3, QStringLiteral("[%1], %2 packets held while reconnecting sent.").arg("flushBoardData").arg(held));
     sendBrushData(items);
+}
+
+void SyncDataMgr::holdBoardForRejoin()
+{
+    std::lock_guard<std::mutex> lock(m_sendLock);
+    // The left meeting's link is gone: sent now, what the user drew during the drop would reach
+    // nobody, and the rejoined meeting's restore would then take it off his own board too.
+    for (const QJsonValue& v : m_sendBuffer) {
+        m_held.append(v);
+        m_heldBytes += v.toObject().value("size").toInteger();
+    }
+    m_sendBuffer = QJsonArray();
+    m_heldForRejoin = true;
 }
 
 void SyncDataMgr::sendBrushData(const QJsonArray& items)

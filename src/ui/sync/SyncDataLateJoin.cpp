@@ -15,6 +15,8 @@ void SyncDataMgr::syncFreeLayouts()
     {
         std::lock_guard<std::mutex> lock(m_sendLock);
         sendLength = m_sendBuffer.size() + m_held.size();
+        // The rejoined meeting asks for its stored state: what was held for it may go now.
+        m_heldForRejoin = false;
     }
     {
         std::lock_guard<std::mutex> lock(m_historyLock);

@@ -124,6 +124,7 @@ public:
     // Whiteboard: an outgoing packet of the board (UI thread), the 150 ms flush, a received batch.
     void onBrushDataSended(const QString& clientId, const QByteArray& packet, int eventType);
     void flushBoardData();
+    void holdBoardForRejoin() override;
     void onBrushDataRecved(const QString& senderId, const QJsonObject& data);
     void recvBrushData(const QJsonObject& item);
     qint64 lastDataId() const { return m_lastDataId.load(); }
@@ -182,6 +183,7 @@ private:
     QJsonArray m_sendBuffer;
     QJsonArray m_held;
     qsizetype m_heldBytes = 0;
+    bool m_heldForRejoin = false;  // until the rejoined meeting's resynchronisation
     QTimer m_flush;
 
     // Received board data.

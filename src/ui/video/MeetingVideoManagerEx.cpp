@@ -384,6 +384,8 @@ void MeetingVideoManagerEx::unInit()
 void MeetingVideoManagerEx::reInit()
 {
     if (m_pReLayoutTimer) m_pReLayoutTimer->stop();
+    // What the board drew during the drop goes to the rejoined meeting, ahead of its stored state.
+    if (m_pPrivate && m_pPrivate->m_pSyncData) m_pPrivate->m_pSyncData->holdBoardForRejoin();
     // The rejoin need not tell of the share's end: the hint would stay over the rejoined meeting.
     if (m_messageDialog) m_messageDialog->close();
     // The panel keeps camera windows open when it clears the tool windows, and the pool lets a

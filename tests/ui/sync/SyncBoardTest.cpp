@@ -390,6 +390,49 @@ TEST(SyncBoard, WhatIsDrawnWhileReconnectingGoesOutBeforeTheListIsAskedFor)
     EXPECT_EQ(relay.sent.size(), 2) << "nothing is left to send before the list";
 }
 
+// A rejoin after the drop: the link the board held its packets for is gone for good. They, the
+// batch not yet flushed, and what is drawn while the meeting is joined again wait for the rejoined
+// meeting and leave there, in their order, ahead of its stored state.
+TEST(SyncBoard, WhatIsDrawnBeforeARejoinGoesToTheRejoinedMeetingBeforeItsList)
+{
+    const auto packetsOf = [](const QJsonObject& sent) {
+        QList<QByteArray> out;
+        for (const QJsonValue& v : sent.value("data").toObject().value("items").toArray())
+            out << QByteArray::fromBase64(v.toObject().value("data").toString().toLatin1());
+        return out;
+    };
+    struct Case {
+        const char* name;
+        bool droppedFirst;  // the rejoin follows a drop the window knew of
+        QList<QByteArray> drawn;
+    };
+    for (const Case& c : {Case{"after a drop", true, {"batched", "during1", "during2"}},
+                          Case{"unannounced", false, {"batched"}}}) {
+        Relay relay;
+        SyncDataMgr sync(nullptr, relay.road());
+        sync.onBrushDataSended("c", "batched", 0);
+        if (c.droppedFirst) {
+            relay.reconnecting = true;
+            sync.onBrushDataSended("c", "during1", 0);
+            sync.onBrushDataSended("c", "during2", 0);
+        }
+        // The window ends the reconnection, then rejoins.
+        relay.reconnecting = false;
+        sync.holdBoardForRejoin();
+        sync.onBrushDataSended("c", "joining", 0);
+        sync.flushBoardData();
+        EXPECT_TRUE(relay.sent.isEmpty()) << c.name << ": sent into the left meeting";
+        sync.syncFreeLayouts();
+        ASSERT_EQ(relay.eventsNow(), (QStringList{"send:main-big-blackboard:change", "list"})) << c.name;
+        EXPECT_EQ(packetsOf(relay.sent[0]), c.drawn + QList<QByteArray>{"joining"}) << c.name;
+        // The rejoined meeting's drawing goes out as ever.
+        sync.onBrushDataSended("c", "after", 0);
+        sync.flushBoardData();
+        ASSERT_EQ(relay.sent.size(), 2) << c.name;
+        EXPECT_EQ(packetsOf(relay.sent[1]), QList<QByteArray>{"after"}) << c.name;
+    }
+}
+
 TEST(SyncBoard, LayersLayoutsAndTheFullListAreTheHostsToChange)
 {
     Relay relay;

@@ -1306,6 +1306,44 @@ TEST_F(VideoManagerTest, TheSyncManagerOfTheWindowBringsTheHostsLayers)
     delete own.m_pFloatVideoView.data();
 }
 
+// The window's rejoin keeps what its board drew during the drop for the rejoined meeting: sent
+// when the reconnection ended, it went into the left meeting's gone link.
+TEST_F(VideoManagerTest, ARejoinKeepsTheBoardsDrawingForTheRejoinedMeeting)
+{
+    LeftPanelViewPrivate own;
+    own.m_pVideoDockArea = new VideoDockArea(area);
+    own.m_rect = d.m_rect;
+    own.m_bVisible = true;
+    bool reconnecting = false;
+    QStringList sent;
+    VideoManagerRoad road = meeting.road();
+    road.makeSyncData = [&] {
+        SyncDataRoad r;
+        r.selfUserId = [] { return QStringLiteral("me"); };
+        r.reconnecting = [&] { return reconnecting; };
+        r.sendFreeLayout = [&](const QString& json) {
+            const QJsonObject m = QJsonDocument::fromJson(json.toUtf8()).object();
+            for (const QJsonValue& v : m.value("data").toObject().value("items").toArray())
+                sent << QString::fromLatin1(QByteArray::fromBase64(v.toObject().value("data").toString().toLatin1()));
+        };
+        r.getFreeLayouts = [&] { sent << QStringLiteral("list"); };
+        return std::make_shared<SyncDataMgr>(nullptr, r);
+    };
+    MeetingVideoManagerEx second(road);
+    second.init(area, &own);
+    auto* sync = dynamic_cast<SyncDataMgr*>(own.m_pSyncData.get());
+    ASSERT_TRUE(sync);
+    reconnecting = true;
+    sync->onBrushDataSended("c", "drawn during the drop", 0);
+    reconnecting = false;  // the window ends the reconnection, then rejoins
+    second.reInit();
+    sync->flushBoardData();
+    EXPECT_TRUE(sent.isEmpty()) << sent.join(", ").toStdString();
+    sync->syncFreeLayouts();
+    EXPECT_EQ(sent, (QStringList{"drawn during the drop", "list"}));
+    delete own.m_pFloatVideoView.data();
+}
+
 // Arrivals, departures and new cameras lay the gallery out again only where the page shown
 // changes; elsewhere the page count follows.
 TEST_F(VideoManagerTest, ParticipantsChangeThePageOnlyWhereItIsShown)
