@@ -121,7 +121,7 @@ void RecordTranscoding::on_sig_delayed_show_Trigger()
     }
     // One conversion per recording: a second (the Recordings page's Open, a start of the program
     // while the first still runs) leaves it to the first.
-    if (RecordingConversion::hasTemporaryFiles(m_recordFolder)) {
+    if (QDir::isAbsolutePath(m_recordFolder) && RecordingConversion::hasTemporaryFiles(m_recordFolder)) {
         m_lock = std::make_unique<QLockFile>(RecordingConversion::lockPath(m_recordFolder));
         m_lock->setStaleLockTime(0);
         if (!m_lock->tryLock(0) && m_lock->error() == QLockFile::LockFailedError) {
@@ -150,7 +150,9 @@ void RecordTranscoding::on_sig_delayed_show_Trigger()
 bool RecordTranscoding::p_beforeTranscode()
 {
     const QString tmpPath = m_recordFolder + QStringLiteral("tmp");
-    if (!QFileInfo(tmpPath).isDir()) {
+    // A folder that is no absolute path (none given) names no recording: read against the working
+    // folder it would measure and convert whatever "tmp" lies there ("/tmp" from "/").
+    if (!QDir::isAbsolutePath(m_recordFolder) || !QFileInfo(tmpPath).isDir()) {
         MessageDialog dialog(QApplication::translate("QApplication", "RecordingFolderNotExist").arg(tmpPath));
         dialog.setModal(true);
         dialog.exec();
@@ -176,7 +178,9 @@ qint64 RecordTranscoding::p_folderSize(const QString& path)
     qint64 total = 0;
     const QDir dir(path);
     for (const QFileInfo& f : dir.entryInfoList(QDir::Files)) total += f.size();
-    for (const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    // A link to a folder is no subfolder: one back to the folder itself measured it again at
+    // every level, two of them without end.
+    for (const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks))
         total += p_folderSize(path + QLatin1Char('/') + sub);
     return total;
 }

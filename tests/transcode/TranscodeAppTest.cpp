@@ -94,6 +94,22 @@ TEST(TranscodeApp, SizeTexts)
         EXPECT_EQ(RecordTranscoding::p_formatSpaceSize(bytes), text) << bytes;
 }
 
+// The files below the folder, not hidden ones; a link to a folder (here back to the folder
+// itself) is no subfolder to measure.
+TEST(TranscodeApp, FolderSizeCountsTheFilesBelowItOnce)
+{
+    Folder f;
+    fs::create_directories(f.root / "tmp" / "deeper");
+    fs::create_directories(f.root / ".hidden");
+    f.touch("Talk_0.mp4", std::string(100, 'x'));
+    f.touch("tmp/audio_stream_0.pcm", std::string(20, 'x'));
+    f.touch("tmp/deeper/video_0.h264", std::string(3, 'x'));
+    f.touch(".dot", std::string(1000, 'x'));
+    f.touch(".hidden/inside", std::string(1000, 'x'));
+    fs::create_directory_symlink(f.root, f.root / "tmp" / "up");
+    EXPECT_EQ(RecordTranscoding::p_folderSize(f.path), 123);
+}
+
 TEST(TranscodeApp, OutputNamesAndCleaning)
 {
     const std::pair<const char*, bool> names[] = {
@@ -224,6 +240,35 @@ TEST(TranscodeApp, NoArgumentsLooksForTmpInTheWorkingFolder)
         EXPECT_TRUE(f.exists("record_0.mp4"));
     }
     QDir::setCurrent(before);
+}
+
+// A folder that is no absolute path names no recording, even where the working folder holds a
+// "tmp" (as "/" does): nothing there is measured, converted or written.
+TEST(TranscodeApp, AFolderThatIsNoAbsolutePathIsNoRecording)
+{
+    Folder f;
+    f.record(1);
+    const QString base = QString::fromStdString(f.root.filename().string());
+    struct Case { QString cwd; QString folder; QString named; QString output; };
+    const Case cases[] = {
+        {f.path, QString(), "tmp", "Talk_0.mp4"},
+        {QString::fromStdString(f.root.parent_path().string()), base + "/", base + "/tmp", "Talk_0.mp4"},
+    };
+    const QString before = QDir::currentPath();
+    for (const Case& c : cases) {
+        QDir::setCurrent(c.cwd);
+        {
+            RecordTranscoding window("Talk", c.folder, f.path + "log");
+            DialogAnswerer answers(true);
+            window.show();
+            EXPECT_TRUE(RunUntilQuit(60000)) << c.folder.toStdString();
+            ASSERT_EQ(answers.texts.size(), 1) << c.folder.toStdString();
+            EXPECT_EQ(answers.texts[0], QApplication::translate("QApplication", "RecordingFolderNotExist").arg(c.named));
+        }
+        QDir::setCurrent(before);
+        EXPECT_FALSE(f.exists(c.output.toStdString())) << c.folder.toStdString();
+        EXPECT_FALSE(f.exists("tmp/converted")) << c.folder.toStdString();
+    }
 }
 
 TEST(TranscodeApp, TooLittleSpaceShowsTheSpaceMessage)

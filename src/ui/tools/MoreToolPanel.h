@@ -187,6 +187,8 @@ private:
     bool refusedAtHtmlLimit();
     // Opens held-back received tools, minimised, while the limit leaves room.
     void openHeldBackTools();
+    // The dialogs hidden and the windows of their own closed: the meeting's end and a mode change.
+    void hideDialogsCloseOwnWindows();
 
     ToolHostRoad m_road;
     ToolPluginMgr* m_registry;

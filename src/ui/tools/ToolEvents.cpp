@@ -108,6 +108,16 @@ void MoreToolPanel::onMeetingStarted()
 
 void MoreToolPanel::onMeetingEnded()
 {
+    // Held back, a tool would open in the room its closed windows leave, after the meeting; its
+    // tip would offer a tool of a meeting that is over.
+    for (auto it = m_offeredPastLimit.cbegin(); it != m_offeredPastLimit.cend(); ++it)
+        if (m_road.removeOpenTip) m_road.removeOpenTip(it.key());
+    m_offeredPastLimit.clear();
+    hideDialogsCloseOwnWindows();
+}
+
+void MoreToolPanel::hideDialogsCloseOwnWindows()
+{
     for (QWidget* dialog : {static_cast<QWidget*>(m_resCenter.data()), static_cast<QWidget*>(m_cloudDrive.data()),
                             m_userSelector.data()})
         if (dialog) dialog->setVisible(false), dialog->raise();
@@ -116,7 +126,8 @@ void MoreToolPanel::onMeetingEnded()
 
 void MoreToolPanel::onMeetingModeChanged(int)
 {
-    onMeetingEnded();
+    // The meeting goes on: a tool held back still opens in the room this makes.
+    hideDialogsCloseOwnWindows();
     if (m_road.meetingPlugins && m_road.meetingPlugins()) initWidgets();
     updateTaskBarStatus();
 }

@@ -595,6 +595,26 @@ TEST_F(ToolPanel, AToolHeldBackAtTheLimitOpensWhenAWindowCloses)
     EXPECT_FALSE(panel->find("gone", "browser")) << "a tool of the cleared windows came back";
 }
 
+// The meeting's end closes its windows of their own; the room that makes opens none of the tools
+// held back at the limit, and their tips go: the meeting they were offered in is over.
+TEST_F(ToolPanel, TheMeetingsEndOpensNoToolHeldBackAtTheLimit)
+{
+    m.mode = 1;
+    ASSERT_NO_FATAL_FAILURE(startAtHtmlLimit());
+    m.host = false;
+    const QJsonObject add{{"id", "held"}, {"type", "add"}, {"component", "browser"},
+                          {"data", QJsonObject{{"title", "Quiz"}, {"url", "http://127.0.0.1:9/q"}}}};
+    panel->onRecvToolAdded(add, layoutDataToJson({}));
+    ASSERT_FALSE(panel->find("held", "browser"));
+    ASSERT_EQ(m.tips.size(), 1);
+
+    panel->onMeetingEnded();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(panel->find("held", "browser")) << "a tool of the ended meeting opened at its end";
+    EXPECT_TRUE(panel->toolWidgets().isEmpty());
+    EXPECT_EQ(m.removedTips, QStringList{"held"}) << "the ended meeting's tip still offered its tool";
+}
+
 // A page opening a page whose window the user minimised brings that window back.
 TEST_F(ToolPanel, APageReopeningAMinimisedPageWindowRestoresIt)
 {
