@@ -678,7 +678,7 @@ TEST(RenameRoad, AfterTheHostRenamesBobHisMessagesCarryTheNewName)
 
 // In a class the chat window has a Question tab, the local service's question page. Bob asks
 // before Alice has ever opened hers: when she opens it, his question is there with his name, and
-// still after she reloads the page from the chat's reload button.
+// still after she reloads the page from the chat's reload button, also once Bob has left.
 TEST(QuestionRoad, AQuestionAskedBeforeTheTeacherOpensHerTabReachesHer)
 {
     const zuv::test::ServiceInfo& service = zuv::test::ServiceInfo::shared();
@@ -739,6 +739,21 @@ TEST(QuestionRoad, AQuestionAskedBeforeTheTeacherOpensHerTabReachesHer)
     }, kStepMs)) << "Alice's reloaded page lost Bob's question";
     EXPECT_EQ(bobPage.read("window.questions.list.length").toInt(), 1);
     pair.shoot(artifacts, "alice-reloaded");
+
+    // Bob leaves. Reloaded again, Alice's page still has his question: the room gives it again as
+    // his, though he is no longer there (his name with him).
+    ASSERT_TRUE(leaveByClosing(desk, pair.b, pair.bobWindow, kStepMs)) << "Bob could not leave";
+    const auto members = [&] { return pair.a.widgetState("BottomBar/toolButtonMember").value("text").toString(); };
+    ASSERT_TRUE(waitUntil([&] { return members() == "Roster(1)"; }, kStepMs))
+        << "Alice's bar still counts " << members().toStdString();
+    alicePage.read("window.beforeReload = true");
+    ASSERT_TRUE(pair.a.clickWidget(desk, "MeetingChatView/toolButtonReload"));
+    EXPECT_TRUE(waitUntil([&] {
+        return alicePage.read("!window.beforeReload && !!(window.questions && window.questions.historyAsked) && " +
+                              shown.arg("", question)).toBool();
+    }, kStepMs)) << "Alice's page lost the question of Bob, who has left: "
+                 << alicePage.read("JSON.stringify(window.questions)").toString().toStdString();
+    pair.shoot(artifacts, "alice-reloaded-alone");
 }
 
 

@@ -504,13 +504,16 @@ TEST_F(Fixture, CustomMessagesCarryTheConferenceSenderId)
         {"action", "any"},
         {"data", QJsonObject{{"id", "QA_ID"}, {"component", "QA"}, {"senderId", "forged"}}}};
     panel->onTextMessageReceived("u1", forQuestion);
-    QJsonObject stranger = forQuestion;
-    panel->onTextMessageReceived("intruder", stranger);
+    // One who has left since: the room gives a reloaded question page his question again, as his.
+    QJsonObject departed = forQuestion;
+    panel->onTextMessageReceived("gone", departed);
     settle(panel->questionPage());
     const auto got = events(panel->questionPage());
-    ASSERT_EQ(got.size(), 2);
+    ASSERT_EQ(got.size(), 3);
     EXPECT_EQ(got[0].first, "onMessage");
     EXPECT_EQ(got[0].second["senderId"].toString(), "u1");
+    EXPECT_EQ(got[1].first, "onMessage");
+    EXPECT_EQ(got[1].second["senderId"].toString(), "gone");
 }
 
 struct FakeTool : ToolWidget, IToolPlugin {
@@ -607,6 +610,15 @@ TEST(CustomMessageRouter, RoutingTable)
         {"u1", msg("", "x", "WIN-7"), T::Tool},
         {"u1", msg("", "x", "vote_id", "vote"), T::Tool},
         {"intruder", msg("", "notification", ""), T::Drop},
+        // The room gives a reloaded question page the questions asked before, each from its asker,
+        // also one who has left since; from him nothing else is acted on.
+        {"gone", msg("others", "x", "qa_id", "qa"), T::Question},
+        {"gone", msg("", "x", "Qa_Id", "QA"), T::Question},
+        {"gone", msg("", "notification", "qa_id", "qa"), T::Drop},
+        {"gone", msg("", "x", "qa_id", "board"), T::Drop},
+        {"gone", msg("", "x", "chat_id", "chat"), T::Drop},
+        {"gone", msg("", "x", "vote_id", "vote"), T::Drop},
+        {"", msg("others", "x", "qa_id", "qa"), T::Drop},
         {"", msg("", "notification", ""), T::Drop},
         {"u1", QJsonObject{{"data", "not an object"}}, T::Tool},
         // Addressed to one user: sent to all when he had gone, so only he acts on it.
