@@ -25,7 +25,9 @@
 
 namespace premeeting_test {
 
-inline bool waitFor(const std::function<bool()>& done, int ms = 15000)
+// The cap only bounds a failing wait: a web page's first load on a loaded machine (a whole test
+// run beside a build) took longer than 15 s.
+inline bool waitFor(const std::function<bool()>& done, int ms = 60000)
 {
     QElapsedTimer t;
     t.start();
