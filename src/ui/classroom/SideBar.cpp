@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCursor>
 #include <QEvent>
+#include <QHideEvent>
 #include <QMenu>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -352,6 +353,16 @@ bool SideBar::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return ZUVWidget::eventFilter(watched, event);
+}
+
+// The panels are windows of their own beside the bar: the bar hidden (the class over, the drawing
+// right taken), an open one would stay over the meeting, its tools at hand, until the pointer left it.
+void SideBar::hideEvent(QHideEvent* event)
+{
+    for (QWidget* p : std::initializer_list<QWidget*>{m_penPanel, m_fontPanel, m_deletePanel})
+        if (p) p->hide();
+    if (m_shotMenu) m_shotMenu->hide();
+    ZUVWidget::hideEvent(event);
 }
 
 void SideBar::onModeChanged(QBrushHelper::Mode eMode)

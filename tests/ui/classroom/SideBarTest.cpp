@@ -182,6 +182,29 @@ TEST_F(SideBarTest, HoverOpensOnePanelAndTheCheckKeepsItWhileOver)
     EXPECT_TRUE(panel->isHidden());
 }
 
+// The bar hides when the class ends or the drawing right goes; the panel open over it goes too,
+// though the pointer is still on it.
+TEST_F(SideBarTest, HidingTheBarClosesItsOpenPanel)
+{
+    const struct {
+        const char* button;
+        QWidget* panel;
+    } cases[] = {{"toolButtonPen", bar->penPanel()},
+                 {"toolButtonText", bar->fontPanel()},
+                 {"toolButtonEraser", bar->deletePanel()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        auto* button = bar->findChild<QToolButton*>(c.button);
+        ASSERT_TRUE(button);
+        bar->show();
+        send(button, QEvent::Enter);
+        ASSERT_TRUE(c.panel->isVisible());
+        QCursor::setPos(c.panel->geometry().center());
+        bar->hide();
+        EXPECT_TRUE(c.panel->isHidden());
+    }
+}
+
 TEST_F(SideBarTest, DpiChangeScalesThePenMark)
 {
     bar->onDPIChanged(192);
