@@ -412,6 +412,9 @@ function register(ctx) {
       permission: { publish: { audio: true, video: true, freeLayout: false },
         subscribe: { audio: true, video: true }, record: { local: false, server: false } } };
     takeRole(p, role);
+    // Back in the role he had, he keeps what the host gave him in it (the brush): what he drew while
+    // away would else be refused when it reaches the room.
+    if (away && role === away.role) p.permission = structuredClone(away.permission);
     p.drawsByRight = brushNeedsRight(issued.uid);
     if (!room.owner) room.owner = p.id;
     if (!room.creatorUserId) room.creatorUserId = p.userId;

@@ -394,6 +394,8 @@ test('a new login of an away participant\'s account is the same person back; a l
     const bob = enter(rooms, 'ubob', 'p-b', appMode);
     const carol = enter(rooms, 'ucarol', 'p-c', appMode);
     if (uid === 'ubob' && had !== bob.reply.role) ask(rooms, alice, 'updateParticipant', { id: 'p-b', role: had });
+    // The host gave Bob the brush: the same person back keeps it, another device of his has none.
+    ask(rooms, alice, 'updateParticipant', { id: 'p-b', permission: { publish: { freeLayout: true } } });
     const old = uid === 'ualice' ? alice : bob;
     // A viewer publishes nothing.
     const published = had !== 'viewer';
@@ -405,6 +407,7 @@ test('a new login of an away participant\'s account is the same person back; a l
     const ids = again.reply.room.participants.map((q) => q.id).sort();
     const hosts = again.reply.room.participants.filter((q) => q.role === 'presenter').map((q) => q.id);
     assert.strictEqual(again.reply.role, back, name);
+    assert.strictEqual(again.reply.permission.publish.freeLayout, back === 'presenter' || (uid === 'ubob' && away), name);
     if (away) {
       assert.deepStrictEqual(ids, [...['p-a', 'p-b', 'p-c'].filter((id) => id !== old.session.participantId), 'p-new'].sort(), name);
       assert.deepStrictEqual(heard, [...published ? [['stream', 'remove', 's-old']] : [],
