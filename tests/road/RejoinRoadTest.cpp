@@ -37,7 +37,8 @@ protected:
 
     // The user's link drops and the service refuses his relogin as of a client it does not know:
     // his client joins again, and the room holds a participant of his under a new id. "" once it does.
-    QString dropAndRejoin(const QString& user)
+    // `whileAway`, given, runs once his link is reset and tells what failed ("" when done).
+    QString dropAndRejoin(const QString& user, const std::function<QString()>& whileAway = {})
     {
         const QString before = pair.participant(user).value("id").toString();
         const QString sid = pair.linkOf(user);
@@ -45,6 +46,8 @@ protected:
         own.controlPost("/conference/ack", R"({"event":"relogin","policy":{"kind":"errorObject","reason":"client does not exist",)"
                                            R"("code":200003},"times":1})");
         own.controlPost("/conference/fault", QStringLiteral(R"({"kind":"reset","sid":"%1"})").arg(sid).toStdString());
+        if (whileAway)
+            if (const QString failed = whileAway(); !failed.isEmpty()) return failed;
         const bool back = waitUntil([&] {
             const QString now = pair.participant(user).value("id").toString();
             return !now.isEmpty() && now != before && !pair.linkOf(user).isEmpty();
@@ -95,6 +98,109 @@ protected:
         if (!waitUntil([&] { return page.read("!!(window.breakout && window.breakout.ready)").toBool(); }, kStepMs))
             return "the breakout page did not read the meeting";
         return QString();
+    }
+    // Alice lays the meeting out in one breakout room with Bob in it and opens it; Bob joins his
+    // room. His link drops and the service, knowing him no more, takes him in again as a new
+    // participant of the main room, the room running on or, as `roomsCloseWhileAway` says, closed by
+    // Alice while he was away (then no breakout event comes after his rejoin). Both windows say where
+    // the service has him: his bar leads out of no room and his title bar names the meeting, as hers
+    // does, not the room; each window counts the other in its company; and what each writes in the
+    // chat reaches the other.
+    void rejoinFromARoom(bool roomsCloseWhileAway)
+    {
+        const QString met = pair.meet();
+        ASSERT_TRUE(met.isEmpty()) << met.toStdString();
+        Client& a = pair.a;
+        Client& b = pair.b;
+        const auto text = [](Client& c, const QString& selector) { return c.widgetState(selector).value("text").toString(); };
+        const QString exit = QStringLiteral("BottomBar/pushButtonExit");
+        const QString title = QStringLiteral("TitleBarView/toolButtonDetail");
+        const auto company = [&](Client& c) { return text(c, "BottomBar/toolButtonMember"); };
+        const auto groupOf = [&](const QString& pid) { return pair.room().value("inGroups").toObject().value(pid).toInt(-1); };
+        const auto discussion = [&] { return pair.room().value("discussionStatus").toString(); };
+        const QString subject = text(a, title);
+        ASSERT_FALSE(subject.isEmpty()) << "Alice's title bar names no meeting";
+        ASSERT_TRUE(waitUntil([&] { return text(b, title) == subject; }, kStepMs)) << text(b, title).toStdString();
+        const QString first = pair.participant("ubob").value("id").toString();
+        ASSERT_FALSE(first.isEmpty());
+
+        Desk::Window rooms;
+        PageProbe page;
+        const QString opened = openRooms(rooms, page);
+        ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
+        const QString laidOut =
+            QString("window.breakout.rooms.length === 1 && window.breakout.rooms[0].member.some(m => m.pid === '%1')").arg(first);
+        ASSERT_TRUE(clickOnPageUntil(pair.a, rooms, page, "#create", [&] { return page.read(laidOut).toBool(); }))
+            << "the rooms were not laid out: " << page.read("window.breakout.error").toString().toStdString();
+        ASSERT_TRUE(clickOnPageUntil(pair.a, rooms, page, "#start", [&] { return discussion() == "started"; }))
+            << "the rooms did not open: " << page.read("window.breakout.error").toString().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return b.windowTitled(desk, "Breakout Rooms").id != 0; }, kStepMs))
+            << "Bob is not invited to his room";
+        EXPECT_TRUE(b.answerBox(desk, "Breakout Rooms", "pushButtonConfirm"));  // its "Join"
+        ASSERT_TRUE(waitUntil([&] { return groupOf(first) == 1; }, kStepMs)) << "Bob is not in his room at the service";
+        ASSERT_TRUE(waitUntil([&] { return text(b, exit) == "Leave Breakout" && text(b, title) != subject; }, kStepMs))
+            << "Bob's window does not show him in his room: " << text(b, exit).toStdString() << ", "
+            << text(b, title).toStdString();
+        for (Client* c : {&a, &b})
+            EXPECT_TRUE(waitUntil([&] { return company(*c).endsWith("(1)"); }, kStepMs))
+                << c->name().toStdString() << ": " << company(*c).toStdString();
+        const QString roomTitle = text(b, title);
+        pair.shoot(artifacts, "in-his-room");
+
+        QString back;
+        if (roomsCloseWhileAway) {
+            // His client's tries to come back are refused (fewer than it makes before it gives up)
+            // until Alice has closed the rooms from her page.
+            own.controlPost("/conference/fault", R"({"kind":"refuseUpgrades","count":4})");
+            back = dropAndRejoin("ubob", [&] {
+                if (!waitUntil([&] { return pair.linkOf("ubob").isEmpty(); }, kStepMs)) return QString("his link did not go");
+                // Her page opened afresh, as she would from her bar.
+                PageProbe closing;
+                if (const Desk::Window left = a.windowTitled(desk, "Breakout Room"); left.id) desk.close(left.id);
+                if (!waitUntil([&] { return a.windowTitled(desk, "Breakout Room").id == 0; }, kStepMs))
+                    return QString("Alice's breakout window stayed");
+                const QString again = openRooms(rooms, closing);
+                if (!again.isEmpty()) return again;
+                if (!clickOnPageUntil(pair.a, rooms, closing, "#finish", [&] { return discussion() != "started"; }))
+                    return "the rooms did not close: " + closing.read("window.breakout.error").toString();
+                const bool away = pair.linkOf("ubob").isEmpty();
+                own.controlPost("/conference/fault", R"({"kind":"refuseUpgrades","count":0})");
+                return away ? QString() : QString("Bob came back before the rooms closed");
+            });
+        } else {
+            back = dropAndRejoin("ubob");
+        }
+        ASSERT_TRUE(back.isEmpty()) << back.toStdString();
+        const QString now = pair.participant("ubob").value("id").toString();
+        ASSERT_EQ(groupOf(now), 0) << "the service does not have him in the main room: " << own.controlGet("/conference/rooms");
+        EXPECT_EQ(discussion() == "started", !roomsCloseWhileAway) << own.controlGet("/conference/rooms");
+        EXPECT_TRUE(waitUntil([&] { return text(b, exit) == "Exit" && b.widgets("ZUVLoadingWidget").isEmpty(); }, kStepMs))
+            << "Bob's bar still leads out of a room: " << text(b, exit).toStdString();
+        EXPECT_TRUE(waitUntil([&] { return text(b, title) == subject; }, kStepMs))
+            << "Bob's title bar names " << text(b, title).toStdString() << " (his room: " << roomTitle.toStdString()
+            << "), not the meeting " << subject.toStdString();
+        EXPECT_EQ(text(a, title), subject);
+        for (Client* c : {&a, &b})
+            EXPECT_TRUE(waitUntil([&] { return company(*c).endsWith("(2)"); }, kStepMs))
+                << c->name().toStdString() << "'s window does not count both in the main room: " << company(*c).toStdString();
+        pair.shoot(artifacts, "rejoined");
+
+        // Both in the main room, each one's chat message reaches the other.
+        PageProbe chatOf[2];
+        for (Client* c : {&a, &b}) {
+            const QString shown = openChatPage(desk, *c, chatOf[c == &a ? 0 : 1]);
+            ASSERT_TRUE(shown.isEmpty()) << shown.toStdString();
+            // Side by side, where neither hides the other's input.
+            desk.moveTo(chatWindowOf(desk, *c), c == &a ? 0 : 960, 500);
+        }
+        ASSERT_TRUE(sayInChat(desk, b, chatOf[1], [&] { return chatWindowOf(desk, b); }, "back from my room"))
+            << "Bob could not write";
+        EXPECT_TRUE(waitUntil([&] { return chatOf[0].read(chatShows("Bob", "back from my room", false)).toBool(); }, kStepMs))
+            << "Alice's chat: " << chatOf[0].read("JSON.stringify(window.chat.shown)").toString().toStdString();
+        ASSERT_TRUE(sayInChat(desk, a, chatOf[0], [&] { return chatWindowOf(desk, a); }, "welcome back"))
+            << "Alice could not write";
+        EXPECT_TRUE(waitUntil([&] { return chatOf[1].read(chatShows("Alice", "welcome back", false)).toBool(); }, kStepMs))
+            << "Bob's chat: " << chatOf[1].read("JSON.stringify(window.chat.shown)").toString().toStdString();
     }
     // The person's participant list from the bar's Participants, opened when it is not; an empty
     // window when it did not open.
@@ -226,84 +332,16 @@ TEST_F(RejoinRoad, NoRaisedHandIsLeftOnHisBarAfterARejoin)
         << "Alice's list shows no raised hand on his row";
 }
 
-// Alice lays the meeting out in one breakout room with Bob in it and opens it; Bob joins his room.
-// His link drops and the service, knowing him no more, takes him in again as a new participant of
-// the main room while the room runs on. Both windows say where the service has him: his bar leads
-// out of no room and his title bar names the meeting, as hers does, not the room; each window
-// counts the other in its company; and what each writes in the chat reaches the other.
+// His room still running as he comes back, the service's breakout events tell his window again.
 TEST_F(RejoinRoad, HisRejoinFromARoomPutsHimInTheMainRoomInBothWindows)
 {
-    const QString met = pair.meet();
-    ASSERT_TRUE(met.isEmpty()) << met.toStdString();
-    Client& a = pair.a;
-    Client& b = pair.b;
-    const auto text = [](Client& c, const QString& selector) { return c.widgetState(selector).value("text").toString(); };
-    const QString exit = QStringLiteral("BottomBar/pushButtonExit");
-    const QString title = QStringLiteral("TitleBarView/toolButtonDetail");
-    const auto company = [&](Client& c) { return text(c, "BottomBar/toolButtonMember"); };
-    const auto groupOf = [&](const QString& pid) { return pair.room().value("inGroups").toObject().value(pid).toInt(-1); };
-    const QString subject = text(a, title);
-    ASSERT_FALSE(subject.isEmpty()) << "Alice's title bar names no meeting";
-    ASSERT_TRUE(waitUntil([&] { return text(b, title) == subject; }, kStepMs)) << text(b, title).toStdString();
-    const QString first = pair.participant("ubob").value("id").toString();
-    ASSERT_FALSE(first.isEmpty());
+    rejoinFromARoom(false);
+}
 
-    Desk::Window rooms;
-    PageProbe page;
-    const QString opened = openRooms(rooms, page);
-    ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
-    const QString laidOut =
-        QString("window.breakout.rooms.length === 1 && window.breakout.rooms[0].member.some(m => m.pid === '%1')").arg(first);
-    ASSERT_TRUE(clickOnPageUntil(a, rooms, page, "#create", [&] { return page.read(laidOut).toBool(); }))
-        << "the rooms were not laid out: " << page.read("window.breakout.error").toString().toStdString();
-    ASSERT_TRUE(clickOnPageUntil(a, rooms, page, "#start",
-                                 [&] { return pair.room().value("discussionStatus").toString() == "started"; }))
-        << "the rooms did not open: " << page.read("window.breakout.error").toString().toStdString();
-    ASSERT_TRUE(waitUntil([&] { return b.windowTitled(desk, "Breakout Rooms").id != 0; }, kStepMs))
-        << "Bob is not invited to his room";
-    EXPECT_TRUE(b.answerBox(desk, "Breakout Rooms", "pushButtonConfirm"));  // its "Join"
-    ASSERT_TRUE(waitUntil([&] { return groupOf(first) == 1; }, kStepMs)) << "Bob is not in his room at the service";
-    ASSERT_TRUE(waitUntil([&] { return text(b, exit) == "Leave Breakout" && text(b, title) != subject; }, kStepMs))
-        << "Bob's window does not show him in his room: " << text(b, exit).toStdString() << ", "
-        << text(b, title).toStdString();
-    for (Client* c : {&a, &b})
-        EXPECT_TRUE(waitUntil([&] { return company(*c).endsWith("(1)"); }, kStepMs))
-            << c->name().toStdString() << ": " << company(*c).toStdString();
-    const QString roomTitle = text(b, title);
-    pair.shoot(artifacts, "in-his-room");
-
-    const QString back = dropAndRejoin("ubob");
-    ASSERT_TRUE(back.isEmpty()) << back.toStdString();
-    const QString now = pair.participant("ubob").value("id").toString();
-    ASSERT_EQ(groupOf(now), 0) << "the service does not have him in the main room: " << own.controlGet("/conference/rooms");
-    EXPECT_EQ(pair.room().value("discussionStatus").toString(), "started") << "the room closed with his link";
-    EXPECT_TRUE(waitUntil([&] { return text(b, exit) == "Exit" && b.widgets("ZUVLoadingWidget").isEmpty(); }, kStepMs))
-        << "Bob's bar still leads out of a room: " << text(b, exit).toStdString();
-    EXPECT_TRUE(waitUntil([&] { return text(b, title) == subject; }, kStepMs))
-        << "Bob's title bar names " << text(b, title).toStdString() << " (his room: " << roomTitle.toStdString()
-        << "), not the meeting " << subject.toStdString();
-    EXPECT_EQ(text(a, title), subject);
-    for (Client* c : {&a, &b})
-        EXPECT_TRUE(waitUntil([&] { return company(*c).endsWith("(2)"); }, kStepMs))
-            << c->name().toStdString() << "'s window does not count both in the main room: " << company(*c).toStdString();
-    pair.shoot(artifacts, "rejoined");
-
-    // Both in the main room, each one's chat message reaches the other.
-    PageProbe chatOf[2];
-    for (Client* c : {&a, &b}) {
-        const QString shown = openChatPage(desk, *c, chatOf[c == &a ? 0 : 1]);
-        ASSERT_TRUE(shown.isEmpty()) << shown.toStdString();
-        // Side by side, where neither hides the other's input.
-        desk.moveTo(chatWindowOf(desk, *c), c == &a ? 0 : 960, 500);
-    }
-    ASSERT_TRUE(sayInChat(desk, b, chatOf[1], [&] { return chatWindowOf(desk, b); }, "back from my room"))
-        << "Bob could not write";
-    EXPECT_TRUE(waitUntil([&] { return chatOf[0].read(chatShows("Bob", "back from my room", false)).toBool(); }, kStepMs))
-        << "Alice's chat: " << chatOf[0].read("JSON.stringify(window.chat.shown)").toString().toStdString();
-    ASSERT_TRUE(sayInChat(desk, a, chatOf[0], [&] { return chatWindowOf(desk, a); }, "welcome back"))
-        << "Alice could not write";
-    EXPECT_TRUE(waitUntil([&] { return chatOf[1].read(chatShows("Alice", "welcome back", false)).toBool(); }, kStepMs))
-        << "Bob's chat: " << chatOf[1].read("JSON.stringify(window.chat.shown)").toString().toStdString();
+// The rooms closed while he was away: no breakout event tells his window anything after his rejoin.
+TEST_F(RejoinRoad, HisRejoinFromARoomClosedWhileHeWasAwayPutsHimInTheMainRoomInBothWindows)
+{
+    rejoinFromARoom(true);
 }
 
 // Bob closes his microphone and Alice, hosting, asks him from her list to open it: his box asks
@@ -326,7 +364,8 @@ TEST_F(RejoinRoad, TheHostsRequestBoxOfTheDroppedSessionGoesWithHisRejoin)
         return micClosed();
     };
     const QString turnOn = QStringLiteral("CustomMessageDialog/@Turn on microphone");
-    const auto asked = [&] { return !b.widgets(turnOn).isEmpty(); };
+    // Hidden boxes count: one kept hidden under the loading cover is still the old session's.
+    const auto asked = [&] { return !b.widgets(turnOn, true).isEmpty(); };
     Desk::Window list;
     // Alice's click on his row's microphone, again while no box asks him (her row may still show
     // it open for a moment, and a click then closes it anew).
