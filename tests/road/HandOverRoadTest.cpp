@@ -139,6 +139,17 @@ protected:
         const QByteArray extension = conference().value("extend_json").toString().toUtf8();
         return QJsonDocument::fromJson(extension).object().value("if_link").toString();
     }
+    // Alice takes the meeting live and opens its link from her list of requests, left open.
+    void goLiveAndOpenTheLink()
+    {
+        Client& a = pair.a;
+        ASSERT_TRUE(askLive(desk(), a, "#start", [&] { return conference().value("live").toBool(); }, &artifacts, kStepMs))
+            << "the meeting never went live";
+        const QString opened = openLinkRequests(desk(), a, &artifacts, {}, kStepMs);
+        ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
+        ASSERT_TRUE(switchLinkRequests(desk(), a, [&] { return linkSwitch() == "1"; }, kStepMs))
+            << "the link did not open: " << own.controlGet("/meeting/conferences/" + pair.number.toStdString());
+    }
     // The host's list of link requests, opened from her tool box, says she takes them; closed again.
     void listTakesRequests(Client& c)
     {
@@ -246,12 +257,7 @@ TEST_F(HandOverRoad, OneClockTheViewTheLevelsAndTheHostRoleHandedOn)
 
     // Alice goes live and takes link requests; the switch is the meeting's, so whoever hosts next
     // finds it as she left it.
-    ASSERT_TRUE(askLive(desk(), a, "#start", [&] { return conference().value("live").toBool(); }, &artifacts, kStepMs))
-        << "the meeting never went live";
-    const QString opened = openLinkRequests(desk(), a, &artifacts, {}, kStepMs);
-    ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
-    ASSERT_TRUE(switchLinkRequests(desk(), a, [&] { return linkSwitch() == "1"; }, kStepMs))
-        << "the link did not open: " << own.controlGet("/meeting/conferences/" + pair.number.toStdString());
+    ASSERT_NO_FATAL_FAILURE(goLiveAndOpenTheLink());
     EXPECT_TRUE(waitUntil([&] {
         return a.widgetState("MeetingApplyJoinListView/switchButton").value("text").toString() == "Stop Taking Requests";
     }, kStepMs));
@@ -380,12 +386,7 @@ TEST_F(HandOverRoad, TheNextHostFindsTheRequestsStillWaitingAndAnswersThem)
         return QJsonObject();
     };
 
-    ASSERT_TRUE(askLive(desk(), a, "#start", [&] { return conference().value("live").toBool(); }, &artifacts, kStepMs))
-        << "the meeting never went live";
-    const QString opened = openLinkRequests(desk(), a, &artifacts, {}, kStepMs);
-    ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
-    ASSERT_TRUE(switchLinkRequests(desk(), a, [&] { return linkSwitch() == "1"; }, kStepMs))
-        << "the link did not open: " << own.controlGet("/meeting/conferences/" + pair.number.toStdString());
+    ASSERT_NO_FATAL_FAILURE(goLiveAndOpenTheLink());
     // Carol asks; her row shows in Alice's list, who hands the meeting to Bob before answering.
     const std::string asked = QJsonDocument(QJsonObject{{"conference_id", pair.number}, {"uid", "ucarol"}})
                                   .toJson(QJsonDocument::Compact).toStdString();

@@ -105,6 +105,15 @@ protected:
     Client* clients[2] = {&m.a, &m.b};
     unsigned long window(int i) const { return i == 0 ? m.aliceWindow : m.bobWindow; }
     bool boardShown(Client& c) { return c.widgetState("WarningBoardClass").value("visible").toBool(); }
+    // A stroke across Alice's board, at `row` tenths of her window's height.
+    void stroke(int row)
+    {
+        m.desk.activate(m.aliceWindow);
+        const QRect f = m.desk.geometry(m.aliceWindow);
+        std::vector<QPoint> points;
+        for (int i = 0; i <= 20; ++i) points.emplace_back(f.x() + f.width() / 3 + i * 12, f.y() + f.height() * row / 10);
+        m.desk.drag(points);
+    }
     // While Alice shares, her meeting window is hidden: her share toolbar's strip tells her.
     bool aliceShares = false;
     bool saysItReconnects(Client& c)
@@ -287,13 +296,6 @@ TEST_F(NetworkCut, AClassSharedAndRecordedComesBackWholeAfterAMinutesCut)
     EXPECT_TRUE(m.pressBarButton(m.b, "toolButtonAudio")) << "Bob's Audio button did not change";
 
     // A stroke across the middle of her board reaches his.
-    const auto stroke = [&](int row) {
-        m.desk.activate(m.aliceWindow);
-        const QRect f = m.desk.geometry(m.aliceWindow);
-        std::vector<QPoint> points;
-        for (int i = 0; i <= 20; ++i) points.emplace_back(f.x() + f.width() / 3 + i * 12, f.y() + f.height() * row / 10);
-        m.desk.drag(points);
-    };
     stroke(5);
     ASSERT_TRUE(waitUntil([&] { return boardLines(m.a) >= 1 && boardLines(m.b) == boardLines(m.a); }, kStepMs))
         << "boards before the cut: Alice's " << boardLines(m.a) << " lines, Bob's " << boardLines(m.b);
@@ -440,13 +442,6 @@ TEST_F(NetworkCut, AStrokeDrawnDuringTheCutReachesTheOthersAfterTheRejoin)
 {
     const QString met = m.meet(true);
     ASSERT_TRUE(met.isEmpty()) << met.toStdString();
-    const auto stroke = [&](int row) {
-        m.desk.activate(m.aliceWindow);
-        const QRect f = m.desk.geometry(m.aliceWindow);
-        std::vector<QPoint> points;
-        for (int i = 0; i <= 20; ++i) points.emplace_back(f.x() + f.width() / 3 + i * 12, f.y() + f.height() * row / 10);
-        m.desk.drag(points);
-    };
     stroke(5);
     ASSERT_TRUE(waitUntil([&] { return boardLines(m.a) >= 1 && boardLines(m.b) == boardLines(m.a); }, kStepMs))
         << "boards before the cut: Alice's " << boardLines(m.a) << " lines, Bob's " << boardLines(m.b);
