@@ -77,12 +77,7 @@ protected:
     bool clickOnPageUntil(Client& who, const Desk::Window& window, PageProbe& page, const QString& selector,
                           const std::function<bool()>& done)
     {
-        for (int attempt = 0; attempt < 3 && !done(); ++attempt) {
-            desk.activate(window.id);
-            who.clickElementIn(desk, page, window.id, selector);
-            waitUntil(done, kStepMs / 3);
-        }
-        return done();
+        return who.clickElementInUntil(desk, page, window.id, selector, done, kStepMs / 3);
     }
     // Alice's breakout page from her bar's Breakout, read through `page` once it has read the
     // meeting; "" then, else what failed.

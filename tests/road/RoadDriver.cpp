@@ -1088,6 +1088,17 @@ bool Client::clickElement(Desk& desk, const QString& selector)
     return true;
 }
 
+bool Client::clickElementInUntil(Desk& desk, PageProbe& page, unsigned long window, const QString& selector,
+                                 const std::function<bool()>& done, int tryMs)
+{
+    for (int attempt = 0; attempt < 3 && !done(); ++attempt) {
+        desk.activate(window);
+        clickElementIn(desk, page, window, selector);
+        waitUntil(done, tryMs);
+    }
+    return done();
+}
+
 bool Client::clickElementIn(Desk& desk, PageProbe& page, unsigned long window, const QString& selector,
                             const QRect& area)
 {

@@ -322,6 +322,10 @@ public:
     // `area`: where the page lies on the screen when it does not fill the window (a tool window's).
     bool clickElementIn(Desk& desk, PageProbe& page, unsigned long window, const QString& selector,
                         const QRect& area = QRect());
+    // Clicks the element as clickElementIn does, up to three times, until `done` holds (each try
+    // waits `tryMs` for it), as a person clicks again; whether it held.
+    bool clickElementInUntil(Desk& desk, PageProbe& page, unsigned long window, const QString& selector,
+                             const std::function<bool()>& done, int tryMs);
     // When the last of those clicks was made.
     Clock::time_point lastClick() const { return m_lastClick; }
     bool typeInto(Desk& desk, const QString& selector, const QString& text);
