@@ -269,8 +269,21 @@ void ShareSelectDialog::updateItemList()
                .arg(QStringLiteral("updateItemList"))
                .arg(windows ? 1 : 0));
     if (!windows) return;
-    if (!m_worker) m_worker = new WindowSourceThread(this);
-    if (!m_worker->isRunning()) m_worker->start(QThread::InheritPriority);
+    if (!m_worker) {
+        m_worker = new WindowSourceThread(this);
+        // A rebuild asked while the worker ran: the windows it had handed over went with the old list.
+        connect(m_worker, &QThread::finished, this, [this] {
+            if (!m_rerunWorker || !m_worker) return;
+            m_rerunWorker = false;
+            m_worker->start(QThread::InheritPriority);
+        });
+    }
+    if (!m_worker->isRunning()) {
+        m_worker->start(QThread::InheritPriority);
+        return;
+    }
+    m_worker->requestInterruption();
+    m_rerunWorker = true;
 }
 
 void ShareSelectDialog::initSourceList()
@@ -324,6 +337,12 @@ void ShareSelectDialog::onSourceItemAdd(int type, quint64 id, const QString& nam
                                         const QRect& rect, const QString& thumbnail, const QString& icon)
 {
     if (name.isEmpty()) return;
+    // A run stopped for a rebuild may still have windows on their way: each is listed once.
+    if (type == 1)
+        for (int i = 0; i < listWidget->count(); ++i) {
+            const QListWidgetItem* row = listWidget->item(i);
+            if (row->data(Qt::UserRole).toInt() == 1 && row->data(Qt::UserRole + 1).toULongLong() == id) return;
+        }
     auto* widget = new ShareListItem(this);
     QPixmap pixmap;
     if (type == 2)

@@ -116,4 +116,6 @@ protected:
 private:
     QPointer<WindowSourceThread> m_worker;
     bool m_confirmed = false;
+    // The worker runs again when it finishes (a rebuild came while it ran).
+    bool m_rerunWorker = false;
 };

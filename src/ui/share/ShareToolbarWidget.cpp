@@ -666,7 +666,9 @@ void ShareToolbarWidget::on_toolButtonSharePCAudio_clicked()
     ConferenceManager* cm = ConferenceManager::getInstance();
     AppData* app = Singleton<AppData>::instance();
     if (app->pcAudioConnected) {
-        cm->enableSharePCSound(target);
+        // Queued by the share's start, this may run after the share already ended: the conference
+        // would start computer sound without it, with no toolbar left to stop it.
+        if (!target || cm->isSelfSharing()) cm->enableSharePCSound(target);
         return;
     }
     const int answer = CustomMessageBoxEx(

@@ -185,6 +185,8 @@ void MeetingShareManager::onSelfShareStarted()
             m_road->startAppShare(source.id);
             m_running = source;
             showShareFrameWindow();
+            // Shown again, the frame and the panel start out running; the share itself stays paused.
+            if (m_paused) changePauseStatus(true);
             if (source.shareComputerSound && !MeetingShareManagerMac::desktopAudioOn()) startComputerSound();
             return;
         }
@@ -266,6 +268,7 @@ void MeetingShareManager::onShareStatusChanged(int status)
             break;
         case 3:
             m_running = ShareSourceInfo{};
+            m_paused = false;
             closeShareFrameWindow();
             break;
         case 4:
@@ -288,6 +291,7 @@ void MeetingShareManager::startComputerSound()
 
 void MeetingShareManager::changePauseStatus(bool paused)
 {
+    m_paused = paused;
     call(frame(), "updateShareStatus", paused);
     if (QWidget* t = toolbar()) {
         call(t, "updateShareStatus", paused);
@@ -312,6 +316,7 @@ void MeetingShareManager::onMeetingEnded()
         stopAnnotate();
     }
     m_running = ShareSourceInfo{};
+    m_paused = false;
     // A source chosen now would start nothing: there is no meeting to share into.
     closeShareSelectUI();
     closeShareFrameWindow();

@@ -86,6 +86,8 @@ private:
     // The source of the own share that runs (type -1 while none): a pick refused while sharing goes
     // back to it.
     ShareSourceInfo m_running;
+    // Whether the running share is paused: a window switched to keeps the pause.
+    bool m_paused = false;
     // The parentless windows this manager made; deleted with it.
     QPointer<QWidget> m_madeToolbar;
     QPointer<QWidget> m_madeFrame;

@@ -312,6 +312,62 @@ TEST_F(ShareSelectDialogTest, WindowsArriveFromTheWorkerAndConfirmingWritesTheCh
     EXPECT_FALSE(dialog.isVisible());
 }
 
+// A rebuild clears the list while the worker's windows may be on their way or still to be found:
+// afterwards every window is listed, and once.
+TEST_F(ShareSelectDialogTest, ARebuildListsEachWindowOnceWhereverTheWorkerStands)
+{
+    std::vector<std::unique_ptr<TestWindow>> windows;
+    QStringList titles;
+    for (int i = 0; i < 3; ++i) {
+        titles << QStringLiteral("Rebuilt %1").arg(i);
+        windows.push_back(openWindow(titles.back()));
+        ASSERT_TRUE(windows.back());
+    }
+    settings.general.enableShareApplication(true);
+    const auto listedOnce = [&](ShareSelectDialog& dialog) {
+        const QStringList listed = names(dialog.listWidget);
+        for (const QString& t : titles)
+            if (listed.count(t) != 1) return false;
+        return true;
+    };
+    const auto settle = [&](ShareSelectDialog& dialog) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return listedOnce(dialog); }, 30000))
+            << names(dialog.listWidget).join(", ").toStdString();
+        // Whatever is still queued or found by a second run arrives too.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.worker()->isFinished(); }, 30000));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(listedOnce(dialog)) << names(dialog.listWidget).join(", ").toStdString();
+    };
+    {
+        SCOPED_TRACE("the run finished, its windows not yet handed over");
+        ShareSelectDialog dialog;
+        dialog.updateItemList();
+        dialog.worker()->wait();
+        dialog.updateItemList();
+        settle(dialog);
+    }
+    {
+        SCOPED_TRACE("the run still finding windows, some already listed");
+        ShareSelectDialog dialog;
+        std::atomic<bool> held{false};
+        std::atomic<bool> release{false};
+        // Holds the worker at its first window until the list is rebuilt.
+        QObject::connect(&dialog, &ShareSelectDialog::sgnAddSourceItem, &dialog, [&] {
+            if (held.exchange(true)) return;
+            while (!release) std::this_thread::yield();
+        }, Qt::DirectConnection);
+        dialog.updateItemList();
+        const int sources = dialog.listWidget->count();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return held.load(); }, 30000));
+        // Its first window reaches the list before the rebuild.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.listWidget->count() > sources; }, 5000));
+        ASSERT_TRUE(dialog.worker()->isRunning());
+        dialog.updateItemList();
+        release = true;
+        settle(dialog);
+    }
+}
+
 TEST_F(ShareSelectDialogTest, ConfirmingAScreenWithComputerSound)
 {
     ShareSelectDialog dialog;

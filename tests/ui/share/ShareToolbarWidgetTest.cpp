@@ -283,6 +283,34 @@ TEST_F(ShareToolbarWithServices, ComputerSoundWithoutPcAudioJoinsItFirstWhenConf
     app->micMutedToRestore = true;
 }
 
+// With computer audio joined the button starts computer sound only while the own share runs (the
+// share manager queues the click at the share's start; the share may be over when it runs), and
+// always lets it stop.
+TEST_F(ShareToolbarWithServices, ComputerSoundStartsOnlyWithTheOwnShareAndAlwaysStops)
+{
+    participants.add(L"me", L"Me");
+    ConferenceManager::getInstance()->getMyselfInfo();  // learns the own user id
+    AppData* app = Singleton<AppData>::instance();
+    app->pcAudioConnected = true;
+    struct Case {
+        const wchar_t* sharer;
+        bool started;
+        std::vector<std::string> calls;
+    } cases[] = {{L"me", false, {"sound on"}},
+                 {L"", false, {}},
+                 {L"me", true, {"sound off"}},
+                 {L"", true, {"sound off"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.started ? "started, " : "off, ") + (*c.sharer ? "sharing" : "share ended"));
+        share.sharer = c.sharer;
+        toolbar->toolButtonSharePCAudio->setProperty("started", c.started);
+        toolbar->on_toolButtonSharePCAudio_clicked();
+        EXPECT_EQ(log.take(), c.calls);
+    }
+    toolbar->toolButtonSharePCAudio->setProperty("started", false);
+    share.sharer = L"";
+}
+
 TEST_F(ShareToolbarWidgetTest, TheRowsCarryTheirNames)
 {
     const std::vector<std::pair<const char*, QStringList>> rows = {
@@ -549,6 +577,10 @@ TEST_F(SharedThroughTheManager, TheWidgetToolbarsPauseGoesTheSameWay)
 
 TEST_F(SharedThroughTheManager, ComputerSoundChosenWithTheSourceStartsWithTheShare)
 {
+    // The conference names the own share as running, as it does when it reports the start.
+    participants.add(L"me", L"Me");
+    ConferenceManager::getInstance()->getMyselfInfo();
+    share.sharer = L"me";
     Singleton<AppData>::instance()->shareSource.shareComputerSound = true;
     manager->onShareStatusChanged(2);
     EXPECT_TRUE(QTest::qWaitFor([&] { return log.has("sound on"); }, 30000));

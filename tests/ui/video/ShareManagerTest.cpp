@@ -270,6 +270,40 @@ TEST_F(ShareManagerTest, ASourcePickedWhileSharingIsSwitchedOrRefused)
     ToastManager::setInstance(nullptr);
 }
 
+// The captured window changes in place and no share status comes: a paused share stays paused on
+// the frame, the widget toolbar and the panel; a running one stays running.
+TEST_F(ShareManagerTest, AWindowSwitchedToKeepsTheSharesPause)
+{
+    ShareSourceInfo& source = Singleton<AppData>::instance()->shareSource;
+    ShareToolbarVC* panelVC = MacShareManager::shareInstance()->shareToolbarVC();
+    for (const bool paused : {true, false}) {
+        SCOPED_TRACE(paused ? "paused" : "running");
+        source = ShareSourceInfo{};
+        source.type = 1;
+        source.id = 5;
+        road->sharing = true;
+        manager->onShareStatusChanged(2);
+        manager->onShareStatusChanged(paused ? 7 : 8);
+        source.id = 9;
+        manager->onSelfShareStarted();
+        EXPECT_EQ(frame()->paused, paused);
+        EXPECT_EQ(toolbar()->paused, paused);
+        EXPECT_EQ(panelVC->isShareOn, !paused);
+        manager->onShareStatusChanged(3);
+    }
+    // A new share starts running, whatever the last one ended in.
+    manager->onShareStatusChanged(2);
+    manager->onShareStatusChanged(7);
+    manager->onShareStatusChanged(3);
+    source.id = 5;
+    manager->onShareStatusChanged(2);
+    source.id = 9;
+    manager->onSelfShareStarted();
+    EXPECT_FALSE(frame()->paused);
+    EXPECT_TRUE(panelVC->isShareOn);
+    manager->onShareStatusChanged(3);
+}
+
 // The computer's sound ticked for a window switched to goes along as it does with a new share.
 TEST_F(ShareManagerTest, TheSoundTickedForASwitchedWindowGoesAlong)
 {
