@@ -441,6 +441,13 @@ function register(ctx) {
     clearTimeout(p.awayTimer);
     p.session = session;
     handHeldTexts(room, p);
+    // A host hears the link requests that wait: one asked while his link was down reached no host
+    // (one he had already is his again, as a viewer's asking twice).
+    if (isHost(room, p) && ctx.hostTaken) {
+      setImmediate(() => {
+        if (room.participants.get(p.id) === p && p.session === session) ctx.hostTaken(room.id, (event, data) => sendTo(p, event, data));
+      });
+    }
     return true;
   }
 

@@ -139,3 +139,21 @@ test('one who takes the host role hears the requests still waiting, and may answ
   assert.strictEqual(m.host.news('link').length, before + 1, 'only Dave\'s own request, while she hosted');
   assert.strictEqual(m.guest.news('link').length, 1);
 });
+
+test('a host whose link was down when a viewer asked hears the request once he is back', async () => {
+  const m = meetingOf();
+  m.setLink(1);
+  m.s.ctx.conferenceRoom.dropped(m.host.session, false);
+  const asked = m.apply();
+  assert.strictEqual(asked.body.sent, 0, 'no host with a live link');
+  assert.ok(m.s.ctx.conferenceRoom.relogin(m.host.session));
+  await new Promise((resolve) => setImmediate(resolve));
+  assert.deepStrictEqual(m.host.news('link').map((d) => [d.uid, d.extend.bid]), [['ubob', asked.body.bid]]);
+  assert.deepStrictEqual(m.guest.news('link'), [], 'a guest hears none');
+  // Answered, nothing waits: his next return brings no request.
+  assert.strictEqual(m.answer('accept', 'ubob', m.alice, asked.body.bid).status, 200);
+  m.s.ctx.conferenceRoom.dropped(m.host.session, false);
+  m.s.ctx.conferenceRoom.relogin(m.host.session);
+  await new Promise((resolve) => setImmediate(resolve));
+  assert.strictEqual(m.host.news('link').length, 1);
+});
