@@ -594,6 +594,9 @@ void TitleBarView::reInit()
     // still running says so again through its own events.
     m_roomStartMs = 0;
     setDetailText(m_subjectText);
+    // Nor the end of another's share it viewed: the layout choice would stay greyed for the rest of the
+    // meeting. A share still running greys it again as the rejoined meeting tells of it.
+    if (!m_layout->isEnabled()) handleShareStatusChanged(5, QString());
 }
 
 QString TitleBarView::timeText() const

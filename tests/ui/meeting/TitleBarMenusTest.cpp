@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "AppData.h"
+#include "DisplayModeWidget.h"
 #include "SkinManageDlg.h"
 #include "TitleBarView.h"
 #include "util/Singleton.h"
@@ -216,6 +217,36 @@ TEST(TitleBarMenusTest, TheLayoutButtonFollowsTheChoiceAndGreysWhileAnothersShar
     bar.onDualMonitorEnabled(false);
     EXPECT_FALSE(button->isHidden());
     Singleton<AppData>::instance()->reset();
+}
+
+// A rejoin tells nothing of the end of a share viewed before it: the layout choice comes back with
+// it, and a share still running in the rejoined meeting greys it again.
+TEST(TitleBarMenusTest, ARejoinGivesBackTheLayoutChoiceAViewedShareTook)
+{
+    TitleLog log;
+    TitleBarRoad road = fakeRoad(&log);
+    TitleBarView bar;
+    bar.setRoad(road);
+    auto* button = bar.findChild<QToolButton*>("toolButtonLayoutType");
+    ASSERT_TRUE(button && bar.displayModeWidget());
+    Singleton<AppData>::instance()->preferredVideoLayout = 0;
+    bar.onLayoutSelected(0);
+    bar.handleShareStatusChanged(4, "ann");
+    ASSERT_FALSE(button->isEnabled());
+
+    bar.reInit();
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->property("layout").toString(), "grid") << "the layout chosen before the share";
+    QTRY_COMPARE(bar.displayModeWidget()->mode(), 0);
+
+    bar.handleShareStatusChanged(4, "ann");
+    EXPECT_FALSE(button->isEnabled());
+    // A rejoin with no share viewed leaves the choice as it is.
+    bar.handleShareStatusChanged(5, "ann");
+    bar.onLayoutSelected(1);
+    bar.reInit();
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->property("layout").toString(), "speaker");
 }
 
 // A mode the host imposes while we share is the conference manager's at once, but the window stays
