@@ -490,6 +490,8 @@ void TitleBarView::updateMeetingModeText(int roomMode)
     m_shownMode = roomMode;
     if (roomMode == 2) {
         m_layout->hide();
+        // The choice's pop-up goes with its button: a class has no layout to choose.
+        m_displayModeWidget->hide();
     } else {
         m_layout->setVisible(!(m_road.isDualScreenEnabled && m_road.isDualScreenEnabled()));
         updateVideoLayoutText(Singleton<AppData>::instance()->GetInitalLayoutByRoomMode(roomMode));
@@ -561,6 +563,12 @@ void TitleBarView::onLayoutSelected(int layout)
     if (m_road.isViewOtherSharing && m_road.isViewOtherSharing()) {
         ConferenceManager::getInstance()->outputLog(
             3, QStringLiteral("[%1], is viewing other sharing,return.").arg(QStringLiteral("onLayoutSelected")));
+        return;
+    }
+    // A choice from a pop-up that stood open while the room became a class: the class keeps its layout.
+    if ((m_shownMode ? m_shownMode : ask(m_road.roomMode, 1)) == 2) {
+        ConferenceManager::getInstance()->outputLog(
+            3, QStringLiteral("[%1], in a class,return.").arg(QStringLiteral("onLayoutSelected")));
         return;
     }
     Singleton<AppData>::instance()->preferredVideoLayout = layout;

@@ -219,6 +219,42 @@ TEST(TitleBarMenusTest, TheLayoutButtonFollowsTheChoiceAndGreysWhileAnothersShar
     Singleton<AppData>::instance()->reset();
 }
 
+// The layout pop-up may stand open while the host makes the room a class: it goes, and a choice
+// from it that still comes leaves the class's layout alone.
+TEST(TitleBarMenusTest, ALayoutChoiceFromAPopUpOpenWhileTheRoomBecameAClassDoesNothing)
+{
+    TitleLog log;
+    log.mode = 1;
+    TitleBarRoad road = fakeRoad(&log);
+    TitleBarView bar;
+    bar.setRoad(road);
+    bar.show();
+    auto* button = bar.findChild<QToolButton*>("toolButtonLayoutType");
+    DisplayModeWidget* popUp = bar.displayModeWidget();
+    ASSERT_TRUE(button && popUp);
+    auto* gallery = popUp->findChild<QToolButton*>("toolButtonGongGe");
+    ASSERT_TRUE(gallery);
+    Singleton<AppData>::instance()->preferredVideoLayout = 1;
+    bar.updateMeetingModeText(1);
+    QTRY_COMPARE(popUp->mode(), 1);
+    QSignalSpy layouts(&bar, &TitleBarView::layoutChanged);
+
+    button->click();
+    ASSERT_TRUE(popUp->isVisible());
+    log.mode = 2;
+    bar.onRecvModeChanged(2, true);
+    EXPECT_FALSE(popUp->isVisible()) << "the pop-up outlived its button";
+    gallery->click();  // the click that was on its way
+    EXPECT_TRUE(layouts.isEmpty()) << "a class was given the gallery";
+
+    log.mode = 1;
+    bar.onRecvModeChanged(1, true);
+    QTRY_COMPARE(popUp->mode(), 1);
+    gallery->click();
+    ASSERT_EQ(layouts.size(), 1);
+    EXPECT_EQ(layouts[0][0].toInt(), 0);
+}
+
 // A rejoin tells nothing of the end of a share viewed before it: the layout choice comes back with
 // it, and a share still running in the rejoined meeting greys it again.
 TEST(TitleBarMenusTest, ARejoinGivesBackTheLayoutChoiceAViewedShareTook)
