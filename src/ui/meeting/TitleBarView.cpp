@@ -490,6 +490,8 @@ void TitleBarView::updateMeetingModeText(int roomMode)
     m_shownMode = roomMode;
     if (roomMode == 2) {
         m_layout->hide();
+        // The choice's pop-up goes with its button: a class has no layout to choose.
+        m_displayModeWidget->hide();
     } else {
         m_layout->setVisible(!(m_road.isDualScreenEnabled && m_road.isDualScreenEnabled()));
         updateVideoLayoutText(Singleton<AppData>::instance()->GetInitalLayoutByRoomMode(roomMode));
@@ -563,6 +565,12 @@ void TitleBarView::onLayoutSelected(int layout)
             3, QStringLiteral("[%1], is viewing other sharing,return.").arg(QStringLiteral("onLayoutSelected")));
         return;
     }
+    // A choice from a pop-up that stood open while the room became a class: the class keeps its layout.
+    if ((m_shownMode ? m_shownMode : ask(m_road.roomMode, 1)) == 2) {
+        ConferenceManager::getInstance()->outputLog(
+            3, QStringLiteral("[%1], in a class,return.").arg(QStringLiteral("onLayoutSelected")));
+        return;
+    }
     Singleton<AppData>::instance()->preferredVideoLayout = layout;
     emit layoutChanged(layout);
     updateVideoLayoutText(layout);
@@ -594,6 +602,9 @@ void TitleBarView::reInit()
     // still running says so again through its own events.
     m_roomStartMs = 0;
     setDetailText(m_subjectText);
+    // Nor the end of another's share it viewed: the layout choice would stay greyed for the rest of the
+    // meeting. A share still running greys it again as the rejoined meeting tells of it.
+    if (!m_layout->isEnabled()) handleShareStatusChanged(5, QString());
 }
 
 QString TitleBarView::timeText() const

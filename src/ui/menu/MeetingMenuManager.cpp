@@ -379,7 +379,8 @@ void MeetingMenuManager::onMoreMenuClicked(int id, std::wstring userId, QWidget*
             break;
         case 47:
         case 48:
-            withUser([&](const MenuUser& u) { m_road->authorize(uid, !u.authorized); });
+            // As the entry reads: a toggle of the state now would undo a change made while the menu was open.
+            withUser([&](const MenuUser&) { m_road->authorize(uid, id == 47); });
             break;
         case 49:
         case 50:

@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "AppData.h"
+#include "DisplayModeWidget.h"
 #include "SkinManageDlg.h"
 #include "TitleBarView.h"
 #include "util/Singleton.h"
@@ -216,6 +217,72 @@ TEST(TitleBarMenusTest, TheLayoutButtonFollowsTheChoiceAndGreysWhileAnothersShar
     bar.onDualMonitorEnabled(false);
     EXPECT_FALSE(button->isHidden());
     Singleton<AppData>::instance()->reset();
+}
+
+// The layout pop-up may stand open while the host makes the room a class: it goes, and a choice
+// from it that still comes leaves the class's layout alone.
+TEST(TitleBarMenusTest, ALayoutChoiceFromAPopUpOpenWhileTheRoomBecameAClassDoesNothing)
+{
+    TitleLog log;
+    log.mode = 1;
+    TitleBarRoad road = fakeRoad(&log);
+    TitleBarView bar;
+    bar.setRoad(road);
+    bar.show();
+    auto* button = bar.findChild<QToolButton*>("toolButtonLayoutType");
+    DisplayModeWidget* popUp = bar.displayModeWidget();
+    ASSERT_TRUE(button && popUp);
+    auto* gallery = popUp->findChild<QToolButton*>("toolButtonGongGe");
+    ASSERT_TRUE(gallery);
+    Singleton<AppData>::instance()->preferredVideoLayout = 1;
+    bar.updateMeetingModeText(1);
+    QTRY_COMPARE(popUp->mode(), 1);
+    QSignalSpy layouts(&bar, &TitleBarView::layoutChanged);
+
+    button->click();
+    ASSERT_TRUE(popUp->isVisible());
+    log.mode = 2;
+    bar.onRecvModeChanged(2, true);
+    EXPECT_FALSE(popUp->isVisible()) << "the pop-up outlived its button";
+    gallery->click();  // the click that was on its way
+    EXPECT_TRUE(layouts.isEmpty()) << "a class was given the gallery";
+
+    log.mode = 1;
+    bar.onRecvModeChanged(1, true);
+    QTRY_COMPARE(popUp->mode(), 1);
+    gallery->click();
+    ASSERT_EQ(layouts.size(), 1);
+    EXPECT_EQ(layouts[0][0].toInt(), 0);
+}
+
+// A rejoin tells nothing of the end of a share viewed before it: the layout choice comes back with
+// it, and a share still running in the rejoined meeting greys it again.
+TEST(TitleBarMenusTest, ARejoinGivesBackTheLayoutChoiceAViewedShareTook)
+{
+    TitleLog log;
+    TitleBarRoad road = fakeRoad(&log);
+    TitleBarView bar;
+    bar.setRoad(road);
+    auto* button = bar.findChild<QToolButton*>("toolButtonLayoutType");
+    ASSERT_TRUE(button && bar.displayModeWidget());
+    Singleton<AppData>::instance()->preferredVideoLayout = 0;
+    bar.onLayoutSelected(0);
+    bar.handleShareStatusChanged(4, "ann");
+    ASSERT_FALSE(button->isEnabled());
+
+    bar.reInit();
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->property("layout").toString(), "grid") << "the layout chosen before the share";
+    QTRY_COMPARE(bar.displayModeWidget()->mode(), 0);
+
+    bar.handleShareStatusChanged(4, "ann");
+    EXPECT_FALSE(button->isEnabled());
+    // A rejoin with no share viewed leaves the choice as it is.
+    bar.handleShareStatusChanged(5, "ann");
+    bar.onLayoutSelected(1);
+    bar.reInit();
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->property("layout").toString(), "speaker");
 }
 
 // A mode the host imposes while we share is the conference manager's at once, but the window stays

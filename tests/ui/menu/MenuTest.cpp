@@ -128,7 +128,7 @@ TEST_F(MenuTest, DispatcherTurnsIdsIntoCalls)
         {7, "host ann"},        {8, "kick ann"},           {9, "hand ann 1"},       {10, "hand ann 0"},
         {16, "record 16"},      {19, "record 19"},         {22, "record privilege 0"}, {23, "record privilege 1"},
         {25, "invite link"},    {26, "invite call"},     {30, "display 0"},       {42, "live board 1"},
-        {43, "reset view"},     {46, "downstage all"},     {47, "authorize ann 0"}, {49, "device ann 2 1"},
+        {43, "reset view"},     {46, "downstage all"},     {48, "authorize ann 0"}, {49, "device ann 2 1"},
         {51, "downstage ann"},  {52, "reward ann 5"},
     };
     for (const auto& [id, call] : table) {
@@ -149,6 +149,29 @@ TEST_F(MenuTest, DispatcherTurnsIdsIntoCalls)
     manager->onMoreMenuClicked(999, L"ann", nullptr);
     manager->onMoreMenuClicked(52, L"nobody", nullptr);
     EXPECT_TRUE(road->calls.isEmpty());
+}
+
+// An entry does what it reads, also when the user's state changed while the menu stood open.
+TEST_F(MenuTest, AnAuthorizeEntryChosenLateDoesWhatItReads)
+{
+    road->host = true;
+    road->mode = 2;
+    road->brushAuth = true;
+    for (const bool authorizedAtOpen : {false, true}) {
+        road->users["ann"].authorized = authorizedAtOpen;
+        CustomMenu* menu = tileMenu(L"ann");
+        ASSERT_TRUE(menu);
+        const int entry = authorizedAtOpen ? 48 : 47;
+        QAction* action = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->property("id").toInt() == entry) action = a;
+        ASSERT_TRUE(action) << entry;
+        road->users["ann"].authorized = !authorizedAtOpen;
+        road->calls.clear();
+        action->trigger();
+        EXPECT_EQ(road->calls, QStringList({QString("authorize ann %1").arg(entry == 47)})) << entry;
+        delete menu;
+    }
 }
 
 TEST_F(MenuTest, HostCommandsNeedTheLocalHostRole)
