@@ -128,6 +128,8 @@ void SyncDataMgr::keepInHistory(const QJsonObject& item)
                        .arg("onBrushDataRecved")
                        .arg(m_history.size()));
             m_restoreSince = now();
+            // The list asked for holds these too; kept, every further item would ask once more.
+            m_history.clear();
         }
     }
     if (resync) syncFreeLayoutsLater();

@@ -618,6 +618,29 @@ TEST(SyncBoard, ARestoreThatNeverEndsAsksAgainAndAFailedLoadEndsIt)
     EXPECT_EQ(relay.eventsNow().last(), "net:1");
 }
 
+// Past the bound of kept items, a restore asks for the stored state once, not once for every
+// further item: a peer's flood must not turn into as many full lists and snapshot downloads.
+TEST(SyncBoard, AFloodDuringARestoreAsksAgainOnce)
+{
+    Relay relay;
+    SyncDataMgr sync(nullptr, relay.road());
+    const QJsonObject board{{"id", "main-big-blackboard"}, {"snapId", "s1"}, {"data", QJsonObject{}}};
+    sync.syncFreeLayouts();
+    sync.recvData(QString(), fullList({board}));
+    ASSERT_TRUE(sync.restoring());
+    const QJsonObject one = item("x");
+    QJsonArray flood;
+    for (qsizetype i = 0; i < SyncDataMgr::kHistoryItemsMax; ++i) flood.append(one);
+    sync.recvData("alice", batchOf(flood));
+    sync.waitForWorkers();
+    EXPECT_EQ(relay.eventsNow().count("list"), 1) << "the bound itself is still kept";
+
+    sync.recvData("alice", batch({"a", "b", "c", "d"}));
+    sync.waitForWorkers();
+    EXPECT_EQ(relay.eventsNow().count("list"), 2);
+    EXPECT_TRUE(sync.restoring());
+}
+
 // Only a restore that asked for a snapshot and ended without it leaves the board without the
 // user's tools, which the bars then give it again.
 TEST(SyncBoard, ARestoreEndedWithoutItsSnapshotIsToldOnce)

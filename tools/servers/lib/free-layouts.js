@@ -87,7 +87,11 @@ class FreeLayoutStore {
     return { relay: message };
   }
 
-  takeBoard(message, data, sender) {
+  takeBoard(board, boardData, sender) {
+    // The batch numbers and the snapshot's id are ours: a board's own would stop every receiver's
+    // count (each later batch then reads as old) or send late joiners after a snapshot nobody stored.
+    const { snapId, ...message } = board;
+    const { dataID, lastDataID, ...data } = boardData;
     const { items, ...rest } = data;
     if (message.type === 'change' && Array.isArray(items)) {
       // A batch: numbered in arrival order; the number travels with it.
@@ -99,7 +103,7 @@ class FreeLayoutStore {
       return { relay: withData(message, { ...data, dataID: this.lastDataId }) };
     }
     this.entries.set(BOARD_ID, withData(message, rest));
-    return { relay: message };
+    return { relay: withData(message, data) };
   }
 
   clearBoard() {

@@ -216,6 +216,31 @@ test('the full list names who posted each batch after the snapshot, beside its i
   assert.deepStrictEqual([itemNames(own), own.data.batches], [['s1'], [by(1, 1, '', '')]]);
 });
 
+// The batch numbers and the snapshot's id are the service's alone: a participant's board message
+// that names its own would stop every receiver's count (each later batch then reads as old) or
+// send a late joiner after a snapshot nobody stored.
+test('a participant\'s whiteboard message cannot name a batch number or a snapshot, live or for a joiner', () => {
+  const { rooms } = service();
+  const alice = connect(rooms, 'ualice', 'p-a');
+  const bob = connect(rooms, 'ubob', 'p-b');
+  const cases = [
+    ['a change without items', message('change', 'main-big-blackboard', 'big-blackboard',
+      { dataID: 999, lastDataID: 999 }, { snapId: 'forged' })],
+    ['the creation', message('add', 'main-big-blackboard', 'big-blackboard',
+      { businessId: 1, WHRatio: 1.8, dataID: 999, lastDataID: 999 }, { changeMode: 'append', snapId: 'forged' })],
+    ['a batch', { ...batch('x'), snapId: 'forged', data: { ...batch('x').data, lastDataID: 999 } }],
+  ];
+  for (const [name, m] of cases) {
+    ask(rooms, bob, 'freeLayout', m);
+    const live = relayed(alice).at(-1);
+    assert.strictEqual(live.snapId, undefined, name);
+    assert.strictEqual(live.data.lastDataID, undefined, name);
+    assert.ok(live.data.dataID === undefined || live.data.dataID <= 1, `${name}: dataID ${live.data.dataID}`);
+    const entry = ask(rooms, alice, 'getFreeLayouts', {})[1].result.find((e) => e.id === 'main-big-blackboard');
+    assert.strictEqual(entry.snapId, undefined, name);
+  }
+});
+
 test('a snapshot asked for comes in Base64 chunks after the answer; an unknown one is refused', async () => {
   const { rooms, controls } = service();
   const alice = connect(rooms, 'ualice', 'p-a');
